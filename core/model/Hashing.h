@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace qm {
+
+// Mixes one more hash into a running seed (the boost recipe, widened to 64 bits).
+inline void hashCombine(std::size_t& seed, std::size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+template <class T>
+std::size_t hashValue(const T& value);
+
+namespace detail {
+
+// Records that declare their JSON fields hash those fields in order; everything else uses std::hash.
+template <class T>
+struct ValueHasher {
+    std::size_t operator()(const T& value) const {
+        if constexpr (requires { std::hash<T>{}(value); }) {
+            return std::hash<T>{}(value);
+        } else {
+            std::size_t seed = 0;
+            std::apply([&](const auto&... fields) { (hashCombine(seed, hashValue(value.*(fields.member))), ...); },
+                       qmJsonFields(std::type_identity<T>{}));
+            return seed;
+        }
+    }
+};
+
+template <class T>
+struct ValueHasher<std::optional<T>> {
+    std::size_t operator()(const std::optional<T>& value) const {
+        std::size_t seed = value.has_value() ? 1 : 0;
+        if (value) {
+            hashCombine(seed, hashValue(*value));
+        }
+        return seed;
+    }
+};
+
+template <class T>
+struct ValueHasher<std::vector<T>> {
+    std::size_t operator()(const std::vector<T>& values) const {
+        std::size_t seed = values.size();
+        for (const auto& value : values) {
+            hashCombine(seed, hashValue(value));
+        }
+        return seed;
+    }
+};
+
+template <class... Ts>
+struct ValueHasher<std::variant<Ts...>> {
+    std::size_t operator()(const std::variant<Ts...>& value) const {
+        std::size_t seed = value.index();
+        std::visit([&](const auto& alternative) { hashCombine(seed, hashValue(alternative)); }, value);
+        return seed;
+    }
+};
+
+}  // namespace detail
+
+// Hash of a value, covering exactly what its equality compares; optionals, lists and variants
+// hash element-wise, everything else through std::hash.
+template <class T>
+std::size_t hashValue(const T& value) {
+    return detail::ValueHasher<T>{}(value);
+}
+
+// Hash of several values in order.
+template <class... Ts>
+std::size_t hashValues(const Ts&... values) {
+    std::size_t seed = sizeof...(Ts);
+    (hashCombine(seed, hashValue(values)), ...);
+    return seed;
+}
+
+}  // namespace qm

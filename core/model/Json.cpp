@@ -1,0 +1,153 @@
+#include "core/model/Json.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+namespace qm::json {
+
+namespace {
+
+using namespace std::chrono;
+
+// 2001-01-01 00:00:00 UTC, the reference date of the default date form.
+constexpr sys_seconds referenceDate = sys_days{year{2001} / January / 1};
+
+bool allDigits(std::string_view text) {
+    for (const char character : text) {
+        if (character < '0' || character > '9') return false;
+    }
+    return !text.empty();
+}
+
+int number(std::string_view text) {
+    int value = 0;
+    for (const char character : text) value = value * 10 + (character - '0');
+    return value;
+}
+
+}  // namespace
+
+std::string Encoder::serialize(const Value& value) const {
+    std::string text;
+    try {
+        text = value.dump(pretty_ ? 2 : -1, ' ', false, Value::error_handler_t::strict);
+    } catch (const nlohmann::json::exception& error) {
+        throw EncodingError(std::string("Unable to encode a value: ") + error.what());
+    }
+    // Every "/" of the output lies inside a string, so each can be escaped where it stands.
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char character : text) {
+        if (character == '/') escaped.push_back('\\');
+        escaped.push_back(character);
+    }
+    return escaped;
+}
+
+void Decoder::fail(DecodingError::Kind kind, std::string description) const {
+    throw DecodingError(kind, path_, std::move(description));
+}
+
+Decoder::Scope::Scope(Decoder& decoder, std::string component) : decoder_(decoder) {
+    decoder_.path_.push_back(std::move(component));
+}
+
+Decoder::Scope::~Scope() { decoder_.path_.pop_back(); }
+
+Value parse(std::string_view text, const Decoder& decoder) {
+    try {
+        return Value::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::exception&) {
+        decoder.fail(DecodingError::Kind::dataCorrupted, "The given data was not valid JSON.");
+    }
+}
+
+namespace detail {
+
+std::string isoText(Timestamp time) {
+    const auto seconds = floor<std::chrono::seconds>(time);
+    const auto days = floor<std::chrono::days>(seconds);
+    const year_month_day date{days};
+    const hh_mm_ss clock{seconds - days};
+    return fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}Z", static_cast<int>(date.year()),
+                       static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), clock.hours().count(),
+                       clock.minutes().count(), clock.seconds().count());
+}
+
+std::optional<Timestamp> isoTime(std::string_view text) {
+    // Exactly "YYYY-MM-DDTHH:MM:SSZ": no fraction of a second, no other offset.
+    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':' || text[19] != 'Z') {
+        return std::nullopt;
+    }
+    const std::string_view parts[] = {text.substr(0, 4),  text.substr(5, 2),  text.substr(8, 2),
+                                      text.substr(11, 2), text.substr(14, 2), text.substr(17, 2)};
+    for (const auto part : parts) {
+        if (!allDigits(part)) return std::nullopt;
+    }
+    const year_month_day date{year{number(parts[0])}, month{static_cast<unsigned>(number(parts[1]))},
+                              day{static_cast<unsigned>(number(parts[2]))}};
+    const int hour = number(parts[3]);
+    const int minute = number(parts[4]);
+    const int second = number(parts[5]);
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    return Timestamp{sys_days{date} + hours{hour} + minutes{minute} + seconds{second}};
+}
+
+// Whole seconds and the fraction are converted apart, so a double's precision is spent on the
+// seconds since 2001 rather than on nanoseconds since 1970.
+double secondsSince2001(Timestamp time) {
+    const auto sinceReference = time - referenceDate;
+    const auto whole = floor<seconds>(sinceReference);
+    return static_cast<double>(whole.count()) + duration<double>(sinceReference - whole).count();
+}
+
+Timestamp fromSecondsSince2001(double value) {
+    const double whole = std::floor(value);
+    const auto fraction = duration_cast<Timestamp::duration>(duration<double>(value - whole));
+    return referenceDate + seconds{static_cast<std::int64_t>(whole)} + fraction;
+}
+
+std::string kindName(const Value& json) {
+    switch (json.type()) {
+        case Value::value_t::null: return "null";
+        case Value::value_t::object: return "a dictionary";
+        case Value::value_t::array: return "an array";
+        case Value::value_t::string: return "a string";
+        case Value::value_t::boolean: return "bool";
+        case Value::value_t::number_integer:
+        case Value::value_t::number_unsigned:
+        case Value::value_t::number_float: return "a number";
+        default: return "a value";
+    }
+}
+
+void mismatch(Decoder& decoder, std::string_view expected, const Value& found) {
+    decoder.fail(DecodingError::Kind::typeMismatch,
+                 "Expected to decode " + std::string(expected) + " but found " + kindName(found) + " instead.");
+}
+
+}  // namespace detail
+
+}  // namespace qm::json
+
+namespace qm {
+
+json::Value qmJsonEncode(const LocalizedMessage& message, const json::Encoder&) { return json::Value(message.english); }
+
+LocalizedMessage qmJsonDecode(std::type_identity<LocalizedMessage>, const json::Value& json, json::Decoder& decoder) {
+    return LocalizedMessage::verbatim(json::decode<std::string>(json, decoder));
+}
+
+json::Value qmJsonEncode(const Uuid& uuid, const json::Encoder&) { return json::Value(uuid.text()); }
+
+Uuid qmJsonDecode(std::type_identity<Uuid>, const json::Value& json, json::Decoder& decoder) {
+    const auto uuid = Uuid::parse(json::decode<std::string>(json, decoder));
+    if (!uuid) decoder.fail(json::DecodingError::Kind::dataCorrupted, "Attempted to decode UUID from invalid UUID string.");
+    return *uuid;
+}
+
+}  // namespace qm
