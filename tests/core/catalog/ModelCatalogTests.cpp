@@ -64,5 +64,75 @@ TEST(ModelCatalog, CountedRestrictionsAndSizesStoreTheCountInEveryForm) {
     });
 }
 
+TEST(ModelCatalog, SourceTextsInsertTheirArguments) {
+    const auto permission = L::core::model::permissionFullDiskAccess();
+    expectEntries({
+        {L::core::project::sourceTitle(), "core.project.source.title", "Project environments", {}},
+        {L::core::project::buildOutputRecreate(), "core.project.buildOutput.recreate",
+         "Yes — rebuilt by the next build (may take a while).", {}},
+        {L::core::project::markerWrittenBy(".coverage", "coverage.py"), "core.project.marker.writtenBy",
+         ".coverage (written by coverage.py)", {Argument::text(".coverage"), Argument::text("coverage.py")}},
+        {L::core::project::restrictionProcessRunning("node", std::int32_t{77}), "core.project.restriction.processRunning",
+         "node (pid 77) is running from this folder. Stop it first.", {Argument::text("node"), Argument::text("77")}},
+        {L::core::protection::ruleMusicFolderReason("Music/Samples"), "core.protection.rule.musicFolder.reason",
+         "Music production content folder (Music/Samples).", {Argument::text("Music/Samples")}},
+        {L::core::protection::alwaysKeepWithNoteReason("tour backup"), "core.protection.alwaysKeep.withNote.reason",
+         "Always keep: tour backup", {Argument::text("tour backup")}},
+        {L::core::protection::pluginBundleMusicContentReason(), "core.protection.pluginBundle.musicContent.reason",
+         "Music content inside a plug-in bundle (presets, samples, MIDI files …); it may be yours.", {}},
+        {L::core::protection::reviewAmbiguousExtensionReason("json"), "core.protection.review.ambiguousExtension.reason",
+         "A .json file outside a recognised package or build folder; it may belong to a project.",
+         {Argument::text("json")}},
+        {L::core::provider::reinspectHelperFailedWithReason("timed out"),
+         "core.provider.reinspect.helperFailedWithReason",
+         "Not everything inside was inspected (the helper could not inspect it again (timed out)), so it cannot be "
+         "removed as a whole.",
+         {Argument::text("timed out")}},
+        {L::core::scan::locationStatusAccessRequired(permission), "core.scan.locationStatus.accessRequired",
+         "Access required · Full Disk Access", {Argument::message(permission)}},
+        {L::core::scan::quitActionAskToQuit("Xcode"), "core.scan.quitAction.askToQuit",
+         "Quit Xcode before removal (you will be asked).", {Argument::text("Xcode")}},
+    });
+}
+
+TEST(ModelCatalog, CountedSourceTextsChooseTheirWording) {
+    expectEntries({
+        {L::core::project::restrictionReleaseArtifacts("app.zip", 1), "core.project.restriction.releaseArtifacts",
+         "Contains a release artifact (app.zip). Review it separately.", {Argument::text("app.zip")}},
+        {L::core::project::restrictionReleaseArtifacts("a.zip, b.dmg, c.pkg", 5),
+         "core.project.restriction.releaseArtifacts",
+         "Contains release artifacts (a.zip, b.dmg, c.pkg). Review them separately.",
+         {Argument::text("a.zip, b.dmg, c.pkg")}},
+        {L::core::provider::uncertaintyCloudPlaceholders(1), "core.provider.uncertainty.cloudPlaceholders",
+         "1 file is a cloud placeholder and was not downloaded.", {Argument::text("1")}},
+        {L::core::provider::uncertaintyDeniedLocations(0), "core.provider.uncertainty.deniedLocations",
+         "0 locations inside could not be read; the size is a lower bound.", {Argument::text("0")}},
+        {L::core::scan::locationStatusScanned(1, "5 KB"), "core.scan.locationStatus.scanned", "Scanned · 1 item · 5 KB",
+         {Argument::text("1"), Argument::text("5 KB")}},
+        {L::core::scan::locationStatusScanned(0, "Zero KB"), "core.scan.locationStatus.scanned",
+         "Scanned · 0 items · Zero KB", {Argument::text("0"), Argument::text("Zero KB")}},
+    });
+}
+
+TEST(ModelCatalog, PartialScanChoosesEachNounByItsOwnCount) {
+    struct Row {
+        std::int64_t items;
+        std::int64_t denied;
+        std::string english;
+    };
+    const Row rows[] = {
+        {1, 1, "Partially scanned · 1 item · ≥ 2 MB · 1 location denied"},
+        {3, 2, "Partially scanned · 3 items · ≥ 2 MB · 2 locations denied"},
+        {1, 0, "Partially scanned · 1 item · ≥ 2 MB · 0 locations denied"},
+        {20000, 1, "Partially scanned · 20000 items · ≥ 2 MB · 1 location denied"},
+    };
+    for (const auto& row : rows) {
+        expectEntries({{L::core::scan::locationStatusPartial(row.items, "2 MB", row.denied),
+                        "core.scan.locationStatus.partial", row.english,
+                        {Argument::text(std::to_string(row.items)), Argument::text("2 MB"),
+                         Argument::text(std::to_string(row.denied))}}});
+    }
+}
+
 }  // namespace
 }  // namespace qm
