@@ -1,36 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "core/catalog/L.h"
+#include "tests/core/catalog/ExpectedEntry.h"
 
 namespace qm {
 namespace {
 
 using Argument = LocalizedMessage::Argument;
 
-// One catalog call and the key, English text and arguments it must yield.
-struct Row {
-    LocalizedMessage made;
-    std::string key;
-    std::string english;
-    std::vector<Argument> arguments;
-};
-
-void expectRows(const std::vector<Row>& rows) {
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.key);
-        EXPECT_EQ(row.made.key, row.key);
-        EXPECT_EQ(row.made.english, row.english);
-        EXPECT_EQ(row.made.arguments, row.arguments);
-    }
-}
+using testing::expectEntries;
 
 TEST(ScanSourceCatalog, ActionsRunnerTexts) {
     namespace runner = L::core::actionsRunner;
-    expectRows({
+    expectEntries({
         {runner::sourceTitle(), "core.actionsRunner.source.title", "GitHub Actions runner", {}},
         {runner::updateStagingRecreate(), "core.actionsRunner.updateStaging.recreate",
          "Yes — re-created by the next self-update.", {}},
@@ -53,7 +37,7 @@ TEST(ScanSourceCatalog, ArchiveDuplicateTextsKeepNestedMessagesWhole) {
     // A verbatim message (empty key) is still stored as a nested message.
     const auto differences = LocalizedMessage::joined({"Finder tags differs", "a Finder comment differs"}, "; ");
     const auto gaps = L::core::fs::gapCloudItems(3);
-    expectRows({
+    expectEntries({
         {duplicate::coverageICloudDrive(), "core.archiveDuplicate.coverage.iCloudDrive", "iCloud Drive", {}},
         {duplicate::verifiedRecreatability(), "core.archiveDuplicate.verified.recreatability",
          "Not needed — the survivor is the same content.", {}},
@@ -66,6 +50,52 @@ TEST(ScanSourceCatalog, ArchiveDuplicateTextsKeepNestedMessagesWhole) {
         {duplicate::coverageICloudIncomplete(gaps), "core.archiveDuplicate.coverage.iCloudIncomplete",
          "iCloud Drive could not be listed completely (3 items are stored in the cloud).",
          {Argument::message(gaps)}},
+    });
+}
+
+TEST(ScanSourceCatalog, AssistantStorageTexts) {
+    namespace assistant = L::core::assistant;
+    expectEntries({
+        {assistant::title(), "core.assistant.title", "Assistant storage", {}},
+        {assistant::codexSessionsPurpose(), "core.assistant.codex.sessions.purpose",
+         "Your Codex conversations, one file per session.", {}},
+        {assistant::restrictionProtected("Kimi Code"), "core.assistant.restriction.protected",
+         "Protected — Kimi Code data; Tide Well never removes it.", {Argument::text("Kimi Code")}},
+        {assistant::rowSmallFoldersPurpose("Claude Code", "1 MB"), "core.assistant.row.smallFolders.purpose",
+         "Folders of Claude Code under 1 MB each, counted together.",
+         {Argument::text("Claude Code"), Argument::text("1 MB")}},
+        {assistant::rowDatabasesPurpose("Codex"), "core.assistant.row.databases.purpose",
+         "Codex's databases, each with its -wal and -shm companions. They belong together and are never handled "
+         "one file at a time.",
+         {Argument::text("Codex")}},
+    });
+}
+
+TEST(ScanSourceCatalog, AssistantArgumentShownTwiceIsStoredOnce) {
+    expectEntries({
+        {L::core::assistant::rowSmallFoldersImpact("Codex"), "core.assistant.row.smallFolders.impact",
+         "Codex state; removing any of it could break Codex or lose data.", {Argument::text("Codex")}},
+    });
+}
+
+TEST(ScanSourceCatalog, AssistantRowNamesCountTheirFiles) {
+    namespace assistant = L::core::assistant;
+    expectEntries({
+        {assistant::rowDatabasesName(1), "core.assistant.row.databases.name", "Databases (1 file)",
+         {Argument::text("1")}},
+        {assistant::rowDatabasesName(3), "core.assistant.row.databases.name", "Databases (3 files)",
+         {Argument::text("3")}},
+        {assistant::rowDatabasesName(0), "core.assistant.row.databases.name", "Databases (0 files)",
+         {Argument::text("0")}},
+        {assistant::rowSmallFoldersName(1), "core.assistant.row.smallFolders.name", "1 smaller folder",
+         {Argument::text("1")}},
+        {assistant::rowSmallFoldersName(12345), "core.assistant.row.smallFolders.name", "12345 smaller folders",
+         {Argument::text("12345")}},
+        {assistant::rowSmallFoldersName(-2), "core.assistant.row.smallFolders.name", "-2 smaller folders",
+         {Argument::text("-2")}},
+        // One wording for every count.
+        {assistant::rowFilesName(std::int64_t{1}), "core.assistant.row.files.name",
+         "Settings, sign-in and other files (1)", {Argument::text("1")}},
     });
 }
 
