@@ -103,5 +103,84 @@ TEST(InspectorCatalog, OnlyTheExaminedCountsAreGroupedInTheLocale) {
     });
 }
 
+TEST(HelperCatalog, StaticEntriesKeepTheirTypography) {
+    expectEntries({
+        {L::helper::statusAwaitingApproval(), "helper.status.awaitingApproval",
+         "Waiting for approval in System Settings > Login Items & Extensions", {}},
+        {L::helper::approveMessage(), "helper.approve.message",
+         "macOS has added the helper and needs your approval before it can run. In System Settings \u2192 General "
+         "\u2192 Login Items & Extensions, turn on Tide Well under \u201cAllow in the Background\u201d. This screen "
+         "updates when you come back.",
+         {}},
+        {L::helper::validationProtectionProfileFallback(), "helper.validation.protectionProfileFallback",
+         "protection profile", {}},
+    });
+}
+
+TEST(HelperCatalog, ReplyAndValidationTextsWriteNumbersInDecimal) {
+    const auto fallback = L::helper::validationProtectionProfileFallback();
+    expectEntries({
+        {L::helper::replyAuthorizationFailed(std::int32_t{-60008}), "helper.reply.authorizationFailed",
+         "Authorization failed (-60008).", {Argument::text("-60008")}},
+        {L::helper::replyMdutilExit(std::int32_t{1}), "helper.reply.mdutilExit", "mdutil exited with 1",
+         {Argument::text("1")}},
+        {L::helper::validationCallerMismatch(std::uint32_t{501}, std::uint32_t{4294967294U}),
+         "helper.validation.callerMismatch", "The request names uid 501 but comes from uid 4294967294.",
+         {Argument::text("501"), Argument::text("4294967294")}},
+        {L::helper::validationProtected(fallback), "helper.validation.protected", "Protected: protection profile",
+         {Argument::message(fallback)}},
+        {L::helper::validationInvalidPath(""), "helper.validation.invalidPath", "Invalid path: ", {Argument::text("")}},
+    });
+}
+
+TEST(HelperCatalog, CountedFindingsChooseByTheirFirstCount) {
+    expectEntries({
+        {L::helper::removalContainsProtected(0), "helper.removal.containsProtected", "Contains 0 protected items.",
+         {Argument::text("0")}},
+        {L::helper::removalContainsProtected(1), "helper.removal.containsProtected", "Contains 1 protected item.",
+         {Argument::text("1")}},
+        {L::helper::removalContentsChanged(1, 3), "helper.removal.contentsChanged",
+         "The contents changed after review (1 item then, 3 now).", {Argument::text("1"), Argument::text("3")}},
+        {L::helper::removalContentsChanged(4, 1), "helper.removal.contentsChanged",
+         "The contents changed after review (4 items then, 1 now).", {Argument::text("4"), Argument::text("1")}},
+        {L::helper::authRemovePrompt(1, "Caches", "4:26 AM", "/Library/Caches"), "helper.auth.removePrompt",
+         "Tide Well wants to permanently delete \u201cCaches\u201d (1 item, reviewed 4:26 AM) at /Library/Caches.",
+         {Argument::text("1"), Argument::text("Caches"), Argument::text("4:26 AM"), Argument::text("/Library/Caches")}},
+        {L::helper::authRemovePrompt(2, "Caches", "4:26 AM", "/Library/Caches"), "helper.auth.removePrompt",
+         "Tide Well wants to permanently delete \u201cCaches\u201d (2 items, reviewed 4:26 AM) at /Library/Caches.",
+         {Argument::text("2"), Argument::text("Caches"), Argument::text("4:26 AM"), Argument::text("/Library/Caches")}},
+    });
+}
+
+TEST(HistoryCatalog, PutBackEntries) {
+    expectEntries({
+        {L::history::putBackRowPuttingBack(), "history.putBack.row.puttingBack", "Putting back\u2026", {}},
+        {L::history::putBackStatusCannotCheck(), "history.putBack.status.cannotCheck", "Can't be checked", {}},
+        {L::history::putBackCleanupButtonPutBackAll(1), "history.putBack.cleanup.button.putBackAll",
+         "Put Back All (1)", {Argument::text("1")}},
+        {L::history::putBackStatusBackInPlaceAt("4:26 AM"), "history.putBack.status.backInPlaceAt",
+         "Back in place \u00b7 4:26 AM", {Argument::text("4:26 AM")}},
+        {L::history::putBackCleanupMovedCount(0), "history.putBack.cleanup.movedCount",
+         "0 items moved to the Trash", {Argument::text("0")}},
+        {L::history::putBackCleanupMovedCountWithReport(1, "2026-12-16 042600"),
+         "history.putBack.cleanup.movedCountWithReport", "1 item moved to the Trash \u00b7 report 2026-12-16 042600",
+         {Argument::text("1"), Argument::text("2026-12-16 042600")}},
+    });
+}
+
+TEST(HistoryCatalog, ReadySummaryGivesEachNounItsOwnPlural) {
+    expectEntries({
+        {L::history::putBackSummaryReady(1, "1 MB", 1), "history.putBack.summary.ready",
+         "1 item can be put back \u00b7 1 MB \u00b7 from 1 cleanup",
+         {Argument::text("1"), Argument::text("1 MB"), Argument::text("1")}},
+        {L::history::putBackSummaryReady(2, "3 MB", 1), "history.putBack.summary.ready",
+         "2 items can be put back \u00b7 3 MB \u00b7 from 1 cleanup",
+         {Argument::text("2"), Argument::text("3 MB"), Argument::text("1")}},
+        {L::history::putBackSummaryReady(1, "3 MB", 0), "history.putBack.summary.ready",
+         "1 item can be put back \u00b7 3 MB \u00b7 from 0 cleanups",
+         {Argument::text("1"), Argument::text("3 MB"), Argument::text("0")}},
+    });
+}
+
 }  // namespace
 }  // namespace qm
