@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 
 #include "core/catalog/L.h"
@@ -97,6 +98,76 @@ TEST(ScanSourceCatalog, AssistantRowNamesCountTheirFiles) {
         {assistant::rowFilesName(std::int64_t{1}), "core.assistant.row.files.name",
          "Settings, sign-in and other files (1)", {Argument::text("1")}},
     });
+}
+
+TEST(ScanSourceCatalog, BrowserCacheTexts) {
+    namespace browser = L::core::browser;
+    const auto label = browser::cacheLabelCode();
+    const auto version = LocalizedMessage::verbatim("126.0.1");
+    expectEntries({
+        {browser::sourceTitle(), "core.browser.source.title", "Browser & AI tool caches", {}},
+        {browser::cacheRecreatabilityAutomatic(), "core.browser.cache.recreatability.automatic",
+         "Yes — rebuilt automatically.", {}},
+        {browser::cacheNameWithProfile(label, "Default"), "core.browser.cache.name.withProfile",
+         "Code cache (Default profile)", {Argument::message(label), Argument::text("Default")}},
+        {browser::evidenceAppInstalled("Firefox", version), "core.browser.evidence.appInstalled",
+         "Firefox 126.0.1 is installed", {Argument::text("Firefox"), Argument::message(version)}},
+        {browser::aiModelSummary("Chrome"), "core.browser.aiModel.summary",
+         "A downloaded machine-learning model used by Chrome's built-in AI features.", {Argument::text("Chrome")}},
+    });
+}
+
+TEST(ScanSourceCatalog, DevelopmentCacheTexts) {
+    namespace dev = L::core::dev;
+    const auto summary = dev::cacheNpmSummary();
+    const auto owner = dev::ownerNodePnpm();
+    expectEntries({
+        {dev::sourceTitle(), "core.dev.source.title", "Development caches", {}},
+        // The backticks belong to the text.
+        {dev::cacheGoBuildRecreate(), "core.dev.cache.goBuild.recreate", "Yes — rebuilt on the next `go build`.", {}},
+        {dev::cacheSummarySuffix(summary), "core.dev.cache.summarySuffix",
+         "Downloaded npm packages kept so installs are faster and work offline. It may be downloaded or rebuilt "
+         "again.",
+         {Argument::message(summary)}},
+        {dev::ownerActionInUse(owner), "core.dev.owner.action.inUse",
+         "Node tooling (pnpm) is in use; removal is safer after it finishes.", {Argument::message(owner)}},
+        {dev::restrictionProcessRunningInside("node", std::int64_t{4711}), "core.dev.restriction.processRunningInside",
+         "node (pid 4711) is running from inside this folder. Finish or stop it first.",
+         {Argument::text("node"), Argument::text("4711")}},
+        {dev::restrictionProcessRunningInside("node", std::int64_t{12345}), "core.dev.restriction.processRunningInside",
+         "node (pid 12345) is running from inside this folder. Finish or stop it first.",
+         {Argument::text("node"), Argument::text("12345")}},
+        {dev::npmLogName("2024-05-01T10_00_00_000Z-debug-0.log"), "core.dev.npmLog.name",
+         "npm debug log (2024-05-01T10_00_00_000Z-debug-0.log)",
+         {Argument::text("2024-05-01T10_00_00_000Z-debug-0.log")}},
+    });
+}
+
+TEST(ScanSourceCatalog, DeviceBackupTexts) {
+    namespace backup = L::core::deviceBackup;
+    using namespace std::chrono;
+    const MessageDate lastBackup{sys_days{2025y / March / 14} + 9h + 30min, DateStyle::abbreviated,
+                                 TimeStyle::shortened};
+    const auto product = LocalizedMessage::verbatim("iPhone15,2");
+    const auto unknownState = backup::evidenceSnapshotStateUnknown();
+    expectEntries({
+        {backup::sourceTitle(), "core.deviceBackup.source.title", "Device backups", {}},
+        {backup::evidenceMetadataOnly(), "core.deviceBackup.evidence.metadataOnly",
+         "Metadata only — this is not a restore test.", {}},
+        {backup::backupName(""), "core.deviceBackup.backup.name", " backup", {Argument::text("")}},
+        {backup::evidenceDevice("Anna's iPhone", product, "17.5"), "core.deviceBackup.evidence.device",
+         "Device: Anna's iPhone (iPhone15,2), iOS 17.5",
+         {Argument::text("Anna's iPhone"), Argument::message(product), Argument::text("17.5")}},
+        {backup::evidenceSnapshotState(unknownState), "core.deviceBackup.evidence.snapshotState",
+         "Snapshot state: unknown", {Argument::message(unknownState)}},
+    });
+    // The date keeps its styles and its English rendering beside the text.
+    const auto stored = Argument::date(lastBackup);
+    expectEntries({
+        {backup::evidenceLastBackup(lastBackup), "core.deviceBackup.evidence.lastBackup",
+         "Last backup: " + stored.english(), {stored}},
+    });
+    EXPECT_FALSE(stored.english().empty());
 }
 
 }  // namespace
