@@ -182,5 +182,55 @@ TEST(HistoryCatalog, ReadySummaryGivesEachNounItsOwnPlural) {
     });
 }
 
+TEST(SavedFileCatalog, DamagedFileNestsTheMissingFieldMessage) {
+    const auto missing = L::files::problemMissingKey("excludedPaths");
+    expectEntries({
+        {missing, "files.problem.missingKey", "missing \"excludedPaths\"", {Argument::text("excludedPaths")}},
+        {L::files::problemDamaged("settings.json", missing), "files.problem.damaged",
+         "settings.json is damaged or not a file Tide Well wrote (missing \"excludedPaths\").",
+         {Argument::text("settings.json"), Argument::message(missing)}},
+        {L::files::errorReadableNotSetAside("exclusions.json"), "files.error.readableNotSetAside",
+         "exclusions.json can be read, so it was not set aside.", {Argument::text("exclusions.json")}},
+        {L::menu::viewShowReviewFirst(), "menu.view.showReviewFirst", "Show Review first", {}},
+    });
+}
+
+TEST(AppModelCatalog, ReasonsComeFirstOrLastAsTheirTextsSay) {
+    const auto cancelled = L::model::authCancelled();
+    expectEntries({
+        {L::model::authFailed(cancelled), "model.auth.failed",
+         "Authentication was cancelled. Nothing was removed. Nothing was removed.", {Argument::message(cancelled)}},
+        {L::model::helperTestNoAnswer(cancelled), "model.helper.test.noAnswer",
+         "No answer from the helper: Authentication was cancelled. Nothing was removed.",
+         {Argument::message(cancelled)}},
+        {L::model::helperTestTesting(), "model.helper.test.testing", "Testing\u2026", {}},
+        {L::model::spotlightRebuildRequested("Macintosh HD"), "model.spotlight.rebuildRequested",
+         "Rebuild requested for 'Macintosh HD'. macOS decides when indexing finishes; searches may be incomplete "
+         "meanwhile.",
+         {Argument::text("Macintosh HD")}},
+        {L::model::spotlightRebuildRequestedWithOutput("Data", "ok"), "model.spotlight.rebuildRequestedWithOutput",
+         "Rebuild requested for 'Data'. macOS decides when indexing finishes; searches may be incomplete meanwhile. "
+         "(ok)",
+         {Argument::text("Data"), Argument::text("ok")}},
+    });
+}
+
+TEST(AppModelCatalog, AuthenticationReasonCountsThePlanItems) {
+    expectEntries({
+        {L::model::authReason(0), "model.auth.reason", "Confirm removing 0 reviewed items.", {Argument::text("0")}},
+        {L::model::authReason(1), "model.auth.reason", "Confirm removing 1 reviewed item.", {Argument::text("1")}},
+        {L::model::authReason(2), "model.auth.reason", "Confirm removing 2 reviewed items.", {Argument::text("2")}},
+    });
+}
+
+TEST(AppModelCatalog, ValidationNoteTakesADateArgument) {
+    const MessageDate date{Timestamp{std::chrono::seconds{1797395160}}, DateStyle::abbreviated, TimeStyle::shortened};
+    const auto argument = Argument::date(date);
+    const auto note = L::model::reportValidationNote(date);
+    EXPECT_EQ(note.key, "model.report.validationNote");
+    EXPECT_EQ(note.english, "Validation run against a fixture home (" + argument.english() + ").");
+    EXPECT_EQ(note.arguments, std::vector<Argument>{argument});
+}
+
 }  // namespace
 }  // namespace qm
