@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/catalog/L.h"
 #include "tests/core/catalog/ExpectedEntry.h"
@@ -168,6 +170,94 @@ TEST(ScanSourceCatalog, DeviceBackupTexts) {
          "Last backup: " + stored.english(), {stored}},
     });
     EXPECT_FALSE(stored.english().empty());
+}
+
+TEST(ScanSourceCatalog, DockerTexts) {
+    namespace docker = L::core::docker;
+    const auto untagged = docker::imageUntaggedName("0123456789ab");
+    expectEntries({
+        {docker::restrictionOwnershipUnverified(), "core.docker.restriction.ownershipUnverified",
+         "Named like a Lantern Ops resource, but no Compose project label or working directory ties it to that "
+         "project. Ownership must be established before it is offered.",
+         {}},
+        {docker::volumeRecreate(), "core.docker.volume.recreate", "No — volume data is not regenerated.", {}},
+        {docker::containerEvidenceTitle("web-1", "3f2a9c81d0e4"), "core.docker.container.evidence.title",
+         "Container web-1 (3f2a9c81d0e4)", {Argument::text("web-1"), Argument::text("3f2a9c81d0e4")}},
+        {docker::imageEvidenceTitle(untagged), "core.docker.image.evidence.title", "Image untagged 0123456789ab",
+         {Argument::message(untagged)}},
+        {docker::buildCacheName("k3j5h2l1m9n8", "regular"), "core.docker.buildCache.name",
+         "Build cache k3j5h2l1m9n8 (regular)", {Argument::text("k3j5h2l1m9n8"), Argument::text("regular")}},
+    });
+    EXPECT_EQ(untagged.arguments, std::vector<Argument>{Argument::text("0123456789ab")});
+}
+
+TEST(ScanSourceCatalog, DockerCountsPickTheSingularOnlyForOne) {
+    namespace docker = L::core::docker;
+    expectEntries({
+        {docker::imageRestrictionReferenced(1), "core.docker.image.restriction.referenced",
+         "Referenced by 1 container; remove it first.", {Argument::text("1")}},
+        {docker::imageRestrictionReferenced(0), "core.docker.image.restriction.referenced",
+         "Referenced by 0 containers; remove those first.", {Argument::text("0")}},
+        {docker::imageRestrictionReferenced(1234), "core.docker.image.restriction.referenced",
+         "Referenced by 1234 containers; remove those first.", {Argument::text("1234")}},
+        {docker::volumeRestrictionUsedBy(1), "core.docker.volume.restriction.usedBy", "Used by 1 container.",
+         {Argument::text("1")}},
+        {docker::volumeRestrictionUsedBy(2), "core.docker.volume.restriction.usedBy", "Used by 2 containers.",
+         {Argument::text("2")}},
+    });
+}
+
+TEST(ScanSourceCatalog, FinalCutTexts) {
+    namespace finalCut = L::core::finalCut;
+    expectEntries({
+        {finalCut::generatedEvidenceVendorPath(), "core.finalCut.generated.evidence.vendorPath",
+         "Vendor path: File > Delete Generated Library Files in Final Cut Pro", {}},
+        {finalCut::renderFilesName("Holiday 2024"), "core.finalCut.renderFiles.name", "Render files — Holiday 2024",
+         {Argument::text("Holiday 2024")}},
+        {finalCut::originalProblemInsideRemovable("clip.mov", "/Volumes/Scratch"),
+         "core.finalCut.originalProblem.insideRemovable", "clip.mov resolves into /Volumes/Scratch, which can be removed",
+         {Argument::text("clip.mov"), Argument::text("/Volumes/Scratch")}},
+        {finalCut::originalsCheckVerifiedGeneratedClips(std::int64_t{1234}),
+         "core.finalCut.originalsCheck.verified.generatedClips",
+         "Every generated clip has a verified original on this Mac (1234 checked)", {Argument::text("1234")}},
+    });
+}
+
+TEST(ScanSourceCatalog, FinalCutUnverifiedClipsChooseNounByTotalAndVerbByCount) {
+    namespace finalCut = L::core::finalCut;
+    const auto problems = finalCut::originalProblemEmpty("A001.mov");
+    const std::string advice = "). Keep them, or use File > Delete Generated Library Files in Final Cut Pro.";
+    struct Case {
+        std::int64_t count;
+        std::int64_t total;
+        std::string head;
+    };
+    const Case cases[] = {
+        {1, 1, "1 of 1 generated clip has"},
+        {1, 4, "1 of 4 generated clips has"},
+        {2, 4, "2 of 4 generated clips have"},
+        {0, 0, "0 of 0 generated clips have"},
+        {2, 1, "2 of 1 generated clip have"},
+        {1234, 5678, "1234 of 5678 generated clips have"},
+    };
+    for (const auto& row : cases) {
+        const auto arguments = std::vector<Argument>{Argument::text(std::to_string(row.count)),
+                                                     Argument::text(std::to_string(row.total)),
+                                                     Argument::message(problems)};
+        expectEntries({
+            {finalCut::originalsCheckUnverifiedGeneratedClips(row.count, row.total, problems),
+             "core.finalCut.originalsCheck.unverified.generatedClips",
+             row.head + " no verifiable original (A001.mov is empty" + advice, arguments},
+        });
+    }
+    expectEntries({
+        {finalCut::originalsCheckUnverifiedOriginals(1, 1, problems), "core.finalCut.originalsCheck.unverified.originals",
+         "1 of 1 original has no verifiable original (A001.mov is empty" + advice,
+         {Argument::text("1"), Argument::text("1"), Argument::message(problems)}},
+        {finalCut::originalsCheckUnverifiedOriginals(3, 7, problems), "core.finalCut.originalsCheck.unverified.originals",
+         "3 of 7 originals have no verifiable original (A001.mov is empty" + advice,
+         {Argument::text("3"), Argument::text("7"), Argument::message(problems)}},
+    });
 }
 
 }  // namespace
