@@ -232,5 +232,73 @@ TEST(AppModelCatalog, ValidationNoteTakesADateArgument) {
     EXPECT_EQ(note.arguments, std::vector<Argument>{argument});
 }
 
+TEST(PlanSheetCatalog, ButtonsAndSummariesSpellOneAndWriteOtherCountsUngrouped) {
+    const testing::PinnedNumberFormat pinned;
+    expectEntries({
+        {L::plan::checkingTitle(1), "plan.checking.title", "Checking 1 selected item again\u2026",
+         {Argument::text("1")}},
+        {L::plan::reviewButtonMoveToTrash(0), "plan.review.button.moveToTrash", "Move 0 Items to Trash",
+         {Argument::text("0")}},
+        {L::plan::reviewButtonDeletePermanently(1234), "plan.review.button.deletePermanently",
+         "Delete 1234 Items Permanently", {Argument::text("1234")}},
+        {L::plan::reviewSummaryFreedNow(1, "3 GB", "1 GB"), "plan.review.summary.freedNow",
+         "1 item \u00b7 about 3 GB estimated \u00b7 about 1 GB freed right away",
+         {Argument::text("1"), Argument::text("3 GB"), Argument::text("1 GB")}},
+        {L::plan::reviewSummaryNothingFreedYet(2, "3 GB"), "plan.review.summary.nothingFreedYet",
+         "2 items \u00b7 about 3 GB estimated \u00b7 nothing freed until the Trash is emptied",
+         {Argument::text("2"), Argument::text("3 GB")}},
+    });
+}
+
+TEST(PlanSheetCatalog, RunningAppCountOnlyChoosesTheWords) {
+    expectEntries({
+        {L::plan::reviewAppsRunningQuitYourself("Logic Pro", 1), "plan.review.appsRunning.quitYourself",
+         "Logic Pro is running. Quit it yourself, then check again: anything an app writes while quitting would "
+         "differ from what you reviewed, and an item whose app still runs is skipped.",
+         {Argument::text("Logic Pro")}},
+        {L::plan::reviewAppsRunningQuitYourself("Logic Pro, Xcode", 2), "plan.review.appsRunning.quitYourself",
+         "Logic Pro, Xcode are running. Quit them yourself, then check again: anything an app writes while quitting "
+         "would differ from what you reviewed, and an item whose app still runs is skipped.",
+         {Argument::text("Logic Pro, Xcode")}},
+        {L::plan::reviewAppsRunningQuitFirst("Xcode", 1), "plan.review.appsRunning.quitFirst",
+         "Xcode is running. Quit first: anything an app writes while quitting would differ from what you reviewed, "
+         "and that item would be skipped.",
+         {Argument::text("Xcode")}},
+    });
+}
+
+TEST(PlanSheetCatalog, OutcomesAndProgressNestTheirMessages) {
+    const auto reason = L::planner::reasonNotInScanResults();
+    const auto name = LocalizedMessage::verbatim("DerivedData");
+    expectEntries({
+        {L::plan::outcomePartlyRemoved("12 MB", reason), "plan.outcome.partlyRemoved",
+         "Partly removed (12 MB). No longer in the scan results.", {Argument::text("12 MB"), Argument::message(reason)}},
+        {L::plan::outcomeSkipped(reason), "plan.outcome.skipped", "Skipped: No longer in the scan results.",
+         {Argument::message(reason)}},
+        {L::plan::progressCurrentItem(1, 3, name, "move to trash"), "plan.progress.currentItem",
+         "Item 1 of 3: DerivedData \u2014 checking again, then move to trash",
+         {Argument::text("1"), Argument::text("3"), Argument::message(name), Argument::text("move to trash")}},
+        {L::plan::resultCounts(3, 0, 1, 0), "plan.result.counts", "3 succeeded \u00b7 0 partly \u00b7 1 skipped \u00b7 0 failed",
+         {Argument::text("3"), Argument::text("0"), Argument::text("1"), Argument::text("0")}},
+        {L::plan::reviewMethodLabel(), "plan.review.method.label", "Files and folders:", {}},
+    });
+}
+
+TEST(PlannerCatalog, RefusalsQuoteNestedNamesWithStraightQuotes) {
+    const auto protectedClass = LocalizedMessage::verbatim("Protected");
+    expectEntries({
+        {L::planner::reasonClassNeverDeletable(protectedClass), "planner.reason.classNeverDeletable",
+         "Class 'Protected' is never deletable.", {Argument::message(protectedClass)}},
+        {L::planner::reasonContainsProtected(1), "planner.reason.containsProtected", "Contains 1 protected item.",
+         {Argument::text("1")}},
+        {L::planner::reasonContainsProtected(2), "planner.reason.containsProtected", "Contains 2 protected items.",
+         {Argument::text("2")}},
+        {L::planner::reasonSurvivorSelected("/Users/a/Archive/x.mov"), "planner.reason.survivorSelected",
+         "Its verified survivor (/Users/a/Archive/x.mov) is also selected for deletion.",
+         {Argument::text("/Users/a/Archive/x.mov")}},
+        {L::planner::reasonProtectedDefault(), "planner.reason.protectedDefault", "Protected: protection profile", {}},
+    });
+}
+
 }  // namespace
 }  // namespace qm
