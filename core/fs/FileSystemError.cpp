@@ -1,0 +1,80 @@
+#include "core/fs/FileSystemError.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/catalog/L.h"
+#include "core/model/Hashing.h"
+
+namespace qm {
+namespace {
+
+// The system's English description of an error number, whatever the process locale.
+std::string systemDescription(std::int32_t code) {
+    if (const char* text = strerrordesc_np(code)) return text;
+    return "Unknown error " + std::to_string(code);
+}
+
+LocalizedMessage messageOf(const FileSystemError::Case& value) {
+    return std::visit(
+        []<class C>(const C& error) -> LocalizedMessage {
+            namespace fs = L::core::fs;
+            if constexpr (std::is_same_v<C, FileSystemError::NotFound>) return fs::errorNotFound(error.path);
+            if constexpr (std::is_same_v<C, FileSystemError::AccessDenied>) return fs::errorAccessDenied(error.path);
+            if constexpr (std::is_same_v<C, FileSystemError::NotADirectory>) return fs::errorNotADirectory(error.path);
+            if constexpr (std::is_same_v<C, FileSystemError::IsSymlink>) return fs::errorSymlinkRefused(error.path);
+            if constexpr (std::is_same_v<C, FileSystemError::CrossDevice>) return fs::errorCrossDevice(error.path);
+            if constexpr (std::is_same_v<C, FileSystemError::IdentityMismatch>) {
+                return fs::errorIdentityMismatch(error.path);
+            }
+            if constexpr (std::is_same_v<C, FileSystemError::Posix>) {
+                return LocalizedMessage::verbatim(systemDescription(error.code) + " (" + std::to_string(error.code) +
+                                                  "): " + error.path);
+            }
+            if constexpr (std::is_same_v<C, FileSystemError::CloudPlaceholder>) {
+                return fs::errorCloudPlaceholder(error.path);
+            }
+            if constexpr (std::is_same_v<C, FileSystemError::InvalidPath>) return fs::errorInvalidPath(error.path);
+        },
+        value);
+}
+
+}  // namespace
+
+FileSystemError::FileSystemError(Case value) : value_(std::move(value)), description_(messageOf(value_).english) {}
+
+FileSystemError FileSystemError::fromErrno(int code, std::string path) {
+    switch (code) {
+        case EPERM:
+        case EACCES:
+            return accessDenied(std::move(path));
+        case ENOENT:
+            return notFound(std::move(path));
+        case EXDEV:
+            return crossDevice(std::move(path));
+        case ENOTDIR:
+            return notADirectory(std::move(path));
+        case ELOOP:
+            return isSymlink(std::move(path));
+        default:
+            return posix(std::move(path), code);
+    }
+}
+
+LocalizedMessage FileSystemError::notFoundMessage(const std::string& path) { return L::core::fs::errorNotFound(path); }
+
+bool FileSystemError::isNotFoundDescription(std::string_view text) { return text.starts_with("Not found: "); }
+
+const std::string& FileSystemError::path() const {
+    return std::visit([](const auto& error) -> const std::string& { return error.path; }, value_);
+}
+
+LocalizedMessage FileSystemError::message() const { return messageOf(value_); }
+
+}  // namespace qm
+
+std::size_t std::hash<qm::FileSystemError>::operator()(const qm::FileSystemError& error) const {
+    const auto& value = error.value();
+    const auto* posix = std::get_if<qm::FileSystemError::Posix>(&value);
+    return qm::hashValues(value.index(), error.path(), posix ? posix->code : 0);
+}

@@ -1,0 +1,312 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/fs/DatalessTestMark.h"
+#include "core/fs/FileIdentity.h"
+#include "core/fs/FileSystemError.h"
+#include "core/model/Hashing.h"
+#include "core/model/Json.h"
+#include "support/FixtureTree.h"
+#include "support/OwnedFd.h"
+#include "support/UnprivilegedChild.h"
+
+namespace qm {
+namespace {
+
+FileIdentity sampleIdentity() {
+    return FileIdentity{.device = 1,
+                        .inode = 977,
+                        .fileType = FileType::regular,
+                        .size = 500,
+                        .allocated = 4096,
+                        .modificationTime = 86400.25,
+                        .linkCount = 1,
+                        .flags = 0,
+                        .uid = 501,
+                        .gid = 20,
+                        .mode = 0644};
+}
+
+TEST(FileIdentityFromStat, ConvertsEveryField) {
+    struct stat status {};
+    status.st_dev = 7;
+    status.st_ino = 123456789012ULL;
+    status.st_mode = S_IFREG | S_ISUID | S_ISVTX | 0640;
+    status.st_size = 1500;
+    status.st_blocks = 8;
+    status.st_mtim = {.tv_sec = 86400, .tv_nsec = 250'000'000};
+    status.st_nlink = 3;
+    status.st_uid = 501;
+    status.st_gid = 20;
+
+    const auto identity = FileIdentity::fromStat(status);
+
+    EXPECT_EQ(identity, (FileIdentity{.device = 7,
+                                      .inode = 123456789012ULL,
+                                      .fileType = FileType::regular,
+                                      .size = 1500,
+                                      .allocated = 4096,
+                                      .modificationTime = 86400.25,
+                                      .linkCount = 3,
+                                      .flags = 0,
+                                      .uid = 501,
+                                      .gid = 20,
+                                      .mode = 04000 | 01000 | 0640}));
+}
+
+TEST(FileIdentityFromStat, NegativeSizesBecomeZero) {
+    struct stat status {};
+    status.st_mode = S_IFREG;
+    status.st_size = -5;
+    status.st_blocks = -1;
+    const auto identity = FileIdentity::fromStat(status);
+    EXPECT_EQ(identity.size, 0u);
+    EXPECT_EQ(identity.allocated, 0u);
+}
+
+TEST(FileIdentityFromStat, ClassifiesTheTypeBits) {
+    const std::pair<mode_t, FileType> cases[] = {{S_IFREG, FileType::regular},  {S_IFDIR, FileType::directory},
+                                                 {S_IFLNK, FileType::symlink},  {S_IFIFO, FileType::other},
+                                                 {S_IFSOCK, FileType::other},   {S_IFCHR, FileType::other},
+                                                 {S_IFBLK, FileType::other}};
+    for (const auto& [bits, type] : cases) {
+        struct stat status {};
+        status.st_mode = bits | 0755;
+        EXPECT_EQ(FileIdentity::fromStat(status).fileType, type) << bits;
+        EXPECT_EQ(FileIdentity::fromStat(status).mode, 0755) << bits;
+    }
+}
+
+TEST(FileIdentityOnDisk, SymbolicLinkIsDescribedAsItself) {
+    testing::FixtureTree tree;
+    const auto target = tree.file("target", 100);
+    const auto link = tree.symlink("link", "target");
+
+    const auto linkIdentity = FileIdentity::lstat(link);
+    const auto targetIdentity = FileIdentity::lstat(target);
+
+    EXPECT_EQ(linkIdentity.fileType, FileType::symlink);
+    EXPECT_NE(linkIdentity.inode, targetIdentity.inode);
+    EXPECT_EQ(targetIdentity.fileType, FileType::regular);
+    EXPECT_EQ(targetIdentity.size, 100u);
+    EXPECT_EQ(targetIdentity.linkCount, 1u);
+    EXPECT_EQ(targetIdentity.flags, 0u);
+}
+
+TEST(FileIdentityOnDisk, TakesTheModificationTimeWithItsFraction) {
+    testing::FixtureTree tree;
+    const auto when = std::chrono::system_clock::time_point(std::chrono::nanoseconds(1'700'000'000'123'456'789LL));
+    const auto path = tree.file("file", 1, when);
+    EXPECT_DOUBLE_EQ(FileIdentity::lstat(path).modificationTime, 1'700'000'000.123456789);
+}
+
+TEST(FileIdentityOnDisk, AtDescriptorDoesNotFollowAndNamesTheFullPathOnFailure) {
+    testing::FixtureTree tree;
+    tree.folder("dir");
+    tree.symlink("dir/link", "/");
+    const testing::OwnedFd dir(::open(tree.path("dir").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(dir.valid());
+
+    EXPECT_EQ(FileIdentity::fstatat(dir.get(), "link", "/full/dir/link").fileType, FileType::symlink);
+    try {
+        FileIdentity::fstatat(dir.get(), "missing", "/full/dir/missing");
+        FAIL() << "a missing entry must throw";
+    } catch (const FileSystemError& error) {
+        EXPECT_EQ(error, FileSystemError::notFound("/full/dir/missing"));
+    }
+}
+
+TEST(FileIdentityOnDisk, MapsFailuresOfLstat) {
+    testing::FixtureTree tree;
+    const auto file = tree.file("file", 1);
+    EXPECT_THROW(
+        {
+            try {
+                FileIdentity::lstat(tree.path("missing").string());
+            } catch (const FileSystemError& error) {
+                EXPECT_EQ(error, FileSystemError::notFound(tree.path("missing").string()));
+                throw;
+            }
+        },
+        FileSystemError);
+    EXPECT_THROW(
+        {
+            try {
+                FileIdentity::lstat(file.string() + "/below");
+            } catch (const FileSystemError& error) {
+                EXPECT_EQ(error, FileSystemError::notADirectory(file.string() + "/below"));
+                throw;
+            }
+        },
+        FileSystemError);
+}
+
+TEST(FileIdentityOnDisk, UnsearchableFolderGivesAccessDenied) {
+    testing::FixtureTree tree;
+    const auto file = tree.file("closed/file", 1);
+    tree.chmod("closed", 0700);
+    const auto outcome = testing::UnprivilegedChild().run([&] {
+        try {
+            FileIdentity::lstat(file);
+            return std::string("no error");
+        } catch (const FileSystemError& error) {
+            return std::string(error.isAccessDenied() ? "accessDenied " : "other ") + error.path();
+        }
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    if (testing::UnprivilegedChild::dropsPrivileges()) {
+        EXPECT_EQ(outcome.value, "accessDenied " + file.string());
+    }
+}
+
+TEST(FileIdentityOnDisk, HardLinkedFileIsReported) {
+    testing::FixtureTree tree;
+    tree.file("a", 10);
+    tree.hardLink("b", "a");
+    const auto identity = FileIdentity::lstat(tree.path("a"));
+    EXPECT_EQ(identity.linkCount, 2u);
+    EXPECT_TRUE(identity.isHardLinked());
+}
+
+TEST(FileIdentityFlags, QueriesReadTheirBits) {
+    auto identity = sampleIdentity();
+    EXPECT_FALSE(identity.isDataless());
+    EXPECT_FALSE(identity.isHiddenFlag());
+    EXPECT_FALSE(identity.isImmutable());
+    identity.flags = 0x40000000;
+    EXPECT_TRUE(identity.isDataless());
+    identity.flags = 0x8000;
+    EXPECT_TRUE(identity.isHiddenFlag());
+    identity.flags = 0x2;
+    EXPECT_TRUE(identity.isImmutable());
+    identity.flags = 0x20000;
+    EXPECT_TRUE(identity.isImmutable());
+}
+
+TEST(FileIdentityFlags, OnlyRegularFilesWithSeveralLinksAreHardLinked) {
+    auto identity = sampleIdentity();
+    identity.linkCount = 2;
+    EXPECT_TRUE(identity.isHardLinked());
+    identity.fileType = FileType::directory;
+    EXPECT_FALSE(identity.isHardLinked());
+    identity = sampleIdentity();
+    EXPECT_FALSE(identity.isHardLinked());
+}
+
+TEST(DatalessTestMarkTest, MarkedItemsReadAsDatalessWhileTheMarkLives) {
+    testing::FixtureTree tree;
+    const auto cloud = tree.file("cloud", 10);
+    const auto local = tree.file("local", 10);
+    {
+        DatalessTestMark mark(cloud);
+        EXPECT_TRUE(FileIdentity::lstat(cloud).isDataless());
+        EXPECT_EQ(FileIdentity::lstat(cloud).flags, FileIdentity::datalessFlag);
+        EXPECT_FALSE(FileIdentity::lstat(local).isDataless());
+        const testing::OwnedFd dir(::open(tree.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        EXPECT_TRUE(FileIdentity::fstatat(dir.get(), "cloud", cloud).isDataless());
+    }
+    EXPECT_FALSE(FileIdentity::lstat(cloud).isDataless());
+}
+
+TEST(DatalessTestMarkTest, OverlappingMarksOfOneItemEndWithTheLastOne) {
+    testing::FixtureTree tree;
+    const auto cloud = tree.file("cloud", 10);
+    auto outer = std::make_unique<DatalessTestMark>(cloud);
+    {
+        DatalessTestMark inner(cloud);
+    }
+    EXPECT_TRUE(FileIdentity::lstat(cloud).isDataless());
+    outer.reset();
+    EXPECT_FALSE(FileIdentity::lstat(cloud).isDataless());
+}
+
+TEST(FileIdentityComparison, SameItemAndUnchangedForRemoval) {
+    struct Case {
+        const char* name;
+        void (*change)(FileIdentity&);
+        bool matches;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        {"identical", [](FileIdentity&) {}, true, true},
+        {"time moved 1 ms", [](FileIdentity& i) { i.modificationTime += 0.001; }, false, false},
+        {"size changed", [](FileIdentity& i) { i.size += 1; }, false, false},
+        {"second hard link", [](FileIdentity& i) { i.linkCount = 2; }, true, false},
+        {"other volume", [](FileIdentity& i) { i.device = 2; }, false, false},
+        {"other inode", [](FileIdentity& i) { i.inode += 1; }, false, false},
+        {"now a folder", [](FileIdentity& i) { i.fileType = FileType::directory; }, false, false},
+        {"allocation, owner and mode changed",
+         [](FileIdentity& i) {
+             i.allocated = 8192;
+             i.uid = 0;
+             i.gid = 0;
+             i.mode = 0600;
+             i.flags = 0x8000;
+         },
+         true, true},
+    };
+    for (const auto& c : cases) {
+        const auto recorded = sampleIdentity();
+        auto current = recorded;
+        c.change(current);
+        EXPECT_EQ(current.matches(recorded), c.matches) << c.name;
+        EXPECT_EQ(current.isUnchangedForRemoval(recorded), c.unchanged) << c.name;
+    }
+}
+
+TEST(FileIdentityComparison, FoldersAndLinksAreJudgedByDeviceInodeAndType) {
+    auto folder = sampleIdentity();
+    folder.fileType = FileType::directory;
+    auto changedFolder = folder;
+    changedFolder.size = 9999;
+    changedFolder.modificationTime += 60;
+    changedFolder.linkCount = 7;
+    EXPECT_TRUE(changedFolder.matches(folder));
+    EXPECT_TRUE(changedFolder.isUnchangedForRemoval(folder));
+
+    auto link = sampleIdentity();
+    link.fileType = FileType::symlink;
+    auto changedLink = link;
+    changedLink.size = 3;
+    changedLink.modificationTime += 1;
+    EXPECT_TRUE(changedLink.matches(link));
+    EXPECT_FALSE(changedLink.isUnchangedForRemoval(link));
+}
+
+TEST(FileIdentityJson, WritesElevenKeys) {
+    EXPECT_EQ(json::Encoder::planDigest().text(sampleIdentity()),
+              R"({"allocated":4096,"device":1,"fileType":"regular","flags":0,"gid":20,"inode":977,)"
+              R"("linkCount":1,"mode":420,"modificationTime":86400.25,"size":500,"uid":501})");
+}
+
+TEST(FileIdentityJson, RoundTripKeepsTheTimeFraction) {
+    auto identity = sampleIdentity();
+    identity.modificationTime = 1'700'000'000.123456789;
+    identity.device = -3;
+    identity.inode = 18446744073709551615ULL;
+    identity.fileType = FileType::symlink;
+    const auto text = json::Encoder::shared().text(identity);
+    EXPECT_EQ(json::Decoder::iso8601().read<FileIdentity>(text), identity);
+    EXPECT_EQ(hashValue(json::Decoder::iso8601().read<FileIdentity>(text)), hashValue(identity));
+}
+
+TEST(FileIdentityJson, RefusesMissingKeysAndUnknownTypes) {
+    const std::string keys[] = {"allocated", "device", "fileType", "flags", "gid", "inode",
+                                "linkCount", "mode", "modificationTime", "size", "uid"};
+    const auto complete = json::encode(sampleIdentity(), json::Encoder::plain());
+    for (const auto& key : keys) {
+        auto partial = complete;
+        partial.erase(key);
+        EXPECT_THROW(json::Decoder::iso8601().read<FileIdentity>(partial.dump()), json::DecodingError) << key;
+    }
+    auto wrongType = complete;
+    wrongType["fileType"] = "file";
+    EXPECT_THROW(json::Decoder::iso8601().read<FileIdentity>(wrongType.dump()), json::DecodingError);
+}
+
+}  // namespace
+}  // namespace qm
