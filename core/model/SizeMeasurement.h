@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/model/ByteCount.h"
+#include "core/model/Json.h"
+#include "core/model/SizeBasis.h"
+
+namespace qm {
+
+// The size of one item: what a walk counted, what a tool reported, what was counted before a walk
+// was given up on, or nothing. Measurements that share hard-linked files are added up with
+// uniqueBytesSharing() so that such a file counts once.
+struct SizeMeasurement {
+    // The multiply-linked files a measurement counted, so later measurements can leave them out.
+    struct LinkedFiles {
+        std::int64_t device = 0;                     // the measured item's volume
+        std::map<std::uint64_t, std::uint64_t> bytes;  // inode -> allocated bytes counted for it
+        bool operator==(const LinkedFiles&) const = default;
+    };
+    // One file on one volume, while measurements are added up.
+    struct File {
+        std::int64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const File&) const = default;
+    };
+
+    std::optional<ByteCount> logical;    // file lengths of the counted non-folder entries
+    std::optional<ByteCount> allocated;  // bytes on disk, folders included, cloud-only files not
+    std::int64_t fileCount = 0;          // a file with several links once
+    std::int64_t directoryCount = 0;     // the measured folder itself included
+    std::int64_t datalessCount = 0;
+    ByteCount datalessLogical;
+    std::int64_t hardLinkDuplicatesSkipped = 0;
+    std::int64_t crossDeviceSkipped = 0;
+    std::int64_t deniedCount = 0;
+    SizeBasis basis = SizeBasis::unavailable;
+    std::optional<LinkedFiles> linkedFiles;  // present only when there was at least one
+
+    // No totals, no counts, basis unavailable.
+    static SizeMeasurement unavailable();
+    // Totals stated by a tool (negative values count as 0), basis reportedByTool.
+    static SizeMeasurement reportedByTool(std::optional<std::int64_t> logical, std::optional<std::int64_t> allocated);
+
+    // allocated if present, else logical, else none.
+    std::optional<ByteCount> preferredBytes() const;
+    bool isComplete() const { return basis == SizeBasis::measured || basis == SizeBasis::reportedByTool; }
+    // The decimal text of preferredBytes(), "≥ " in front for a partial size, "—" without one.
+    std::string displayText() const;
+
+    // One count per measurement, in order: its allocated (else logical) total, less the bytes of
+    // linked files that `seen` already holds. Files of measurements with an allocated total are
+    // added to `seen`, so the first measurement that holds a linked file keeps its bytes.
+    static std::vector<ByteCount> uniqueBytesSharing(const std::vector<SizeMeasurement>& measurements,
+                                                     std::unordered_set<File>& seen);
+    // uniqueBytesSharing() with a fresh set.
+    static std::vector<ByteCount> uniqueBytes(const std::vector<SizeMeasurement>& measurements);
+
+    bool operator==(const SizeMeasurement&) const = default;
+};
+QM_JSON_RECORD(SizeMeasurement::LinkedFiles, device, bytes)
+QM_JSON_RECORD(SizeMeasurement, logical, allocated, fileCount, directoryCount, datalessCount, datalessLogical,
+               hardLinkDuplicatesSkipped, crossDeviceSkipped, deniedCount, basis, linkedFiles)
+
+}  // namespace qm
+
+template <>
+struct std::hash<qm::SizeMeasurement::File> {
+    std::size_t operator()(const qm::SizeMeasurement::File& file) const;
+};
+
+template <>
+struct std::hash<qm::SizeMeasurement::LinkedFiles> {
+    std::size_t operator()(const qm::SizeMeasurement::LinkedFiles& files) const;
+};
