@@ -300,5 +300,111 @@ TEST(PlannerCatalog, RefusalsQuoteNestedNamesWithStraightQuotes) {
     });
 }
 
+TEST(PluginCleanerCatalog, PageEntries) {
+    expectEntries({
+        {L::plugins::formatRowCount(1, "12 MB"), "plugins.formatRow.count", "1 plug-in \u00b7 12 MB",
+         {Argument::text("1"), Argument::text("12 MB")}},
+        {L::plugins::formatRowCount(0, "Zero KB"), "plugins.formatRow.count", "0 plug-ins \u00b7 Zero KB",
+         {Argument::text("0"), Argument::text("Zero KB")}},
+        {L::plugins::foldersSummaryRead(3, 5), "plugins.folders.summary.read", "3 of 5 read",
+         {Argument::text("3"), Argument::text("5")}},
+        {L::plugins::formatRowFolderAccessRequired("~/Library/Audio/Plug-Ins/VST3"),
+         "plugins.formatRow.folder.accessRequired", "~/Library/Audio/Plug-Ins/VST3 (access required)",
+         {Argument::text("~/Library/Audio/Plug-Ins/VST3")}},
+        {L::plugins::headerMachineAppleSiliconRosetta("15.2"), "plugins.header.machine.appleSiliconRosetta",
+         "Apple silicon \u00b7 macOS 15.2 \u00b7 Rosetta", {Argument::text("15.2")}},
+        {L::plugins::statusScanning(7), "plugins.status.scanning", "Scanning plug-in folders\u2026 7 found",
+         {Argument::text("7")}},
+    });
+}
+
+TEST(PluginCleanerCatalog, LastRunChoosesOnlyByTheMovedCount) {
+    expectEntries({
+        {L::plugins::lastRunMovedSomeNotMoved(1, 1), "plugins.lastRun.movedSomeNotMoved",
+         "Moved 1 plug-in to the Trash; 1 not moved. The space is freed when the Trash is emptied.",
+         {Argument::text("1"), Argument::text("1")}},
+        {L::plugins::lastRunMovedSomeNotMoved(3, 2), "plugins.lastRun.movedSomeNotMoved",
+         "Moved 3 plug-ins to the Trash; 2 not moved. The space is freed when the Trash is emptied.",
+         {Argument::text("3"), Argument::text("2")}},
+        {L::plugins::lastRunMoved(0), "plugins.lastRun.moved",
+         "Moved 0 plug-ins to the Trash. The space is freed when the Trash is emptied.", {Argument::text("0")}},
+    });
+}
+
+TEST(PluginCleanerCatalog, HostCountOnlyChoosesTheVerb) {
+    expectEntries({
+        {L::plugins::modeManualFormatsKept("Logic Pro", 1), "plugins.mode.manual.formatsKept",
+         "Formats Logic Pro loads stay kept.", {Argument::text("Logic Pro")}},
+        {L::plugins::modeManualFormatsKept("Logic Pro, another host", 2), "plugins.mode.manual.formatsKept",
+         "Formats Logic Pro, another host load stay kept.", {Argument::text("Logic Pro, another host")}},
+    });
+    EXPECT_TRUE(L::plugins::inventoryRootNotGranted().english.starts_with("Not granted"));
+}
+
+TEST(PluginBundleCatalog, ReadFailuresNestInBundleProblems) {
+    const auto notMachO = L::plugins::machONotMachO();
+    const auto tooLarge = L::plugins::bundleReadTooLarge("Info.plist", 1024);
+    expectEntries({
+        {tooLarge, "plugins.bundleRead.tooLarge", "Info.plist is larger than 1024 KB",
+         {Argument::text("Info.plist"), Argument::text("1024")}},
+        {L::plugins::bundleProblemInfoPlist(tooLarge), "plugins.bundleProblem.infoPlist",
+         "Its Info.plist could not be used: Info.plist is larger than 1024 KB.", {Argument::message(tooLarge)}},
+        {L::plugins::bundleProblemExecutable(notMachO), "plugins.bundleProblem.executable",
+         "Its program could not be recognised: It is not a Mach-O program..", {Argument::message(notMachO)}},
+        {L::plugins::machOSliceUnusable(notMachO), "plugins.machO.sliceUnusable",
+         "A slice of it is not usable: It is not a Mach-O program.", {Argument::message(notMachO)}},
+        {L::plugins::machONotLoadable(std::uint32_t{4294967295U}), "plugins.machO.notLoadable",
+         "It is not a bundle, library or program a host loads (Mach-O type 4294967295).",
+         {Argument::text("4294967295")}},
+        {L::plugins::bundleReadNotPropertyList(), "plugins.bundleRead.notPropertyList", "it is not a property list",
+         {}},
+    });
+}
+
+TEST(PluginInventoryCatalog, FolderNotesAndCandidates) {
+    const auto details = LocalizedMessage::joined(
+        {L::plugins::bundleReadMissing("Info.plist"), L::plugins::bundleReadSymlink("Contents")}, "; ");
+    expectEntries({
+        {L::plugins::inventoryNoteUnreadable(5, details), "plugins.inventory.note.unreadable",
+         "5 bundles could not be read: Info.plist is missing; Contents is a symbolic link",
+         {Argument::text("5"), Argument::message(details)}},
+        {L::plugins::inventoryNoteNotBundles(1, "VST3"), "plugins.inventory.note.notBundles",
+         "1 file with a VST3 name that is not a bundle", {Argument::text("1"), Argument::text("VST3")}},
+        {L::plugins::inventoryNoteTooDeep(2, 3), "plugins.inventory.note.tooDeep",
+         "2 folders deeper than 3 vendor folders, not opened", {Argument::text("2"), Argument::text("3")}},
+        {L::plugins::inventoryBundleEvidence("AU", "~/Library/Audio/Plug-Ins/Components"),
+         "plugins.inventory.bundle.evidence", "A AU bundle in ~/Library/Audio/Plug-Ins/Components",
+         {Argument::text("AU"), Argument::text("~/Library/Audio/Plug-Ins/Components")}},
+        {L::plugins::inventoryBundleSummaryUser("AU (Component)"), "plugins.inventory.bundle.summary.user",
+         "A AU (Component) plug-in installed in your plug-in folder.", {Argument::text("AU (Component)")}},
+        {L::plugins::formatNameVst2(), "plugins.format.name.vst2", "VST (VST2)", {}},
+    });
+}
+
+TEST(PluginRulesCatalog, KeepReasonsAndRunningHosts) {
+    const auto hosts = LocalizedMessage::joined(
+        {LocalizedMessage::verbatim("Logic Pro"), L::plugins::anotherHost()}, ", ");
+    const auto note = L::plugins::compatNoteDefault();
+    expectEntries({
+        {L::plugins::keepConditional(hosts, note), "plugins.keep.conditional",
+         "Logic Pro, another host may load it (under a condition)",
+         {Argument::message(hosts), Argument::message(note)}},
+        {L::plugins::keepNotDocumented(hosts), "plugins.keep.notDocumented",
+         "Not documented for Logic Pro, another host, so kept", {Argument::message(hosts)}},
+        {L::plugins::rulesProcessHostRunningMany("Ableton Live, Logic Pro, REAPER", std::int32_t{311}),
+         "plugins.rules.process.hostRunning.many",
+         "Ableton Live, Logic Pro, REAPER and others are running (pid 311 \u2026). Quit them, then check again: a host "
+         "may have plug-ins loaded, and a scanner or installer may be using this folder.",
+         {Argument::text("Ableton Live, Logic Pro, REAPER"), Argument::text("311")}},
+        {L::plugins::rulesProcessHostRunningOne("Logic Pro", std::int32_t{42}), "plugins.rules.process.hostRunning.one",
+         "Logic Pro is running (pid 42). Quit it, then check again: a host may have plug-ins loaded, and a scanner or "
+         "installer may be using this folder.",
+         {Argument::text("Logic Pro"), Argument::text("42")}},
+        {L::plugins::rulesFactIdentifierVersion("com.vendor.synth", "2.1"), "plugins.rules.fact.identifierVersion",
+         "Bundle identifier com.vendor.synth, version 2.1.",
+         {Argument::text("com.vendor.synth"), Argument::text("2.1")}},
+    });
+}
+
 }  // namespace
 }  // namespace qm
