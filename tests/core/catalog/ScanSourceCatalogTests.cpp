@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/catalog/L.h"
+#include "support/PinnedNumberFormat.h"
 #include "tests/core/catalog/ExpectedEntry.h"
 
 namespace qm {
@@ -215,7 +216,8 @@ TEST(ScanSourceCatalog, FinalCutTexts) {
         {finalCut::renderFilesName("Holiday 2024"), "core.finalCut.renderFiles.name", "Render files — Holiday 2024",
          {Argument::text("Holiday 2024")}},
         {finalCut::originalProblemInsideRemovable("clip.mov", "/Volumes/Scratch"),
-         "core.finalCut.originalProblem.insideRemovable", "clip.mov resolves into /Volumes/Scratch, which can be removed",
+         "core.finalCut.originalProblem.insideRemovable",
+         "clip.mov resolves into /Volumes/Scratch, which can be removed",
          {Argument::text("clip.mov"), Argument::text("/Volumes/Scratch")}},
         {finalCut::originalsCheckVerifiedGeneratedClips(std::int64_t{1234}),
          "core.finalCut.originalsCheck.verified.generatedClips",
@@ -251,12 +253,79 @@ TEST(ScanSourceCatalog, FinalCutUnverifiedClipsChooseNounByTotalAndVerbByCount) 
         });
     }
     expectEntries({
-        {finalCut::originalsCheckUnverifiedOriginals(1, 1, problems), "core.finalCut.originalsCheck.unverified.originals",
+        {finalCut::originalsCheckUnverifiedOriginals(1, 1, problems),
+         "core.finalCut.originalsCheck.unverified.originals",
          "1 of 1 original has no verifiable original (A001.mov is empty" + advice,
          {Argument::text("1"), Argument::text("1"), Argument::message(problems)}},
-        {finalCut::originalsCheckUnverifiedOriginals(3, 7, problems), "core.finalCut.originalsCheck.unverified.originals",
+        {finalCut::originalsCheckUnverifiedOriginals(3, 7, problems),
+         "core.finalCut.originalsCheck.unverified.originals",
          "3 of 7 originals have no verifiable original (A001.mov is empty" + advice,
          {Argument::text("3"), Argument::text("7"), Argument::message(problems)}},
+    });
+}
+
+TEST(ScanSourceCatalog, HiddenFolderTexts) {
+    namespace hidden = L::core::hidden;
+    const auto product = hidden::cleanupFirebaseProductFirestore();
+    const auto ruleTitle = LocalizedMessage::verbatim("Node.js downloads kept by nvm");
+    const auto reason = LocalizedMessage::verbatim("it holds your keychains");
+    expectEntries({
+        {hidden::inventoryTitle(), "core.hidden.inventory.title", "Hidden home folders", {}},
+        {hidden::restrictionInformationOnly(), "core.hidden.restriction.informationOnly",
+         "Information only — no rule removes this folder as a whole.", {}},
+        {hidden::knownZshSessionsOwner(), "core.hidden.known.zshSessions.owner", "Terminal", {}},
+        {hidden::knownCacheListedElsewhereFirebaseSelenium(),
+         "core.hidden.known.cache.listedElsewhere.firebaseSelenium",
+         "Firebase emulator and Selenium driver downloads are listed under Hidden-folder caches (rules HS3, HS4).", {}},
+        {hidden::cleanupEvidenceRecognised("HS1", ruleTitle), "core.hidden.cleanup.evidence.recognised",
+         "Recognised by rule HS1: Node.js downloads kept by nvm",
+         {Argument::text("HS1"), Argument::message(ruleTitle)}},
+        {hidden::cleanupFirebaseNameDownload(product, "1.19.7"), "core.hidden.cleanup.firebase.name.download",
+         "Firestore emulator 1.19.7 (download)", {Argument::message(product), Argument::text("1.19.7")}},
+        {hidden::cleanupMaestroSummaryIndex("driver-iPhoneSimulator", "DerivedData"),
+         "core.hidden.cleanup.maestro.summary.index",
+         "The code index Xcode keeps in the folder Maestro builds its iOS driver in "
+         "(driver-iPhoneSimulator/DerivedData).",
+         {Argument::text("driver-iPhoneSimulator"), Argument::text("DerivedData")}},
+        {hidden::cleanupNodeRecreatability("v20.11.1"), "core.hidden.cleanup.node.recreatability",
+         "Yes — nvm downloads it again from nodejs.org the next time you install Node.js v20.11.1 (internet "
+         "required).",
+         {Argument::text("v20.11.1")}},
+        {hidden::restrictionProtected(reason), "core.hidden.restriction.protected",
+         "Protected — it holds your keychains", {Argument::message(reason)}},
+    });
+}
+
+TEST(ScanSourceCatalog, HiddenUnreadableCoverageWrapsAnyOtherReason) {
+    namespace hidden = L::core::hidden;
+    const auto error = LocalizedMessage::verbatim("Input/output error");
+    expectEntries({
+        {hidden::coverageUnreadableAccessDenied(), "core.hidden.coverage.unreadable.accessDenied",
+         "It could not be read (access denied).", {}},
+        {hidden::coverageUnreadable(error), "core.hidden.coverage.unreadable",
+         "It could not be read (Input/output error).",
+         {Argument::message(error)}},
+        {hidden::coverageUnreadable("stalled disk"), "core.hidden.coverage.unreadable",
+         "It could not be read (stalled disk).", {Argument::text("stalled disk")}},
+    });
+}
+
+TEST(ScanSourceCatalog, HiddenFileAndFolderCountsAreGroupedButHardLinksAreNot) {
+    const testing::PinnedNumberFormat pinned;
+    namespace hidden = L::core::hidden;
+    expectEntries({
+        {hidden::evidenceFileFolderCounts(1, 1), "core.hidden.evidence.fileFolderCounts", "1 file, 1 folder",
+         {Argument::text("1"), Argument::text("1")}},
+        {hidden::evidenceFileFolderCounts(0, 2), "core.hidden.evidence.fileFolderCounts", "0 files, 2 folders",
+         {Argument::text("0"), Argument::text("2")}},
+        {hidden::evidenceFileFolderCounts(12345, 1), "core.hidden.evidence.fileFolderCounts", "12,345 files, 1 folder",
+         {Argument::text("12,345"), Argument::text("1")}},
+        {hidden::evidenceHardLinks(1), "core.hidden.evidence.hardLinks", "1 hard-linked file counted once",
+         {Argument::text("1")}},
+        {hidden::evidenceHardLinks(12345), "core.hidden.evidence.hardLinks", "12345 hard-linked files counted once",
+         {Argument::text("12345")}},
+        {hidden::evidenceHardLinks(0), "core.hidden.evidence.hardLinks", "0 hard-linked files counted once",
+         {Argument::text("0")}},
     });
 }
 
