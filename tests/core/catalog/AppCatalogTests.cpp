@@ -406,5 +406,107 @@ TEST(PluginRulesCatalog, KeepReasonsAndRunningHosts) {
     });
 }
 
+TEST(SettingsCatalog, ScreensAndLabels) {
+    const auto problem = L::files::problemUnreadable("settings.json", "Permission denied");
+    const auto rule = LocalizedMessage::verbatim("Audio files");
+    expectEntries({
+        {L::privacy::policyButton(), "privacy.policy.button", "Privacy Policy", {}},
+        {L::settings::languageOptionKorean(), "settings.language.option.korean", "\ud55c\uad6d\uc5b4", {}},
+        {L::settings::languageOptionAutomatic(), "settings.language.option.automatic",
+         "Automatic \u2014 Follow macOS", {}},
+        {L::settings::languageAutomaticCurrent(L::settings::languageOptionKorean().english),
+         "settings.language.automatic.current", "Now: \ud55c\uad6d\uc5b4", {Argument::text("\ud55c\uad6d\uc5b4")}},
+        {L::settings::scopeSettingsUnreadableMessage(problem), "settings.scope.settingsUnreadable.message",
+         "Tide Well scans and removes nothing until it can read them: they include the folders you chose not to "
+         "scan. Changes made meanwhile are not saved. settings.json could not be read (Permission denied).",
+         {Argument::message(problem)}},
+        {L::settings::protectionTurnOffRuleMessage(rule), "settings.protection.turnOffRule.message",
+         "\u201cAudio files\u201d stops protecting matching items in future scans. Items it protects could then be "
+         "offered for removal. Nothing is removed without your review.",
+         {Argument::message(rule)}},
+        {L::settings::scopeCoverageProviderFailed("browserCaches", ""), "settings.scope.coverage.providerFailed",
+         "browserCaches failed: ", {Argument::text("browserCaches"), Argument::text("")}},
+    });
+}
+
+TEST(SettingsCatalog, RuleCountSpellsOne) {
+    expectEntries({
+        {L::settings::protectionProfileRulesOn(0), "settings.protection.profile.rulesOn", "0 rules on",
+         {Argument::text("0")}},
+        {L::settings::protectionProfileRulesOn(1), "settings.protection.profile.rulesOn", "1 rule on",
+         {Argument::text("1")}},
+        {L::settings::protectionProfileRulesOn(2), "settings.protection.profile.rulesOn", "2 rules on",
+         {Argument::text("2")}},
+    });
+}
+
+TEST(SidebarAndToolbarCatalog, EntriesWithSharedTextsKeepTheirOwnKeys) {
+    expectEntries({
+        {L::sidebar::protection(), "sidebar.protection", "Protection & exclusions", {}},
+        {L::settings::protectionTitle(), "settings.protection.title", "Protection & exclusions", {}},
+        {L::sidebar::roomfind(), "sidebar.roomfind", "Tide Well", {}},
+        {L::sidebar::footerValidationModeHelp("/tmp/home"), "sidebar.footer.validationMode.help",
+         "Validation mode: /tmp/home is used as the home folder.", {Argument::text("/tmp/home")}},
+        {L::toolbar::inspectorHelpHide(), "toolbar.inspector.helpHide", "Hide details", {}},
+        {L::toolbar::rescanHelp(), "toolbar.rescan.help", "Scan again (read-only)", {}},
+    });
+}
+
+TEST(SpotlightCatalog, VolumeNamesStandBetweenTypographicQuotes) {
+    const auto cancelled = L::spotlight::authCancelled();
+    expectEntries({
+        {L::spotlight::confirmTitle("Data"), "spotlight.confirm.title",
+         "Rebuild the Spotlight index for \u2018Data\u2019?", {Argument::text("Data")}},
+        {L::spotlight::rebuildButton("Data"), "spotlight.rebuild.button", "Rebuild Index for \u2018Data\u2019",
+         {Argument::text("Data")}},
+        {L::spotlight::authReason("Macintosh HD"), "spotlight.auth.reason",
+         "Confirm requesting a Spotlight index rebuild for \u201cMacintosh HD\u201d.",
+         {Argument::text("Macintosh HD")}},
+        {L::spotlight::authFailed(cancelled), "spotlight.auth.failed",
+         "Authentication was cancelled. Nothing was requested. Nothing was requested.",
+         {Argument::message(cancelled)}},
+        {L::spotlight::checkingVolumes(), "spotlight.checkingVolumes", "Checking volumes\u2026", {}},
+        {L::spotlight::statusUnknownOutput("maybe"), "spotlight.status.unknownOutput", "Unknown (maybe)",
+         {Argument::text("maybe")}},
+    });
+}
+
+TEST(SpotlightCatalog, ActivityCountSpellsOne) {
+    expectEntries({
+        {L::spotlight::activityRunning(0), "spotlight.activity.running",
+         "0 Spotlight processes running (a heuristic; macOS does not report indexing progress).",
+         {Argument::text("0")}},
+        {L::spotlight::activityRunning(1), "spotlight.activity.running",
+         "1 Spotlight process running (a heuristic; macOS does not report indexing progress).",
+         {Argument::text("1")}},
+    });
+}
+
+TEST(UpdatesCatalog, PageEntries) {
+    const auto offline = L::updates::problemOffline();
+    expectEntries({
+        {L::updates::checking(), "updates.checking", "Checking the App Store\u2026", {}},
+        {L::updates::invalidMultipleListings(1), "updates.invalid.multipleListings", "1 listings",
+         {Argument::text("1")}},
+        {L::updates::problemDetail(offline), "updates.problem.detail",
+         "This Mac seems to be offline. This doesn't mean Tide Well is up to date.", {Argument::message(offline)}},
+        {L::updates::outcomeNeedsMacOSTitle("3.0", "15.0"), "updates.outcome.needsMacOS.title",
+         "Version 3.0 needs macOS 15.0 or later", {Argument::text("3.0"), Argument::text("15.0")}},
+        {L::updates::installedVersion("2.4.1"), "updates.installedVersion", "Tide Well 2.4.1",
+         {Argument::text("2.4.1")}},
+    });
+}
+
+TEST(UpdatesCatalog, DateArgumentsKeepTheirDateAndEnglish) {
+    const MessageDate checked{Timestamp{std::chrono::seconds{1797395160}}, DateStyle::abbreviated,
+                              TimeStyle::shortened};
+    const auto date = Argument::date(checked);
+    const auto message = L::updates::problemLastAnswer(checked, "2.4.1");
+    EXPECT_EQ(message.key, "updates.problem.lastAnswer");
+    EXPECT_EQ(message.english,
+              "At the last check that got an answer, " + date.english() + ", the App Store listed version 2.4.1.");
+    EXPECT_EQ(message.arguments, (std::vector<Argument>{date, Argument::text("2.4.1")}));
+}
+
 }  // namespace
 }  // namespace qm
