@@ -1,0 +1,10 @@
+#include "core/model/CandidateKind.h"
+
+namespace qm {
+
+std::optional<std::string> CandidateKind::pathValue() const {
+    if (const auto* path = std::get_if<Path>(&value)) return path->path;
+    return std::nullopt;
+}
+
+}  // namespace qm

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/model/Hashing.h"
+#include "core/model/Json.h"
+
+namespace qm {
+
+// What a candidate is: a path, a Docker object, a simulator device or runtime, or an information
+// row that only reports. Every case carries one string.
+struct CandidateKind {
+    struct Path {
+        std::string path;
+        bool operator==(const Path&) const = default;
+    };
+    struct DockerContainer {
+        std::string id;
+        bool operator==(const DockerContainer&) const = default;
+    };
+    struct DockerImage {
+        std::string id;
+        bool operator==(const DockerImage&) const = default;
+    };
+    struct DockerVolume {
+        std::string name;
+        bool operator==(const DockerVolume&) const = default;
+    };
+    struct DockerBuildCache {
+        std::string id;
+        bool operator==(const DockerBuildCache&) const = default;
+    };
+    struct SimulatorDevice {
+        std::string udid;
+        bool operator==(const SimulatorDevice&) const = default;
+    };
+    struct SimulatorRuntime {
+        std::string id;
+        bool operator==(const SimulatorRuntime&) const = default;
+    };
+    struct Information {
+        std::string text;
+        bool operator==(const Information&) const = default;
+    };
+
+    std::variant<Path, DockerContainer, DockerImage, DockerVolume, DockerBuildCache, SimulatorDevice, SimulatorRuntime,
+                 Information>
+        value;
+
+    // The path of a `path` kind; none for every other kind, `information` included.
+    std::optional<std::string> pathValue() const;
+
+    bool operator==(const CandidateKind&) const = default;
+};
+
+QM_JSON_CASE_UNLABELLED(CandidateKind::Path, "path", path)
+QM_JSON_CASE(CandidateKind::DockerContainer, "dockerContainer", id)
+QM_JSON_CASE(CandidateKind::DockerImage, "dockerImage", id)
+QM_JSON_CASE(CandidateKind::DockerVolume, "dockerVolume", name)
+QM_JSON_CASE(CandidateKind::DockerBuildCache, "dockerBuildCache", id)
+QM_JSON_CASE(CandidateKind::SimulatorDevice, "simulatorDevice", udid)
+QM_JSON_CASE(CandidateKind::SimulatorRuntime, "simulatorRuntime", id)
+QM_JSON_CASE_UNLABELLED(CandidateKind::Information, "information", text)
+QM_JSON_WRAPPER(CandidateKind, value)
+
+}  // namespace qm
+
+template <>
+struct std::hash<qm::CandidateKind> {
+    std::size_t operator()(const qm::CandidateKind& kind) const { return qm::hashValue(kind.value); }
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/model/Json.h"
+#include "core/model/LocalizedMessage.h"
+
+namespace qm {
+
+// The review priority a source gives a candidate; written as its number. Ordered by that number,
+// so `reviewFirst` < `checkDependencies` < `keepByDefault`.
+enum class Priority : std::int32_t { reviewFirst = 1, checkDependencies = 2, keepByDefault = 3 };
+QM_JSON_INTEGER_ENUM(Priority, reviewFirst, checkDependencies, keepByDefault)
+
+// The priority a raw number names; none for any number but 1, 2 and 3.
+std::optional<Priority> priorityFromRawValue(std::int64_t raw);
+
+// The priority's title from the message catalog ("1 — review first"...).
+LocalizedMessage title(Priority priority);
+
+}  // namespace qm
