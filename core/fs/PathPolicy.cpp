@@ -1,0 +1,161 @@
+#include "core/fs/PathPolicy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "core/fs/FileDescriptor.h"
+#include "core/fs/FileSystemError.h"
+#include "core/fs/SafePath.h"
+
+namespace qm::PathPolicy {
+
+const std::array<std::string_view, 21> protectedPrefixes{
+    "/System",
+    "/usr",
+    "/bin",
+    "/sbin",
+    "/dev",
+    "/private/etc",
+    "/private/var/db",
+    "/private/var/vm",
+    "/private/var/folders",
+    "/Library/Apple",
+    "/Library/Developer/CommandLineTools",
+    "/Volumes/Preboot",
+    "/System/Volumes/Preboot",
+    "/System/Volumes/VM",
+    "/System/Volumes/Update",
+    "/System/Volumes/Hardware",
+    "/cores",
+    "/opt/homebrew/Cellar",
+    "/opt/homebrew/opt",
+    "/opt/homebrew/bin",
+    "/opt/homebrew/lib",
+};
+
+const std::array<std::string_view, 10> platformProtectedPrefixes{
+    "/etc", "/boot", "/proc", "/sys", "/run", "/lib", "/lib32", "/lib64", "/libx32", "/var/lib",
+};
+
+const std::set<std::string, std::less<>> protectedNames{
+    ".Spotlight-V100", ".DocumentRevisions-V100", ".fseventsd", ".TemporaryItems", ".vol", "Docker.raw", ".Trashes",
+    ".PKInstallSandboxManager", ".PKInstallSandboxManager-SystemSoftware",
+};
+
+const std::array<std::string_view, 7> protectedExactPaths{
+    "/", "/Users", "/Library", "/Applications", "/private", "/private/var", "/Volumes",
+};
+
+// The top-level folders of a Linux system: removing one whole is never a cleanup.
+const std::array<std::string_view, 8> platformProtectedExactPaths{
+    "/home", "/root", "/var", "/opt", "/srv", "/mnt", "/media", "/tmp",
+};
+
+namespace {
+
+constexpr std::string_view dataVolume = "/System/Volumes/Data";
+
+// The pieces between the slashes, without empty ones; "." and ".." are kept.
+std::vector<std::string> componentsOf(std::string_view path) {
+    return SafePath::unchecked(std::string(path)).components();
+}
+
+bool isInside(std::string_view path, std::string_view folder) {
+    return SafePath::unchecked(std::string(path)).isWithin(SafePath::unchecked(std::string(folder)));
+}
+
+template <std::size_t N>
+bool insideAny(std::string_view path, const std::array<std::string_view, N>& folders) {
+    return std::ranges::any_of(folders, [&](std::string_view folder) { return isInside(path, folder); });
+}
+
+template <std::size_t N>
+bool equalsAny(std::string_view path, const std::array<std::string_view, N>& paths) {
+    return std::ranges::find(paths, path) != paths.end();
+}
+
+// Whether a failed step means the rest of the path cannot exist, rather than an error.
+bool isMissing(int code) { return code == ENOENT; }
+
+}  // namespace
+
+std::optional<std::string> normalized(std::string_view path) {
+    if (!path.starts_with('/')) return std::nullopt;
+    if (path.find('\0') != std::string_view::npos) return std::nullopt;
+    std::string result;
+    for (const auto& piece : componentsOf(path)) {
+        if (piece == ".") continue;
+        if (piece == "..") return std::nullopt;
+        result += '/';
+        result += piece;
+    }
+    return result.empty() ? "/" : result;
+}
+
+bool isProtected(std::string_view path) {
+    const auto normal = normalized(path);
+    if (!normal) return true;
+    std::string_view folded = *normal;
+    if (folded == dataVolume) {
+        folded = "/";
+    } else if (folded.starts_with(dataVolume) && folded[dataVolume.size()] == '/') {
+        folded.remove_prefix(dataVolume.size());
+    }
+    if (insideAny(folded, protectedPrefixes) || insideAny(folded, platformProtectedPrefixes)) return true;
+    for (const auto& piece : componentsOf(folded)) {
+        if (protectedNames.contains(piece)) return true;
+    }
+    return equalsAny(folded, protectedExactPaths) || equalsAny(folded, platformProtectedExactPaths);
+}
+
+std::optional<std::string> symlinkedComponent(std::string_view path, std::string_view trustedRoot) {
+    const auto normal = normalized(path);
+    if (!normal) throw FileSystemError::invalidPath(std::string(path));
+    const std::string root = normalized(trustedRoot).value_or("/");
+
+    const auto pieces = componentsOf(*normal);
+    std::vector<std::string> prefixes;
+    std::string prefix;
+    for (const auto& piece : pieces) {
+        prefix += '/';
+        prefix += piece;
+        prefixes.push_back(prefix);
+    }
+    // The root and its ancestors come first and are trusted as they are.
+    std::size_t first = 0;
+    while (root != "/" && first < prefixes.size() && isInside(root, prefixes[first])) ++first;
+    if (first == prefixes.size()) return std::nullopt;
+
+    // Enter the last trusted folder as it is (links there are trusted), then descend without
+    // following anything, so a component swapped for a link on the way is seen, never crossed.
+    const std::string anchor = first == 0 ? std::string("/") : prefixes[first - 1];
+    FileDescriptor folder(::open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        if (isMissing(errno)) return std::nullopt;
+        throw FileSystemError::fromErrno(errno, prefixes[first]);
+    }
+    for (std::size_t index = first; index < prefixes.size(); ++index) {
+        const std::string& name = pieces[index];
+        struct stat status {};
+        if (::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (isMissing(errno)) return std::nullopt;
+            throw FileSystemError::fromErrno(errno, prefixes[index]);
+        }
+        if (S_ISLNK(status.st_mode)) return prefixes[index];
+        if (index + 1 == prefixes.size()) break;
+        if (!S_ISDIR(status.st_mode)) throw FileSystemError::notADirectory(prefixes[index + 1]);
+        FileDescriptor next(::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.isOpen()) {
+            if (isMissing(errno)) return std::nullopt;
+            throw FileSystemError::fromErrno(errno, prefixes[index]);
+        }
+        folder = std::move(next);
+    }
+    return std::nullopt;
+}
+
+}  // namespace qm::PathPolicy
