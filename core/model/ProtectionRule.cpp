@@ -9,7 +9,7 @@ json::Value qmJsonEncode(const ProtectionRule& rule, const json::Encoder& encode
 }
 
 ProtectionRule qmJsonDecode(std::type_identity<ProtectionRule>, const json::Value& json, json::Decoder& decoder) {
-    if (!json.is_object()) decoder.fail(json::DecodingError::Kind::typeMismatch, "Expected a keyed object.");
+    if (!json.is_object()) json::detail::mismatch(decoder, "a keyed object", json);
     ProtectionRule rule;
     rule.id = json::readField<std::string>(json, "id", decoder);
     rule.category = json::readField<ProtectionCategory>(json, "category", decoder);
