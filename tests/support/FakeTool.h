@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qm::testing {
+
+// A stand-in for an external tool: a small /bin/sh script at a path the test chooses, which
+// (in this order) records its arguments if asked, sleeps if asked, writes the given standard
+// output and standard error, and exits with the given code.
+//
+//   FakeTool tool(tree.path("bin/docker"));
+//   tool.withStdout("{}\n").withExitCode(0).recordingCalls().install();
+//   ... run the code under test with tool.path() injected ...
+//   EXPECT_EQ(tool.calls(), (std::vector<std::vector<std::string>>{{"system", "df"}}));
+//
+// The texts live in files beside the script ("<path>.stdout", "<path>.stderr"), so any bytes
+// pass unchanged; calls go to "<path>.calls". The sleep runs detached from the tool's output,
+// so a caller that kills the tool on a time-out sees its pipes close at once.
+class FakeTool {
+public:
+    explicit FakeTool(std::filesystem::path path);
+
+    FakeTool& withStdout(std::string text);
+    FakeTool& withStderr(std::string text);
+    FakeTool& withExitCode(int code);
+    FakeTool& withDelay(std::chrono::milliseconds delay);
+    FakeTool& recordingCalls();
+
+    // Writes the script (mode 0755) and its files, making missing parent folders, and forgets
+    // the calls of an earlier install. Returns path().
+    const std::filesystem::path& install() const;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // The arguments of every call so far, oldest first; empty when the tool was never run.
+    // Only meaningful after recordingCalls().
+    std::vector<std::vector<std::string>> calls() const;
+
+private:
+    std::filesystem::path sideFile(const char* suffix) const;
+
+    std::filesystem::path path_;
+    std::string stdout_;
+    std::string stderr_;
+    int exitCode_ = 0;
+    std::chrono::milliseconds delay_{0};
+    bool recordsCalls_ = false;
+};
+
+}  // namespace qm::testing
