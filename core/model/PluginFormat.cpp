@@ -1,16 +1,18 @@
 #include "core/model/PluginFormat.h"
 
+#include "core/catalog/L.h"
+
 namespace qm {
 
-std::string_view displayName(PluginFormat format) {
+std::string displayName(PluginFormat format) {
     switch (format) {
-        case PluginFormat::vst2: return "VST (VST2)";
-        case PluginFormat::au: return "AU (Component)";
+        case PluginFormat::vst2: return L::plugins::formatNameVst2().english;
+        case PluginFormat::au: return L::plugins::formatNameAu().english;
         case PluginFormat::vst3:
         case PluginFormat::aax:
         case PluginFormat::clap: break;
     }
-    return shortName(format);
+    return std::string(shortName(format));
 }
 
 std::string_view shortName(PluginFormat format) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/model/Json.h"
@@ -12,7 +13,7 @@ enum class PluginFormat { vst2, vst3, aax, au, clap };
 QM_JSON_ENUM(PluginFormat, vst2, vst3, aax, au, clap)
 
 // The name shown to the user ("VST (VST2)", "AU (Component)"...).
-std::string_view displayName(PluginFormat format);
+std::string displayName(PluginFormat format);
 
 // The compact label used inside texts ("VST2", "AU"...).
 std::string_view shortName(PluginFormat format);

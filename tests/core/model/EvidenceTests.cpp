@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/model/Evidence.h"
+#include "core/model/Hashing.h"
 #include "tests/core/model/JsonRoundTrip.h"
 
 namespace qm {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <variant>
+
+#include "core/model/BinaryArchitecture.h"
+#include "core/model/Hashing.h"
+#include "core/model/Json.h"
+#include "core/model/LocalizedMessage.h"
+
+namespace qm {
+
+// The architectures of a recognised plug-in program (one for a thin file, the distinct ones of
+// all slices for a universal file), or the reason the program was not recognised.
+struct BinaryArchitectures {
+    struct Known {
+        BinaryArchitectureSet architectures;
+        bool operator==(const Known&) const = default;
+    };
+    struct Unknown {
+        LocalizedMessage reason;
+        bool operator==(const Unknown&) const = default;
+    };
+
+    std::variant<Known, Unknown> value;
+
+    // The architectures named for display, joined with " + " in their order ("Apple silicon +
+    // Intel"); "No processor named" for an empty set, "Unknown" without the reason otherwise.
+    LocalizedMessage label() const;
+
+    bool operator==(const BinaryArchitectures&) const = default;
+};
+
+QM_JSON_CASE_UNLABELLED(BinaryArchitectures::Known, "known", architectures)
+QM_JSON_CASE_UNLABELLED(BinaryArchitectures::Unknown, "unknown", reason)
+QM_JSON_WRAPPER(BinaryArchitectures, value)
+
+}  // namespace qm
+
+template <>
+struct std::hash<qm::BinaryArchitectures::Known> {
+    std::size_t operator()(const qm::BinaryArchitectures::Known& known) const {
+        std::size_t seed = known.architectures.size();
+        for (const auto architecture : known.architectures) qm::hashCombine(seed, qm::hashValue(architecture));
+        return seed;
+    }
+};
+
+template <>
+struct std::hash<qm::BinaryArchitectures> {
+    std::size_t operator()(const qm::BinaryArchitectures& architectures) const {
+        return qm::hashValue(architectures.value);
+    }
+};
