@@ -7,6 +7,7 @@
 #include "core/model/Hashing.h"
 #include "core/model/Json.h"
 #include "core/model/LocalizedMessage.h"
+#include "core/model/SetHashing.h"
 
 namespace qm {
 
@@ -36,15 +37,6 @@ QM_JSON_CASE_UNLABELLED(BinaryArchitectures::Unknown, "unknown", reason)
 QM_JSON_WRAPPER(BinaryArchitectures, value)
 
 }  // namespace qm
-
-template <>
-struct std::hash<qm::BinaryArchitectures::Known> {
-    std::size_t operator()(const qm::BinaryArchitectures::Known& known) const {
-        std::size_t seed = known.architectures.size();
-        for (const auto architecture : known.architectures) qm::hashCombine(seed, qm::hashValue(architecture));
-        return seed;
-    }
-};
 
 template <>
 struct std::hash<qm::BinaryArchitectures> {

@@ -1,0 +1,34 @@
+#include "core/model/Candidate.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/model/Uniqued.h"
+
+namespace qm {
+
+Candidate::Candidate(CandidateFields fields) : CandidateFields(std::move(fields)), id(CandidateID::forKind(kind)) {
+    restrictions = uniqued(restrictions);
+}
+
+Candidate Candidate::withKind(CandidateKind newKind, std::optional<std::string> newLocation,
+                              std::optional<bool> recommended) const {
+    CandidateFields fields = *this;
+    fields.kind = std::move(newKind);
+    if (newLocation) fields.location = std::move(*newLocation);
+    if (recommended) fields.isRecommended = *recommended;
+    return Candidate(std::move(fields));
+}
+
+bool Candidate::isProtected() const {
+    return itemClass == ItemClass::protected_ || (protection && protection->isProtected);
+}
+
+bool Candidate::hasBlockingRestriction() const { return std::ranges::any_of(restrictions, &Restriction::isBlocking); }
+
+bool Candidate::isSelectable() const {
+    return qm::isSelectable(itemClass) && !(protection && protection->isProtected) && !hasBlockingRestriction() &&
+           !availableMethods.empty();
+}
+
+}  // namespace qm
