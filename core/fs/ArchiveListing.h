@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/model/LocalizedMessage.h"
+
+namespace qm::ArchiveInspector {
+
+// More entries than this are not listed, by the ZIP reader (nested entries included) or from a
+// tool's output.
+inline constexpr std::int64_t maxListedEntries = 200000;
+
+// What a listing of an archive found, without anything being extracted. Listings never fail as
+// a whole: whatever kept one from being complete is a problem message.
+struct Listing {
+    // Entry paths in the order listed, as the archive or the tool gives them; directory entries
+    // keep their trailing "/".
+    std::vector<std::string> entries{};
+    // Some entry, or some nested archive, is encrypted (only the ZIP reader sets it).
+    bool encrypted = false;
+    // What kept the listing from being complete, in the order met.
+    std::vector<LocalizedMessage> problems{};
+    // Uncompressed size and CRC-32 by entry name, for the archive's own top level only; only the
+    // ZIP reader fills them. A name listed twice keeps the values of its later record.
+    std::unordered_map<std::string, std::uint64_t> sizes{};
+    std::unordered_map<std::string, std::uint32_t> crcs{};
+
+    // Nothing kept the listing from being complete and nothing in it is encrypted.
+    bool isFullyInspected() const { return problems.empty() && !encrypted; }
+
+    bool operator==(const Listing&) const = default;
+};
+
+// "more than 200,000 entries", the limit grouped in the current locale's number style.
+LocalizedMessage tooManyEntriesProblem();
+
+}  // namespace qm::ArchiveInspector

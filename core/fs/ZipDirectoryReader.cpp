@@ -1,0 +1,377 @@
+#include "core/fs/ZipDirectoryReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <variant>
+
+#include "core/catalog/L.h"
+#include "core/fs/ArchiveFormat.h"
+#include "core/fs/FileDescriptor.h"
+#include "core/fs/FileIdentity.h"
+#include "core/fs/RawDeflateDecoder.h"
+#include "core/fs/Utf8Text.h"
+
+namespace qm::ArchiveInspector {
+namespace {
+
+constexpr std::uint64_t endRecordSize = 22;
+constexpr std::uint64_t tailWindow = 65535 + endRecordSize;  // the longest comment and the record
+constexpr std::uint32_t endRecordSignature = 0x06054b50;
+constexpr std::uint64_t zip64LocatorSize = 20;
+constexpr std::uint32_t zip64LocatorSignature = 0x07064b50;
+constexpr std::int64_t zip64RecordSize = 56;  // what is read of the record
+constexpr std::uint32_t zip64RecordSignature = 0x06064b50;
+constexpr std::uint64_t centralHeaderSize = 46;
+constexpr std::uint32_t centralHeaderSignature = 0x02014b50;
+constexpr std::int64_t localHeaderSize = 30;
+constexpr std::uint32_t localHeaderSignature = 0x04034b50;
+constexpr std::uint16_t zip64ExtraID = 0x0001;
+constexpr std::uint16_t zip64Count = 0xFFFF;
+constexpr std::uint32_t zip64Value = 0xFFFFFFFF;
+constexpr std::uint16_t encryptedFlag = 0x0001;
+constexpr std::uint16_t strongEncryptionFlag = 0x0040;
+constexpr std::uint16_t storedMethod = 0;
+constexpr std::uint16_t deflatedMethod = 8;
+constexpr std::uint16_t aesMethod = 99;
+
+// Little-endian fields of a buffer; a read that does not lie wholly inside it gives nothing.
+class Fields {
+public:
+    explicit Fields(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    std::optional<std::uint16_t> u16(std::uint64_t position) const {
+        if (position > bytes_.size() || bytes_.size() - position < 2) return std::nullopt;
+        return static_cast<std::uint16_t>(bytes_[position] | (bytes_[position + 1] << 8));
+    }
+    std::optional<std::uint32_t> u32(std::uint64_t position) const {
+        const auto low = u16(position);
+        const auto high = u16(position + 2);
+        if (!low || !high) return std::nullopt;
+        return static_cast<std::uint32_t>(*low) | (static_cast<std::uint32_t>(*high) << 16);
+    }
+    std::optional<std::uint64_t> u64(std::uint64_t position) const {
+        const auto low = u32(position);
+        const auto high = u32(position + 4);
+        if (!low || !high) return std::nullopt;
+        return static_cast<std::uint64_t>(*low) | (static_cast<std::uint64_t>(*high) << 32);
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// A file position as the byte source takes it; one beyond the signed range is refused there.
+std::int64_t sourcePosition(std::uint64_t position) {
+    return position > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+               ? -1
+               : static_cast<std::int64_t>(position);
+}
+
+std::string entryName(std::span<const std::uint8_t> bytes) {
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte < 0x80; });
+    return ascii ? std::string(bytes.begin(), bytes.end()) : utf8Repaired(bytes);
+}
+
+Listing withProblem(LocalizedMessage problem) {
+    Listing listing;
+    listing.problems.push_back(std::move(problem));
+    return listing;
+}
+
+// The bytes every nested archive of one listing may still take.
+struct NestedBudget {
+    std::uint64_t remaining = nestedArchiveBudgetBytes;
+
+    bool take(std::uint64_t bytes) {
+        if (bytes > remaining) return false;
+        remaining -= bytes;
+        return true;
+    }
+};
+
+// The fields of a central directory record that the listing uses.
+struct CentralRecord {
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
+    std::uint64_t localHeaderOffset = 0;
+    std::uint64_t nameStart = 0;
+    std::uint16_t nameLength = 0;
+    std::uint16_t extraLength = 0;
+    std::uint64_t end = 0;
+
+    bool isEncrypted() const {
+        return (flags & encryptedFlag) != 0 || (flags & strongEncryptionFlag) != 0 || method == aesMethod;
+    }
+};
+
+class DirectoryReader {
+public:
+    DirectoryReader(const ZipByteSource& source, std::int32_t depth, NestedBudget& budget)
+        : source_(source), depth_(depth), budget_(budget) {}
+
+    Listing read() {
+        auto located = locateDirectory();
+        if (auto* problem = std::get_if<LocalizedMessage>(&located)) return withProblem(std::move(*problem));
+        const auto& directory = std::get<Directory>(located);
+        Listing listing;
+        walk(directory, listing);
+        return listing;
+    }
+
+private:
+    struct Directory {
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t entryCount = 0;
+    };
+
+    // The end records and the central directory's bytes, or the problem that stopped the reader.
+    std::variant<Directory, LocalizedMessage> locateDirectory() const {
+        const std::uint64_t size = source_.size();
+        if (size < endRecordSize) return L::core::archive::problemNotZip();
+        const std::uint64_t window = std::min(size, tailWindow);
+        const auto tail = source_.read(sourcePosition(size - window), sourcePosition(window));
+        if (!tail) return L::core::archive::problemCannotRead();
+        const Fields tailFields(*tail);
+
+        std::optional<std::uint64_t> endRecord;
+        for (std::uint64_t position = window - endRecordSize + 1; position-- > 0;) {
+            if (tailFields.u32(position) == endRecordSignature) {
+                endRecord = position;
+                break;
+            }
+        }
+        if (!endRecord) return L::core::archive::problemNoCentralDirectory();
+        const auto disk = tailFields.u16(*endRecord + 4);
+        const auto directoryDisk = tailFields.u16(*endRecord + 6);
+        const auto count = tailFields.u16(*endRecord + 10);
+        const auto directorySize = tailFields.u32(*endRecord + 12);
+        const auto directoryOffset = tailFields.u32(*endRecord + 16);
+        if (!disk || !directoryDisk || !count || !directorySize || !directoryOffset) {
+            return L::core::archive::problemNoCentralDirectory();
+        }
+        if (*disk != 0 || *directoryDisk != 0) return L::core::archive::problemMultiPart();
+
+        Directory directory;
+        directory.entryCount = *count;
+        std::uint64_t bytes = *directorySize;
+        std::uint64_t offset = *directoryOffset;
+        if (*count == zip64Count || *directorySize == zip64Value || *directoryOffset == zip64Value) {
+            const std::uint64_t endRecordPosition = size - window + *endRecord;
+            if (endRecordPosition < zip64LocatorSize) return L::core::archive::problemZip64NotFound();
+            const auto locator = source_.read(sourcePosition(endRecordPosition - zip64LocatorSize),
+                                              static_cast<std::int64_t>(zip64LocatorSize));
+            if (!locator) return L::core::archive::problemZip64NotFound();
+            const Fields locatorFields(*locator);
+            const auto recordPosition = locatorFields.u64(8);
+            if (locatorFields.u32(0) != zip64LocatorSignature || !recordPosition) {
+                return L::core::archive::problemZip64NotFound();
+            }
+            const auto record = source_.read(sourcePosition(*recordPosition), zip64RecordSize);
+            if (!record) return L::core::archive::problemZip64NotReadable();
+            const Fields recordFields(*record);
+            const auto count64 = recordFields.u64(32);
+            const auto size64 = recordFields.u64(40);
+            const auto offset64 = recordFields.u64(48);
+            if (recordFields.u32(0) != zip64RecordSignature || !count64 || !size64 || !offset64) {
+                return L::core::archive::problemZip64NotReadable();
+            }
+            if (*count64 > static_cast<std::uint64_t>(maxListedEntries)) return tooManyEntriesProblem();
+            directory.entryCount = *count64;
+            bytes = *size64;
+            offset = *offset64;
+        }
+
+        if (bytes > maxCentralDirectoryBytes) {
+            return L::core::archive::problemCentralDirectoryTooLarge(maxCentralDirectoryMegabytes);
+        }
+        auto contents = source_.read(sourcePosition(offset), sourcePosition(bytes));
+        if (!contents) return L::core::archive::problemCentralDirectoryNotReadable();
+        directory.bytes = std::move(*contents);
+        return directory;
+    }
+
+    // Reads the record at `position`; nothing when its fixed part, its signature or its length
+    // does not fit the directory.
+    static std::optional<CentralRecord> centralRecord(const Fields& fields, std::uint64_t position,
+                                                      std::uint64_t directorySize) {
+        const auto signature = fields.u32(position);
+        const auto flags = fields.u16(position + 8);
+        const auto method = fields.u16(position + 10);
+        const auto crc = fields.u32(position + 16);
+        const auto compressedSize = fields.u32(position + 20);
+        const auto uncompressedSize = fields.u32(position + 24);
+        const auto nameLength = fields.u16(position + 28);
+        const auto extraLength = fields.u16(position + 30);
+        const auto commentLength = fields.u16(position + 32);
+        const auto localHeaderOffset = fields.u32(position + 42);
+        if (signature != centralHeaderSignature || !flags || !method || !crc || !compressedSize ||
+            !uncompressedSize || !nameLength || !extraLength || !commentLength || !localHeaderOffset) {
+            return std::nullopt;
+        }
+        CentralRecord record;
+        record.flags = *flags;
+        record.method = *method;
+        record.crc = *crc;
+        record.compressedSize = *compressedSize;
+        record.uncompressedSize = *uncompressedSize;
+        record.localHeaderOffset = *localHeaderOffset;
+        record.nameStart = position + centralHeaderSize;
+        record.nameLength = *nameLength;
+        record.extraLength = *extraLength;
+        record.end = record.nameStart + *nameLength + *extraLength + *commentLength;
+        if (record.end > directorySize) return std::nullopt;
+        return record;
+    }
+
+    // Takes the 64-bit values of the ZIP64 extra block for the fields that ask for them; false
+    // when a block runs past the extra field or is too short for what it must supply.
+    static bool applyExtraField(const Fields& fields, CentralRecord& record) {
+        const std::uint64_t start = record.nameStart + record.nameLength;
+        const std::uint64_t length = record.extraLength;
+        const bool needsUncompressed = record.uncompressedSize == zip64Value;
+        const bool needsCompressed = record.compressedSize == zip64Value;
+        const bool needsOffset = record.localHeaderOffset == zip64Value;
+        std::uint64_t position = 0;
+        while (length - position >= 4) {
+            const std::uint16_t id = *fields.u16(start + position);
+            const std::uint64_t blockEnd = position + 4 + *fields.u16(start + position + 2);
+            if (blockEnd > length) return false;
+            if (id == zip64ExtraID) {
+                std::uint64_t value = position + 4;
+                for (auto [needed, target] : {std::pair{needsUncompressed, &record.uncompressedSize},
+                                              std::pair{needsCompressed, &record.compressedSize},
+                                              std::pair{needsOffset, &record.localHeaderOffset}}) {
+                    if (!needed) continue;
+                    if (blockEnd - value < 8) return false;
+                    *target = *fields.u64(start + value);
+                    value += 8;
+                }
+            }
+            position = blockEnd;
+        }
+        return true;
+    }
+
+    void walk(const Directory& directory, Listing& listing) {
+        const std::span<const std::uint8_t> bytes(directory.bytes);
+        const Fields fields(bytes);
+        std::uint64_t position = 0;
+        for (std::uint64_t index = 0; index < directory.entryCount; ++index) {
+            auto record = centralRecord(fields, position, bytes.size());
+            if (!record) {
+                listing.problems.push_back(L::core::archive::problemDamagedStructure());
+                return;
+            }
+            std::string name = entryName(bytes.subspan(record->nameStart, record->nameLength));
+            if (!applyExtraField(fields, *record)) {
+                listing.problems.push_back(L::core::archive::problemDamagedEntryMetadata(name));
+                return;
+            }
+            const bool encrypted = record->isEncrypted();
+            listing.encrypted = listing.encrypted || encrypted;
+            listing.entries.push_back(name);
+            if (depth_ == 0) {
+                listing.sizes.insert_or_assign(name, record->uncompressedSize);
+                listing.crcs.insert_or_assign(name, record->crc);
+            }
+            if (!name.ends_with('/')) {
+                const std::string extension = lowercasedExtension(name);
+                if (archiveExtensions().contains(extension)) {
+                    listNested(*record, name, zipFamilyExtensions().contains(extension) && !encrypted, listing);
+                }
+            }
+            if (listing.entries.size() > static_cast<std::uint64_t>(maxListedEntries)) {
+                listing.problems.push_back(tooManyEntriesProblem());
+                return;
+            }
+            position = record->end;
+        }
+    }
+
+    void listNested(const CentralRecord& record, const std::string& name, bool openable, Listing& listing) {
+        std::optional<std::vector<std::uint8_t>> bytes;
+        if (openable && depth_ <= deepestDepthOpeningNested && record.uncompressedSize <= maxNestedEntryBytes &&
+            (record.method == storedMethod || record.method == deflatedMethod) &&
+            budget_.take(std::max(record.compressedSize, record.uncompressedSize))) {
+            bytes = readNestedEntry(source_, record.localHeaderOffset, record.compressedSize,
+                                    record.uncompressedSize, record.method);
+        }
+        if (!bytes) {
+            listing.problems.push_back(L::core::archive::problemNestedArchiveNotInspected(name));
+            return;
+        }
+        Listing nested = DirectoryReader(ZipByteSource::memory(*bytes), depth_ + 1, budget_).read();
+        for (const auto& entry : nested.entries) listing.entries.push_back(name + "/" + entry);
+        for (auto& problem : nested.problems) {
+            listing.problems.push_back(LocalizedMessage::joined({LocalizedMessage::verbatim(name), problem}, ": "));
+        }
+        listing.encrypted = listing.encrypted || nested.encrypted;
+    }
+
+    const ZipByteSource& source_;
+    std::int32_t depth_;
+    NestedBudget& budget_;
+};
+
+}  // namespace
+
+Listing listZip(const std::string& path) {
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isOpen()) return withProblem(L::core::archive::problemCannotOpen());
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return withProblem(L::core::archive::problemNotRegularFile());
+    }
+    if (FileIdentity::fromStat(status).isDataless()) return withProblem(L::core::archive::problemCloudPlaceholder());
+    return readZipDirectory(ZipByteSource::file(fd.get(), static_cast<std::uint64_t>(status.st_size)), 0);
+}
+
+Listing readZipDirectory(const ZipByteSource& source, std::int32_t depth) {
+    NestedBudget budget;
+    return DirectoryReader(source, depth, budget).read();
+}
+
+std::optional<std::vector<std::uint8_t>> readNestedEntry(const ZipByteSource& source, std::uint64_t localHeaderOffset,
+                                                         std::uint64_t compressedSize, std::uint64_t uncompressedSize,
+                                                         std::uint16_t method) {
+    const auto header = source.read(sourcePosition(localHeaderOffset), localHeaderSize);
+    if (!header) return std::nullopt;
+    const Fields fields(*header);
+    if (fields.u32(0) != localHeaderSignature) return std::nullopt;
+    if (compressedSize > maxNestedEntryBytes || uncompressedSize > maxNestedEntryBytes) return std::nullopt;
+    const std::uint64_t dataStart = localHeaderOffset + localHeaderSize + *fields.u16(26) + *fields.u16(28);
+    auto data = source.read(sourcePosition(dataStart), static_cast<std::int64_t>(compressedSize));
+    if (!data) return std::nullopt;
+    if (method == storedMethod) {
+        if (data->size() != uncompressedSize) return std::nullopt;
+        return data;
+    }
+    if (method == deflatedMethod) return inflate(*data, static_cast<std::int64_t>(uncompressedSize));
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> inflate(std::span<const std::uint8_t> compressed, std::int64_t expectedSize) {
+    if (expectedSize <= 0) return std::vector<std::uint8_t>{};
+    if (compressed.empty()) return std::nullopt;
+    const auto decoder = RawDeflateDecoder::create();
+    if (!decoder) return std::nullopt;
+    std::vector<std::uint8_t> output(static_cast<std::size_t>(expectedSize));
+    decoder->setInput(compressed);
+    std::size_t filled = 0;
+    while (filled < output.size()) {
+        const auto step = decoder->process(std::span(output).subspan(filled), true);
+        filled += step.produced;
+        if (step.status != StreamDecoder::Status::wentOn || step.produced == 0) break;
+    }
+    if (filled != output.size()) return std::nullopt;
+    return output;
+}
+
+}  // namespace qm::ArchiveInspector

@@ -1,0 +1,631 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "core/catalog/L.h"
+#include "core/fs/DatalessTestMark.h"
+#include "core/fs/ZipDirectoryReader.h"
+#include "support/FixtureTree.h"
+#include "support/PinnedNumberFormat.h"
+#include "support/ZipBuilder.h"
+
+namespace qm {
+namespace {
+
+using ArchiveInspector::Listing;
+using ArchiveInspector::ZipByteSource;
+using testing::ZipBuilder;
+using Compression = ZipBuilder::Compression;
+
+constexpr std::uint64_t megabytes32 = 33554432;
+
+Listing listBytes(const std::string& bytes, std::int32_t depth = 0) {
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    return ArchiveInspector::readZipDirectory(ZipByteSource::memory(data), depth);
+}
+
+std::vector<std::string> englishOf(const std::vector<LocalizedMessage>& messages) {
+    std::vector<std::string> texts;
+    for (const auto& message : messages) texts.push_back(message.english);
+    return texts;
+}
+
+using Entries = std::vector<std::string>;
+
+// A ZIP holding one entry per name, each stored with its name as content.
+std::string zipOf(const Entries& names) {
+    ZipBuilder zip;
+    for (const auto& name : names) zip.add(name, name);
+    return zip.bytes();
+}
+
+// An archive of `size` bytes exactly: one stored entry "pad" of zeros.
+std::string zipOfSize(std::uint64_t size) {
+    constexpr std::uint64_t overhead = 30 + 3 + 46 + 3 + 22;
+    ZipBuilder zip;
+    zip.add("pad", std::string(size - overhead, '\0'));
+    return zip.bytes();
+}
+
+// ---- the listing of well-formed archives ------------------------------------------------------
+
+TEST(ZipDirectoryReader, ListsEntriesInDirectoryOrderWithSizesAndChecksums) {
+    ZipBuilder zip;
+    zip.add("docs/", "");
+    zip.add("docs/readme.txt", "hello");
+    zip.add("b.bin", std::string(1000, 'b'), Compression::deflated);
+    const Listing listing = listBytes(zip.bytes());
+
+    EXPECT_EQ(listing.entries, (Entries{"docs/", "docs/readme.txt", "b.bin"}));
+    EXPECT_TRUE(listing.problems.empty());
+    EXPECT_FALSE(listing.encrypted);
+    EXPECT_TRUE(listing.isFullyInspected());
+    EXPECT_EQ(listing.sizes.at("docs/"), 0u);
+    EXPECT_EQ(listing.sizes.at("docs/readme.txt"), 5u);
+    EXPECT_EQ(listing.sizes.at("b.bin"), 1000u);
+    EXPECT_EQ(listing.crcs.at("docs/readme.txt"), 0x3610a686u);  // CRC-32 of "hello"
+    EXPECT_EQ(listing.crcs.size(), 3u);
+}
+
+TEST(ZipDirectoryReader, SmallestFiles) {
+    EXPECT_EQ(listBytes(""), Listing{.problems = {L::core::archive::problemNotZip()}});
+    EXPECT_EQ(listBytes(std::string(21, '\0')), Listing{.problems = {L::core::archive::problemNotZip()}});
+    // Exactly an empty end record: an empty archive, nothing wrong with it.
+    const std::string empty = ZipBuilder().bytes();
+    ASSERT_EQ(empty.size(), 22u);
+    EXPECT_EQ(listBytes(empty), Listing{});
+}
+
+TEST(ZipDirectoryReader, NamesAreDecodedAsUtf8WithReplacementWhateverTheFlagSays) {
+    ZipBuilder zip;
+    zip.add("caf\xc3\xa9.txt");
+    zip.add("bad\xff.txt");
+    zip.add("flagged\xfe.txt").flags = 0x0800;
+    const Listing listing = listBytes(zip.bytes());
+    EXPECT_EQ(listing.entries, (Entries{"café.txt", "bad\xEF\xBF\xBD.txt", "flagged\xEF\xBF\xBD.txt"}));
+}
+
+TEST(ZipDirectoryReader, NamesAreUsedAsTheyStand) {
+    const Entries names{"", "/etc/passwd", "../../outside", "a//b"};
+    EXPECT_EQ(listBytes(zipOf(names)).entries, names);
+}
+
+TEST(ZipDirectoryReader, ARepeatedNameIsListedTwiceAndKeepsTheLaterValues) {
+    ZipBuilder zip;
+    zip.add("same", "one");
+    zip.add("same", "second");
+    const Listing listing = listBytes(zip.bytes());
+    EXPECT_EQ(listing.entries, (Entries{"same", "same"}));
+    EXPECT_EQ(listing.sizes.at("same"), 6u);
+    EXPECT_EQ(listing.crcs.size(), 1u);
+}
+
+TEST(ZipDirectoryReader, DataBeforeTheArchiveIsNotCorrectedFor) {
+    // Offsets are absolute: a self-extracting stub before the archive moves the directory away
+    // from where the end record says it is.
+    ZipBuilder zip;
+    zip.add("a", "a");
+    const std::string archive = zip.bytes();
+    const std::string withStub = std::string(10, 's') + archive;
+    EXPECT_EQ(listBytes(withStub).problems, std::vector<LocalizedMessage>{L::core::archive::problemDamagedStructure()});
+    // A prefix the builder accounts for is fine.
+    ZipBuilder prefixed = zip;
+    prefixed.prefix("stub");
+    EXPECT_EQ(listBytes(prefixed.bytes()).entries, Entries{"a"});
+}
+
+TEST(ZipDirectoryReader, TheCountOfTheEndRecordBoundsTheWalk) {
+    ZipBuilder zip;
+    zip.add("a");
+    zip.add("b");
+    zip.end().entryCount = 1;
+    EXPECT_EQ(listBytes(zip.bytes()), (Listing{.entries = {"a"}, .sizes = {{"a", 0}}, .crcs = {{"a", 0}}}));
+}
+
+// ---- the end record -----------------------------------------------------------------------------
+
+TEST(ZipDirectoryReader, FindsTheEndRecordBehindTheLongestComment) {
+    ZipBuilder zip;
+    zip.add("a.txt", "a");
+    zip.end().comment = std::string(65535, 'c');
+    EXPECT_EQ(listBytes(zip.bytes()).entries, Entries{"a.txt"});
+}
+
+TEST(ZipDirectoryReader, TakesTheEndRecordNearestTheEndEvenInsideAComment) {
+    // The comment holds a second, empty end record; it lies nearer the end, so it wins.
+    ZipBuilder zip;
+    zip.add("a.txt", "a");
+    zip.end().comment = ZipBuilder().bytes();
+    EXPECT_EQ(listBytes(zip.bytes()), Listing{});
+}
+
+TEST(ZipDirectoryReader, MultiPartArchives) {
+    for (const auto& [disk, directoryDisk] : {std::pair{1, 0}, std::pair{0, 1}}) {
+        ZipBuilder zip;
+        zip.add("a.txt", "a");
+        zip.end().diskNumber = static_cast<std::uint16_t>(disk);
+        zip.end().directoryDisk = static_cast<std::uint16_t>(directoryDisk);
+        EXPECT_EQ(listBytes(zip.bytes()), Listing{.problems = {L::core::archive::problemMultiPart()}});
+    }
+}
+
+// ---- ZIP64 ----------------------------------------------------------------------------------------
+
+TEST(ZipDirectoryReader, ReadsZip64EndRecordsAndExtraFields) {
+    ZipBuilder zip;
+    zip.add("small", "x");
+    zip.add("big", std::string(300, 'y'), Compression::deflated).zip64 = true;
+    zip.end().zip64 = true;
+    const Listing listing = listBytes(zip.bytes());
+    EXPECT_EQ(listing.entries, (Entries{"small", "big"}));
+    EXPECT_TRUE(listing.problems.empty());
+    EXPECT_EQ(listing.sizes.at("big"), 300u);
+}
+
+TEST(ZipDirectoryReader, AnyOneMarkerDemandsTheZip64Records) {
+    // A count of 0xFFFF with a plain size and offset still needs the locator.
+    ZipBuilder zip;
+    zip.add("a");
+    zip.end().entryCount = 0xFFFF;
+    EXPECT_EQ(listBytes(zip.bytes()), Listing{.problems = {L::core::archive::problemZip64NotFound()}});
+}
+
+TEST(ZipDirectoryReader, Zip64Failures) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> archive;
+        LocalizedMessage problem;
+    };
+    const std::vector<Case> cases{
+        {"no locator",
+         [] {
+             ZipBuilder zip;
+             zip.add("a");
+             zip.end().zip64 = true;
+             zip.end().zip64Locator = false;
+             return zip.bytes();
+         },
+         L::core::archive::problemZip64NotFound()},
+        {"end record too near the start for a locator",
+         [] {
+             ZipBuilder zip;
+             zip.end().entryCount = 0xFFFF;
+             return zip.bytes();
+         },
+         L::core::archive::problemZip64NotFound()},
+        {"locator points past the end",
+         [] {
+             ZipBuilder zip;
+             zip.add("a");
+             zip.end().zip64 = true;
+             std::string bytes = zip.bytes();
+             // The record position of the locator, 20 + 22 bytes before the end.
+             bytes.replace(bytes.size() - 22 - 20 + 8, 8, ZipBuilder::le64(bytes.size()));
+             return bytes;
+         },
+         L::core::archive::problemZip64NotReadable()},
+        {"record with a wrong signature",
+         [] {
+             ZipBuilder zip;
+             zip.add("a");
+             zip.end().zip64 = true;
+             std::string bytes = zip.bytes();
+             bytes[bytes.size() - 22 - 20 - 56] = 'X';
+             return bytes;
+         },
+         L::core::archive::problemZip64NotReadable()},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(listBytes(testCase.archive()), Listing{.problems = {testCase.problem}}) << testCase.name;
+    }
+}
+
+TEST(ZipDirectoryReader, Zip64EntryCountLimit) {
+    const testing::PinnedNumberFormat pinned;
+    ZipBuilder declared;
+    declared.end().zip64 = true;
+    declared.end().zip64EntryCount = 200001;
+    const Listing refused = listBytes(declared.bytes());
+    EXPECT_TRUE(refused.entries.empty());
+    EXPECT_EQ(englishOf(refused.problems), Entries{"more than 200,000 entries"});
+    EXPECT_EQ(refused.problems[0], L::core::archive::problemTooManyEntries("200,000"));
+
+    ZipBuilder full;
+    for (int index = 0; index < 200000; ++index) full.add(std::to_string(index));
+    full.end().zip64 = true;
+    const Listing listing = listBytes(full.bytes());
+    EXPECT_EQ(listing.entries.size(), 200000u);
+    EXPECT_EQ(listing.entries.back(), "199999");
+    EXPECT_TRUE(listing.problems.empty());
+}
+
+// ---- the central directory ----------------------------------------------------------------------
+
+TEST(ZipDirectoryReader, CentralDirectorySizeLimit) {
+    // Records whose comments fill the directory to exactly 64 MiB.
+    constexpr std::uint64_t limit = 67108864;
+    constexpr std::uint64_t record = 46 + 1 + 65535;
+    ZipBuilder zip;
+    std::uint64_t filled = 0;
+    while (limit - filled > 2 * record) {
+        zip.add("f").comment = std::string(65535, 'c');
+        filled += record;
+    }
+    const std::uint64_t half = (limit - filled) / 2;
+    zip.add("f").comment = std::string(half - 47, 'c');
+    zip.add("g").comment = std::string(limit - filled - half - 47, 'c');
+    const Listing atLimit = listBytes(zip.bytes());
+    EXPECT_TRUE(atLimit.problems.empty());
+    EXPECT_EQ(atLimit.entries.back(), "g");
+
+    ZipBuilder tooLarge;
+    tooLarge.add("a");
+    tooLarge.end().directorySize = static_cast<std::uint32_t>(limit + 1);
+    const Listing refused = listBytes(tooLarge.bytes());
+    EXPECT_EQ(refused, Listing{.problems = {L::core::archive::problemCentralDirectoryTooLarge("64")}});
+    EXPECT_EQ(refused.problems[0].english, "central directory larger than 64 MB");
+}
+
+TEST(ZipDirectoryReader, ProblemsThatStopTheWalk) {
+    const testing::PinnedNumberFormat pinned;
+    struct Case {
+        const char* name;
+        std::function<std::string()> archive;
+        Entries entries;
+        std::string problem;
+    };
+    const std::vector<Case> cases{
+        {"directory beyond the end of the file",
+         [] {
+             ZipBuilder zip;
+             zip.add("a");
+             zip.end().directoryOffset = 1000;
+             return zip.bytes();
+         },
+         {},
+         "central directory not readable"},
+        {"no end record",
+         [] { return std::string(100, 'z'); },
+         {},
+         "not a ZIP archive (no central directory)"},
+        {"third record with a wrong signature",
+         [] {
+             ZipBuilder zip;
+             zip.add("one");
+             zip.add("two");
+             zip.add("three").centralSignature = 0x02014b51;
+             zip.add("four");
+             return zip.bytes();
+         },
+         {"one", "two"},
+         "damaged archive structure"},
+        {"a record's comment runs past the directory",
+         [] {
+             ZipBuilder zip;
+             zip.add("one");
+             zip.add("two").comment = "0123456789";
+             // The directory ends 5 bytes into the second record's comment.
+             zip.end().directorySize = (46 + 3) * 2 + 5;
+             return zip.bytes();
+         },
+         {"one"},
+         "damaged archive structure"},
+        {"a count beyond the records",
+         [] {
+             ZipBuilder zip;
+             zip.add("one");
+             zip.end().entryCount = 2;
+             return zip.bytes();
+         },
+         {"one"},
+         "damaged archive structure"},
+        {"ZIP64 extra block too short for what it must supply",
+         [] {
+             ZipBuilder zip;
+             zip.add("first");
+             auto& entry = zip.add("short");
+             entry.uncompressedSizeField = 0xFFFFFFFF;
+             entry.compressedSizeField = 0xFFFFFFFF;
+             entry.extra = ZipBuilder::extraBlock(0x0001, ZipBuilder::le64(7) + "1234");
+             return zip.bytes();
+         },
+         {"first"},
+         "damaged entry metadata (short)"},
+        {"an extra block runs past the extra field",
+         [] {
+             ZipBuilder zip;
+             zip.add("over").extra = ZipBuilder::le16(0x5455) + ZipBuilder::le16(9) + "1234";
+             return zip.bytes();
+         },
+         {},
+         "damaged entry metadata (over)"},
+    };
+    for (const auto& testCase : cases) {
+        const Listing listing = listBytes(testCase.archive());
+        EXPECT_EQ(listing.entries, testCase.entries) << testCase.name;
+        EXPECT_EQ(englishOf(listing.problems), Entries{testCase.problem}) << testCase.name;
+    }
+}
+
+TEST(ZipDirectoryReader, ProblemMessagesCarryTheirKeysAndArguments) {
+    ZipBuilder zip;
+    zip.add("over").extra = ZipBuilder::le16(0x5455) + ZipBuilder::le16(9);
+    const Listing listing = listBytes(zip.bytes());
+    ASSERT_EQ(listing.problems.size(), 1u);
+    EXPECT_EQ(listing.problems[0].key, "core.archive.problem.damagedEntryMetadata");
+    EXPECT_EQ(listing.problems[0].arguments, std::vector{LocalizedMessage::Argument::text("over")});
+}
+
+TEST(ZipDirectoryReader, ExtraFieldsOtherThanZip64AndShortTailsAreSkipped) {
+    ZipBuilder zip;
+    auto& entry = zip.add("a", "abc");
+    entry.extra = ZipBuilder::extraBlock(0x5455, "12345") + "xyz";  // three stray bytes at the end
+    // A ZIP64 block is only read for fields that ask for it.
+    zip.add("b", "b").extra = ZipBuilder::extraBlock(0x0001, ZipBuilder::le64(99));
+    const Listing listing = listBytes(zip.bytes());
+    EXPECT_TRUE(listing.problems.empty());
+    EXPECT_EQ(listing.sizes.at("a"), 3u);
+    EXPECT_EQ(listing.sizes.at("b"), 1u);
+}
+
+// ---- encryption ------------------------------------------------------------------------------------
+
+TEST(ZipDirectoryReader, EncryptionMarks) {
+    const std::vector<std::function<void(ZipBuilder::Entry&)>> marks{
+        [](auto& entry) { entry.flags = 0x0001; },
+        [](auto& entry) { entry.flags = 0x0040; },
+        [](auto& entry) { entry.method = 99; },
+    };
+    for (const auto& mark : marks) {
+        ZipBuilder zip;
+        zip.add("plain.txt");
+        mark(zip.add("secret.txt"));
+        const Listing listing = listBytes(zip.bytes());
+        EXPECT_TRUE(listing.encrypted);
+        EXPECT_FALSE(listing.isFullyInspected());
+        EXPECT_EQ(listing.entries, (Entries{"plain.txt", "secret.txt"}));
+        EXPECT_TRUE(listing.problems.empty());
+    }
+}
+
+// ---- nested archives ---------------------------------------------------------------------------------
+
+TEST(ZipDirectoryReader, OpensNestedArchivesTwoLevelsDown) {
+    ZipBuilder third;
+    third.add("deepest.txt", "d");
+    ZipBuilder second;
+    second.add("readme.txt", "r");
+    second.add("c.zip", third.bytes(), Compression::deflated);
+    ZipBuilder first;
+    first.add("b.zip", second.bytes());
+    first.add("other.txt", "o");
+    ZipBuilder outer;
+    outer.add("lib/a.zip", first.bytes(), Compression::deflated);
+    outer.add("top.txt", "t");
+
+    const Listing listing = listBytes(outer.bytes());
+    EXPECT_EQ(listing.entries, (Entries{"lib/a.zip", "lib/a.zip/b.zip", "lib/a.zip/b.zip/readme.txt",
+                                        "lib/a.zip/b.zip/c.zip", "lib/a.zip/other.txt", "top.txt"}));
+    ASSERT_EQ(listing.problems.size(), 1u);
+    EXPECT_EQ(listing.problems[0].english,
+              "lib/a.zip: b.zip: contains an archive that was not inspected (c.zip)");
+    // Sizes and checksums describe the top level only.
+    EXPECT_EQ(listing.sizes.size(), 2u);
+    EXPECT_EQ(listing.crcs.size(), 2u);
+    EXPECT_FALSE(listing.encrypted);
+}
+
+TEST(ZipDirectoryReader, ANestedProblemKeepsItsMessageBehindTheEntryName) {
+    ZipBuilder inner;
+    inner.add("a");
+    inner.end().diskNumber = 3;
+    ZipBuilder outer;
+    outer.add("inner.jar", inner.bytes());
+    const Listing listing = listBytes(outer.bytes());
+    ASSERT_EQ(listing.problems.size(), 1u);
+    EXPECT_EQ(listing.problems[0], LocalizedMessage::joined({LocalizedMessage::verbatim("inner.jar"),
+                                                            L::core::archive::problemMultiPart()},
+                                                           ": "));
+    EXPECT_EQ(listing.problems[0].english, "inner.jar: multi-part archive");
+}
+
+TEST(ZipDirectoryReader, NestedArchivesThatAreNotOpened) {
+    ZipBuilder inner;
+    inner.add("x.txt", "x");
+    const std::string innerBytes = inner.bytes();
+    struct Case {
+        const char* name;
+        std::function<void(ZipBuilder&)> add;
+        bool encrypted;
+    };
+    const std::vector<Case> cases{
+        {"an encrypted nested zip", [&](ZipBuilder& zip) { zip.add("e.zip", innerBytes).flags = 0x0001; }, true},
+        {"a stored jar whose sizes differ",
+         [&](ZipBuilder& zip) { zip.add("e.jar", innerBytes).uncompressedSizeField = innerBytes.size() + 1; }, false},
+        {"a gzip tar (an archive, but not of the ZIP family)",
+         [&](ZipBuilder& zip) { zip.add("e.tar.gz", innerBytes); }, false},
+        {"a method other than stored or deflated", [&](ZipBuilder& zip) { zip.add("e.zip", innerBytes).method = 12; },
+         false},
+        {"a nested entry over 32 MiB",
+         [&](ZipBuilder& zip) { zip.add("e.zip", innerBytes).uncompressedSizeField = megabytes32 + 1; }, false},
+        {"a deflated entry that does not inflate",
+         [&](ZipBuilder& zip) {
+             auto& entry = zip.add("e.zip", "not deflate data");
+             entry.method = 8;
+         },
+         false},
+    };
+    for (const auto& testCase : cases) {
+        ZipBuilder zip;
+        testCase.add(zip);
+        zip.add("after.txt");
+        const Listing listing = listBytes(zip.bytes());
+        const std::string name = listing.entries.empty() ? "" : listing.entries.front();
+        EXPECT_EQ(listing.entries.size(), 2u) << testCase.name;
+        EXPECT_EQ(listing.entries.back(), "after.txt") << testCase.name;
+        EXPECT_EQ(listing.problems, std::vector{L::core::archive::problemNestedArchiveNotInspected(name)})
+            << testCase.name;
+        EXPECT_EQ(listing.encrypted, testCase.encrypted) << testCase.name;
+    }
+}
+
+TEST(ZipDirectoryReader, AnEncryptedEntryInsideANestedArchiveMarksTheListing) {
+    ZipBuilder inner;
+    inner.add("secret").flags = 0x0040;
+    ZipBuilder outer;
+    outer.add("inner.apk", inner.bytes(), Compression::deflated);
+    const Listing listing = listBytes(outer.bytes());
+    EXPECT_TRUE(listing.encrypted);
+    EXPECT_EQ(listing.entries, (Entries{"inner.apk", "inner.apk/secret"}));
+}
+
+TEST(ZipDirectoryReader, NestedSizeLimitIsInclusive) {
+    for (const auto& [size, opened] : {std::pair{megabytes32, true}, std::pair{megabytes32 + 1, false}}) {
+        const std::string inner = zipOfSize(size);
+        ASSERT_EQ(inner.size(), size);
+        ZipBuilder outer;
+        outer.add("inner.zip", inner, Compression::deflated);
+        const Listing listing = listBytes(outer.bytes());
+        if (opened) {
+            EXPECT_EQ(listing.entries, (Entries{"inner.zip", "inner.zip/pad"}));
+            EXPECT_TRUE(listing.problems.empty());
+        } else {
+            EXPECT_EQ(listing.entries, Entries{"inner.zip"});
+            EXPECT_EQ(englishOf(listing.problems), Entries{"contains an archive that was not inspected (inner.zip)"});
+        }
+    }
+}
+
+TEST(ZipDirectoryReader, NestedArchivesShareOneBudgetOfBytes) {
+    // Entries that all inflate to 32 MiB from a few kilobytes: eight fit the 256 MiB budget,
+    // the rest are reported instead of being inflated again and again.
+    const std::string inner = zipOfSize(megabytes32);
+    const std::string compressed = ZipBuilder::deflated(inner);
+    ZipBuilder outer;
+    for (int index = 0; index < 10; ++index) {
+        auto& entry = outer.add("n" + std::to_string(index) + ".zip", compressed);
+        entry.method = 8;
+        entry.uncompressedSizeField = static_cast<std::uint32_t>(megabytes32);
+    }
+    const Listing listing = listBytes(outer.bytes());
+    EXPECT_EQ(listing.entries.size(), 18u);
+    EXPECT_EQ(englishOf(listing.problems), (Entries{"contains an archive that was not inspected (n8.zip)",
+                                                    "contains an archive that was not inspected (n9.zip)"}));
+}
+
+TEST(ZipDirectoryReader, NestedEntriesCountTowardsTheEntryLimit) {
+    const testing::PinnedNumberFormat pinned;
+    ZipBuilder inner;
+    for (int index = 0; index < 199999; ++index) inner.add(std::to_string(index));
+    inner.end().zip64 = true;
+    ZipBuilder outer;
+    outer.add("inner.zip", inner.bytes(), Compression::deflated);
+    outer.add("crosses");
+    outer.add("never");
+    const Listing listing = listBytes(outer.bytes());
+    EXPECT_EQ(listing.entries.size(), 200001u);
+    EXPECT_EQ(listing.entries.back(), "crosses");
+    EXPECT_EQ(englishOf(listing.problems), Entries{"more than 200,000 entries"});
+}
+
+// ---- nested entry bytes and inflating ---------------------------------------------------------------
+
+TEST(ZipNestedEntry, ReadsStoredAndDeflatedData) {
+    ZipBuilder zip;
+    zip.add("s", "stored data");
+    zip.add("d", std::string(500, 'q'), Compression::deflated);
+    const auto data = zip.data();
+    const auto source = ZipByteSource::memory(data);
+    const auto stored = ArchiveInspector::readNestedEntry(source, 0, 11, 11, 0);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(std::string(stored->begin(), stored->end()), "stored data");
+
+    const std::uint64_t secondHeader = 30 + 1 + 11;
+    const auto compressedSize = ZipBuilder::deflated(std::string(500, 'q')).size();
+    const auto deflated = ArchiveInspector::readNestedEntry(source, secondHeader, compressedSize, 500, 8);
+    ASSERT_TRUE(deflated);
+    EXPECT_EQ(std::string(deflated->begin(), deflated->end()), std::string(500, 'q'));
+
+    EXPECT_FALSE(ArchiveInspector::readNestedEntry(source, 1, 11, 11, 0)) << "not at a local header";
+    EXPECT_FALSE(ArchiveInspector::readNestedEntry(source, 0, 11, 12, 0)) << "stored sizes differ";
+    EXPECT_FALSE(ArchiveInspector::readNestedEntry(source, 0, 11, 11, 14)) << "unknown method";
+    EXPECT_FALSE(ArchiveInspector::readNestedEntry(source, 0, data.size(), data.size(), 0)) << "past the end";
+    EXPECT_FALSE(ArchiveInspector::readNestedEntry(source, data.size() - 10, 1, 1, 0)) << "header cut short";
+}
+
+TEST(ZipInflate, DecodesExactlyTheExpectedSize) {
+    const std::string text(1000, 'z');
+    const std::string compressed = ZipBuilder::deflated(text);
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(compressed.data()), compressed.size());
+
+    const auto exact = ArchiveInspector::inflate(bytes, 1000);
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(std::string(exact->begin(), exact->end()), text);
+    const auto cut = ArchiveInspector::inflate(bytes, 10);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->size(), 10u);
+    EXPECT_FALSE(ArchiveInspector::inflate(bytes, 1001)) << "the stream ends early";
+    EXPECT_FALSE(ArchiveInspector::inflate(bytes.first(bytes.size() / 2), 1000)) << "the data is cut";
+    EXPECT_FALSE(ArchiveInspector::inflate({}, 10));
+    EXPECT_EQ(ArchiveInspector::inflate(bytes, 0), std::vector<std::uint8_t>{});
+    EXPECT_EQ(ArchiveInspector::inflate({}, -1), std::vector<std::uint8_t>{});
+}
+
+// ---- opening files -----------------------------------------------------------------------------------
+
+TEST(ZipListFile, ListsARegularFile) {
+    testing::FixtureTree tree;
+    ZipBuilder zip;
+    zip.add("a.txt", "a");
+    zip.writeTo(tree.path("a.zip"));
+    EXPECT_EQ(ArchiveInspector::listZip(tree.path("a.zip")).entries, Entries{"a.txt"});
+}
+
+TEST(ZipListFile, RefusesWhatIsNotARegularFileOfItsOwn) {
+    testing::FixtureTree tree;
+    ZipBuilder zip;
+    zip.add("a.txt", "a");
+    zip.writeTo(tree.path("real.zip"));
+    tree.symlink("link.zip", "real.zip");
+    tree.folder("folder.zip");
+    tree.fifo("pipe.zip");
+    zip.writeTo(tree.path("cloud.zip"));
+    const DatalessTestMark cloud(tree.path("cloud.zip"));
+
+    const auto only = [](LocalizedMessage problem) { return Listing{.problems = {std::move(problem)}}; };
+    EXPECT_EQ(ArchiveInspector::listZip(tree.path("missing.zip")), only(L::core::archive::problemCannotOpen()));
+    EXPECT_EQ(ArchiveInspector::listZip(tree.path("link.zip")), only(L::core::archive::problemCannotOpen()));
+    EXPECT_EQ(ArchiveInspector::listZip(tree.path("folder.zip")), only(L::core::archive::problemNotRegularFile()));
+    EXPECT_EQ(ArchiveInspector::listZip(tree.path("cloud.zip")), only(L::core::archive::problemCloudPlaceholder()));
+
+    // A named pipe is refused at once; no writer ever comes, so a blocking open would hang.
+    auto pipe = std::async(std::launch::async, [&] { return ArchiveInspector::listZip(tree.path("pipe.zip")); });
+    ASSERT_EQ(pipe.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(pipe.get(), only(L::core::archive::problemNotRegularFile()));
+}
+
+TEST(ZipListFile, AFileSourceRefusesShortReads) {
+    testing::FixtureTree tree;
+    const auto path = tree.file("ten", "0123456789");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const auto source = ZipByteSource::file(fd, 20);  // claims more than the file holds
+    EXPECT_FALSE(source.read(5, 10));
+    EXPECT_FALSE(source.read(15, 6));
+    EXPECT_FALSE(source.read(-1, 2));
+    EXPECT_FALSE(source.read(0, -1));
+    const auto bytes = source.read(2, 3);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "234");
+    ::close(fd);
+}
+
+}  // namespace
+}  // namespace qm
