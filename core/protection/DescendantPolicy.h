@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/model/ContentRole.h"
+#include "core/model/ProtectionCategory.h"
+#include "core/model/ProtectionRule.h"
+#include "core/protection/DirectoryContext.h"
+#include "core/protection/EntryVerdict.h"
+#include "core/protection/GlobPattern.h"
+#include "core/protection/NeedleSet.h"
+
+namespace qm {
+
+// The protection rules of one engine prepared once for one inspected subtree, by which a folder
+// walk (or an archive listing) judges every entry below the root as protected, to review or
+// ordinary without touching the disk again. Made by ProtectionEngine::descendantPolicy; an
+// immutable value whose operations are pure and may run on walk threads without locks.
+//
+// Inside trees known to be generated or installed (dependency trees, build output, code bundles,
+// Python environments) it keeps false alarms few, while still catching music content,
+// credentials and licence material kept there, above all inside audio plug-in bundles.
+struct DescendantPolicy {
+    // An Always keep or profile path rule whose target lies strictly inside the root.
+    struct PathRule {
+        std::string target;  // normalised, data volume folded
+        bool exact = false;  // an exact-path rule: the target itself only, nothing below it
+        std::shared_ptr<const ProtectionRule> rule;
+    };
+    struct GlobRule {
+        std::shared_ptr<const ProtectionRule> rule;
+        GlobPattern pattern;
+    };
+    struct NameRule {
+        std::shared_ptr<const ProtectionRule> rule;
+        NeedleSet needles;  // the rule's needles, sorted ascending
+    };
+    struct ExtensionHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using ExtensionIndex =
+        std::unordered_map<std::string, std::shared_ptr<const ProtectionRule>, ExtensionHash, std::equal_to<>>;
+
+    // The inspected folder, normalised (as given when refused) with the data volume folded away.
+    std::string root;
+    // The role the caller gave for the root.
+    ContentRole role = ContentRole::generic;
+    // Categories whose extension and name rules do not apply in this subtree.
+    std::set<ProtectionCategory> exempted;
+    std::vector<PathRule> inside;
+    // Every glob rule of the profile; exempted categories do not filter them.
+    std::vector<GlobRule> globs;
+    // Each extension (lower case) to the first extension rule that lists it.
+    ExtensionIndex extensionIndex;
+    std::vector<NameRule> names;
+
+    // The context of the walked root, from the root's name and role and the names of its entries
+    // (the walk passes none). A plug-in bundle root is a package named after its bundle stem.
+    DirectoryContext rootContext(const std::vector<std::string>& entryNames) const;
+
+    // The context of a subfolder (`forDirectory` is its path, not used), from its name, the
+    // names of its own entries and the context of the folder that holds it.
+    DirectoryContext context(std::string_view forDirectory, std::string_view name,
+                             const std::vector<std::string>& entryNames, const DirectoryContext& parent) const;
+
+    // The verdict for one entry: its full path as the walk built it (not normalised again), its
+    // name, whether its own file type is a directory (a link is not), and the context of the
+    // folder that holds it. The first of these that speaks decides: a system data store name,
+    // a rule inside the root, a glob, the extension, the name rules; otherwise ordinary. The only
+    // review verdict is "MP-ambiguous-ext".
+    EntryVerdict classify(const std::string& path, std::string_view name, bool isDirectory,
+                          const DirectoryContext& context) const;
+};
+
+}  // namespace qm

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// The needles of a name rule or a fixed word list, indexed once so that a name is searched for
+// all of them in one pass. Needles are kept sorted ascending, each once. Copies share the index.
+class NeedleSet {
+public:
+    NeedleSet();
+    explicit NeedleSet(std::vector<std::string> needles);
+    template <class Words>
+    static NeedleSet of(const Words& words) {
+        return NeedleSet(std::vector<std::string>(std::begin(words), std::end(words)));
+    }
+
+    const std::vector<std::string>& needles() const;
+
+    // Whether any needle occurs in the text as a plain substring (an empty needle always does).
+    bool anyOccursIn(std::string_view text) const;
+    // Whether any non-empty needle occurs in the text as a word of its own (see standsAsWord).
+    bool anyOccursAsWordIn(std::string_view text) const;
+    // A needle beginning with "." matches only a text equal to it; any other needle matches when
+    // it occurs in the text.
+    bool anyMatchesName(std::string_view text) const;
+    // Whether the text equals one of the needles that begin with ".".
+    bool equalsDottedNeedle(std::string_view text) const;
+
+    bool operator==(const NeedleSet& other) const;
+
+private:
+    struct Index;
+    std::shared_ptr<const Index> index_;
+};
+
+// The needle set of one constant word list, built once on first use and shared.
+template <const auto& words>
+const NeedleSet& fixedNeedleSet() {
+    static const NeedleSet set = NeedleSet::of(words);
+    return set;
+}
+
+}  // namespace qm

@@ -1,0 +1,307 @@
+#include "core/protection/ProtectionEngine.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/catalog/L.h"
+#include "core/fs/PathPolicy.h"
+#include "core/protection/EntryNames.h"
+#include "core/protection/GlobPattern.h"
+#include "core/protection/NeedleSet.h"
+#include "core/protection/ProtectionPaths.h"
+#include "core/protection/UnicodeText.h"
+
+namespace qm {
+namespace {
+
+template <class... Cases>
+struct Overloaded : Cases... {
+    using Cases::operator()...;
+};
+
+// A path rule ready for matching: the comparable target of a path-prefix or exact-path rule, or
+// the compiled pattern of a glob.
+struct PathMatcher {
+    enum class Kind { prefix, exact, glob };
+    Kind kind = Kind::prefix;
+    std::string target;
+    std::optional<GlobPattern> pattern;
+
+    static PathMatcher of(const ProtectionMatcher& matcher) {
+        return std::visit(
+            Overloaded{
+                [](const ProtectionMatcher::PathPrefix& prefix) {
+                    return PathMatcher{Kind::prefix, comparablePath(prefix.path), std::nullopt};
+                },
+                [](const ProtectionMatcher::ExactPath& exact) {
+                    return PathMatcher{Kind::exact, comparablePath(exact.path), std::nullopt};
+                },
+                [](const ProtectionMatcher::Glob& glob) {
+                    return PathMatcher{Kind::glob, {}, GlobPattern(glob.pattern)};
+                },
+                [](const auto&) { return PathMatcher{}; },
+            },
+            matcher.value);
+    }
+
+    bool matches(const std::string& path) const {
+        switch (kind) {
+            case Kind::prefix:
+                return liesInside(path, target);
+            case Kind::exact:
+                return path == target;
+            case Kind::glob:
+                return pattern->matches(path);
+        }
+        return false;
+    }
+
+    bool isPathTarget() const { return kind != Kind::glob; }
+};
+
+template <class Case>
+bool holds(const ProtectionRule& rule) {
+    return std::holds_alternative<Case>(rule.matcher.value);
+}
+
+ProtectionRule alwaysKeepRule(const Exclusion& exclusion) {
+    return ProtectionRule{
+        .id = "user:" + exclusion.id.text(),
+        .category = ProtectionCategory::userExclusion,
+        .matcher = {ProtectionMatcher::PathPrefix{PathPolicy::normalized(exclusion.path).value_or(exclusion.path)}},
+        .reason = exclusion.note ? L::core::protection::alwaysKeepWithNoteReason(*exclusion.note)
+                                 : L::core::protection::alwaysKeepChosenReason(),
+        .isUserDefined = true,
+        .isEnabled = true,
+        .context = RuleContext::everywhere,
+    };
+}
+
+// The path's non-empty components, lower-cased.
+std::vector<std::string> loweredComponents(std::string_view path) {
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto slash = std::min(path.find('/', start), path.size());
+        if (slash > start) components.push_back(lowercased(path.substr(start, slash - start)));
+        start = slash + 1;
+    }
+    return components;
+}
+
+bool isListed(const std::set<std::string>& ids, const std::string& id) { return ids.contains(id); }
+
+}  // namespace
+
+struct ProtectionEngine::Compiled {
+    ProtectionProfile profile;
+    std::vector<Exclusion> exclusions;
+    std::string home;
+    std::vector<ProtectionRule> pathRules;
+    std::vector<ProtectionRule> extensionRules;
+    std::vector<ProtectionRule> nameRules;
+    std::vector<ProtectionRule> dockerRules;
+    std::vector<ProtectionRule> exclusionRules;
+
+    // Parallel to the lists above.
+    std::vector<PathMatcher> pathMatchers;
+    std::vector<NeedleSet> nameNeedles;
+    std::vector<GlobPattern> dockerPatterns;
+    std::vector<PathMatcher> exclusionMatchers;
+
+    Compiled(ProtectionProfile profileGiven, std::vector<Exclusion> exclusionsGiven, std::string homeGiven)
+        : profile(std::move(profileGiven)), exclusions(std::move(exclusionsGiven)), home(std::move(homeGiven)) {
+        for (const ProtectionRule& rule : profile.rules) {
+            if (!rule.isEnabled) continue;
+            std::visit(Overloaded{
+                           [&](const ProtectionMatcher::FileExtension&) { extensionRules.push_back(rule); },
+                           [&](const ProtectionMatcher::NameContains& names) {
+                               nameRules.push_back(rule);
+                               nameNeedles.emplace_back(std::vector<std::string>(names.fragments.begin(), names.fragments.end()));
+                           },
+                           [&](const ProtectionMatcher::DockerResource& docker) {
+                               dockerRules.push_back(rule);
+                               dockerPatterns.emplace_back(docker.pattern);
+                           },
+                           [&](const auto&) {
+                               pathRules.push_back(rule);
+                               pathMatchers.push_back(PathMatcher::of(rule.matcher));
+                           },
+                       },
+                       rule.matcher.value);
+        }
+        for (const Exclusion& exclusion : exclusions) {
+            exclusionRules.push_back(alwaysKeepRule(exclusion));
+            exclusionMatchers.push_back(PathMatcher::of(exclusionRules.back().matcher));
+        }
+    }
+};
+
+ProtectionEngine::ProtectionEngine(ProtectionProfile profile, std::vector<Exclusion> exclusions, std::string home)
+    : compiled_(std::make_shared<const Compiled>(std::move(profile), std::move(exclusions), std::move(home))) {}
+
+const ProtectionProfile& ProtectionEngine::profile() const { return compiled_->profile; }
+const std::vector<Exclusion>& ProtectionEngine::exclusions() const { return compiled_->exclusions; }
+const std::string& ProtectionEngine::home() const { return compiled_->home; }
+const std::vector<ProtectionRule>& ProtectionEngine::pathRules() const { return compiled_->pathRules; }
+const std::vector<ProtectionRule>& ProtectionEngine::extensionRules() const { return compiled_->extensionRules; }
+const std::vector<ProtectionRule>& ProtectionEngine::nameRules() const { return compiled_->nameRules; }
+const std::vector<ProtectionRule>& ProtectionEngine::dockerRules() const { return compiled_->dockerRules; }
+const std::vector<ProtectionRule>& ProtectionEngine::exclusionRules() const { return compiled_->exclusionRules; }
+
+ProtectionDecision ProtectionEngine::evaluate(std::string_view path) const { return decide(path, nullptr); }
+
+ProtectionDecision ProtectionEngine::decisionWithAllowance(std::string_view path,
+                                                           const ProtectionAllowance& allowance) const {
+    return decide(path, &allowance);
+}
+
+ProtectionDecision ProtectionEngine::decide(std::string_view path, const ProtectionAllowance* allowance) const {
+    const Compiled& rules = *compiled_;
+    const std::string comparable = comparablePath(path);
+    std::vector<const ProtectionRule*> matched;
+
+    for (std::size_t index = 0; index < rules.exclusionRules.size(); ++index) {
+        if (rules.exclusionMatchers[index].matches(comparable)) matched.push_back(&rules.exclusionRules[index]);
+    }
+
+    // A plug-in folder rule may not protect a bundle inside that folder; a rule for a folder
+    // below it still does.
+    const auto liftsFolderRule = [allowance](const ProtectionRule& rule, const PathMatcher& matcher) {
+        if (!allowance || matcher.kind != PathMatcher::Kind::prefix || !isListed(allowance->folderRuleIDs, rule.id)) {
+            return false;
+        }
+        const auto target = PathPolicy::normalized(matcher.target);
+        return target && liesInside(allowance->folder, *target);
+    };
+    for (std::size_t index = 0; index < rules.pathRules.size(); ++index) {
+        const ProtectionRule& rule = rules.pathRules[index];
+        if (rules.pathMatchers[index].matches(comparable) && !liftsFolderRule(rule, rules.pathMatchers[index])) {
+            matched.push_back(&rule);
+        }
+    }
+
+    const std::string extension = lowercased(nameExtension(lastPathComponent(comparable)));
+    if (!extension.empty()) {
+        const bool bundleExtension = allowance && extension == allowance->bundleExtension;
+        for (const ProtectionRule& rule : rules.extensionRules) {
+            const auto& extensions = std::get<ProtectionMatcher::FileExtension>(rule.matcher.value).extensions;
+            if (extensions.contains(extension) && !(bundleExtension && isListed(allowance->extensionRuleIDs, rule.id))) {
+                matched.push_back(&rule);
+            }
+        }
+    }
+
+    const std::vector<std::string> components = loweredComponents(comparable);
+    for (std::size_t position = 0; position < components.size(); ++position) {
+        const bool vendorFoldersLifted = allowance && std::cmp_greater_equal(position, allowance->nameRulesFromComponent);
+        for (std::size_t index = 0; index < rules.nameRules.size(); ++index) {
+            const ProtectionRule& rule = rules.nameRules[index];
+            if (rules.nameNeedles[index].anyOccursIn(components[position]) &&
+                !(vendorFoldersLifted && isListed(allowance->nameRuleIDs, rule.id))) {
+                matched.push_back(&rule);
+            }
+        }
+    }
+    return summarize(matched);
+}
+
+std::vector<ProtectionRule> ProtectionEngine::protectedPathsInside(std::string_view directory) const {
+    const auto normalized = PathPolicy::normalized(directory);
+    if (!normalized) return {};
+    const std::string folder = foldingDataVolume(*normalized);
+    const Compiled& rules = *compiled_;
+    std::vector<ProtectionRule> inside;
+    const auto collect = [&](const std::vector<ProtectionRule>& list, const std::vector<PathMatcher>& matchers) {
+        for (std::size_t index = 0; index < list.size(); ++index) {
+            if (matchers[index].isPathTarget() && liesStrictlyInside(matchers[index].target, folder)) {
+                inside.push_back(list[index]);
+            }
+        }
+    };
+    collect(rules.exclusionRules, rules.exclusionMatchers);
+    collect(rules.pathRules, rules.pathMatchers);
+    return inside;
+}
+
+ProtectionDecision ProtectionEngine::evaluateDockerResource(const std::vector<std::string>& names,
+                                                            const std::map<std::string, std::string>& labels) const {
+    std::vector<std::string> texts = names;
+    for (const auto& [key, value] : labels) texts.push_back(value);
+    const Compiled& rules = *compiled_;
+    std::vector<const ProtectionRule*> matched;
+    for (std::size_t index = 0; index < rules.dockerRules.size(); ++index) {
+        const GlobPattern& pattern = rules.dockerPatterns[index];
+        if (std::any_of(texts.begin(), texts.end(), [&](const std::string& text) { return pattern.matches(text); })) {
+            matched.push_back(&rules.dockerRules[index]);
+        }
+    }
+    return summarize(matched);
+}
+
+DescendantPolicy ProtectionEngine::descendantPolicy(std::string_view root, ContentRole role,
+                                                    const std::set<ProtectionCategory>& exempted) const {
+    DescendantPolicy policy;
+    policy.root = comparablePath(root);
+    policy.role = role;
+    policy.exempted = exempted;
+    // Each rule is shared with the engine's compiled lists, which the policy keeps alive.
+    const auto shared = [this](const ProtectionRule& rule) { return std::shared_ptr<const ProtectionRule>(compiled_, &rule); };
+    const Compiled& rules = *compiled_;
+
+    const auto collectInside = [&](const std::vector<ProtectionRule>& list, const std::vector<PathMatcher>& matchers) {
+        for (std::size_t index = 0; index < list.size(); ++index) {
+            const PathMatcher& matcher = matchers[index];
+            if (matcher.isPathTarget() && liesStrictlyInside(matcher.target, policy.root)) {
+                policy.inside.push_back({matcher.target, matcher.kind == PathMatcher::Kind::exact, shared(list[index])});
+            }
+        }
+    };
+    collectInside(rules.exclusionRules, rules.exclusionMatchers);
+    collectInside(rules.pathRules, rules.pathMatchers);
+
+    for (std::size_t index = 0; index < rules.pathRules.size(); ++index) {
+        if (rules.pathMatchers[index].kind == PathMatcher::Kind::glob) {
+            policy.globs.push_back({shared(rules.pathRules[index]), *rules.pathMatchers[index].pattern});
+        }
+    }
+    for (const ProtectionRule& rule : rules.extensionRules) {
+        if (exempted.contains(rule.category)) continue;
+        for (const std::string& extension : std::get<ProtectionMatcher::FileExtension>(rule.matcher.value).extensions) {
+            policy.extensionIndex.try_emplace(extension, shared(rule));
+        }
+    }
+    for (std::size_t index = 0; index < rules.nameRules.size(); ++index) {
+        if (exempted.contains(rules.nameRules[index].category)) continue;
+        policy.names.push_back({shared(rules.nameRules[index]), rules.nameNeedles[index]});
+    }
+    return policy;
+}
+
+ProtectionDecision ProtectionEngine::summarize(const std::vector<const ProtectionRule*>& matched) {
+    if (matched.empty()) return ProtectionDecision::unprotected;
+    ProtectionDecision decision;
+    decision.isProtected = true;
+    std::set<ProtectionCategory> categories;
+    for (const ProtectionRule* rule : matched) {
+        const auto& ids = decision.matchedRuleIDs;
+        if (std::find(ids.begin(), ids.end(), rule->id) != ids.end()) continue;
+        decision.matchedRuleIDs.push_back(rule->id);
+        decision.reasons.push_back(rule->reason);
+        categories.insert(rule->category);
+    }
+    decision.categories.assign(categories.begin(), categories.end());
+    std::sort(decision.categories.begin(), decision.categories.end(),
+              [](ProtectionCategory a, ProtectionCategory b) { return json::rawValue(a) < json::rawValue(b); });
+    return decision;
+}
+
+bool ProtectionEngine::containsWord(std::string_view text, std::string_view word) {
+    if (word.empty() || text.empty()) return false;
+    for (auto found = text.find(word); found != std::string_view::npos; found = text.find(word, found + 1)) {
+        if (standsAsWord(text, found, word.size())) return true;
+    }
+    return false;
+}
+
+}  // namespace qm

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// Paths as the protection engine compares them: every answer is computed from path text alone.
+
+// The path normalised (kept as given when normalisation refuses it), then with the data volume
+// folded away: "/System/Volumes/Data" becomes "/", "/System/Volumes/Data/Users/x" becomes
+// "/Users/x".
+std::string comparablePath(std::string_view path);
+
+// "/System/Volumes/Data" and what lies below it, as the paths the system shows for them.
+std::string foldingDataVolume(std::string path);
+
+// The path equals the folder, the folder is "/", or the path begins with the folder and "/".
+// Compared exactly: "/Users/ab" does not lie inside "/Users/a".
+bool liesInside(std::string_view path, std::string_view folder);
+
+// The path lies inside the folder and is not the folder itself.
+bool liesStrictlyInside(std::string_view path, std::string_view folder);
+
+}  // namespace qm

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/protection/GlobPattern.h"
+#include "core/protection/NeedleSet.h"
+#include "core/protection/ProtectionEngine.h"
+#include "core/protection/UnicodeText.h"
+
+namespace qm {
+namespace {
+
+TEST(UnicodeTextTest, LowerCasesToComposedForm) {
+    EXPECT_EQ(lowercased("Drum KIT.WAV"), "drum kit.wav");
+    EXPECT_EQ(lowercased("ÄRGER"), "ärger");
+    EXPECT_EQ(lowercased("A\u0308rger"), "\u00e4rger");  // decomposed in, composed out
+    EXPECT_EQ(lowercased("ΑΒΓ"), "αβγ");
+    EXPECT_EQ(lowercased("İ"), "i\u0307");               // root locale, not Turkish
+    EXPECT_EQ(lowercased("\u212Aext"), "kext");          // the Kelvin sign is a capital K
+    EXPECT_EQ(lowercased("인증서"), "인증서");
+    EXPECT_EQ(lowercased(std::string("a\xff") + "B"), "a\uFFFDb");  // ill-formed bytes are replaced
+    EXPECT_EQ(lowercased(""), "");
+}
+
+TEST(UnicodeTextTest, WordBoundaries) {
+    EXPECT_TRUE(standsAsWord("kit", 0, 3));
+    EXPECT_TRUE(standsAsWord("a kit.", 2, 3));
+    EXPECT_FALSE(standsAsWord("akit", 1, 3));
+    EXPECT_FALSE(standsAsWord("kit9", 0, 3));
+    EXPECT_FALSE(standsAsWord("日kit", 3, 3));        // a CJK ideograph is a letter
+    EXPECT_FALSE(standsAsWord("kitⅣ", 0, 3));       // a Roman numeral is a number
+    EXPECT_TRUE(standsAsWord("·kit·", 2, 3));
+}
+
+// What the index must agree with: each needle looked for on its own.
+bool naiveAnyOccurs(const std::vector<std::string>& needles, const std::string& text) {
+    return std::any_of(needles.begin(), needles.end(),
+                       [&](const std::string& needle) { return text.find(needle) != std::string::npos; });
+}
+
+bool naiveAnyWord(const std::vector<std::string>& needles, const std::string& text) {
+    return std::any_of(needles.begin(), needles.end(),
+                       [&](const std::string& needle) { return ProtectionEngine::containsWord(text, needle); });
+}
+
+bool naiveAnyName(const std::vector<std::string>& needles, const std::string& text) {
+    return std::any_of(needles.begin(), needles.end(), [&](const std::string& needle) {
+        return needle.starts_with('.') ? text == needle : text.find(needle) != std::string::npos;
+    });
+}
+
+TEST(NeedleSetTest, AgreesWithSearchingEachNeedleAlone) {
+    const std::vector<std::string> needles{"kit", "drum kit", "a", ".ssh", "u-he", "ab", "인증서", "kits", ".a"};
+    const NeedleSet set(needles);
+    std::mt19937 random(7);
+    const std::vector<std::string> pieces{"k", "i", "t", " ", "drum", ".", "ssh", "a", "b", "u-he", "-", "인증", "서", "x", "9"};
+    for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 7);
+        for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
+        ASSERT_EQ(set.anyOccursIn(text), naiveAnyOccurs(needles, text)) << text;
+        ASSERT_EQ(set.anyOccursAsWordIn(text), naiveAnyWord(needles, text)) << text;
+        ASSERT_EQ(set.anyMatchesName(text), naiveAnyName(needles, text)) << text;
+    }
+}
+
+TEST(NeedleSetTest, KeepsNeedlesSortedOnceAndHandlesTheEmptyNeedle) {
+    const NeedleSet set(std::vector<std::string>{"izotope", "arturia", "izotope"});
+    EXPECT_EQ(set.needles(), (std::vector<std::string>{"arturia", "izotope"}));
+    EXPECT_FALSE(set.equalsDottedNeedle(".ssh"));
+
+    const NeedleSet empty(std::vector<std::string>{""});
+    EXPECT_TRUE(empty.anyOccursIn("anything"));
+    EXPECT_TRUE(empty.anyMatchesName(""));
+    EXPECT_FALSE(empty.anyOccursAsWordIn("anything"));
+    EXPECT_FALSE(NeedleSet().anyOccursIn("anything"));
+
+    const NeedleSet dotted(std::vector<std::string>{".aws", ".ssh", "key"});
+    EXPECT_TRUE(dotted.equalsDottedNeedle(".ssh"));
+    EXPECT_FALSE(dotted.equalsDottedNeedle("key"));
+    EXPECT_FALSE(dotted.anyMatchesName("x.ssh"));
+    EXPECT_TRUE(dotted.anyOccursIn("x.ssh"));
+}
+
+TEST(GlobPatternTest, AgreesWithFnmatch) {
+    const std::vector<std::string> patterns{
+        "*/.env", "*/.env.*", "*/.claude/*", "/Users/a/Library/Group Containers/*openai*", "*[Pp]reset*.zip",
+        "*\\*x*", "a?c", "*lyre-to-loom*", "swift:*", "[/x", "*", "", "*É*", "*ab*cd*",
+    };
+    const std::vector<std::string> texts{
+        "/Users/a/code/.env", "/Users/a/code/.ENV", "/x/.env.local", "/a/.claude/b", "/a/.Claude/B",
+        "/Users/a/Library/Group Containers/group.com.OpenAI.chat", "My Presets.zip", "/p/PRESET.ZIP", "a*x", "abc",
+        "aBc", "lyre-to-loom", "SWIFT:5", "[/x", "", "/é/", "/É/", "XXABYYCD", "/users/a/library/group containers/openai",
+    };
+    for (const auto& pattern : patterns) {
+        const GlobPattern glob(pattern);
+        for (const auto& text : texts) {
+            EXPECT_EQ(glob.matches(text), fnmatch(pattern.c_str(), text.c_str(), FNM_CASEFOLD) == 0)
+                << pattern << " / " << text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qm
