@@ -15,7 +15,7 @@ namespace qm {
 // A path in the normal form of PathPolicy::normalized when made with validating(). Decoding
 // JSON and unchecked() take the text as it is, so only validating() guarantees the form.
 struct SafePath {
-    std::string path;
+    std::string path{};
 
     // Throws FileSystemError::invalidPath carrying `text` when the text cannot be normalised.
     static SafePath validating(std::string_view text);

@@ -15,8 +15,8 @@ namespace qm {
 // source. A Spotlight index rebuild is braked like a source under ProviderID::spotlight. No brake
 // is in force when both are empty. "sources" is written as a flat array: identifier, reason, ...
 struct CleanupBrake {
-    std::optional<LocalizedMessage> wholeVersion;
-    std::map<ProviderID, LocalizedMessage> sources;
+    std::optional<LocalizedMessage> wholeVersion{};
+    std::map<ProviderID, LocalizedMessage> sources{};
 
     // The reason that stops removals of the source: the whole-version reason first, whatever the
     // source, then the source's own entry; none when removals of the source are not paused.

@@ -21,16 +21,16 @@ namespace qm {
 // those to review (counts plus examples), and the digest of every inspected entry. Removal is
 // refused later when the contents no longer have the digest and entry count the user reviewed.
 struct ContentInspection {
-    std::vector<InspectionGap> gaps;  // empty when every entry was inspected
+    std::vector<InspectionGap> gaps{};  // empty when every entry was inspected
     std::int64_t protectedCount = 0;
-    std::vector<ProtectedMatch> protectedExamples;
+    std::vector<ProtectedMatch> protectedExamples{};
     std::int64_t reviewCount = 0;
-    std::vector<ProtectedMatch> reviewExamples;
+    std::vector<ProtectedMatch> reviewExamples{};
     std::int64_t entryCount = 0;  // entries folded into the digest
-    std::string digest;           // ContentDigest::text(); left empty by a walk with gaps
-    Timestamp inspectedAt;
+    std::string digest{};         // ContentDigest::text(); left empty by a walk with gaps
+    Timestamp inspectedAt{};
     ContentRole role = ContentRole::generic;
-    std::set<ProtectionCategory> exemptions;  // categories that do not count for this item
+    std::set<ProtectionCategory> exemptions{};  // categories that do not count for this item
 
     // The inspection of an item that is one file: one entry with the empty relative path, a
     // cloud-items gap when the file is dataless (the digest is set all the same).

@@ -13,10 +13,10 @@ namespace qm {
 // One entry of the user's Always keep list, identified by `id`. The store that adds an entry
 // normalises its path; "note" is left out of the JSON when there is none.
 struct Exclusion {
-    Uuid id;
-    std::string path;
-    std::optional<std::string> note;
-    Timestamp createdAt;
+    Uuid id{};
+    std::string path{};
+    std::optional<std::string> note{};
+    Timestamp createdAt{};
 
     bool operator==(const Exclusion&) const = default;
 };

@@ -12,9 +12,9 @@ namespace qm {
 
 // One location one source looked at, and how far it was read.
 struct LocationCoverage {
-    std::string path;  // absolute, or a fixed label for a location that is not a path
-    ProviderID providerID;
-    LocationStatus status;
+    std::string path{};  // absolute, or a fixed label for a location that is not a path
+    ProviderID providerID{};
+    LocationStatus status{};
     double duration = 0;  // seconds spent on it
 
     // The message to show in place of `path` when the path is one of the fixed labels

@@ -9,9 +9,9 @@ namespace qm {
 
 // An entry (or an archive holding such entries) that a protection or review rule matched.
 struct ProtectedMatch {
-    std::string path;  // the entry's full path, or the archive's
-    std::string ruleID;
-    LocalizedMessage reason;
+    std::string path{};  // the entry's full path, or the archive's
+    std::string ruleID{};
+    LocalizedMessage reason{};
 
     bool operator==(const ProtectedMatch&) const = default;
 };

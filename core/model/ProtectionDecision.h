@@ -13,9 +13,9 @@ namespace qm {
 // categories in matching order.
 struct ProtectionDecision {
     bool isProtected = false;
-    std::vector<std::string> matchedRuleIDs;
-    std::vector<LocalizedMessage> reasons;
-    std::vector<ProtectionCategory> categories;
+    std::vector<std::string> matchedRuleIDs{};
+    std::vector<LocalizedMessage> reasons{};
+    std::vector<ProtectionCategory> categories{};
 
     // The answer for a path that no rule matches.
     static const ProtectionDecision unprotected;

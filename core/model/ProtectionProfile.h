@@ -10,8 +10,8 @@ namespace qm {
 
 // A named, ordered list of protection rules.
 struct ProtectionProfile {
-    std::string name;
-    std::vector<ProtectionRule> rules;
+    std::string name{};
+    std::vector<ProtectionRule> rules{};
 
     bool operator==(const ProtectionProfile&) const = default;
 };

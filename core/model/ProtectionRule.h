@@ -14,10 +14,10 @@ namespace qm {
 // protects nothing. All seven keys are written; a missing (or null) "isUserDefined", "isEnabled"
 // or "context" reads as false, true and everywhere.
 struct ProtectionRule {
-    std::string id;
+    std::string id{};
     ProtectionCategory category = ProtectionCategory::musicProduction;
-    ProtectionMatcher matcher;
-    LocalizedMessage reason;
+    ProtectionMatcher matcher{};
+    LocalizedMessage reason{};
     bool isUserDefined = false;
     bool isEnabled = true;
     RuleContext context = RuleContext::everywhere;

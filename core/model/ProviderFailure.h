@@ -9,8 +9,8 @@ namespace qm {
 
 // A source whose scan ended with an error, with the error's English description.
 struct ProviderFailure {
-    ProviderID providerID;
-    std::string message;
+    ProviderID providerID{};
+    std::string message{};
 
     bool operator==(const ProviderFailure&) const = default;
 };

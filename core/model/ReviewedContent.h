@@ -17,11 +17,11 @@ namespace qm {
 // The part of an inspection that a plan item carries from review to removal (and to the helper):
 // the contents must still have this digest and entry count when they are removed.
 struct ReviewedContent {
-    std::string digest;
+    std::string digest{};
     std::int64_t entryCount = 0;
-    Timestamp inspectedAt;
+    Timestamp inspectedAt{};
     ContentRole role = ContentRole::generic;
-    std::set<ProtectionCategory> exemptions;
+    std::set<ProtectionCategory> exemptions{};
 
     static ReviewedContent fromInspection(const ContentInspection& inspection) {
         return ReviewedContent{inspection.digest, inspection.entryCount, inspection.inspectedAt, inspection.role,

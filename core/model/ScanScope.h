@@ -19,12 +19,12 @@ struct ScanScope {
     bool includeDevelopmentLocations = true;
     bool includeSystemLibrary = false;  // also measure "/Library", "/Applications", "/opt", "/private/var"
     bool includeRootCoverage = true;    // also cover the top level of "/"
-    std::vector<std::string> projectRoots;
-    std::vector<std::string> excludedPaths;  // never entered, at any depth
-    bool deepScan = false;                   // no quick-scan limits on entries and time
-    bool verifyDuplicates = false;           // archive copies are verified by hashing
-    std::vector<std::string> archiveDestinationRoots;
-    std::set<ProviderID> enabledProviders;  // empty means every source
+    std::vector<std::string> projectRoots{};
+    std::vector<std::string> excludedPaths{};  // never entered, at any depth
+    bool deepScan = false;                     // no quick-scan limits on entries and time
+    bool verifyDuplicates = false;             // archive copies are verified by hashing
+    std::vector<std::string> archiveDestinationRoots{};
+    std::set<ProviderID> enabledProviders{};  // empty means every source
     bool lowIOMode = false;
     bool includeAdvancedReview = false;  // the hidden-folder review's three sources run
 

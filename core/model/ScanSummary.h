@@ -13,12 +13,12 @@ namespace qm {
 
 // The outcome of one scan, kept as the last scan in the settings and written into audit reports.
 struct ScanSummary {
-    Timestamp startedAt;
-    Timestamp finishedAt;
+    Timestamp startedAt{};
+    Timestamp finishedAt{};
     bool wasCancelled = false;
-    std::vector<LocationCoverage> coverage;  // in the order the events arrived
+    std::vector<LocationCoverage> coverage{};  // in the order the events arrived
     std::int64_t candidateCount = 0;
-    std::vector<ProviderFailure> failures;  // in the order of failure
+    std::vector<ProviderFailure> failures{};  // in the order of failure
 
     bool operator==(const ScanSummary&) const = default;
 };

@@ -20,8 +20,8 @@ namespace qm {
 struct SizeMeasurement {
     // The multiply-linked files a measurement counted, so later measurements can leave them out.
     struct LinkedFiles {
-        std::int64_t device = 0;                     // the measured item's volume
-        std::map<std::uint64_t, std::uint64_t> bytes;  // inode -> allocated bytes counted for it
+        std::int64_t device = 0;                         // the measured item's volume
+        std::map<std::uint64_t, std::uint64_t> bytes{};  // inode -> allocated bytes counted for it
         bool operator==(const LinkedFiles&) const = default;
     };
     // One file on one volume, while measurements are added up.
@@ -31,17 +31,17 @@ struct SizeMeasurement {
         bool operator==(const File&) const = default;
     };
 
-    std::optional<ByteCount> logical;    // file lengths of the counted non-folder entries
-    std::optional<ByteCount> allocated;  // bytes on disk, folders included, cloud-only files not
-    std::int64_t fileCount = 0;          // a file with several links once
-    std::int64_t directoryCount = 0;     // the measured folder itself included
+    std::optional<ByteCount> logical{};    // file lengths of the counted non-folder entries
+    std::optional<ByteCount> allocated{};  // bytes on disk, folders included, cloud-only files not
+    std::int64_t fileCount = 0;            // a file with several links once
+    std::int64_t directoryCount = 0;       // the measured folder itself included
     std::int64_t datalessCount = 0;
-    ByteCount datalessLogical;
+    ByteCount datalessLogical{};
     std::int64_t hardLinkDuplicatesSkipped = 0;
     std::int64_t crossDeviceSkipped = 0;
     std::int64_t deniedCount = 0;
     SizeBasis basis = SizeBasis::unavailable;
-    std::optional<LinkedFiles> linkedFiles;  // present only when there was at least one
+    std::optional<LinkedFiles> linkedFiles{};  // present only when there was at least one
 
     // No totals, no counts, basis unavailable.
     static SizeMeasurement unavailable();
