@@ -7,7 +7,6 @@
 #include "core/model/Hashing.h"
 #include "core/model/Json.h"
 #include "core/model/LocalizedMessage.h"
-#include "core/model/SetHashing.h"
 
 namespace qm {
 

@@ -27,7 +27,7 @@
 #include "core/model/Restriction.h"
 #include "core/model/SizeMeasurement.h"
 #include "core/model/Timestamp.h"
-#include "core/model/TimestampHashing.h"
+#include "core/model/Hashing.h"
 
 namespace qm {
 

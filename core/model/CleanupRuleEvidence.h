@@ -9,7 +9,7 @@
 #include "core/model/CleanupRuleKind.h"
 #include "core/model/Json.h"
 #include "core/model/Timestamp.h"
-#include "core/model/TimestampHashing.h"
+#include "core/model/Hashing.h"
 
 namespace qm {
 

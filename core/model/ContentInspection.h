@@ -11,9 +11,8 @@
 #include "core/model/Json.h"
 #include "core/model/ProtectedMatch.h"
 #include "core/model/ProtectionCategory.h"
-#include "core/model/SetHashing.h"
+#include "core/model/Hashing.h"
 #include "core/model/Timestamp.h"
-#include "core/model/TimestampHashing.h"
 
 namespace qm {
 

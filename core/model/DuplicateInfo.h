@@ -7,7 +7,7 @@
 #include "core/model/Json.h"
 #include "core/model/LocalizedMessage.h"
 #include "core/model/Timestamp.h"
-#include "core/model/TimestampHashing.h"
+#include "core/model/Hashing.h"
 
 namespace qm {
 

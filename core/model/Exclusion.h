@@ -5,7 +5,7 @@
 
 #include "core/model/Json.h"
 #include "core/model/Timestamp.h"
-#include "core/model/TimestampHashing.h"
+#include "core/model/Hashing.h"
 #include "core/model/Uuid.h"
 
 namespace qm {

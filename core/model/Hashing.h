@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -43,6 +45,24 @@ struct ValueHasher<std::optional<T>> {
         if (value) {
             hashCombine(seed, hashValue(*value));
         }
+        return seed;
+    }
+};
+
+// Points in time hash by their exact tick count, as their equality compares them.
+template <class Clock, class Duration>
+struct ValueHasher<std::chrono::time_point<Clock, Duration>> {
+    std::size_t operator()(const std::chrono::time_point<Clock, Duration>& time) const {
+        return std::hash<typename Duration::rep>{}(time.time_since_epoch().count());
+    }
+};
+
+// Ordered sets hash their elements in their own sorted order, so equal sets hash alike.
+template <class T, class C, class A>
+struct ValueHasher<std::set<T, C, A>> {
+    std::size_t operator()(const std::set<T, C, A>& values) const {
+        std::size_t seed = values.size();
+        for (const auto& value : values) hashCombine(seed, hashValue(value));
         return seed;
     }
 };

@@ -10,7 +10,7 @@
 #include "core/model/PluginFormat.h"
 #include "core/model/PluginRootScope.h"
 #include "core/model/Timestamp.h"
-#include "core/model/TimestampHashing.h"
+#include "core/model/Hashing.h"
 
 namespace qm {
 

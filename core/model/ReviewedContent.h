@@ -8,9 +8,8 @@
 #include "core/model/ContentRole.h"
 #include "core/model/Json.h"
 #include "core/model/ProtectionCategory.h"
-#include "core/model/SetHashing.h"
+#include "core/model/Hashing.h"
 #include "core/model/Timestamp.h"
-#include "core/model/TimestampHashing.h"
 
 namespace qm {
 

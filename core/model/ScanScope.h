@@ -6,7 +6,7 @@
 
 #include "core/model/Json.h"
 #include "core/model/ProviderID.h"
-#include "core/model/SetHashing.h"
+#include "core/model/Hashing.h"
 
 namespace qm {
 

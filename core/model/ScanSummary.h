@@ -7,7 +7,7 @@
 #include "core/model/LocationCoverage.h"
 #include "core/model/ProviderFailure.h"
 #include "core/model/Timestamp.h"
-#include "core/model/TimestampHashing.h"
+#include "core/model/Hashing.h"
 
 namespace qm {
 
