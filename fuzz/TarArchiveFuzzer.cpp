@@ -17,7 +17,7 @@
 namespace {
 
 // Small limits keep each run short and its memory low; the limits' own code still runs.
-const qm::TarArchive::Limits fuzzLimits{.maxEntries = 500, .maxExpandedBytes = 32 << 20, .maxMetadataBytes = 64 << 10};
+const qm::TarArchive::Limits fuzzLimits{.maxEntries = 500, .maxExpandedBytes = 4 << 20, .maxMetadataBytes = 64 << 10};
 
 void require(bool condition) {
     if (!condition) {

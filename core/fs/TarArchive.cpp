@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "core/catalog/L.h"
 #include "core/fs/FileDescriptor.h"
@@ -46,14 +47,14 @@ Compression compressionOf(int fd) {
 }
 
 void readPlain(int fd, Parser& parser, const CancellationCheck& isCancelled) {
-    std::vector<std::uint8_t> buffer(blockSize);
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(blockSize);
     std::uint64_t offset = 0;
     while (true) {
         if (isCancelled && isCancelled()) {
             parser.fail(L::core::archive::problemCancelled());
             return;
         }
-        const ssize_t count = readAt(fd, buffer.data(), buffer.size(), offset);
+        const ssize_t count = readAt(fd, buffer.get(), blockSize, offset);
         if (count < 0) {
             parser.fail(L::core::archive::problemCannotRead());
             return;
@@ -61,7 +62,7 @@ void readPlain(int fd, Parser& parser, const CancellationCheck& isCancelled) {
         if (count == 0) {
             return;
         }
-        parser.feed(std::span(buffer).first(static_cast<std::size_t>(count)));
+        parser.feed(std::span(buffer.get(), static_cast<std::size_t>(count)));
         if (parser.isDone()) {
             return;
         }

@@ -1,6 +1,6 @@
 #include "core/fs/TarArchiveDecompression.h"
 
-#include <vector>
+#include <memory>
 
 #include "core/catalog/L.h"
 #include "core/fs/ReadAt.h"
@@ -16,8 +16,8 @@ std::optional<LocalizedMessage> decompress(int fd, std::uint64_t offset, StreamD
     if (decoder == nullptr) {
         return L::core::archive::problemCannotDecompress();
     }
-    std::vector<std::uint8_t> input(windowSize);
-    std::vector<std::uint8_t> output(windowSize);
+    const auto input = std::make_unique_for_overwrite<std::uint8_t[]>(windowSize);
+    const auto output = std::make_unique_for_overwrite<std::uint8_t[]>(windowSize);
     decoder->setInput({});
     bool atEndOfFile = false;
     while (true) {
@@ -28,17 +28,17 @@ std::optional<LocalizedMessage> decompress(int fd, std::uint64_t offset, StreamD
             return L::core::archive::problemCancelled();
         }
         if (decoder->unreadInput() == 0 && !atEndOfFile) {
-            const ssize_t count = readAt(fd, input.data(), input.size(), offset);
+            const ssize_t count = readAt(fd, input.get(), windowSize, offset);
             if (count < 0) {
                 return L::core::archive::problemCannotRead();
             }
             offset += static_cast<std::uint64_t>(count);
             atEndOfFile = count == 0;
-            decoder->setInput(std::span(input).first(static_cast<std::size_t>(count)));
+            decoder->setInput(std::span(input.get(), static_cast<std::size_t>(count)));
         }
-        const auto step = decoder->process(output, atEndOfFile);
+        const auto step = decoder->process(std::span(output.get(), windowSize), atEndOfFile);
         if (step.produced > 0) {
-            parser.feed(std::span(output).first(step.produced));
+            parser.feed(std::span(output.get(), step.produced));
         }
         switch (step.status) {
             case StreamDecoder::Status::endOfStream:

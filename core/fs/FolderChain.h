@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "core/fs/FileDescriptor.h"
+
+namespace qm {
+
+// Opens `folder` (a normalised path) for acting relative to it, without ever following a
+// symbolic link below `trustedRoot` (a normalised path; the caller vouches for it and for every
+// folder above it). When the folder lies inside the root, the root is opened and the folder is
+// reached from it one component at a time with O_NOFOLLOW; otherwise every component from "/"
+// is opened that way. Nothing resolves the full path, so a folder swapped for a link while the
+// chain is opened stops it instead of redirecting it.
+//
+// Throws FileSystemError: `isSymlink` naming the first component that is a link,
+// `notADirectory` for a component that is not a folder, `notFound` naming `folder` when a
+// component is missing, or the mapped errno of a component that cannot be opened.
+FileDescriptor openFolderChain(const std::string& folder, const std::string& trustedRoot);
+
+}  // namespace qm

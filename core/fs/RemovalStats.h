@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/model/Json.h"
+
+namespace qm {
+
+// What one permanent removal did, entry by entry.
+struct RemovalStats {
+    // Entries other than folders that were unlinked: regular files, links, other items.
+    std::int64_t filesRemoved = 0;
+    std::int64_t directoriesRemoved = 0;
+    // The allocated bytes of removed regular files that had no further hard link.
+    std::uint64_t bytesRemoved = 0;
+    // Entries left in place: changed, new, on another volume, not safely openable, or not empty
+    // when their turn came.
+    std::int64_t keptUnreviewed = 0;
+    // Of those, the entries the review never saw (counted in keptUnreviewed as well).
+    std::int64_t keptNew = 0;
+    // Reviewed entries that no longer existed; a vanished folder counts its listed descendants.
+    std::int64_t alreadyGone = 0;
+
+    std::int64_t entriesRemoved() const { return filesRemoved + directoriesRemoved; }
+
+    bool operator==(const RemovalStats&) const = default;
+};
+QM_JSON_RECORD(RemovalStats, filesRemoved, directoriesRemoved, bytesRemoved, keptUnreviewed, keptNew, alreadyGone)
+
+}  // namespace qm

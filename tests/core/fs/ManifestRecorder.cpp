@@ -1,0 +1,17 @@
+#include "ManifestRecorder.h"
+
+namespace qm::testing {
+
+SafeRemover::Manifest recordManifest(const std::filesystem::path& item) {
+    SafeRemover::Manifest manifest;
+    manifest.emplace("", FileIdentity::lstat(item));
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(item))) {
+        return manifest;
+    }
+    for (auto it = std::filesystem::recursive_directory_iterator(item); it != std::filesystem::recursive_directory_iterator(); ++it) {
+        manifest.emplace(it->path().lexically_relative(item).string(), FileIdentity::lstat(it->path()));
+    }
+    return manifest;
+}
+
+}  // namespace qm::testing

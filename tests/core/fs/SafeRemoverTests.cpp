@@ -1,0 +1,254 @@
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "ManifestRecorder.h"
+#include "core/fs/FileSystemError.h"
+#include "core/fs/PartialRemovalError.h"
+#include "core/fs/SafeRemover.h"
+#include "support/FixtureTree.h"
+#include "support/UnprivilegedChild.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::recordManifest;
+
+bool present(const fs::path& path) { return fs::exists(fs::symlink_status(path)); }
+
+template <class Body>
+FileSystemError thrownBy(Body body) {
+    try {
+        body();
+    } catch (const FileSystemError& error) {
+        return error;
+    }
+    throw std::logic_error("no FileSystemError was thrown");
+}
+
+// A reviewed item "item" inside the fixture: folders a/ and a/sub/ with three files.
+class SafeRemoval : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.file("item/a/one", 1000);
+        tree.file("item/a/sub/two", 5000);
+        tree.file("item/three", 10);
+        item = tree.path("item");
+        identity = FileIdentity::lstat(item);
+        manifest = recordManifest(item);
+    }
+
+    RemovalStats remove() { return SafeRemover::removePermanently(item, identity, manifest, tree.path()); }
+
+    std::uint64_t allocated(const char* rel) const { return manifest.at(rel).allocated; }
+
+    testing::FixtureTree tree;
+    fs::path item;
+    FileIdentity identity;
+    SafeRemover::Manifest manifest;
+};
+
+TEST_F(SafeRemoval, RemovesAnUnchangedTreeCompletely) {
+    const auto stats = remove();
+    EXPECT_FALSE(present(item));
+    EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 3,
+                                   .directoriesRemoved = 3,
+                                   .bytesRemoved = allocated("a/one") + allocated("a/sub/two") + allocated("three")}));
+    EXPECT_EQ(stats.entriesRemoved(), 6);
+}
+
+TEST_F(SafeRemoval, AChangedTopItemIsNotTouched) {
+    tree.file("file", 10);
+    const auto file = tree.path("file");
+    const auto reviewed = FileIdentity::lstat(file);
+    tree.file("file", 11);
+    EXPECT_EQ(thrownBy([&] { SafeRemover::removePermanently(file, reviewed, std::nullopt, tree.path()); }),
+              FileSystemError::identityMismatch(file));
+    EXPECT_TRUE(present(file));
+}
+
+TEST_F(SafeRemoval, AChangedFileInsideStaysWithItsFolders) {
+    tree.file("item/a/sub/two", 5001);
+    const auto stats = remove();
+    EXPECT_EQ(stats.keptUnreviewed, 1);
+    EXPECT_EQ(stats.keptNew, 0);
+    EXPECT_TRUE(present(tree.path("item/a/sub/two")));
+    EXPECT_FALSE(present(tree.path("item/a/one")));
+    EXPECT_FALSE(present(tree.path("item/three")));
+    EXPECT_EQ(stats.filesRemoved, 2);
+    EXPECT_EQ(stats.directoriesRemoved, 0);
+}
+
+TEST_F(SafeRemoval, ANewFileStaysWithItsFoldersAndEverythingElseGoes) {
+    tree.file("item/a/sub/new", 3);
+    const auto stats = remove();
+    EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 3,
+                                   .directoriesRemoved = 0,
+                                   .bytesRemoved = allocated("a/one") + allocated("a/sub/two") + allocated("three"),
+                                   .keptUnreviewed = 1,
+                                   .keptNew = 1}));
+    EXPECT_TRUE(present(tree.path("item/a/sub/new")));
+    EXPECT_FALSE(present(tree.path("item/a/sub/two")));
+}
+
+TEST_F(SafeRemoval, AFolderNeedsAManifestAndAnEmptyOneKeepsEverything) {
+    EXPECT_EQ(thrownBy([&] { SafeRemover::removePermanently(item, identity, std::nullopt, tree.path()); }),
+              FileSystemError::identityMismatch(item));
+    const auto stats = SafeRemover::removePermanently(item, identity, SafeRemover::Manifest{}, tree.path());
+    EXPECT_EQ(stats, (RemovalStats{.keptUnreviewed = 2, .keptNew = 2}));
+    EXPECT_TRUE(present(tree.path("item/a/sub/two")));
+}
+
+TEST_F(SafeRemoval, AReviewedFolderSwappedForALinkStaysAndItsTargetIsNeverEntered) {
+    tree.file("outside/two", 5000);
+    fs::rename(tree.path("item/a/sub"), tree.path("moved-sub"));
+    tree.symlink("item/a/sub", "../../outside");
+    const auto stats = remove();
+    EXPECT_EQ(stats.keptUnreviewed, 1);
+    EXPECT_TRUE(present(tree.path("outside/two")));
+    EXPECT_TRUE(fs::is_symlink(tree.path("item/a/sub")));
+}
+
+TEST_F(SafeRemoval, OfTwoHardLinksTheSecondNoLongerMatchesAndStays) {
+    tree.file("pair/first", 4096);
+    tree.hardLink("pair/second", "pair/first");
+    const auto pair = tree.path("pair");
+    const auto stats = SafeRemover::removePermanently(pair, FileIdentity::lstat(pair), recordManifest(pair), tree.path());
+    EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 1, .keptUnreviewed = 1}));
+    EXPECT_NE(present(tree.path("pair/first")), present(tree.path("pair/second")));
+    EXPECT_TRUE(present(pair));
+}
+
+TEST_F(SafeRemoval, AVanishedFolderCountsItselfAndItsListedDescendants) {
+    fs::remove_all(tree.path("item/a"));
+    tree.file("item/a.txt", 1);  // sorts between "a" and "a/one" in the manifest
+    manifest.emplace("a.txt", FileIdentity::lstat(tree.path("item/a.txt")));
+    fs::remove(tree.path("item/a.txt"));
+    const auto stats = remove();
+    EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 1, .directoriesRemoved = 1, .bytesRemoved = allocated("three"), .alreadyGone = 5}));
+    EXPECT_FALSE(present(item));
+}
+
+TEST_F(SafeRemoval, AnItemThatVanishedBeforeRemovalIsNotFound) {
+    fs::remove_all(item);
+    EXPECT_EQ(thrownBy([&] { remove(); }), FileSystemError::notFound(item));
+}
+
+TEST_F(SafeRemoval, ATopLinkIsRemovedAsALink) {
+    tree.file("target", 5);
+    const auto link = tree.symlink("link", "target");
+    const auto stats = SafeRemover::removePermanently(link, FileIdentity::lstat(link), std::nullopt, tree.path());
+    EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 1}));
+    EXPECT_FALSE(present(link));
+    EXPECT_TRUE(present(tree.path("target")));
+}
+
+TEST_F(SafeRemoval, ALinkInTheParentChainIsRefusedAndNamed) {
+    tree.symlink("via", "item");
+    const auto throughLink = tree.path("via/a/one");
+    const auto reviewed = FileIdentity::lstat(tree.path("item/a/one"));
+    EXPECT_EQ(thrownBy([&] { SafeRemover::removePermanently(throughLink, reviewed, std::nullopt, tree.path()); }),
+              FileSystemError::isSymlink(tree.path("via")));
+    EXPECT_TRUE(present(tree.path("item/a/one")));
+    // Above the trusted root, links are the caller's own business.
+    EXPECT_NO_THROW(SafeRemover::removePermanently(throughLink, reviewed, std::nullopt, tree.path("via")));
+    EXPECT_FALSE(present(tree.path("item/a/one")));
+}
+
+TEST_F(SafeRemoval, RefusesPathsThatNameNoItem) {
+    for (const std::string path : {"/", "relative/path", "/a/../b", ""}) {
+        EXPECT_EQ(thrownBy([&] { SafeRemover::removePermanently(path, identity, manifest, "/"); }), FileSystemError::invalidPath(path))
+            << path;
+    }
+}
+
+TEST_F(SafeRemoval, AMountedVolumeInsideStaysAndIsNeverEntered) {
+    const auto mountPoint = tree.folder("item/a/mounted");
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
+    }
+    tree.file("item/a/mounted/inner", 3);
+    // Reviewed after mounting, so the mount's own root is in the manifest as it is now.
+    manifest = recordManifest(item);
+    const auto stats = remove();
+    const bool innerStays = present(tree.path("item/a/mounted/inner"));
+    ::umount(mountPoint.c_str());
+    EXPECT_TRUE(innerStays);
+    EXPECT_EQ(stats.keptUnreviewed, 1);
+}
+
+// Runs the removal as an unprivileged user who may empty "sub" but not remove it from "top".
+std::string removalStoppedInside(testing::FixtureTree& tree, int files) {
+    for (int i = 0; i < files; ++i) {
+        tree.file("top/sub/f" + std::to_string(i), 10);
+    }
+    const auto top = tree.path("top");
+    if (::chown(tree.path("top/sub").c_str(), testing::UnprivilegedChild::kNobody, testing::UnprivilegedChild::kNobody) != 0) {
+        return "chown failed";
+    }
+    const auto identity = FileIdentity::lstat(top);
+    const auto manifest = recordManifest(top);
+    const auto outcome = testing::UnprivilegedChild().run([&] {
+        try {
+            SafeRemover::removePermanently(top, identity, manifest, tree.path());
+            return std::string("removed");
+        } catch (const PartialRemovalError& error) {
+            return error.description() + " | left " + std::to_string(error.left());
+        } catch (const FileSystemError& error) {
+            return "not partial: " + error.description();
+        }
+    });
+    return outcome.succeeded ? outcome.value : outcome.failure;
+}
+
+TEST(SafeRemovalStopped, SaysHowFarItGot) {
+    if (!testing::UnprivilegedChild::dropsPrivileges()) {
+        GTEST_SKIP() << "needs root to run the removal as another user";
+    }
+    testing::FixtureTree three;
+    EXPECT_EQ(removalStoppedInside(three, 3),
+              "Removal stopped at an error after 3 items were removed: Access denied: " + three.path("top/sub").string() + " | left 2");
+    testing::FixtureTree one;
+    EXPECT_EQ(removalStoppedInside(one, 1),
+              "Removal stopped at an error after 1 item was removed: Access denied: " + one.path("top/sub").string() + " | left 2");
+}
+
+TEST(SafeRemovalStopped, NothingRemovedThrowsTheErrorItself) {
+    if (!testing::UnprivilegedChild::dropsPrivileges()) {
+        GTEST_SKIP() << "needs root to run the removal as another user";
+    }
+    testing::FixtureTree tree;
+    tree.file("top/f", 10);
+    const auto top = tree.path("top");
+    const auto identity = FileIdentity::lstat(top);
+    const auto manifest = recordManifest(top);
+    const auto outcome = testing::UnprivilegedChild().run([&] {
+        try {
+            SafeRemover::removePermanently(top, identity, manifest, tree.path());
+            return std::string("removed");
+        } catch (const FileSystemError& error) {
+            return error.description();
+        }
+    });
+    EXPECT_EQ(outcome.value, "Access denied: " + tree.path("top/f").string());
+}
+
+TEST(PartialRemovalError, DescribesTheCountAndTheError) {
+    const auto error = FileSystemError::posix("/x", EIO);
+    EXPECT_EQ(PartialRemovalError(RemovalStats{.filesRemoved = 2, .directoriesRemoved = 1}, 4, error).description(),
+              "Removal stopped at an error after 3 items were removed: " + error.description());
+    EXPECT_EQ(PartialRemovalError(RemovalStats{.directoriesRemoved = 1}, 1, error).description(),
+              "Removal stopped at an error after 1 item was removed: " + error.description());
+}
+
+}  // namespace
+}  // namespace qm
