@@ -36,17 +36,16 @@ EntryVerdict protectedBy(const ProtectionRule& rule) { return EntryVerdict::prot
 
 // One entry's name in the forms the rules read, made once per verdict.
 struct EntryName {
-    std::string lowered;
+    std::string_view lowered;
     std::string_view extension;  // of the lower-cased name
     std::string_view stem;       // the lower-cased name up to its first "."
     bool isDirectory;
 
-    EntryName(std::string_view name, bool isDirectory)
-        : lowered(lowercased(name)), isDirectory(isDirectory) {
-        const std::string_view view = lowered;
-        extension = nameExtension(view);
-        stem = view.substr(0, view.find('.'));
-    }
+    EntryName(std::string_view lowered, bool isDirectory)
+        : lowered(lowered),
+          extension(nameExtension(lowered)),
+          stem(lowered.substr(0, lowered.find('.'))),
+          isDirectory(isDirectory) {}
 
     bool namesBundle(const DirectoryContext& context) const {
         return context.codeBundleName && *context.codeBundleName == stem;
@@ -218,13 +217,11 @@ EntryVerdict DescendantPolicy::classify(const std::string& path, std::string_vie
             return protectedBy(*pathRule.rule);
         }
     }
-    if (!globs.empty()) {
-        const GlobPattern::Subject subject(path);
-        for (const GlobRule& glob : globs) {
-            if (glob.pattern.matches(subject)) return protectedBy(*glob.rule);
-        }
-    }
-    const EntryName entry(name, isDirectory);
+    if (const ProtectionRule* glob = globs.firstMatch(path)) return protectedBy(*glob);
+    // Walk threads judge entry after entry; each keeps one buffer for the lower-cased names.
+    thread_local std::string lowered;
+    lowercase(name, lowered);
+    const EntryName entry(lowered, isDirectory);
     if (auto verdict = extensionVerdict(*this, entry, context)) return std::move(*verdict);
     for (const NameRule& nameRule : names) {
         if (auto verdict = nameVerdict(nameRule, entry, context)) return std::move(*verdict);

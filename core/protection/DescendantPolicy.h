@@ -13,7 +13,7 @@
 #include "core/model/ProtectionRule.h"
 #include "core/protection/DirectoryContext.h"
 #include "core/protection/EntryVerdict.h"
-#include "core/protection/GlobPattern.h"
+#include "core/protection/GlobRules.h"
 #include "core/protection/NeedleSet.h"
 
 namespace qm {
@@ -32,10 +32,6 @@ struct DescendantPolicy {
         std::string target;  // normalised, data volume folded
         bool exact = false;  // an exact-path rule: the target itself only, nothing below it
         std::shared_ptr<const ProtectionRule> rule;
-    };
-    struct GlobRule {
-        std::shared_ptr<const ProtectionRule> rule;
-        GlobPattern pattern;
     };
     struct NameRule {
         std::shared_ptr<const ProtectionRule> rule;
@@ -56,7 +52,7 @@ struct DescendantPolicy {
     std::set<ProtectionCategory> exempted;
     std::vector<PathRule> inside;
     // Every glob rule of the profile; exempted categories do not filter them.
-    std::vector<GlobRule> globs;
+    GlobRules globs;
     // Each extension (lower case) to the first extension rule that lists it.
     ExtensionIndex extensionIndex;
     std::vector<NameRule> names;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ public:
     // A needle beginning with "." matches only a text equal to it; any other needle matches when
     // it occurs in the text.
     bool anyMatchesName(std::string_view text) const;
+    // Which needles, by their position in needles(), occur in the text when its ASCII capital
+    // letters are read as small ones: for lower-case needles, a search that ignores ASCII case.
+    // Bit k stands for needle k; needles past the 64th are not reported.
+    std::uint64_t occurringFoldingASCII(std::string_view text) const;
     // Whether the text equals one of the needles that begin with ".".
     bool equalsDottedNeedle(std::string_view text) const;
 

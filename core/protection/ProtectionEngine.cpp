@@ -7,6 +7,7 @@
 #include "core/fs/PathPolicy.h"
 #include "core/protection/EntryNames.h"
 #include "core/protection/GlobPattern.h"
+#include "core/protection/GlobRules.h"
 #include "core/protection/NeedleSet.h"
 #include "core/protection/ProtectionPaths.h"
 #include "core/protection/UnicodeText.h"
@@ -108,6 +109,8 @@ struct ProtectionEngine::Compiled {
     std::vector<NeedleSet> nameNeedles;
     std::vector<GlobPattern> dockerPatterns;
     std::vector<PathMatcher> exclusionMatchers;
+    // The glob rules among the path rules, for walks.
+    GlobRules globRules;
 
     Compiled(ProtectionProfile profileGiven, std::vector<Exclusion> exclusionsGiven, std::string homeGiven)
         : profile(std::move(profileGiven)), exclusions(std::move(exclusionsGiven)), home(std::move(homeGiven)) {
@@ -134,6 +137,7 @@ struct ProtectionEngine::Compiled {
             exclusionRules.push_back(alwaysKeepRule(exclusion));
             exclusionMatchers.push_back(PathMatcher::of(exclusionRules.back().matcher));
         }
+        globRules = GlobRules(pathRules);
     }
 };
 
@@ -260,11 +264,7 @@ DescendantPolicy ProtectionEngine::descendantPolicy(std::string_view root, Conte
     collectInside(rules.exclusionRules, rules.exclusionMatchers);
     collectInside(rules.pathRules, rules.pathMatchers);
 
-    for (std::size_t index = 0; index < rules.pathRules.size(); ++index) {
-        if (rules.pathMatchers[index].kind == PathMatcher::Kind::glob) {
-            policy.globs.push_back({shared(rules.pathRules[index]), *rules.pathMatchers[index].pattern});
-        }
-    }
+    policy.globs = rules.globRules;
     for (const ProtectionRule& rule : rules.extensionRules) {
         if (exempted.contains(rule.category)) continue;
         for (const std::string& extension : std::get<ProtectionMatcher::FileExtension>(rule.matcher.value).extensions) {

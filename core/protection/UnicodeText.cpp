@@ -6,7 +6,6 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-#include <algorithm>
 #include <cstdint>
 
 namespace qm {
@@ -26,33 +25,39 @@ bool isASCIILetterOrDigit(char byte) {
 }
 
 bool isASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // No early exit: a plain loop over every byte is vectorised and faster on names and paths.
+    unsigned char seen = 0;
+    for (const char c : text) seen |= static_cast<unsigned char>(c);
+    return seen < 0x80;
 }
 
 std::string lowercased(std::string_view text) {
+    std::string result;
+    lowercase(text, result);
+    return result;
+}
+
+void lowercase(std::string_view text, std::string& result) {
     if (isASCII(text)) {
-        std::string result(text);
-        for (char& c : result) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return result;
+        result.assign(text);
+        for (char& c : result) c = lowercasedASCII(c);
+        return;
     }
     icu::UnicodeString unicode =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     unicode.toLower(icu::Locale::getRoot());
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    std::string result;
+    result.clear();
     if (U_SUCCESS(status)) {
         const icu::UnicodeString composed = nfc->normalize(unicode, status);
         if (U_SUCCESS(status)) {
             composed.toUTF8String(result);
-            return result;
+            return;
         }
     }
     // Without normalisation data the lower-cased text is still the best form to match.
     unicode.toUTF8String(result);
-    return result;
 }
 
 bool letterOrNumberBefore(std::string_view text, std::size_t index) {

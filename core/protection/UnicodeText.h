@@ -10,6 +10,11 @@ namespace qm {
 // locale, then NFC, so a name stored decomposed matches a needle written composed. Ill-formed
 // UTF-8 sequences become U+FFFD. ASCII text takes a fast path with the same result.
 std::string lowercased(std::string_view text);
+// The same written into `result`, reusing its storage.
+void lowercase(std::string_view text, std::string& result);
+
+// The byte with an ASCII capital letter made small; any other byte unchanged.
+inline char lowercasedASCII(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
 
 // Whether the byte is an ASCII letter or digit.
 bool isASCIILetterOrDigit(char byte);

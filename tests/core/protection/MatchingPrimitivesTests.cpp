@@ -3,11 +3,12 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "core/protection/GlobPattern.h"
+#include "core/protection/GlobRules.h"
 #include "core/protection/NeedleSet.h"
 #include "core/protection/ProtectionEngine.h"
 #include "core/protection/UnicodeText.h"
@@ -54,18 +55,57 @@ bool naiveAnyName(const std::vector<std::string>& needles, const std::string& te
     });
 }
 
-TEST(NeedleSetTest, AgreesWithSearchingEachNeedleAlone) {
-    const std::vector<std::string> needles{"kit", "drum kit", "a", ".ssh", "u-he", "ab", "인증서", "kits", ".a"};
-    const NeedleSet set(needles);
-    std::mt19937 random(7);
-    const std::vector<std::string> pieces{"k", "i", "t", " ", "drum", ".", "ssh", "a", "b", "u-he", "-", "인증", "서", "x", "9"};
-    for (int round = 0; round < 4000; ++round) {
+std::string asciiLowered(std::string text) {
+    for (char& c : text) c = lowercasedASCII(c);
+    return text;
+}
+
+// Random texts built from pieces of the needles, so that near misses are common.
+std::vector<std::string> randomTexts(unsigned seed) {
+    std::mt19937 random(seed);
+    const std::vector<std::string> pieces{"k", "I", "t", " ", "drum", ".", "SSH", "ssh", "a", "b", "u-he", "-", "인증",
+                                          "서", "x", "9", "/", "/.", "env", "ENV", "claude", "/users", "A"};
+    std::vector<std::string> texts;
+    for (int round = 0; round < 3000; ++round) {
         std::string text;
-        const int length = static_cast<int>(random() % 7);
+        const int length = static_cast<int>(random() % 8);
         for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
-        ASSERT_EQ(set.anyOccursIn(text), naiveAnyOccurs(needles, text)) << text;
-        ASSERT_EQ(set.anyOccursAsWordIn(text), naiveAnyWord(needles, text)) << text;
-        ASSERT_EQ(set.anyMatchesName(text), naiveAnyName(needles, text)) << text;
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+TEST(NeedleSetTest, AgreesWithSearchingEachNeedleAlone) {
+    const std::vector<std::vector<std::string>> needleSets{
+        {"kit", "drum kit", "a", ".ssh", "u-he", "ab", "인증서", "kits", ".a"},
+        {".ssh", ".aws", ".a"},  // one first byte for all
+        {"ssh"},
+    };
+    for (const auto& needles : needleSets) {
+        const NeedleSet set(needles);
+        for (const std::string& text : randomTexts(7)) {
+            ASSERT_EQ(set.anyOccursIn(text), naiveAnyOccurs(needles, text)) << text;
+            ASSERT_EQ(set.anyOccursAsWordIn(text), naiveAnyWord(needles, text)) << text;
+            ASSERT_EQ(set.anyMatchesName(text), naiveAnyName(needles, text)) << text;
+        }
+    }
+}
+
+TEST(NeedleSetTest, ReportsEachNeedleFoundIgnoringASCIICase) {
+    const std::vector<std::vector<std::string>> needleSets{
+        {"/.env", "/.claude", "/users/a", "/.env."},  // one first byte, not a letter
+        {"ssh", "sa", "kit"},
+        {"ab", "a"},  // one first byte, a letter
+    };
+    for (const auto& needles : needleSets) {
+        const NeedleSet set(needles);
+        for (const std::string& text : randomTexts(11)) {
+            std::uint64_t expected = 0;
+            for (std::size_t k = 0; k < set.needles().size(); ++k) {
+                if (asciiLowered(text).find(set.needles()[k]) != std::string::npos) expected |= std::uint64_t{1} << k;
+            }
+            ASSERT_EQ(set.occurringFoldingASCII(text), expected) << text;
+        }
     }
 }
 
@@ -87,23 +127,39 @@ TEST(NeedleSetTest, KeepsNeedlesSortedOnceAndHandlesTheEmptyNeedle) {
     EXPECT_TRUE(dotted.anyOccursIn("x.ssh"));
 }
 
-TEST(GlobPatternTest, AgreesWithFnmatch) {
+ProtectionRule globRule(std::string id, std::string pattern) {
+    return ProtectionRule{.id = std::move(id), .category = ProtectionCategory::credentials,
+                          .matcher = {ProtectionMatcher::Glob{std::move(pattern)}}, .reason = "Kept."};
+}
+
+// The literal parts that let most paths be passed over must never hide a match.
+TEST(GlobRulesTest, AgreeWithFnmatch) {
     const std::vector<std::string> patterns{
         "*/.env", "*/.env.*", "*/.claude/*", "/Users/a/Library/Group Containers/*openai*", "*[Pp]reset*.zip",
-        "*\\*x*", "a?c", "*lyre-to-loom*", "swift:*", "[/x", "*", "", "*É*", "*ab*cd*",
+        "*\\*x*", "a?c", "*lyre-to-loom*", "swift:*", "[/x", "*", "", "*É*", "*ab*cd*", "*K*",
     };
     const std::vector<std::string> texts{
         "/Users/a/code/.env", "/Users/a/code/.ENV", "/x/.env.local", "/a/.claude/b", "/a/.Claude/B",
         "/Users/a/Library/Group Containers/group.com.OpenAI.chat", "My Presets.zip", "/p/PRESET.ZIP", "a*x", "abc",
         "aBc", "lyre-to-loom", "SWIFT:5", "[/x", "", "/é/", "/É/", "XXABYYCD", "/users/a/library/group containers/openai",
+        "/\u212A/", "k",
     };
     for (const auto& pattern : patterns) {
-        const GlobPattern glob(pattern);
+        const GlobRules rules({globRule("rule", pattern)});
         for (const auto& text : texts) {
-            EXPECT_EQ(glob.matches(text), fnmatch(pattern.c_str(), text.c_str(), FNM_CASEFOLD) == 0)
+            EXPECT_EQ(rules.firstMatch(text) != nullptr, fnmatch(pattern.c_str(), text.c_str(), FNM_CASEFOLD) == 0)
                 << pattern << " / " << text;
         }
     }
+}
+
+TEST(GlobRulesTest, TheFirstMatchingRuleInOrderWins) {
+    const GlobRules rules({globRule("env", "*/.env"), globRule("any", "*"),
+                           ProtectionRule{.id = "prefix", .category = ProtectionCategory::system, .matcher = {ProtectionMatcher::PathPrefix{"/"}}, .reason = "No."}});
+    ASSERT_EQ(rules.rules().size(), 2u);  // only globs are kept
+    EXPECT_EQ(rules.firstMatch("/x/.env")->id, "env");
+    EXPECT_EQ(rules.firstMatch("/x/y")->id, "any");
+    EXPECT_EQ(GlobRules().firstMatch("/x"), nullptr);
 }
 
 }  // namespace

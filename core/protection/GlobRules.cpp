@@ -1,0 +1,63 @@
+#include "core/protection/GlobRules.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "core/protection/GlobPattern.h"
+#include "core/protection/NeedleSet.h"
+#include "core/protection/UnicodeText.h"
+
+namespace qm {
+
+struct GlobRules::Compiled {
+    std::vector<ProtectionRule> rules;
+    std::vector<GlobPattern> patterns;
+    NeedleSet literals;
+    // For each rule, the bit of its literal among the literals found; 0 when it has none to check.
+    std::vector<std::uint64_t> literalBits;
+
+    explicit Compiled(std::vector<ProtectionRule> given) {
+        std::vector<std::string> required;
+        for (ProtectionRule& rule : given) {
+            const auto* glob = std::get_if<ProtectionMatcher::Glob>(&rule.matcher.value);
+            if (!glob) continue;
+            patterns.emplace_back(glob->pattern);
+            if (!patterns.back().requiredLiteral().empty()) required.push_back(patterns.back().requiredLiteral());
+            rules.push_back(std::move(rule));
+        }
+        literals = NeedleSet(std::move(required));
+        const auto& sorted = literals.needles();
+        for (const GlobPattern& pattern : patterns) {
+            const auto found = std::lower_bound(sorted.begin(), sorted.end(), pattern.requiredLiteral());
+            const auto position = static_cast<std::size_t>(found - sorted.begin());
+            const bool checkable = !pattern.requiredLiteral().empty() && position < 64;
+            literalBits.push_back(checkable ? std::uint64_t{1} << position : 0);
+        }
+    }
+};
+
+GlobRules::GlobRules() : GlobRules(std::vector<ProtectionRule>{}) {}
+
+GlobRules::GlobRules(std::vector<ProtectionRule> rules) : compiled_(std::make_shared<const Compiled>(std::move(rules))) {}
+
+const std::vector<ProtectionRule>& GlobRules::rules() const { return compiled_->rules; }
+
+const ProtectionRule* GlobRules::firstMatch(const std::string& text) const {
+    const Compiled& compiled = *compiled_;
+    if (compiled.rules.empty()) return nullptr;
+    const std::uint64_t present = compiled.literals.occurringFoldingASCII(text);
+    std::optional<bool> textIsASCII;
+    for (std::size_t index = 0; index < compiled.rules.size(); ++index) {
+        const std::uint64_t bit = compiled.literalBits[index];
+        if (bit != 0 && (present & bit) == 0) {
+            if (!textIsASCII) textIsASCII = isASCII(text);
+            if (*textIsASCII) continue;
+        }
+        if (compiled.patterns[index].matches(text)) return &compiled.rules[index];
+    }
+    return nullptr;
+}
+
+}  // namespace qm
