@@ -262,6 +262,13 @@ private:
     void walk(const Directory& directory, Listing& listing) {
         const std::span<const std::uint8_t> bytes(directory.bytes);
         const Fields fields(bytes);
+        // Every record takes at least its fixed part, so the bytes bound what a count may claim.
+        const auto expected = static_cast<std::size_t>(std::min(directory.entryCount, bytes.size() / centralHeaderSize));
+        listing.entries.reserve(expected);
+        if (depth_ == 0) {
+            listing.sizes.reserve(expected);
+            listing.crcs.reserve(expected);
+        }
         std::uint64_t position = 0;
         for (std::uint64_t index = 0; index < directory.entryCount; ++index) {
             auto record = centralRecord(fields, position, bytes.size());
