@@ -1,0 +1,160 @@
+#include "core/protection/ProcCalls.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <memory>
+#include <sstream>
+#include <string_view>
+
+#include "core/fs/FileDescriptor.h"
+
+namespace qm {
+namespace {
+
+// The kernel's flag of a kernel thread in /proc/<pid>/stat.
+constexpr unsigned long kKernelThreadFlag = 0x00200000;
+constexpr std::string_view kDeletedMark = " (deleted)";
+
+std::string processFolder(std::int32_t pid) { return "/proc/" + std::to_string(pid); }
+
+bool processExists(std::int32_t pid) {
+    struct stat status {};
+    return ::lstat(processFolder(pid).c_str(), &status) == 0;
+}
+
+// ENOENT below /proc/<pid> is ESRCH when /proc/<pid> itself has gone.
+int processError(int error, std::int32_t pid) { return error == ENOENT && !processExists(pid) ? ESRCH : error; }
+
+template <class T>
+std::optional<T> number(std::string_view text) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+ProcAnswer<std::string> readLink(const std::string& path) {
+    std::string target(4096, '\0');
+    while (true) {
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) return ProcAnswer<std::string>::failure(errno);
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            if (target.ends_with(kDeletedMark)) target.resize(target.size() - kDeletedMark.size());
+            return {std::move(target), 0};
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+ProcAnswer<std::string> readFile(const std::string& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!file.isOpen()) return ProcAnswer<std::string>::failure(errno);
+    std::string content;
+    char chunk[4096];
+    while (true) {
+        const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
+        if (count > 0) {
+            content.append(chunk, static_cast<std::size_t>(count));
+        } else if (count == 0) {
+            return {std::move(content), 0};
+        } else if (errno != EINTR) {
+            return ProcAnswer<std::string>::failure(errno);
+        }
+    }
+}
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+// The entries of a folder whose names are decimal numbers.
+template <class T>
+ProcAnswer<std::vector<T>> numberedEntries(const std::string& path) {
+    const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(path.c_str()));
+    if (!directory) return ProcAnswer<std::vector<T>>::failure(errno);
+    std::vector<T> numbers;
+    errno = 0;
+    while (const dirent* entry = ::readdir(directory.get())) {
+        if (const auto value = number<T>(entry->d_name)) numbers.push_back(*value);
+    }
+    if (errno != 0) return ProcAnswer<std::vector<T>>::failure(errno);
+    return {std::move(numbers), 0};
+}
+
+// "pid (comm) state ppid pgrp session tty tpgid flags ...": the name may hold blanks and
+// parentheses, so the fields are counted from the last ")".
+std::optional<ProcessStatus> parseStat(const std::string& stat) {
+    const auto open = stat.find('(');
+    const auto close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    std::int32_t parentPID = 0;
+    long ignored = 0;
+    unsigned long flags = 0;
+    if (!(fields >> state >> parentPID >> ignored >> ignored >> ignored >> ignored >> flags)) return std::nullopt;
+    return ProcessStatus{parentPID, 0, stat.substr(open + 1, close - open - 1), (flags & kKernelThreadFlag) != 0};
+}
+
+// The effective id: the second number of the "Uid:" line.
+std::optional<std::uint32_t> effectiveUID(const std::string& status) {
+    std::istringstream lines(status);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("Uid:")) continue;
+        std::istringstream ids(line.substr(4));
+        std::uint32_t real = 0;
+        std::uint32_t effective = 0;
+        if (ids >> real >> effective) return effective;
+    }
+    return std::nullopt;
+}
+
+ProcAnswer<ProcessStatus> readStatus(std::int32_t pid) {
+    const auto stat = readFile(processFolder(pid) + "/stat");
+    if (!stat.value) return ProcAnswer<ProcessStatus>::failure(processError(stat.error, pid));
+    const auto status = readFile(processFolder(pid) + "/status");
+    if (!status.value) return ProcAnswer<ProcessStatus>::failure(processError(status.error, pid));
+    auto parsed = parseStat(*stat.value);
+    const auto uid = effectiveUID(*status.value);
+    if (!parsed || !uid) return ProcAnswer<ProcessStatus>::failure(EIO);
+    parsed->effectiveUID = *uid;
+    return {std::move(parsed), 0};
+}
+
+}  // namespace
+
+ProcCalls ProcCalls::system() {
+    ProcCalls calls;
+    calls.processIDs = [] { return numberedEntries<std::int32_t>("/proc"); };
+    calls.status = readStatus;
+    calls.executablePath = [](std::int32_t pid) {
+        auto answer = readLink(processFolder(pid) + "/exe");
+        if (!answer.value) answer.error = processError(answer.error, pid);
+        return answer;
+    };
+    // A process without a working directory has ended, or is a zombie that holds nothing.
+    calls.workingDirectory = [](std::int32_t pid) {
+        auto answer = readLink(processFolder(pid) + "/cwd");
+        if (!answer.value && answer.error == ENOENT) answer.error = ESRCH;
+        return answer;
+    };
+    calls.descriptors = [](std::int32_t pid) {
+        auto answer = numberedEntries<int>(processFolder(pid) + "/fd");
+        if (!answer.value && answer.error == ENOENT) answer.error = ESRCH;
+        return answer;
+    };
+    calls.descriptorPath = [](std::int32_t pid, int descriptor) {
+        auto answer = readLink(processFolder(pid) + "/fd/" + std::to_string(descriptor));
+        if (!answer.value && answer.error == ENOENT) answer.error = EBADF;
+        return answer;
+    };
+    return calls;
+}
+
+}  // namespace qm

@@ -1,0 +1,101 @@
+#include "core/protection/SystemProcessInspector.h"
+
+#include <cerrno>
+
+#include "core/catalog/L.h"
+#include "core/fs/PathPolicy.h"
+#include "core/fs/Utf8Text.h"
+#include "core/protection/ErrnoDescription.h"
+#include "core/protection/ProtectionPaths.h"
+
+namespace qm {
+namespace {
+
+std::optional<std::string> comparable(std::string_view path) {
+    auto normal = PathPolicy::normalized(path);
+    if (!normal) return std::nullopt;
+    return foldingDataVolume(std::move(*normal));
+}
+
+bool readPathLiesInside(const std::string& path, const std::string& folder) {
+    const auto normal = comparable(path);
+    return normal && liesInside(*normal, folder);
+}
+
+std::string lastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+RunningProcess runningProcess(std::int32_t pid, const ProcessStatus& status, std::optional<std::string> path) {
+    RunningProcess process{pid, status.parentPID, status.effectiveUID, {}, std::move(path)};
+    process.name = process.executablePath ? lastComponent(*process.executablePath) : std::string();
+    if (process.name.empty()) process.name = utf8Repaired(status.shortName);
+    return process;
+}
+
+// The answer one process gives, if it settles the question.
+std::optional<FileUse> useBy(const RunningProcess& process, const std::string& folder, const ProcCalls& calls) {
+    const auto unreadable = [&] {
+        return FileUse::unobservable(L::core::system::processOpenFilesUnreadable(process.name, process.pid));
+    };
+    const auto directory = calls.workingDirectory(process.pid);
+    if (!directory.value) {
+        if (directory.error == ESRCH) return std::nullopt;
+        return unreadable();
+    }
+    if (!directory.value->empty() && readPathLiesInside(*directory.value, folder)) {
+        return FileUse::used(process.name, process.pid);
+    }
+    const auto descriptors = calls.descriptors(process.pid);
+    if (!descriptors.value) {
+        if (descriptors.error == ESRCH) return std::nullopt;
+        return unreadable();
+    }
+    for (const int descriptor : *descriptors.value) {
+        const auto path = calls.descriptorPath(process.pid, descriptor);
+        if (path.value) {
+            if (readPathLiesInside(*path.value, folder)) return FileUse::used(process.name, process.pid);
+        } else if (path.error == ESRCH) {
+            return std::nullopt;
+        } else if (path.error != EBADF && path.error != ENOTSUP) {
+            return unreadable();
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ProcessSnapshot SystemProcessInspector::snapshot() const {
+    const auto ids = calls_.processIDs();
+    if (!ids.value) {
+        return {{}, ProcessObservation::unavailable(L::core::system::processListUnreadable(errnoDescription(ids.error)))};
+    }
+    ProcessSnapshot snapshot;
+    std::int64_t unresolved = 0;
+    for (const auto pid : *ids.value) {
+        if (pid <= 0) continue;
+        const auto status = calls_.status(pid);
+        if (!status.value) {
+            if (status.error != ESRCH) ++unresolved;
+            continue;
+        }
+        if (status.value->isKernelThread) continue;
+        const auto path = calls_.executablePath(pid);
+        if (!path.value && path.error == ESRCH) continue;
+        if (!path.value) ++unresolved;
+        snapshot.processes.push_back(
+            runningProcess(pid, *status.value, path.value ? std::optional(utf8Repaired(*path.value)) : std::nullopt));
+    }
+    snapshot.observation = unresolved == 0 ? ProcessObservation::complete() : ProcessObservation::partial(unresolved);
+    return snapshot;
+}
+
+FileUse SystemProcessInspector::fileUse(std::string_view folder, const std::vector<RunningProcess>& processes) const {
+    const auto normalFolder = comparable(folder);
+    if (!normalFolder) return FileUse::unobservable(L::core::system::processInvalidFolderPath());
+    for (const auto& process : processes) {
+        if (auto answer = useBy(process, *normalFolder, calls_)) return std::move(*answer);
+    }
+    return FileUse::unused();
+}
+
+}  // namespace qm
