@@ -21,6 +21,7 @@
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
 #include "support/OwnedFd.h"
+#include "tests/core/protection/ScopedEnvironment.h"
 
 namespace qm {
 namespace {
@@ -28,6 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeTool;
 using testing::FixtureTree;
+using testing::ScopedEnvironment;
 
 std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -44,20 +46,6 @@ ToolPath script(FixtureTree& tree, const std::string& name, const std::string& b
     tree.chmod(name, 0755);
     return ToolPath{tree.path(name)};
 }
-
-// Sets an environment variable (or removes it) for one scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnvironment() { previous_ ? ::setenv(name_, previous_->c_str(), 1) : ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
 
 class ToolRunnerTest : public ::testing::Test {
 protected:
