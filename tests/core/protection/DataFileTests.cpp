@@ -1,0 +1,94 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "core/fs/FileSystemError.h"
+#include "core/protection/DataFileLoading.h"
+#include "core/protection/UnreadableFileSetAside.h"
+#include "support/FixtureTree.h"
+#include "tests/core/protection/ScopedEnvironment.h"
+
+namespace qm {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FixtureTree;
+using testing::ScopedEnvironment;
+namespace fs = std::filesystem;
+
+std::string contentsOf(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// 2025-03-04 09:15:02.750 UTC.
+const Timestamp kMorning = std::chrono::sys_days{std::chrono::year{2025} / 3 / 4} + 9h + 15min + 2s + 750ms;
+
+TEST(SetAsideUnreadableFile, MovesTheFileToADatedNameInItsFolder) {
+    const ScopedEnvironment zone("TZ", "Asia/Seoul");
+    FixtureTree tree;
+    tree.file("data/settings.json", "{ damaged");
+    const auto moved = setAsideUnreadableFile(tree.path("data/settings.json"), kMorning);
+    EXPECT_TRUE(std::regex_match(moved, std::regex(tree.path("data").string() +
+                                                   "/settings-unreadable-20250304-181502-[0-9A-F]{8}\\.json")))
+        << moved;
+    EXPECT_EQ(contentsOf(moved), "{ damaged");
+    EXPECT_FALSE(fs::exists(tree.path("data/settings.json")));
+}
+
+TEST(SetAsideUnreadableFile, TwoFilesInOneSecondGetDifferentNames) {
+    FixtureTree tree;
+    tree.file("data/exclusions.json", "first");
+    const auto first = setAsideUnreadableFile(tree.path("data/exclusions.json"), kMorning);
+    tree.file("data/exclusions.json", "second");
+    const auto second = setAsideUnreadableFile(tree.path("data/exclusions.json"), kMorning);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(contentsOf(first), "first");
+    EXPECT_EQ(contentsOf(second), "second");
+}
+
+TEST(SetAsideUnreadableFile, AFileWithoutExtensionGetsNone) {
+    FixtureTree tree;
+    tree.file("data/journal", "x");
+    const auto moved = setAsideUnreadableFile(tree.path("data/journal"), kMorning);
+    EXPECT_TRUE(std::regex_match(fs::path(moved).filename().string(),
+                                 std::regex("journal-unreadable-\\d{8}-\\d{6}-[0-9A-F]{8}")))
+        << moved;
+}
+
+TEST(SetAsideUnreadableFile, AMissingFileCannotBeMoved) {
+    FixtureTree tree;
+    tree.folder("data");
+    try {
+        setAsideUnreadableFile(tree.path("data/settings.json"), kMorning);
+        FAIL() << "expected FileSystemError";
+    } catch (const FileSystemError& error) {
+        EXPECT_EQ(error, FileSystemError::notFound(tree.path("data/settings.json")));
+    }
+}
+
+TEST(ReadDataFile, TellsMissingFromUnreadable) {
+    FixtureTree tree;
+    tree.symlink("dangling.json", tree.path("nowhere.json"));
+    tree.folder("folder.json");
+    tree.fifo("pipe.json");
+    EXPECT_FALSE(readDataFile(tree.path("missing.json")).bytes || readDataFile(tree.path("missing.json")).problem);
+    const auto problemOf = [&](const char* name) { return readDataFile(tree.path(name)).problem.value_or("none").english; };
+    EXPECT_EQ(problemOf("dangling.json"), "dangling.json could not be read (Too many levels of symbolic links).");
+    EXPECT_EQ(problemOf("folder.json"), "folder.json could not be read (Is a directory).");
+    EXPECT_EQ(problemOf("pipe.json"), "pipe.json could not be read (Invalid argument).");
+    tree.file("good.json", "[]");
+    EXPECT_EQ(readDataFile(tree.path("good.json")).bytes, "[]");
+}
+
+}  // namespace
+}  // namespace qm
