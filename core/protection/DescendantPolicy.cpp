@@ -212,12 +212,21 @@ EntryVerdict DescendantPolicy::classify(const std::string& path, std::string_vie
     if (PathPolicy::protectedNames.contains(name)) {
         return EntryVerdict::protected_(std::string(systemStoreRuleID), reasons::ruleSystemDataStoreReason(name));
     }
-    for (const PathRule& pathRule : inside) {
-        if (path == pathRule.target || (!pathRule.exact && liesInside(path, pathRule.target))) {
-            return protectedBy(*pathRule.rule);
+    if (!inside.empty()) {
+        // The targets are normalised and folded; a walk below "/System/Volumes/Data/..." or below
+        // a root given unnormalised builds its paths otherwise, and must not miss them.
+        const std::string comparable = comparablePath(path);
+        for (const PathRule& pathRule : inside) {
+            if (comparable == pathRule.target || (!pathRule.exact && liesInside(comparable, pathRule.target))) {
+                return protectedBy(*pathRule.rule);
+            }
         }
     }
     if (const ProtectionRule* glob = globs.firstMatch(path)) return protectedBy(*glob);
+    // Patterns written for the home folder name it without the data volume.
+    if (isOnDataVolume(path)) {
+        if (const ProtectionRule* glob = globs.firstMatch(foldingDataVolume(path))) return protectedBy(*glob);
+    }
     // Walk threads judge entry after entry; each keeps one buffer for the lower-cased names.
     thread_local std::string lowered;
     lowercase(name, lowered);

@@ -9,11 +9,13 @@ constexpr std::string_view dataVolume = "/System/Volumes/Data";
 
 }  // namespace
 
+bool isOnDataVolume(std::string_view path) {
+    return path.starts_with(dataVolume) && (path.size() == dataVolume.size() || path[dataVolume.size()] == '/');
+}
+
 std::string foldingDataVolume(std::string path) {
     if (path == dataVolume) return "/";
-    if (path.starts_with(dataVolume) && path.size() > dataVolume.size() && path[dataVolume.size()] == '/') {
-        path.erase(0, dataVolume.size());
-    }
+    if (isOnDataVolume(path)) path.erase(0, dataVolume.size());
     return path;
 }
 

@@ -15,6 +15,9 @@ std::string comparablePath(std::string_view path);
 // "/System/Volumes/Data" and what lies below it, as the paths the system shows for them.
 std::string foldingDataVolume(std::string path);
 
+// Whether the path is "/System/Volumes/Data" or lies below it, so that folding changes it.
+bool isOnDataVolume(std::string_view path);
+
 // The path equals the folder, the folder is "/", or the path begins with the folder and "/".
 // Compared exactly: "/Users/ab" does not lie inside "/Users/a".
 bool liesInside(std::string_view path, std::string_view folder);

@@ -107,6 +107,26 @@ TEST(WalkVerdictTest, TheHomeFoldersOfTheProfileProtectBelowAHomeRoot) {
     EXPECT_EQ(ruleOf(verdictFor(policy, "/Users/a/Documents/letter.txt", ordinaryFolder)), "ordinary");
 }
 
+// The rules' targets are compared normalised and folded, so a walk that builds its paths below
+// "/System/Volumes/Data" or from an unnormalised root still finds them.
+TEST(WalkVerdictTest, PathsOfTheWalkAreComparedAsTheEngineComparesThem) {
+    const ProtectionEngine engine = musicEngine({alwaysKeep("/Users/a/Projects/Keep")});
+    const std::string keepID = "protected user:0F6C2B1E-8A41-4D3B-9C5E-7D2A1B3C4E5F";
+    const DescendantPolicy data =
+        engine.descendantPolicy("/System/Volumes/Data/Users/a/Projects", ContentRole::generic, {});
+    EXPECT_EQ(ruleOf(verdictFor(data, "/System/Volumes/Data/Users/a/Projects/Keep", ordinaryFolder, true)), keepID);
+    EXPECT_EQ(ruleOf(verdictFor(data, "/System/Volumes/Data/Users/a/Projects/Keep/x.txt", ordinaryFolder)), keepID);
+    EXPECT_EQ(ruleOf(verdictFor(data, "/System/Volumes/Data/Users/a/Projects/Keeper", ordinaryFolder)), "ordinary");
+
+    const DescendantPolicy unnormalised = engine.descendantPolicy("/Users/a/Projects/", ContentRole::generic, {});
+    EXPECT_EQ(ruleOf(verdictFor(unnormalised, "/Users/a/Projects//Keep/x.txt", ordinaryFolder)), keepID);
+
+    const DescendantPolicy home = engine.descendantPolicy("/System/Volumes/Data/Users/a", ContentRole::generic, {});
+    EXPECT_EQ(ruleOf(verdictFor(home, "/System/Volumes/Data/Users/a/Library/Group Containers/x.openai.y",
+                                ordinaryFolder, true)),
+              "protected AI-group-openai");
+}
+
 TEST(WalkVerdictTest, ExemptedCategoriesLoseTheirExtensionAndNameRulesOnly) {
     const ProtectionEngine engine = musicEngine();
     const DescendantPolicy policy =
