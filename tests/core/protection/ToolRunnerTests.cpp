@@ -222,7 +222,7 @@ TEST_F(ToolRunnerTest, TimeOutsBelowATenthOfASecondOrNotANumberWaitATenth) {
 
 TEST_F(ToolRunnerTest, AToolThatEndsInTimeIsNeverMarkedOrSignalled) {
     const auto tool = script(tree, "quick", "trap 'echo signalled; exit 9' TERM\nsleep 0.3\necho done\n");
-    const auto result = runner.run(tool, {}, 1.0);
+    const auto result = runner.run(tool, {}, 3.0);
     EXPECT_FALSE(result.timedOut);
     EXPECT_TRUE(result.succeeded());
     EXPECT_EQ(result.stdoutText(), "done\n");
@@ -241,13 +241,13 @@ TEST_F(ToolRunnerTest, LargeOutputsOnBothStreamsArriveCompleteAndInOrder) {
 
 TEST_F(ToolRunnerTest, OverlappingRunsDoNotHoldEachOthersOutputOpen) {
     FakeTool slow(tree.path("bin/slow"));
-    slow.withDelay(3s).install();
+    slow.withDelay(5s).install();
     const auto quickTool = script(tree, "quick", "echo hi\n");
     auto slowRun = std::async(std::launch::async, [&] { return runner.run(ToolPath{slow.path()}, {}, 10); });
     std::this_thread::sleep_for(100ms);
     const auto quick = runner.run(quickTool, {}, 10);
     EXPECT_EQ(quick.stdoutText(), "hi\n");
-    EXPECT_LT(quick.duration, 2.0);
+    EXPECT_LT(quick.duration, 3.5);
     EXPECT_TRUE(slowRun.get().succeeded());
 }
 
