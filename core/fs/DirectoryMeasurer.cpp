@@ -1,0 +1,61 @@
+#include "core/fs/DirectoryMeasurer.h"
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+
+#include "core/fs/ListDirectory.h"
+#include "core/fs/WalkSupervisor.h"
+
+namespace qm {
+namespace {
+
+constexpr std::array<std::string_view, 34> packageExtensions{
+    "app",     "fcpbundle", "fcpevent", "logicx",     "band",      "photoslibrary", "musiclibrary",
+    "tvlibrary", "bundle",  "framework", "xcodeproj", "xcworkspace", "playground", "pkg",
+    "mpkg",    "imovielibrary", "numbers", "pages",   "key",       "scptd",         "prefpane",
+    "qlgenerator", "component", "vst",   "vst3",      "aaxplugin", "clap",          "plugin",
+    "appex",   "xpc",       "kext",     "dsym",       "rtfd",      "download"};
+
+// The extension as the platform's path rules give it: what follows the last "." of the last
+// component, none for a name that starts with its only ".", lower-cased (ASCII, as every
+// package extension is).
+std::string lowerCasedExtension(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    std::string extension(name.substr(dot + 1));
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension;
+}
+
+}  // namespace
+
+bool DirectoryMeasurer::isPackagePath(std::string_view path) {
+    static const std::unordered_set<std::string_view> extensions(packageExtensions.begin(), packageExtensions.end());
+    const std::string extension = lowerCasedExtension(path);
+    return !extension.empty() && extensions.contains(extension);
+}
+
+MeasurementResult DirectoryMeasurer::measure(const std::string& path, const MeasureOptions& options,
+                                             const ScanControl* control, std::optional<DescendantPolicy> policy,
+                                             std::vector<std::string> excluding, bool recordManifest,
+                                             const std::stop_token& stop) const {
+    auto job = std::make_shared<WalkJob>(control != nullptr ? control->signal() : nullptr);
+    const Timestamp startedAt = std::chrono::system_clock::now();
+    // The body may outlive this call on a walk given up on, so it owns copies of everything.
+    auto body = [measurer = *this, path, options, job, policy = std::move(policy), excluding = std::move(excluding),
+                 recordManifest, startedAt] {
+        return measurer.walk(path, options, *job, policy ? &*policy : nullptr, excluding, recordManifest, startedAt);
+    };
+    return WalkSupervisor::run(job, options, startedAt, std::move(body), stop);
+}
+
+std::vector<MeasuredEntry> DirectoryMeasurer::list(const std::string& path) const { return listDirectory(path); }
+
+}  // namespace qm

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/fs/MeasureOptions.h"
+#include "core/fs/MeasuredEntry.h"
+#include "core/fs/MeasurementResult.h"
+#include "core/fs/ScanControl.h"
+#include "core/fs/WalkJob.h"
+#include "core/model/Timestamp.h"
+#include "core/protection/DescendantPolicy.h"
+
+namespace qm {
+
+// The one way the system measures and inspects a folder tree. In a single pass it sizes the tree
+// (hard-linked files once), folds every entry into the content digest and, on request, the
+// manifest, judges every entry under the protection policy, and records as gaps what it could not
+// or would not look at. It never follows a symbolic link, never leaves the root's volume, never
+// downloads a cloud-only file, and works relative to open folder descriptors, checking that each
+// folder opened is the one listed, so that a folder moved or replaced meanwhile is noticed, not
+// followed. A value holding only the two caps on kept examples and denied paths.
+struct DirectoryMeasurer {
+    // The most protected examples and the most review examples kept (each list); counts are not capped.
+    std::int64_t maxMatchesRecorded = 50;
+    // The most denied paths kept; the count is not capped.
+    std::int64_t maxDeniedRecorded = 50;
+
+    // What one walk did not look at (DirectoryMeasurerGaps.h).
+    struct Gaps;
+    // What one walk counts for each entry, and the steps that count it (DirectoryMeasurerTally.h).
+    struct Tally;
+
+    // Whether the path's last component has the extension of a package folder (an application, a
+    // library, a plug-in...), compared without regard to case. The review table shows such
+    // folders with a package icon.
+    static bool isPackagePath(std::string_view path);
+
+    // Measures the item at `path` on a supervised walk thread (WalkSupervisor::run) and blocks
+    // until the walk answers: its result, or the stalled result when it was given up on. `control`
+    // (may be null) pauses and cancels the walk; so does a stop requested through `stop`. The
+    // other arguments are those of walk(). Throws what walk() throws.
+    MeasurementResult measure(const std::string& path, const MeasureOptions& options, const ScanControl* control,
+                              std::optional<DescendantPolicy> policy, std::vector<std::string> excluding,
+                              bool recordManifest, const std::stop_token& stop = {}) const;
+
+    // The walk itself, synchronous; the body of a supervised walk (it reports into `job` and stops,
+    // waits or throws at the job's checkpoints). `path` is absolute; it is taken in its normal
+    // form with "/System/Volumes/Data" folded away, and every path in the result is built from
+    // that form. Entries inside an `excluding` path (compared in the same form; paths that cannot
+    // be normalised are dropped) are neither counted nor entered. Without a policy no entry is
+    // judged. `startedAt` becomes the inspection's time.
+    //
+    // What cannot be read becomes gaps, never an error. Throws FileSystemError: invalidPath when
+    // the path cannot be normalised, the mapped errno when the root cannot be examined for a
+    // reason other than permission, identityMismatch when the opened root folder is not the item
+    // examined; CancellationError from the job's checkpoint.
+    MeasurementResult walk(const std::string& path, const MeasureOptions& options, WalkJob& job,
+                           const DescendantPolicy* policy, const std::vector<std::string>& excluding,
+                           bool recordManifest, Timestamp startedAt) const;
+
+    // The folder's entries, as listDirectory gives them.
+    std::vector<MeasuredEntry> list(const std::string& path) const;
+};
+
+}  // namespace qm

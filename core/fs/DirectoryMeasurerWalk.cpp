@@ -1,0 +1,377 @@
+// The folder walk: one pass, depth first in the order the file system lists each folder, over an
+// explicit stack of open folders (no recursion, one descriptor per level). Each folder is read
+// once and every entry is examined relative to its folder's descriptor; a folder is entered only
+// after checking that the folder opened is the entry listed and lies on the root's volume. Every
+// `checkpointEvery` entries the walk reports its progress and stops, waits or throws at its job's
+// checkpoint; a heartbeat every 256 names keeps one huge folder from looking stalled.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <utility>
+
+#include "core/catalog/L.h"
+#include "core/fs/DirectoryMeasurer.h"
+#include "core/fs/DirectoryMeasurerGaps.h"
+#include "core/fs/DirectoryMeasurerTally.h"
+#include "core/fs/DirectoryStream.h"
+#include "core/fs/FileSystemError.h"
+#include "core/fs/PathPolicy.h"
+#include "core/fs/SaturatingTruncation.h"
+#include "core/protection/ErrnoDescription.h"
+#include "core/protection/ProtectionPaths.h"
+
+namespace qm {
+namespace {
+
+namespace messages = L::core::fs;
+using Clock = std::chrono::steady_clock;  // stops while the machine sleeps
+
+constexpr int folderOpenFlags = O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC;
+constexpr std::size_t heartbeatEvery = 256;
+
+bool isDenial(int error) { return error == EACCES || error == EPERM; }
+
+// Appends "/" and the name to a folder path, into a buffer reused from entry to entry.
+void makeChildPath(std::string& buffer, const std::string& folder, const std::string& name) {
+    buffer.assign(folder);
+    if (folder != "/") buffer += '/';
+    buffer += name;
+}
+
+// One open folder on the walk's stack, with everything it listed.
+struct Frame {
+    DirectoryStream stream;
+    std::string path;      // absolute, in the walk's normal form
+    std::string relative;  // "" for the root
+    std::int64_t depth = 0;
+    DirectoryContext context;
+    std::vector<std::string> names;  // in the order the file system gave them
+    std::vector<std::optional<FileIdentity>> identities;  // none when the entry could not be examined
+    std::size_t index = 0;
+};
+
+// A folder as readFolder left it: its stream and its entries.
+struct Listing {
+    DirectoryStream stream;
+    std::vector<std::string> names;
+    std::vector<std::optional<FileIdentity>> identities;
+};
+
+class Walk {
+public:
+    Walk(const DirectoryMeasurer& measurer, const MeasureOptions& options, WalkJob& job, const DescendantPolicy* policy,
+         std::vector<std::string> excluding, bool recordManifest, Timestamp startedAt)
+        : measurer_(measurer),
+          options_(options),
+          job_(job),
+          policy_(policy),
+          excluding_(std::move(excluding)),
+          startedAt_(startedAt),
+          tally_(measurer.maxMatchesRecorded, recordManifest, policy),
+          began_(Clock::now()) {}
+
+    MeasurementResult run(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath);
+
+private:
+    MeasurementResult deniedRoot(const std::string& rootPath) const;
+    // Opens the root folder and pushes its frame; nothing when it cannot be read (noted as gaps).
+    void enterRoot(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath,
+                   const FileIdentity& root);
+    void loop();
+    // Counts, digests and judges one listed entry, and enters it when it is a folder.
+    void take(Frame& frame, const std::string& name, const FileIdentity& identity);
+    void enter(Frame& parent, const std::string& name, const FileIdentity& identity);
+    // False when the walk must stop here: a budget ran out.
+    bool passCheckpoint();
+    std::optional<Listing> readFolder(FileDescriptor folder, const std::string& folderPath);
+    void noteDenied(const std::string& path);
+    bool isExcluded(const std::string& path) const;
+    MeasurementResult finish(const std::string& rootPath);
+
+    const DirectoryMeasurer& measurer_;
+    const MeasureOptions& options_;
+    WalkJob& job_;
+    const DescendantPolicy* policy_;
+    const std::vector<std::string> excluding_;
+    const Timestamp startedAt_;
+
+    DirectoryMeasurer::Tally tally_;
+    DirectoryMeasurer::Gaps gaps_;
+    std::vector<std::string> deniedPaths_;
+    std::vector<Frame> stack_;
+    std::int64_t rootDevice_ = 0;
+    std::int64_t taken_ = 0;
+    std::int64_t sinceCheckpoint_ = 0;
+    bool truncated_ = false;
+    const Clock::time_point began_;
+    std::string childPath_;     // reused for every entry
+    std::string relativePath_;  // reused for every entry
+};
+
+MeasurementResult Walk::run(const std::string& givenPath, const std::string& openablePath,
+                            const std::string& rootPath) {
+    struct stat status {};
+    if (::lstat(openablePath.c_str(), &status) != 0) {
+        const int error = errno;
+        if (isDenial(error)) return deniedRoot(rootPath);
+        throw FileSystemError::fromErrno(error, givenPath);
+    }
+    const FileIdentity root = FileIdentity::fromStat(status);
+    rootDevice_ = root.device;
+    tally_.countEntry(root);
+    tally_.recordEntry(root, "");
+    if (root.isDataless()) gaps_.cloud = 1;
+    if (root.fileType == FileType::directory && !root.isDataless()) {
+        enterRoot(givenPath, openablePath, rootPath, root);
+        loop();
+    }
+    return finish(rootPath);
+}
+
+MeasurementResult Walk::deniedRoot(const std::string& rootPath) const {
+    MeasurementResult result;
+    result.size = SizeMeasurement::unavailable();
+    result.deniedPaths = {rootPath};
+    result.inspection.gaps = {InspectionGap{InspectionGap::AccessDenied{1}}};
+    result.inspection.inspectedAt = startedAt_;
+    return result;
+}
+
+void Walk::enterRoot(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath,
+                     const FileIdentity& root) {
+    FileDescriptor folder(::open(openablePath.c_str(), folderOpenFlags));
+    if (!folder.isOpen()) {
+        const int error = errno;
+        if (isDenial(error)) {
+            tally_.size.deniedCount += 1;
+            gaps_.denied = 1;
+            deniedPaths_ = {rootPath};
+        } else {
+            gaps_.noteUnreadable(messages::unreadableRootFolderNotOpened(errnoDescription(error)));
+        }
+        return;
+    }
+    struct stat opened {};
+    if (::fstat(folder.get(), &opened) != 0 || opened.st_ino != root.inode ||
+        static_cast<std::int64_t>(opened.st_dev) != root.device) {
+        throw FileSystemError::identityMismatch(givenPath);
+    }
+    auto listing = readFolder(std::move(folder), rootPath);
+    if (!listing) return;
+    DirectoryContext context = policy_ ? policy_->rootContext(listing->names) : DirectoryContext{};
+    stack_.push_back(Frame{std::move(listing->stream), rootPath, "", 0, std::move(context), std::move(listing->names),
+                           std::move(listing->identities)});
+}
+
+void Walk::loop() {
+    while (!stack_.empty()) {
+        Frame& frame = stack_.back();
+        if (frame.index == frame.names.size()) {
+            stack_.pop_back();
+            continue;
+        }
+        const std::size_t index = frame.index++;
+        ++taken_;
+        ++sinceCheckpoint_;
+        if (options_.maxEntries && taken_ > *options_.maxEntries) {
+            gaps_.entryBudget = *options_.maxEntries;
+            truncated_ = true;
+            return;
+        }
+        if (sinceCheckpoint_ >= options_.checkpointEvery() && !passCheckpoint()) return;
+        // Taken by copy: entering a folder pushes a frame, which may move this one.
+        const std::optional<FileIdentity> identity = frame.identities[index];
+        if (identity) take(frame, frame.names[index], *identity);
+    }
+}
+
+bool Walk::passCheckpoint() {
+    job_.report(tally_.size, tally_.protectedCount);
+    job_.checkpoint();
+    sinceCheckpoint_ = 0;
+    if (options_.timeBudget) {
+        const double budgetMilliseconds = static_cast<double>(saturatingTruncation(*options_.timeBudget * 1000));
+        if (budgetMilliseconds < std::chrono::duration<double, std::milli>(Clock::now() - began_).count()) {
+            gaps_.timeBudget = saturatingTruncation(*options_.timeBudget);
+            truncated_ = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void Walk::take(Frame& frame, const std::string& name, const FileIdentity& identity) {
+    if (identity.device != rootDevice_) {
+        tally_.size.crossDeviceSkipped += 1;
+        gaps_.otherVolume += 1;
+        return;
+    }
+    makeChildPath(childPath_, frame.path, name);
+    if (isExcluded(childPath_)) {
+        gaps_.noteExcluded(childPath_);
+        return;
+    }
+    if (frame.relative.empty()) {
+        relativePath_.assign(name);
+    } else {
+        makeChildPath(relativePath_, frame.relative, name);
+    }
+    tally_.countEntry(identity);
+    tally_.recordEntry(identity, relativePath_);
+    tally_.judgeEntry(childPath_, name, identity, frame.context);
+    if (tally_.inspectsPluginBundle()) {
+        tally_.recordBundleEntry(relativePath_);
+        if (identity.fileType == FileType::symlink) tally_.recordLink(name, frame.stream.fd(), relativePath_);
+    }
+    if (identity.isDataless()) {
+        gaps_.cloud += 1;
+        return;
+    }
+    if (identity.fileType == FileType::directory) enter(frame, name, identity);
+}
+
+void Walk::enter(Frame& parent, const std::string& name, const FileIdentity& identity) {
+    if (options_.maxDepth && parent.depth + 1 > *options_.maxDepth) {
+        gaps_.depth = *options_.maxDepth;
+        return;
+    }
+    FileDescriptor folder(::openat(parent.stream.fd(), name.c_str(), folderOpenFlags));
+    if (!folder.isOpen()) {
+        const int error = errno;
+        if (isDenial(error)) {
+            tally_.size.deniedCount += 1;
+            noteDenied(childPath_);
+        } else if (error == ENOENT || error == ENOTDIR || error == ELOOP) {
+            gaps_.noteUnreadable(messages::unreadableContentsChanged());
+        } else {
+            gaps_.noteUnreadable(messages::unreadableFolderNotOpened(errnoDescription(error)));
+        }
+        return;
+    }
+    struct stat opened {};
+    if (::fstat(folder.get(), &opened) != 0 || opened.st_ino != identity.inode ||
+        static_cast<std::int64_t>(opened.st_dev) != rootDevice_) {
+        gaps_.noteUnreadable(messages::unreadableContentsChanged());
+        return;
+    }
+    auto listing = readFolder(std::move(folder), childPath_);
+    if (!listing) return;
+    DirectoryContext context =
+        policy_ ? policy_->context(childPath_, name, listing->names, parent.context) : DirectoryContext{};
+    Frame child{std::move(listing->stream), childPath_,          relativePath_,
+                parent.depth + 1,           std::move(context),  std::move(listing->names),
+                std::move(listing->identities)};
+    stack_.push_back(std::move(child));  // `parent` may move from here on
+}
+
+std::optional<Listing> Walk::readFolder(FileDescriptor folder, const std::string& folderPath) {
+    Listing listing{DirectoryStream(std::move(folder)), {}, {}};
+    if (!listing.stream.isOpen()) {
+        gaps_.noteUnreadable(messages::unreadableFolderNotListed());
+        return std::nullopt;
+    }
+    const int error = listing.stream.readNames(listing.names, [this](std::size_t kept) {
+        if (kept % heartbeatEvery == 0) job_.heartbeat();
+    });
+    if (error != 0) gaps_.noteUnreadable(messages::unreadableFolderListedIncompletely(errnoDescription(error)));
+
+    listing.identities.reserve(listing.names.size());
+    std::string deniedPath;
+    for (std::size_t examined = 1; const std::string& name : listing.names) {
+        if (examined++ % heartbeatEvery == 0) job_.heartbeat();
+        struct stat status {};
+        if (::fstatat(listing.stream.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            listing.identities.emplace_back(FileIdentity::fromStat(status));
+            continue;
+        }
+        const int statError = errno;
+        listing.identities.emplace_back(std::nullopt);
+        if (isDenial(statError)) {
+            tally_.size.deniedCount += 1;
+            makeChildPath(deniedPath, folderPath, name);
+            noteDenied(deniedPath);
+        } else if (statError == ENOENT) {
+            gaps_.noteUnreadable(messages::unreadableContentsChanged());
+        } else {
+            gaps_.noteUnreadable(messages::unreadableItemNotExamined());
+        }
+    }
+    return listing;
+}
+
+void Walk::noteDenied(const std::string& path) {
+    gaps_.denied += 1;
+    if (static_cast<std::int64_t>(deniedPaths_.size()) < measurer_.maxDeniedRecorded) deniedPaths_.push_back(path);
+}
+
+bool Walk::isExcluded(const std::string& path) const {
+    for (const std::string& excluded : excluding_) {
+        if (liesInside(path, excluded)) return true;
+    }
+    return false;
+}
+
+MeasurementResult Walk::finish(const std::string& rootPath) {
+    tally_.closePluginBundle(rootPath);
+    SizeMeasurement size = std::move(tally_.size);
+    size.logical = size.logical.value_or(ByteCount{});
+    size.allocated = size.allocated.value_or(ByteCount{});
+    if (!tally_.linkBytes.empty()) size.linkedFiles = SizeMeasurement::LinkedFiles{rootDevice_, std::move(tally_.linkBytes)};
+
+    std::vector<InspectionGap> gaps = gaps_.inspectionGaps();
+    const bool partial = std::any_of(gaps.begin(), gaps.end(), [](const InspectionGap& gap) { return gap.makesSizePartial(); });
+    size.basis = partial ? SizeBasis::partial : SizeBasis::measured;
+
+    MeasurementResult result;
+    result.size = std::move(size);
+    result.deniedPaths = std::move(deniedPaths_);
+    for (const ProtectedMatch& match : tally_.protectedExamples) result.matchedPaths.push_back(match.path);
+    result.matchedCount = tally_.protectedCount;
+    result.wasTruncated = truncated_;
+    ContentInspection& inspection = result.inspection;
+    inspection.digest = gaps.empty() ? tally_.digest.text() : std::string();
+    inspection.gaps = std::move(gaps);
+    inspection.protectedCount = tally_.protectedCount;
+    inspection.protectedExamples = std::move(tally_.protectedExamples);
+    inspection.reviewCount = tally_.reviewCount;
+    inspection.reviewExamples = std::move(tally_.reviewExamples);
+    inspection.entryCount = tally_.digest.count;
+    inspection.inspectedAt = startedAt_;
+    if (policy_) {
+        inspection.role = policy_->role;
+        inspection.exemptions = policy_->exempted;
+    }
+    result.manifest = std::move(tally_.manifest);
+    stack_.clear();
+    return result;
+}
+
+// Excluded paths in the form entry paths are built in; those that cannot be normalised are dropped.
+std::vector<std::string> comparableExclusions(const std::vector<std::string>& excluding) {
+    std::vector<std::string> comparable;
+    comparable.reserve(excluding.size());
+    for (const std::string& path : excluding) {
+        if (auto normalized = PathPolicy::normalized(path)) comparable.push_back(foldingDataVolume(std::move(*normalized)));
+    }
+    return comparable;
+}
+
+}  // namespace
+
+MeasurementResult DirectoryMeasurer::walk(const std::string& path, const MeasureOptions& options, WalkJob& job,
+                                          const DescendantPolicy* policy, const std::vector<std::string>& excluding,
+                                          bool recordManifest, Timestamp startedAt) const {
+    // The normal form is opened (a trailing "/" would follow a link at the root); entry paths
+    // are built from it with the data volume folded, the form excluded paths and protection rules
+    // are compared in.
+    auto openable = PathPolicy::normalized(path);
+    if (!openable) throw FileSystemError::invalidPath(path);
+    const std::string rootPath = foldingDataVolume(*openable);
+    Walk walk(*this, options, job, policy, comparableExclusions(excluding), recordManifest, startedAt);
+    return walk.run(path, *openable, rootPath);
+}
+
+}  // namespace qm

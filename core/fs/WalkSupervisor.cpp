@@ -1,0 +1,107 @@
+#include "core/fs/WalkSupervisor.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include "core/fs/IOPolicy.h"
+#include "core/fs/ResumeGate.h"
+#include "core/fs/SaturatingTruncation.h"
+
+namespace qm::WalkSupervisor {
+namespace {
+
+using Gate = ResumeGate<MeasurementResult>;
+using Clock = std::chrono::steady_clock;  // stops while the machine sleeps, like the walk's budget clock
+
+// The walk's utility priority: behind interactive work, ahead of idle work.
+constexpr int walkThreadNiceness = 10;
+
+void prepareWalkThread(bool lowIO) {
+    ::pthread_setname_np(::pthread_self(), threadName);
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), walkThreadNiceness);
+    IOPolicy::preventMaterializationForThread();
+    if (lowIO) IOPolicy::throttleThreadDiskIO();
+}
+
+std::thread startWalkThread(std::shared_ptr<WalkJob> job, std::shared_ptr<Gate> gate, Body body, bool lowIO) {
+    return std::thread([job = std::move(job), gate = std::move(gate), body = std::move(body), lowIO] {
+        prepareWalkThread(lowIO);
+        std::optional<MeasurementResult> result;
+        std::exception_ptr error;
+        try {
+            result = body();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // Finished before answering, so a walk that answers is never counted as stuck.
+        job->finish(StuckCounter::shared());
+        if (error) {
+            gate->fail(error);
+        } else {
+            gate->resume(std::move(*result));
+        }
+    });
+}
+
+// Looks at the job every tick until the gate is answered; gives the walk up when its progress
+// has not moved, outside a pause, for longer than the stall time-out. True when it gave it up.
+bool watch(const std::shared_ptr<WalkJob>& job, Gate& gate, const MeasureOptions& options, Timestamp startedAt) {
+    const auto stallMilliseconds = static_cast<double>(saturatingTruncation(options.stallTimeout * 1000));
+    auto lastProgress = job->progress();
+    auto lastChange = Clock::now();
+    while (!gate.waitFor(tickInterval)) {
+        const auto progress = job->progress();
+        const bool paused = job->signal() && job->signal()->currentState() == ScanControlState::paused;
+        const auto now = Clock::now();
+        if (progress != lastProgress || paused) {
+            lastProgress = progress;
+            lastChange = now;
+        } else if (std::chrono::duration<double, std::milli>(now - lastChange).count() > stallMilliseconds) {
+            // A walk that finished meanwhile answers for itself.
+            if (!job->abandon(StuckCounter::shared())) continue;
+            gate.resume(stalledResult(*job, options, startedAt));
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+MeasurementResult run(const std::shared_ptr<WalkJob>& job, const MeasureOptions& options, Timestamp startedAt,
+                      Body body, const std::stop_token& stop) {
+    if (StuckCounter::shared().count() >= stuckLimit) return stalledResult(*job, options, startedAt);
+    auto gate = std::make_shared<Gate>();
+    std::stop_callback onStop(stop, [&job] { job->markCancelled(); });
+    std::thread walker = startWalkThread(job, gate, std::move(body), options.lowIO);
+    // A walk given up on keeps its thread until its blocking call returns; any other has answered
+    // and ends at once, so nothing of it outlives this call.
+    if (watch(job, *gate, options, startedAt)) {
+        walker.detach();
+    } else {
+        walker.join();
+    }
+    return gate->take();
+}
+
+MeasurementResult stalledResult(const WalkJob& job, const MeasureOptions& options, Timestamp startedAt) {
+    const WalkJob::Partial partial = job.partial();
+    MeasurementResult result;
+    result.size = partial.size;
+    result.size.logical = partial.size.logical.value_or(ByteCount{});
+    result.size.allocated = partial.size.allocated.value_or(ByteCount{});
+    result.size.basis = SizeBasis::partial;
+    result.matchedCount = partial.protectedCount;
+    result.wasTruncated = true;
+    result.inspection.gaps = {InspectionGap{InspectionGap::Stalled{saturatingTruncation(options.stallTimeout)}}};
+    result.inspection.protectedCount = partial.protectedCount;
+    result.inspection.inspectedAt = startedAt;
+    return result;
+}
+
+}  // namespace qm::WalkSupervisor

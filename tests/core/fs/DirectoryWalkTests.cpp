@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/fs/CancellationError.h"
+#include "core/fs/DatalessTestMark.h"
+#include "core/fs/DirectoryMeasurer.h"
+#include "core/fs/FileSystemError.h"
+#include "core/fs/ScanControl.h"
+#include "support/FixtureTree.h"
+#include "support/UnprivilegedChild.h"
+
+namespace qm {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FixtureTree;
+using testing::UnprivilegedChild;
+
+MeasurementResult measured(const std::string& path, const MeasureOptions& options = MeasureOptions::standard(),
+                           std::vector<std::string> excluding = {}, const ScanControl* control = nullptr) {
+    return DirectoryMeasurer().measure(path, options, control, std::nullopt, std::move(excluding), true);
+}
+
+MeasureOptions withLimits(std::optional<std::int64_t> maxDepth, std::optional<std::int64_t> maxEntries) {
+    MeasureOptions options = MeasureOptions::standard();
+    options.maxDepth = maxDepth;
+    options.maxEntries = maxEntries;
+    return options;
+}
+
+std::set<std::string> manifestKeys(const MeasurementResult& result) {
+    std::set<std::string> keys;
+    for (const auto& [key, identity] : *result.manifest) keys.insert(key);
+    return keys;
+}
+
+FileIdentity identityOf(const std::filesystem::path& path) { return FileIdentity::lstat(path); }
+
+TEST(DirectoryWalk, ARegularFileRootIsOneEntry) {
+    FixtureTree tree;
+    const auto file = tree.file("note.txt", 1234);
+    const auto result = measured(file);
+    EXPECT_EQ(result.size.fileCount, 1);
+    EXPECT_EQ(result.size.directoryCount, 0);
+    EXPECT_EQ(result.size.logical, ByteCount{1234});
+    EXPECT_EQ(result.size.allocated, ByteCount{identityOf(file).allocated});
+    EXPECT_EQ(result.size.basis, SizeBasis::measured);
+    EXPECT_EQ(result.inspection.entryCount, 1);
+    EXPECT_FALSE(result.inspection.digest.empty());
+    EXPECT_EQ(manifestKeys(result), std::set<std::string>{""});
+    EXPECT_EQ(result.manifest->at(""), identityOf(file));
+}
+
+TEST(DirectoryWalk, ASymbolicLinkRootIsTheLinkItself) {
+    FixtureTree tree;
+    tree.file("target/big", 100'000);
+    const auto link = tree.symlink("link", "target");
+    // A trailing "/" would make the system follow the link; the walk takes the link all the same.
+    for (const std::string& root : {link.string(), link.string() + "/"}) {
+        SCOPED_TRACE(root);
+        const auto result = measured(root);
+        EXPECT_EQ(result.size.fileCount, 1);
+        EXPECT_EQ(result.size.directoryCount, 0);
+        EXPECT_EQ(result.size.logical, ByteCount{std::string("target").size()});
+        EXPECT_EQ(result.inspection.entryCount, 1);
+        EXPECT_EQ(result.manifest->at("").fileType, FileType::symlink);
+    }
+}
+
+TEST(DirectoryWalk, AnEmptyFolderIsItsOwnAllocation) {
+    FixtureTree tree;
+    const auto empty = tree.folder("empty");
+    const auto result = measured(empty);
+    EXPECT_EQ(result.size.directoryCount, 1);
+    EXPECT_EQ(result.size.fileCount, 0);
+    EXPECT_EQ(result.size.logical, ByteCount{0});
+    EXPECT_EQ(result.size.allocated, ByteCount{identityOf(empty).allocated});
+    EXPECT_EQ(result.inspection.entryCount, 1);
+    EXPECT_EQ(result.size.basis, SizeBasis::measured);
+    EXPECT_FALSE(result.wasTruncated);
+}
+
+TEST(DirectoryWalk, CountsDigestsAndRecordsEveryEntry) {
+    FixtureTree tree;
+    const std::string root = tree.folder("root");
+    tree.file("root/a.txt", 10);
+    tree.file("root/sub/b.bin", 5000);
+    tree.folder("root/sub/empty");
+    tree.symlink("root/sub/link", "../a.txt");
+    tree.fifo("root/pipe");
+
+    const auto result = measured(root);
+    EXPECT_EQ(result.size.fileCount, 4);  // two files, the link and the pipe
+    EXPECT_EQ(result.size.directoryCount, 3);
+    EXPECT_EQ(result.size.logical, ByteCount{10 + 5000 + std::string("../a.txt").size()});
+    std::uint64_t allocated = 0;
+    for (const auto& [relative, identity] : *result.manifest) {
+        EXPECT_EQ(identity, identityOf(relative.empty() ? root : root + "/" + relative)) << relative;
+        allocated += identity.allocated;
+    }
+    EXPECT_EQ(result.size.allocated, ByteCount{allocated});
+    EXPECT_EQ(manifestKeys(result), (std::set<std::string>{"", "a.txt", "pipe", "sub", "sub/b.bin", "sub/empty",
+                                                           "sub/link"}));
+    EXPECT_EQ(result.inspection.entryCount, 7);
+    EXPECT_TRUE(result.inspection.gaps.empty());
+    EXPECT_EQ(result.size.basis, SizeBasis::measured);
+    EXPECT_FALSE(result.size.linkedFiles.has_value());
+
+    // The same tree gives the same digest; a change of any entry gives another.
+    EXPECT_EQ(measured(root).inspection.digest, result.inspection.digest);
+    tree.file("root/sub/b.bin", 5001);
+    EXPECT_NE(measured(root).inspection.digest, result.inspection.digest);
+}
+
+TEST(DirectoryWalk, WithoutAManifestRequestHasNone) {
+    FixtureTree tree;
+    tree.file("root/a", 1);
+    const auto result =
+        DirectoryMeasurer().measure(tree.path("root"), MeasureOptions::standard(), nullptr, std::nullopt, {}, false);
+    EXPECT_FALSE(result.manifest.has_value());
+    EXPECT_EQ(result.inspection.entryCount, 2);
+}
+
+TEST(DirectoryWalk, CountsAHardLinkedFileOnceAndRecordsItsBytes) {
+    FixtureTree tree;
+    const std::string root = tree.folder("root");
+    const auto first = tree.file("root/one/data", 8192);
+    tree.hardLink("root/two/data-again", "root/one/data");
+    tree.file("root/plain", 100);
+
+    const auto result = measured(root);
+    const FileIdentity linked = identityOf(first);
+    EXPECT_EQ(result.size.fileCount, 2);
+    EXPECT_EQ(result.size.hardLinkDuplicatesSkipped, 1);
+    EXPECT_EQ(result.size.logical, ByteCount{8192 + 100});
+    std::uint64_t allocated = identityOf(root).allocated + identityOf(tree.path("root/one")).allocated +
+                              identityOf(tree.path("root/two")).allocated + linked.allocated +
+                              identityOf(tree.path("root/plain")).allocated;
+    EXPECT_EQ(result.size.allocated, ByteCount{allocated});
+    ASSERT_TRUE(result.size.linkedFiles.has_value());
+    EXPECT_EQ(result.size.linkedFiles->device, identityOf(root).device);
+    EXPECT_EQ(result.size.linkedFiles->bytes, (std::map<std::uint64_t, std::uint64_t>{{linked.inode, linked.allocated}}));
+    // Both names are entries of the digest and the manifest.
+    EXPECT_EQ(result.inspection.entryCount, 6);
+    EXPECT_TRUE(result.manifest->contains("one/data"));
+    EXPECT_TRUE(result.manifest->contains("two/data-again"));
+}
+
+TEST(DirectoryWalk, CloudOnlyItemsAreCountedNotEntered) {
+    FixtureTree tree;
+    const std::string root = tree.folder("root");
+    const auto file = tree.file("root/cloud.mov", 4096);
+    const auto folder = tree.folder("root/cloud-folder");
+    tree.file("root/cloud-folder/inside", 10);
+    const DatalessTestMark fileMark(file);
+    const DatalessTestMark folderMark(folder);
+
+    const auto result = measured(root);
+    EXPECT_EQ(result.size.fileCount, 1);
+    EXPECT_EQ(result.size.datalessCount, 1);
+    EXPECT_EQ(result.size.datalessLogical, ByteCount{4096});
+    EXPECT_EQ(result.size.logical, ByteCount{4096});
+    EXPECT_EQ(result.size.allocated, ByteCount{identityOf(root).allocated + identityOf(folder).allocated});
+    EXPECT_EQ(result.size.directoryCount, 2);
+    EXPECT_FALSE(result.manifest->contains("cloud-folder/inside"));
+    EXPECT_EQ(result.inspection.gaps, std::vector<InspectionGap>{{InspectionGap::CloudItems{2}}});
+    EXPECT_EQ(result.size.basis, SizeBasis::measured);
+    EXPECT_TRUE(result.inspection.digest.empty());
+}
+
+TEST(DirectoryWalk, ExcludedFoldersAreSkippedAndAtMostFiveReported) {
+    FixtureTree tree;
+    const std::string root = tree.folder("root");
+    std::vector<std::string> excluded;
+    for (int index = 1; index <= 7; ++index) {
+        const std::string name = "skip" + std::to_string(index);
+        tree.file("root/" + name + "/inside", 10);
+        excluded.push_back(root + "/" + name);
+    }
+    tree.file("root/kept", 3);
+
+    const auto result = measured(root, MeasureOptions::standard(), excluded);
+    EXPECT_EQ(manifestKeys(result), (std::set<std::string>{"", "kept"}));
+    EXPECT_EQ(result.size.fileCount, 1);
+    EXPECT_EQ(result.inspection.gaps.size(), 5u);
+    std::set<std::string> reported;
+    for (const auto& gap : result.inspection.gaps) {
+        reported.insert(std::get<InspectionGap::ExcludedLocation>(gap.value).path);
+    }
+    EXPECT_EQ(reported.size(), 5u);
+    for (const auto& path : reported) EXPECT_NE(std::find(excluded.begin(), excluded.end(), path), excluded.end());
+    EXPECT_EQ(result.size.basis, SizeBasis::partial);
+    EXPECT_TRUE(result.inspection.digest.empty());
+}
+
+TEST(DirectoryWalk, ExcludedPathsAndTheRootAreComparedInNormalForm) {
+    FixtureTree tree;
+    const std::string root = tree.folder("home");
+    tree.file("home/Music/song", 10);
+    tree.file("home/Other/file", 10);
+    tree.file("home/Third/file", 10);
+    tree.file("home/kept", 10);
+    const std::vector<std::string> excluding{"/System/Volumes/Data" + root + "/Music", root + "//Other/", "relative/path",
+                                             root + "/x/../Third"};
+    // However the root is written, the excluded folders stay out.
+    for (const std::string& written : {root, root + "/", root + "/./"}) {
+        SCOPED_TRACE(written);
+        const auto result = measured(written, MeasureOptions::standard(), excluding);
+        EXPECT_EQ(manifestKeys(result), (std::set<std::string>{"", "Third", "Third/file", "kept"}));
+        EXPECT_EQ(result.inspection.gaps,
+                  (std::vector<InspectionGap>{{InspectionGap::ExcludedLocation{root + "/Music"}},
+                                              {InspectionGap::ExcludedLocation{root + "/Other"}}}))
+            << "excluded in walk order";
+    }
+}
+
+TEST(DirectoryWalk, EntryBudgetStopsAfterThatManyEntries) {
+    FixtureTree tree;
+    const std::string over = tree.folder("over");
+    for (int index = 0; index < 25; ++index) tree.file("over/f" + std::to_string(index), 1);
+    const std::string exact = tree.folder("exact");
+    for (int index = 0; index < 10; ++index) tree.file("exact/f" + std::to_string(index), 1);
+
+    const auto truncated = measured(over, withLimits(std::nullopt, 10));
+    EXPECT_EQ(truncated.inspection.entryCount, 11);
+    EXPECT_EQ(truncated.size.fileCount, 10);
+    EXPECT_TRUE(truncated.wasTruncated);
+    EXPECT_EQ(truncated.inspection.gaps, std::vector<InspectionGap>{{InspectionGap::EntryBudget{10}}});
+    EXPECT_EQ(truncated.size.basis, SizeBasis::partial);
+    EXPECT_TRUE(truncated.inspection.digest.empty());
+
+    const auto complete = measured(exact, withLimits(std::nullopt, 10));
+    EXPECT_EQ(complete.inspection.entryCount, 11);
+    EXPECT_FALSE(complete.wasTruncated);
+    EXPECT_TRUE(complete.inspection.gaps.empty());
+    EXPECT_FALSE(complete.inspection.digest.empty());
+}
+
+TEST(DirectoryWalk, DepthLimitCountsDeeperFoldersWithoutEnteringThem) {
+    FixtureTree tree;
+    const std::string root = tree.folder("root");
+    tree.file("root/a/b/c/deep", 1);
+    tree.file("root/a/b2/deep", 1);
+    tree.file("root/top", 1);
+
+    const auto one = measured(root, withLimits(1, std::nullopt));
+    EXPECT_EQ(manifestKeys(one), (std::set<std::string>{"", "a", "a/b", "a/b2", "top"}));
+    EXPECT_EQ(one.inspection.gaps, std::vector<InspectionGap>{{InspectionGap::DepthLimit{1}}});
+    EXPECT_EQ(one.size.basis, SizeBasis::partial);
+    EXPECT_TRUE(one.inspection.digest.empty());
+    EXPECT_FALSE(one.wasTruncated);
+
+    const auto zero = measured(root, withLimits(0, std::nullopt));
+    EXPECT_EQ(manifestKeys(zero), (std::set<std::string>{"", "a", "top"}));
+    EXPECT_EQ(zero.inspection.gaps, std::vector<InspectionGap>{{InspectionGap::DepthLimit{0}}});
+}
+
+// Mounts a small file system for the life of the value, in a mount namespace of this process's
+// own, so nothing outside the test sees it. Tests run one per process.
+class PrivateMount {
+public:
+    explicit PrivateMount(const std::string& target) : target_(target) {
+        mounted_ = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("tmpfs", target.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~PrivateMount() {
+        if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string target_;
+    bool mounted_ = false;
+};
+
+TEST(DirectoryWalk, AnotherVolumeIsNeitherCountedNorEntered) {
+    FixtureTree tree;
+    const std::string root = tree.folder("root");
+    tree.file("root/here", 10);
+    const std::string mountPoint = tree.folder("root/volume");
+    const PrivateMount volume(mountPoint);
+    if (!volume.mounted()) GTEST_SKIP() << "no permission to mount a file system here";
+    tree.file("root/volume/there", 10);
+
+    const auto result = measured(root);
+    EXPECT_EQ(manifestKeys(result), (std::set<std::string>{"", "here"}));
+    EXPECT_EQ(result.size.crossDeviceSkipped, 1);
+    EXPECT_EQ(result.size.directoryCount, 1);
+    EXPECT_EQ(result.inspection.gaps, std::vector<InspectionGap>{{InspectionGap::OtherVolume{1}}});
+    EXPECT_EQ(result.size.basis, SizeBasis::measured);
+}
+
+// The counts of a result, as a child process reports them.
+std::string summary(const MeasurementResult& result) {
+    std::ostringstream text;
+    text << "denied=" << result.size.deniedCount << " listed=" << result.deniedPaths.size()
+         << " files=" << result.size.fileCount << " folders=" << result.size.directoryCount
+         << " basis=" << json::Encoder::plain().text(result.size.basis) << " digest=" << !result.inspection.digest.empty()
+         << " gaps=" << json::Encoder::plain().text(result.inspection.gaps);
+    if (!result.deniedPaths.empty()) text << " first=" << result.deniedPaths.front();
+    return text.str();
+}
+
+std::string summaryAsNobody(const std::string& path) {
+    const auto outcome = UnprivilegedChild().run([&] {
+        WalkJob job;
+        return summary(DirectoryMeasurer().walk(path, MeasureOptions::standard(), job, nullptr, {}, false, {}));
+    });
+    EXPECT_TRUE(outcome.succeeded) << outcome.failure;
+    return outcome.value;
+}
+
+TEST(DirectoryWalk, DeniedFoldersAreCountedAndTheFirstFiftyListed) {
+    FixtureTree tree;
+    const std::string root = tree.folder("root");
+    for (int index = 0; index < 51; ++index) {
+        const std::string name = "root/closed" + std::to_string(100 + index);
+        tree.file(name + "/secret", 1);
+        tree.chmod(name, 0700);
+    }
+    tree.file("root/open", 1);
+    const std::string text = summaryAsNobody(root);
+    EXPECT_NE(text.find("denied=51 listed=50 files=1 folders=52 basis=\"partial\" digest=0"), std::string::npos) << text;
+    EXPECT_NE(text.find("{\"accessDenied\":{\"count\":51}}"), std::string::npos) << text;
+}
+
+TEST(DirectoryWalk, ADeniedRootFolderIsCountedAndListed) {
+    FixtureTree tree;
+    const std::string root = tree.folder("closed");
+    tree.file("closed/secret", 1);
+    tree.chmod("closed", 0700);
+    EXPECT_EQ(summaryAsNobody(root), "denied=1 listed=1 files=0 folders=1 basis=\"partial\" digest=0 "
+                                     "gaps=[{\"accessDenied\":{\"count\":1}}] first=" + root);
+}
+
+TEST(DirectoryWalk, ARootThatCannotBeExaminedForLackOfPermissionIsUnavailable) {
+    FixtureTree tree;
+    tree.file("closed/inner/file", 1);
+    tree.chmod("closed", 0700);
+    const std::string inner = tree.path("closed/inner");
+    EXPECT_EQ(summaryAsNobody(inner), "denied=0 listed=1 files=0 folders=0 basis=\"unavailable\" digest=0 "
+                                      "gaps=[{\"accessDenied\":{\"count\":1}}] first=" + inner);
+}
+
+TEST(DirectoryWalk, AMissingRootFails) {
+    FixtureTree tree;
+    const std::string missing = tree.path("missing");
+    try {
+        measured(missing);
+        FAIL() << "expected notFound";
+    } catch (const FileSystemError& error) {
+        EXPECT_EQ(error, FileSystemError::notFound(missing));
+    }
+    EXPECT_THROW(measured("relative/root"), FileSystemError);
+}
+
+MeasureOptions checkingEveryEntry() {
+    return MeasureOptions(std::nullopt, 1, std::nullopt, std::nullopt, 60, false);
+}
+
+TEST(DirectoryWalk, ACancelledScanStopsTheWalk) {
+    FixtureTree tree;
+    const std::string root = tree.folder("root");
+    tree.file("root/a", 1);
+    ScanControl control;
+    control.cancel();
+    EXPECT_THROW(measured(root, checkingEveryEntry(), {}, &control), CancellationError);
+}
+
+TEST(DirectoryWalk, CancelDuringAWalkEndsItWithTheCancellationError) {
+    FixtureTree tree;
+    const std::string root = tree.folder("root");
+    for (int index = 0; index < 5; ++index) tree.file("root/f" + std::to_string(index), 1);
+    ScanControl control;
+    control.pause();
+    auto walking = std::async(std::launch::async, [&] { return measured(root, checkingEveryEntry(), {}, &control); });
+    EXPECT_EQ(walking.wait_for(200ms), std::future_status::timeout);
+    control.cancel();
+    EXPECT_THROW(walking.get(), CancellationError);
+}
+
+TEST(DirectoryWalk, APauseLongerThanTheStallTimeOutIsNoStall) {
+    FixtureTree tree;
+    const std::string root = tree.folder("root");
+    for (int index = 0; index < 5; ++index) tree.file("root/f" + std::to_string(index), 1);
+    MeasureOptions options = checkingEveryEntry();
+    options.stallTimeout = 0.2;
+    ScanControl control;
+    control.pause();
+    auto walking = std::async(std::launch::async, [&] { return measured(root, options, {}, &control); });
+    EXPECT_EQ(walking.wait_for(700ms), std::future_status::timeout);
+    control.resume();
+    const auto result = walking.get();
+    EXPECT_FALSE(result.wasTruncated);
+    EXPECT_EQ(result.inspection.entryCount, 6);
+    EXPECT_TRUE(result.inspection.gaps.empty());
+}
+
+TEST(DirectoryWalk, PausedTimeCountsAgainstTheTimeBudget) {
+    FixtureTree tree;
+    const std::string root = tree.folder("root");
+    for (int index = 0; index < 5; ++index) tree.file("root/f" + std::to_string(index), 1);
+    MeasureOptions options = checkingEveryEntry();
+    options.timeBudget = 0.3;
+    ScanControl control;
+    control.pause();
+    auto walking = std::async(std::launch::async, [&] { return measured(root, options, {}, &control); });
+    std::this_thread::sleep_for(500ms);
+    control.resume();
+    const auto result = walking.get();
+    EXPECT_TRUE(result.wasTruncated);
+    EXPECT_EQ(result.inspection.gaps, std::vector<InspectionGap>{{InspectionGap::TimeBudget{0}}});
+    EXPECT_EQ(result.inspection.entryCount, 1) << "stopped at the checkpoint where it waited";
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/fs/CanonicalOrder.h"
+#include "core/fs/DirectoryMeasurer.h"
+#include "core/fs/FileSystemError.h"
+#include "core/fs/ListDirectory.h"
+#include "support/FixtureTree.h"
+#include "support/UnprivilegedChild.h"
+
+namespace qm {
+namespace {
+
+using testing::FixtureTree;
+using testing::UnprivilegedChild;
+
+std::vector<std::string> pathsOf(const std::vector<MeasuredEntry>& entries) {
+    std::vector<std::string> paths;
+    for (const auto& entry : entries) paths.push_back(entry.path);
+    return paths;
+}
+
+FileSystemError listingError(const std::string& path) {
+    try {
+        listDirectory(path);
+    } catch (const FileSystemError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "listing " << path << " did not fail";
+    return FileSystemError::invalidPath(path);
+}
+
+TEST(ListDirectory, EmptyFolderGivesNothing) {
+    FixtureTree tree;
+    EXPECT_TRUE(listDirectory(tree.folder("empty")).empty());
+}
+
+TEST(ListDirectory, EntriesComeSortedWithTheirOwnIdentities) {
+    FixtureTree tree;
+    const std::string root = tree.path();
+    tree.file("b.txt", 5);
+    tree.file("B", 1);
+    tree.folder("a");
+    tree.symlink("link", "a");
+
+    const auto entries = listDirectory(root);
+    EXPECT_EQ(pathsOf(entries), (std::vector<std::string>{root + "/B", root + "/a", root + "/b.txt", root + "/link"}));
+    EXPECT_EQ(entries[0].identity, FileIdentity::lstat(root + "/B"));
+    EXPECT_EQ(entries[1].identity.fileType, FileType::directory);
+    EXPECT_EQ(entries[2].identity.size, 5u);
+    // A link to a folder is listed as the link.
+    EXPECT_EQ(entries[3].identity.fileType, FileType::symlink);
+    EXPECT_EQ(DirectoryMeasurer().list(root), entries);
+}
+
+TEST(ListDirectory, CanonicallyEquivalentNamesSortTogether) {
+    FixtureTree tree;
+    const std::string root = tree.path();
+    const std::string composed = "caf\xC3\xA9";         // é as one scalar
+    const std::string decomposed = "cafe\xCC\x81z";     // e + combining acute, then z
+    tree.file(composed, 1);
+    tree.file(decomposed, 1);
+    tree.file("cafez", 1);
+    // By bytes "cafe\xCC..." sorts before "caf\xC3..."; in canonical form it is "caf\xC3\xA9z", after it.
+    EXPECT_EQ(pathsOf(listDirectory(root)),
+              (std::vector<std::string>{root + "/cafez", root + "/" + composed, root + "/" + decomposed}));
+    EXPECT_TRUE(canonicallyPrecedes(composed, decomposed));
+    EXPECT_FALSE(canonicallyPrecedes(decomposed, composed));
+    EXPECT_TRUE(canonicallyPrecedes("B", "a"));
+}
+
+TEST(ListDirectory, RootEntriesHaveASingleSlash) {
+    for (const auto& entry : listDirectory("/")) {
+        EXPECT_FALSE(entry.path.starts_with("//")) << entry.path;
+        EXPECT_EQ(entry.path.find('/', 1), std::string::npos) << entry.path;
+    }
+}
+
+TEST(ListDirectory, ATrailingSlashChangesNothing) {
+    FixtureTree tree;
+    tree.file("x", 1);
+    EXPECT_EQ(pathsOf(listDirectory(tree.path().string() + "/")),
+              std::vector<std::string>{tree.path("x").string()});
+}
+
+TEST(ListDirectory, RefusesWhatIsNoFolder) {
+    FixtureTree tree;
+    tree.file("file", 1);
+    tree.folder("real");
+    tree.symlink("link", "real");
+    EXPECT_EQ(listingError(tree.path("file")), FileSystemError::notADirectory(tree.path("file")));
+    EXPECT_EQ(listingError(tree.path("missing")), FileSystemError::notFound(tree.path("missing")));
+    EXPECT_EQ(listingError("relative/path"), FileSystemError::invalidPath("relative/path"));
+}
+
+TEST(ListDirectory, NeverFollowsALinkAtTheListedFolder) {
+    FixtureTree tree;
+    tree.file("real/inside", 1);
+    tree.symlink("link", "real");
+    for (const std::string& path : {tree.path("link").string(), tree.path("link").string() + "/"}) {
+        SCOPED_TRACE(path);
+        const FileSystemError error = listingError(path);
+        EXPECT_TRUE(error == FileSystemError::isSymlink(path) || error == FileSystemError::notADirectory(path))
+            << error.description();
+    }
+}
+
+TEST(ListDirectory, DeniedFolderFailsWithAccessDenied) {
+    FixtureTree tree;
+    tree.file("closed/secret", 1);
+    tree.chmod("closed", 0700);
+    const std::string closed = tree.path("closed");
+    const auto outcome = UnprivilegedChild().run([&] {
+        try {
+            listDirectory(closed);
+            return std::string("listed");
+        } catch (const FileSystemError& error) {
+            return error == FileSystemError::accessDenied(closed) ? std::string("denied") : error.description();
+        }
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value, "denied");
+}
+
+TEST(ListDirectory, EntriesThatCannotBeExaminedAreLeftOut) {
+    FixtureTree tree;
+    tree.file("open/visible", 1);
+    tree.file("open/sub/x", 1);
+    // Names can be read but not examined: read permission without search permission.
+    tree.chmod("open", 0744);
+    const std::string open = tree.path("open");
+    const auto outcome = UnprivilegedChild().run([&] {
+        return std::to_string(listDirectory(open).size());
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value, "0");
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/fs/DirectoryMeasurer.h"
+#include "core/fs/DirectoryMeasurerTally.h"
+#include "core/protection/MusicProductionProfile.h"
+#include "core/protection/ProtectionEngine.h"
+#include "support/FixtureTree.h"
+
+namespace qm {
+namespace {
+
+using testing::FixtureTree;
+using Tally = DirectoryMeasurer::Tally;
+
+FileIdentity entry(FileType type, std::uint64_t size, std::uint64_t allocated, std::uint64_t inode = 1,
+                   std::uint32_t links = 1, std::uint32_t flags = 0) {
+    FileIdentity identity;
+    identity.fileType = type;
+    identity.size = size;
+    identity.allocated = allocated;
+    identity.inode = inode;
+    identity.linkCount = links;
+    identity.flags = flags;
+    return identity;
+}
+
+TEST(WalkEntrySteps, CountEntryAddsEachKindItsOwnWay) {
+    Tally tally(50, false, nullptr);
+    tally.countEntry(entry(FileType::directory, 96, 4096));
+    EXPECT_EQ(tally.size.directoryCount, 1);
+    EXPECT_EQ(tally.size.logical, std::nullopt) << "a folder adds no logical bytes";
+    EXPECT_EQ(tally.size.allocated, ByteCount{4096});
+
+    tally.countEntry(entry(FileType::symlink, 12, 0));
+    tally.countEntry(entry(FileType::other, 0, 0));
+    tally.countEntry(entry(FileType::regular, 1000, 4096));
+    EXPECT_EQ(tally.size.fileCount, 3);
+    EXPECT_EQ(tally.size.logical, ByteCount{1012});
+    EXPECT_EQ(tally.size.allocated, ByteCount{8192});
+}
+
+TEST(WalkEntrySteps, CountEntryCountsAMultiplyLinkedFileOnce) {
+    Tally tally(50, false, nullptr);
+    tally.countEntry(entry(FileType::regular, 1000, 4096, 7, 2));
+    tally.countEntry(entry(FileType::regular, 1000, 4096, 7, 2));
+    EXPECT_EQ(tally.size.fileCount, 1);
+    EXPECT_EQ(tally.size.hardLinkDuplicatesSkipped, 1);
+    EXPECT_EQ(tally.size.allocated, ByteCount{4096});
+    EXPECT_EQ(tally.linkBytes, (std::map<std::uint64_t, std::uint64_t>{{7, 4096}}));
+}
+
+TEST(WalkEntrySteps, CountEntryLeavesCloudOnlyBytesOffTheDisk) {
+    Tally tally(50, false, nullptr);
+    tally.countEntry(entry(FileType::regular, 5000, 0, 8, 2, FileIdentity::datalessFlag));
+    EXPECT_EQ(tally.size.fileCount, 1);
+    EXPECT_EQ(tally.size.logical, ByteCount{5000});
+    EXPECT_EQ(tally.size.datalessCount, 1);
+    EXPECT_EQ(tally.size.datalessLogical, ByteCount{5000});
+    EXPECT_EQ(tally.size.allocated, std::nullopt);
+    EXPECT_TRUE(tally.linkBytes.empty()) << "a cloud-only file has no bytes to share";
+}
+
+TEST(WalkEntrySteps, RecordEntryFoldsIntoTheDigestAndTheManifest) {
+    Tally tally(50, true, nullptr);
+    const FileIdentity file = entry(FileType::regular, 10, 4096, 3);
+    tally.recordEntry(file, "a/b");
+    ContentDigest expected;
+    expected.add("a/b", file);
+    EXPECT_EQ(tally.digest, expected);
+    EXPECT_EQ(*tally.manifest, (MeasurementResult::Manifest{{"a/b", file}}));
+    EXPECT_FALSE(Tally(50, false, nullptr).manifest.has_value());
+}
+
+class JudgedEntries : public ::testing::Test {
+protected:
+    static constexpr const char* home = "/Users/a";
+    ProtectionEngine engine_{MusicProductionProfile::profile(home), {}, home};
+    const DirectoryContext folder_{};
+};
+
+TEST_F(JudgedEntries, ProtectedAndReviewVerdictsAreKeptApart) {
+    const DescendantPolicy policy = engine_.descendantPolicy("/Users/a/Work", ContentRole::generic, {});
+    Tally tally(50, false, &policy);
+    const FileIdentity file = entry(FileType::regular, 1, 1);
+    tally.judgeEntry("/Users/a/Work/take.wav", "take.wav", file, folder_);
+    tally.judgeEntry("/Users/a/Work/settings.bak", "settings.bak", file, folder_);
+    tally.judgeEntry("/Users/a/Work/readme.txt", "readme.txt", file, folder_);
+    EXPECT_EQ(tally.protectedCount, 1);
+    ASSERT_EQ(tally.protectedExamples.size(), 1u);
+    EXPECT_EQ(tally.protectedExamples[0].path, "/Users/a/Work/take.wav");
+    EXPECT_EQ(tally.reviewCount, 1);
+    ASSERT_EQ(tally.reviewExamples.size(), 1u);
+    EXPECT_EQ(tally.reviewExamples[0].ruleID, "MP-ambiguous-ext");
+}
+
+TEST_F(JudgedEntries, NothingIsJudgedWithoutAPolicy) {
+    Tally tally(50, false, nullptr);
+    tally.judgeEntry("/Users/a/Work/take.wav", "take.wav", entry(FileType::regular, 1, 1), folder_);
+    EXPECT_EQ(tally.protectedCount, 0);
+    EXPECT_FALSE(tally.inspectsPluginBundle());
+}
+
+TEST_F(JudgedEntries, InsideAPluginBundleAReviewMatchKeepsTheWholeBundle) {
+    const DescendantPolicy policy =
+        engine_.descendantPolicy("/Library/Audio/Plug-Ins/VST3/Synth.vst3", ContentRole::pluginBundle, {});
+    Tally tally(50, false, &policy);
+    EXPECT_TRUE(tally.inspectsPluginBundle());
+    tally.judgeEntry("/Library/Audio/Plug-Ins/VST3/Synth.vst3/old.bak", "old.bak", entry(FileType::regular, 1, 1),
+                     folder_);
+    EXPECT_EQ(tally.reviewCount, 0);
+    ASSERT_EQ(tally.protectedCount, 1);
+    const LocalizedMessage& reason = tally.protectedExamples[0].reason;
+    EXPECT_EQ(reason.key, LocalizedMessage::joinedKey);
+    EXPECT_TRUE(reason.english.ends_with(" Inside a plug-in bundle this keeps the whole bundle: it may hold your files."))
+        << reason.english;
+}
+
+TEST_F(JudgedEntries, CountsEveryMatchButKeepsTheFirstFifty) {
+    const DescendantPolicy policy = engine_.descendantPolicy("/Users/a/Work", ContentRole::generic, {});
+    Tally tally(50, false, &policy);
+    for (int index = 0; index < 60; ++index) {
+        const std::string name = "take" + std::to_string(index) + ".wav";
+        tally.judgeEntry("/Users/a/Work/" + name, name, entry(FileType::regular, 1, 1), folder_);
+    }
+    EXPECT_EQ(tally.protectedCount, 60);
+    ASSERT_EQ(tally.protectedExamples.size(), 50u);
+    EXPECT_EQ(tally.protectedExamples.back().path, "/Users/a/Work/take49.wav");
+}
+
+// Walks under a policy made for the fixture's own home.
+class PolicyWalk : public ::testing::Test {
+protected:
+    MeasurementResult walk(const std::string& root, ContentRole role, std::set<ProtectionCategory> exempted = {}) {
+        const ProtectionEngine engine(MusicProductionProfile::profile(tree_.path().string()), {}, tree_.path().string());
+        return DirectoryMeasurer().measure(root, MeasureOptions::standard(), nullptr,
+                                           engine.descendantPolicy(root, role, exempted), {}, false);
+    }
+
+    FixtureTree tree_;
+};
+
+TEST_F(PolicyWalk, ReportsProtectedAndReviewEntriesWithTheRoleAndExemptions) {
+    const std::string root = tree_.folder("Work");
+    tree_.file("Work/session/take.wav", 10);
+    tree_.file("Work/settings.bak", 10);
+    tree_.file("Work/readme.txt", 10);
+    const auto result = walk(root, ContentRole::generic, {ProtectionCategory::video});
+    EXPECT_EQ(result.matchedCount, 1);
+    EXPECT_EQ(result.matchedPaths, std::vector<std::string>{root + "/session/take.wav"});
+    EXPECT_EQ(result.inspection.protectedCount, 1);
+    EXPECT_EQ(result.inspection.reviewCount, 1);
+    EXPECT_EQ(result.inspection.reviewExamples.at(0).path, root + "/settings.bak");
+    EXPECT_EQ(result.inspection.role, ContentRole::generic);
+    EXPECT_EQ(result.inspection.exemptions, std::set<ProtectionCategory>{ProtectionCategory::video});
+    EXPECT_FALSE(result.inspection.digest.empty()) << "matches are no gaps";
+}
+
+TEST_F(PolicyWalk, LinksLeavingAPluginBundleKeepIt) {
+    const std::string bundle = tree_.folder("Synth.vst3");
+    tree_.file("Synth.vst3/Contents/x86_64-linux/Synth.so", 100);
+    tree_.symlink("Synth.vst3/Contents/current", "x86_64-linux/Synth.so");
+    tree_.symlink("Synth.vst3/Contents/Resources/shared", "/opt/shared");
+    const auto result = walk(bundle, ContentRole::pluginBundle);
+    EXPECT_EQ(result.inspection.role, ContentRole::pluginBundle);
+    ASSERT_EQ(result.inspection.protectedCount, 1);
+    EXPECT_EQ(result.inspection.protectedExamples[0].path, bundle + "/Contents/Resources/shared");
+    EXPECT_EQ(result.inspection.protectedExamples[0].ruleID, "PC-link");
+    EXPECT_EQ(result.matchedPaths, std::vector<std::string>{bundle + "/Contents/Resources/shared"});
+}
+
+}  // namespace
+}  // namespace qm

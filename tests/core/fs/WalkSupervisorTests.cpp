@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/fs/CancellationError.h"
+#include "core/fs/FileSystemError.h"
+#include "core/fs/ScanControl.h"
+#include "core/fs/WalkSupervisor.h"
+
+namespace qm {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using WalkSupervisor::StuckCounter;
+
+// Stands in for a file-system call that does not return until the test lets it.
+class Blocker {
+public:
+    void block() {
+        std::unique_lock lock(mutex_);
+        ++blocked_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+        --blocked_;
+        changed_.notify_all();
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    // Waits at most 5 s until exactly `count` walks are blocked here; false when they never were.
+    bool awaitBlocked(int count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 5s, [&] { return blocked_ == count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int blocked_ = 0;
+    bool released_ = false;
+};
+
+MeasureOptions withStallTimeout(double seconds, bool lowIO = false) {
+    MeasureOptions options = MeasureOptions::standard();
+    options.stallTimeout = seconds;
+    options.lowIO = lowIO;
+    return options;
+}
+
+MeasurementResult bodyResult() {
+    MeasurementResult result;
+    result.matchedCount = 7;
+    result.inspection.digest = "from the body";
+    return result;
+}
+
+// Every test releases the walks it blocked and waits until none counts as stuck any more, so
+// no test meets the stuck-walk limit that an earlier one left behind.
+class WalkSupervision : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (const auto& blocker : blockers_) blocker->release();
+        const auto deadline = Clock::now() + 10s;
+        while (StuckCounter::shared().count() > 0 && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+        for (const auto& blocker : blockers_) EXPECT_TRUE(blocker->awaitBlocked(0));
+        EXPECT_EQ(StuckCounter::shared().count(), 0);
+    }
+
+    std::shared_ptr<Blocker> newBlocker() { return blockers_.emplace_back(std::make_shared<Blocker>()); }
+
+    // A body that blocks, then stops at its job's checkpoint like every walk does.
+    static WalkSupervisor::Body blockingBody(std::shared_ptr<Blocker> blocker, std::shared_ptr<WalkJob> job) {
+        return [blocker = std::move(blocker), job = std::move(job)] {
+            blocker->block();
+            job->checkpoint();
+            return bodyResult();
+        };
+    }
+
+    Timestamp startedAt_ = std::chrono::system_clock::now();
+
+private:
+    std::vector<std::shared_ptr<Blocker>> blockers_;
+};
+
+TEST_F(WalkSupervision, GivesTheBodysResult) {
+    auto job = std::make_shared<WalkJob>();
+    const auto result = WalkSupervisor::run(job, withStallTimeout(60), startedAt_, [] { return bodyResult(); });
+    EXPECT_EQ(result, bodyResult());
+}
+
+TEST_F(WalkSupervision, PassesTheBodysErrorOn) {
+    auto job = std::make_shared<WalkJob>();
+    auto failing = []() -> MeasurementResult { throw FileSystemError::notFound("/gone"); };
+    try {
+        WalkSupervisor::run(job, withStallTimeout(60), startedAt_, failing);
+        FAIL() << "expected the body's error";
+    } catch (const FileSystemError& error) {
+        EXPECT_EQ(error, FileSystemError::notFound("/gone"));
+    }
+}
+
+TEST_F(WalkSupervision, GivesUpAWalkWithoutProgressWithWhatWasReported) {
+    auto job = std::make_shared<WalkJob>();
+    SizeMeasurement soFar;
+    soFar.basis = SizeBasis::measured;
+    soFar.fileCount = 3;
+    soFar.logical = ByteCount{1000};
+    job->report(soFar, 2);
+    auto blocker = newBlocker();
+
+    const auto began = Clock::now();
+    const auto result = WalkSupervisor::run(job, withStallTimeout(0.3), startedAt_, blockingBody(blocker, job));
+    const auto waited = Clock::now() - began;
+
+    EXPECT_GE(waited, 300ms);
+    EXPECT_LT(waited, 2s);
+    EXPECT_EQ(result.size.basis, SizeBasis::partial);
+    EXPECT_EQ(result.size.fileCount, 3);
+    EXPECT_EQ(result.size.logical, ByteCount{1000});
+    EXPECT_EQ(result.size.allocated, ByteCount{0});
+    EXPECT_TRUE(result.wasTruncated);
+    EXPECT_EQ(result.matchedCount, 2);
+    EXPECT_EQ(result.inspection.protectedCount, 2);
+    EXPECT_EQ(result.inspection.gaps, std::vector<InspectionGap>{{InspectionGap::Stalled{0}}});
+    EXPECT_EQ(result.inspection.inspectedAt, startedAt_);
+    EXPECT_TRUE(result.inspection.digest.empty());
+    EXPECT_FALSE(result.manifest.has_value());
+    EXPECT_EQ(StuckCounter::shared().count(), 1);
+}
+
+TEST(WalkSupervisorStalledResult, CarriesTheWholeSecondsOfTheTimeOut) {
+    const WalkJob job;
+    const Timestamp startedAt{std::chrono::seconds(1'700'000'000)};
+    const auto result = WalkSupervisor::stalledResult(job, withStallTimeout(60.9), startedAt);
+    EXPECT_EQ(result.inspection.gaps, std::vector<InspectionGap>{{InspectionGap::Stalled{60}}});
+    EXPECT_EQ(result.size.logical, ByteCount{0});
+    EXPECT_EQ(result.size.basis, SizeBasis::partial);
+    EXPECT_EQ(result.inspection.role, ContentRole::generic);
+    EXPECT_EQ(result.inspection.inspectedAt, startedAt);
+    EXPECT_EQ(result.inspection.entryCount, 0);
+
+    // Time-outs that do not fit in whole milliseconds do not overflow.
+    EXPECT_EQ(WalkSupervisor::stalledResult(job, withStallTimeout(std::nan("")), startedAt).inspection.gaps,
+              std::vector<InspectionGap>{{InspectionGap::Stalled{0}}});
+    EXPECT_EQ(WalkSupervisor::stalledResult(job, withStallTimeout(1e300), startedAt).inspection.gaps,
+              std::vector<InspectionGap>{{InspectionGap::Stalled{INT64_MAX}}});
+}
+
+TEST_F(WalkSupervision, KeepsAWalkThatMakesProgress) {
+    auto job = std::make_shared<WalkJob>();
+    auto steady = [job] {
+        for (int step = 0; step < 16; ++step) {
+            std::this_thread::sleep_for(50ms);
+            job->heartbeat();
+        }
+        return bodyResult();
+    };
+    EXPECT_EQ(WalkSupervisor::run(job, withStallTimeout(0.3), startedAt_, steady), bodyResult());
+}
+
+TEST_F(WalkSupervision, APauseLongerThanTheStallTimeOutIsNoStall) {
+    ScanControl control;
+    control.pause();
+    auto job = std::make_shared<WalkJob>(control.signal());
+    auto pausedAtCheckpoint = [job] {
+        job->checkpoint();
+        return bodyResult();
+    };
+    auto running = std::async(std::launch::async, [&] {
+        return WalkSupervisor::run(job, withStallTimeout(0.2), startedAt_, pausedAtCheckpoint);
+    });
+    EXPECT_EQ(running.wait_for(800ms), std::future_status::timeout);
+    control.resume();
+    EXPECT_EQ(running.get(), bodyResult());
+}
+
+TEST_F(WalkSupervision, CancellingTheCallerStopsTheWalkAtItsNextCheckpoint) {
+    auto job = std::make_shared<WalkJob>();
+    auto checking = [job] {
+        for (int step = 0; step < 500; ++step) {
+            job->checkpoint();
+            std::this_thread::sleep_for(10ms);
+        }
+        return bodyResult();
+    };
+    std::stop_source caller;
+    auto running = std::async(std::launch::async, [&] {
+        return WalkSupervisor::run(job, withStallTimeout(60), startedAt_, checking, caller.get_token());
+    });
+    std::this_thread::sleep_for(100ms);
+    caller.request_stop();
+    EXPECT_THROW(running.get(), CancellationError);
+}
+
+TEST_F(WalkSupervision, CancellingTheScanReachesAPausedWalk) {
+    ScanControl control;
+    control.pause();
+    auto job = std::make_shared<WalkJob>(control.signal());
+    auto pausedAtCheckpoint = [job] {
+        job->checkpoint();
+        return bodyResult();
+    };
+    auto running = std::async(std::launch::async, [&] {
+        return WalkSupervisor::run(job, withStallTimeout(60), startedAt_, pausedAtCheckpoint);
+    });
+    EXPECT_EQ(running.wait_for(200ms), std::future_status::timeout);
+    control.cancel();
+    EXPECT_THROW(running.get(), CancellationError);
+}
+
+TEST_F(WalkSupervision, FourStuckWalksMakeNewWalksAnswerAtOnceUntilOneEnds) {
+    std::vector<std::shared_ptr<Blocker>> stuck;
+    for (int walk = 0; walk < WalkSupervisor::stuckLimit; ++walk) {
+        auto job = std::make_shared<WalkJob>();
+        auto blocker = stuck.emplace_back(newBlocker());
+        const auto result = WalkSupervisor::run(job, withStallTimeout(0), startedAt_, blockingBody(blocker, job));
+        EXPECT_TRUE(result.wasTruncated);
+    }
+    EXPECT_EQ(StuckCounter::shared().count(), 4);
+
+    std::atomic<bool> ran = false;
+    const auto began = Clock::now();
+    const auto refused = WalkSupervisor::run(std::make_shared<WalkJob>(), withStallTimeout(60), startedAt_, [&] {
+        ran = true;
+        return bodyResult();
+    });
+    EXPECT_LT(Clock::now() - began, 50ms);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(refused.inspection.gaps, std::vector<InspectionGap>{{InspectionGap::Stalled{60}}});
+
+    // The blocked call returns; the walk fails at its checkpoint and no longer counts.
+    stuck.front()->release();
+    EXPECT_TRUE(stuck.front()->awaitBlocked(0));
+    const auto deadline = Clock::now() + 5s;
+    while (StuckCounter::shared().count() > 3 && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(StuckCounter::shared().count(), 3);
+
+    const auto accepted = WalkSupervisor::run(std::make_shared<WalkJob>(), withStallTimeout(60), startedAt_, [&] {
+        ran = true;
+        return bodyResult();
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(accepted, bodyResult());
+}
+
+// The walk thread as /proc/self/task shows it: its name and its niceness.
+struct TaskView {
+    std::string name;
+    long niceness = 0;
+};
+
+TaskView taskView(pid_t tid) {
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    TaskView view;
+    std::ifstream(task + "/comm") >> view.name;
+    std::ifstream statFile(task + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    // Fields after the command name, which is in parentheses: niceness is the 19th field.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int index = 3; index <= 19 && fields >> field; ++index) {
+        if (index == 19) view.niceness = std::stol(field);
+    }
+    return view;
+}
+
+TEST_F(WalkSupervision, WalksOnANamedLowPriorityThreadWithIdleIOWhenAsked) {
+    for (const bool lowIO : {false, true}) {
+        SCOPED_TRACE(lowIO ? "low I/O" : "normal I/O");
+        auto job = std::make_shared<WalkJob>();
+        auto blocker = newBlocker();
+        auto seen = std::make_shared<std::promise<std::pair<pid_t, long>>>();
+        auto body = [blocker, seen] {
+            seen->set_value({static_cast<pid_t>(::gettid()), ::syscall(SYS_ioprio_get, 1, 0)});
+            blocker->block();
+            return bodyResult();
+        };
+        auto running = std::async(std::launch::async, [&] {
+            return WalkSupervisor::run(job, withStallTimeout(60, lowIO), startedAt_, body);
+        });
+        const auto [tid, ioPriority] = seen->get_future().get();
+        const TaskView view = taskView(tid);
+        EXPECT_EQ(view.name, "Quillmoor.walk");
+        EXPECT_EQ(view.niceness, 10);
+        constexpr long idleClass = 3;
+        EXPECT_EQ(ioPriority >> 13 == idleClass, lowIO);
+        EXPECT_NE(tid, static_cast<pid_t>(::gettid()));
+        blocker->release();
+        EXPECT_EQ(running.get(), bodyResult());
+    }
+}
+
+}  // namespace
+}  // namespace qm
