@@ -1,15 +1,14 @@
 // The data folder, carried over from the product's earlier name on first start.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "core/fs/DirectoryStream.h"
 #include "core/fs/FileDescriptor.h"
 #include "core/model/Uuid.h"
 #include "core/protection/FolderCopy.h"
@@ -30,23 +29,13 @@ std::optional<struct stat> statusOf(int folder, const char* name) {
     return status;
 }
 
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
-
 // Removes what a failed copy left in the staging folder: the entries of `folder`, depth first,
 // without following links. Best effort: whatever cannot be removed stays.
 void removeContents(int folder) {
-    const int listing = ::dup(folder);
-    if (listing < 0) return;
-    const std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(listing));
-    if (!directory) {
-        ::close(listing);
-        return;
-    }
-    while (const dirent* entry = ::readdir(directory.get())) {
-        const std::string name(entry->d_name);
-        if (name == "." || name == "..") continue;
+    DirectoryStream stream(FileDescriptor(::fcntl(folder, F_DUPFD_CLOEXEC, 0)));
+    std::vector<std::string> names;
+    if (stream.isOpen()) stream.readNames(names);
+    for (const auto& name : names) {
         struct stat status {};
         if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(status.st_mode)) {

@@ -1,15 +1,14 @@
 #include "core/protection/FolderCopy.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <vector>
 
+#include "core/fs/DirectoryStream.h"
 #include "core/fs/FileDescriptor.h"
 #include "core/fs/FileSystemError.h"
 
@@ -20,25 +19,11 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 [[noreturn]] void fail(const std::string& path) { throw FileSystemError::fromErrno(errno, path); }
 
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
-
 std::vector<std::string> entryNames(int folder, const std::string& path) {
-    const int listing = ::dup(folder);
-    if (listing < 0) fail(path);
-    const std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(listing));
-    if (!directory) {
-        ::close(listing);
-        fail(path);
-    }
+    DirectoryStream stream(FileDescriptor(::fcntl(folder, F_DUPFD_CLOEXEC, 0)));
     std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(directory.get())) {
-        const std::string name(entry->d_name);
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    if (errno != 0) fail(path);
+    if (!stream.isOpen()) fail(path);
+    if (const int error = stream.readNames(names); error != 0) throw FileSystemError::fromErrno(error, path);
     return names;
 }
 

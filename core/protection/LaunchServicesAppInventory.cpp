@@ -1,28 +1,22 @@
 #include "core/protection/LaunchServicesAppInventory.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 
 #include <algorithm>
-#include <memory>
 
+#include "core/fs/DirectoryStream.h"
+#include "core/fs/FileDescriptor.h"
 #include "core/protection/AppBundleReader.h"
 
 namespace qm {
 namespace {
 
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
-
 // The names of the "*.app" entries of a folder, sorted; none when it cannot be listed.
 std::vector<std::string> bundleNames(const std::string& folder) {
+    DirectoryStream stream(FileDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
     std::vector<std::string> names;
-    const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
-    if (!directory) return names;
-    while (const dirent* entry = ::readdir(directory.get())) {
-        const std::string_view name(entry->d_name);
-        if (name.size() > 4 && name.ends_with(".app")) names.emplace_back(name);
-    }
+    if (stream.isOpen()) stream.readNames(names);
+    std::erase_if(names, [](const std::string& name) { return name.size() <= 4 || !name.ends_with(".app"); });
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -1,16 +1,15 @@
 #include "core/protection/ProcCalls.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
-#include <memory>
 #include <sstream>
 #include <string_view>
 
+#include "core/fs/DirectoryStream.h"
 #include "core/fs/FileDescriptor.h"
 
 namespace qm {
@@ -69,21 +68,19 @@ ProcAnswer<std::string> readFile(const std::string& path) {
     }
 }
 
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
-
 // The entries of a folder whose names are decimal numbers.
 template <class T>
 ProcAnswer<std::vector<T>> numberedEntries(const std::string& path) {
-    const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(path.c_str()));
-    if (!directory) return ProcAnswer<std::vector<T>>::failure(errno);
+    FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) return ProcAnswer<std::vector<T>>::failure(errno);
+    DirectoryStream stream(std::move(folder));
+    std::vector<std::string> names;
+    if (!stream.isOpen()) return ProcAnswer<std::vector<T>>::failure(errno);
+    if (const int error = stream.readNames(names); error != 0) return ProcAnswer<std::vector<T>>::failure(error);
     std::vector<T> numbers;
-    errno = 0;
-    while (const dirent* entry = ::readdir(directory.get())) {
-        if (const auto value = number<T>(entry->d_name)) numbers.push_back(*value);
+    for (const auto& name : names) {
+        if (const auto value = number<T>(name)) numbers.push_back(*value);
     }
-    if (errno != 0) return ProcAnswer<std::vector<T>>::failure(errno);
     return {std::move(numbers), 0};
 }
 
