@@ -8,6 +8,7 @@
 
 #include "core/catalog/L.h"
 #include "core/fs/Utf8Text.h"
+#include "core/model/ArchiveReviewMatch.h"
 
 namespace qm {
 namespace {
@@ -62,10 +63,10 @@ void DirectoryMeasurer::Tally::countEntry(const FileIdentity& identity) {
 
 void DirectoryMeasurer::Tally::recordEntry(const FileIdentity& identity, const std::string& relativePath) {
     digest.add(relativePath, identity);
-    if (manifest) manifest->insert_or_assign(relativePath, identity);
+    if (manifest) manifest->try_emplace(relativePath, identity);
 }
 
-void DirectoryMeasurer::Tally::judgeEntry(const std::string& path, std::string_view name,
+void DirectoryMeasurer::Tally::judgeEntry(const std::string& path, const std::string& name,
                                           const FileIdentity& identity, const DirectoryContext& context) {
     if (policy_ == nullptr) return;
     EntryVerdict verdict = policy_->classify(path, name, identity.fileType == FileType::directory, context);
@@ -75,6 +76,17 @@ void DirectoryMeasurer::Tally::judgeEntry(const std::string& path, std::string_v
     } else if (auto* review = std::get_if<EntryVerdict::Review>(&verdict.value)) {
         noteReview({path, std::move(review->ruleID), std::move(review->reason)});
     }
+    if (identity.fileType == FileType::regular && !identity.isDataless()) reviewArchive(path, name, context);
+}
+
+void DirectoryMeasurer::Tally::reviewArchive(const std::string& path, const std::string& name,
+                                             const DirectoryContext& context) {
+    if (policy_ == nullptr) return;
+    ArchiveInspector::EntryMatches matches = archiveReviewMatch(path, name, context, *policy_);
+    for (ProtectedMatch& match : matches.protectedMatches) {
+        noteMatch(std::move(match), protectedCount, protectedExamples, maxMatchesRecorded_);
+    }
+    for (ProtectedMatch& match : matches.reviewMatches) noteReview(std::move(match));
 }
 
 void DirectoryMeasurer::Tally::noteReview(ProtectedMatch match) {

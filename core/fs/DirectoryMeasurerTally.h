@@ -36,9 +36,12 @@ struct DirectoryMeasurer::Tally {
     void recordEntry(const FileIdentity& identity, const std::string& relativePath);
     // Asks the policy about the entry (a no-op without one) and keeps a protected or review match;
     // inside a plug-in bundle a review match is protected, its reason followed by " " and the
-    // keeps-whole-bundle text.
-    void judgeEntry(const std::string& path, std::string_view name, const FileIdentity& identity,
+    // keeps-whole-bundle text. A regular file that is not cloud-only is also reviewed as an archive.
+    void judgeEntry(const std::string& path, const std::string& name, const FileIdentity& identity,
                     const DirectoryContext& context);
+    // Keeps what an archive or disk image at the path adds (see archiveReviewMatch) like the
+    // matches of entries; a no-op without a policy.
+    void reviewArchive(const std::string& path, const std::string& name, const DirectoryContext& context);
     // Counts a match and keeps it as an example while fewer than maxMatchesRecorded are kept.
     static void noteMatch(ProtectedMatch match, std::int64_t& count, std::vector<ProtectedMatch>& examples,
                           std::int64_t limit);

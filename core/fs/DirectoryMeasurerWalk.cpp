@@ -20,6 +20,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/SaturatingTruncation.h"
+#include "core/protection/EntryNames.h"
 #include "core/protection/ErrnoDescription.h"
 #include "core/protection/ProtectionPaths.h"
 
@@ -124,6 +125,9 @@ MeasurementResult Walk::run(const std::string& givenPath, const std::string& ope
     tally_.countEntry(root);
     tally_.recordEntry(root, "");
     if (root.isDataless()) gaps_.cloud = 1;
+    if (policy_ && root.fileType == FileType::regular && !root.isDataless()) {
+        tally_.reviewArchive(rootPath, std::string(lastPathComponent(rootPath)), policy_->rootContext({}));
+    }
     if (root.fileType == FileType::directory && !root.isDataless()) {
         enterRoot(givenPath, openablePath, rootPath, root);
         loop();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/fs/FileIdentity.h"
@@ -17,8 +17,9 @@ namespace qm {
 // entry against. A value without resources.
 struct MeasurementResult {
     // Every counted entry's path relative to the measured root ("" for the root itself) with its
-    // identity as the walk saw it.
-    using Manifest = std::unordered_map<std::string, FileIdentity>;
+    // identity as the walk saw it. Ordered: a walk inserts in folder order, which an ordered map
+    // takes far faster than a hashed one that keeps rehashing a million long keys.
+    using Manifest = std::map<std::string, FileIdentity>;
 
     SizeMeasurement size;
     // Folders and entries that could not be read for lack of permission, at most

@@ -4,16 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "core/fs/DatalessTestMark.h"
 #include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/DirectoryMeasurerTally.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/protection/ProtectionEngine.h"
 #include "support/FixtureTree.h"
+#include "support/ZipBuilder.h"
 
 namespace qm {
 namespace {
 
 using testing::FixtureTree;
+using testing::ZipBuilder;
 using Tally = DirectoryMeasurer::Tally;
 
 FileIdentity entry(FileType type, std::uint64_t size, std::uint64_t allocated, std::uint64_t inode = 1,
@@ -170,6 +173,29 @@ TEST_F(PolicyWalk, LinksLeavingAPluginBundleKeepIt) {
     EXPECT_EQ(result.inspection.protectedExamples[0].path, bundle + "/Contents/Resources/shared");
     EXPECT_EQ(result.inspection.protectedExamples[0].ruleID, "PC-link");
     EXPECT_EQ(result.matchedPaths, std::vector<std::string>{bundle + "/Contents/Resources/shared"});
+}
+
+TEST_F(PolicyWalk, ArchivesAddWhatTheyHoldOrAskForReview) {
+    const std::string root = tree_.folder("Backups");
+    ZipBuilder zip;
+    zip.add("session/take.wav", "RIFF");
+    zip.writeTo(tree_.path("Backups/session.zip"));
+    tree_.file("Backups/image.dmg", 10);
+    const DatalessTestMark cloudOnly(tree_.file("Backups/cloud.dmg", 10));
+    const auto result = walk(root, ContentRole::generic);
+    ASSERT_EQ(result.inspection.protectedCount, 1);
+    EXPECT_EQ(result.inspection.protectedExamples[0].path, root + "/session.zip/session/take.wav");
+    ASSERT_EQ(result.inspection.reviewCount, 1) << "a cloud-only archive is not read";
+    EXPECT_EQ(result.inspection.reviewExamples[0].path, root + "/image.dmg");
+    EXPECT_EQ(result.inspection.reviewExamples[0].ruleID, "ARCHIVE-uninspected");
+}
+
+TEST_F(PolicyWalk, ARootThatIsAnArchiveIsReviewedToo) {
+    const std::string image = tree_.file("Installer.dmg", 10);
+    const auto result = walk(image, ContentRole::generic);
+    ASSERT_EQ(result.inspection.reviewCount, 1);
+    EXPECT_EQ(result.inspection.reviewExamples[0].path, image);
+    EXPECT_EQ(result.inspection.entryCount, 1);
 }
 
 }  // namespace
