@@ -1,0 +1,34 @@
+#pragma once
+#include <functional>
+#include "core/model/ScanEvent.h"
+#include "core/scan/ProviderDescriptor.h"
+
+namespace qm {
+
+class ScanContext;
+
+// One scan source: knows where one kind of reclaimable space lives, looks there during a scan
+// and reports what it found as scan events. Providers hold no state between or during scans
+// (beyond their constant configuration), so one value serves every scan and may run
+// concurrently with other providers.
+class CandidateProvider {
+public:
+    // Delivers one event to the scan's stream; blocks only while the event is tallied, never fails.
+    using Emit = std::function<void(ScanEvent)>;
+
+    virtual ~CandidateProvider() = default;
+
+    // A constant description of the source.
+    virtual ProviderDescriptor descriptor() const = 0;
+
+    // Looks for the source's items and reports them through `emit` only: `candidate` events for
+    // what it proposes or reports and `coverage` events for each location it looked at (or could
+    // not). It calls the context's control checkpoint between steps, so a paused scan holds it and
+    // a cancelled one ends it with CancellationError. Returning means the source finished; any
+    // other exception is reported as the source's failure with its what() text. The framing
+    // events (started, finished, failed) come from the coordinator, never from here. Candidates
+    // for paths are built with CandidateFactory::makePathCandidate.
+    virtual void scan(const ScanContext& context, const Emit& emit) const = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,245 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <type_traits>
+
+#include "core/catalog/L.h"
+#include "core/model/Uniqued.h"
+#include "core/protection/ProcessOwnerMatching.h"
+#include "core/scan/CandidateFactory.h"
+#include "core/scan/CandidateFactorySteps.h"
+
+namespace qm::CandidateFactory {
+
+namespace {
+
+using namespace Steps;
+
+std::optional<std::string> reinspectedPath(const Candidate& candidate) {
+    if (const auto* path = std::get_if<CandidateKind::Path>(&candidate.kind.value)) return path->path;
+    if (std::holds_alternative<CandidateKind::SimulatorDevice>(candidate.kind.value)) return candidate.location;
+    return std::nullopt;
+}
+
+bool hasPrivilegedDelete(const Candidate& candidate) {
+    return std::ranges::any_of(candidate.availableMethods, [](const DeletionMethod& method) {
+        return std::holds_alternative<DeletionMethod::PrivilegedDelete>(method.value);
+    });
+}
+
+// Whether re-inspection makes the restriction again, so the recorded one goes first. An
+// `excluded` restriction stays: a source may have set it for a reason of its own that nothing
+// here recomputes, and dropping it would make the item selectable; those made here again are
+// merged with it as repeats.
+bool isRecomputed(const Restriction& restriction, const std::vector<ProcessOwner>& owners) {
+    return std::visit(
+        [&owners](const auto& value) {
+            using Case = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Case, Restriction::RunningProcess>) {
+                return !owners.empty();
+            } else if constexpr (std::is_same_v<Case, Restriction::Dependency>) {
+                const std::string& text = value.message.english;
+                return std::ranges::any_of(owners, [&text](const ProcessOwner& owner) {
+                    const std::string suffix = " " + owner.action.english;
+                    return owner.blocksRemoval && text.ends_with(suffix);
+                });
+            } else {
+                return std::is_same_v<Case, Restriction::ContainsProtectedItems> ||
+                       std::is_same_v<Case, Restriction::InspectionIncomplete> ||
+                       std::is_same_v<Case, Restriction::ContainsItemsToReview>;
+            }
+        },
+        restriction.value);
+}
+
+// Replaces the filesystem evidence of one rule with new facts.
+void replaceFacts(std::vector<Evidence>& evidence, std::string_view rule, const std::vector<LocalizedMessage>& facts) {
+    std::erase_if(evidence, [rule](const Evidence& entry) {
+        return entry.ruleID && entry.ruleID->rawValue == rule &&
+               std::holds_alternative<EvidenceSource::Filesystem>(entry.source.value);
+    });
+    for (const auto& fact : facts) {
+        evidence.push_back(factEvidence(fact, rule));
+    }
+}
+
+void inspectThroughHelper(const std::string& path, const ScanContext& context, Candidate& copy) {
+    const auto incomplete = [&copy](LocalizedMessage reason) {
+        copy.restrictions.push_back({Restriction::InspectionIncomplete{std::move(reason)}});
+    };
+    if (!context.privileged) {
+        copy.restrictions.push_back({Restriction::NotDeletableHere{L::core::provider::reinspectNeedsHelper()}});
+        return;
+    }
+    PrivilegedInspecting::Answer answer;
+    try {
+        answer = context.privileged->inspectPath(path);
+    } catch (...) {
+        incomplete(L::core::provider::reinspectHelperFailed());
+        return;
+    }
+    if (auto* inspected = std::get_if<PrivilegedInspecting::Inspected>(&answer)) {
+        copy.size = inspected->size;
+        applyInspection(inspected->inspection, copy);
+    } else if (const auto* rejected = std::get_if<PrivilegedInspecting::Rejected>(&answer)) {
+        incomplete(helperFailedMessage(LocalizedMessage::verbatim(rejected->reason)));
+    } else if (const auto* failed = std::get_if<PrivilegedInspecting::Failed>(&answer)) {
+        incomplete(helperFailedMessage(LocalizedMessage::verbatim(failed->reason)));
+    } else {
+        incomplete(L::core::provider::reinspectHelperFailed());
+    }
+}
+
+void inspectLocally(const std::string& path, const std::optional<CleanupUnit>& unit, bool isTarget,
+                    const ScanContext& context, Candidate& copy) {
+    const ContentInspection& recorded = *copy.inspection;
+    const ContentRole role = walkRole(isTarget, unit, recorded.role);
+    const std::set<ProtectionCategory> exemptions =
+        (isTarget || unit) ? std::set<ProtectionCategory>{} : recorded.exemptions;
+    const std::string expanded = context.expand(path);
+    struct stat status {};
+    if (::lstat(expanded.c_str(), &status) != 0) {
+        copy.restrictions.push_back({Restriction::NotDeletableHere{unreachableMessage(path)}});
+        copy.cleanupRule.reset();
+        copy.pluginBundle.reset();
+        return;
+    }
+    std::optional<MeasurementResult> measurement;
+    try {
+        measurement = context.measure(expanded, role, exemptions, MeasureOptions::standard(), unit.has_value(), true);
+    } catch (const std::exception& error) {
+        copy.restrictions.push_back({Restriction::InspectionIncomplete{inspectFailedMessage(error.what())}});
+        copy.cleanupRule.reset();
+        copy.pluginBundle.reset();
+        return;
+    }
+    if (!measurement) {
+        // It went away between the two looks.
+        copy.restrictions.push_back({Restriction::NotDeletableHere{unreachableMessage(path)}});
+        copy.cleanupRule.reset();
+        copy.pluginBundle.reset();
+        return;
+    }
+    if (copy.identity) {
+        const auto now = identityOf(path);
+        if (now && (now->device != copy.identity->device || now->inode != copy.identity->inode ||
+                    now->fileType != copy.identity->fileType)) {
+            copy.restrictions.push_back(
+                {Restriction::NotDeletableHere{L::core::provider::reinspectReplacedSinceScan()}});
+        }
+    }
+    ContentInspection inspection = measurement->inspection;
+    if (unit) {
+        const RuleAssessment assessment =
+            context.cleanupRules->assess(*unit, measurement->manifest.value_or(MeasurementResult::Manifest{}),
+                                         inspection, context.ruleEnvironment());
+        inspection = withoutSettledReviews(inspection, assessment.settledReviewPaths);
+        for (const auto& blocker : assessment.blockerMessages) {
+            copy.restrictions.push_back({Restriction::Excluded{blocker}});
+        }
+        replaceFacts(copy.evidence, ruleID(unit->kind), assessment.factMessages);
+        copy.cleanupRule = assessment.evidence;
+    }
+    if (isTarget) {
+        const auto review = context.pluginRules->assess(path, *context.pluginLocations, identityOf(path),
+                                                        context.now(), context.processes->snapshot());
+        for (const auto& blocker : review.blockers) copy.restrictions.push_back({Restriction::Excluded{blocker}});
+        replaceFacts(copy.evidence, "PC", review.facts);
+        copy.pluginBundle = review.evidence;
+        copy.pluginSummary = review.summary;
+    } else {
+        copy.pluginBundle.reset();
+    }
+    copy.size = measurement->size;
+    applyInspection(inspection, copy);
+}
+
+}  // namespace
+
+Candidate reinspect(const Candidate& candidate, const ScanContext& context) {
+    const auto path = reinspectedPath(candidate);
+    if (!path || !candidate.inspection) return candidate;
+    Candidate copy = candidate;
+    const std::string& home = context.user.homeDirectory;
+    const PluginLocations& locations = *context.pluginLocations;
+    const std::optional<CleanupUnit> unit = context.cleanupRules->unit(*path, home);
+    const bool isPluginCleaner = candidate.providerID == pluginCleaner;
+    const bool isTarget = isPluginCleaner && context.pluginRules->isTarget(*path, locations);
+
+    if (unit) {
+        for (const auto& owner : context.cleanupRules->owners(*unit, context.user.uid)) {
+            if (std::ranges::find(copy.owners, owner) == copy.owners.end()) copy.owners.push_back(owner);
+        }
+    }
+    std::erase_if(copy.restrictions,
+                  [&copy](const Restriction& restriction) { return isRecomputed(restriction, copy.owners); });
+
+    const auto processes = context.processes->runningProcesses();
+    for (auto& restriction : ownerRestrictions(copy.owners, processes)) copy.restrictions.push_back(std::move(restriction));
+    if (const auto inside = processRunningFrom(*path, processes)) {
+        copy.restrictions.push_back(
+            {Restriction::Dependency{processRunningInsideMessage(inside->name, inside->pid)}});
+    }
+    if (auto refusal = context.cleanupRules->zoneRefusal(*path, home)) {
+        copy.restrictions.push_back({Restriction::Excluded{*refusal}});
+    }
+    if (!isTarget) {
+        if (auto refusal = context.pluginRules->zoneRefusal(*path, locations, true)) {
+            copy.restrictions.push_back({Restriction::Excluded{*refusal}});
+        }
+    }
+    if (isPluginCleaner && !isTarget) {
+        copy.restrictions.push_back(
+            {Restriction::Excluded{L::core::provider::restrictionNotRecognisedPluginBundle()}});
+    }
+    copy.restrictions = uniqued(copy.restrictions);
+
+    if (hasPrivilegedDelete(candidate)) {
+        inspectThroughHelper(*path, context, copy);
+    } else {
+        inspectLocally(*path, unit, isTarget, context, copy);
+    }
+    copy.restrictions = uniqued(copy.restrictions);
+    if (!copy.restrictions.empty()) copy.isRecommended = false;
+    return copy;
+}
+
+void applyInspection(const ContentInspection& inspection, Candidate& candidate) {
+    candidate.inspection = inspection;
+    auto& restrictions = candidate.restrictions;
+    if (inspection.protectedCount > 0) {
+        restrictions.push_back({Restriction::ContainsProtectedItems{inspection.protectedCount}});
+    }
+    if (!inspection.gaps.empty()) {
+        restrictions.push_back({Restriction::InspectionIncomplete{inspectionGapMessages(inspection.gaps)}});
+    }
+    if (inspection.reviewCount >= 1) restrictions.push_back(itemsToReview(inspection));
+}
+
+LocalizedMessage unreachableMessage(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) return L::core::provider::reinspectChangedWhileChecking();
+    const int error = errno;
+    if (error == ENOENT) return L::core::provider::reinspectNoLongerExists();
+    return L::core::provider::reinspectNoLongerReadable(std::string(std::strerror(error)));
+}
+
+LocalizedMessage helperFailedMessage(const std::string& reason) {
+    return L::core::provider::reinspectHelperFailedWithReason(reason);
+}
+
+LocalizedMessage helperFailedMessage(const LocalizedMessage& reason) {
+    return L::core::provider::reinspectHelperFailedWithReason(reason);
+}
+
+LocalizedMessage inspectFailedMessage(const std::string& errorText) {
+    return L::core::provider::reinspectInspectFailedWithError(errorText);
+}
+
+LocalizedMessage processRunningInsideMessage(const std::string& name, std::int32_t pid) {
+    return L::core::provider::reinspectProcessRunningInside(name, std::to_string(pid));
+}
+
+}  // namespace qm::CandidateFactory

@@ -1,0 +1,54 @@
+#include "core/scan/ScanCollector.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace qm {
+
+namespace {
+
+void increment(std::int64_t& count) {
+    if (count == std::numeric_limits<std::int64_t>::max()) std::abort();
+    ++count;
+}
+
+}  // namespace
+
+void ScanCollector::appendCoverage(const LocationCoverage& coverage) {
+    std::lock_guard lock(mutex_);
+    coverage_.push_back(coverage);
+}
+
+void ScanCollector::countCandidate(const ProviderID& provider) {
+    std::lock_guard lock(mutex_);
+    increment(candidates_);
+    increment(perProvider_[provider]);
+}
+
+std::int64_t ScanCollector::count(const ProviderID& provider) const {
+    std::lock_guard lock(mutex_);
+    const auto entry = perProvider_.find(provider);
+    return entry != perProvider_.end() ? entry->second : 0;
+}
+
+void ScanCollector::appendFailure(const ProviderFailure& failure) {
+    std::lock_guard lock(mutex_);
+    failures_.push_back(failure);
+}
+
+std::vector<LocationCoverage> ScanCollector::coverage() const {
+    std::lock_guard lock(mutex_);
+    return coverage_;
+}
+
+std::vector<ProviderFailure> ScanCollector::failures() const {
+    std::lock_guard lock(mutex_);
+    return failures_;
+}
+
+std::int64_t ScanCollector::candidates() const {
+    std::lock_guard lock(mutex_);
+    return candidates_;
+}
+
+}  // namespace qm

@@ -1,0 +1,218 @@
+#include "core/scan/ScanContext.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "core/catalog/L.h"
+#include "core/fs/CanonicalOrder.h"
+#include "core/fs/FileType.h"
+#include "core/fs/PathPolicy.h"
+#include "core/fs/VolumeLayout.h"
+#include "core/protection/LaunchServicesAppInventory.h"
+
+namespace qm {
+
+namespace {
+
+bool isInsideNormalized(const std::string& root, std::string_view path) {
+    if (root == "/") return true;
+    return path == root || (path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/');
+}
+
+std::optional<struct stat> lstatOf(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
+    return status;
+}
+
+// Gives the permit back when the measurement ends, however it ends.
+class PermitGuard {
+public:
+    explicit PermitGuard(AsyncSemaphore& semaphore) : semaphore_(semaphore) { semaphore_.acquire(); }
+    ~PermitGuard() { semaphore_.release(); }
+    PermitGuard(const PermitGuard&) = delete;
+    PermitGuard& operator=(const PermitGuard&) = delete;
+
+private:
+    AsyncSemaphore& semaphore_;
+};
+
+}  // namespace
+
+ScanContext::ScanContext(ScanContextFields fields) : ScanContextFields(std::move(fields)) {
+    if (!apps) {
+        const std::string& home = user.homeDirectory;
+        apps = std::make_shared<LaunchServicesAppInventory>(std::vector<std::string>{
+            "/Applications", home + "/Applications", "/System/Applications", "/Applications/Utilities"});
+    }
+    if (!pluginLocations) {
+        const auto fold = [](const std::string& path) {
+            return VolumeLayout::stripDataVolumePrefix(PathPolicy::normalized(path).value_or(path));
+        };
+        pluginLocations = PluginLocations{fold(user.homeDirectory), fold("/")};
+    }
+    if (!cleanupRules) cleanupRules = std::make_shared<NoCleanupRules>();
+    if (!pluginRules) pluginRules = std::make_shared<NoPluginRules>();
+}
+
+ScanContext ScanContext::forAdvancedReview() const {
+    ScanContext copy = *this;
+    if (advancedReviewControl) {
+        copy.control = advancedReviewControl;
+        copy.advancedReviewControl = nullptr;
+    }
+    return copy;
+}
+
+std::string ScanContext::expand(std::string_view path) const {
+    if (path == "~") return user.homeDirectory;
+    if (path.starts_with("~/")) return user.homeDirectory + std::string(path.substr(1));
+    return std::string(path);
+}
+
+std::string ScanContext::display(std::string_view path) const {
+    const std::string& home = user.homeDirectory;
+    if (path == home) return "~";
+    if (path.size() > home.size() && path.starts_with(home) && path[home.size()] == '/') {
+        // Appended, not concatenated: g++ 12's optimiser misreads "~" + string as overlapping copies.
+        std::string shown = "~";
+        shown.append(path.substr(home.size()));
+        return shown;
+    }
+    return std::string(path);
+}
+
+bool ScanContext::isGranted(std::string_view path) const {
+    if (!grantedRoots) return true;
+    // A path that does not normalise is compared with nothing: only a root "/" grants it. Its raw
+    // text could begin with a granted root and still climb out of it through "..".
+    const auto candidate = PathPolicy::normalized(expand(path));
+    for (const auto& root : *grantedRoots) {
+        const auto normalRoot = PathPolicy::normalized(root);
+        if (!normalRoot) continue;
+        if (*normalRoot == "/") return true;
+        if (candidate && isInsideNormalized(*normalRoot, *candidate)) return true;
+    }
+    return false;
+}
+
+bool ScanContext::isPathWithin(std::string_view root, std::string_view path) const {
+    const auto normalRoot = PathPolicy::normalized(expand(root));
+    return normalRoot && isInsideNormalized(*normalRoot, path);
+}
+
+bool ScanContext::isExcludedFromScan(std::string_view path) const {
+    const auto candidate = PathPolicy::normalized(expand(path));
+    if (!candidate) return true;
+    return std::ranges::any_of(scope.excludedPaths,
+                               [&](const std::string& excluded) { return isPathWithin(excluded, *candidate); });
+}
+
+bool ScanContext::exists(std::string_view path) const { return lstatOf(expand(path)).has_value(); }
+
+bool ScanContext::isDirectory(std::string_view path) const {
+    const auto status = lstatOf(expand(path));
+    return status && S_ISDIR(status->st_mode);
+}
+
+std::vector<std::string> ScanContext::cloudStorageRoots() const {
+    return {user.homeDirectory + "/Library/Mobile Documents", user.homeDirectory + "/Library/CloudStorage"};
+}
+
+std::vector<std::string> ScanContext::descentExclusions(std::string_view path) const {
+    const std::string expanded = expand(path);
+    const std::string candidate = PathPolicy::normalized(expanded).value_or(expanded);
+    std::vector<std::string> result;
+    for (const auto& excluded : scope.excludedPaths) result.push_back(expand(excluded));
+    for (const auto& root : cloudStorageRoots()) {
+        const auto normalRoot = PathPolicy::normalized(root);
+        if (normalRoot && isInsideNormalized(*normalRoot, candidate)) continue;
+        result.push_back(root);
+    }
+    return result;
+}
+
+MeasureOptions ScanContext::defaultMeasureOptions() const {
+    if (scope.deepScan) return MeasureOptions(std::nullopt, 512, std::nullopt, std::nullopt, 60, scope.lowIOMode);
+    return MeasureOptions(std::nullopt, 512, 400'000, 45, 20, scope.lowIOMode);
+}
+
+std::optional<std::string> ScanContext::normalizedAndFolded(std::string_view path) {
+    const auto normal = PathPolicy::normalized(path);
+    if (!normal) return std::nullopt;
+    return VolumeLayout::stripDataVolumePrefix(*normal);
+}
+
+std::optional<MeasurementResult> ScanContext::measure(std::string_view path, ContentRole role,
+                                                      const std::set<ProtectionCategory>& exempted,
+                                                      const std::optional<MeasureOptions>& options,
+                                                      bool recordManifest, bool applyProtection) const {
+    const std::string expanded = expand(path);
+    if (!lstatOf(expanded)) return std::nullopt;
+    // A walk too small to reach its own checkpoint must still hold while paused and end when cancelled.
+    control->checkpoint();
+    PermitGuard permit(*ioBudget);
+    std::optional<DescendantPolicy> policy;
+    if (applyProtection) policy = protection.descendantPolicy(expanded, role, exempted);
+    std::vector<std::string> exclusions;
+    for (const auto& excluded : descentExclusions(expanded)) {
+        if (auto folded = normalizedAndFolded(excluded)) exclusions.push_back(std::move(*folded));
+    }
+    return measurer.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(), std::move(policy),
+                            std::move(exclusions), recordManifest);
+}
+
+std::optional<ScanContext::Listing> ScanContext::list(std::string_view path) const {
+    return listing(path, 0, 20, false);
+}
+
+std::optional<ScanContext::Listing> ScanContext::files(std::string_view under) const {
+    return listing(under, std::nullopt, 60, true);
+}
+
+std::optional<ScanContext::Listing> ScanContext::listing(std::string_view path, std::optional<std::int64_t> maxDepth,
+                                                        double stallTimeout, bool regularFilesOnly) const {
+    const MeasureOptions options(maxDepth, 512, std::nullopt, std::nullopt, stallTimeout, scope.lowIOMode);
+    const auto result = measure(path, ContentRole::generic, {}, options, true, false);
+    if (!result) return std::nullopt;
+    const std::string folder = expand(path);
+    Listing listing{{}, result->inspection};
+    if (result->manifest) {
+        for (const auto& [relative, identity] : *result->manifest) {
+            if (regularFilesOnly) {
+                if (identity.fileType != FileType::regular) continue;
+            } else if (relative.empty() || relative.find('/') != std::string::npos) {
+                continue;
+            }
+            listing.entries.push_back({relative.empty() ? folder : folder + "/" + relative, identity});
+        }
+    }
+    std::ranges::stable_sort(listing.entries, [](const MeasuredEntry& first, const MeasuredEntry& second) {
+        return canonicallyPrecedes(first.path, second.path);
+    });
+    return listing;
+}
+
+RuleEnvironment ScanContext::ruleEnvironment() const {
+    auto signal = control->signal();
+    auto inspector = processes;
+    return RuleEnvironment{
+        user.homeDirectory,
+        user.uid,
+        protection,
+        processes->snapshot(),
+        now(),
+        grantedRoots,
+        [signal] { return signal->currentState() == ScanControlState::cancelled; },
+        [inspector](std::string_view folder, const std::vector<RunningProcess>& running) {
+            return inspector->fileUse(folder, running);
+        },
+    };
+}
+
+LocalizedMessage ScanContext::quitAction(const std::string& appName) {
+    return L::core::scan::quitActionAskToQuit(appName);
+}
+
+}  // namespace qm

@@ -1,0 +1,167 @@
+#include "core/scan/ScanCoordinator.h"
+
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <type_traits>
+
+#include "core/fs/CancellationError.h"
+#include "core/fs/IOPolicy.h"
+#include "core/scan/ScanCollector.h"
+
+namespace qm {
+
+// Everything one scan's thread owns.
+struct ScanCoordinator::Scan {
+    std::weak_ptr<ScanCoordinator> coordinator;
+    std::int64_t limit = 1;
+    std::vector<std::shared_ptr<const CandidateProvider>> providers;
+    ScanContext context;
+    std::shared_ptr<ScanEventStream> stream;
+    std::shared_ptr<ScanCollector> collector;
+    Timestamp startedAt;
+    std::shared_ptr<Completion> completion;
+};
+
+ScanCoordinator::ScanCoordinator(std::vector<std::shared_ptr<const CandidateProvider>> providers,
+                                 std::int64_t maxConcurrentProviders)
+    : providers_(std::move(providers)), maxConcurrentProviders_(maxConcurrentProviders < 2 ? 1 : maxConcurrentProviders) {}
+
+std::shared_ptr<ScanEventStream> ScanCoordinator::start(const ScanContext& context) {
+    IOPolicy::preventMaterializationForProcess();
+    auto stream = std::make_shared<ScanEventStream>();
+    std::vector<std::shared_ptr<const CandidateProvider>> enabled;
+    for (const auto& provider : providers_) {
+        if (context.scope.includes(provider->descriptor().id)) enabled.push_back(provider);
+    }
+    auto completion = std::make_shared<Completion>();
+    {
+        std::lock_guard lock(mutex_);
+        isRunning_ = true;
+        currentControl_ = context.control;
+        task_ = completion;
+    }
+    auto scan = std::make_unique<Scan>(Scan{weak_from_this(), maxConcurrentProviders_, std::move(enabled), context,
+                                            stream, std::make_shared<ScanCollector>(), context.now(), completion});
+    // Detached: the scan runs on whether or not anyone waits for it; its completion is the handle.
+    std::thread(&ScanCoordinator::run, std::move(scan)).detach();
+    return stream;
+}
+
+void ScanCoordinator::run(std::unique_ptr<Scan> owned) {
+    const auto completion = owned->completion;
+    {
+        const Scan& scan = *owned;
+        std::atomic<std::size_t> nextProvider{0};
+        {
+            // At most `limit` sources scan at once, taken in provider order; joined before going on.
+            const auto workerCount = std::min<std::size_t>(static_cast<std::size_t>(scan.limit), scan.providers.size());
+            std::vector<std::jthread> workers;
+            for (std::size_t index = 0; index < workerCount; ++index) {
+                workers.emplace_back([&scan, &nextProvider] {
+                    for (std::size_t next = nextProvider++; next < scan.providers.size(); next = nextProvider++) {
+                        runProvider(scan, *scan.providers[next]);
+                    }
+                });
+            }
+        }
+        const ScanSummary summary{scan.startedAt,
+                                  scan.context.now(),
+                                  scan.context.control->isCancelled(),
+                                  scan.collector->coverage(),
+                                  scan.collector->candidates(),
+                                  scan.collector->failures()};
+        if (auto coordinator = scan.coordinator.lock()) coordinator->finish(summary, scan.context.control);
+        scan.stream->send(ScanEvent{ScanEvent::Finished{summary}});
+        scan.stream->close();
+    }
+    owned.reset();  // the scan's context and services go before the scan counts as ended
+    {
+        std::lock_guard lock(completion->mutex);
+        completion->done = true;
+    }
+    completion->ended.notify_all();
+}
+
+void ScanCoordinator::runProvider(const Scan& scan, const CandidateProvider& provider) {
+    const ProviderID id = provider.descriptor().id;
+    const bool isAdvancedReview = ScanScope::advancedReviewProviders().contains(id);
+    const ScanContext context = isAdvancedReview ? scan.context.forAdvancedReview() : scan.context;
+    if (context.control->isCancelled()) return;
+    ScanEventStream& stream = *scan.stream;
+    ScanCollector& collector = *scan.collector;
+    stream.send(ScanEvent{ScanEvent::Started{id}});
+    // Counts go to the running source, whatever provider a candidate names; each event is
+    // tallied before it is sent.
+    const CandidateProvider::Emit emit = [&stream, &collector, &id](ScanEvent event) {
+        if (std::holds_alternative<ScanEvent::Candidate>(event.value)) {
+            collector.countCandidate(id);
+        } else if (const auto* coverage = std::get_if<ScanEvent::Coverage>(&event.value)) {
+            collector.appendCoverage(coverage->coverage);
+        }
+        stream.send(std::move(event));
+    };
+    std::string failure;
+    try {
+        provider.scan(context, emit);
+        stream.send(ScanEvent{ScanEvent::ProviderFinished{id, collector.count(id)}});
+        return;
+    } catch (const CancellationError&) {
+        return;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "unknown error";
+    }
+    stream.send(ScanEvent{ScanEvent::ProviderFailed{id, failure}});
+    collector.appendFailure(ProviderFailure{id, failure});
+}
+
+void ScanCoordinator::finish(const ScanSummary& summary, const std::shared_ptr<ScanControl>& control) {
+    std::lock_guard lock(mutex_);
+    lastSummary_ = summary;
+    if (currentControl_ == control) {
+        isRunning_ = false;
+        currentControl_ = nullptr;
+    }
+}
+
+void ScanCoordinator::waitUntilFinished() {
+    std::shared_ptr<Completion> task;
+    {
+        std::lock_guard lock(mutex_);
+        task = task_;
+    }
+    if (!task) return;
+    std::unique_lock lock(task->mutex);
+    task->ended.wait(lock, [&task] { return task->done; });
+}
+
+void ScanCoordinator::pause() {
+    if (auto control = currentControl()) control->pause();
+}
+
+void ScanCoordinator::resume() {
+    if (auto control = currentControl()) control->resume();
+}
+
+void ScanCoordinator::cancel() {
+    if (auto control = currentControl()) control->cancel();
+}
+
+std::optional<ScanSummary> ScanCoordinator::lastSummary() const {
+    std::lock_guard lock(mutex_);
+    return lastSummary_;
+}
+
+bool ScanCoordinator::isRunning() const {
+    std::lock_guard lock(mutex_);
+    return isRunning_;
+}
+
+std::shared_ptr<ScanControl> ScanCoordinator::currentControl() const {
+    std::lock_guard lock(mutex_);
+    return currentControl_;
+}
+
+}  // namespace qm

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/fs/CancellationError.h"
+#include "core/fs/DatalessTestMark.h"
+#include "core/scan/CandidateFactory.h"
+#include "tests/core/scan/ScanTestSupport.h"
+#include "tests/support/FixtureTree.h"
+
+namespace qm {
+namespace {
+
+using testing::contextFields;
+using testing::makeContext;
+
+CandidateFactory::PathSpec specFor(const std::string& path, ProviderID source = "developmentCaches") {
+    CandidateFactory::PathSpec spec;
+    spec.provider = std::move(source);
+    spec.group = "caches";
+    spec.path = path;
+    spec.name = LocalizedMessage::verbatim("item");
+    spec.itemClass = ItemClass::recreatable;
+    spec.priority = Priority::reviewFirst;
+    spec.recreatability = {Recreatability::Unknown{}};
+    spec.evidence = {Evidence{"known cache", std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high, std::nullopt}};
+    spec.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
+    return spec;
+}
+
+bool hasRestriction(const Candidate& candidate, const Restriction& restriction) {
+    return std::ranges::find(candidate.restrictions, restriction) != candidate.restrictions.end();
+}
+
+bool hasEvidenceTitled(const Candidate& candidate, const std::string& key) {
+    return std::ranges::any_of(candidate.evidence, [&](const Evidence& entry) { return entry.title.key == key; });
+}
+
+class CandidateFactoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.file("home/Library/Caches/x/one", 100);
+        tree.file("home/Library/Caches/x/sub/two", 200);
+    }
+    std::optional<Candidate> make(const CandidateFactory::PathSpec& spec) {
+        return CandidateFactory::makePathCandidate(spec, context);
+    }
+
+    testing::FixtureTree tree;
+    std::string home = tree.path("home").string();
+    ScanContext context = makeContext(home);
+};
+
+TEST_F(CandidateFactoryTest, RecreatableCleanFolderIsRecommended) {
+    const auto candidate = make(specFor("~/Library/Caches/x"));
+    ASSERT_TRUE(candidate.has_value());
+    const std::string path = home + "/Library/Caches/x";
+    EXPECT_EQ(candidate->location, path);
+    EXPECT_EQ(candidate->kind, (CandidateKind{CandidateKind::Path{path}}));
+    EXPECT_EQ(candidate->id.rawValue, "path:" + path);
+    EXPECT_EQ(candidate->itemClass, ItemClass::recreatable);
+    EXPECT_EQ(candidate->size.basis, SizeBasis::measured);
+    EXPECT_EQ(candidate->size.fileCount, 2);
+    EXPECT_TRUE(candidate->restrictions.empty());
+    EXPECT_TRUE(candidate->identity.has_value());
+    ASSERT_TRUE(candidate->protection.has_value());
+    EXPECT_FALSE(candidate->protection->isProtected);
+    EXPECT_EQ(candidate->evidence.back().title.key, "core.provider.evidence.fullyInspectedClean");
+    EXPECT_EQ(candidate->availableMethods.size(), 2u);
+    EXPECT_EQ(candidate->discoveredAt, testing::fixedNow);
+    EXPECT_TRUE(candidate->isRecommended);
+}
+
+TEST_F(CandidateFactoryTest, RecommendationNeedsEveryCondition) {
+    struct Case {
+        const char* name;
+        std::function<void(CandidateFactory::PathSpec&)> change;
+    };
+    const std::vector<Case> cases{
+        {"check dependencies", [](auto& spec) { spec.priority = Priority::checkDependencies; }},
+        {"no priority", [](auto& spec) { spec.priority.reset(); }},
+        {"medium evidence",
+         [](auto& spec) { spec.evidence.push_back({"maybe", std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::medium, std::nullopt}); }},
+        {"hidden review source", [](auto& spec) { spec.provider = "hiddenHomeCleanup"; }},
+        {"assistant source", [](auto& spec) { spec.provider = "assistantStorage"; }},
+        {"review first class", [](auto& spec) { spec.itemClass = ItemClass::reviewFirst; }},
+        {"running owner",
+         [](auto& spec) {
+             spec.owners = {ProcessOwner{"Tool", {"tool"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."}};
+         }},
+    };
+    for (const auto& entry : cases) {
+        auto spec = specFor("~/Library/Caches/x");
+        entry.change(spec);
+        auto fields = contextFields(home, {}, {testing::process(42, "tool")});
+        context = ScanContext(std::move(fields));
+        const auto candidate = make(spec);
+        ASSERT_TRUE(candidate.has_value()) << entry.name;
+        EXPECT_FALSE(candidate->isRecommended) << entry.name;
+    }
+}
+
+TEST_F(CandidateFactoryTest, RunningOwnerGivesOneRestrictionPerName) {
+    auto spec = specFor("~/Library/Caches/x");
+    spec.owners = {ProcessOwner{std::nullopt, {"tool", "helper"}, {}, std::nullopt, std::nullopt, std::nullopt, false,
+                                "Quit it."}};
+    context = ScanContext(contextFields(home, {},
+                                        {testing::process(7, "tool"), testing::process(9, "tool"),
+                                         testing::process(8, "helper")}));
+    const auto candidate = make(spec);
+    ASSERT_TRUE(candidate.has_value());
+    EXPECT_EQ(candidate->restrictions,
+              (std::vector<Restriction>{{Restriction::RunningProcess{"tool", 7, "Quit it."}},
+                                        {Restriction::RunningProcess{"helper", 8, "Quit it."}}}));
+}
+
+TEST_F(CandidateFactoryTest, ExcludedMissingAndRelativePathsGiveNothing) {
+    auto fields = contextFields(home);
+    fields.scope.excludedPaths = {"~/Library/Caches"};
+    context = ScanContext(std::move(fields));
+    EXPECT_FALSE(make(specFor("~/Library/Caches/x")).has_value());
+    context = makeContext(home);
+    EXPECT_FALSE(make(specFor("~/Library/Caches/missing")).has_value());
+    EXPECT_FALSE(make(specFor("Library/Caches/x")).has_value());
+    EXPECT_FALSE(make(specFor(home + "/Library/../Library/Caches/x")).has_value());
+}
+
+TEST_F(CandidateFactoryTest, FolderOfEmptyFoldersIsNoCandidate) {
+    tree.folder("home/empty");
+    tree.folder("home/hollow/a/b");
+    tree.folder("home/hollow/c");
+    EXPECT_FALSE(make(specFor("~/empty")).has_value());
+    EXPECT_FALSE(make(specFor("~/hollow")).has_value());
+}
+
+TEST_F(CandidateFactoryTest, ProtectedSystemLocation) {
+    const auto candidate = make(specFor("/etc/hostname"));
+    ASSERT_TRUE(candidate.has_value());
+    EXPECT_EQ(candidate->itemClass, ItemClass::protected_);
+    EXPECT_TRUE(hasEvidenceTitled(*candidate, "core.provider.evidence.systemLocation"));
+    EXPECT_TRUE(candidate->availableMethods.empty());
+    EXPECT_FALSE(candidate->priority.has_value());
+    EXPECT_FALSE(candidate->isRecommended);
+}
+
+TEST_F(CandidateFactoryTest, ProtectedContentInsideIsCountedWithExamples) {
+    tree.file("home/Library/Caches/x/key.pem", "secret");
+    const auto candidate = make(specFor("~/Library/Caches/x"));
+    ASSERT_TRUE(candidate.has_value());
+    EXPECT_TRUE(hasRestriction(*candidate, {Restriction::ContainsProtectedItems{1}}));
+    const auto found = std::ranges::find_if(candidate->evidence, [](const Evidence& entry) {
+        return entry.title.key == "core.provider.evidence.containsProtectedContent";
+    });
+    ASSERT_NE(found, candidate->evidence.end());
+    ASSERT_TRUE(found->detail.has_value());
+    EXPECT_TRUE(found->detail->english.starts_with("~/Library/Caches/x/key.pem — ")) << found->detail->english;
+    EXPECT_EQ(found->confidence, Confidence::high);
+    EXPECT_FALSE(candidate->isRecommended);
+}
+
+TEST_F(CandidateFactoryTest, FilesToReviewNameTheFirstThree) {
+    for (const char* name : {"a.bak", "b.bak", "c.bak", "d.bak", "e.bak"}) tree.file(std::string("home/review/") + name, 4);
+    auto spec = specFor("~/review");
+    const auto candidate = make(spec);
+    ASSERT_TRUE(candidate.has_value());
+    const auto found = std::ranges::find_if(candidate->restrictions, [](const Restriction& restriction) {
+        return std::holds_alternative<Restriction::ContainsItemsToReview>(restriction.value);
+    });
+    ASSERT_NE(found, candidate->restrictions.end());
+    const auto& review = std::get<Restriction::ContainsItemsToReview>(found->value);
+    EXPECT_EQ(review.count, 5);
+    EXPECT_EQ(std::ranges::count(review.detail.english, ','), 2);
+    EXPECT_EQ(review.detail.key, "");
+    const auto evidence = std::ranges::find_if(candidate->evidence, [](const Evidence& entry) {
+        return entry.title.key == "core.provider.evidence.containsFilesToReview";
+    });
+    ASSERT_NE(evidence, candidate->evidence.end());
+    EXPECT_EQ(evidence->confidence, Confidence::medium);
+    EXPECT_FALSE(candidate->isRecommended);
+}
+
+TEST_F(CandidateFactoryTest, CloudPlaceholdersAddUncertaintyAfterTheSourcesOwn) {
+    const auto file = tree.file("home/cloudy/file", 10);
+    const DatalessTestMark mark(file.string());
+    auto spec = specFor("~/cloudy");
+    spec.uncertainty = {"own doubt"};
+    const auto candidate = make(spec);
+    ASSERT_TRUE(candidate.has_value());
+    ASSERT_EQ(candidate->uncertainty.size(), 2u);
+    EXPECT_EQ(candidate->uncertainty[0].english, "own doubt");
+    EXPECT_EQ(candidate->uncertainty[1].english, "1 file is a cloud placeholder and was not downloaded.");
+}
+
+TEST_F(CandidateFactoryTest, RepeatedRestrictionsAppearOnce) {
+    auto spec = specFor("~/Library/Caches/x");
+    const Restriction held{Restriction::Excluded{"held back"}};
+    spec.restrictions = {held, {Restriction::CloudPlaceholder{}}, held};
+    const auto candidate = make(spec);
+    ASSERT_TRUE(candidate.has_value());
+    EXPECT_EQ(candidate->restrictions, (std::vector<Restriction>{held, {Restriction::CloudPlaceholder{}}}));
+}
+
+TEST_F(CandidateFactoryTest, PluginCleanerItemThatIsNoRecognisedBundle) {
+    auto spec = specFor("~/Library/Caches/x", "pluginCleaner");
+    spec.contentRole = ContentRole::pluginBundle;
+    const auto candidate = make(spec);
+    ASSERT_TRUE(candidate.has_value());
+    EXPECT_TRUE(std::ranges::any_of(candidate->restrictions, [](const Restriction& restriction) {
+        const auto* excluded = std::get_if<Restriction::Excluded>(&restriction.value);
+        return excluded && excluded->reason.key == "core.provider.restriction.notRecognisedPluginBundle" &&
+               excluded->reason.english == "It is not a plug-in bundle Plugin Cleaner recognises at this location.";
+    }));
+
+    EXPECT_EQ(candidate->availableMethods, (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}}));
+    EXPECT_EQ(candidate->inspection->role, ContentRole::generic);
+    EXPECT_FALSE(candidate->isRecommended);
+}
+
+TEST_F(CandidateFactoryTest, CancelledWalkFailsAndGivesThePermitBack) {
+    context.control->cancel();
+    EXPECT_THROW(make(specFor("~/Library/Caches/x")), CancellationError);
+    EXPECT_EQ(context.ioBudget->available(), 2);
+}
+
+TEST(InspectionGapMessagesTest, OneMessageForAllGaps) {
+    const auto single = inspectionGapMessages({{InspectionGap::AccessDenied{1}}});
+    EXPECT_EQ(single.key, "core.fs.gap.locationsUnreadable");
+    EXPECT_EQ(single.english, "1 location could not be read");
+    EXPECT_EQ(single.arguments, std::vector<LocalizedMessage::Argument>{LocalizedMessage::Argument::text("1")});
+    const auto joined = inspectionGapMessages({{InspectionGap::CloudItems{3}}, {InspectionGap::Cancelled{}}});
+    EXPECT_EQ(joined.key, "@joined");
+    EXPECT_EQ(joined.english, "3 items are stored in the cloud; the scan was cancelled");
+    const LocalizedMessage own("some.key", "could not read it", {});
+    EXPECT_EQ(inspectionGapMessages({{InspectionGap::Unreadable{own}}}), own);
+}
+
+TEST(OwnerRestrictionsTest, BlockingOwnersGiveDependencies) {
+    const LocalizedMessage action("a.key", "Quit Tool.", {});
+    ProcessOwner owner{"Tool", {}, {}, std::nullopt, std::nullopt, std::nullopt, true, action};
+    std::set<std::string> names;
+    const auto restrictions = CandidateFactory::runningOwnerRestrictions(
+        {testing::process(5, "a"), testing::process(6, "b")}, owner, names);
+    ASSERT_EQ(restrictions.size(), 1u);
+    const auto& dependency = std::get<Restriction::Dependency>(restrictions[0].value);
+    EXPECT_EQ(dependency.message.key, "core.system.process.ownerRunning");
+    EXPECT_EQ(dependency.message.english, "Tool (pid 5) is running. Quit Tool.");
+    EXPECT_EQ(names, std::set<std::string>{"Tool"});
+    EXPECT_TRUE(CandidateFactory::runningOwnerRestrictions({testing::process(7, "c")}, owner, names).empty());
+}
+
+TEST(CoverageTest, StatusFollowsTheSizeBasis) {
+    EXPECT_EQ(CandidateFactory::coverage("/p", "trash", std::nullopt, 1.5),
+              (LocationCoverage{"/p", "trash", {LocationStatus::NotPresent{}}, 1.5}));
+    MeasurementResult result;
+    result.size.basis = SizeBasis::measured;
+    result.size.fileCount = 4;
+    EXPECT_EQ(CandidateFactory::coverage("/p", "trash", result, 0).status,
+              (LocationStatus{LocationStatus::Scanned{4, ByteCount{0}}}));
+    result.size.basis = SizeBasis::partial;
+    result.size.allocated = ByteCount{9};
+    result.size.deniedCount = 2;
+    EXPECT_EQ(CandidateFactory::coverage("/p", "trash", result, 0).status,
+              (LocationStatus{LocationStatus::Partial{4, ByteCount{9}, 2}}));
+    result.size.basis = SizeBasis::unavailable;
+    EXPECT_EQ(CandidateFactory::coverage("/p", "trash", result, 0).status,
+              (LocationStatus{LocationStatus::AccessRequired{Permission::fullDiskAccess}}));
+}
+
+TEST(AppOwnerTest, QuitOwnerForTheScanningUser) {
+    const auto context = makeContext("/Users/me");
+    const auto owner = CandidateFactory::appOwner(context, "Xcode", {"Xcode.app/"});
+    EXPECT_EQ(owner.name, "Xcode");
+    EXPECT_EQ(owner.pathFragments, std::vector<std::string>{"Xcode.app/"});
+    EXPECT_EQ(owner.userID, context.user.uid);
+    EXPECT_FALSE(owner.blocksRemoval);
+    EXPECT_EQ(owner.action.english, "Quit Xcode before removal (you will be asked).");
+}
+
+TEST(ExampleNamesTest, LastComponents) {
+    const std::vector<ProtectedMatch> matches{{"/a/b/c.pem", "r", ""}, {"/a/dir/", "r", ""}, {"plain", "r", ""}};
+    EXPECT_EQ(CandidateFactory::exampleNames(matches), (std::vector<std::string>{"c.pem", "dir", "plain"}));
+}
+
+TEST(EvidenceHelpersTest, AllHighAndSettledReviews) {
+    EXPECT_TRUE(CandidateFactory::allEvidenceHigh({}));
+    EXPECT_FALSE(CandidateFactory::allEvidenceHigh(
+        {{"x", std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::medium, std::nullopt}}));
+    ContentInspection inspection;
+    inspection.reviewCount = 1;
+    inspection.reviewExamples = {{"/a", "r", ""}, {"/b", "r", ""}};
+    const auto settled = CandidateFactory::withoutSettledReviews(inspection, {"/a", "/b"});
+    EXPECT_TRUE(settled.reviewExamples.empty());
+    EXPECT_EQ(settled.reviewCount, 0);
+    EXPECT_EQ(CandidateFactory::withoutSettledReviews(inspection, {}), inspection);
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/scan/CandidateFactory.h"
+#include "tests/core/scan/ScanTestSupport.h"
+#include "tests/support/FixtureTree.h"
+
+namespace qm {
+namespace {
+
+using testing::contextFields;
+using testing::makeContext;
+
+// Answers every inspection with one fixed answer, or throws.
+class FakeHelper final : public PrivilegedInspecting {
+public:
+    explicit FakeHelper(std::optional<Answer> answer) : answer_(std::move(answer)) {}
+    Answer inspectPath(const std::string& path) override {
+        asked.push_back(path);
+        if (!answer_) throw std::runtime_error("connection lost");
+        return *answer_;
+    }
+    std::vector<std::string> asked;
+
+private:
+    std::optional<Answer> answer_;
+};
+
+std::vector<std::string> restrictionTexts(const Candidate& candidate) {
+    std::vector<std::string> texts;
+    for (const auto& restriction : candidate.restrictions) texts.push_back(restriction.message().english);
+    return texts;
+}
+
+class ReinspectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.file("home/cache/one", 100);
+        tree.file("home/cache/sub/two", 200);
+    }
+    Candidate scanned(const std::string& path = "~/cache") {
+        CandidateFactory::PathSpec spec;
+        spec.provider = "developmentCaches";
+        spec.path = path;
+        spec.itemClass = ItemClass::recreatable;
+        spec.priority = Priority::reviewFirst;
+        spec.recreatability = {Recreatability::Unknown{}};
+        spec.methods = {{DeletionMethod::MoveToTrash{}}};
+        auto candidate = CandidateFactory::makePathCandidate(spec, context);
+        EXPECT_TRUE(candidate.has_value());
+        EXPECT_TRUE(candidate->isRecommended);
+        return *candidate;
+    }
+
+    testing::FixtureTree tree;
+    std::string home = tree.path("home").string();
+    ScanContext context = makeContext(home);
+};
+
+TEST_F(ReinspectionTest, UnchangedItemStaysAsItWas) {
+    const auto before = scanned();
+    const auto after = CandidateFactory::reinspect(before, context);
+    EXPECT_TRUE(after.restrictions.empty());
+    EXPECT_TRUE(after.isRecommended);
+    EXPECT_EQ(after.inspection->digest, before.inspection->digest);
+}
+
+TEST_F(ReinspectionTest, ChangedContentsGiveFreshRestrictions) {
+    const auto before = scanned();
+    tree.file("home/cache/key.pem", "secret");
+    const auto after = CandidateFactory::reinspect(before, context);
+    EXPECT_EQ(after.restrictions, (std::vector<Restriction>{{Restriction::ContainsProtectedItems{1}}}));
+    EXPECT_FALSE(after.isRecommended);
+    EXPECT_NE(after.inspection->digest, before.inspection->digest);
+    EXPECT_EQ(after.size.fileCount, 3);
+}
+
+TEST_F(ReinspectionTest, VanishedItem) {
+    const auto before = scanned();
+    std::filesystem::remove_all(tree.path("home/cache"));
+    const auto after = CandidateFactory::reinspect(before, context);
+    EXPECT_EQ(restrictionTexts(after), std::vector<std::string>{"It no longer exists."});
+    EXPECT_EQ(after.restrictions[0], (Restriction{Restriction::NotDeletableHere{
+                                          LocalizedMessage("core.provider.reinspect.noLongerExists",
+                                                           "It no longer exists.", {})}}));
+    EXPECT_FALSE(after.cleanupRule.has_value());
+    EXPECT_FALSE(after.isRecommended);
+}
+
+TEST_F(ReinspectionTest, ReplacedItemIsStillMeasured) {
+    const auto before = scanned();
+    // Made before the old one goes, so it cannot reuse its inode.
+    tree.file("home/replacement/other", 5);
+    std::filesystem::remove_all(tree.path("home/cache"));
+    std::filesystem::rename(tree.path("home/replacement"), tree.path("home/cache"));
+    const auto after = CandidateFactory::reinspect(before, context);
+    EXPECT_EQ(restrictionTexts(after), std::vector<std::string>{"It was replaced since the scan. Rescan to review it."});
+    EXPECT_EQ(std::get<Restriction::NotDeletableHere>(after.restrictions[0].value).message.key,
+              "core.provider.reinspect.replacedSinceScan");
+    EXPECT_EQ(after.size.fileCount, 1);
+}
+
+TEST_F(ReinspectionTest, FileWhoseSizeChangedIsNotReplaced) {
+    tree.file("home/file.bin", 10);
+    const auto before = scanned("~/file.bin");
+    tree.file("home/file.bin", 20);
+    const auto after = CandidateFactory::reinspect(before, context);
+    EXPECT_TRUE(after.restrictions.empty());
+}
+
+TEST_F(ReinspectionTest, FailedWalkSaysWhy) {
+    const auto before = scanned();
+    context.control->cancel();
+    const auto after = CandidateFactory::reinspect(before, context);
+    EXPECT_EQ(restrictionTexts(after),
+              std::vector<std::string>{"Not everything inside was inspected (it could not be inspected again "
+                                       "(cancelled)), so it cannot be removed as a whole."});
+    EXPECT_EQ(context.ioBudget->available(), 2);
+}
+
+TEST_F(ReinspectionTest, OtherKindsAndUninspectedCandidatesComeBackUnchanged) {
+    Candidate image = testing::candidate("docker", "/x");
+    image.kind = {CandidateKind::DockerImage{"sha256:1"}};
+    image.restrictions = {{Restriction::Excluded{"kept"}}};
+    image.inspection = ContentInspection{};
+    EXPECT_EQ(CandidateFactory::reinspect(image, context), image);
+    Candidate uninspected = testing::candidate("trash", home + "/gone");
+    EXPECT_EQ(CandidateFactory::reinspect(uninspected, context), uninspected);
+}
+
+TEST_F(ReinspectionTest, SimulatorDeviceIsMeasuredAtItsLocation) {
+    Candidate device = scanned();
+    device.kind = {CandidateKind::SimulatorDevice{"UDID"}};
+    tree.file("home/cache/three", 1);
+    const auto after = CandidateFactory::reinspect(device, context);
+    EXPECT_EQ(after.size.fileCount, 3);
+}
+
+TEST_F(ReinspectionTest, ProviderExclusionsStayAndRecomputedRestrictionsAreReplaced) {
+    Candidate before = scanned();
+    const LocalizedMessage action("quit.key", "Quit Tool first.", {});
+    const Restriction own{Restriction::Excluded{"The source holds this back."}};
+    const Restriction unrelated{Restriction::Dependency{"A provider's own dependency."}};
+    const Restriction oldOwner{Restriction::Dependency{CandidateFactory::ownerRunningMessage("Tool", 1, action)}};
+    before.owners = {ProcessOwner{"Tool", {"tool"}, {}, std::nullopt, std::nullopt, std::nullopt, true, action}};
+    before.restrictions = {own, unrelated, oldOwner, {Restriction::ContainsProtectedItems{9}}};
+    context = ScanContext(contextFields(home, {}, {testing::process(33, "tool")}));
+    const auto after = CandidateFactory::reinspect(before, context);
+    EXPECT_EQ(after.restrictions,
+              (std::vector<Restriction>{own, unrelated,
+                                        {Restriction::Dependency{CandidateFactory::ownerRunningMessage("Tool", 33, action)}}}));
+}
+
+TEST_F(ReinspectionTest, RunningProcessStaysWithoutOwners) {
+    Candidate before = scanned();
+    const Restriction running{Restriction::RunningProcess{"app", 4, "Quit app."}};
+    before.restrictions = {running};
+    const auto after = CandidateFactory::reinspect(before, context);
+    EXPECT_EQ(after.restrictions, std::vector<Restriction>{running});
+    EXPECT_FALSE(after.isRecommended);
+}
+
+TEST_F(ReinspectionTest, ProcessRunningFromInside) {
+    const auto before = scanned();
+    context = ScanContext(contextFields(
+        home, {}, {testing::process(12, "daemon", home + "/cache/sub/daemon")}));
+    const auto after = CandidateFactory::reinspect(before, context);
+    EXPECT_EQ(restrictionTexts(after),
+              std::vector<std::string>{"daemon (pid 12) is running from inside this folder. Stop it first."});
+}
+
+class HelperRoadTest : public ReinspectionTest {
+protected:
+    Candidate privileged() {
+        Candidate candidate = scanned();
+        candidate.availableMethods = {{DeletionMethod::PrivilegedDelete{}}};
+        return candidate;
+    }
+    void useHelper(std::optional<PrivilegedInspecting::Answer> answer) {
+        auto fields = contextFields(home);
+        helper = std::make_shared<FakeHelper>(std::move(answer));
+        fields.privileged = helper;
+        context = ScanContext(std::move(fields));
+    }
+    std::shared_ptr<FakeHelper> helper;
+};
+
+TEST_F(HelperRoadTest, WithoutTheHelper) {
+    const auto before = privileged();
+    std::filesystem::remove_all(tree.path("home/cache"));
+    const auto after = CandidateFactory::reinspect(before, context);
+    EXPECT_EQ(restrictionTexts(after),
+              std::vector<std::string>{
+                  "Checking it again needs the administrator helper. Install and approve it, then rescan."});
+    EXPECT_EQ(after.size, before.size);
+}
+
+TEST_F(HelperRoadTest, AnswersItCannotUse) {
+    const std::string failedText =
+        "Not everything inside was inspected (the helper could not inspect it again), so it cannot be removed as a whole.";
+    for (const auto& answer : {std::optional<PrivilegedInspecting::Answer>{PrivilegedInspecting::Unexpected{}},
+                               std::optional<PrivilegedInspecting::Answer>{}}) {
+        useHelper(answer);
+        const auto after = CandidateFactory::reinspect(privileged(), context);
+        EXPECT_EQ(restrictionTexts(after), std::vector<std::string>{failedText});
+    }
+    useHelper(PrivilegedInspecting::Rejected{"The path is protected."});
+    const auto after = CandidateFactory::reinspect(privileged(), context);
+    EXPECT_EQ(restrictionTexts(after),
+              std::vector<std::string>{"Not everything inside was inspected (the helper could not inspect it again "
+                                       "(The path is protected.)), so it cannot be removed as a whole."});
+    EXPECT_EQ(helper->asked, std::vector<std::string>{home + "/cache"});
+}
+
+TEST_F(HelperRoadTest, InspectedAnswerReplacesSizeAndInspection) {
+    ContentInspection inspection;
+    inspection.gaps = {{InspectionGap::AccessDenied{2}}};
+    SizeMeasurement size = SizeMeasurement::unavailable();
+    size.fileCount = 77;
+    useHelper(PrivilegedInspecting::Inspected{size, inspection});
+    const auto after = CandidateFactory::reinspect(privileged(), context);
+    EXPECT_EQ(after.size.fileCount, 77);
+    EXPECT_EQ(after.inspection, inspection);
+    EXPECT_EQ(restrictionTexts(after),
+              std::vector<std::string>{"Not everything inside was inspected (2 locations could not be read), so it cannot be removed as a whole."});
+}
+
+}  // namespace
+}  // namespace qm

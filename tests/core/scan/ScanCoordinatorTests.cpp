@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "core/fs/CancellationError.h"
+#include "core/scan/ScanCoordinator.h"
+#include "tests/core/scan/ScanTestSupport.h"
+
+namespace qm {
+namespace {
+
+using testing::candidate;
+using testing::drain;
+using testing::makeContext;
+using testing::provider;
+
+using Emit = CandidateProvider::Emit;
+
+// Short labels of events, so whole streams compare at once.
+std::string label(const ScanEvent& event) {
+    return std::visit(
+        [](const auto& value) -> std::string {
+            using Case = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Case, ScanEvent::Started>) return "started " + value.providerID.rawValue;
+            if constexpr (std::is_same_v<Case, ScanEvent::Progress>) return "progress " + value.text;
+            if constexpr (std::is_same_v<Case, ScanEvent::Candidate>) return "candidate " + value.candidate.location;
+            if constexpr (std::is_same_v<Case, ScanEvent::Coverage>) return "coverage " + value.coverage.path;
+            if constexpr (std::is_same_v<Case, ScanEvent::ProviderFinished>) {
+                return "finished " + value.providerID.rawValue + " " + std::to_string(value.candidateCount);
+            }
+            if constexpr (std::is_same_v<Case, ScanEvent::ProviderFailed>) {
+                return "failed " + value.providerID.rawValue + ": " + value.message;
+            }
+            if constexpr (std::is_same_v<Case, ScanEvent::Finished>) return "scan finished";
+            return "other";
+        },
+        event.value);
+}
+
+std::vector<std::string> labels(const std::vector<ScanEvent>& events) {
+    std::vector<std::string> result;
+    for (const auto& event : events) result.push_back(label(event));
+    return result;
+}
+
+// The labels of one source's events, in stream order.
+std::vector<std::string> labelsOf(const std::vector<ScanEvent>& events, const std::string& id) {
+    std::vector<std::string> result;
+    for (const auto& text : labels(events)) {
+        if (text.find(id) != std::string::npos) result.push_back(text);
+    }
+    return result;
+}
+
+const ScanSummary& summaryOf(const std::vector<ScanEvent>& events) {
+    return std::get<ScanEvent::Finished>(events.back().value).summary;
+}
+
+ScanEvent coverageEvent(const std::string& path, const ProviderID& id) {
+    return {ScanEvent::Coverage{LocationCoverage{path, id, {LocationStatus::NotPresent{}}, 0}}};
+}
+
+class ScanCoordinatorTest : public ::testing::Test {
+protected:
+    std::vector<ScanEvent> runScan(std::vector<std::shared_ptr<const CandidateProvider>> providers,
+                                   std::int64_t limit = 2) {
+        coordinator = std::make_shared<ScanCoordinator>(std::move(providers), limit);
+        auto stream = coordinator->start(context);
+        auto events = drain(*stream);
+        coordinator->waitUntilFinished();
+        return events;
+    }
+
+    ScanContext context = makeContext("/home/tester");
+    std::shared_ptr<ScanCoordinator> coordinator;
+};
+
+TEST_F(ScanCoordinatorTest, SourceEventsAreFramedAndCounted) {
+    const auto events = runScan({provider("trash", [](const ScanContext&, const Emit& emit) {
+        emit({ScanEvent::Candidate{candidate("trash", "/a")}});
+        emit(coverageEvent("/cov1", "trash"));
+        emit({ScanEvent::Candidate{candidate("trash", "/b")}});
+        emit({ScanEvent::Progress{"trash", "half"}});
+        emit({ScanEvent::Candidate{candidate("trash", "/c")}});
+        emit(coverageEvent("/cov2", "trash"));
+    })});
+    EXPECT_EQ(labels(events),
+              (std::vector<std::string>{"started trash", "candidate /a", "coverage /cov1", "candidate /b",
+                                        "progress half", "candidate /c", "coverage /cov2", "finished trash 3",
+                                        "scan finished"}));
+    const auto& summary = summaryOf(events);
+    EXPECT_EQ(summary.candidateCount, 3);
+    ASSERT_EQ(summary.coverage.size(), 2u);
+    EXPECT_EQ(summary.coverage[1].path, "/cov2");
+    EXPECT_FALSE(summary.wasCancelled);
+    EXPECT_EQ(coordinator->lastSummary(), summary);
+    EXPECT_FALSE(coordinator->isRunning());
+}
+
+TEST_F(ScanCoordinatorTest, ScopeWithoutSourcesGivesOnlyTheFinishedEvent) {
+    int clockReadings = 0;
+    auto fields = testing::contextFields("/home/tester");
+    fields.scope.enabledProviders = {"docker"};
+    fields.now = [&clockReadings] {
+        ++clockReadings;
+        return testing::fixedNow + std::chrono::seconds(clockReadings);
+    };
+    context = ScanContext(std::move(fields));
+    const auto events = runScan({provider("trash", [](const ScanContext&, const Emit&) { FAIL(); })});
+    ASSERT_EQ(labels(events), std::vector<std::string>{"scan finished"});
+    const auto& summary = summaryOf(events);
+    EXPECT_EQ(summary.candidateCount, 0);
+    EXPECT_TRUE(summary.coverage.empty());
+    EXPECT_TRUE(summary.failures.empty());
+    EXPECT_EQ(summary.startedAt, testing::fixedNow + std::chrono::seconds(1));
+    EXPECT_EQ(summary.finishedAt, testing::fixedNow + std::chrono::seconds(2));
+}
+
+TEST_F(ScanCoordinatorTest, ThrowingSourceFailsAloneWithItsMessage) {
+    const auto events = runScan({
+        provider("trash",
+                 [](const ScanContext&, const Emit& emit) {
+                     emit({ScanEvent::Candidate{candidate("trash", "/kept")}});
+                     throw std::runtime_error("disk on fire");
+                 }),
+        provider("installers",
+                 [](const ScanContext&, const Emit& emit) {
+                     emit({ScanEvent::Candidate{candidate("installers", "/x")}});
+                 }),
+    });
+    EXPECT_EQ(labelsOf(events, "trash"),
+              (std::vector<std::string>{"started trash", "failed trash: disk on fire"}));
+    EXPECT_EQ(labelsOf(events, "installers"),
+              (std::vector<std::string>{"started installers", "finished installers 1"}));
+    const auto& summary = summaryOf(events);
+    ASSERT_EQ(summary.failures.size(), 1u);
+    EXPECT_EQ(summary.failures[0], (ProviderFailure{"trash", "disk on fire"}));
+    EXPECT_EQ(summary.candidateCount, 2);
+    EXPECT_EQ(labels(events).back(), "scan finished");
+}
+
+TEST_F(ScanCoordinatorTest, CandidatesCountForTheRunningSource) {
+    const auto events = runScan({provider("trash", [](const ScanContext&, const Emit& emit) {
+        emit({ScanEvent::Candidate{candidate("installers", "/foreign")}});
+    })});
+    EXPECT_EQ(labelsOf(events, "trash").back(), "finished trash 1");
+}
+
+TEST_F(ScanCoordinatorTest, CancelBeforeStartRunsNoSource) {
+    context.control->cancel();
+    const auto events = runScan({provider("trash", [](const ScanContext&, const Emit&) { FAIL(); }),
+                                 provider("installers", [](const ScanContext&, const Emit&) { FAIL(); })});
+    ASSERT_EQ(labels(events), std::vector<std::string>{"scan finished"});
+    EXPECT_TRUE(summaryOf(events).wasCancelled);
+}
+
+TEST_F(ScanCoordinatorTest, SourcesCancelledWhileScanningEndWithoutTerminalEvents) {
+    std::atomic<int> waiting{0};
+    const auto waitForCancel = [&waiting](const ScanContext& scan, const Emit& emit) {
+        emit({ScanEvent::Progress{"", "begun"}});
+        ++waiting;
+        for (;;) {
+            scan.control->checkpoint();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    coordinator = std::make_shared<ScanCoordinator>(
+        std::vector<std::shared_ptr<const CandidateProvider>>{provider("trash", waitForCancel),
+                                                              provider("installers", waitForCancel),
+                                                              provider("docker", waitForCancel)},
+        2);
+    auto stream = coordinator->start(context);
+    while (waiting < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(coordinator->isRunning());
+    coordinator->cancel();
+    const auto events = drain(*stream);
+    coordinator->waitUntilFinished();
+    for (const auto& text : labels(events)) {
+        EXPECT_EQ(text.find("finished trash"), std::string::npos);
+        EXPECT_EQ(text.find("finished installers"), std::string::npos);
+        EXPECT_EQ(text.find("failed"), std::string::npos);
+        EXPECT_EQ(text.find("docker"), std::string::npos);
+    }
+    EXPECT_EQ(labels(events).size(), 5u);
+    EXPECT_TRUE(summaryOf(events).wasCancelled);
+    EXPECT_FALSE(coordinator->isRunning());
+}
+
+TEST_F(ScanCoordinatorTest, CancelAfterEverySourceReturnedStillCountsAsCancelled) {
+    const auto events = runScan({provider("trash", [this](const ScanContext&, const Emit&) {
+        context.control->cancel();
+    })});
+    EXPECT_EQ(labelsOf(events, "trash"), (std::vector<std::string>{"started trash", "finished trash 0"}));
+    EXPECT_TRUE(summaryOf(events).wasCancelled);
+}
+
+TEST_F(ScanCoordinatorTest, NeverMoreThanTheLimitScanAtOnce) {
+    for (const std::int64_t limit : {-3, 0, 1, 2}) {
+        std::atomic<int> active{0};
+        std::atomic<int> most{0};
+        std::vector<std::shared_ptr<const CandidateProvider>> providers;
+        for (const char* id : {"trash", "installers", "docker", "finalCut", "simulators"}) {
+            providers.push_back(provider(id, [&active, &most](const ScanContext&, const Emit&) {
+                const int now = ++active;
+                int seen = most.load();
+                while (now > seen && !most.compare_exchange_weak(seen, now)) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+                --active;
+            }));
+        }
+        const auto events = runScan(providers, limit);
+        const std::int64_t expected = std::max<std::int64_t>(limit, 1);
+        EXPECT_EQ(coordinator->maxConcurrentProviders(), expected) << limit;
+        EXPECT_EQ(most.load(), expected) << limit;
+        EXPECT_EQ(events.size(), 11u) << limit;
+    }
+}
+
+TEST_F(ScanCoordinatorTest, AdvancedReviewSourcesFollowTheirOwnControl) {
+    auto fields = testing::contextFields("/home/tester");
+    fields.scope.includeAdvancedReview = true;
+    fields.advancedReviewControl = std::make_shared<ScanControl>();
+    fields.advancedReviewControl->cancel();
+    context = ScanContext(std::move(fields));
+    const auto events = runScan({provider("hiddenHomeCleanup", [](const ScanContext&, const Emit&) { FAIL(); }),
+                                 provider("trash", [](const ScanContext&, const Emit&) {})});
+    EXPECT_EQ(labels(events),
+              (std::vector<std::string>{"started trash", "finished trash 0", "scan finished"}));
+    EXPECT_FALSE(summaryOf(events).wasCancelled);
+}
+
+TEST_F(ScanCoordinatorTest, AdvancedReviewSourcesGetTheReviewControl) {
+    auto fields = testing::contextFields("/home/tester");
+    fields.scope.includeAdvancedReview = true;
+    fields.advancedReviewControl = std::make_shared<ScanControl>();
+    const auto reviewControl = fields.advancedReviewControl;
+    context = ScanContext(std::move(fields));
+    std::shared_ptr<ScanControl> seen;
+    runScan({provider("assistantStorage", [&seen](const ScanContext& scan, const Emit&) {
+        seen = scan.control;
+        EXPECT_EQ(scan.advancedReviewControl, nullptr);
+    })});
+    EXPECT_EQ(seen, reviewControl);
+}
+
+TEST_F(ScanCoordinatorTest, AnEarlierScanEndingDoesNotEndTheLaterOne) {
+    std::atomic<bool> release{false};
+    coordinator = std::make_shared<ScanCoordinator>(
+        std::vector<std::shared_ptr<const CandidateProvider>>{provider(
+            "trash",
+            [&release](const ScanContext& scan, const Emit&) {
+                while (!release && !scan.control->isCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            })},
+        2);
+    auto first = coordinator->start(context);
+    const ScanContext second = makeContext("/home/tester");
+    auto secondStream = coordinator->start(second);
+    context.control->cancel();
+    drain(*first);
+    EXPECT_TRUE(coordinator->isRunning());
+    EXPECT_EQ(coordinator->currentControl(), second.control);
+    release = true;
+    drain(*secondStream);
+    coordinator->waitUntilFinished();
+    EXPECT_FALSE(coordinator->isRunning());
+    EXPECT_EQ(coordinator->currentControl(), nullptr);
+}
+
+TEST_F(ScanCoordinatorTest, ControlsWithoutAScanDoNothing) {
+    coordinator = std::make_shared<ScanCoordinator>(std::vector<std::shared_ptr<const CandidateProvider>>{}, 2);
+    coordinator->pause();
+    coordinator->resume();
+    coordinator->cancel();
+    coordinator->waitUntilFinished();
+    EXPECT_FALSE(coordinator->isRunning());
+    EXPECT_FALSE(coordinator->lastSummary().has_value());
+}
+
+TEST_F(ScanCoordinatorTest, ScanOutlivesItsCoordinator) {
+    auto stream = std::make_shared<ScanCoordinator>(
+                      std::vector<std::shared_ptr<const CandidateProvider>>{provider(
+                          "trash", [](const ScanContext&, const Emit&) {
+                              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                          })},
+                      2)
+                      ->start(context);
+    const auto events = drain(*stream);
+    EXPECT_EQ(labels(events).back(), "scan finished");
+}
+
+}  // namespace
+}  // namespace qm

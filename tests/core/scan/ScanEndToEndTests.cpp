@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/scan/CandidateFactory.h"
+#include "core/scan/ScanCoordinator.h"
+#include "core/scan/ScanResults.h"
+#include "tests/core/scan/ScanTestSupport.h"
+#include "tests/support/FixtureTree.h"
+
+namespace qm {
+namespace {
+
+using Emit = CandidateProvider::Emit;
+
+// A source that offers each of its folders through the candidate factory and reports the
+// coverage of each.
+std::shared_ptr<const CandidateProvider> folderSource(ProviderID id, std::vector<std::string> folders) {
+    return testing::provider(id, [id, folders](const ScanContext& context, const Emit& emit) {
+        for (const auto& folder : folders) {
+            context.control->checkpoint();
+            CandidateFactory::PathSpec spec;
+            spec.provider = id;
+            spec.group = id.rawValue;
+            spec.path = folder;
+            spec.name = LocalizedMessage::verbatim(folder);
+            spec.itemClass = ItemClass::recreatable;
+            spec.priority = Priority::reviewFirst;
+            spec.recreatability = {Recreatability::Unknown{}};
+            spec.methods = {{DeletionMethod::MoveToTrash{}}};
+            const auto candidate = CandidateFactory::makePathCandidate(spec, context);
+            const auto measured = context.measure(folder, ContentRole::generic, {}, std::nullopt, false, false);
+            emit({ScanEvent::Coverage{CandidateFactory::coverage(context.expand(folder), id, measured, 0)}});
+            if (candidate) emit({ScanEvent::Candidate{*candidate}});
+        }
+    });
+}
+
+TEST(ScanEndToEndTest, FixtureHomeThroughCoordinatorFactoryMeasurerAndProtection) {
+    testing::FixtureTree tree;
+    tree.file("home/Library/Caches/app/blob", 1000);
+    tree.file("home/Library/Caches/app/more/blob2", 2000);
+    tree.file("home/Library/Caches/tool/cert.pem", "secret");
+    tree.file("home/Library/Caches/tool/data", 10);
+    tree.folder("home/Library/Caches/empty/inner");
+    const std::string home = tree.path("home").string();
+    const ScanContext context = testing::makeContext(home);
+
+    auto coordinator = std::make_shared<ScanCoordinator>(
+        std::vector<std::shared_ptr<const CandidateProvider>>{
+            folderSource("developmentCaches", {"~/Library/Caches/app", "~/Library/Caches/empty"}),
+            folderSource("browserCaches", {"~/Library/Caches/tool", "~/Library/Caches/missing"}),
+        },
+        2);
+    ScanResults results;
+    const auto generation = results.beginScan();
+    auto stream = coordinator->start(context);
+    while (auto event = stream->next()) ASSERT_TRUE(results.apply(*event, generation));
+    coordinator->waitUntilFinished();
+
+    ASSERT_TRUE(results.summary.has_value());
+    EXPECT_EQ(results.summary->candidateCount, 2);
+    EXPECT_EQ(results.summary->coverage.size(), 4u);
+    EXPECT_TRUE(results.summary->failures.empty());
+    EXPECT_EQ(results.completed.size(), 2u);
+
+    const auto& app = results.candidates.at(CandidateID{"path:" + home + "/Library/Caches/app"});
+    EXPECT_TRUE(app.isRecommended);
+    EXPECT_EQ(app.size.fileCount, 2);
+    EXPECT_TRUE(results.isSelectable(app));
+
+    const auto& tool = results.candidates.at(CandidateID{"path:" + home + "/Library/Caches/tool"});
+    EXPECT_FALSE(tool.isRecommended);
+    EXPECT_EQ(tool.restrictions, (std::vector<Restriction>{{Restriction::ContainsProtectedItems{1}}}));
+    EXPECT_FALSE(results.isSelectable(tool));
+
+    std::map<std::string, std::size_t> statuses;
+    for (const auto& row : results.coverage) statuses[row.path] = row.status.value.index();
+    EXPECT_EQ(statuses.at(home + "/Library/Caches/missing"), 4u);  // not present
+    EXPECT_EQ(statuses.at(home + "/Library/Caches/app"), 0u);      // scanned
+}
+
+}  // namespace
+}  // namespace qm
