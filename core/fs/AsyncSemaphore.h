@@ -17,6 +17,18 @@ namespace qm {
 // release without an acquire raises the count above the limit, unchecked.
 class AsyncSemaphore {
 public:
+    // Holds one permit for its scope: taken when made, given back when it goes, also on a throw.
+    class Permit {
+    public:
+        explicit Permit(AsyncSemaphore& semaphore) : semaphore_(semaphore) { semaphore_.acquire(); }
+        ~Permit() { semaphore_.release(); }
+        Permit(const Permit&) = delete;
+        Permit& operator=(const Permit&) = delete;
+
+    private:
+        AsyncSemaphore& semaphore_;
+    };
+
     // Starts with `limit` permits; a limit below 1 counts as 1.
     explicit AsyncSemaphore(std::int64_t limit);
     AsyncSemaphore(const AsyncSemaphore&) = delete;

@@ -10,6 +10,7 @@
 #include "core/model/Uniqued.h"
 #include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactorySteps.h"
+#include "core/scan/InspectionGapMessages.h"
 
 namespace qm::CandidateFactory {
 

@@ -115,11 +115,3 @@ LocalizedMessage inspectFailedMessage(const std::string& errorText);
 LocalizedMessage processRunningInsideMessage(const std::string& name, std::int32_t pid);
 
 }  // namespace qm::CandidateFactory
-
-namespace qm {
-
-// One message for the gaps of an inspection: each gap's own text, in order, joined with "; "
-// (a single gap gives its own message).
-LocalizedMessage inspectionGapMessages(const std::vector<InspectionGap>& gaps);
-
-}  // namespace qm

@@ -5,17 +5,6 @@
 #include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactory.h"
 
-namespace qm {
-
-LocalizedMessage inspectionGapMessages(const std::vector<InspectionGap>& gaps) {
-    std::vector<LocalizedMessage> parts;
-    parts.reserve(gaps.size());
-    for (const auto& gap : gaps) parts.push_back(gap.message());
-    return LocalizedMessage::joined(parts, "; ");
-}
-
-}  // namespace qm
-
 namespace qm::CandidateFactory {
 
 bool allEvidenceHigh(const std::vector<Evidence>& evidence) {

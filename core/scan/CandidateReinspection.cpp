@@ -7,9 +7,11 @@
 
 #include "core/catalog/L.h"
 #include "core/model/Uniqued.h"
+#include "core/privileged/HelperReply.h"
 #include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactory.h"
 #include "core/scan/CandidateFactorySteps.h"
+#include "core/scan/InspectionGapMessages.h"
 
 namespace qm::CandidateFactory {
 
@@ -73,20 +75,21 @@ void inspectThroughHelper(const std::string& path, const ScanContext& context, C
         copy.restrictions.push_back({Restriction::NotDeletableHere{L::core::provider::reinspectNeedsHelper()}});
         return;
     }
-    PrivilegedInspecting::Answer answer;
+    PrivilegedResponse answer;
     try {
-        answer = context.privileged->inspectPath(path);
+        answer = context.privileged->perform({PrivilegedRequest::InspectPath{path}});
     } catch (...) {
+        // Whatever broke the call, the user learns only that the helper could not look again.
         incomplete(L::core::provider::reinspectHelperFailed());
         return;
     }
-    if (auto* inspected = std::get_if<PrivilegedInspecting::Inspected>(&answer)) {
+    if (const auto* inspected = std::get_if<PrivilegedResponse::Inspected>(&answer.value)) {
         copy.size = inspected->size;
         applyInspection(inspected->inspection, copy);
-    } else if (const auto* rejected = std::get_if<PrivilegedInspecting::Rejected>(&answer)) {
-        incomplete(helperFailedMessage(LocalizedMessage::verbatim(rejected->reason)));
-    } else if (const auto* failed = std::get_if<PrivilegedInspecting::Failed>(&answer)) {
-        incomplete(helperFailedMessage(LocalizedMessage::verbatim(failed->reason)));
+    } else if (const auto* rejected = std::get_if<PrivilegedResponse::Rejected>(&answer.value)) {
+        incomplete(helperFailedMessage(HelperReply::message(rejected->reason)));
+    } else if (const auto* failed = std::get_if<PrivilegedResponse::Failed>(&answer.value)) {
+        incomplete(helperFailedMessage(HelperReply::message(failed->reason)));
     } else {
         incomplete(L::core::provider::reinspectHelperFailed());
     }

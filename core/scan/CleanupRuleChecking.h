@@ -67,7 +67,7 @@ public:
 };
 
 // Knows no rule: names no unit and refuses no zone. Stands in until the verified rules exist.
-class NoCleanupRules final : public CleanupRuleChecking {
+class NoCleanupRules : public CleanupRuleChecking {
 public:
     std::optional<CleanupUnit> unit(std::string_view, std::string_view) const override { return std::nullopt; }
     std::vector<ProcessOwner> owners(const CleanupUnit&, std::uint32_t) const override { return {}; }

@@ -5,8 +5,7 @@
 namespace qm::ProviderRegistry {
 
 std::vector<std::shared_ptr<const CandidateProvider>> defaultProviders() {
-    // Each source joins this list, in registry order, when it is built; LargeLocationProvider
-    // comes with topCount 30.
+    // Sources join in registry order as they are built (LargeLocationProvider with topCount 30).
     return {};
 }
 

@@ -26,18 +26,6 @@ std::optional<struct stat> lstatOf(const std::string& path) {
     return status;
 }
 
-// Gives the permit back when the measurement ends, however it ends.
-class PermitGuard {
-public:
-    explicit PermitGuard(AsyncSemaphore& semaphore) : semaphore_(semaphore) { semaphore_.acquire(); }
-    ~PermitGuard() { semaphore_.release(); }
-    PermitGuard(const PermitGuard&) = delete;
-    PermitGuard& operator=(const PermitGuard&) = delete;
-
-private:
-    AsyncSemaphore& semaphore_;
-};
-
 }  // namespace
 
 ScanContext::ScanContext(ScanContextFields fields) : ScanContextFields(std::move(fields)) {
@@ -152,7 +140,7 @@ std::optional<MeasurementResult> ScanContext::measure(std::string_view path, Con
     if (!lstatOf(expanded)) return std::nullopt;
     // A walk too small to reach its own checkpoint must still hold while paused and end when cancelled.
     control->checkpoint();
-    PermitGuard permit(*ioBudget);
+    const AsyncSemaphore::Permit permit(*ioBudget);
     std::optional<DescendantPolicy> policy;
     if (applyProtection) policy = protection.descendantPolicy(expanded, role, exempted);
     std::vector<std::string> exclusions;
@@ -210,6 +198,8 @@ RuleEnvironment ScanContext::ruleEnvironment() const {
         },
     };
 }
+
+void ScanContext::releaseIOBudget() const { ioBudget->release(); }
 
 LocalizedMessage ScanContext::quitAction(const std::string& appName) {
     return L::core::scan::quitActionAskToQuit(appName);

@@ -21,13 +21,13 @@
 #include "core/model/ScanScope.h"
 #include "core/model/Timestamp.h"
 #include "core/plugins/PluginLocations.h"
+#include "core/privileged/PrivilegedExecuting.h"
 #include "core/protection/AppInventorying.h"
 #include "core/protection/ProcessInspecting.h"
 #include "core/protection/ProtectionEngine.h"
 #include "core/protection/ToolRunning.h"
 #include "core/scan/CleanupRuleChecking.h"
 #include "core/scan/PluginRuleChecking.h"
-#include "core/scan/PrivilegedInspecting.h"
 
 namespace qm {
 
@@ -47,7 +47,7 @@ struct ScanContextFields {
     std::shared_ptr<AsyncSemaphore> ioBudget;  // shared by every folder measurement of the app
     std::function<Timestamp()> now;            // the scan's clock, callable from any thread
     std::shared_ptr<HashCache> hashCache;      // null when the scan may not use it
-    std::shared_ptr<PrivilegedInspecting> privileged;  // null when the helper is not available
+    std::shared_ptr<PrivilegedExecuting> privileged;  // null when the helper is not available
     std::optional<std::vector<std::string>> grantedRoots;  // none: every path is granted
     std::shared_ptr<ScanControl> advancedReviewControl;    // of the hidden-folder review's sources
     // None: the home normalised with the data volume folded away, and the system root "/".
@@ -121,6 +121,10 @@ public:
     // Every regular file at any depth below the path (the path itself when it is one file) with
     // the inspection; none when the path cannot be lstat-ed. Throws as measure().
     std::optional<Listing> files(std::string_view under) const;
+
+    // Gives back one permit of the I/O budget, for a source that took one itself for a walk of its
+    // own (AsyncSemaphore::Permit does both for a scope).
+    void releaseIOBudget() const;
 
     // The inputs of a cleanup-rule assessment, with a fresh process snapshot and one reading of
     // the clock.

@@ -133,6 +133,52 @@ TEST_F(CandidateFactoryTest, FolderOfEmptyFoldersIsNoCandidate) {
     EXPECT_FALSE(make(specFor("~/hollow")).has_value());
 }
 
+TEST_F(CandidateFactoryTest, ExcludedSubfolderIsNotEnteredAndLeavesTheInspectionIncomplete) {
+    auto fields = contextFields(home);
+    fields.scope.excludedPaths = {"~/Library/Caches/x/sub"};
+    context = ScanContext(std::move(fields));
+    const auto candidate = make(specFor("~/Library/Caches/x"));
+    ASSERT_TRUE(candidate.has_value());
+    EXPECT_EQ(candidate->size.fileCount, 1);
+    const std::string sub = home + "/Library/Caches/x/sub";
+    EXPECT_EQ(candidate->restrictions,
+              (std::vector<Restriction>{{Restriction::InspectionIncomplete{
+                  LocalizedMessage("core.fs.gap.excludedLocation", sub + " is excluded from scanning",
+                                   {LocalizedMessage::Argument::text(sub)})}}}));
+    EXPECT_FALSE(candidate->isRecommended);
+}
+
+// Knows no rule, but removes the item while the factory asks whether it names a rule's unit:
+// the moment between finding the item and measuring it.
+class VanishingRules final : public NoCleanupRules {
+public:
+    explicit VanishingRules(std::filesystem::path item) : item_(std::move(item)) {}
+    std::optional<CleanupUnit> unit(std::string_view, std::string_view) const override {
+        std::filesystem::remove_all(item_);
+        return std::nullopt;
+    }
+
+private:
+    std::filesystem::path item_;
+};
+
+TEST_F(CandidateFactoryTest, ItemThatVanishesBeforeItIsMeasuredCannotBeOffered) {
+    auto fields = contextFields(home);
+    fields.cleanupRules = std::make_shared<VanishingRules>(tree.path("home/Library/Caches/x"));
+    context = ScanContext(std::move(fields));
+    const auto candidate = make(specFor("~/Library/Caches/x"));
+    ASSERT_TRUE(candidate.has_value());
+    EXPECT_EQ(candidate->size, SizeMeasurement::unavailable());
+    EXPECT_FALSE(candidate->inspection.has_value());
+    EXPECT_EQ(candidate->itemClass, ItemClass::notInspected);
+    EXPECT_TRUE(candidate->availableMethods.empty());
+    EXPECT_EQ(candidate->restrictions,
+              (std::vector<Restriction>{{Restriction::NotDeletableHere{
+                  LocalizedMessage("core.provider.reinspect.noLongerExists", "It no longer exists.", {})}}}));
+    EXPECT_FALSE(candidate->isSelectable());
+    EXPECT_FALSE(candidate->isRecommended);
+}
+
 TEST_F(CandidateFactoryTest, ProtectedSystemLocation) {
     const auto candidate = make(specFor("/etc/hostname"));
     ASSERT_TRUE(candidate.has_value());
@@ -220,18 +266,6 @@ TEST_F(CandidateFactoryTest, CancelledWalkFailsAndGivesThePermitBack) {
     context.control->cancel();
     EXPECT_THROW(make(specFor("~/Library/Caches/x")), CancellationError);
     EXPECT_EQ(context.ioBudget->available(), 2);
-}
-
-TEST(InspectionGapMessagesTest, OneMessageForAllGaps) {
-    const auto single = inspectionGapMessages({{InspectionGap::AccessDenied{1}}});
-    EXPECT_EQ(single.key, "core.fs.gap.locationsUnreadable");
-    EXPECT_EQ(single.english, "1 location could not be read");
-    EXPECT_EQ(single.arguments, std::vector<LocalizedMessage::Argument>{LocalizedMessage::Argument::text("1")});
-    const auto joined = inspectionGapMessages({{InspectionGap::CloudItems{3}}, {InspectionGap::Cancelled{}}});
-    EXPECT_EQ(joined.key, "@joined");
-    EXPECT_EQ(joined.english, "3 items are stored in the cloud; the scan was cancelled");
-    const LocalizedMessage own("some.key", "could not read it", {});
-    EXPECT_EQ(inspectionGapMessages({{InspectionGap::Unreadable{own}}}), own);
 }
 
 TEST(OwnerRestrictionsTest, BlockingOwnersGiveDependencies) {

@@ -13,19 +13,19 @@ namespace {
 using testing::contextFields;
 using testing::makeContext;
 
-// Answers every inspection with one fixed answer, or throws.
-class FakeHelper final : public PrivilegedInspecting {
+// Answers every request with one fixed answer, or throws.
+class FakeHelper final : public PrivilegedExecuting {
 public:
-    explicit FakeHelper(std::optional<Answer> answer) : answer_(std::move(answer)) {}
-    Answer inspectPath(const std::string& path) override {
-        asked.push_back(path);
+    explicit FakeHelper(std::optional<PrivilegedResponse> answer) : answer_(std::move(answer)) {}
+    PrivilegedResponse perform(const PrivilegedRequest& request) override {
+        asked.push_back(request);
         if (!answer_) throw std::runtime_error("connection lost");
         return *answer_;
     }
-    std::vector<std::string> asked;
+    std::vector<PrivilegedRequest> asked;
 
 private:
-    std::optional<Answer> answer_;
+    std::optional<PrivilegedResponse> answer_;
 };
 
 std::vector<std::string> restrictionTexts(const Candidate& candidate) {
@@ -120,6 +120,27 @@ TEST_F(ReinspectionTest, FailedWalkSaysWhy) {
     EXPECT_EQ(context.ioBudget->available(), 2);
 }
 
+TEST(UnreachableMessageTest, SaysWhyTheItemCouldNotBeReachedAgain) {
+    testing::FixtureTree tree;
+    const std::string file = tree.file("file", 1).string();
+    struct Case {
+        std::string path;
+        const char* key;
+        const char* english;
+    };
+    const std::vector<Case> cases{
+        {file, "core.provider.reinspect.changedWhileChecking",
+         "It changed while it was being checked. Rescan to review it."},
+        {tree.path("missing").string(), "core.provider.reinspect.noLongerExists", "It no longer exists."},
+        {file + "/inside", "core.provider.reinspect.noLongerReadable", "It can no longer be read (Not a directory)."},
+    };
+    for (const auto& entry : cases) {
+        const auto message = CandidateFactory::unreachableMessage(entry.path);
+        EXPECT_EQ(message.key, entry.key) << entry.path;
+        EXPECT_EQ(message.english, entry.english) << entry.path;
+    }
+}
+
 TEST_F(ReinspectionTest, OtherKindsAndUninspectedCandidatesComeBackUnchanged) {
     Candidate image = testing::candidate("docker", "/x");
     image.kind = {CandidateKind::DockerImage{"sha256:1"}};
@@ -178,7 +199,7 @@ protected:
         candidate.availableMethods = {{DeletionMethod::PrivilegedDelete{}}};
         return candidate;
     }
-    void useHelper(std::optional<PrivilegedInspecting::Answer> answer) {
+    void useHelper(std::optional<PrivilegedResponse> answer) {
         auto fields = contextFields(home);
         helper = std::make_shared<FakeHelper>(std::move(answer));
         fields.privileged = helper;
@@ -200,18 +221,28 @@ TEST_F(HelperRoadTest, WithoutTheHelper) {
 TEST_F(HelperRoadTest, AnswersItCannotUse) {
     const std::string failedText =
         "Not everything inside was inspected (the helper could not inspect it again), so it cannot be removed as a whole.";
-    for (const auto& answer : {std::optional<PrivilegedInspecting::Answer>{PrivilegedInspecting::Unexpected{}},
-                               std::optional<PrivilegedInspecting::Answer>{}}) {
+    for (const auto& answer : {std::optional<PrivilegedResponse>{{PrivilegedResponse::Pong{}}},
+                               std::optional<PrivilegedResponse>{}}) {
         useHelper(answer);
         const auto after = CandidateFactory::reinspect(privileged(), context);
         EXPECT_EQ(restrictionTexts(after), std::vector<std::string>{failedText});
     }
-    useHelper(PrivilegedInspecting::Rejected{"The path is protected."});
+    useHelper(PrivilegedResponse{PrivilegedResponse::Rejected{"The path is protected."}});
     const auto after = CandidateFactory::reinspect(privileged(), context);
     EXPECT_EQ(restrictionTexts(after),
               std::vector<std::string>{"Not everything inside was inspected (the helper could not inspect it again "
                                        "(The path is protected.)), so it cannot be removed as a whole."});
-    EXPECT_EQ(helper->asked, std::vector<std::string>{home + "/cache"});
+    EXPECT_EQ(helper->asked, std::vector<PrivilegedRequest>{{PrivilegedRequest::InspectPath{home + "/cache"}}});
+    useHelper(PrivilegedResponse{PrivilegedResponse::Failed{"The disk went away."}});
+    const auto failed = CandidateFactory::reinspect(privileged(), context);
+    ASSERT_EQ(failed.restrictions.size(), 1u);
+    const auto& reason = std::get<Restriction::InspectionIncomplete>(failed.restrictions[0].value).reason;
+    EXPECT_EQ(reason.key, "core.provider.reinspect.helperFailedWithReason");
+    EXPECT_EQ(reason.arguments, std::vector<LocalizedMessage::Argument>{LocalizedMessage::Argument::message(
+                                    LocalizedMessage::verbatim("The disk went away."))});
+    EXPECT_EQ(failed.restrictions[0].message().english,
+              "Not everything inside was inspected (the helper could not inspect it again (The disk went away.)), so "
+              "it cannot be removed as a whole.");
 }
 
 TEST_F(HelperRoadTest, InspectedAnswerReplacesSizeAndInspection) {
@@ -219,7 +250,7 @@ TEST_F(HelperRoadTest, InspectedAnswerReplacesSizeAndInspection) {
     inspection.gaps = {{InspectionGap::AccessDenied{2}}};
     SizeMeasurement size = SizeMeasurement::unavailable();
     size.fileCount = 77;
-    useHelper(PrivilegedInspecting::Inspected{size, inspection});
+    useHelper(PrivilegedResponse{PrivilegedResponse::Inspected{size, inspection}});
     const auto after = CandidateFactory::reinspect(privileged(), context);
     EXPECT_EQ(after.size.fileCount, 77);
     EXPECT_EQ(after.inspection, inspection);

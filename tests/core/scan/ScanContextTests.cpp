@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "core/fs/CancellationError.h"
 #include "core/scan/ScanContext.h"
 #include "tests/core/scan/ScanTestSupport.h"
@@ -152,6 +155,21 @@ TEST_F(ScanContextFilesTest, MissingPathTakesNoPermit) {
     EXPECT_FALSE(context.list("~/missing").has_value());
     EXPECT_FALSE(context.files("~/missing").has_value());
     context.ioBudget->release();
+    context.ioBudget->release();
+}
+
+TEST_F(ScanContextFilesTest, MeasurementWaitsForAPermitOfTheSharedBudget) {
+    context.ioBudget->acquire();
+    context.ioBudget->acquire();
+    std::optional<MeasurementResult> measured;
+    std::thread walker([&] { measured = context.measure("~/folder", ContentRole::generic, {}, std::nullopt, false, true); });
+    while (context.ioBudget->waiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(measured.has_value());
+    context.ioBudget->release();
+    walker.join();
+    ASSERT_TRUE(measured.has_value());
+    EXPECT_EQ(measured->size.fileCount, 3);
+    EXPECT_EQ(context.ioBudget->available(), 1);
     context.ioBudget->release();
 }
 
