@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/catalog/L.h"
+#include "core/fs/ArchiveProblemSummary.h"
 #include "core/fs/FileDescriptor.h"
 #include "core/fs/FileIdentity.h"
 #include "core/fs/GzipMemberHeader.h"
@@ -74,13 +75,11 @@ void readPlain(int fd, Parser& parser, const CancellationCheck& isCancelled) {
 
 std::string Entry::displayPath() const { return kind == EntryKind::directory ? path + "/" : path; }
 
-LocalizedMessage Listing::problemSummary() const {
-    const std::size_t shown = std::min<std::size_t>(problems.size(), 2);
-    return LocalizedMessage::joined(std::vector<LocalizedMessage>(problems.begin(), problems.begin() + static_cast<std::ptrdiff_t>(shown)), "; ");
-}
+LocalizedMessage Listing::problemSummary() const { return joinedBySemicolons(problems); }
 
 Listing list(const std::string& path, const Limits& limits, const CancellationCheck& isCancelled) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // Without O_NONBLOCK a named pipe given a tar name would hold the open until a writer came.
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.isOpen()) {
         return refusal(L::core::archive::problemCannotOpenWithError(std::strerror(errno)));
     }

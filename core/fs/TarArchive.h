@@ -63,8 +63,9 @@ QM_JSON_RECORD(Limits, maxEntries, maxExpandedBytes, maxMetadataBytes)
 // the listing with the problem "cancelled".
 using CancellationCheck = std::function<bool()>;
 
-// Lists the tar file at `path`, never following a final symbolic link and never reading a
-// cloud-only file. Blocks the calling thread; never throws. Limits are never negative.
+// Lists the tar file at `path`, never following a final symbolic link, never waiting on a named
+// pipe (anything but a regular file is refused) and never reading a cloud-only file. Blocks the
+// calling thread for the reads; never throws. Limits are never negative.
 Listing list(const std::string& path, const Limits& limits, const CancellationCheck& isCancelled);
 
 // Lists an archive already open for reading at `fd` (a regular file of `fileSize` bytes); the

@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <sstream>
 #include <string>
 
 #include "core/fs/FileSystemError.h"
 #include "core/fs/HashCache.h"
 #include "support/FixtureTree.h"
+#include "support/NamedPipeRelease.h"
 
 namespace qm {
 namespace {
@@ -158,9 +157,9 @@ TEST(HashCache, RefusesFilesThatAreNotRegularOrAreLinks) {
     EXPECT_EQ(HashCache(tree.path("missing.json").string()).count(), 0u);
 
     const auto pipe = tree.fifo("pipe.json");
-    auto loading = std::async(std::launch::async, [&] { return HashCache(pipe.string()).count(); });
-    ASSERT_EQ(loading.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "a named pipe must not block";
-    EXPECT_EQ(loading.get(), 0u);
+    const auto loaded = testing::resultUnlessBlockedOn<std::size_t>(pipe, [&] { return HashCache(pipe.string()).count(); });
+    ASSERT_TRUE(loaded) << "a named pipe must not block";
+    EXPECT_EQ(*loaded, 0u);
 }
 
 TEST(HashCache, FileSizeLimitIsInclusive) {

@@ -14,6 +14,7 @@
 #include "core/fs/TarArchiveFields.h"
 #include "core/fs/TarArchiveParser.h"
 #include "support/FixtureTree.h"
+#include "support/NamedPipeRelease.h"
 #include "support/PinnedNumberFormat.h"
 
 namespace qm {
@@ -142,6 +143,16 @@ TEST_F(TarListing, RefusesWhatIsNotAPlainReadableFileWithoutReadingIt) {
         EXPECT_TRUE(listing.entries.empty()) << path;
         EXPECT_EQ(listing.digest, "") << path;
     }
+}
+
+TEST_F(TarListing, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+    const auto pipe = tree.fifo("pipe.tar.gz");
+    const auto listing = testing::resultUnlessBlockedOn<Listing>(
+        pipe, [&] { return TarArchive::list(pipe, {}, [] { return false; }); });
+    ASSERT_TRUE(listing) << "opening the pipe waited for a writer";
+    EXPECT_EQ(problemTexts(*listing), std::vector<std::string>{"not a regular file"});
+    EXPECT_TRUE(listing->entries.empty());
+    EXPECT_EQ(listing->digest, "");
 }
 
 TEST_F(TarListing, CancellationStopsBeforeTheNextBlock) {
