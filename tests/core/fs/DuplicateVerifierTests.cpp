@@ -304,6 +304,70 @@ TEST_F(DuplicateVerification, HashingFillsTheCacheOnlyForAnUnchangedFile) {
     EXPECT_EQ(cache->lookup(FileIdentity::lstat(path("archive/a"))), hash);
 }
 
+TEST_F(DuplicateVerification, ACachedVerificationTakesNoPermit) {
+    const DuplicateVerifier single(1, cache);
+    tree.file("archive/a", "bytes");
+    tree.file("keep/b", "bytes");
+    ASSERT_TRUE(std::holds_alternative<DuplicateVerdict::VerifiedDuplicate>(
+        single.verify(path("archive/a"), paths({"keep/b"}), control).value));
+
+    // Another verification holds the only permit, stopped at its first checkpoint while paused.
+    tree.file("archive/big", 9 * mebibyte);
+    tree.file("keep/big", 9 * mebibyte);
+    ScanControl paused;
+    paused.pause();
+    const std::uint64_t before = bytesRead();
+    auto holding = std::async(std::launch::async,
+                              [&] { return single.verify(path("archive/big"), paths({"keep/big"}), paused); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (bytesRead() < before + 8 * mebibyte && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    auto cached = std::async(std::launch::async,
+                             [&] { return single.verify(path("archive/a"), paths({"keep/b"}), control); });
+    const bool answeredWhileHeld = cached.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    paused.resume();
+    EXPECT_TRUE(answeredWhileHeld) << "the cached verification waited for a permit";
+    EXPECT_TRUE(std::holds_alternative<DuplicateVerdict::VerifiedDuplicate>(cached.get().value));
+    EXPECT_TRUE(std::holds_alternative<DuplicateVerdict::VerifiedDuplicate>(holding.get().value));
+}
+
+// ---- texts ---------------------------------------------------------------------------------------------
+
+TEST(DuplicateVerdictTexts, ReasonsCarryTheirKeysTextsAndArguments) {
+    const LocalizedMessage error = LocalizedMessage::verbatim("boom");
+    using Argument = LocalizedMessage::Argument;
+    struct Case {
+        LocalizedMessage message;
+        std::string key;
+        std::string english;
+        std::vector<Argument> arguments;
+    };
+    const std::vector<Case> cases{
+        {L::core::duplicates::reasonArchiveCopyUnreadable(error), "reason.archiveCopyUnreadable",
+         "The archive copy could not be read: boom", {Argument::message(error)}},
+        {L::core::duplicates::reasonNotRegularFile(), "reason.notRegularFile", "Not a regular file.", {}},
+        {L::core::duplicates::reasonCloudPlaceholder(), "reason.cloudPlaceholder",
+         "Stored in the cloud, not downloaded; nothing is downloaded to compare it.", {}},
+        {L::core::duplicates::reasonPossibleCopyNotDownloaded("/p"), "reason.possibleCopyNotDownloaded",
+         "Possible copy /p is not downloaded.", {Argument::text("/p")}},
+        {L::core::duplicates::reasonArchiveCopyHashFailed(error), "reason.archiveCopyHashFailed",
+         "The archive copy could not be hashed: boom", {Argument::message(error)}},
+        {L::core::duplicates::reasonPossibleCopyHashFailed("/p", error), "reason.possibleCopyHashFailed",
+         "Possible copy /p could not be hashed: boom", {Argument::text("/p"), Argument::message(error)}},
+        {L::core::duplicates::reasonPossibleCopyChanged("/p"), "reason.possibleCopyChanged",
+         "Possible copy /p changed while being verified.", {Argument::text("/p")}},
+        {L::core::duplicates::metadataNotCompared(error), "metadata.notCompared",
+         "Metadata could not be compared: boom", {Argument::message(error)}},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(testCase.message.key, "core.duplicates." + testCase.key);
+        EXPECT_EQ(testCase.message.english, testCase.english) << testCase.key;
+        EXPECT_EQ(testCase.message.arguments, testCase.arguments) << testCase.key;
+    }
+}
+
 // ---- the re-check before removal -----------------------------------------------------------------
 
 class DuplicateReverification : public DuplicateVerification {

@@ -3,16 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <future>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/catalog/L.h"
 #include "core/fs/DatalessTestMark.h"
 #include "core/fs/ZipDirectoryReader.h"
 #include "support/FixtureTree.h"
+#include "support/NamedPipeRelease.h"
+#include "support/OwnedFd.h"
 #include "support/PinnedNumberFormat.h"
 #include "support/ZipBuilder.h"
 
@@ -363,6 +364,46 @@ TEST(ZipDirectoryReader, ProblemMessagesCarryTheirKeysAndArguments) {
     EXPECT_EQ(listing.problems[0].arguments, std::vector{LocalizedMessage::Argument::text("over")});
 }
 
+TEST(ZipDirectoryReader, ProblemTextsAndKeys) {
+    const testing::PinnedNumberFormat pinned;
+    const std::vector<std::tuple<LocalizedMessage, std::string, std::string>> cases{
+        {L::core::archive::problemCannotOpen(), "cannotOpen", "the archive could not be opened"},
+        {L::core::archive::problemNotRegularFile(), "notRegularFile", "not a regular file"},
+        {L::core::archive::problemCloudPlaceholder(), "cloudPlaceholder", "stored in the cloud, not downloaded"},
+        {L::core::archive::problemNotZip(), "notZip", "not a ZIP archive"},
+        {L::core::archive::problemCannotRead(), "cannotRead", "the archive could not be read"},
+        {L::core::archive::problemNoCentralDirectory(), "noCentralDirectory", "not a ZIP archive (no central directory)"},
+        {L::core::archive::problemMultiPart(), "multiPart", "multi-part archive"},
+        {L::core::archive::problemZip64NotFound(), "zip64NotFound", "ZIP64 directory not found"},
+        {L::core::archive::problemZip64NotReadable(), "zip64NotReadable", "ZIP64 directory not readable"},
+        {ArchiveInspector::tooManyEntriesProblem(), "tooManyEntries", "more than 200,000 entries"},
+        {L::core::archive::problemCentralDirectoryTooLarge("64"), "centralDirectoryTooLarge",
+         "central directory larger than 64 MB"},
+        {L::core::archive::problemCentralDirectoryNotReadable(), "centralDirectoryNotReadable",
+         "central directory not readable"},
+        {L::core::archive::problemDamagedStructure(), "damagedStructure", "damaged archive structure"},
+        {L::core::archive::problemDamagedEntryMetadata("a b"), "damagedEntryMetadata", "damaged entry metadata (a b)"},
+        {L::core::archive::problemNestedArchiveNotInspected("x.zip"), "nestedArchiveNotInspected",
+         "contains an archive that was not inspected (x.zip)"},
+    };
+    for (const auto& [message, key, english] : cases) {
+        EXPECT_EQ(message.key, "core.archive.problem." + key);
+        EXPECT_EQ(message.english, english) << key;
+    }
+    EXPECT_EQ(ArchiveInspector::tooManyEntriesProblem().arguments,
+              std::vector{LocalizedMessage::Argument::text("200,000")});
+}
+
+TEST(ZipDirectoryReader, ATailThatCannotBeReadStopsTheReader) {
+    testing::FixtureTree tree;
+    const auto path = tree.file("short.zip", ZipBuilder().bytes());
+    const testing::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(fd.valid());
+    // The file shrank after its size was taken: the tail lies partly beyond its end.
+    EXPECT_EQ(ArchiveInspector::readZipDirectory(ZipByteSource::file(fd.get(), 100), 0),
+              Listing{.problems = {L::core::archive::problemCannotRead()}});
+}
+
 TEST(ZipDirectoryReader, ExtraFieldsOtherThanZip64AndShortTailsAreSkipped) {
     ZipBuilder zip;
     auto& entry = zip.add("a", "abc");
@@ -606,9 +647,10 @@ TEST(ZipListFile, RefusesWhatIsNotARegularFileOfItsOwn) {
     EXPECT_EQ(ArchiveInspector::listZip(tree.path("cloud.zip")), only(L::core::archive::problemCloudPlaceholder()));
 
     // A named pipe is refused at once; no writer ever comes, so a blocking open would hang.
-    auto pipe = std::async(std::launch::async, [&] { return ArchiveInspector::listZip(tree.path("pipe.zip")); });
-    ASSERT_EQ(pipe.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    EXPECT_EQ(pipe.get(), only(L::core::archive::problemNotRegularFile()));
+    const auto pipe = testing::resultUnlessBlockedOn<Listing>(
+        tree.path("pipe.zip"), [&] { return ArchiveInspector::listZip(tree.path("pipe.zip")); });
+    ASSERT_TRUE(pipe) << "opening the pipe waited for a writer";
+    EXPECT_EQ(*pipe, only(L::core::archive::problemNotRegularFile()));
 }
 
 TEST(ZipListFile, AFileSourceRefusesShortReads) {
