@@ -18,6 +18,7 @@
 #include "core/model/ContentRole.h"
 #include "core/model/LocalizedMessage.h"
 #include "core/model/ProtectionCategory.h"
+#include "core/model/RemovalPolicy.h"
 #include "core/model/ScanScope.h"
 #include "core/model/Timestamp.h"
 #include "core/plugins/PluginLocations.h"
@@ -48,6 +49,7 @@ struct ScanContextFields {
     std::function<Timestamp()> now;            // the scan's clock, callable from any thread
     std::shared_ptr<HashCache> hashCache;      // null when the scan may not use it
     std::shared_ptr<PrivilegedExecuting> privileged;  // null when the helper is not available
+    RemovalPolicy policy;  // carried for the parts that consult the brake; the scan never reads it
     std::optional<std::vector<std::string>> grantedRoots;  // none: every path is granted
     std::shared_ptr<ScanControl> advancedReviewControl;    // of the hidden-folder review's sources
     // None: the home normalised with the data volume folded away, and the system root "/".

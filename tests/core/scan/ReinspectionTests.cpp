@@ -141,6 +141,29 @@ TEST(UnreachableMessageTest, SaysWhyTheItemCouldNotBeReachedAgain) {
     }
 }
 
+TEST(ReinspectionMessagesTest, ReasonsAreTextOrNestedMessages) {
+    using Argument = LocalizedMessage::Argument;
+    const auto asText = CandidateFactory::helperFailedMessage(std::string("busy"));
+    const auto asMessage = CandidateFactory::helperFailedMessage(LocalizedMessage("helper.busy", "busy", {}));
+    EXPECT_EQ(asText.english, asMessage.english);
+    EXPECT_EQ(asText.english,
+              "Not everything inside was inspected (the helper could not inspect it again (busy)), so it cannot be "
+              "removed as a whole.");
+    EXPECT_EQ(asText.arguments, std::vector<Argument>{Argument::text("busy")});
+    EXPECT_EQ(asMessage.arguments, std::vector<Argument>{Argument::message(LocalizedMessage("helper.busy", "busy", {}))});
+    const auto failed = CandidateFactory::inspectFailedMessage("Input/output error");
+    EXPECT_EQ(failed.key, "core.provider.reinspect.inspectFailedWithError");
+    EXPECT_EQ(failed.english,
+              "Not everything inside was inspected (it could not be inspected again (Input/output error)), so it "
+              "cannot be removed as a whole.");
+    EXPECT_EQ(failed.arguments, std::vector<Argument>{Argument::text("Input/output error")});
+    const auto inside = CandidateFactory::processRunningInsideMessage("node", 812);
+    EXPECT_EQ(inside.key, "core.provider.reinspect.processRunningInside");
+    EXPECT_EQ(inside.arguments, (std::vector<Argument>{Argument::text("node"), Argument::text("812")}));
+    // Whole sentences: a restriction shows them unchanged rather than wrapping them again.
+    EXPECT_EQ(Restriction{Restriction::InspectionIncomplete{failed}}.message(), failed);
+}
+
 TEST_F(ReinspectionTest, OtherKindsAndUninspectedCandidatesComeBackUnchanged) {
     Candidate image = testing::candidate("docker", "/x");
     image.kind = {CandidateKind::DockerImage{"sha256:1"}};

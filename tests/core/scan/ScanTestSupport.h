@@ -41,6 +41,7 @@ inline ScanContextFields contextFields(const std::string& home, ScanScope scope 
         .now = [] { return fixedNow; },
         .hashCache = nullptr,
         .privileged = nullptr,
+        .policy = {},
         .grantedRoots = std::nullopt,
         .advancedReviewControl = nullptr,
         .pluginLocations = std::nullopt,
