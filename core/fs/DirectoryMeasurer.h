@@ -32,8 +32,14 @@ struct DirectoryMeasurer {
 
     // What one walk did not look at (DirectoryMeasurerGaps.h).
     struct Gaps;
-    // What one walk counts for each entry, and the steps that count it (DirectoryMeasurerTally.h).
+    // One listed folder, shared by the walk and its recorder (DirectoryMeasurerFolder.h).
+    struct Folder;
+    // What the walk thread counts for each entry: the size (DirectoryMeasurerTally.h).
     struct Tally;
+    // What a walk records of each entry: digest, manifest, verdicts (DirectoryMeasurerRecorder.h).
+    struct Recorder;
+    // Records entries beside the walk once it is large (DirectoryMeasurerPipeline.h).
+    class Pipeline;
 
     // Whether the path's last component has the extension of a package folder (an application, a
     // library, a plug-in...), compared without regard to case. The review table shows such

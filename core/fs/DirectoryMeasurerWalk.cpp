@@ -3,18 +3,25 @@
 // once and every entry is examined relative to its folder's descriptor; a folder is entered only
 // after checking that the folder opened is the entry listed and lies on the root's volume. Every
 // `checkpointEvery` entries the walk reports its progress and stops, waits or throws at its job's
-// checkpoint; a heartbeat every 256 names keeps one huge folder from looking stalled.
+// checkpoint; a heartbeat every 256 names keeps one huge folder from looking stalled. The walk
+// thread does the system calls and the size; digest, manifest and verdicts go through the
+// pipeline, which moves them to a thread of their own once the walk is large.
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "core/catalog/L.h"
 #include "core/fs/DirectoryMeasurer.h"
+#include "core/fs/DirectoryMeasurerFolder.h"
 #include "core/fs/DirectoryMeasurerGaps.h"
+#include "core/fs/DirectoryMeasurerPipeline.h"
+#include "core/fs/DirectoryMeasurerRecorder.h"
 #include "core/fs/DirectoryMeasurerTally.h"
 #include "core/fs/DirectoryStream.h"
 #include "core/fs/FileSystemError.h"
@@ -35,6 +42,11 @@ constexpr std::size_t heartbeatEvery = 256;
 
 bool isDenial(int error) { return error == EACCES || error == EPERM; }
 
+// An entry's path relative to the root: the name alone in the root folder.
+std::string relativeChildPath(const std::string& folderRelative, const std::string& name) {
+    return folderRelative.empty() ? name : folderRelative + '/' + name;
+}
+
 // Appends "/" and the name to a folder path, into a buffer reused from entry to entry.
 void makeChildPath(std::string& buffer, const std::string& folder, const std::string& name) {
     buffer.assign(folder);
@@ -42,15 +54,13 @@ void makeChildPath(std::string& buffer, const std::string& folder, const std::st
     buffer += name;
 }
 
-// One open folder on the walk's stack, with everything it listed.
+using Folder = DirectoryMeasurer::Folder;
+
+// One open folder on the walk's stack, with everything it listed (shared with the recorder).
 struct Frame {
     DirectoryStream stream;
-    std::string path;      // absolute, in the walk's normal form
-    std::string relative;  // "" for the root
+    std::shared_ptr<const Folder> folder;
     std::int64_t depth = 0;
-    DirectoryContext context;
-    std::vector<std::string> names;  // in the order the file system gave them
-    std::vector<std::optional<FileIdentity>> identities;  // none when the entry could not be examined
     std::size_t index = 0;
 };
 
@@ -71,7 +81,8 @@ public:
           policy_(policy),
           excluding_(std::move(excluding)),
           startedAt_(startedAt),
-          tally_(measurer.maxMatchesRecorded, recordManifest, policy),
+          recorder_(measurer.maxMatchesRecorded, recordManifest, policy),
+          pipeline_(recorder_, job, options.lowIO),
           began_(Clock::now()) {}
 
     MeasurementResult run(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath);
@@ -82,8 +93,8 @@ private:
     void enterRoot(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath,
                    const FileIdentity& root);
     void loop();
-    // Counts, digests and judges one listed entry, and enters it when it is a folder.
-    void take(Frame& frame, const std::string& name, const FileIdentity& identity);
+    // Counts one listed entry, hands it to the recorder, and enters it when it is a folder.
+    void take(Frame& frame, std::size_t index, const FileIdentity& identity);
     void enter(Frame& parent, const std::string& name, const FileIdentity& identity);
     // False when the walk must stop here: a budget ran out.
     bool passCheckpoint();
@@ -100,6 +111,8 @@ private:
     const Timestamp startedAt_;
 
     DirectoryMeasurer::Tally tally_;
+    DirectoryMeasurer::Recorder recorder_;
+    DirectoryMeasurer::Pipeline pipeline_;  // after the recorder: stops before it goes
     DirectoryMeasurer::Gaps gaps_;
     std::vector<std::string> deniedPaths_;
     std::vector<Frame> stack_;
@@ -108,8 +121,7 @@ private:
     std::int64_t sinceCheckpoint_ = 0;
     bool truncated_ = false;
     const Clock::time_point began_;
-    std::string childPath_;     // reused for every entry
-    std::string relativePath_;  // reused for every entry
+    std::string childPath_;  // reused for every entry
 };
 
 MeasurementResult Walk::run(const std::string& givenPath, const std::string& openablePath,
@@ -123,10 +135,10 @@ MeasurementResult Walk::run(const std::string& givenPath, const std::string& ope
     const FileIdentity root = FileIdentity::fromStat(status);
     rootDevice_ = root.device;
     tally_.countEntry(root);
-    tally_.recordEntry(root, "");
+    recorder_.recordEntry(root, "");
     if (root.isDataless()) gaps_.cloud = 1;
     if (policy_ && root.fileType == FileType::regular && !root.isDataless()) {
-        tally_.reviewArchive(rootPath, std::string(lastPathComponent(rootPath)), policy_->rootContext({}));
+        recorder_.reviewArchive(rootPath, std::string(lastPathComponent(rootPath)), policy_->rootContext({}));
     }
     if (root.fileType == FileType::directory && !root.isDataless()) {
         enterRoot(givenPath, openablePath, rootPath, root);
@@ -166,14 +178,15 @@ void Walk::enterRoot(const std::string& givenPath, const std::string& openablePa
     auto listing = readFolder(std::move(folder), rootPath);
     if (!listing) return;
     DirectoryContext context = policy_ ? policy_->rootContext(listing->names) : DirectoryContext{};
-    stack_.push_back(Frame{std::move(listing->stream), rootPath, "", 0, std::move(context), std::move(listing->names),
-                           std::move(listing->identities)});
+    auto listed = std::make_shared<const Folder>(
+        Folder{rootPath, "", std::move(context), std::move(listing->names), std::move(listing->identities)});
+    stack_.push_back(Frame{std::move(listing->stream), std::move(listed), 0, 0});
 }
 
 void Walk::loop() {
     while (!stack_.empty()) {
         Frame& frame = stack_.back();
-        if (frame.index == frame.names.size()) {
+        if (frame.index == frame.folder->names.size()) {
             stack_.pop_back();
             continue;
         }
@@ -186,14 +199,14 @@ void Walk::loop() {
             return;
         }
         if (sinceCheckpoint_ >= options_.checkpointEvery() && !passCheckpoint()) return;
-        // Taken by copy: entering a folder pushes a frame, which may move this one.
-        const std::optional<FileIdentity> identity = frame.identities[index];
-        if (identity) take(frame, frame.names[index], *identity);
+        // The folder is held here: entering a folder pushes a frame, which may move this one.
+        const std::shared_ptr<const Folder> folder = frame.folder;
+        if (const std::optional<FileIdentity>& identity = folder->identities[index]) take(frame, index, *identity);
     }
 }
 
 bool Walk::passCheckpoint() {
-    job_.report(tally_.size, tally_.protectedCount);
+    job_.report(tally_.size, pipeline_.protectedSoFar());
     job_.checkpoint();
     sinceCheckpoint_ = 0;
     if (options_.timeBudget) {
@@ -207,28 +220,23 @@ bool Walk::passCheckpoint() {
     return true;
 }
 
-void Walk::take(Frame& frame, const std::string& name, const FileIdentity& identity) {
+void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
     if (identity.device != rootDevice_) {
         tally_.size.crossDeviceSkipped += 1;
         gaps_.otherVolume += 1;
         return;
     }
-    makeChildPath(childPath_, frame.path, name);
+    const Folder& folder = *frame.folder;
+    const std::string& name = folder.names[index];
+    makeChildPath(childPath_, folder.path, name);
     if (isExcluded(childPath_)) {
         gaps_.noteExcluded(childPath_);
         return;
     }
-    if (frame.relative.empty()) {
-        relativePath_.assign(name);
-    } else {
-        makeChildPath(relativePath_, frame.relative, name);
-    }
     tally_.countEntry(identity);
-    tally_.recordEntry(identity, relativePath_);
-    tally_.judgeEntry(childPath_, name, identity, frame.context);
-    if (tally_.inspectsPluginBundle()) {
-        tally_.recordBundleEntry(relativePath_);
-        if (identity.fileType == FileType::symlink) tally_.recordLink(name, frame.stream.fd(), relativePath_);
+    pipeline_.add(frame.folder, index);
+    if (recorder_.inspectsPluginBundle() && identity.fileType == FileType::symlink) {
+        tally_.recordLink(name, frame.stream.fd(), relativeChildPath(folder.relative, name));
     }
     if (identity.isDataless()) {
         gaps_.cloud += 1;
@@ -264,11 +272,12 @@ void Walk::enter(Frame& parent, const std::string& name, const FileIdentity& ide
     auto listing = readFolder(std::move(folder), childPath_);
     if (!listing) return;
     DirectoryContext context =
-        policy_ ? policy_->context(childPath_, name, listing->names, parent.context) : DirectoryContext{};
-    Frame child{std::move(listing->stream), childPath_,          relativePath_,
-                parent.depth + 1,           std::move(context),  std::move(listing->names),
-                std::move(listing->identities)};
-    stack_.push_back(std::move(child));  // `parent` may move from here on
+        policy_ ? policy_->context(childPath_, name, listing->names, parent.folder->context) : DirectoryContext{};
+    auto listed = std::make_shared<const Folder>(Folder{childPath_, relativeChildPath(parent.folder->relative, name),
+                                                        std::move(context), std::move(listing->names),
+                                                        std::move(listing->identities)});
+    const std::int64_t depth = parent.depth + 1;
+    stack_.push_back(Frame{std::move(listing->stream), std::move(listed), depth, 0});  // `parent` may move from here
 }
 
 std::optional<Listing> Walk::readFolder(FileDescriptor folder, const std::string& folderPath) {
@@ -319,7 +328,8 @@ bool Walk::isExcluded(const std::string& path) const {
 }
 
 MeasurementResult Walk::finish(const std::string& rootPath) {
-    tally_.closePluginBundle(rootPath);
+    pipeline_.finish();
+    recorder_.closePluginBundle(tally_.links, rootPath);
     SizeMeasurement size = std::move(tally_.size);
     size.logical = size.logical.value_or(ByteCount{});
     size.allocated = size.allocated.value_or(ByteCount{});
@@ -332,23 +342,23 @@ MeasurementResult Walk::finish(const std::string& rootPath) {
     MeasurementResult result;
     result.size = std::move(size);
     result.deniedPaths = std::move(deniedPaths_);
-    for (const ProtectedMatch& match : tally_.protectedExamples) result.matchedPaths.push_back(match.path);
-    result.matchedCount = tally_.protectedCount;
+    for (const ProtectedMatch& match : recorder_.protectedExamples) result.matchedPaths.push_back(match.path);
+    result.matchedCount = recorder_.protectedCount;
     result.wasTruncated = truncated_;
     ContentInspection& inspection = result.inspection;
-    inspection.digest = gaps.empty() ? tally_.digest.text() : std::string();
+    inspection.digest = gaps.empty() ? recorder_.digest.text() : std::string();
     inspection.gaps = std::move(gaps);
-    inspection.protectedCount = tally_.protectedCount;
-    inspection.protectedExamples = std::move(tally_.protectedExamples);
-    inspection.reviewCount = tally_.reviewCount;
-    inspection.reviewExamples = std::move(tally_.reviewExamples);
-    inspection.entryCount = tally_.digest.count;
+    inspection.protectedCount = recorder_.protectedCount;
+    inspection.protectedExamples = std::move(recorder_.protectedExamples);
+    inspection.reviewCount = recorder_.reviewCount;
+    inspection.reviewExamples = std::move(recorder_.reviewExamples);
+    inspection.entryCount = recorder_.digest.count;
     inspection.inspectedAt = startedAt_;
     if (policy_) {
         inspection.role = policy_->role;
         inspection.exemptions = policy_->exempted;
     }
-    result.manifest = std::move(tally_.manifest);
+    result.manifest = std::move(recorder_.manifest);
     stack_.clear();
     return result;
 }

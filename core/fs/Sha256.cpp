@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace qm {
@@ -10,8 +11,25 @@ void Sha256::ContextFree::operator()(evp_md_ctx_st* context) const {
     EVP_MD_CTX_free(context);
 }
 
+namespace {
+
+// Fetched once: an implicit fetch on every set-up looks the algorithm up again each time.
+const EVP_MD* sha256Algorithm() {
+    static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> algorithm(EVP_MD_fetch(nullptr, "SHA256", nullptr),
+                                                                          &EVP_MD_free);
+    return algorithm.get();
+}
+
+}  // namespace
+
 Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
-    if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1) {
+    if (!context_) throw std::runtime_error("SHA-256 could not be set up");
+    restart();
+}
+
+void Sha256::restart() {
+    const EVP_MD* algorithm = sha256Algorithm();
+    if (algorithm == nullptr || EVP_DigestInit_ex2(context_.get(), algorithm, nullptr) != 1) {
         throw std::runtime_error("SHA-256 could not be set up");
     }
 }

@@ -19,8 +19,11 @@ public:
     // Throws std::runtime_error when OpenSSL cannot set up a digest context.
     Sha256();
 
+    // Starts over, as if new. Cheaper than a new object: setting up a context costs more than
+    // hashing a short text, which matters when one is hashed per walk entry.
+    void restart();
     void update(const void* data, std::size_t size);
-    // The digest of everything fed so far; the state is spent afterwards.
+    // The digest of everything fed so far; the state is spent until restart().
     Digest finish();
 
     // The digest as 64 lower-case hexadecimal digits, two per byte in byte order.

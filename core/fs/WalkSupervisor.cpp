@@ -21,13 +21,6 @@ using Clock = std::chrono::steady_clock;  // stops while the machine sleeps, lik
 // The walk's utility priority: behind interactive work, ahead of idle work.
 constexpr int walkThreadNiceness = 10;
 
-void prepareWalkThread(bool lowIO) {
-    ::pthread_setname_np(::pthread_self(), threadName);
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), walkThreadNiceness);
-    IOPolicy::preventMaterializationForThread();
-    if (lowIO) IOPolicy::throttleThreadDiskIO();
-}
-
 std::thread startWalkThread(std::shared_ptr<WalkJob> job, std::shared_ptr<Gate> gate, Body body, bool lowIO) {
     return std::thread([job = std::move(job), gate = std::move(gate), body = std::move(body), lowIO] {
         prepareWalkThread(lowIO);
@@ -72,6 +65,13 @@ bool watch(const std::shared_ptr<WalkJob>& job, Gate& gate, const MeasureOptions
 }
 
 }  // namespace
+
+void prepareWalkThread(bool lowIO) {
+    ::pthread_setname_np(::pthread_self(), threadName);
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), walkThreadNiceness);
+    IOPolicy::preventMaterializationForThread();
+    if (lowIO) IOPolicy::throttleThreadDiskIO();
+}
 
 MeasurementResult run(const std::shared_ptr<WalkJob>& job, const MeasureOptions& options, Timestamp startedAt,
                       Body body, const std::stop_token& stop) {

@@ -43,6 +43,11 @@ using Body = std::function<MeasurementResult()>;
 MeasurementResult run(const std::shared_ptr<WalkJob>& job, const MeasureOptions& options, Timestamp startedAt,
                       Body body, const std::stop_token& stop = {});
 
+// Prepares the calling thread for walk work: names it "Quillmoor.walk", lowers its priority,
+// keeps cloud-only files in the cloud and, with `lowIO`, puts its disk I/O in the idle class. The
+// walk thread and any thread a walk starts for itself call it first.
+void prepareWalkThread(bool lowIO);
+
 // The answer for a walk given up on: the size last reported (totals 0 when none) with basis
 // partial, the protected count last reported, truncated, one `stalled` gap with the whole seconds
 // of the stall time-out, no digest, no examples, no manifest.

@@ -49,7 +49,9 @@ void ContentDigest::add(std::string_view relativePath, const FileIdentity& ident
     std::array<std::uint8_t, 72> fields{};
     for (std::size_t index = 0; index < words.size(); ++index) putLittleEndian(&fields[8 * index], words[index]);
 
-    Sha256 sha;
+    // One context per thread, restarted for each entry.
+    thread_local Sha256 sha;
+    sha.restart();
     sha.update(relativePath.data(), relativePath.size());
     sha.update(fields.data(), fields.size());
     const auto hash = sha.finish();

@@ -6,6 +6,8 @@
 
 #include "core/fs/DatalessTestMark.h"
 #include "core/fs/DirectoryMeasurer.h"
+#include "core/fs/DirectoryMeasurerPipeline.h"
+#include "core/fs/DirectoryMeasurerRecorder.h"
 #include "core/fs/DirectoryMeasurerTally.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/protection/ProtectionEngine.h"
@@ -18,6 +20,7 @@ namespace {
 using testing::FixtureTree;
 using testing::ZipBuilder;
 using Tally = DirectoryMeasurer::Tally;
+using Recorder = DirectoryMeasurer::Recorder;
 
 FileIdentity entry(FileType type, std::uint64_t size, std::uint64_t allocated, std::uint64_t inode = 1,
                    std::uint32_t links = 1, std::uint32_t flags = 0) {
@@ -32,7 +35,7 @@ FileIdentity entry(FileType type, std::uint64_t size, std::uint64_t allocated, s
 }
 
 TEST(WalkEntrySteps, CountEntryAddsEachKindItsOwnWay) {
-    Tally tally(50, false, nullptr);
+    Tally tally;
     tally.countEntry(entry(FileType::directory, 96, 4096));
     EXPECT_EQ(tally.size.directoryCount, 1);
     EXPECT_EQ(tally.size.logical, std::nullopt) << "a folder adds no logical bytes";
@@ -47,7 +50,7 @@ TEST(WalkEntrySteps, CountEntryAddsEachKindItsOwnWay) {
 }
 
 TEST(WalkEntrySteps, CountEntryCountsAMultiplyLinkedFileOnce) {
-    Tally tally(50, false, nullptr);
+    Tally tally;
     tally.countEntry(entry(FileType::regular, 1000, 4096, 7, 2));
     tally.countEntry(entry(FileType::regular, 1000, 4096, 7, 2));
     EXPECT_EQ(tally.size.fileCount, 1);
@@ -57,7 +60,7 @@ TEST(WalkEntrySteps, CountEntryCountsAMultiplyLinkedFileOnce) {
 }
 
 TEST(WalkEntrySteps, CountEntryLeavesCloudOnlyBytesOffTheDisk) {
-    Tally tally(50, false, nullptr);
+    Tally tally;
     tally.countEntry(entry(FileType::regular, 5000, 0, 8, 2, FileIdentity::datalessFlag));
     EXPECT_EQ(tally.size.fileCount, 1);
     EXPECT_EQ(tally.size.logical, ByteCount{5000});
@@ -68,14 +71,14 @@ TEST(WalkEntrySteps, CountEntryLeavesCloudOnlyBytesOffTheDisk) {
 }
 
 TEST(WalkEntrySteps, RecordEntryFoldsIntoTheDigestAndTheManifest) {
-    Tally tally(50, true, nullptr);
+    Recorder recorder(50, true, nullptr);
     const FileIdentity file = entry(FileType::regular, 10, 4096, 3);
-    tally.recordEntry(file, "a/b");
+    recorder.recordEntry(file, "a/b");
     ContentDigest expected;
     expected.add("a/b", file);
-    EXPECT_EQ(tally.digest, expected);
-    EXPECT_EQ(*tally.manifest, (MeasurementResult::Manifest{{"a/b", file}}));
-    EXPECT_FALSE(Tally(50, false, nullptr).manifest.has_value());
+    EXPECT_EQ(recorder.digest, expected);
+    EXPECT_EQ(*recorder.manifest, (MeasurementResult::Manifest{{"a/b", file}}));
+    EXPECT_FALSE(Recorder(50, false, nullptr).manifest.has_value());
 }
 
 class JudgedEntries : public ::testing::Test {
@@ -87,36 +90,36 @@ protected:
 
 TEST_F(JudgedEntries, ProtectedAndReviewVerdictsAreKeptApart) {
     const DescendantPolicy policy = engine_.descendantPolicy("/Users/a/Work", ContentRole::generic, {});
-    Tally tally(50, false, &policy);
+    Recorder recorder(50, false, &policy);
     const FileIdentity file = entry(FileType::regular, 1, 1);
-    tally.judgeEntry("/Users/a/Work/take.wav", "take.wav", file, folder_);
-    tally.judgeEntry("/Users/a/Work/settings.bak", "settings.bak", file, folder_);
-    tally.judgeEntry("/Users/a/Work/readme.txt", "readme.txt", file, folder_);
-    EXPECT_EQ(tally.protectedCount, 1);
-    ASSERT_EQ(tally.protectedExamples.size(), 1u);
-    EXPECT_EQ(tally.protectedExamples[0].path, "/Users/a/Work/take.wav");
-    EXPECT_EQ(tally.reviewCount, 1);
-    ASSERT_EQ(tally.reviewExamples.size(), 1u);
-    EXPECT_EQ(tally.reviewExamples[0].ruleID, "MP-ambiguous-ext");
+    recorder.judgeEntry("/Users/a/Work/take.wav", "take.wav", file, folder_);
+    recorder.judgeEntry("/Users/a/Work/settings.bak", "settings.bak", file, folder_);
+    recorder.judgeEntry("/Users/a/Work/readme.txt", "readme.txt", file, folder_);
+    EXPECT_EQ(recorder.protectedCount, 1);
+    ASSERT_EQ(recorder.protectedExamples.size(), 1u);
+    EXPECT_EQ(recorder.protectedExamples[0].path, "/Users/a/Work/take.wav");
+    EXPECT_EQ(recorder.reviewCount, 1);
+    ASSERT_EQ(recorder.reviewExamples.size(), 1u);
+    EXPECT_EQ(recorder.reviewExamples[0].ruleID, "MP-ambiguous-ext");
 }
 
 TEST_F(JudgedEntries, NothingIsJudgedWithoutAPolicy) {
-    Tally tally(50, false, nullptr);
-    tally.judgeEntry("/Users/a/Work/take.wav", "take.wav", entry(FileType::regular, 1, 1), folder_);
-    EXPECT_EQ(tally.protectedCount, 0);
-    EXPECT_FALSE(tally.inspectsPluginBundle());
+    Recorder recorder(50, false, nullptr);
+    recorder.judgeEntry("/Users/a/Work/take.wav", "take.wav", entry(FileType::regular, 1, 1), folder_);
+    EXPECT_EQ(recorder.protectedCount, 0);
+    EXPECT_FALSE(recorder.inspectsPluginBundle());
 }
 
 TEST_F(JudgedEntries, InsideAPluginBundleAReviewMatchKeepsTheWholeBundle) {
     const DescendantPolicy policy =
         engine_.descendantPolicy("/Library/Audio/Plug-Ins/VST3/Synth.vst3", ContentRole::pluginBundle, {});
-    Tally tally(50, false, &policy);
-    EXPECT_TRUE(tally.inspectsPluginBundle());
-    tally.judgeEntry("/Library/Audio/Plug-Ins/VST3/Synth.vst3/old.bak", "old.bak", entry(FileType::regular, 1, 1),
+    Recorder recorder(50, false, &policy);
+    EXPECT_TRUE(recorder.inspectsPluginBundle());
+    recorder.judgeEntry("/Library/Audio/Plug-Ins/VST3/Synth.vst3/old.bak", "old.bak", entry(FileType::regular, 1, 1),
                      folder_);
-    EXPECT_EQ(tally.reviewCount, 0);
-    ASSERT_EQ(tally.protectedCount, 1);
-    const LocalizedMessage& reason = tally.protectedExamples[0].reason;
+    EXPECT_EQ(recorder.reviewCount, 0);
+    ASSERT_EQ(recorder.protectedCount, 1);
+    const LocalizedMessage& reason = recorder.protectedExamples[0].reason;
     EXPECT_EQ(reason.key, LocalizedMessage::joinedKey);
     EXPECT_TRUE(reason.english.ends_with(" Inside a plug-in bundle this keeps the whole bundle: it may hold your files."))
         << reason.english;
@@ -124,14 +127,14 @@ TEST_F(JudgedEntries, InsideAPluginBundleAReviewMatchKeepsTheWholeBundle) {
 
 TEST_F(JudgedEntries, CountsEveryMatchButKeepsTheFirstFifty) {
     const DescendantPolicy policy = engine_.descendantPolicy("/Users/a/Work", ContentRole::generic, {});
-    Tally tally(50, false, &policy);
+    Recorder recorder(50, false, &policy);
     for (int index = 0; index < 60; ++index) {
         const std::string name = "take" + std::to_string(index) + ".wav";
-        tally.judgeEntry("/Users/a/Work/" + name, name, entry(FileType::regular, 1, 1), folder_);
+        recorder.judgeEntry("/Users/a/Work/" + name, name, entry(FileType::regular, 1, 1), folder_);
     }
-    EXPECT_EQ(tally.protectedCount, 60);
-    ASSERT_EQ(tally.protectedExamples.size(), 50u);
-    EXPECT_EQ(tally.protectedExamples.back().path, "/Users/a/Work/take49.wav");
+    EXPECT_EQ(recorder.protectedCount, 60);
+    ASSERT_EQ(recorder.protectedExamples.size(), 50u);
+    EXPECT_EQ(recorder.protectedExamples.back().path, "/Users/a/Work/take49.wav");
 }
 
 // Walks under a policy made for the fixture's own home.
@@ -188,6 +191,55 @@ TEST_F(PolicyWalk, ArchivesAddWhatTheyHoldOrAskForReview) {
     ASSERT_EQ(result.inspection.reviewCount, 1) << "a cloud-only archive is not read";
     EXPECT_EQ(result.inspection.reviewExamples[0].path, root + "/image.dmg");
     EXPECT_EQ(result.inspection.reviewExamples[0].ruleID, "ARCHIVE-uninspected");
+}
+
+// Past a few thousand entries the walk records beside its system calls, on a thread of its own:
+// every entry must still be recorded exactly once, whether the walk ends or runs out of budget.
+TEST_F(PolicyWalk, ALargeWalkRecordsEveryEntryOnce) {
+    const std::string root = tree_.folder("Sessions");
+    constexpr int folders = 60;
+    for (int folder = 0; folder < folders; ++folder) {
+        const std::string name = "Sessions/s" + std::to_string(folder);
+        for (int index = 0; index < 80; ++index) tree_.file(name + "/part" + std::to_string(index), 1);
+        tree_.file(name + "/take.wav", 1);
+        tree_.file(name + "/settings.bak", 1);
+    }
+    const ProtectionEngine engine(MusicProductionProfile::profile(tree_.path().string()), {}, tree_.path().string());
+    const auto measured = [&](MeasureOptions options) {
+        return DirectoryMeasurer().measure(root, options, nullptr,
+                                           engine.descendantPolicy(root, ContentRole::generic, {}), {}, true);
+    };
+    const auto digestOfManifest = [](const MeasurementResult& result) {
+        ContentDigest digest;
+        for (const auto& [path, identity] : *result.manifest) digest.add(path, identity);
+        return digest;
+    };
+
+    const auto result = measured(MeasureOptions::standard());
+    constexpr std::int64_t entries = 1 + folders * 83;
+    ASSERT_GT(entries, static_cast<std::int64_t>(DirectoryMeasurer::Pipeline::offloadAfter));
+    EXPECT_EQ(result.inspection.entryCount, entries);
+    ASSERT_EQ(result.manifest->size(), static_cast<std::size_t>(entries));
+    EXPECT_EQ(result.inspection.digest, digestOfManifest(result).text());
+    EXPECT_EQ(result.inspection.protectedCount, folders);
+    EXPECT_EQ(result.inspection.reviewCount, folders);
+    const std::set<std::string> examples = [&] {
+        std::set<std::string> paths;
+        for (const ProtectedMatch& match : result.inspection.protectedExamples) paths.insert(match.path);
+        return paths;
+    }();
+    EXPECT_EQ(examples.size(), 50u);
+    for (const std::string& path : examples) {
+        EXPECT_TRUE(path.ends_with("/take.wav") && result.manifest->contains(path.substr(root.size() + 1))) << path;
+    }
+
+    MeasureOptions budget = MeasureOptions::standard();
+    budget.maxEntries = 4500;
+    const auto truncated = measured(budget);
+    EXPECT_TRUE(truncated.wasTruncated);
+    EXPECT_EQ(truncated.inspection.entryCount, 4501);
+    ASSERT_EQ(truncated.manifest->size(), 4501u);
+    EXPECT_EQ(digestOfManifest(truncated).count, 4501);
 }
 
 TEST_F(PolicyWalk, ARootThatIsAnArchiveIsReviewedToo) {

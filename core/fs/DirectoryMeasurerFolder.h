@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/fs/DirectoryMeasurer.h"
+#include "core/fs/FileIdentity.h"
+#include "core/protection/DirectoryContext.h"
+
+namespace qm {
+
+// One folder as the walk listed it: fixed once made, then shared read-only by the walk, which
+// takes its entries, and the recorder, which records them, possibly on another thread.
+struct DirectoryMeasurer::Folder {
+    std::string path;      // absolute, in the walk's normal form
+    std::string relative;  // "" for the root
+    DirectoryContext context;
+    std::vector<std::string> names;  // in the order the file system gave them
+    std::vector<std::optional<FileIdentity>> identities;  // none when the entry could not be examined
+};
+
+}  // namespace qm

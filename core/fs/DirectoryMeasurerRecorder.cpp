@@ -1,0 +1,91 @@
+#include "core/fs/DirectoryMeasurerRecorder.h"
+
+#include <variant>
+
+#include "core/catalog/L.h"
+#include "core/fs/DirectoryMeasurerFolder.h"
+#include "core/model/ArchiveReviewMatch.h"
+
+namespace qm {
+namespace {
+
+// Appends "/" and the name to a folder path, into a buffer reused from entry to entry.
+void joinInto(std::string& buffer, const std::string& folder, const std::string& name) {
+    buffer.assign(folder);
+    if (!folder.empty() && folder != "/") buffer += '/';
+    buffer += name;
+}
+
+}  // namespace
+
+DirectoryMeasurer::Recorder::Recorder(std::int64_t maxMatchesRecorded, bool recordManifest,
+                                      const DescendantPolicy* policy)
+    : maxMatchesRecorded_(maxMatchesRecorded),
+      policy_(policy),
+      inspectsPluginBundle_(policy != nullptr && policy->role == ContentRole::pluginBundle) {
+    if (recordManifest) manifest.emplace();
+}
+
+void DirectoryMeasurer::Recorder::record(const Folder& folder, std::size_t index) {
+    const std::string& name = folder.names[index];
+    const FileIdentity& identity = *folder.identities[index];
+    joinInto(relative_, folder.relative, name);
+    recordEntry(identity, relative_);
+    if (policy_ == nullptr) return;
+    joinInto(path_, folder.path, name);
+    judgeEntry(path_, name, identity, folder.context);
+    if (inspectsPluginBundle_) bundlePaths.push_back(relative_);
+}
+
+void DirectoryMeasurer::Recorder::recordEntry(const FileIdentity& identity, const std::string& relativePath) {
+    digest.add(relativePath, identity);
+    if (manifest) manifest->try_emplace(relativePath, identity);
+}
+
+void DirectoryMeasurer::Recorder::judgeEntry(const std::string& path, const std::string& name,
+                                             const FileIdentity& identity, const DirectoryContext& context) {
+    if (policy_ == nullptr) return;
+    EntryVerdict verdict = policy_->classify(path, name, identity.fileType == FileType::directory, context);
+    if (auto* found = std::get_if<EntryVerdict::Protected>(&verdict.value)) {
+        noteMatch({path, std::move(found->ruleID), std::move(found->reason)}, protectedCount, protectedExamples,
+                  maxMatchesRecorded_);
+    } else if (auto* review = std::get_if<EntryVerdict::Review>(&verdict.value)) {
+        noteReview({path, std::move(review->ruleID), std::move(review->reason)});
+    }
+    if (identity.fileType == FileType::regular && !identity.isDataless()) reviewArchive(path, name, context);
+}
+
+void DirectoryMeasurer::Recorder::reviewArchive(const std::string& path, const std::string& name,
+                                                const DirectoryContext& context) {
+    if (policy_ == nullptr) return;
+    ArchiveInspector::EntryMatches matches = archiveReviewMatch(path, name, context, *policy_);
+    for (ProtectedMatch& match : matches.protectedMatches) {
+        noteMatch(std::move(match), protectedCount, protectedExamples, maxMatchesRecorded_);
+    }
+    for (ProtectedMatch& match : matches.reviewMatches) noteReview(std::move(match));
+}
+
+void DirectoryMeasurer::Recorder::noteReview(ProtectedMatch match) {
+    if (inspectsPluginBundle_) {
+        match.reason = LocalizedMessage::joined({match.reason, L::core::fs::pluginBundleKeepsWholeBundle()}, " ");
+        noteMatch(std::move(match), protectedCount, protectedExamples, maxMatchesRecorded_);
+    } else {
+        noteMatch(std::move(match), reviewCount, reviewExamples, maxMatchesRecorded_);
+    }
+}
+
+void DirectoryMeasurer::Recorder::noteMatch(ProtectedMatch match, std::int64_t& count,
+                                            std::vector<ProtectedMatch>& examples, std::int64_t limit) {
+    count += 1;
+    if (static_cast<std::int64_t>(examples.size()) < limit) examples.push_back(std::move(match));
+}
+
+void DirectoryMeasurer::Recorder::closePluginBundle(const PluginRules::LinkTargets& links,
+                                                    const std::string& bundlePath) {
+    if (!inspectsPluginBundle_ || links.empty()) return;
+    for (ProtectedMatch& match : PluginRules::linkBlockers(links, bundlePaths, bundlePath)) {
+        noteMatch(std::move(match), protectedCount, protectedExamples, maxMatchesRecorded_);
+    }
+}
+
+}  // namespace qm
