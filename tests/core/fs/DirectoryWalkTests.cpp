@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <set>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/catalog/L.h"
 #include "core/fs/CancellationError.h"
 #include "core/fs/DatalessTestMark.h"
 #include "core/fs/DirectoryMeasurer.h"
@@ -19,11 +21,13 @@
 #include "core/fs/ScanControl.h"
 #include "support/FixtureTree.h"
 #include "support/UnprivilegedChild.h"
+#include "FailingDirectoryReads.h"
 
 namespace qm {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::failDirectoryReads;
 using testing::FixtureTree;
 using testing::UnprivilegedChild;
 
@@ -351,6 +355,25 @@ TEST(DirectoryWalk, ARootThatCannotBeExaminedForLackOfPermissionIsUnavailable) {
     const std::string inner = tree.path("closed/inner");
     EXPECT_EQ(summaryAsNobody(inner), "denied=0 listed=1 files=0 folders=0 basis=\"unavailable\" digest=0 "
                                       "gaps=[{\"accessDenied\":{\"count\":1}}] first=" + inner);
+}
+
+TEST(DirectoryWalk, AFolderReadCutShortIsAGapWithoutDigest) {
+    FixtureTree tree;
+    const std::string root = tree.folder("root");
+    tree.file("root/sub/file", 1);
+    const auto outcome = UnprivilegedChild().run([&] {
+        if (!failDirectoryReads(EIO)) return std::string("no filter");
+        WalkJob job;
+        const auto result = DirectoryMeasurer().walk(root, MeasureOptions::standard(), job, nullptr, {}, false, {});
+        const std::vector<InspectionGap> expected{
+            {InspectionGap::Unreadable{L::core::fs::unreadableFolderListedIncompletely("Input/output error")}}};
+        return summary(result) + (result.inspection.gaps == expected ? " listedIncompletely" : "");
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    if (outcome.value == "no filter") GTEST_SKIP() << "folder reads cannot be made to fail here";
+    EXPECT_TRUE(outcome.value.starts_with("denied=0 listed=0 files=0 folders=1 basis=\"partial\" digest=0"))
+        << outcome.value;
+    EXPECT_TRUE(outcome.value.ends_with(" listedIncompletely")) << outcome.value;
 }
 
 TEST(DirectoryWalk, AMissingRootFails) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,12 @@
 #include "core/fs/ListDirectory.h"
 #include "support/FixtureTree.h"
 #include "support/UnprivilegedChild.h"
+#include "FailingDirectoryReads.h"
 
 namespace qm {
 namespace {
 
+using testing::failDirectoryReads;
 using testing::FixtureTree;
 using testing::UnprivilegedChild;
 
@@ -136,6 +139,23 @@ TEST(ListDirectory, EntriesThatCannotBeExaminedAreLeftOut) {
     });
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     EXPECT_EQ(outcome.value, "0");
+}
+
+TEST(ListDirectory, ReadingCutShortFailsRatherThanListingTooLittle) {
+    FixtureTree tree;
+    tree.file("folder/kept", 1);
+    const std::string folder = tree.path("folder");
+    const auto outcome = UnprivilegedChild().run([&] {
+        if (!failDirectoryReads(EIO)) return std::string("no filter");
+        try {
+            return "listed " + std::to_string(listDirectory(folder).size());
+        } catch (const FileSystemError& error) {
+            return error == FileSystemError::posix(folder, EIO) ? std::string("failed") : error.description();
+        }
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    if (outcome.value == "no filter") GTEST_SKIP() << "folder reads cannot be made to fail here";
+    EXPECT_EQ(outcome.value, "failed");
 }
 
 }  // namespace

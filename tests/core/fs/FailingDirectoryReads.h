@@ -1,0 +1,11 @@
+#pragma once
+
+namespace qm::testing {
+
+// Makes every read of a folder's names by the calling thread (and threads it starts later) fail
+// with `error`, as a damaged disk or a dropped network volume does, while opening folders and
+// examining entries still work. There is no undoing it: call it only in a child process
+// (UnprivilegedChild). False when this machine cannot install the filter.
+bool failDirectoryReads(int error);
+
+}  // namespace qm::testing
