@@ -15,26 +15,6 @@
 namespace qm {
 namespace {
 
-// Holds one permit of the hashing budget for its scope.
-class HashingPermit {
-public:
-    explicit HashingPermit(AsyncSemaphore& budget) : budget_(budget) { budget_.acquire(); }
-    ~HashingPermit() { budget_.release(); }
-    HashingPermit(const HashingPermit&) = delete;
-    HashingPermit& operator=(const HashingPermit&) = delete;
-
-private:
-    AsyncSemaphore& budget_;
-};
-
-std::optional<FileIdentity> identityOf(const std::string& path) {
-    try {
-        return FileIdentity::lstat(path);
-    } catch (const FileSystemError&) {
-        return std::nullopt;
-    }
-}
-
 // The differences of the two items' extended attributes, first against second; nothing when
 // either cannot be read.
 std::optional<std::vector<LocalizedMessage>> attributeDifferences(const std::string& first, const std::string& second) {
@@ -49,7 +29,7 @@ std::optional<std::vector<LocalizedMessage>> attributeDifferences(const std::str
 
 // The current identity is the same item, and for removal unchanged, against `earlier`.
 bool stillUnchanged(const std::string& path, const FileIdentity& earlier) {
-    const auto current = identityOf(path);
+    const auto current = FileIdentity::lstatIfPresent(path);
     return current && current->matches(earlier) && current->isUnchangedForRemoval(earlier);
 }
 
@@ -79,7 +59,7 @@ DuplicateVerdict DuplicateVerifier::verify(const std::string& archiveCopy,
     std::optional<std::string> archiveHash;
     for (const auto& copy : possibleCopies) {
         if (control.isCancelled()) throw CancellationError();
-        const auto copyIdentity = identityOf(copy);
+        const auto copyIdentity = FileIdentity::lstatIfPresent(copy);
         if (!copyIdentity || copyIdentity->fileType != FileType::regular) continue;
         if (copyIdentity->isDataless()) {
             reasons.push_back(L::core::duplicates::reasonPossibleCopyNotDownloaded(copy));
@@ -114,7 +94,7 @@ DuplicateVerdict DuplicateVerifier::verify(const std::string& archiveCopy,
             metadataDifferences = {L::core::duplicates::metadataNotCompared(messageForError(error))};
         }
 
-        const auto currentIdentity = identityOf(copy);
+        const auto currentIdentity = FileIdentity::lstatIfPresent(copy);
         if (currentIdentity && currentIdentity->matches(*copyIdentity)) {
             return DuplicateVerdict::verifiedDuplicate(DuplicateInfo{.survivorPath = copy,
                                                                      .survivorIdentity = *currentIdentity,
@@ -135,11 +115,11 @@ std::string DuplicateVerifier::hashFile(const std::string& path, const FileIdent
     }
     std::string hash;
     {
-        const HashingPermit permit(*hashingBudget_);
+        const AsyncSemaphore::Permit permit(*hashingBudget_);
         hash = FileHasher::sha256(path, [&control] { control.checkpoint(); });
     }
     if (cache_) {
-        const auto current = identityOf(path);
+        const auto current = FileIdentity::lstatIfPresent(path);
         if (current && current->matches(identity)) cache_->store(hash, identity);
     }
     return hash;
@@ -147,12 +127,12 @@ std::string DuplicateVerifier::hashFile(const std::string& path, const FileIdent
 
 bool DuplicateVerifier::reverify(const DuplicateInfo& duplicate, const std::string& path,
                                  const FileIdentity& identity) const {
-    const auto survivor = identityOf(duplicate.survivorPath);
+    const auto survivor = FileIdentity::lstatIfPresent(duplicate.survivorPath);
     if (!survivor || survivor->fileType != FileType::regular || !survivor->matches(duplicate.survivorIdentity) ||
         survivor->isDataless()) {
         return false;
     }
-    const auto candidate = identityOf(path);
+    const auto candidate = FileIdentity::lstatIfPresent(path);
     if (!candidate || candidate->fileType != FileType::regular || !candidate->matches(identity) ||
         candidate->isDataless()) {
         return false;

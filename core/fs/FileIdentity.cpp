@@ -51,6 +51,12 @@ FileIdentity FileIdentity::lstat(const std::string& path) {
     return fromStat(status);
 }
 
+std::optional<FileIdentity> FileIdentity::lstatIfPresent(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
+    return fromStat(status);
+}
+
 FileIdentity FileIdentity::fstatat(int directoryFD, const std::string& name, const std::string& path) {
     struct stat status {};
     if (::fstatat(directoryFD, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/fs/FileType.h"
@@ -35,6 +36,8 @@ struct FileIdentity {
     // The item at the path itself (a final symbolic link is described, not its target).
     // Throws FileSystemError mapped from errno, naming the path.
     static FileIdentity lstat(const std::string& path);
+    // As lstat, with none for an item that cannot be examined (gone, denied, not a path).
+    static std::optional<FileIdentity> lstatIfPresent(const std::string& path);
     // The entry `name` of an open folder, without following a link. Errors name `path`, the full
     // path the caller works on. Throws FileSystemError.
     static FileIdentity fstatat(int directoryFD, const std::string& name, const std::string& path);

@@ -42,7 +42,7 @@ std::optional<Candidate> makePathCandidate(const PathSpec& spec, const ScanConte
     if (context.isExcludedFromScan(path)) return std::nullopt;
     struct stat status {};
     if (::lstat(context.expand(path).c_str(), &status) != 0) return std::nullopt;
-    const std::optional<FileIdentity> identity = identityOf(path);
+    const std::optional<FileIdentity> identity = FileIdentity::lstatIfPresent(path);
 
     const std::string& home = context.user.homeDirectory;
     const PluginLocations& locations = *context.pluginLocations;

@@ -18,14 +18,6 @@ ContentRole walkRole(bool isPluginTarget, const std::optional<CleanupUnit>& unit
     return proposed == ContentRole::pluginBundle ? ContentRole::generic : proposed;
 }
 
-std::optional<FileIdentity> identityOf(const std::string& path) {
-    try {
-        return FileIdentity::lstat(path);
-    } catch (const FileSystemError&) {
-        return std::nullopt;
-    }
-}
-
 Restriction itemsToReview(const ContentInspection& inspection) {
     const auto count = std::min<std::size_t>(3, inspection.reviewExamples.size());
     std::string detail;

@@ -24,9 +24,6 @@ inline const ProviderID pluginCleaner{"pluginCleaner"};
 // plug-in bundle from anywhere else counts as generic.
 ContentRole walkRole(bool isPluginTarget, const std::optional<CleanupUnit>& unit, ContentRole proposed);
 
-// The identity of the path, links not followed; none when it cannot be read.
-std::optional<FileIdentity> identityOf(const std::string& path);
-
 // `containsItemsToReview` with the inspection's count and the names of its first three examples.
 Restriction itemsToReview(const ContentInspection& inspection);
 

@@ -126,7 +126,7 @@ void inspectLocally(const std::string& path, const std::optional<CleanupUnit>& u
         return;
     }
     if (copy.identity) {
-        const auto now = identityOf(path);
+        const auto now = FileIdentity::lstatIfPresent(path);
         if (now && (now->device != copy.identity->device || now->inode != copy.identity->inode ||
                     now->fileType != copy.identity->fileType)) {
             copy.restrictions.push_back(
@@ -146,7 +146,7 @@ void inspectLocally(const std::string& path, const std::optional<CleanupUnit>& u
         copy.cleanupRule = assessment.evidence;
     }
     if (isTarget) {
-        const auto review = context.pluginRules->assess(path, *context.pluginLocations, identityOf(path),
+        const auto review = context.pluginRules->assess(path, *context.pluginLocations, FileIdentity::lstatIfPresent(path),
                                                         context.now(), context.processes->snapshot());
         for (const auto& blocker : review.blockers) copy.restrictions.push_back({Restriction::Excluded{blocker}});
         replaceFacts(copy.evidence, "PC", review.facts);
