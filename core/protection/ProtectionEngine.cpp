@@ -19,6 +19,9 @@ template <class... Cases>
 struct Overloaded : Cases... {
     using Cases::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
 
 // A path rule ready for matching: the comparable target of a path-prefix or exact-path rule, or
 // the compiled pattern of a glob.
