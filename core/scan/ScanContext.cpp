@@ -109,8 +109,9 @@ std::vector<std::string> ScanContext::cloudStorageRoots() const {
 }
 
 std::vector<std::string> ScanContext::descentExclusions(std::string_view path) const {
-    const std::string expanded = expand(path);
-    const std::string candidate = PathPolicy::normalized(expanded).value_or(expanded);
+    // A path that does not normalise is compared exactly as passed: expanded, it could begin with a
+    // cloud folder and climb out of it ("..").
+    const std::string candidate = PathPolicy::normalized(expand(path)).value_or(std::string(path));
     std::vector<std::string> result;
     for (const auto& excluded : scope.excludedPaths) result.push_back(expand(excluded));
     for (const auto& root : cloudStorageRoots()) {

@@ -4,6 +4,7 @@
 
 #include "core/fs/CancellationError.h"
 #include "core/fs/DatalessTestMark.h"
+#include "core/model/Uuid.h"
 #include "core/scan/CandidateFactory.h"
 #include "tests/core/scan/ScanTestSupport.h"
 #include "tests/support/FixtureTree.h"
@@ -32,8 +33,14 @@ bool hasRestriction(const Candidate& candidate, const Restriction& restriction) 
     return std::ranges::find(candidate.restrictions, restriction) != candidate.restrictions.end();
 }
 
+const Evidence* evidenceTitled(const Candidate& candidate, const std::string& key) {
+    const auto found =
+        std::ranges::find_if(candidate.evidence, [&](const Evidence& entry) { return entry.title.key == key; });
+    return found != candidate.evidence.end() ? &*found : nullptr;
+}
+
 bool hasEvidenceTitled(const Candidate& candidate, const std::string& key) {
-    return std::ranges::any_of(candidate.evidence, [&](const Evidence& entry) { return entry.title.key == key; });
+    return evidenceTitled(candidate, key) != nullptr;
 }
 
 class CandidateFactoryTest : public ::testing::Test {
@@ -194,10 +201,8 @@ TEST_F(CandidateFactoryTest, ProtectedContentInsideIsCountedWithExamples) {
     const auto candidate = make(specFor("~/Library/Caches/x"));
     ASSERT_TRUE(candidate.has_value());
     EXPECT_TRUE(hasRestriction(*candidate, {Restriction::ContainsProtectedItems{1}}));
-    const auto found = std::ranges::find_if(candidate->evidence, [](const Evidence& entry) {
-        return entry.title.key == "core.provider.evidence.containsProtectedContent";
-    });
-    ASSERT_NE(found, candidate->evidence.end());
+    const Evidence* found = evidenceTitled(*candidate, "core.provider.evidence.containsProtectedContent");
+    ASSERT_NE(found, nullptr);
     ASSERT_TRUE(found->detail.has_value());
     EXPECT_TRUE(found->detail->english.starts_with("~/Library/Caches/x/key.pem — ")) << found->detail->english;
     EXPECT_EQ(found->confidence, Confidence::high);
@@ -266,6 +271,55 @@ TEST_F(CandidateFactoryTest, CancelledWalkFailsAndGivesThePermitBack) {
     context.control->cancel();
     EXPECT_THROW(make(specFor("~/Library/Caches/x")), CancellationError);
     EXPECT_EQ(context.ioBudget->available(), 2);
+}
+
+// Always keep entries: one on the item itself, or entries inside it.
+ProtectionEngine keeping(const std::string& home, const std::vector<std::string>& paths) {
+    std::vector<Exclusion> entries;
+    int number = 1;
+    for (const auto& path : paths) {
+        const auto id = Uuid::parse("00000000-0000-4000-8000-00000000000" + std::to_string(number++));
+        entries.push_back(Exclusion{.id = *id, .path = path, .note = std::nullopt, .createdAt = {}});
+    }
+    return ProtectionEngine(MusicProductionProfile::profile(home), std::move(entries), home);
+}
+
+TEST_F(CandidateFactoryTest, ItemTheUserKeepsIsProtectedWithOneEvidencePerReason) {
+    const std::string path = home + "/Library/Caches/x";
+    auto fields = contextFields(home);
+    fields.protection = keeping(home, {path});
+    context = ScanContext(std::move(fields));
+    const auto candidate = make(specFor("~/Library/Caches/x"));
+    ASSERT_TRUE(candidate.has_value());
+    const auto decision = context.protection.evaluate(path);
+    ASSERT_TRUE(decision.isProtected);
+    EXPECT_EQ(candidate->protection, decision);
+    EXPECT_EQ(candidate->itemClass, ItemClass::protected_);
+    for (const auto& reason : decision.reasons) {
+        EXPECT_TRUE(std::ranges::find(candidate->evidence, Evidence{reason, std::nullopt, {EvidenceSource::ProtectionProfile{}},
+                                                                    Confidence::high, std::nullopt}) !=
+                    candidate->evidence.end());
+    }
+    EXPECT_TRUE(candidate->availableMethods.empty());
+    EXPECT_FALSE(candidate->priority.has_value());
+    EXPECT_FALSE(candidate->isRecommended);
+    EXPECT_FALSE(candidate->isSelectable());
+}
+
+TEST_F(CandidateFactoryTest, ProtectedLocationsInsideCountOnceWhetherTheWalkMetThemOrNot) {
+    tree.file("home/Library/Caches/x/key.pem", "secret");
+    const std::string folder = home + "/Library/Caches/x";
+    auto fields = contextFields(home);
+    // One entry names a file the walk meets, the other a location that does not exist.
+    fields.protection = keeping(home, {folder + "/one", folder + "/sub/kept"});
+    context = ScanContext(std::move(fields));
+    const auto candidate = make(specFor("~/Library/Caches/x"));
+    ASSERT_TRUE(candidate.has_value());
+    EXPECT_TRUE(hasRestriction(*candidate, {Restriction::ContainsProtectedItems{3}}));
+    const Evidence* found = evidenceTitled(*candidate, "core.provider.evidence.containsProtectedContent");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->detail->arguments.size(), 4u) << found->detail->english;
+    EXPECT_NE(found->detail->english.find("~/Library/Caches/x/sub/kept — "), std::string::npos) << found->detail->english;
 }
 
 TEST(OwnerRestrictionsTest, BlockingOwnersGiveDependencies) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/catalog/L.h"
 #include "core/scan/CandidateFactory.h"
 #include "tests/core/scan/ScanTestSupport.h"
 #include "tests/support/FixtureTree.h"
@@ -213,6 +214,36 @@ TEST_F(ReinspectionTest, ProcessRunningFromInside) {
     const auto after = CandidateFactory::reinspect(before, context);
     EXPECT_EQ(restrictionTexts(after),
               std::vector<std::string>{"daemon (pid 12) is running from inside this folder. Stop it first."});
+}
+
+TEST_F(ReinspectionTest, EarlierUnreachableMarksStayAndRepeatsAppearOnce) {
+    Candidate before = scanned();
+    const Restriction needsHelper{Restriction::NotDeletableHere{L::core::provider::reinspectNeedsHelper()}};
+    before.restrictions = {needsHelper};
+    before.owners = {ProcessOwner{"Tool", {"tool"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."},
+                     ProcessOwner{"Tool", {"tool-helper"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."}};
+    context = ScanContext(contextFields(home, {}, {testing::process(5, "tool"), testing::process(5, "tool-helper")}));
+    const auto after = CandidateFactory::reinspect(before, context);
+    EXPECT_EQ(after.restrictions,
+              (std::vector<Restriction>{needsHelper, {Restriction::RunningProcess{"Tool", 5, "Quit it."}}}));
+    EXPECT_FALSE(after.isRecommended);
+}
+
+TEST(ApplyInspectionTest, ReviewDetailNamesTheFirstThreeOfTheCount) {
+    ContentInspection inspection;
+    inspection.reviewCount = 7;
+    for (const char* name : {"/r/a.wav", "/r/b.wav", "/r/c.wav", "/r/d.wav", "/r/e.wav"}) {
+        inspection.reviewExamples.push_back({name, "MP-ambiguous-ext", "why"});
+    }
+    inspection.protectedCount = 2;
+    inspection.gaps = {{InspectionGap::Cancelled{}}};
+    Candidate candidate = testing::candidate("trash", "/r");
+    CandidateFactory::applyInspection(inspection, candidate);
+    EXPECT_EQ(candidate.inspection, inspection);
+    EXPECT_EQ(candidate.restrictions,
+              (std::vector<Restriction>{{Restriction::ContainsProtectedItems{2}},
+                                        {Restriction::InspectionIncomplete{L::core::fs::gapCancelled()}},
+                                        {Restriction::ContainsItemsToReview{7, LocalizedMessage::verbatim("a.wav, b.wav, c.wav")}}}));
 }
 
 class HelperRoadTest : public ReinspectionTest {

@@ -76,6 +76,10 @@ TEST(ScanContextTest, DescentExclusionsLeaveOutTheCloudRootTheWalkStartsIn) {
               (std::vector<std::string>{home + "/Projects", "/Volumes/X", mobile, cloud}));
     EXPECT_EQ(context.descentExclusions(mobile + "/com~apple~CloudDocs"),
               (std::vector<std::string>{home + "/Projects", "/Volumes/X", cloud}));
+    // A path that does not normalise is compared as it was passed, so its climb out of a cloud
+    // folder ("..") cannot open that folder to the walk.
+    EXPECT_EQ(context.descentExclusions("~/Library/Mobile Documents/.."),
+              (std::vector<std::string>{home + "/Projects", "/Volumes/X", mobile, cloud}));
 }
 
 TEST(ScanContextTest, DefaultMeasureOptionsFollowTheScope) {
