@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "core/fs/FileSystemError.h"
+#include "core/model/CleanupRuleKind.h"
 #include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactory.h"
 
@@ -11,10 +11,7 @@ namespace qm::CandidateFactory::Steps {
 
 ContentRole walkRole(bool isPluginTarget, const std::optional<CleanupUnit>& unit, ContentRole proposed) {
     if (isPluginTarget) return ContentRole::pluginBundle;
-    if (unit) {
-        return unit->kind == CleanupRuleKind::maestroDriverCache ? ContentRole::buildOutput
-                                                                 : ContentRole::dependencyTree;
-    }
+    if (unit) return contentRole(unit->kind);
     return proposed == ContentRole::pluginBundle ? ContentRole::generic : proposed;
 }
 
