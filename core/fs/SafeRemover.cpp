@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +55,11 @@ Outcome countVanished(const std::string& relativePath, const FileIdentity& expec
         }
     }
     return Outcome::gone;
+}
+
+// A folder bound in from elsewhere on the same volume shares its device; only this tells it apart.
+bool isMountRoot(const struct statx& status) {
+    return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
 // Every entry name of an open folder, "." and ".." left out, in the order listed.
@@ -117,9 +123,10 @@ Outcome removeFolder(int folderFd, const std::string& name, const std::string& d
         }
         throw FileSystemError::fromErrno(errno, displayPath);
     }
-    struct stat status {};
-    if (::fstat(opened.get(), &status) != 0 || status.st_ino != current.inode ||
-        static_cast<std::int64_t>(status.st_dev) != removal.volume) {
+    struct statx status {};
+    if (::statx(opened.get(), "", AT_EMPTY_PATH, STATX_INO, &status) != 0 || status.stx_ino != current.inode ||
+        static_cast<std::int64_t>(makedev(status.stx_dev_major, status.stx_dev_minor)) != removal.volume ||
+        (!relativePath.empty() && isMountRoot(status))) {
         removal.stats.keptUnreviewed += 1;
         return Outcome::kept;
     }

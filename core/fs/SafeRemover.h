@@ -31,8 +31,8 @@ using Manifest = std::map<std::string, FileIdentity>;
 // Removes the item at `path` (depth first) when it is still what was reviewed. `expected` is its
 // identity as reviewed; `manifest` is required for a folder; `trustedRoot` is the folder the
 // caller vouches for ("/" for the helper). Entries that changed, appeared, vanished or lie on
-// another volume are kept or counted, never removed, and the removal goes on; the statistics
-// say what happened.
+// another volume or a mount inside the item are kept or counted, never removed, and the removal
+// goes on; the statistics say what happened.
 //
 // Throws FileSystemError when nothing was removed: `invalidPath` for a path that cannot be
 // normalised or "/", `isSymlink` for a link between the trusted root and the item, the error of

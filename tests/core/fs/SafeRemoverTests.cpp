@@ -186,6 +186,30 @@ TEST_F(SafeRemoval, AMountedVolumeInsideStaysAndIsNeverEntered) {
     EXPECT_EQ(stats.keptUnreviewed, 1);
 }
 
+// A folder bound inside the item from elsewhere on the same volume has the item's device, so only
+// its being the root of a mount tells it apart: it stays, and what it shows is never removed.
+TEST_F(SafeRemoval, AFolderBoundInsideStaysAndItsSourceIsNeverEntered) {
+    tree.file("elsewhere/precious", 100);
+    const auto mountPoint = tree.folder("item/a/bound");
+    if (::mount(tree.path("elsewhere").c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "cannot bind a folder here: " << std::strerror(errno);
+    }
+    manifest = recordManifest(item);
+    RemovalStats stats;
+    try {
+        stats = remove();
+    } catch (const PartialRemovalError& error) {
+        ADD_FAILURE() << error.description();
+    }
+    ::umount(mountPoint.c_str());
+    EXPECT_TRUE(present(tree.path("elsewhere/precious")));
+    EXPECT_TRUE(present(mountPoint));
+    EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 3,
+                                   .directoriesRemoved = 1,
+                                   .bytesRemoved = allocated("a/one") + allocated("a/sub/two") + allocated("three"),
+                                   .keptUnreviewed = 1}));
+}
+
 // Runs the removal as an unprivileged user who may empty "sub" but not remove it from "top".
 std::string removalStoppedInside(testing::FixtureTree& tree, int files) {
     for (int i = 0; i < files; ++i) {
