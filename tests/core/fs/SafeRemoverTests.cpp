@@ -194,6 +194,11 @@ TEST_F(SafeRemoval, AFolderBoundInsideStaysAndItsSourceIsNeverEntered) {
     if (::mount(tree.path("elsewhere").c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0) {
         GTEST_SKIP() << "cannot bind a folder here: " << std::strerror(errno);
     }
+    // Unbound however the removal ends, so no mount outlives the test.
+    struct Unbind {
+        std::string path;
+        ~Unbind() { ::umount2(path.c_str(), MNT_DETACH); }
+    } const unbind{mountPoint};
     manifest = recordManifest(item);
     RemovalStats stats;
     try {
@@ -201,7 +206,6 @@ TEST_F(SafeRemoval, AFolderBoundInsideStaysAndItsSourceIsNeverEntered) {
     } catch (const PartialRemovalError& error) {
         ADD_FAILURE() << error.description();
     }
-    ::umount(mountPoint.c_str());
     EXPECT_TRUE(present(tree.path("elsewhere/precious")));
     EXPECT_TRUE(present(mountPoint));
     EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 3,
