@@ -37,8 +37,8 @@ bool isMoveToTrash(const DeletionMethod& method) {
 
 }  // namespace
 
-std::optional<Candidate> makePathCandidate(const PathSpec& spec, const ScanContext& context) {
-    const std::string path = VolumeLayout::canonicalize(context.expand(spec.path));
+std::optional<Candidate> makePathCandidate(const PathSpec& description, const ScanContext& context) {
+    const std::string path = VolumeLayout::canonicalize(context.expand(description.path));
     if (context.isExcludedFromScan(path)) return std::nullopt;
     struct stat status {};
     if (::lstat(context.expand(path).c_str(), &status) != 0) return std::nullopt;
@@ -47,34 +47,34 @@ std::optional<Candidate> makePathCandidate(const PathSpec& spec, const ScanConte
     const std::string& home = context.user.homeDirectory;
     const PluginLocations& locations = *context.pluginLocations;
     const std::optional<CleanupUnit> unit = context.cleanupRules->unit(path, home);
-    const bool isPluginCleaner = spec.provider == pluginCleaner;
+    const bool isPluginCleaner = description.provider == pluginCleaner;
     const bool isTarget = isPluginCleaner && context.pluginRules->isTarget(path, locations);
 
     CandidateFields fields;
-    fields.providerID = spec.provider;
-    fields.group = spec.group;
+    fields.providerID = description.provider;
+    fields.group = description.group;
     fields.kind = {CandidateKind::Path{path}};
-    fields.name = spec.name;
+    fields.name = description.name;
     fields.location = path;
-    fields.owner = spec.owner;
-    fields.itemClass = spec.itemClass;
-    fields.summary = spec.summary;
-    fields.consequence = spec.consequence;
-    fields.recreatability = spec.recreatability;
-    fields.evidence = spec.evidence;
-    fields.uncertainty = spec.uncertainty;
-    fields.restrictions = spec.restrictions;
-    fields.requiredPermission = spec.requiredPermission;
+    fields.owner = description.owner;
+    fields.itemClass = description.itemClass;
+    fields.summary = description.summary;
+    fields.consequence = description.consequence;
+    fields.recreatability = description.recreatability;
+    fields.evidence = description.evidence;
+    fields.uncertainty = description.uncertainty;
+    fields.restrictions = description.restrictions;
+    fields.requiredPermission = description.requiredPermission;
     fields.identity = identity;
-    fields.preconditions = spec.preconditions;
-    fields.owners = spec.owners;
+    fields.preconditions = description.preconditions;
+    fields.owners = description.owners;
     if (unit) {
         const auto ruleOwners = context.cleanupRules->owners(*unit, context.user.uid);
         fields.owners.insert(fields.owners.end(), ruleOwners.begin(), ruleOwners.end());
     }
-    const ContentRole role = walkRole(isTarget, unit, spec.contentRole);
+    const ContentRole role = walkRole(isTarget, unit, description.contentRole);
     const std::set<ProtectionCategory> exemptions =
-        (isTarget || unit) ? std::set<ProtectionCategory>{} : spec.protectionExemptions;
+        (isTarget || unit) ? std::set<ProtectionCategory>{} : description.protectionExemptions;
 
     auto& restrictions = fields.restrictions;
     const auto append = [&restrictions](Restriction restriction) { restrictions.push_back(std::move(restriction)); };
@@ -93,7 +93,7 @@ std::optional<Candidate> makePathCandidate(const PathSpec& spec, const ScanConte
         append({Restriction::Excluded{L::core::provider::restrictionNotRecognisedPluginBundle()}});
     }
 
-    std::vector<DeletionMethod> methods = spec.methods;
+    std::vector<DeletionMethod> methods = description.methods;
     if (unit || isPluginCleaner) std::erase_if(methods, [](const DeletionMethod& method) { return !isMoveToTrash(method); });
 
     const ProtectionDecision decision = isTarget ? context.pluginRules->targetDecision(path, locations, context.protection)
@@ -114,7 +114,7 @@ std::optional<Candidate> makePathCandidate(const PathSpec& spec, const ScanConte
     fields.protection = decision;
 
     std::optional<MeasurementResult> measurement =
-        context.measure(path, role, exemptions, spec.measureOptions, unit.has_value(), true);
+        context.measure(path, role, exemptions, description.measureOptions, unit.has_value(), true);
     if (!measurement) {
         // It vanished after it was found: nothing was inspected, so nothing may be offered.
         fields.size = SizeMeasurement::unavailable();
@@ -207,11 +207,12 @@ std::optional<Candidate> makePathCandidate(const PathSpec& spec, const ScanConte
     }
 
     restrictions = uniqued(restrictions);
-    fields.isRecommended = fields.itemClass == ItemClass::recreatable && spec.priority == Priority::reviewFirst &&
-                           restrictions.empty() && measuredCompletely && protectedCount == 0 && isClean &&
+    fields.isRecommended = fields.itemClass == ItemClass::recreatable &&
+                           description.priority == Priority::reviewFirst && restrictions.empty() &&
+                           measuredCompletely && protectedCount == 0 && isClean &&
                            allEvidenceHigh(fields.evidence) && !unit &&
-                           !ScanScope::advancedReviewProviders().contains(spec.provider) && !isPluginCleaner;
-    fields.priority = fields.itemClass == ItemClass::protected_ ? std::nullopt : spec.priority;
+                           !ScanScope::advancedReviewProviders().contains(description.provider) && !isPluginCleaner;
+    fields.priority = fields.itemClass == ItemClass::protected_ ? std::nullopt : description.priority;
     fields.availableMethods = std::move(methods);
     fields.discoveredAt = context.now();
     return Candidate(std::move(fields));

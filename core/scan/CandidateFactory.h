@@ -62,7 +62,7 @@ struct PathSpec {
 // path is excluded by the scope or does not normalise, cannot be lstat-ed, or was inspected
 // completely and holds no file. Throws only what the measurement throws (CancellationError when
 // the scan is cancelled).
-std::optional<Candidate> makePathCandidate(const PathSpec& spec, const ScanContext& context);
+std::optional<Candidate> makePathCandidate(const PathSpec& description, const ScanContext& context);
 
 // Looks at a path or simulator-device candidate with a recorded inspection again, just before a
 // plan is built: owners and restrictions recomputed, contents measured again (through the helper

@@ -15,18 +15,18 @@ namespace {
 using testing::contextFields;
 using testing::makeContext;
 
-CandidateFactory::PathSpec specFor(const std::string& path, ProviderID source = "developmentCaches") {
-    CandidateFactory::PathSpec spec;
-    spec.provider = std::move(source);
-    spec.group = "caches";
-    spec.path = path;
-    spec.name = LocalizedMessage::verbatim("item");
-    spec.itemClass = ItemClass::recreatable;
-    spec.priority = Priority::reviewFirst;
-    spec.recreatability = {Recreatability::Unknown{}};
-    spec.evidence = {Evidence{"known cache", std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high, std::nullopt}};
-    spec.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
-    return spec;
+CandidateFactory::PathSpec describing(const std::string& path, ProviderID source = "developmentCaches") {
+    CandidateFactory::PathSpec description;
+    description.provider = std::move(source);
+    description.group = "caches";
+    description.path = path;
+    description.name = LocalizedMessage::verbatim("item");
+    description.itemClass = ItemClass::recreatable;
+    description.priority = Priority::reviewFirst;
+    description.recreatability = {Recreatability::Unknown{}};
+    description.evidence = {Evidence{"known cache", std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high, std::nullopt}};
+    description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
+    return description;
 }
 
 bool hasRestriction(const Candidate& candidate, const Restriction& restriction) {
@@ -49,8 +49,8 @@ protected:
         tree.file("home/Library/Caches/x/one", 100);
         tree.file("home/Library/Caches/x/sub/two", 200);
     }
-    std::optional<Candidate> make(const CandidateFactory::PathSpec& spec) {
-        return CandidateFactory::makePathCandidate(spec, context);
+    std::optional<Candidate> make(const CandidateFactory::PathSpec& description) {
+        return CandidateFactory::makePathCandidate(description, context);
     }
 
     testing::FixtureTree tree;
@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(CandidateFactoryTest, RecreatableCleanFolderIsRecommended) {
-    const auto candidate = make(specFor("~/Library/Caches/x"));
+    const auto candidate = make(describing("~/Library/Caches/x"));
     ASSERT_TRUE(candidate.has_value());
     const std::string path = home + "/Library/Caches/x";
     EXPECT_EQ(candidate->location, path);
@@ -84,37 +84,37 @@ TEST_F(CandidateFactoryTest, RecommendationNeedsEveryCondition) {
         std::function<void(CandidateFactory::PathSpec&)> change;
     };
     const std::vector<Case> cases{
-        {"check dependencies", [](auto& spec) { spec.priority = Priority::checkDependencies; }},
-        {"no priority", [](auto& spec) { spec.priority.reset(); }},
+        {"check dependencies", [](auto& description) { description.priority = Priority::checkDependencies; }},
+        {"no priority", [](auto& description) { description.priority.reset(); }},
         {"medium evidence",
-         [](auto& spec) { spec.evidence.push_back({"maybe", std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::medium, std::nullopt}); }},
-        {"hidden review source", [](auto& spec) { spec.provider = "hiddenHomeCleanup"; }},
-        {"assistant source", [](auto& spec) { spec.provider = "assistantStorage"; }},
-        {"review first class", [](auto& spec) { spec.itemClass = ItemClass::reviewFirst; }},
+         [](auto& description) { description.evidence.push_back({"maybe", std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::medium, std::nullopt}); }},
+        {"hidden review source", [](auto& description) { description.provider = "hiddenHomeCleanup"; }},
+        {"assistant source", [](auto& description) { description.provider = "assistantStorage"; }},
+        {"review first class", [](auto& description) { description.itemClass = ItemClass::reviewFirst; }},
         {"running owner",
-         [](auto& spec) {
-             spec.owners = {ProcessOwner{"Tool", {"tool"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."}};
+         [](auto& description) {
+             description.owners = {ProcessOwner{"Tool", {"tool"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."}};
          }},
     };
     for (const auto& entry : cases) {
-        auto spec = specFor("~/Library/Caches/x");
-        entry.change(spec);
+        auto description = describing("~/Library/Caches/x");
+        entry.change(description);
         auto fields = contextFields(home, {}, {testing::process(42, "tool")});
         context = ScanContext(std::move(fields));
-        const auto candidate = make(spec);
+        const auto candidate = make(description);
         ASSERT_TRUE(candidate.has_value()) << entry.name;
         EXPECT_FALSE(candidate->isRecommended) << entry.name;
     }
 }
 
 TEST_F(CandidateFactoryTest, RunningOwnerGivesOneRestrictionPerName) {
-    auto spec = specFor("~/Library/Caches/x");
-    spec.owners = {ProcessOwner{std::nullopt, {"tool", "helper"}, {}, std::nullopt, std::nullopt, std::nullopt, false,
+    auto description = describing("~/Library/Caches/x");
+    description.owners = {ProcessOwner{std::nullopt, {"tool", "helper"}, {}, std::nullopt, std::nullopt, std::nullopt, false,
                                 "Quit it."}};
     context = ScanContext(contextFields(home, {},
                                         {testing::process(7, "tool"), testing::process(9, "tool"),
                                          testing::process(8, "helper")}));
-    const auto candidate = make(spec);
+    const auto candidate = make(description);
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(candidate->restrictions,
               (std::vector<Restriction>{{Restriction::RunningProcess{"tool", 7, "Quit it."}},
@@ -125,26 +125,26 @@ TEST_F(CandidateFactoryTest, ExcludedMissingAndRelativePathsGiveNothing) {
     auto fields = contextFields(home);
     fields.scope.excludedPaths = {"~/Library/Caches"};
     context = ScanContext(std::move(fields));
-    EXPECT_FALSE(make(specFor("~/Library/Caches/x")).has_value());
+    EXPECT_FALSE(make(describing("~/Library/Caches/x")).has_value());
     context = makeContext(home);
-    EXPECT_FALSE(make(specFor("~/Library/Caches/missing")).has_value());
-    EXPECT_FALSE(make(specFor("Library/Caches/x")).has_value());
-    EXPECT_FALSE(make(specFor(home + "/Library/../Library/Caches/x")).has_value());
+    EXPECT_FALSE(make(describing("~/Library/Caches/missing")).has_value());
+    EXPECT_FALSE(make(describing("Library/Caches/x")).has_value());
+    EXPECT_FALSE(make(describing(home + "/Library/../Library/Caches/x")).has_value());
 }
 
 TEST_F(CandidateFactoryTest, FolderOfEmptyFoldersIsNoCandidate) {
     tree.folder("home/empty");
     tree.folder("home/hollow/a/b");
     tree.folder("home/hollow/c");
-    EXPECT_FALSE(make(specFor("~/empty")).has_value());
-    EXPECT_FALSE(make(specFor("~/hollow")).has_value());
+    EXPECT_FALSE(make(describing("~/empty")).has_value());
+    EXPECT_FALSE(make(describing("~/hollow")).has_value());
 }
 
 TEST_F(CandidateFactoryTest, ExcludedSubfolderIsNotEnteredAndLeavesTheInspectionIncomplete) {
     auto fields = contextFields(home);
     fields.scope.excludedPaths = {"~/Library/Caches/x/sub"};
     context = ScanContext(std::move(fields));
-    const auto candidate = make(specFor("~/Library/Caches/x"));
+    const auto candidate = make(describing("~/Library/Caches/x"));
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(candidate->size.fileCount, 1);
     const std::string sub = home + "/Library/Caches/x/sub";
@@ -173,7 +173,7 @@ TEST_F(CandidateFactoryTest, ItemThatVanishesBeforeItIsMeasuredCannotBeOffered) 
     auto fields = contextFields(home);
     fields.cleanupRules = std::make_shared<VanishingRules>(tree.path("home/Library/Caches/x"));
     context = ScanContext(std::move(fields));
-    const auto candidate = make(specFor("~/Library/Caches/x"));
+    const auto candidate = make(describing("~/Library/Caches/x"));
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(candidate->size, SizeMeasurement::unavailable());
     EXPECT_FALSE(candidate->inspection.has_value());
@@ -187,7 +187,7 @@ TEST_F(CandidateFactoryTest, ItemThatVanishesBeforeItIsMeasuredCannotBeOffered) 
 }
 
 TEST_F(CandidateFactoryTest, ProtectedSystemLocation) {
-    const auto candidate = make(specFor("/etc/hostname"));
+    const auto candidate = make(describing("/etc/hostname"));
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(candidate->itemClass, ItemClass::protected_);
     EXPECT_TRUE(hasEvidenceTitled(*candidate, "core.provider.evidence.systemLocation"));
@@ -198,7 +198,7 @@ TEST_F(CandidateFactoryTest, ProtectedSystemLocation) {
 
 TEST_F(CandidateFactoryTest, ProtectedContentInsideIsCountedWithExamples) {
     tree.file("home/Library/Caches/x/key.pem", "secret");
-    const auto candidate = make(specFor("~/Library/Caches/x"));
+    const auto candidate = make(describing("~/Library/Caches/x"));
     ASSERT_TRUE(candidate.has_value());
     EXPECT_TRUE(hasRestriction(*candidate, {Restriction::ContainsProtectedItems{1}}));
     const Evidence* found = evidenceTitled(*candidate, "core.provider.evidence.containsProtectedContent");
@@ -211,8 +211,8 @@ TEST_F(CandidateFactoryTest, ProtectedContentInsideIsCountedWithExamples) {
 
 TEST_F(CandidateFactoryTest, FilesToReviewNameTheFirstThree) {
     for (const char* name : {"a.bak", "b.bak", "c.bak", "d.bak", "e.bak"}) tree.file(std::string("home/review/") + name, 4);
-    auto spec = specFor("~/review");
-    const auto candidate = make(spec);
+    auto description = describing("~/review");
+    const auto candidate = make(description);
     ASSERT_TRUE(candidate.has_value());
     const auto found = std::ranges::find_if(candidate->restrictions, [](const Restriction& restriction) {
         return std::holds_alternative<Restriction::ContainsItemsToReview>(restriction.value);
@@ -233,9 +233,9 @@ TEST_F(CandidateFactoryTest, FilesToReviewNameTheFirstThree) {
 TEST_F(CandidateFactoryTest, CloudPlaceholdersAddUncertaintyAfterTheSourcesOwn) {
     const auto file = tree.file("home/cloudy/file", 10);
     const DatalessTestMark mark(file.string());
-    auto spec = specFor("~/cloudy");
-    spec.uncertainty = {"own doubt"};
-    const auto candidate = make(spec);
+    auto description = describing("~/cloudy");
+    description.uncertainty = {"own doubt"};
+    const auto candidate = make(description);
     ASSERT_TRUE(candidate.has_value());
     ASSERT_EQ(candidate->uncertainty.size(), 2u);
     EXPECT_EQ(candidate->uncertainty[0].english, "own doubt");
@@ -243,18 +243,18 @@ TEST_F(CandidateFactoryTest, CloudPlaceholdersAddUncertaintyAfterTheSourcesOwn) 
 }
 
 TEST_F(CandidateFactoryTest, RepeatedRestrictionsAppearOnce) {
-    auto spec = specFor("~/Library/Caches/x");
+    auto description = describing("~/Library/Caches/x");
     const Restriction held{Restriction::Excluded{"held back"}};
-    spec.restrictions = {held, {Restriction::CloudPlaceholder{}}, held};
-    const auto candidate = make(spec);
+    description.restrictions = {held, {Restriction::CloudPlaceholder{}}, held};
+    const auto candidate = make(description);
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(candidate->restrictions, (std::vector<Restriction>{held, {Restriction::CloudPlaceholder{}}}));
 }
 
 TEST_F(CandidateFactoryTest, PluginCleanerItemThatIsNoRecognisedBundle) {
-    auto spec = specFor("~/Library/Caches/x", "pluginCleaner");
-    spec.contentRole = ContentRole::pluginBundle;
-    const auto candidate = make(spec);
+    auto description = describing("~/Library/Caches/x", "pluginCleaner");
+    description.contentRole = ContentRole::pluginBundle;
+    const auto candidate = make(description);
     ASSERT_TRUE(candidate.has_value());
     EXPECT_TRUE(std::ranges::any_of(candidate->restrictions, [](const Restriction& restriction) {
         const auto* excluded = std::get_if<Restriction::Excluded>(&restriction.value);
@@ -269,7 +269,7 @@ TEST_F(CandidateFactoryTest, PluginCleanerItemThatIsNoRecognisedBundle) {
 
 TEST_F(CandidateFactoryTest, CancelledWalkFailsAndGivesThePermitBack) {
     context.control->cancel();
-    EXPECT_THROW(make(specFor("~/Library/Caches/x")), CancellationError);
+    EXPECT_THROW(make(describing("~/Library/Caches/x")), CancellationError);
     EXPECT_EQ(context.ioBudget->available(), 2);
 }
 
@@ -289,7 +289,7 @@ TEST_F(CandidateFactoryTest, ItemTheUserKeepsIsProtectedWithOneEvidencePerReason
     auto fields = contextFields(home);
     fields.protection = keeping(home, {path});
     context = ScanContext(std::move(fields));
-    const auto candidate = make(specFor("~/Library/Caches/x"));
+    const auto candidate = make(describing("~/Library/Caches/x"));
     ASSERT_TRUE(candidate.has_value());
     const auto decision = context.protection.evaluate(path);
     ASSERT_TRUE(decision.isProtected);
@@ -313,7 +313,7 @@ TEST_F(CandidateFactoryTest, ProtectedLocationsInsideCountOnceWhetherTheWalkMetT
     // One entry names a file the walk meets, the other a location that does not exist.
     fields.protection = keeping(home, {folder + "/one", folder + "/sub/kept"});
     context = ScanContext(std::move(fields));
-    const auto candidate = make(specFor("~/Library/Caches/x"));
+    const auto candidate = make(describing("~/Library/Caches/x"));
     ASSERT_TRUE(candidate.has_value());
     EXPECT_TRUE(hasRestriction(*candidate, {Restriction::ContainsProtectedItems{3}}));
     const Evidence* found = evidenceTitled(*candidate, "core.provider.evidence.containsProtectedContent");

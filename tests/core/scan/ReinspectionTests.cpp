@@ -42,14 +42,14 @@ protected:
         tree.file("home/cache/sub/two", 200);
     }
     Candidate scanned(const std::string& path = "~/cache") {
-        CandidateFactory::PathSpec spec;
-        spec.provider = "developmentCaches";
-        spec.path = path;
-        spec.itemClass = ItemClass::recreatable;
-        spec.priority = Priority::reviewFirst;
-        spec.recreatability = {Recreatability::Unknown{}};
-        spec.methods = {{DeletionMethod::MoveToTrash{}}};
-        auto candidate = CandidateFactory::makePathCandidate(spec, context);
+        CandidateFactory::PathSpec description;
+        description.provider = "developmentCaches";
+        description.path = path;
+        description.itemClass = ItemClass::recreatable;
+        description.priority = Priority::reviewFirst;
+        description.recreatability = {Recreatability::Unknown{}};
+        description.methods = {{DeletionMethod::MoveToTrash{}}};
+        auto candidate = CandidateFactory::makePathCandidate(description, context);
         EXPECT_TRUE(candidate.has_value());
         EXPECT_TRUE(candidate->isRecommended);
         return *candidate;

@@ -56,17 +56,17 @@ protected:
         context.emplace(std::move(fields));
     }
 
-    CandidateFactory::PathSpec spec(const std::string& path, ProviderID source) const {
-        CandidateFactory::PathSpec spec;
-        spec.provider = std::move(source);
-        spec.path = path;
-        spec.itemClass = ItemClass::recreatable;
-        spec.priority = Priority::reviewFirst;
-        spec.recreatability = {Recreatability::Unknown{}};
-        spec.evidence = {fact("The source's own finding.", "HS2")};
-        spec.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
-        spec.owners = {owner("tool")};
-        return spec;
+    CandidateFactory::PathSpec described(const std::string& path, ProviderID source) const {
+        CandidateFactory::PathSpec description;
+        description.provider = std::move(source);
+        description.path = path;
+        description.itemClass = ItemClass::recreatable;
+        description.priority = Priority::reviewFirst;
+        description.recreatability = {Recreatability::Unknown{}};
+        description.evidence = {fact("The source's own finding.", "HS2")};
+        description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
+        description.owners = {owner("tool")};
+        return description;
     }
 
     testing::FixtureTree tree;
@@ -79,7 +79,7 @@ protected:
 };
 
 TEST_F(RuleUnitAndPluginTargetTest, FactoryAssessesARuleUnitByItsRule) {
-    const auto candidate = CandidateFactory::makePathCandidate(spec("~/.maestro/cache", "hiddenHomeCleanup"), *context);
+    const auto candidate = CandidateFactory::makePathCandidate(described("~/.maestro/cache", "hiddenHomeCleanup"), *context);
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(candidate->availableMethods, (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}}));
     EXPECT_EQ(candidate->owners, (std::vector<ProcessOwner>{owner("tool"), owner("maestro")}));
@@ -93,7 +93,7 @@ TEST_F(RuleUnitAndPluginTargetTest, FactoryAssessesARuleUnitByItsRule) {
 }
 
 TEST_F(RuleUnitAndPluginTargetTest, ReinspectionReplacesTheRulesFactsAndKeepsOwnersOnce) {
-    const auto before = CandidateFactory::makePathCandidate(spec("~/.maestro/cache", "hiddenHomeCleanup"), *context);
+    const auto before = CandidateFactory::makePathCandidate(described("~/.maestro/cache", "hiddenHomeCleanup"), *context);
     ASSERT_TRUE(before.has_value());
     rules->answer.factMessages = {LocalizedMessage::verbatim("Checked again.")};
     rules->answer.evidence->fingerprint = "again";
@@ -111,7 +111,7 @@ TEST_F(RuleUnitAndPluginTargetTest, ReinspectionReplacesTheRulesFactsAndKeepsOwn
 
 TEST_F(RuleUnitAndPluginTargetTest, PluginTargetIsAssessedByThePluginRules) {
     const auto candidate =
-        CandidateFactory::makePathCandidate(spec("~/plugins/X.component", "pluginCleaner"), *context);
+        CandidateFactory::makePathCandidate(described("~/plugins/X.component", "pluginCleaner"), *context);
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(candidate->restrictions,
               (std::vector<Restriction>{{Restriction::Excluded{LocalizedMessage::verbatim("A host is running.")}}}));
@@ -132,7 +132,7 @@ TEST_F(RuleUnitAndPluginTargetTest, PluginTargetIsAssessedByThePluginRules) {
 }
 
 TEST_F(RuleUnitAndPluginTargetTest, ReinspectionOfAnItemThatIsNoTargetDropsItsBundleEvidence) {
-    auto candidate = CandidateFactory::makePathCandidate(spec("~/plugins/X.component", "pluginCleaner"), *context);
+    auto candidate = CandidateFactory::makePathCandidate(described("~/plugins/X.component", "pluginCleaner"), *context);
     ASSERT_TRUE(candidate.has_value());
     plugins->targetPath.reset();
     const auto after = CandidateFactory::reinspect(*candidate, *context);
@@ -146,7 +146,7 @@ TEST_F(RuleUnitAndPluginTargetTest, ZonesHoldItemsOfEverySourceBackAndReinspecti
     rules->zone = LocalizedMessage::verbatim("It lies in a rule's location.");
     plugins->zone = LocalizedMessage::verbatim("It holds a plug-in folder.");
     tree.file("home/stuff/file", 5);
-    const auto candidate = CandidateFactory::makePathCandidate(spec("~/stuff", "largeLocations"), *context);
+    const auto candidate = CandidateFactory::makePathCandidate(described("~/stuff", "largeLocations"), *context);
     ASSERT_TRUE(candidate.has_value());
     const std::vector<Restriction> zones{{Restriction::Excluded{*rules->zone}}, {Restriction::Excluded{*plugins->zone}}};
     EXPECT_EQ(candidate->restrictions, zones);

@@ -19,16 +19,16 @@ std::shared_ptr<const CandidateProvider> folderSource(ProviderID id, std::vector
     return testing::provider(id, [id, folders](const ScanContext& context, const Emit& emit) {
         for (const auto& folder : folders) {
             context.control->checkpoint();
-            CandidateFactory::PathSpec spec;
-            spec.provider = id;
-            spec.group = id.rawValue;
-            spec.path = folder;
-            spec.name = LocalizedMessage::verbatim(folder);
-            spec.itemClass = ItemClass::recreatable;
-            spec.priority = Priority::reviewFirst;
-            spec.recreatability = {Recreatability::Unknown{}};
-            spec.methods = {{DeletionMethod::MoveToTrash{}}};
-            const auto candidate = CandidateFactory::makePathCandidate(spec, context);
+            CandidateFactory::PathSpec description;
+            description.provider = id;
+            description.group = id.rawValue;
+            description.path = folder;
+            description.name = LocalizedMessage::verbatim(folder);
+            description.itemClass = ItemClass::recreatable;
+            description.priority = Priority::reviewFirst;
+            description.recreatability = {Recreatability::Unknown{}};
+            description.methods = {{DeletionMethod::MoveToTrash{}}};
+            const auto candidate = CandidateFactory::makePathCandidate(description, context);
             const auto measured = context.measure(folder, ContentRole::generic, {}, std::nullopt, false, false);
             emit({ScanEvent::Coverage{CandidateFactory::coverage(context.expand(folder), id, measured, 0)}});
             if (candidate) emit({ScanEvent::Candidate{*candidate}});
