@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/fs/DirectoryMeasurer.h"
@@ -19,5 +20,20 @@ struct DirectoryMeasurer::Folder {
     std::vector<std::string> names;  // in the order the file system gave them
     std::vector<std::optional<FileIdentity>> identities;  // none when the entry could not be examined
 };
+
+// Writes the path of the entry `name` in the folder at `folder` into `buffer`, which is reused
+// from entry to entry: the name alone below "" (the root, in relative paths), "/" + name below "/".
+inline void assignChildPath(std::string& buffer, std::string_view folder, std::string_view name) {
+    buffer.assign(folder);
+    if (!folder.empty() && folder != "/") buffer += '/';
+    buffer += name;
+}
+
+// The same path as a new string.
+inline std::string childPath(std::string_view folder, std::string_view name) {
+    std::string path;
+    assignChildPath(path, folder, name);
+    return path;
+}
 
 }  // namespace qm

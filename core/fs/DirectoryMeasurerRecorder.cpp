@@ -7,16 +7,6 @@
 #include "core/model/ArchiveReviewMatch.h"
 
 namespace qm {
-namespace {
-
-// Appends "/" and the name to a folder path, into a buffer reused from entry to entry.
-void joinInto(std::string& buffer, const std::string& folder, const std::string& name) {
-    buffer.assign(folder);
-    if (!folder.empty() && folder != "/") buffer += '/';
-    buffer += name;
-}
-
-}  // namespace
 
 DirectoryMeasurer::Recorder::Recorder(std::int64_t maxMatchesRecorded, bool recordManifest,
                                       const DescendantPolicy* policy)
@@ -29,10 +19,10 @@ DirectoryMeasurer::Recorder::Recorder(std::int64_t maxMatchesRecorded, bool reco
 void DirectoryMeasurer::Recorder::record(const Folder& folder, std::size_t index) {
     const std::string& name = folder.names[index];
     const FileIdentity& identity = *folder.identities[index];
-    joinInto(relative_, folder.relative, name);
+    assignChildPath(relative_, folder.relative, name);
     recordEntry(identity, relative_);
     if (policy_ == nullptr) return;
-    joinInto(path_, folder.path, name);
+    assignChildPath(path_, folder.path, name);
     judgeEntry(path_, name, identity, folder.context);
     if (inspectsPluginBundle_) bundlePaths.push_back(relative_);
 }

@@ -42,18 +42,6 @@ constexpr std::size_t heartbeatEvery = 256;
 
 bool isDenial(int error) { return error == EACCES || error == EPERM; }
 
-// An entry's path relative to the root: the name alone in the root folder.
-std::string relativeChildPath(const std::string& folderRelative, const std::string& name) {
-    return folderRelative.empty() ? name : folderRelative + '/' + name;
-}
-
-// Appends "/" and the name to a folder path, into a buffer reused from entry to entry.
-void makeChildPath(std::string& buffer, const std::string& folder, const std::string& name) {
-    buffer.assign(folder);
-    if (folder != "/") buffer += '/';
-    buffer += name;
-}
-
 using Folder = DirectoryMeasurer::Folder;
 
 // One open folder on the walk's stack, with everything it listed (shared with the recorder).
@@ -228,7 +216,7 @@ void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
     }
     const Folder& folder = *frame.folder;
     const std::string& name = folder.names[index];
-    makeChildPath(childPath_, folder.path, name);
+    assignChildPath(childPath_, folder.path, name);
     if (isExcluded(childPath_)) {
         gaps_.noteExcluded(childPath_);
         return;
@@ -236,7 +224,7 @@ void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
     tally_.countEntry(identity);
     pipeline_.add(frame.folder, index);
     if (recorder_.inspectsPluginBundle() && identity.fileType == FileType::symlink) {
-        tally_.recordLink(name, frame.stream.fd(), relativeChildPath(folder.relative, name));
+        tally_.recordLink(name, frame.stream.fd(), childPath(folder.relative, name));
     }
     if (identity.isDataless()) {
         gaps_.cloud += 1;
@@ -273,7 +261,7 @@ void Walk::enter(Frame& parent, const std::string& name, const FileIdentity& ide
     if (!listing) return;
     DirectoryContext context =
         policy_ ? policy_->context(childPath_, name, listing->names, parent.folder->context) : DirectoryContext{};
-    auto listed = std::make_shared<const Folder>(Folder{childPath_, relativeChildPath(parent.folder->relative, name),
+    auto listed = std::make_shared<const Folder>(Folder{childPath_, childPath(parent.folder->relative, name),
                                                         std::move(context), std::move(listing->names),
                                                         std::move(listing->identities)});
     const std::int64_t depth = parent.depth + 1;
@@ -304,7 +292,7 @@ std::optional<Listing> Walk::readFolder(FileDescriptor folder, const std::string
         listing.identities.emplace_back(std::nullopt);
         if (isDenial(statError)) {
             tally_.size.deniedCount += 1;
-            makeChildPath(deniedPath, folderPath, name);
+            assignChildPath(deniedPath, folderPath, name);
             noteDenied(deniedPath);
         } else if (statError == ENOENT) {
             gaps_.noteUnreadable(messages::unreadableContentsChanged());
