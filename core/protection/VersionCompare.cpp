@@ -1,14 +1,13 @@
 #include "core/protection/VersionCompare.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/fs/CanonicalOrder.h"
 
 namespace qm::VersionCompare {
 namespace {
@@ -39,24 +38,12 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
     return value;
 }
 
-// The text in canonical composition; UTF-8 byte order is then the order of scalar values.
-std::string composed(std::string_view text) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) return std::string(text);
-    const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-    const auto normal = nfc->normalize(unicode, status);
-    if (U_FAILURE(status)) return std::string(text);
-    std::string result;
-    normal.toUTF8String(result);
-    return result;
-}
-
 int comparePieces(std::string_view a, std::string_view b) {
     const auto numberA = wholeNumber(a);
     const auto numberB = wholeNumber(b);
     if (numberA && numberB) return *numberA < *numberB ? -1 : (*numberA > *numberB ? 1 : 0);
-    const int order = composed(a).compare(composed(b));
+    // In canonical composition, UTF-8 byte order is the order of scalar values.
+    const int order = canonicalForm(a).compare(canonicalForm(b));
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
