@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/fs/DirectoryStream.h"
 #include "core/fs/FileDescriptor.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FolderChain.h"
@@ -25,11 +26,6 @@ namespace qm::SafeRemover {
 namespace {
 
 enum class Outcome { removed, kept, gone };
-
-struct DirectoryClose {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
-using DirectoryStream = std::unique_ptr<DIR, DirectoryClose>;
 
 // What every step of one removal shares.
 struct Removal {
@@ -60,23 +56,6 @@ Outcome countVanished(const std::string& relativePath, const FileIdentity& expec
 // A folder bound in from elsewhere on the same volume shares its device; only this tells it apart.
 bool isMountRoot(const struct statx& status) {
     return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-}
-
-// Every entry name of an open folder, "." and ".." left out, in the order listed.
-std::vector<std::string> entryNames(DIR* directory, const std::string& displayPath) {
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string_view name(entry->d_name);
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
-        errno = 0;
-    }
-    if (errno != 0) {
-        throw FileSystemError::fromErrno(errno, displayPath);
-    }
-    return names;
 }
 
 Outcome removeTree(int folderFd, const std::string& name, const std::string& displayPath, const std::string& relativePath,
@@ -130,13 +109,15 @@ Outcome removeFolder(int folderFd, const std::string& name, const std::string& d
         removal.stats.keptUnreviewed += 1;
         return Outcome::kept;
     }
-    const DirectoryStream directory(::fdopendir(opened.get()));
-    if (!directory) {
+    DirectoryStream directory(std::move(opened));
+    if (!directory.isOpen()) {
         throw FileSystemError::fromErrno(errno, displayPath);
     }
-    opened.release();
 
-    const auto names = entryNames(directory.get(), displayPath);
+    std::vector<std::string> names;
+    if (const int error = directory.readNames(names); error != 0) {
+        throw FileSystemError::fromErrno(error, displayPath);
+    }
     countUnlisted(relativePath, names, removal);
     bool keptAny = false;
     for (const auto& entry : names) {
@@ -148,7 +129,7 @@ Outcome removeFolder(int folderFd, const std::string& name, const std::string& d
             keptAny = true;
             continue;
         }
-        if (removeTree(::dirfd(directory.get()), entry, displayPath + "/" + entry, entryRelative, reviewed->second, removal) ==
+        if (removeTree(directory.fd(), entry, displayPath + "/" + entry, entryRelative, reviewed->second, removal) ==
             Outcome::kept) {
             keptAny = true;
         }
