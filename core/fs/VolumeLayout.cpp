@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/fs/SafePath.h"
+#include "core/protection/ProtectionPaths.h"
 
 namespace qm::VolumeLayout {
 
@@ -119,15 +120,7 @@ bool isOutsideDefaultScope(const VolumeInfo& volume) {
            volume.mountPoint.starts_with("/Volumes/");
 }
 
-std::string stripDataVolumePrefix(std::string_view path) {
-    if (path == dataVolumePrefix) {
-        return "/";
-    }
-    if (path.starts_with(dataVolumePrefix) && path.substr(dataVolumePrefix.size()).starts_with('/')) {
-        return std::string(path.substr(dataVolumePrefix.size()));
-    }
-    return std::string(path);
-}
+std::string stripDataVolumePrefix(std::string_view path) { return foldingDataVolume(std::string(path)); }
 
 std::string canonicalize(std::string_view path) {
     const std::string original(path);

@@ -16,8 +16,6 @@
 // out as the platform leaves out hidden volumes.
 namespace qm::VolumeLayout {
 
-inline constexpr std::string_view dataVolumePrefix = "/System/Volumes/Data";
-
 // What the platform says about a mounted block device.
 struct DeviceTraits {
     bool isRemovable = false;
@@ -46,7 +44,8 @@ bool isBackupVolume(const VolumeInfo& volume);
 // removable, not internal, backup volumes and volumes mounted under "/Volumes/".
 bool isOutsideDefaultScope(const VolumeInfo& volume);
 
-// "/System/Volumes/Data" gives "/", "/System/Volumes/Data/x" gives "/x", anything else stays.
+// "/System/Volumes/Data" gives "/", "/System/Volumes/Data/x" gives "/x", anything else stays
+// (foldingDataVolume, kept under this name for its callers).
 std::string stripDataVolumePrefix(std::string_view path);
 // The folded path when it reaches the same item (device and inode, links not followed at the
 // end), else the path unchanged. Never fails.
