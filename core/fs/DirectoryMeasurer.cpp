@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/fs/ArchiveFormat.h"
 #include "core/fs/ListDirectory.h"
 #include "core/fs/WalkSupervisor.h"
 
@@ -19,26 +20,11 @@ constexpr std::array<std::string_view, 34> packageExtensions{
     "qlgenerator", "component", "vst",   "vst3",      "aaxplugin", "clap",          "plugin",
     "appex",   "xpc",       "kext",     "dsym",       "rtfd",      "download"};
 
-// The extension as the platform's path rules give it: what follows the last "." of the last
-// component, none for a name that starts with its only ".", lower-cased (ASCII, as every
-// package extension is).
-std::string lowerCasedExtension(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    const std::string_view name = path.substr(path.rfind('/') + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return {};
-    std::string extension(name.substr(dot + 1));
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension;
-}
-
 }  // namespace
 
 bool DirectoryMeasurer::isPackagePath(std::string_view path) {
     static const std::unordered_set<std::string_view> extensions(packageExtensions.begin(), packageExtensions.end());
-    const std::string extension = lowerCasedExtension(path);
+    const std::string extension = ArchiveInspector::lowercasedExtension(path);
     return !extension.empty() && extensions.contains(extension);
 }
 
