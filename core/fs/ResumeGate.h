@@ -19,11 +19,6 @@ public:
     // Delivers the error unless an answer was delivered already; true when it was taken.
     bool fail(std::exception_ptr error) { return settle(std::nullopt, std::move(error)); }
 
-    bool isDone() const {
-        std::lock_guard lock(mutex_);
-        return done_;
-    }
-
     // Waits until an answer is delivered or the time has passed; true when one was delivered.
     bool waitFor(std::chrono::steady_clock::duration time) const {
         std::unique_lock lock(mutex_);
