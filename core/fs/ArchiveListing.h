@@ -34,6 +34,9 @@ struct Listing {
     bool operator==(const Listing&) const = default;
 };
 
+// A listing holding nothing but the one problem that kept it from being made.
+Listing withProblem(LocalizedMessage problem);
+
 // "more than 200,000 entries", the limit grouped in the current locale's number style.
 LocalizedMessage tooManyEntriesProblem();
 

@@ -5,6 +5,7 @@
 
 #include "core/catalog/L.h"
 #include "core/fs/ArchiveFormat.h"
+#include "core/fs/ArchiveListing.h"
 
 namespace qm::ArchiveInspector {
 namespace {
@@ -20,12 +21,6 @@ struct ListingTool {
     LocalizedMessage timedOut;
     LocalizedMessage failed;
 };
-
-Listing withProblem(LocalizedMessage problem) {
-    Listing listing;
-    listing.problems.push_back(std::move(problem));
-    return listing;
-}
 
 Listing runListing(const ListingTool& listing, ToolRunning& runner) {
     ToolResult result;

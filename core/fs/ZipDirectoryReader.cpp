@@ -10,6 +10,7 @@
 
 #include "core/catalog/L.h"
 #include "core/fs/ArchiveFormat.h"
+#include "core/fs/ArchiveListing.h"
 #include "core/fs/FileDescriptor.h"
 #include "core/fs/FileIdentity.h"
 #include "core/fs/RawDeflateDecoder.h"
@@ -74,12 +75,6 @@ std::int64_t sourcePosition(std::uint64_t position) {
 std::string entryName(std::span<const std::uint8_t> bytes) {
     const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte < 0x80; });
     return ascii ? std::string(bytes.begin(), bytes.end()) : utf8Repaired(bytes);
-}
-
-Listing withProblem(LocalizedMessage problem) {
-    Listing listing;
-    listing.problems.push_back(std::move(problem));
-    return listing;
 }
 
 // The bytes every nested archive of one listing may still take.
