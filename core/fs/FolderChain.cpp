@@ -14,14 +14,6 @@ namespace {
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-FileDescriptor openStart(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.isOpen()) {
-        throw FileSystemError::fromErrno(errno, path);
-    }
-    return fd;
-}
-
 // The error for a component that could not be opened as a folder without following it.
 FileSystemError componentError(int code, int parentFd, const std::string& name, const std::string& prefix,
                                const std::string& folder) {
@@ -41,12 +33,20 @@ FileSystemError componentError(int code, int parentFd, const std::string& name, 
 
 }  // namespace
 
+FileDescriptor openTrustedFolder(const std::string& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isOpen()) {
+        throw FileSystemError::fromErrno(errno, path);
+    }
+    return fd;
+}
+
 FileDescriptor openFolderChain(const std::string& folder, const std::string& trustedRoot) {
     const SafePath target = SafePath::unchecked(folder);
     const SafePath root = SafePath::unchecked(SafePath::normalize(trustedRoot).value_or("/"));
     const bool insideRoot = target.isWithin(root);
     SafePath reached = insideRoot ? root : SafePath::unchecked("/");
-    FileDescriptor current = openStart(reached.path);
+    FileDescriptor current = openTrustedFolder(reached.path);
 
     const auto all = target.components();
     const std::size_t skipped = reached.components().size();

@@ -18,4 +18,8 @@ namespace qm {
 // component is missing, or the mapped errno of a component that cannot be opened.
 FileDescriptor openFolderChain(const std::string& folder, const std::string& trustedRoot);
 
+// Opens a folder the caller vouches for by its full path, links followed (a home folder, a mount
+// point). Throws FileSystemError with the mapped errno when it cannot be opened as a folder.
+FileDescriptor openTrustedFolder(const std::string& path);
+
 }  // namespace qm

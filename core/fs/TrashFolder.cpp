@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "core/fs/FileSystemError.h"
+#include "core/fs/FolderChain.h"
 #include "core/fs/VolumeLayout.h"
 
 namespace qm {
@@ -17,14 +18,6 @@ constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr mode_t ownerOnly = 0700;
 constexpr mode_t volumeTrashes = 01333;
 constexpr int mostAttempts = 10000;
-
-FileDescriptor openTrusted(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.isOpen()) {
-        throw FileSystemError::fromErrno(errno, path);
-    }
-    return fd;
-}
 
 // Opens folder `name` of `parentFd` without following a link, making it with `mode` first when
 // it is missing.
@@ -73,14 +66,14 @@ TrashFolder TrashFolder::open(const std::string& itemFolder, std::int64_t device
     FileDescriptor trash;
     if (onHomeVolume) {
         path = (owner.home == "/" ? "" : owner.home) + "/.Trash";
-        trash = openOrMake(openTrusted(owner.home).get(), ".Trash", ownerOnly, path);
+        trash = openOrMake(openTrustedFolder(owner.home).get(), ".Trash", ownerOnly, path);
     } else {
         const auto volume = VolumeLayout::mountPoint(itemFolder);
         if (!volume) {
             throw FileSystemError::fromErrno(errno != 0 ? errno : ENOENT, itemFolder);
         }
         const std::string trashes = (*volume == "/" ? "" : *volume) + "/.Trashes";
-        const FileDescriptor trashesFd = openOrMake(openTrusted(*volume).get(), ".Trashes", volumeTrashes, trashes);
+        const FileDescriptor trashesFd = openOrMake(openTrustedFolder(*volume).get(), ".Trashes", volumeTrashes, trashes);
         path = trashes + "/" + std::to_string(owner.uid);
         trash = openOrMake(trashesFd.get(), std::to_string(owner.uid), ownerOnly, path);
     }
