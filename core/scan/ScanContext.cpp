@@ -127,12 +127,6 @@ MeasureOptions ScanContext::defaultMeasureOptions() const {
     return MeasureOptions(std::nullopt, 512, 400'000, 45, 20, scope.lowIOMode);
 }
 
-std::optional<std::string> ScanContext::normalizedAndFolded(std::string_view path) {
-    const auto normal = PathPolicy::normalized(path);
-    if (!normal) return std::nullopt;
-    return VolumeLayout::stripDataVolumePrefix(*normal);
-}
-
 std::optional<MeasurementResult> ScanContext::measure(std::string_view path, ContentRole role,
                                                       const std::set<ProtectionCategory>& exempted,
                                                       const std::optional<MeasureOptions>& options,
@@ -144,12 +138,9 @@ std::optional<MeasurementResult> ScanContext::measure(std::string_view path, Con
     const AsyncSemaphore::Permit permit(*ioBudget);
     std::optional<DescendantPolicy> policy;
     if (applyProtection) policy = protection.descendantPolicy(expanded, role, exempted);
-    std::vector<std::string> exclusions;
-    for (const auto& excluded : descentExclusions(expanded)) {
-        if (auto folded = normalizedAndFolded(excluded)) exclusions.push_back(std::move(*folded));
-    }
+    // The walk normalises and folds the exclusions itself, dropping those that do not normalise.
     return measurer.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(), std::move(policy),
-                            std::move(exclusions), recordManifest);
+                            descentExclusions(expanded), recordManifest);
 }
 
 std::optional<ScanContext::Listing> ScanContext::list(std::string_view path) const {

@@ -135,9 +135,6 @@ public:
     static LocalizedMessage quitAction(const std::string& appName);
     bool allowsAdvancedReview() const { return scope.includeAdvancedReview; }
 
-    // The path normalised with the data volume folded away; none when it does not normalise.
-    static std::optional<std::string> normalizedAndFolded(std::string_view path);
-
 private:
     std::optional<Listing> listing(std::string_view path, std::optional<std::int64_t> maxDepth, double stallTimeout,
                                    bool regularFilesOnly) const;
