@@ -7,7 +7,6 @@
 #include "core/catalog/L.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/VolumeLayout.h"
-#include "core/model/Uniqued.h"
 #include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactorySteps.h"
 #include "core/scan/InspectionGapMessages.h"
@@ -206,7 +205,6 @@ std::optional<Candidate> makePathCandidate(const PathSpec& description, const Sc
         return std::nullopt;
     }
 
-    restrictions = uniqued(restrictions);
     fields.isRecommended = fields.itemClass == ItemClass::recreatable &&
                            description.priority == Priority::reviewFirst && restrictions.empty() &&
                            measuredCompletely && protectedCount == 0 && isClean &&

@@ -197,7 +197,6 @@ Candidate reinspect(const Candidate& candidate, const ScanContext& context) {
         copy.restrictions.push_back(
             {Restriction::Excluded{L::core::provider::restrictionNotRecognisedPluginBundle()}});
     }
-    copy.restrictions = uniqued(copy.restrictions);
 
     if (hasPrivilegedDelete(candidate)) {
         inspectThroughHelper(*path, context, copy);
