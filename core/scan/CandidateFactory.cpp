@@ -1,7 +1,5 @@
 #include "core/scan/CandidateFactory.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "core/catalog/L.h"
@@ -39,9 +37,8 @@ bool isMoveToTrash(const DeletionMethod& method) {
 std::optional<Candidate> makePathCandidate(const PathSpec& description, const ScanContext& context) {
     const std::string path = VolumeLayout::canonicalize(context.expand(description.path));
     if (context.isExcludedFromScan(path)) return std::nullopt;
-    struct stat status {};
-    if (::lstat(context.expand(path).c_str(), &status) != 0) return std::nullopt;
     const std::optional<FileIdentity> identity = FileIdentity::lstatIfPresent(path);
+    if (!identity) return std::nullopt;
 
     const std::string& home = context.user.homeDirectory;
     const PluginLocations& locations = *context.pluginLocations;

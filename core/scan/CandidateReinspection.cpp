@@ -101,37 +101,29 @@ void inspectLocally(const std::string& path, const std::optional<CleanupUnit>& u
     const ContentRole role = walkRole(isTarget, unit, recorded.role);
     const std::set<ProtectionCategory> exemptions =
         (isTarget || unit) ? std::set<ProtectionCategory>{} : recorded.exemptions;
-    const std::string expanded = context.expand(path);
-    struct stat status {};
-    if (::lstat(expanded.c_str(), &status) != 0) {
-        copy.restrictions.push_back({Restriction::NotDeletableHere{unreachableMessage(path)}});
+    // Nothing of the earlier assessment stands once the item cannot be looked at again.
+    const auto giveUp = [&copy](Restriction restriction) {
+        copy.restrictions.push_back(std::move(restriction));
         copy.cleanupRule.reset();
         copy.pluginBundle.reset();
-        return;
-    }
+    };
     std::optional<MeasurementResult> measurement;
     try {
-        measurement = context.measure(expanded, role, exemptions, MeasureOptions::standard(), unit.has_value(), true);
+        measurement = context.measure(path, role, exemptions, MeasureOptions::standard(), unit.has_value(), true);
     } catch (const std::exception& error) {
-        copy.restrictions.push_back({Restriction::InspectionIncomplete{inspectFailedMessage(error.what())}});
-        copy.cleanupRule.reset();
-        copy.pluginBundle.reset();
+        giveUp({Restriction::InspectionIncomplete{inspectFailedMessage(error.what())}});
         return;
     }
     if (!measurement) {
-        // It went away between the two looks.
-        copy.restrictions.push_back({Restriction::NotDeletableHere{unreachableMessage(path)}});
-        copy.cleanupRule.reset();
-        copy.pluginBundle.reset();
+        // It went away or became unreadable since the scan.
+        giveUp({Restriction::NotDeletableHere{unreachableMessage(path)}});
         return;
     }
-    if (copy.identity) {
-        const auto now = FileIdentity::lstatIfPresent(path);
-        if (now && (now->device != copy.identity->device || now->inode != copy.identity->inode ||
-                    now->fileType != copy.identity->fileType)) {
-            copy.restrictions.push_back(
-                {Restriction::NotDeletableHere{L::core::provider::reinspectReplacedSinceScan()}});
-        }
+    const auto current = FileIdentity::lstatIfPresent(path);
+    if (copy.identity && current &&
+        (current->device != copy.identity->device || current->inode != copy.identity->inode ||
+         current->fileType != copy.identity->fileType)) {
+        copy.restrictions.push_back({Restriction::NotDeletableHere{L::core::provider::reinspectReplacedSinceScan()}});
     }
     ContentInspection inspection = measurement->inspection;
     if (unit) {
@@ -146,7 +138,7 @@ void inspectLocally(const std::string& path, const std::optional<CleanupUnit>& u
         copy.cleanupRule = assessment.evidence;
     }
     if (isTarget) {
-        const auto review = context.pluginRules->assess(path, *context.pluginLocations, FileIdentity::lstatIfPresent(path),
+        const auto review = context.pluginRules->assess(path, *context.pluginLocations, current,
                                                         context.now(), context.processes->snapshot());
         for (const auto& blocker : review.blockers) copy.restrictions.push_back({Restriction::Excluded{blocker}});
         replaceFacts(copy.evidence, "PC", review.facts);
