@@ -31,6 +31,19 @@ bool hasPrivilegedDelete(const Candidate& candidate) {
     });
 }
 
+// Whether re-inspection makes the dependency again: the process running from inside the item is
+// looked up afresh every time, a running owner's when a blocking owner with its action is known.
+// Recognised by message key, so a source's own dependency is never taken for one of these.
+bool isRecomputedDependency(const LocalizedMessage& message, const std::vector<ProcessOwner>& owners) {
+    static const std::string insideKey = processRunningInsideMessage("", 0).key;
+    static const std::string ownerKey = ownerRunningMessage("", 0, LocalizedMessage::verbatim("")).key;
+    if (message.key == insideKey) return true;
+    if (message.key != ownerKey || message.arguments.empty()) return false;
+    return std::ranges::any_of(owners, [&message](const ProcessOwner& owner) {
+        return owner.blocksRemoval && message.arguments.back() == LocalizedMessage::Argument::message(owner.action);
+    });
+}
+
 // Whether re-inspection makes the restriction again, so the recorded one goes first. An
 // `excluded` restriction stays: a source may have set it for a reason of its own that nothing
 // here recomputes, and dropping it would make the item selectable; those made here again are
@@ -42,11 +55,7 @@ bool isRecomputed(const Restriction& restriction, const std::vector<ProcessOwner
             if constexpr (std::is_same_v<Case, Restriction::RunningProcess>) {
                 return !owners.empty();
             } else if constexpr (std::is_same_v<Case, Restriction::Dependency>) {
-                const std::string& text = value.message.english;
-                return std::ranges::any_of(owners, [&text](const ProcessOwner& owner) {
-                    const std::string suffix = " " + owner.action.english;
-                    return owner.blocksRemoval && text.ends_with(suffix);
-                });
+                return isRecomputedDependency(value.message, owners);
             } else {
                 return std::is_same_v<Case, Restriction::ContainsProtectedItems> ||
                        std::is_same_v<Case, Restriction::InspectionIncomplete> ||

@@ -312,5 +312,21 @@ TEST_F(HelperRoadTest, InspectedAnswerReplacesSizeAndInspection) {
               std::vector<std::string>{"Not everything inside was inspected (2 locations could not be read), so it cannot be removed as a whole."});
 }
 
+TEST_F(ReinspectionTest, ProcessRunningInsideIsLookedUpAgainOnEveryReinspection) {
+    const Candidate before = scanned();
+    const std::string executable = std::get<CandidateKind::Path>(before.kind.value).path + "/sub/tool";
+    const auto runningInside = [&](std::int32_t pid) {
+        return ScanContext(contextFields(home, {}, {testing::process(pid, "tool", executable)}));
+    };
+    const auto first = CandidateFactory::reinspect(before, runningInside(40));
+    const auto second = CandidateFactory::reinspect(first, runningInside(41));
+    EXPECT_EQ(second.restrictions, (std::vector<Restriction>{{Restriction::Dependency{
+                                       CandidateFactory::processRunningInsideMessage("tool", 41)}}}));
+    EXPECT_FALSE(second.isRecommended);
+    // Once it has stopped, nothing of it is left behind.
+    const auto third = CandidateFactory::reinspect(second, context);
+    EXPECT_TRUE(third.restrictions.empty());
+}
+
 }  // namespace
 }  // namespace qm
