@@ -1,32 +1,17 @@
 #include "core/scan/ScanContext.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "core/catalog/L.h"
 #include "core/fs/CanonicalOrder.h"
+#include "core/fs/FileIdentity.h"
 #include "core/fs/FileType.h"
 #include "core/fs/PathPolicy.h"
+#include "core/fs/SafePath.h"
 #include "core/fs/VolumeLayout.h"
 #include "core/protection/LaunchServicesAppInventory.h"
 
 namespace qm {
-
-namespace {
-
-bool isInsideNormalized(const std::string& root, std::string_view path) {
-    if (root == "/") return true;
-    return path == root || (path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/');
-}
-
-std::optional<struct stat> lstatOf(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
-    return status;
-}
-
-}  // namespace
 
 ScanContext::ScanContext(ScanContextFields fields) : ScanContextFields(std::move(fields)) {
     if (!apps) {
@@ -80,14 +65,13 @@ bool ScanContext::isGranted(std::string_view path) const {
         const auto normalRoot = PathPolicy::normalized(root);
         if (!normalRoot) continue;
         if (*normalRoot == "/") return true;
-        if (candidate && isInsideNormalized(*normalRoot, *candidate)) return true;
+        if (candidate && SafePath::unchecked(*candidate).isWithin(SafePath::unchecked(*normalRoot))) return true;
     }
     return false;
 }
 
 bool ScanContext::isPathWithin(std::string_view root, std::string_view path) const {
-    const auto normalRoot = PathPolicy::normalized(expand(root));
-    return normalRoot && isInsideNormalized(*normalRoot, path);
+    return SafePath::unchecked(std::string(path)).isWithin(expand(root));
 }
 
 bool ScanContext::isExcludedFromScan(std::string_view path) const {
@@ -97,11 +81,13 @@ bool ScanContext::isExcludedFromScan(std::string_view path) const {
                                [&](const std::string& excluded) { return isPathWithin(excluded, *candidate); });
 }
 
-bool ScanContext::exists(std::string_view path) const { return lstatOf(expand(path)).has_value(); }
+bool ScanContext::exists(std::string_view path) const {
+    return FileIdentity::lstatIfPresent(expand(path)).has_value();
+}
 
 bool ScanContext::isDirectory(std::string_view path) const {
-    const auto status = lstatOf(expand(path));
-    return status && S_ISDIR(status->st_mode);
+    const auto identity = FileIdentity::lstatIfPresent(expand(path));
+    return identity && identity->fileType == FileType::directory;
 }
 
 std::vector<std::string> ScanContext::cloudStorageRoots() const {
@@ -114,9 +100,9 @@ std::vector<std::string> ScanContext::descentExclusions(std::string_view path) c
     const std::string candidate = PathPolicy::normalized(expand(path)).value_or(std::string(path));
     std::vector<std::string> result;
     for (const auto& excluded : scope.excludedPaths) result.push_back(expand(excluded));
+    const SafePath start = SafePath::unchecked(candidate);
     for (const auto& root : cloudStorageRoots()) {
-        const auto normalRoot = PathPolicy::normalized(root);
-        if (normalRoot && isInsideNormalized(*normalRoot, candidate)) continue;
+        if (start.isWithin(root)) continue;
         result.push_back(root);
     }
     return result;
@@ -132,7 +118,7 @@ std::optional<MeasurementResult> ScanContext::measure(std::string_view path, Con
                                                       const std::optional<MeasureOptions>& options,
                                                       bool recordManifest, bool applyProtection) const {
     const std::string expanded = expand(path);
-    if (!lstatOf(expanded)) return std::nullopt;
+    if (!FileIdentity::lstatIfPresent(expanded)) return std::nullopt;
     // A walk too small to reach its own checkpoint must still hold while paused and end when cancelled.
     control->checkpoint();
     const AsyncSemaphore::Permit permit(*ioBudget);
