@@ -15,7 +15,6 @@ namespace {
 
 using namespace Steps;
 constexpr std::size_t shownExamples = 3;
-constexpr std::size_t maxProtectedExamples = 5;
 
 Evidence protectionEvidence(LocalizedMessage title, std::optional<LocalizedMessage> detail, Confidence confidence) {
     return Evidence{std::move(title), std::move(detail), {EvidenceSource::ProtectionProfile{}}, confidence,
@@ -170,24 +169,23 @@ std::optional<Candidate> makePathCandidate(const PathSpec& description, const Sc
 
     // Protected locations inside count even where the walk did not meet them.
     std::int64_t protectedCount = fields.inspection ? fields.inspection->protectedCount : 0;
-    std::vector<ProtectedMatch> protectedExamples =
+    const std::vector<ProtectedMatch> walked =
         fields.inspection ? fields.inspection->protectedExamples : std::vector<ProtectedMatch>{};
-    const std::vector<ProtectedMatch> walked = protectedExamples;
+    std::vector<LocalizedMessage> shown;
+    for (std::size_t index = 0; index < std::min(shownExamples, walked.size()); ++index) {
+        shown.push_back(protectedExampleMessage(walked[index], context));
+    }
     for (const auto& rule : context.protection.protectedPathsInside(path)) {
         const auto target = ruleTarget(rule);
         if (!target) continue;
         if (std::ranges::any_of(walked, [&](const ProtectedMatch& match) { return match.path == *target; })) continue;
         ++protectedCount;
-        if (protectedExamples.size() < maxProtectedExamples) {
-            protectedExamples.push_back(ProtectedMatch{*target, rule.id, rule.reason});
+        if (shown.size() < shownExamples) {
+            shown.push_back(protectedExampleMessage(ProtectedMatch{*target, rule.id, rule.reason}, context));
         }
     }
     if (protectedCount > 0 && fields.itemClass != ItemClass::protected_) {
         append({Restriction::ContainsProtectedItems{protectedCount}});
-        std::vector<LocalizedMessage> shown;
-        for (std::size_t index = 0; index < std::min(shownExamples, protectedExamples.size()); ++index) {
-            shown.push_back(protectedExampleMessage(protectedExamples[index], context));
-        }
         fields.evidence.push_back(protectionEvidence(L::core::provider::evidenceContainsProtectedContent(),
                                                      LocalizedMessage::joined(shown, "; "), Confidence::high));
     }
