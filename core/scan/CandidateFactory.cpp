@@ -63,10 +63,7 @@ std::optional<Candidate> makePathCandidate(const PathSpec& description, const Sc
     fields.identity = identity;
     fields.preconditions = description.preconditions;
     fields.owners = description.owners;
-    if (unit) {
-        const auto ruleOwners = context.cleanupRules->owners(*unit, context.user.uid);
-        fields.owners.insert(fields.owners.end(), ruleOwners.begin(), ruleOwners.end());
-    }
+    mergeRuleOwners(fields.owners, unit, context);
     const ContentRole role = walkRole(isTarget, unit, description.contentRole);
     const std::set<ProtectionCategory> exemptions =
         (isTarget || unit) ? std::set<ProtectionCategory>{} : description.protectionExemptions;
@@ -78,14 +75,8 @@ std::optional<Candidate> makePathCandidate(const PathSpec& description, const Sc
             append(std::move(restriction));
         }
     }
-    if (auto refusal = context.cleanupRules->zoneRefusal(path, home)) append({Restriction::Excluded{*refusal}});
-    if (!isTarget) {
-        if (auto refusal = context.pluginRules->zoneRefusal(path, locations, false)) {
-            append({Restriction::Excluded{*refusal}});
-        }
-    }
-    if (isPluginCleaner && !isTarget) {
-        append({Restriction::Excluded{L::core::provider::restrictionNotRecognisedPluginBundle()}});
+    for (auto& restriction : zoneRestrictions(path, context, isPluginCleaner, isTarget, false)) {
+        append(std::move(restriction));
     }
 
     std::vector<DeletionMethod> methods = description.methods;

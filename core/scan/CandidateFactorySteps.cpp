@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "core/catalog/L.h"
 #include "core/model/CleanupRuleKind.h"
 #include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactory.h"
@@ -31,6 +32,31 @@ std::vector<Restriction> ownerRestrictions(const std::vector<ProcessOwner>& owne
         std::set<std::string> reported;
         auto found = runningOwnerRestrictions(running(owner, processes), owner, reported);
         restrictions.insert(restrictions.end(), found.begin(), found.end());
+    }
+    return restrictions;
+}
+
+void mergeRuleOwners(std::vector<ProcessOwner>& owners, const std::optional<CleanupUnit>& unit,
+                     const ScanContext& context) {
+    if (!unit) return;
+    for (auto& owner : context.cleanupRules->owners(*unit, context.user.uid)) {
+        if (std::ranges::find(owners, owner) == owners.end()) owners.push_back(std::move(owner));
+    }
+}
+
+std::vector<Restriction> zoneRestrictions(const std::string& path, const ScanContext& context, bool isPluginCleaner,
+                                          bool isPluginTarget, bool onDisk) {
+    std::vector<Restriction> restrictions;
+    if (auto refusal = context.cleanupRules->zoneRefusal(path, context.user.homeDirectory)) {
+        restrictions.push_back({Restriction::Excluded{std::move(*refusal)}});
+    }
+    if (!isPluginTarget) {
+        if (auto refusal = context.pluginRules->zoneRefusal(path, *context.pluginLocations, onDisk)) {
+            restrictions.push_back({Restriction::Excluded{std::move(*refusal)}});
+        }
+    }
+    if (isPluginCleaner && !isPluginTarget) {
+        restrictions.push_back({Restriction::Excluded{L::core::provider::restrictionNotRecognisedPluginBundle()}});
     }
     return restrictions;
 }

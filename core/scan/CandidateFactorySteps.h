@@ -12,6 +12,7 @@
 #include "core/model/Restriction.h"
 #include "core/protection/RunningProcess.h"
 #include "core/scan/CleanupRuleChecking.h"
+#include "core/scan/ScanContext.h"
 
 // Steps the candidate factory and re-inspection share.
 namespace qm::CandidateFactory::Steps {
@@ -31,6 +32,17 @@ Restriction itemsToReview(const ContentInspection& inspection);
 // of reported names.
 std::vector<Restriction> ownerRestrictions(const std::vector<ProcessOwner>& owners,
                                           const std::vector<RunningProcess>& processes);
+
+// Adds the owners the context's cleanup rules name for the unit (none without one), skipping those
+// already listed.
+void mergeRuleOwners(std::vector<ProcessOwner>& owners, const std::optional<CleanupUnit>& unit,
+                     const ScanContext& context);
+
+// The restrictions of where the item lies: the cleanup rules' zone refusal; unless it is a
+// recognised plug-in bundle, the plug-in zone refusal (`onDisk` as the plug-in rules take it); and
+// for the Plugin Cleaner an item it does not recognise.
+std::vector<Restriction> zoneRestrictions(const std::string& path, const ScanContext& context, bool isPluginCleaner,
+                                          bool isPluginTarget, bool onDisk);
 
 // One fact a rule verified, as high-confidence filesystem evidence of the rule.
 Evidence factEvidence(LocalizedMessage fact, std::string_view rule);

@@ -172,11 +172,7 @@ Candidate reinspect(const Candidate& candidate, const ScanContext& context) {
     const bool isPluginCleaner = candidate.providerID == pluginCleaner;
     const bool isTarget = isPluginCleaner && context.pluginRules->isTarget(*path, locations);
 
-    if (unit) {
-        for (const auto& owner : context.cleanupRules->owners(*unit, context.user.uid)) {
-            if (std::ranges::find(copy.owners, owner) == copy.owners.end()) copy.owners.push_back(owner);
-        }
-    }
+    mergeRuleOwners(copy.owners, unit, context);
     std::erase_if(copy.restrictions,
                   [&copy](const Restriction& restriction) { return isRecomputed(restriction, copy.owners); });
 
@@ -186,17 +182,8 @@ Candidate reinspect(const Candidate& candidate, const ScanContext& context) {
         copy.restrictions.push_back(
             {Restriction::Dependency{processRunningInsideMessage(inside->name, inside->pid)}});
     }
-    if (auto refusal = context.cleanupRules->zoneRefusal(*path, home)) {
-        copy.restrictions.push_back({Restriction::Excluded{*refusal}});
-    }
-    if (!isTarget) {
-        if (auto refusal = context.pluginRules->zoneRefusal(*path, locations, true)) {
-            copy.restrictions.push_back({Restriction::Excluded{*refusal}});
-        }
-    }
-    if (isPluginCleaner && !isTarget) {
-        copy.restrictions.push_back(
-            {Restriction::Excluded{L::core::provider::restrictionNotRecognisedPluginBundle()}});
+    for (auto& restriction : zoneRestrictions(*path, context, isPluginCleaner, isTarget, true)) {
+        copy.restrictions.push_back(std::move(restriction));
     }
 
     if (hasPrivilegedDelete(candidate)) {
