@@ -295,4 +295,6 @@ void FixtureTree::makeFolders(const fs::path& absolute) const {
     }
 }
 
+bool present(const fs::path& path) { return fs::exists(fs::symlink_status(path)); }
+
 }  // namespace qm::testing

@@ -66,4 +66,7 @@ private:
     std::filesystem::path root_;
 };
 
+// Whether an entry of any kind is at `path`; a symbolic link counts itself, not what it points to.
+bool present(const std::filesystem::path& path);
+
 }  // namespace qm::testing

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -13,23 +12,16 @@
 #include "core/fs/FileHasher.h"
 #include "core/fs/FileSystemError.h"
 #include "support/FixtureTree.h"
+#include "support/Thrown.h"
 #include "support/UnprivilegedChild.h"
 
 namespace qm {
 namespace {
 
+using testing::thrown;
+
 const std::string emptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 const std::string abcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-
-template <class Body>
-FileSystemError thrownBy(Body body) {
-    try {
-        body();
-    } catch (const FileSystemError& error) {
-        return error;
-    }
-    throw std::logic_error("no FileSystemError was thrown");
-}
 
 TEST(FileHasher, DigestsOfKnownContents) {
     testing::FixtureTree tree;
@@ -44,7 +36,7 @@ TEST(FileHasher, RefusesAnythingButARegularFileWithoutReadingIt) {
     tree.file("target", "abc");
     const auto cases = {tree.symlink("link", "target"), tree.folder("folder"), tree.fifo("pipe")};
     for (const auto& path : cases) {
-        EXPECT_EQ(thrownBy([&] { FileHasher::sha256(path); }), FileSystemError::isSymlink(path)) << path;
+        EXPECT_EQ(thrown<FileSystemError>([&] { FileHasher::sha256(path); }), FileSystemError::isSymlink(path)) << path;
     }
 }
 
@@ -52,13 +44,13 @@ TEST(FileHasher, RefusesACloudPlaceholder) {
     testing::FixtureTree tree;
     const auto path = tree.file("cloud", "abc");
     const DatalessTestMark mark(path);
-    EXPECT_EQ(thrownBy([&] { FileHasher::sha256(path); }), FileSystemError::cloudPlaceholder(path));
+    EXPECT_EQ(thrown<FileSystemError>([&] { FileHasher::sha256(path); }), FileSystemError::cloudPlaceholder(path));
 }
 
 TEST(FileHasher, PassesOnTheErrorsOfLookingAndOpening) {
     testing::FixtureTree tree;
     const auto missing = tree.path("missing");
-    EXPECT_EQ(thrownBy([&] { FileHasher::sha256(missing); }), FileSystemError::notFound(missing));
+    EXPECT_EQ(thrown<FileSystemError>([&] { FileHasher::sha256(missing); }), FileSystemError::notFound(missing));
 
     const auto secret = tree.file("secret", "abc");
     tree.chmod("secret", 0600);

@@ -9,6 +9,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
 #include "support/FixtureTree.h"
+#include "support/Thrown.h"
 #include "support/UnprivilegedChild.h"
 #include "FailingDirectoryReads.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using testing::failDirectoryReads;
 using testing::FixtureTree;
+using testing::thrown;
 using testing::UnprivilegedChild;
 
 std::vector<std::string> pathsOf(const std::vector<MeasuredEntry>& entries) {
@@ -26,13 +28,7 @@ std::vector<std::string> pathsOf(const std::vector<MeasuredEntry>& entries) {
 }
 
 FileSystemError listingError(const std::string& path) {
-    try {
-        listDirectory(path);
-    } catch (const FileSystemError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "listing " << path << " did not fail";
-    return FileSystemError::invalidPath(path);
+    return thrown<FileSystemError>([&] { listDirectory(path); });
 }
 
 TEST(ListDirectory, EmptyFolderGivesNothing) {

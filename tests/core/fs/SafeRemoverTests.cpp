@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "ManifestRecorder.h"
@@ -15,6 +14,7 @@
 #include "core/fs/PartialRemovalError.h"
 #include "core/fs/SafeRemover.h"
 #include "support/FixtureTree.h"
+#include "support/Thrown.h"
 #include "support/UnprivilegedChild.h"
 
 namespace qm {
@@ -22,18 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::recordManifest;
-
-bool present(const fs::path& path) { return fs::exists(fs::symlink_status(path)); }
-
-template <class Body>
-FileSystemError thrownBy(Body body) {
-    try {
-        body();
-    } catch (const FileSystemError& error) {
-        return error;
-    }
-    throw std::logic_error("no FileSystemError was thrown");
-}
+using testing::present;
+using testing::thrown;
 
 // A reviewed item "item" inside the fixture: folders a/ and a/sub/ with three files.
 class SafeRemoval : public ::testing::Test {
@@ -71,7 +61,7 @@ TEST_F(SafeRemoval, AChangedTopItemIsNotTouched) {
     const auto file = tree.path("file");
     const auto reviewed = FileIdentity::lstat(file);
     tree.file("file", 11);
-    EXPECT_EQ(thrownBy([&] { SafeRemover::removePermanently(file, reviewed, std::nullopt, tree.path()); }),
+    EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::removePermanently(file, reviewed, std::nullopt, tree.path()); }),
               FileSystemError::identityMismatch(file));
     EXPECT_TRUE(present(file));
 }
@@ -101,7 +91,7 @@ TEST_F(SafeRemoval, ANewFileStaysWithItsFoldersAndEverythingElseGoes) {
 }
 
 TEST_F(SafeRemoval, AFolderNeedsAManifestAndAnEmptyOneKeepsEverything) {
-    EXPECT_EQ(thrownBy([&] { SafeRemover::removePermanently(item, identity, std::nullopt, tree.path()); }),
+    EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::removePermanently(item, identity, std::nullopt, tree.path()); }),
               FileSystemError::identityMismatch(item));
     const auto stats = SafeRemover::removePermanently(item, identity, SafeRemover::Manifest{}, tree.path());
     EXPECT_EQ(stats, (RemovalStats{.keptUnreviewed = 2, .keptNew = 2}));
@@ -140,7 +130,7 @@ TEST_F(SafeRemoval, AVanishedFolderCountsItselfAndItsListedDescendants) {
 
 TEST_F(SafeRemoval, AnItemThatVanishedBeforeRemovalIsNotFound) {
     fs::remove_all(item);
-    EXPECT_EQ(thrownBy([&] { remove(); }), FileSystemError::notFound(item));
+    EXPECT_EQ(thrown<FileSystemError>([&] { remove(); }), FileSystemError::notFound(item));
 }
 
 TEST_F(SafeRemoval, ATopLinkIsRemovedAsALink) {
@@ -156,7 +146,7 @@ TEST_F(SafeRemoval, ALinkInTheParentChainIsRefusedAndNamed) {
     tree.symlink("via", "item");
     const auto throughLink = tree.path("via/a/one");
     const auto reviewed = FileIdentity::lstat(tree.path("item/a/one"));
-    EXPECT_EQ(thrownBy([&] { SafeRemover::removePermanently(throughLink, reviewed, std::nullopt, tree.path()); }),
+    EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::removePermanently(throughLink, reviewed, std::nullopt, tree.path()); }),
               FileSystemError::isSymlink(tree.path("via")));
     EXPECT_TRUE(present(tree.path("item/a/one")));
     // Above the trusted root, links are the caller's own business.
@@ -166,7 +156,7 @@ TEST_F(SafeRemoval, ALinkInTheParentChainIsRefusedAndNamed) {
 
 TEST_F(SafeRemoval, RefusesPathsThatNameNoItem) {
     for (const std::string path : {"/", "relative/path", "/a/../b", ""}) {
-        EXPECT_EQ(thrownBy([&] { SafeRemover::removePermanently(path, identity, manifest, "/"); }), FileSystemError::invalidPath(path))
+        EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::removePermanently(path, identity, manifest, "/"); }), FileSystemError::invalidPath(path))
             << path;
     }
 }

@@ -7,30 +7,20 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "core/fs/FileSystemError.h"
 #include "core/fs/SafeRemover.h"
 #include "core/fs/TrashFolder.h"
 #include "support/FixtureTree.h"
+#include "support/Thrown.h"
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool present(const fs::path& path) { return fs::exists(fs::symlink_status(path)); }
-
-template <class Body>
-FileSystemError thrownBy(Body body) {
-    try {
-        body();
-    } catch (const FileSystemError& error) {
-        return error;
-    }
-    throw std::logic_error("no FileSystemError was thrown");
-}
+using testing::present;
+using testing::thrown;
 
 mode_t modeOf(const fs::path& path) {
     struct stat status {};
@@ -89,7 +79,7 @@ TEST_F(TrashMove, RefusesALinkAboveTheItem) {
     tree.file("docs/file", 10);
     tree.symlink("via", "docs");
     const auto reviewed = FileIdentity::lstat(tree.path("docs/file"));
-    EXPECT_EQ(thrownBy([&] { SafeRemover::moveToTrash(tree.path("via/file"), reviewed, tree.path(), owner); }),
+    EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::moveToTrash(tree.path("via/file"), reviewed, tree.path(), owner); }),
               FileSystemError::isSymlink(tree.path("via")));
     EXPECT_TRUE(present(tree.path("docs/file")));
 }
@@ -98,7 +88,7 @@ TEST_F(TrashMove, RefusesAnItemThatChanged) {
     const auto file = tree.file("docs/file", 10);
     const auto reviewed = FileIdentity::lstat(file);
     tree.file("docs/file", 11);
-    EXPECT_EQ(thrownBy([&] { SafeRemover::moveToTrash(file, reviewed, tree.path(), owner); }), FileSystemError::identityMismatch(file));
+    EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::moveToTrash(file, reviewed, tree.path(), owner); }), FileSystemError::identityMismatch(file));
     EXPECT_TRUE(present(file));
 }
 
@@ -106,12 +96,12 @@ TEST_F(TrashMove, RefusesATrashThatIsNotTheOwnersOwn) {
     const auto file = tree.file("docs/file", 10);
     const auto trash = tree.folder("home/.Trash");
     ASSERT_EQ(::chown(trash.c_str(), owner.uid + 1, 0), 0);
-    EXPECT_EQ(thrownBy([&] { move(file); }), FileSystemError::accessDenied(trash));
+    EXPECT_EQ(thrown<FileSystemError>([&] { move(file); }), FileSystemError::accessDenied(trash));
 
     fs::remove(trash);
     tree.folder("elsewhere");
     tree.symlink("home/.Trash", "../elsewhere");
-    EXPECT_EQ(thrownBy([&] { move(file); }), FileSystemError::notADirectory(trash));
+    EXPECT_EQ(thrown<FileSystemError>([&] { move(file); }), FileSystemError::notADirectory(trash));
     EXPECT_TRUE(present(file));
     EXPECT_TRUE(fs::is_empty(tree.path("elsewhere")));
 }
