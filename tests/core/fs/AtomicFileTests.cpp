@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/fs/AtomicFile.h"
 #include "core/fs/FileSystemError.h"
+#include "support/FileContents.h"
 #include "support/FixtureTree.h"
 
 namespace qm {
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
+using testing::contentsOf;
 
 std::size_t itemCount(const std::filesystem::path& folder) {
     return static_cast<std::size_t>(
@@ -27,9 +21,9 @@ TEST(AtomicFile, WritesANewFileAndReplacesAnOldOne) {
     testing::FixtureTree tree;
     const auto path = tree.path("data.json");
     AtomicFile::write(path, "first");
-    EXPECT_EQ(readFile(path), "first");
+    EXPECT_EQ(contentsOf(path), "first");
     AtomicFile::write(path, std::string("second\0with a zero", 18));
-    EXPECT_EQ(readFile(path), std::string("second\0with a zero", 18));
+    EXPECT_EQ(contentsOf(path), std::string("second\0with a zero", 18));
     EXPECT_EQ(itemCount(tree.path()), 1u) << "no temporary file is left";
 }
 
@@ -38,7 +32,7 @@ TEST(AtomicFile, ReplacesASymbolicLinkItselfNotItsTarget) {
     tree.file("target", "untouched");
     tree.symlink("data.json", "target");
     AtomicFile::write(tree.path("data.json"), "new");
-    EXPECT_EQ(readFile(tree.path("target")), "untouched");
+    EXPECT_EQ(contentsOf(tree.path("target")), "untouched");
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(tree.path("data.json"))));
 }
 
@@ -46,7 +40,7 @@ TEST(AtomicFile, FailuresLeaveWhatWasThereAndNoTemporaryFile) {
     testing::FixtureTree tree;
     tree.file("folder-as-target/inside", "kept");
     EXPECT_THROW(AtomicFile::write(tree.path("folder-as-target"), "x"), FileSystemError);
-    EXPECT_EQ(readFile(tree.path("folder-as-target/inside")), "kept");
+    EXPECT_EQ(contentsOf(tree.path("folder-as-target/inside")), "kept");
     EXPECT_EQ(itemCount(tree.path()), 1u);
 
     EXPECT_THROW(AtomicFile::write(tree.path("missing/data.json"), "x"), FileSystemError);

@@ -4,17 +4,18 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/fs/FileSystemError.h"
 #include "core/fs/HashCache.h"
+#include "support/FileContents.h"
 #include "support/FixtureTree.h"
 #include "support/NamedPipeRelease.h"
 
 namespace qm {
 namespace {
+
+using testing::contentsOf;
 
 FileIdentity identity(std::int64_t device, std::uint64_t inode, std::uint64_t size, double modified) {
     FileIdentity result;
@@ -36,17 +37,6 @@ std::string hashNumber(std::uint64_t number) {
 std::string entryJSON(std::uint64_t inode, const std::string& sha256) {
     return R"({"key":{"device":1,"inode":)" + std::to_string(inode) +
            R"(,"size":100,"modified":4744917124795858944},"sha256":")" + sha256 + "\"}";
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& contents) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
 }
 
 TEST(HashCache, KeyIsTheIdentityWithTheBitsOfItsModificationTime) {
@@ -91,7 +81,7 @@ TEST(HashCache, SavesAndLoadsTheTableInTheFileFormat) {
         cache.store(hashNumber(1), identity(-3, 18446744073709551615ULL, 7, 1700000000.5));
         cache.save();
     }
-    EXPECT_EQ(readFile(file),
+    EXPECT_EQ(contentsOf(file),
               R"([{"key":{"device":-3,"inode":18446744073709551615,"modified":4744917124795858944,"size":7},)"
               R"("sha256":"0000000000000000000000000000000000000000000000000000000000000001"}])");
 
@@ -103,9 +93,9 @@ TEST(HashCache, SavesAndLoadsTheTableInTheFileFormat) {
 TEST(HashCache, AcceptsKeysInAnyOrderAndLetsTheLaterOfTwoEqualKeysWin) {
     testing::FixtureTree tree;
     const auto file = tree.path("cache.json");
-    writeFile(file, "[" + entryJSON(1, hashNumber(1)) + "," +
-                        R"({"sha256":")" + hashNumber(2) +
-                        R"(","key":{"modified":4744917124795858944,"size":100,"inode":1,"device":1}}])");
+    tree.file("cache.json", "[" + entryJSON(1, hashNumber(1)) + "," +
+                                R"({"sha256":")" + hashNumber(2) +
+                                R"(","key":{"modified":4744917124795858944,"size":100,"inode":1,"device":1}}])");
     const HashCache cache(file.string());
     EXPECT_EQ(cache.count(), 1u);
     EXPECT_EQ(cache.lookup(identityNumber(1)), hashNumber(2));
@@ -126,9 +116,9 @@ TEST(HashCache, UnusableFilesGiveAnEmptyCache) {
     for (const auto& [name, text] : contents) {
         testing::FixtureTree tree;
         const auto file = tree.path("cache.json");
-        writeFile(file, text);
+        tree.file("cache.json", text);
         EXPECT_EQ(HashCache(file.string()).count(), 0u) << name;
-        EXPECT_EQ(readFile(file), text) << name << ": the file stays until the next save";
+        EXPECT_EQ(contentsOf(file), text) << name << ": the file stays until the next save";
     }
 }
 
@@ -140,8 +130,8 @@ TEST(HashCache, SkipsEntriesWithMalformedHashesAndKeepsTheirNeighbours) {
     const std::string shorter = hashNumber(3).substr(1);
     std::string nonHex = hashNumber(4);
     nonHex[0] = 'g';
-    writeFile(file, "[" + entryJSON(1, hashNumber(1)) + "," + entryJSON(2, upper) + "," + entryJSON(3, shorter) + "," +
-                        entryJSON(4, nonHex) + "," + entryJSON(5, hashNumber(5)) + "]");
+    tree.file("cache.json", "[" + entryJSON(1, hashNumber(1)) + "," + entryJSON(2, upper) + "," + entryJSON(3, shorter) + "," +
+                                entryJSON(4, nonHex) + "," + entryJSON(5, hashNumber(5)) + "]");
     const HashCache cache(file.string());
     EXPECT_EQ(cache.count(), 2u);
     EXPECT_EQ(cache.lookup(identityNumber(1)), hashNumber(1));
@@ -167,7 +157,7 @@ TEST(HashCache, FileSizeLimitIsInclusive) {
     const std::string json = "[" + entryJSON(1, hashNumber(1)) + "]";
     for (const auto& [size, loaded] : {std::pair{HashCache::maxFileBytes, 1u}, std::pair{HashCache::maxFileBytes + 1, 0u}}) {
         const auto file = tree.path("cache.json");
-        writeFile(file, json + std::string(size - json.size(), ' '));
+        tree.file("cache.json", json + std::string(size - json.size(), ' '));
         ASSERT_EQ(std::filesystem::file_size(file), size);
         EXPECT_EQ(HashCache(file.string()).count(), loaded) << size;
     }
@@ -181,7 +171,7 @@ TEST(HashCache, LoadsAtMostTheTableLimitOfValidEntries) {
         json += entryJSON(number, hashNumber(number)) + ",";
         if (number % 1000 == 0) json += entryJSON(number, "bad") + ",";  // skipped, not counted
     }
-    writeFile(file, json + entryJSON(HashCache::maxEntries, hashNumber(1)) + "]");
+    tree.file("cache.json", json + entryJSON(HashCache::maxEntries, hashNumber(1)) + "]");
     const HashCache cache(file.string());
     EXPECT_EQ(cache.count(), HashCache::maxEntries);
     EXPECT_EQ(cache.lookup(identityNumber(HashCache::maxEntries - 1)), hashNumber(HashCache::maxEntries - 1));

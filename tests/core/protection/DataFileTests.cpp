@@ -4,14 +4,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "core/fs/FileSystemError.h"
 #include "core/protection/DataFileLoading.h"
 #include "core/protection/UnreadableFileSetAside.h"
+#include "support/FileContents.h"
 #include "support/FixtureTree.h"
 #include "tests/core/protection/ScopedEnvironment.h"
 
@@ -19,16 +18,10 @@ namespace qm {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::contentsOf;
 using testing::FixtureTree;
 using testing::ScopedEnvironment;
 namespace fs = std::filesystem;
-
-std::string contentsOf(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 // 2025-03-04 09:15:02.750 UTC.
 const Timestamp kMorning = std::chrono::sys_days{std::chrono::year{2025} / 3 / 4} + 9h + 15min + 2s + 750ms;

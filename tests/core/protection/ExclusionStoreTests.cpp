@@ -2,29 +2,22 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/fs/FileSystemError.h"
 #include "core/protection/ExclusionStore.h"
 #include "core/protection/ExclusionStoreError.h"
 #include "core/protection/SavedFileError.h"
+#include "support/FileContents.h"
 #include "support/FixtureTree.h"
 
 namespace qm {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::contentsOf;
 using testing::FixtureTree;
 namespace fs = std::filesystem;
-
-std::string contentsOf(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 const Timestamp kAdded = std::chrono::sys_days{std::chrono::year{2025} / 3 / 4} + 9h + 15min + 2s + 400ms;
 

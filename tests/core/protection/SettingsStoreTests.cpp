@@ -2,15 +2,14 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "core/fs/FileSystemError.h"
 #include "core/model/JsonError.h"
 #include "core/protection/SavedFileError.h"
 #include "core/protection/SettingsStore.h"
+#include "support/FileContents.h"
 #include "support/FixtureTree.h"
 #include "support/UnprivilegedChild.h"
 #include "tests/core/protection/ScopedEnvironment.h"
@@ -19,18 +18,12 @@ namespace qm {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::contentsOf;
 using testing::FixtureTree;
 using testing::ScopedEnvironment;
 using testing::UnprivilegedChild;
 namespace fs = std::filesystem;
 using Argument = LocalizedMessage::Argument;
-
-std::string contentsOf(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 const Timestamp kApproved = std::chrono::sys_days{std::chrono::year{2025} / 3 / 4} + 9h + 15min + 2s;
 
