@@ -12,6 +12,7 @@
 #include "core/protection/MusicProductionProfile.h"
 #include "core/protection/ProtectionEngine.h"
 #include "core/protection/ToolError.h"
+#include "support/EnglishTexts.h"
 #include "support/PinnedNumberFormat.h"
 
 namespace qm {
@@ -19,6 +20,7 @@ namespace {
 
 using ArchiveInspector::Format;
 using ArchiveInspector::Listing;
+using testing::englishOf;
 using Entries = std::vector<std::string>;
 
 // A tool runner that answers every run with one prepared outcome and remembers the calls.
@@ -54,12 +56,6 @@ ToolResult resultWithOutput(std::string output, std::int32_t exitCode = 0, bool 
 }
 
 Listing only(LocalizedMessage problem) { return Listing{.problems = {std::move(problem)}}; }
-
-std::vector<std::string> englishOf(const std::vector<LocalizedMessage>& messages) {
-    std::vector<std::string> texts;
-    for (const auto& message : messages) texts.push_back(message.english);
-    return texts;
-}
 
 // ---- formats and extension sets -------------------------------------------------------------------
 

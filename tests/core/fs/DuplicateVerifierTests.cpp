@@ -20,6 +20,7 @@
 #include "core/fs/FileHasher.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/MessageForError.h"
+#include "support/EnglishTexts.h"
 #include "support/FixtureTree.h"
 #include "support/UnprivilegedChild.h"
 
@@ -46,11 +47,8 @@ void setAttribute(const std::filesystem::path& path, const std::string& name, co
 }
 
 std::vector<std::string> englishReasons(const DuplicateVerdict& verdict) {
-    std::vector<std::string> texts;
-    if (const auto* ambiguous = std::get_if<DuplicateVerdict::Ambiguous>(&verdict.value)) {
-        for (const auto& reason : ambiguous->reasons) texts.push_back(reason.english);
-    }
-    return texts;
+    const auto* ambiguous = std::get_if<DuplicateVerdict::Ambiguous>(&verdict.value);
+    return ambiguous != nullptr ? testing::englishOf(ambiguous->reasons) : std::vector<std::string>{};
 }
 
 const DuplicateInfo& proofOf(const DuplicateVerdict& verdict) {

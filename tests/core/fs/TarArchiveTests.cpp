@@ -13,6 +13,7 @@
 #include "core/fs/TarArchive.h"
 #include "core/fs/TarArchiveFields.h"
 #include "core/fs/TarArchiveParser.h"
+#include "support/EnglishTexts.h"
 #include "support/FixtureTree.h"
 #include "support/NamedPipeRelease.h"
 #include "support/PinnedNumberFormat.h"
@@ -28,13 +29,7 @@ using TarArchive::Listing;
 
 const std::string emptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
-std::vector<std::string> problemTexts(const Listing& listing) {
-    std::vector<std::string> texts;
-    for (const auto& problem : listing.problems) {
-        texts.push_back(problem.english);
-    }
-    return texts;
-}
+std::vector<std::string> problemTexts(const Listing& listing) { return testing::englishOf(listing.problems); }
 
 std::vector<std::string> paths(const Listing& listing) {
     std::vector<std::string> result;

@@ -11,6 +11,7 @@
 #include "core/catalog/L.h"
 #include "core/fs/DatalessTestMark.h"
 #include "core/fs/ZipDirectoryReader.h"
+#include "support/EnglishTexts.h"
 #include "support/FixtureTree.h"
 #include "support/NamedPipeRelease.h"
 #include "support/OwnedFd.h"
@@ -22,6 +23,7 @@ namespace {
 
 using ArchiveInspector::Listing;
 using ArchiveInspector::ZipByteSource;
+using testing::englishOf;
 using testing::ZipBuilder;
 using Compression = ZipBuilder::Compression;
 
@@ -30,12 +32,6 @@ constexpr std::uint64_t megabytes32 = 33554432;
 Listing listBytes(const std::string& bytes, std::int32_t depth = 0) {
     const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
     return ArchiveInspector::readZipDirectory(ZipByteSource::memory(data), depth);
-}
-
-std::vector<std::string> englishOf(const std::vector<LocalizedMessage>& messages) {
-    std::vector<std::string> texts;
-    for (const auto& message : messages) texts.push_back(message.english);
-    return texts;
 }
 
 using Entries = std::vector<std::string>;

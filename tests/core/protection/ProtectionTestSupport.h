@@ -8,6 +8,7 @@
 #include "core/model/ProtectionDecision.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/protection/ProtectionEngine.h"
+#include "support/EnglishTexts.h"
 
 namespace qm::testing {
 
@@ -24,9 +25,7 @@ inline ProtectionEngine musicEngine(std::vector<Exclusion> exclusions = {}) {
 }
 
 inline std::vector<std::string> englishReasons(const ProtectionDecision& decision) {
-    std::vector<std::string> texts;
-    for (const auto& reason : decision.reasons) texts.push_back(reason.english);
-    return texts;
+    return englishOf(decision.reasons);
 }
 
 }  // namespace qm::testing
