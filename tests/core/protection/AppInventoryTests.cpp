@@ -13,6 +13,7 @@
 #include "core/protection/LaunchServicesAppInventory.h"
 #include "core/protection/StaticAppInventory.h"
 #include "support/FixtureTree.h"
+#include "support/NamedPipeRelease.h"
 
 namespace qm {
 namespace {
@@ -105,10 +106,13 @@ TEST_F(AppBundleTest, NeverFollowsALinkToTheListAndReadsOnlySmallRegularFiles) {
     tree.symlink("LinkedPlist.app/Contents/Info.plist", real + "/Contents/Info.plist");
     tree.symlink("LinkedContents.app/Contents", real + "/Contents");
     tree.folder("Fifo.app/Contents");
-    tree.fifo("Fifo.app/Contents/Info.plist");
+    const auto pipe = tree.fifo("Fifo.app/Contents/Info.plist");
     tree.folder("Folder.app/Contents/Info.plist");
     for (const char* rel : {"LinkedPlist.app", "LinkedContents.app", "Fifo.app", "Folder.app"}) {
-        EXPECT_EQ(readAppBundle(tree.path(rel).string()), std::nullopt) << rel;
+        const auto read = testing::resultUnlessBlockedOn<std::optional<InstalledApp>>(
+            pipe, [&] { return readAppBundle(tree.path(rel).string()); });
+        ASSERT_TRUE(read) << rel << ": a named pipe must not block";
+        EXPECT_EQ(*read, std::nullopt) << rel;
     }
 
     auto padded = infoPlist(fullInfo("Big", "com.example.big"));

@@ -12,6 +12,7 @@
 #include "core/protection/UnreadableFileSetAside.h"
 #include "support/FileContents.h"
 #include "support/FixtureTree.h"
+#include "support/NamedPipeRelease.h"
 #include "tests/core/protection/ScopedEnvironment.h"
 
 namespace qm {
@@ -78,7 +79,9 @@ TEST(ReadDataFile, TellsMissingFromUnreadable) {
     const auto problemOf = [&](const char* name) { return readDataFile(tree.path(name)).problem.value_or("none").english; };
     EXPECT_EQ(problemOf("dangling.json"), "dangling.json could not be read (Too many levels of symbolic links).");
     EXPECT_EQ(problemOf("folder.json"), "folder.json could not be read (Is a directory).");
-    EXPECT_EQ(problemOf("pipe.json"), "pipe.json could not be read (Invalid argument).");
+    const auto pipeProblem =
+        testing::resultUnlessBlockedOn<std::string>(tree.path("pipe.json"), [&] { return problemOf("pipe.json"); });
+    EXPECT_EQ(pipeProblem.value_or("blocked on the named pipe"), "pipe.json could not be read (Invalid argument).");
     tree.file("good.json", "[]");
     EXPECT_EQ(readDataFile(tree.path("good.json")).bytes, "[]");
 }
