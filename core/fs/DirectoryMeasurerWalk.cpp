@@ -187,9 +187,9 @@ void Walk::loop() {
             return;
         }
         if (sinceCheckpoint_ >= options_.checkpointEvery() && !passCheckpoint()) return;
-        // The folder is held here: entering a folder pushes a frame, which may move this one.
-        const std::shared_ptr<const Folder> folder = frame.folder;
-        if (const std::optional<FileIdentity>& identity = folder->identities[index]) take(frame, index, *identity);
+        // Entering a folder pushes a frame, which may move this one; the Folder itself stays put on
+        // the heap, held by the moved frame, so the identity read from it stays valid.
+        if (const std::optional<FileIdentity>& identity = frame.folder->identities[index]) take(frame, index, *identity);
     }
 }
 
