@@ -120,11 +120,9 @@ bool isOutsideDefaultScope(const VolumeInfo& volume) {
            volume.mountPoint.starts_with("/Volumes/");
 }
 
-std::string stripDataVolumePrefix(std::string_view path) { return foldingDataVolume(std::string(path)); }
-
 std::string canonicalize(std::string_view path) {
     const std::string original(path);
-    const std::string folded = stripDataVolumePrefix(path);
+    const std::string folded = foldingDataVolume(std::string(path));
     if (folded == original) {
         return original;
     }

@@ -44,9 +44,6 @@ bool isBackupVolume(const VolumeInfo& volume);
 // removable, not internal, backup volumes and volumes mounted under "/Volumes/".
 bool isOutsideDefaultScope(const VolumeInfo& volume);
 
-// "/System/Volumes/Data" gives "/", "/System/Volumes/Data/x" gives "/x", anything else stays
-// (foldingDataVolume, kept under this name for its callers).
-std::string stripDataVolumePrefix(std::string_view path);
 // The folded path when it reaches the same item (device and inode, links not followed at the
 // end), else the path unchanged. Never fails.
 std::string canonicalize(std::string_view path);

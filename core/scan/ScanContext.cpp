@@ -8,7 +8,7 @@
 #include "core/fs/FileType.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/SafePath.h"
-#include "core/fs/VolumeLayout.h"
+#include "core/protection/ProtectionPaths.h"
 #include "core/protection/LaunchServicesAppInventory.h"
 
 namespace qm {
@@ -20,10 +20,7 @@ ScanContext::ScanContext(ScanContextFields fields) : ScanContextFields(std::move
             "/Applications", home + "/Applications", "/System/Applications", "/Applications/Utilities"});
     }
     if (!pluginLocations) {
-        const auto fold = [](const std::string& path) {
-            return VolumeLayout::stripDataVolumePrefix(PathPolicy::normalized(path).value_or(path));
-        };
-        pluginLocations = PluginLocations{fold(user.homeDirectory), fold("/")};
+        pluginLocations = PluginLocations{comparablePath(user.homeDirectory), comparablePath("/")};
     }
     if (!cleanupRules) cleanupRules = std::make_shared<NoCleanupRules>();
     if (!pluginRules) pluginRules = std::make_shared<NoPluginRules>();

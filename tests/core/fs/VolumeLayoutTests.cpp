@@ -9,6 +9,7 @@
 #include "core/fs/MountInfo.h"
 #include "core/fs/VolumeLayout.h"
 #include "core/model/Json.h"
+#include "core/protection/ProtectionPaths.h"
 #include "support/FixtureTree.h"
 
 namespace qm {
@@ -98,11 +99,11 @@ TEST(VolumeLayout, BackupVolumesByEitherMarker) {
 }
 
 TEST(VolumeLayout, FoldsTheDataVolumePrefix) {
-    EXPECT_EQ(VolumeLayout::stripDataVolumePrefix("/System/Volumes/Data"), "/");
-    EXPECT_EQ(VolumeLayout::stripDataVolumePrefix("/System/Volumes/Data/Users/a"), "/Users/a");
-    EXPECT_EQ(VolumeLayout::stripDataVolumePrefix("/System/Volumes/DataX"), "/System/Volumes/DataX");
-    EXPECT_EQ(VolumeLayout::stripDataVolumePrefix("/System/Volumes/Data//x"), "//x");
-    EXPECT_EQ(VolumeLayout::stripDataVolumePrefix("/Users/a"), "/Users/a");
+    EXPECT_EQ(foldingDataVolume("/System/Volumes/Data"), "/");
+    EXPECT_EQ(foldingDataVolume("/System/Volumes/Data/Users/a"), "/Users/a");
+    EXPECT_EQ(foldingDataVolume("/System/Volumes/DataX"), "/System/Volumes/DataX");
+    EXPECT_EQ(foldingDataVolume("/System/Volumes/Data//x"), "//x");
+    EXPECT_EQ(foldingDataVolume("/Users/a"), "/Users/a");
     // The short form does not exist here, so the long path stays.
     EXPECT_EQ(VolumeLayout::canonicalize("/System/Volumes/Data/no/such/item"), "/System/Volumes/Data/no/such/item");
     EXPECT_EQ(VolumeLayout::canonicalize("/Users/a"), "/Users/a");
