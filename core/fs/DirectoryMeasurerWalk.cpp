@@ -24,11 +24,11 @@
 #include "core/fs/DirectoryMeasurerRecorder.h"
 #include "core/fs/DirectoryMeasurerTally.h"
 #include "core/fs/DirectoryStream.h"
+#include "core/fs/ErrnoDescription.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/SaturatingTruncation.h"
 #include "core/protection/EntryNames.h"
-#include "core/protection/ErrnoDescription.h"
 #include "core/protection/ProtectionPaths.h"
 
 namespace qm {

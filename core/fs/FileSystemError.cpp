@@ -1,19 +1,13 @@
 #include "core/fs/FileSystemError.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "core/catalog/L.h"
+#include "core/fs/ErrnoDescription.h"
 #include "core/model/Hashing.h"
 
 namespace qm {
 namespace {
-
-// The system's English description of an error number, whatever the process locale.
-std::string systemDescription(std::int32_t code) {
-    if (const char* text = strerrordesc_np(code)) return text;
-    return "Unknown error " + std::to_string(code);
-}
 
 LocalizedMessage messageOf(const FileSystemError::Case& value) {
     return std::visit(
@@ -28,7 +22,7 @@ LocalizedMessage messageOf(const FileSystemError::Case& value) {
                 return fs::errorIdentityMismatch(error.path);
             }
             if constexpr (std::is_same_v<C, FileSystemError::Posix>) {
-                return LocalizedMessage::verbatim(systemDescription(error.code) + " (" + std::to_string(error.code) +
+                return LocalizedMessage::verbatim(errnoDescription(error.code) + " (" + std::to_string(error.code) +
                                                   "): " + error.path);
             }
             if constexpr (std::is_same_v<C, FileSystemError::CloudPlaceholder>) {

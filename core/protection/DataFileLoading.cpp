@@ -7,10 +7,10 @@
 #include <cerrno>
 
 #include "core/catalog/L.h"
+#include "core/fs/ErrnoDescription.h"
 #include "core/fs/FileDescriptor.h"
 #include "core/model/JsonError.h"
 #include "core/protection/DataFilePath.h"
-#include "core/protection/ErrnoDescription.h"
 
 namespace qm {
 namespace {

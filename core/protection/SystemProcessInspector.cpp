@@ -3,9 +3,9 @@
 #include <cerrno>
 
 #include "core/catalog/L.h"
+#include "core/fs/ErrnoDescription.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/Utf8Text.h"
-#include "core/protection/ErrnoDescription.h"
 #include "core/protection/ProtectionPaths.h"
 
 namespace qm {

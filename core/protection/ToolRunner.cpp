@@ -15,8 +15,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "core/fs/ErrnoDescription.h"
 #include "core/fs/FileDescriptor.h"
-#include "core/protection/ErrnoDescription.h"
 #include "core/protection/ToolError.h"
 
 namespace qm {

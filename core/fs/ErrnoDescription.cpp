@@ -1,4 +1,4 @@
-#include "core/protection/ErrnoDescription.h"
+#include "core/fs/ErrnoDescription.h"
 
 #include <cstring>
 
