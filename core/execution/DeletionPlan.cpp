@@ -1,0 +1,64 @@
+#include "core/execution/DeletionPlan.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "core/fs/Sha256.h"
+#include "core/model/Hashing.h"
+#include "core/model/SizeMeasurement.h"
+
+namespace qm {
+
+std::vector<std::string> DeletionPlan::runningProcesses() const {
+    std::vector<std::string> names;
+    const auto add = [&names](const std::string& name) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    };
+    for (const auto& item : items) {
+        for (const auto& restriction : item.softRestrictions) {
+            if (const auto* process = std::get_if<Restriction::RunningProcess>(&restriction.value)) {
+                add(process->name);
+            } else if (const auto* application = std::get_if<Restriction::RunningApplication>(&restriction.value)) {
+                add(application->name);
+            }
+        }
+    }
+    return names;
+}
+
+bool DeletionPlan::needsAdministrator() const {
+    return std::any_of(items.begin(), items.end(), [](const PlanItem& item) {
+        return item.requiredPermission == Permission::administrator ||
+               std::holds_alternative<DeletionMethod::PrivilegedDelete>(item.method.value);
+    });
+}
+
+std::string DeletionPlan::computeDigest(const std::vector<PlanItem>& items) {
+    const std::string text = json::Encoder::planDigest().text(items);
+    Sha256 hash;
+    hash.update(text.data(), text.size());
+    return Sha256::hex(hash.finish());
+}
+
+std::uint64_t DeletionPlan::uniqueEstimatedBytes(const std::vector<PlanItem>& items) {
+    // An item's estimate stands in for its allocated size, so an item without one marks nothing.
+    std::vector<SizeMeasurement> sizes;
+    sizes.reserve(items.size());
+    for (const auto& item : items) {
+        SizeMeasurement size;
+        size.allocated = item.estimatedBytes;
+        size.linkedFiles = item.linkedFiles;
+        sizes.push_back(std::move(size));
+    }
+    std::uint64_t total = 0;
+    for (const auto count : SizeMeasurement::uniqueBytes(sizes)) total += count.bytes;
+    return total;
+}
+
+}  // namespace qm
+
+std::size_t std::hash<qm::DeletionPlan>::operator()(const qm::DeletionPlan& plan) const {
+    return qm::hashValues(plan.id, plan.createdAt, plan.items, plan.rejected, plan.droppedAsContained,
+                          plan.protectionProfileName, plan.estimatedBytes, plan.estimatedImmediatelyReclaimableBytes,
+                          plan.digest);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/fs/FileIdentity.h"
+#include "core/model/ByteCount.h"
+#include "core/model/CandidateID.h"
+#include "core/model/CandidateKind.h"
+#include "core/model/CleanupRuleEvidence.h"
+#include "core/model/DeletionMethod.h"
+#include "core/model/DuplicateInfo.h"
+#include "core/model/ExecutionPrecondition.h"
+#include "core/model/Json.h"
+#include "core/model/LocalizedMessage.h"
+#include "core/model/Permission.h"
+#include "core/model/PluginBundleEvidence.h"
+#include "core/model/ProcessOwner.h"
+#include "core/model/ProviderID.h"
+#include "core/model/Restriction.h"
+#include "core/model/ReviewedContent.h"
+#include "core/model/SizeMeasurement.h"
+
+namespace qm {
+
+// One selected candidate as it will be executed: the one method the planner chose for it and
+// everything the engine checks again right before it removes the item.
+struct PlanItem {
+    CandidateID id;
+    ProviderID providerID;
+    CandidateKind kind;
+    LocalizedMessage name;
+    std::string location;
+    DeletionMethod method;
+    std::optional<FileIdentity> identity{};       // the engine refuses an item that is no longer this
+    std::optional<ByteCount> estimatedBytes{};    // allocated, else logical; absent when both are unknown
+    std::optional<DuplicateInfo> duplicate{};
+    std::vector<Restriction> softRestrictions{};  // the four soft cases, in the candidate's order
+    Permission requiredPermission = Permission::none;
+    std::optional<ReviewedContent> reviewed{};    // path items and simulator devices
+    std::vector<ExecutionPrecondition> preconditions{};
+    std::optional<std::vector<ProcessOwner>> owners{};  // absent rather than empty
+    std::optional<CleanupRuleEvidence> cleanupRule{};
+    // Only estimates read it, and it is never written: a plan read back has none.
+    std::optional<SizeMeasurement::LinkedFiles> linkedFiles{};
+    std::optional<PluginBundleEvidence> pluginBundle{};
+    std::optional<std::string> pluginKeepContext{};  // fingerprint of the host choices, beside pluginBundle
+
+    bool operator==(const PlanItem&) const = default;
+};
+// Seventeen keys: every field but linkedFiles.
+QM_JSON_RECORD(PlanItem, id, providerID, kind, name, location, method, identity, estimatedBytes, duplicate,
+               softRestrictions, requiredPermission, reviewed, preconditions, owners, cleanupRule, pluginBundle,
+               pluginKeepContext)
+
+}  // namespace qm
+
+template <>
+struct std::hash<qm::PlanItem> {
+    std::size_t operator()(const qm::PlanItem& item) const;
+};

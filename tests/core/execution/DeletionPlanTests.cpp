@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/execution/DeletionPlan.h"
+#include "core/model/Json.h"
+
+namespace qm {
+namespace {
+
+using namespace std::chrono_literals;
+
+// 2026-01-02T03:04:05Z
+const Timestamp reviewTime = Timestamp{} + std::chrono::seconds(1767323045);
+
+PlanItem pathItem(const std::string& path) {
+    PlanItem item{CandidateID{"path:" + path}, "developmentCaches", CandidateKind{CandidateKind::Path{path}},
+                  LocalizedMessage::verbatim("x"), "/Users/a", DeletionMethod{DeletionMethod::MoveToTrash{}}};
+    FileIdentity identity;
+    identity.device = 1;
+    identity.inode = 42;
+    identity.size = 10;
+    identity.allocated = 4096;
+    identity.modificationTime = 1700000000.5;
+    identity.linkCount = 1;
+    identity.uid = 501;
+    identity.gid = 20;
+    identity.mode = 0644;
+    item.identity = identity;
+    item.estimatedBytes = ByteCount{4096};
+    item.reviewed = ReviewedContent{"abc-1", 1, reviewTime, ContentRole::generic, {}};
+    return item;
+}
+
+PlanItem sizedItem(std::optional<std::uint64_t> bytes, std::optional<SizeMeasurement::LinkedFiles> linked) {
+    PlanItem item = pathItem("/Users/a/x");
+    item.estimatedBytes = bytes ? std::optional(ByteCount{*bytes}) : std::nullopt;
+    item.linkedFiles = std::move(linked);
+    return item;
+}
+
+TEST(DeletionPlanTest, EmptyPlanHasTheDigestOfAnEmptyArrayAndNothingToAsk) {
+    const DeletionPlan plan;
+    EXPECT_EQ(DeletionPlan::computeDigest({}), "4f53cda18c2baa0c0354bb5f9a3ecbe5ed12ab4d8e11ba873c2f11161202b945");
+    EXPECT_EQ(DeletionPlan::uniqueEstimatedBytes({}), 0u);
+    EXPECT_TRUE(plan.isEmpty());
+    EXPECT_TRUE(plan.runningProcesses().empty());
+    EXPECT_FALSE(plan.needsAdministrator());
+}
+
+// The expected text was written out by hand and its SHA-256 taken with Python's hashlib.
+TEST(DeletionPlanTest, DigestIsTheSha256OfTheCompactSortedEncoding) {
+    const std::vector<PlanItem> items{pathItem("/Users/a/x")};
+    const std::string expected =
+        R"([{"estimatedBytes":{"bytes":4096},"id":{"rawValue":"path:\/Users\/a\/x"},"identity":{"allocated":4096,)"
+        R"("device":1,"fileType":"regular","flags":0,"gid":20,"inode":42,"linkCount":1,"mode":420,)"
+        R"("modificationTime":1700000000.5,"size":10,"uid":501},"kind":{"path":{"_0":"\/Users\/a\/x"}},)"
+        R"("location":"\/Users\/a","method":{"moveToTrash":{}},"name":"x","preconditions":[],)"
+        R"("providerID":"developmentCaches","requiredPermission":"none","reviewed":{"digest":"abc-1",)"
+        R"("entryCount":1,"exemptions":[],"inspectedAt":"2026-01-02T03:04:05Z","role":"generic"},)"
+        R"("softRestrictions":[]}])";
+    EXPECT_EQ(json::Encoder::planDigest().text(items), expected);
+    EXPECT_EQ(DeletionPlan::computeDigest(items), "365ab1905289e4c35d1f332769f1715f9bf30c663221a1ef2e28789c1809b2e8");
+}
+
+TEST(DeletionPlanTest, DigestChangesWithEveryWrittenFieldAndIgnoresLinkedFiles) {
+    const std::vector<PlanItem> base{pathItem("/Users/a/x")};
+    const std::string baseDigest = DeletionPlan::computeDigest(base);
+    const std::vector<std::pair<std::string, std::function<void(PlanItem&)>>> changes{
+        {"id", [](PlanItem& item) { item.id.rawValue += "2"; }},
+        {"providerID", [](PlanItem& item) { item.providerID = "docker"; }},
+        {"kind", [](PlanItem& item) { item.kind = CandidateKind{CandidateKind::Path{"/Users/a/y"}}; }},
+        {"name", [](PlanItem& item) { item.name = "y"; }},
+        {"location", [](PlanItem& item) { item.location = "/Users/b"; }},
+        {"method", [](PlanItem& item) { item.method = DeletionMethod{DeletionMethod::PermanentDelete{}}; }},
+        {"identity", [](PlanItem& item) { item.identity->modificationTime += 0.25; }},
+        {"estimatedBytes", [](PlanItem& item) { item.estimatedBytes = ByteCount{4097}; }},
+        {"duplicate", [](PlanItem& item) { item.duplicate = DuplicateInfo{"/Users/a/z", {}, "00", {}, reviewTime}; }},
+        {"softRestrictions",
+         [](PlanItem& item) {
+             item.softRestrictions.push_back(Restriction{Restriction::RunningApplication{"com.x", "X"}});
+         }},
+        {"requiredPermission", [](PlanItem& item) { item.requiredPermission = Permission::administrator; }},
+        {"reviewed", [](PlanItem& item) { item.reviewed->entryCount = 2; }},
+        {"preconditions",
+         [](PlanItem& item) {
+             item.preconditions.push_back(ExecutionPrecondition{ExecutionPrecondition::FinalCutLibraryOriginals{"/l", "/o"}});
+         }},
+        {"owners", [](PlanItem& item) { item.owners = std::vector<ProcessOwner>{ProcessOwner{}}; }},
+        {"cleanupRule", [](PlanItem& item) { item.cleanupRule = CleanupRuleEvidence{}; }},
+        {"pluginBundle", [](PlanItem& item) { item.pluginBundle = PluginBundleEvidence{}; }},
+        {"pluginKeepContext", [](PlanItem& item) { item.pluginKeepContext = std::string(64, 'a'); }},
+    };
+    for (const auto& [field, change] : changes) {
+        auto items = base;
+        change(items.front());
+        EXPECT_NE(DeletionPlan::computeDigest(items), baseDigest) << field;
+    }
+    auto linked = base;
+    linked.front().linkedFiles = SizeMeasurement::LinkedFiles{1, {{7, 4096}}};
+    EXPECT_EQ(DeletionPlan::computeDigest(linked), baseDigest);
+    EXPECT_EQ(DeletionPlan::computeDigest(base), baseDigest);
+}
+
+TEST(DeletionPlanTest, DigestRefusesItemsWithoutJSONFormInsteadOfHashingNothing) {
+    auto notFinite = pathItem("/Users/a/x");
+    notFinite.identity->modificationTime = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(DeletionPlan::computeDigest({notFinite}), json::EncodingError);
+    auto notUTF8 = pathItem("/Users/a/\xff");
+    EXPECT_THROW(DeletionPlan::computeDigest({notUTF8}), json::EncodingError);
+}
+
+TEST(DeletionPlanTest, UniqueEstimateCountsASharedFileOnceInTheFirstItem) {
+    using Linked = SizeMeasurement::LinkedFiles;
+    struct Case {
+        std::string name;
+        std::vector<PlanItem> items;
+        std::uint64_t expected;
+    };
+    const std::vector<Case> cases{
+        {"shared inode counts in the first item only",
+         {sizedItem(10000, Linked{1, {{7, 4096}}}), sizedItem(9000, Linked{1, {{7, 4096}}})}, 10000 + 9000 - 4096},
+        {"same inode on another device is another file",
+         {sizedItem(10000, Linked{1, {{7, 4096}}}), sizedItem(9000, Linked{2, {{7, 4096}}})}, 19000},
+        {"an item without an estimate contributes 0 and marks nothing",
+         {sizedItem(std::nullopt, Linked{1, {{7, 4096}}}), sizedItem(9000, Linked{1, {{7, 4096}}})}, 9000},
+        {"a deduction above the estimate gives 0, never less",
+         {sizedItem(10000, Linked{1, {{7, 4096}, {8, 4096}}}), sizedItem(5000, Linked{1, {{7, 4096}, {8, 4096}}})},
+         10000},
+        {"items without linked files contribute their estimate", {sizedItem(1, std::nullopt), sizedItem(2, std::nullopt)},
+         3},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(DeletionPlan::uniqueEstimatedBytes(testCase.items), testCase.expected) << testCase.name;
+    }
+}
+
+TEST(DeletionPlanTest, RunningProcessesListsEachExactNameOnceInOrder) {
+    DeletionPlan plan;
+    plan.items = {pathItem("/a"), pathItem("/b"), pathItem("/c")};
+    plan.items[0].softRestrictions = {Restriction{Restriction::RunningProcess{"Music", 10, {}}},
+                                      Restriction{Restriction::PendingUpdate{"update"}}};
+    plan.items[1].softRestrictions = {Restriction{Restriction::RunningApplication{"com.apple.Music", "Music"}}};
+    plan.items[2].softRestrictions = {Restriction{Restriction::RunningApplication{"com.x.music", "music"}},
+                                      Restriction{Restriction::ContainsItemsToReview{2, "two"}}};
+    EXPECT_EQ(plan.runningProcesses(), (std::vector<std::string>{"Music", "music"}));
+}
+
+TEST(DeletionPlanTest, NeedsAdministratorForThePermissionOrThePrivilegedMethod) {
+    DeletionPlan plan;
+    plan.items = {pathItem("/a")};
+    EXPECT_FALSE(plan.needsAdministrator());
+    plan.items.push_back(pathItem("/b"));
+    plan.items.back().method = DeletionMethod{DeletionMethod::PrivilegedDelete{}};
+    EXPECT_TRUE(plan.needsAdministrator());
+    plan.items.back().method = DeletionMethod{DeletionMethod::PermanentDelete{}};
+    plan.items.back().requiredPermission = Permission::administrator;
+    EXPECT_TRUE(plan.needsAdministrator());
+}
+
+TEST(DeletionPlanTest, ReadBackPlanHasNoLinkedFilesAndMessagesWithoutKeys) {
+    DeletionPlan plan;
+    plan.id = Uuid::random();
+    plan.createdAt = reviewTime;
+    plan.items = {pathItem("/Users/a/x")};
+    plan.items[0].name = LocalizedMessage{"some.key", "Some name", {}};
+    plan.items[0].linkedFiles = SizeMeasurement::LinkedFiles{1, {{7, 4096}}};
+    plan.items[0].duplicate = DuplicateInfo{"/Users/a/y", {}, std::string(64, '0'), {}, reviewTime};
+    plan.items[0].owners = std::vector<ProcessOwner>{};
+    plan.items[0].cleanupRule = CleanupRuleEvidence{};
+    plan.items[0].pluginBundle = PluginBundleEvidence{};
+    plan.items[0].pluginKeepContext = std::string(64, 'a');
+    plan.rejected = {PlanRejection{CandidateID{"path:/y"}, "y", LocalizedMessage{"planner.reason.noMethod", "No.", {}}}};
+    plan.protectionProfileName = "Default";
+    plan.digest = DeletionPlan::computeDigest(plan.items);
+
+    const auto encoded = json::encode(plan, json::Encoder::shared());
+    EXPECT_EQ(encoded.size(), 9u);
+    EXPECT_EQ(encoded["items"][0].size(), 17u);
+    EXPECT_FALSE(encoded["items"][0].contains("linkedFiles"));
+    EXPECT_EQ(encoded["id"], plan.id.text());
+
+    auto decoder = json::Decoder::iso8601();
+    const auto read = decoder.read<DeletionPlan>(json::Encoder::shared().text(plan));
+    EXPECT_FALSE(read.items[0].linkedFiles);
+    EXPECT_EQ(read.items[0].name, LocalizedMessage::verbatim("Some name"));
+    EXPECT_TRUE(read.rejected[0].reason.key.empty());
+    auto expected = plan;
+    expected.items[0].linkedFiles.reset();
+    expected.items[0].name = LocalizedMessage::verbatim("Some name");
+    expected.rejected[0].reason = LocalizedMessage::verbatim("No.");
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(std::hash<DeletionPlan>{}(read), std::hash<DeletionPlan>{}(expected));
+}
+
+TEST(DeletionPlanTest, ItemReadRequiresPreconditionsButNotOwners) {
+    auto encoded = json::encode(pathItem("/Users/a/x"), json::Encoder::shared());
+    auto withoutOwners = encoded;
+    withoutOwners.erase("owners");
+    auto decoder = json::Decoder::iso8601();
+    EXPECT_FALSE(json::decode<PlanItem>(withoutOwners, decoder).owners);
+    encoded.erase("preconditions");
+    EXPECT_THROW(json::decode<PlanItem>(encoded, decoder), json::DecodingError);
+}
+
+}  // namespace
+}  // namespace qm
