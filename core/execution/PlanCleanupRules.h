@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "core/fs/FileIdentity.h"
+#include "core/model/CleanupRuleEvidence.h"
+#include "core/model/LocalizedMessage.h"
+#include "core/scan/CleanupRuleChecking.h"
+
+namespace qm {
+
+// The verified cleanup rules as plan checks ask them: their zones, their units and whether a
+// unit's recorded evidence still fits. Every answer is a value; nothing here fails.
+class PlanCleanupRules {
+public:
+    virtual ~PlanCleanupRules() = default;
+    // Why a path inside or around a rule location, without being one of its units, stays (or that
+    // location could not be read); none otherwise.
+    virtual std::optional<LocalizedMessage> zoneRestriction(std::string_view path, std::string_view home) const = 0;
+    // The unit the path names under the rule roots, or none.
+    virtual std::optional<CleanupUnit> unit(std::string_view path, std::string_view home) const = 0;
+    // Why the recorded evidence (possibly absent) no longer fits the unit and identity; none when
+    // it does.
+    virtual std::optional<LocalizedMessage> validate(const std::optional<CleanupRuleEvidence>& evidence,
+                                                     const CleanupUnit& unit,
+                                                     const std::optional<FileIdentity>& identity) const = 0;
+};
+
+// Knows no rule: no zone and no unit. Stands in until the verified rules exist; should a unit
+// ever reach it, its evidence is refused as not recorded.
+class NoPlanCleanupRules final : public PlanCleanupRules {
+public:
+    std::optional<LocalizedMessage> zoneRestriction(std::string_view, std::string_view) const override {
+        return std::nullopt;
+    }
+    std::optional<CleanupUnit> unit(std::string_view, std::string_view) const override { return std::nullopt; }
+    std::optional<LocalizedMessage> validate(const std::optional<CleanupRuleEvidence>&, const CleanupUnit&,
+                                             const std::optional<FileIdentity>&) const override;
+};
+
+}  // namespace qm

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "core/model/LocalizedMessage.h"
+#include "core/model/PluginFormat.h"
+
+namespace qm {
+
+// The host choices plug-ins are judged under, as plan checks read them: the fingerprint a plug-in
+// item records (64 lower-case hexadecimal digits), and the keep reason's message of each format
+// that the choices keep. A format without an entry may be released.
+struct PlanKeepContext {
+    std::string fingerprint;
+    std::map<PluginFormat, LocalizedMessage> keepReasons;
+
+    bool operator==(const PlanKeepContext&) const = default;
+};
+
+}  // namespace qm

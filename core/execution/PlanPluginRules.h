@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/fs/FileIdentity.h"
+#include "core/model/LocalizedMessage.h"
+#include "core/model/PluginBundleEvidence.h"
+#include "core/model/PluginFormat.h"
+#include "core/plugins/PluginLocations.h"
+#include "core/protection/ProtectionAllowance.h"
+
+namespace qm {
+
+// The plug-in rules as plan checks ask them: which bundle a path designates, why a path in or
+// around a plug-in folder stays, and whether a bundle's recorded checks still fit. Every answer
+// is a value; nothing here fails or touches more of the disk than the rules themselves need.
+class PlanPluginRules {
+public:
+    // The plug-in bundle a path designates, as far as plan checks read it.
+    struct Target {
+        std::string path;
+        PluginFormat format = PluginFormat::vst2;
+        ProtectionAllowance allowance;  // the bundle's own folder, extension and vendor rules
+        bool operator==(const Target&) const = default;
+    };
+
+    virtual ~PlanPluginRules() = default;
+    // The bundle the path designates inside one of the plug-in folders, or none.
+    virtual std::optional<Target> zone(std::string_view path, const PluginLocations& locations) const = 0;
+    // Why a path that is no bundle stays: it lies inside a plug-in folder, holds one, or its place
+    // cannot be read. Folders holding a plug-in folder are checked as well.
+    virtual std::optional<LocalizedMessage> zoneBlocker(std::string_view path,
+                                                        const PluginLocations& locations) const = 0;
+    // Why the recorded checks (possibly absent) no longer fit the target and identity; none when
+    // they do.
+    virtual std::optional<LocalizedMessage> verifyEvidence(const std::optional<PluginBundleEvidence>& evidence,
+                                                           const Target& target,
+                                                           const std::optional<FileIdentity>& identity) const = 0;
+};
+
+// Recognises no bundle and holds no path back. Stands in until the plug-in rules exist; should a
+// target ever reach it, its evidence is refused as not recorded.
+class NoPlanPluginRules final : public PlanPluginRules {
+public:
+    std::optional<Target> zone(std::string_view, const PluginLocations&) const override { return std::nullopt; }
+    std::optional<LocalizedMessage> zoneBlocker(std::string_view, const PluginLocations&) const override {
+        return std::nullopt;
+    }
+    std::optional<LocalizedMessage> verifyEvidence(const std::optional<PluginBundleEvidence>&, const Target&,
+                                                   const std::optional<FileIdentity>&) const override;
+};
+
+}  // namespace qm
