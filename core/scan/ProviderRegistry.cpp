@@ -4,11 +4,6 @@
 
 namespace qm::ProviderRegistry {
 
-std::vector<std::shared_ptr<const CandidateProvider>> defaultProviders() {
-    // Sources join in registry order as they are built (LargeLocationProvider with topCount 30).
-    return {};
-}
-
 const std::vector<ProviderDescriptor>& allDescriptors() {
     namespace core = L::core;
     static const std::vector<ProviderDescriptor> descriptors{

@@ -1,16 +1,13 @@
 #pragma once
-#include <memory>
 #include <optional>
 #include <vector>
 #include "core/model/ProviderID.h"
-#include "core/scan/CandidateProvider.h"
 #include "core/scan/ProviderDescriptor.h"
 
-// The fifteen scan sources in their fixed order. A namespace without instances.
+// The fifteen scan sources in their fixed order. A namespace without instances. The list of
+// providers themselves, defaultProviders(), is made above the providers, in
+// core/providers/DefaultProviders.h: the scan framework never includes a provider.
 namespace qm::ProviderRegistry {
-
-// A new list of the registered providers in registry order; every call builds a new list.
-std::vector<std::shared_ptr<const CandidateProvider>> defaultProviders();
 
 // The fifteen source identifiers in registry order, built once and shared.
 const std::vector<ProviderID>& allProviderIDs();

@@ -1,0 +1,21 @@
+// Chromium profiles: the cache folders inside every profile of the support folder, and each
+// profile holding profile data as an information row after its caches.
+#include "core/providers/browser/BrowserAppScan.h"
+#include "core/providers/browser/BrowserCacheTables.h"
+
+namespace qm {
+
+void BrowserAppScan::scanChromiumProfiles() {
+    for (const std::string& profile : BrowserCacheTables::profileList(supportFolder_)) {
+        const std::string profileFolder = supportFolder_ + "/" + profile;
+        for (const std::string& folder : BrowserCacheTables::profileCacheFolders()) {
+            propose(template_->supportProfileCache(profileFolder + "/" + folder, folder, profile));
+        }
+        // Markers are looked for by name only; none of them is ever opened.
+        if (exists(profileFolder) && anyExists(profileFolder, "/", BrowserCacheTables::profileDataMarkers())) {
+            propose(template_->profileDataRow(profileFolder, profile));
+        }
+    }
+}
+
+}  // namespace qm
