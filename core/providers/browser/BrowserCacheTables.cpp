@@ -1,5 +1,8 @@
 #include "core/providers/browser/BrowserCacheTables.h"
 
+#include <initializer_list>
+#include <string_view>
+
 #include "core/catalog/L.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"

@@ -11,6 +11,7 @@
 #include "tests/core/scan/ScanTestSupport.h"
 #include "tests/support/FixtureTree.h"
 #include "tests/support/Thrown.h"
+#include "tests/support/UnprivilegedChild.h"
 
 namespace qm {
 namespace {
@@ -123,6 +124,19 @@ TEST(BrowserCacheProviderTest, PresenceThroughACachesEntryRunsTheSupportPhasesAg
     EXPECT_EQ(run.factory.requests[33].path, run.caches("Google/Chrome"));
     EXPECT_EQ(run.factory.requests[33].name.english, "Cache folder (Google/Chrome)");
     EXPECT_EQ(run.emitted, Strings{run.caches("Google/Chrome")});
+}
+
+TEST(BrowserCacheProviderTest, AFolderBelowOneWithoutSearchPermissionIsAbsent) {
+    ProviderRun run;
+    run.tree.file("home/Library/Caches/Google/Chrome/blob", 10);
+    const ScanContext context = run.context();
+    run.tree.chmod("home/Library/Caches/Google", 0);
+    const auto outcome = testing::UnprivilegedChild().run([&] {
+        run.scan(context);
+        return std::to_string(run.factory.requests.size());
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value, "0");
 }
 
 TEST(BrowserCacheProviderTest, ALinkAtTheSupportFolderMakesTheApplicationPresent) {
