@@ -46,15 +46,19 @@ CandidateFactory::PathSpec BrowserCandidateTemplate::supportProfileCache(std::st
                                                                          const std::string& profile) const {
     const bool pageOrCode = contains(folderName, "Cache") && !contains(folderName, "GPU") &&
                             !contains(folderName, "Shader") && !contains(folderName, "Dawn");
-    return removable(
-        std::move(path), browser::cacheNameWithProfile(BrowserCacheTables::cacheLabel(folderName), profile),
-        pageOrCode ? "A1" : "A2", {Recreatability::Automatic{browser::cacheRecreatabilityNextRun(appName_)}});
+    return profileCache(std::move(path), folderName, profile, pageOrCode ? "A1" : "A2");
 }
 
 CandidateFactory::PathSpec BrowserCandidateTemplate::cachesProfileCache(std::string path, const std::string& folderName,
                                                                         const std::string& profile) const {
+    return profileCache(std::move(path), folderName, profile, "A1");
+}
+
+CandidateFactory::PathSpec BrowserCandidateTemplate::profileCache(std::string path, const std::string& folderName,
+                                                                  const std::string& profile,
+                                                                  const RuleID& rule) const {
     return removable(std::move(path),
-                     browser::cacheNameWithProfile(BrowserCacheTables::cacheLabel(folderName), profile), "A1",
+                     browser::cacheNameWithProfile(BrowserCacheTables::cacheLabel(folderName), profile), rule,
                      {Recreatability::Automatic{browser::cacheRecreatabilityNextRun(appName_)}});
 }
 

@@ -50,6 +50,8 @@ public:
     const std::vector<Evidence>& appEvidence() const { return evidence_; }
 
 private:
+    CandidateFactory::PathSpec profileCache(std::string path, const std::string& folderName, const std::string& profile,
+                                            const RuleID& rule) const;
     CandidateFactory::PathSpec shared(std::string path, LocalizedMessage name) const;
     // Recreatable, review first, the app's evidence with the kind's rule, trashable or deletable,
     // owned by the application.
