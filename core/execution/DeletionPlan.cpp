@@ -34,17 +34,29 @@ bool DeletionPlan::needsAdministrator() const {
 }
 
 std::string DeletionPlan::computeDigest(const std::vector<PlanItem>& items) {
-    const std::string text = json::Encoder::planDigest().text(items);
+    // A compact array is its elements' texts between "[" and "]", separated by ",".
+    const auto encoder = json::Encoder::planDigest();
     Sha256 hash;
-    hash.update(text.data(), text.size());
+    hash.update("[", 1);
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (index > 0) hash.update(",", 1);
+        const std::string text = encoder.text(items[index]);
+        hash.update(text.data(), text.size());
+    }
+    hash.update("]", 1);
     return Sha256::hex(hash.finish());
 }
 
 std::uint64_t DeletionPlan::uniqueEstimatedBytes(const std::vector<PlanItem>& items) {
+    return uniqueEstimatedBytes(items, [](const PlanItem&) { return true; });
+}
+
+std::uint64_t DeletionPlan::uniqueEstimatedBytes(const std::vector<PlanItem>& items,
+                                                 const std::function<bool(const PlanItem&)>& counts) {
     // An item's estimate stands in for its allocated size, so an item without one marks nothing.
     std::vector<SizeMeasurement> sizes;
-    sizes.reserve(items.size());
     for (const auto& item : items) {
+        if (!counts(item)) continue;
         SizeMeasurement size;
         size.allocated = item.estimatedBytes;
         size.linkedFiles = item.linkedFiles;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ struct DeletionPlan {
     bool needsAdministrator() const;
 
     // The lower-case hexadecimal SHA-256 of the items' compact, key-sorted JSON (the plan-digest
-    // encoding), so equal items give equal digests on every run and machine. Throws
+    // encoding), so equal items give equal digests on every run and machine. The array is hashed
+    // item by item as it is written, never held whole. Throws
     // json::EncodingError when an item has no JSON form (a non-finite number, a text that is not
     // UTF-8): two such plans must never share the digest of empty input.
     static std::string computeDigest(const std::vector<PlanItem>& items);
@@ -43,6 +45,9 @@ struct DeletionPlan {
     // The bytes the items would give back, a hard-linked file shared by several items counted
     // once, in the first item that holds it. Items without an estimate count 0 and mark nothing.
     static std::uint64_t uniqueEstimatedBytes(const std::vector<PlanItem>& items);
+    // The same over the items `counts` accepts, in order.
+    static std::uint64_t uniqueEstimatedBytes(const std::vector<PlanItem>& items,
+                                              const std::function<bool(const PlanItem&)>& counts);
 
     bool operator==(const DeletionPlan&) const = default;
 };

@@ -18,78 +18,70 @@ struct PathOfItem {
     std::string path;
 };
 
-std::vector<PathOfItem> normalisedPaths(const std::vector<PlanItem>& items) {
+// Keeps the items not flagged, in order, moving only those behind a flagged one.
+void removeFlagged(std::vector<PlanItem>& items, const std::vector<bool>& flagged) {
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (flagged[index]) continue;
+        if (kept != index) items[kept] = std::move(items[index]);
+        ++kept;
+    }
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+}
+
+// Drops the items another item of the plan holds, then refuses the verified duplicates whose
+// survivor the remaining items delete. The first index is built before anything is dropped, so
+// an item inside a dropped item still names that item, and equal paths both stay; refused
+// duplicates still count as deleted, so two that are each other's survivor are both refused.
+void settleContainment(std::vector<PlanItem>& items, std::vector<PlanRejection>& dropped,
+                       std::vector<PlanRejection>& rejected) {
     std::vector<PathOfItem> paths;
     for (std::size_t index = 0; index < items.size(); ++index) {
         const auto path = items[index].kind.pathValue();
         if (!path) continue;
         if (auto normal = PathPolicy::normalized(*path)) paths.push_back({index, std::move(*normal)});
     }
-    return paths;
-}
-
-// Leaves out the items another item of the plan holds. The index is built before anything is
-// dropped, so an item inside a dropped item still names that item; equal paths both stay.
-std::vector<PlanItem> dropContained(std::vector<PlanItem> items, std::vector<PlanRejection>& dropped) {
-    const auto paths = normalisedPaths(items);
-    PathContainment containment;
-    for (const auto& entry : paths) containment.add(entry.path);
+    PathContainment selected;
+    for (const auto& entry : paths) selected.add(entry.path);
     std::vector<bool> leaves(items.size(), false);
-    for (const auto& entry : paths) {
-        const auto holder = containment.firstHolder(entry.path);
-        if (!holder) continue;
+    PathContainment deleted;
+    for (auto& entry : paths) {
+        const auto holder = selected.firstHolder(entry.path);
+        if (!holder) {
+            deleted.add(std::move(entry.path));
+            continue;
+        }
         leaves[entry.index] = true;
         const auto& item = items[entry.index];
         dropped.push_back({item.id, item.name, L::planner::reasonContainedInSelected(items[paths[*holder].index].name)});
     }
-    std::vector<PlanItem> staying;
-    staying.reserve(items.size());
     for (std::size_t index = 0; index < items.size(); ++index) {
-        if (!leaves[index]) staying.push_back(std::move(items[index]));
+        const auto& item = items[index];
+        if (leaves[index] || !item.duplicate) continue;
+        const auto survivor = PathPolicy::normalized(item.duplicate->survivorPath);
+        if (!survivor || !deleted.holdsOrEquals(*survivor)) continue;
+        leaves[index] = true;
+        rejected.push_back({item.id, item.name, L::planner::reasonSurvivorSelected(item.duplicate->survivorPath)});
     }
-    return staying;
-}
-
-// Refuses the verified duplicates whose survivor the plan deletes too. Refused duplicates still
-// count as deleted paths, so two duplicates that are each other's survivor are both refused.
-std::vector<PlanItem> refuseSurvivorsSelected(std::vector<PlanItem> items, std::vector<PlanRejection>& rejected) {
-    PathContainment deleted;
-    for (auto& entry : normalisedPaths(items)) deleted.add(std::move(entry.path));
-    std::vector<PlanItem> staying;
-    staying.reserve(items.size());
-    for (auto& item : items) {
-        const auto survivor = item.duplicate ? PathPolicy::normalized(item.duplicate->survivorPath) : std::nullopt;
-        if (survivor && deleted.holdsOrEquals(*survivor)) {
-            rejected.push_back({item.id, item.name, L::planner::reasonSurvivorSelected(item.duplicate->survivorPath)});
-        } else {
-            staying.push_back(std::move(item));
-        }
-    }
-    return staying;
-}
-
-std::vector<PlanItem> removedAtOnce(const std::vector<PlanItem>& items) {
-    std::vector<PlanItem> result;
-    std::copy_if(items.begin(), items.end(), std::back_inserter(result),
-                 [](const PlanItem& item) { return item.method.removesImmediately(); });
-    return result;
+    removeFlagged(items, leaves);
 }
 
 }  // namespace
 
 DeletionPlan DeletionPlanner::makePlan(const std::set<CandidateID>& selection, const std::vector<Candidate>& candidates,
                                        Timestamp now) const {
-    std::unordered_map<CandidateID, const Candidate*> byID;
+    std::unordered_map<std::string_view, const Candidate*> byID;
     byID.reserve(candidates.size());
-    for (const auto& candidate : candidates) byID.try_emplace(candidate.id, &candidate);
+    for (const auto& candidate : candidates) byID.try_emplace(candidate.id.rawValue, &candidate);
     const PluginLocations locations =
         pluginLocations.value_or(PluginLocations{comparablePath(protection.home()), comparablePath("/")});
 
     DeletionPlan plan;
-    std::vector<PlanItem> items;
+    auto& items = plan.items;
+    items.reserve(selection.size());
     // A std::set of identifiers is already in the ascending order of their texts.
     for (const auto& id : selection) {
-        const auto found = byID.find(id);
+        const auto found = byID.find(id.rawValue);
         if (found == byID.end()) {
             plan.rejected.push_back({id, LocalizedMessage::verbatim(id.rawValue), L::planner::reasonNotInScanResults()});
             continue;
@@ -99,13 +91,14 @@ DeletionPlan DeletionPlanner::makePlan(const std::set<CandidateID>& selection, c
         if (auto reason = refusal(candidate, locations, accepted)) {
             plan.rejected.push_back({id, candidate.name, std::move(*reason)});
         } else {
-            items.push_back(item(candidate, std::move(accepted)));
+            fill(items.emplace_back(), candidate, std::move(accepted));
         }
     }
-    plan.items = refuseSurvivorsSelected(dropContained(std::move(items), plan.droppedAsContained), plan.rejected);
+    settleContainment(items, plan.droppedAsContained, plan.rejected);
 
     plan.estimatedBytes = ByteCount{DeletionPlan::uniqueEstimatedBytes(plan.items)};
-    plan.estimatedImmediatelyReclaimableBytes = ByteCount{DeletionPlan::uniqueEstimatedBytes(removedAtOnce(plan.items))};
+    plan.estimatedImmediatelyReclaimableBytes = ByteCount{DeletionPlan::uniqueEstimatedBytes(
+        plan.items, [](const PlanItem& item) { return item.method.removesImmediately(); })};
     plan.digest = DeletionPlan::computeDigest(plan.items);
     plan.id = Uuid::random();
     plan.createdAt = now;
@@ -154,9 +147,13 @@ LocalizedMessage DeletionPlanner::keptByDawChoicesReason(const LocalizedMessage&
     return L::planner::reasonKeptByDawChoices(keepReason);
 }
 
-PlanItem DeletionPlanner::item(const Candidate& candidate, Accepted accepted) const {
-    PlanItem item{candidate.id, candidate.providerID, candidate.kind, candidate.name, candidate.location,
-                  std::move(accepted.method)};
+void DeletionPlanner::fill(PlanItem& item, const Candidate& candidate, Accepted accepted) const {
+    item.id = candidate.id;
+    item.providerID = candidate.providerID;
+    item.kind = candidate.kind;
+    item.name = candidate.name;
+    item.location = candidate.location;
+    item.method = std::move(accepted.method);
     item.identity = candidate.identity;
     item.estimatedBytes = candidate.size.preferredBytes();
     item.duplicate = candidate.duplicate;
@@ -172,7 +169,6 @@ PlanItem DeletionPlanner::item(const Candidate& candidate, Accepted accepted) co
         item.pluginBundle = candidate.pluginBundle;
         if (pluginContext) item.pluginKeepContext = pluginContext->fingerprint;
     }
-    return item;
 }
 
 }  // namespace qm

@@ -87,7 +87,8 @@ private:
                                                   const std::optional<PlanPluginRules::Target>& target) const;
     std::optional<LocalizedMessage> cleanupRuleRefusal(const Candidate& candidate, const std::string& path,
                                                        const DeletionMethod& method) const;
-    PlanItem item(const Candidate& candidate, Accepted accepted) const;
+    // Fills a new item from an accepted candidate, in place: items are large.
+    void fill(PlanItem& item, const Candidate& candidate, Accepted accepted) const;
 };
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/execution/DeletionPlan.h"
+#include "core/fs/Sha256.h"
 #include "core/model/Json.h"
 
 namespace qm {
@@ -66,6 +67,14 @@ TEST(DeletionPlanTest, DigestIsTheSha256OfTheCompactSortedEncoding) {
         R"("softRestrictions":[]}])";
     EXPECT_EQ(json::Encoder::planDigest().text(items), expected);
     EXPECT_EQ(DeletionPlan::computeDigest(items), "365ab1905289e4c35d1f332769f1715f9bf30c663221a1ef2e28789c1809b2e8");
+}
+
+TEST(DeletionPlanTest, DigestOfSeveralItemsIsThatOfTheWholeArrayText) {
+    const std::vector<PlanItem> items{pathItem("/Users/a/x"), pathItem("/Users/a/y"), pathItem("/Users/a/z")};
+    const std::string text = json::Encoder::planDigest().text(items);
+    Sha256 hash;
+    hash.update(text.data(), text.size());
+    EXPECT_EQ(DeletionPlan::computeDigest(items), Sha256::hex(hash.finish()));
 }
 
 TEST(DeletionPlanTest, DigestChangesWithEveryWrittenFieldAndIgnoresLinkedFiles) {
