@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <set>
 #include <sstream>
@@ -208,6 +209,17 @@ TEST(DirectoryWalk, ExcludedFoldersAreSkippedAndAtMostFiveReported) {
     EXPECT_TRUE(result.inspection.digest.empty());
 }
 
+// The excluded-location gaps for the named children of a folder, in the order the file system
+// lists that folder (the order the walk meets them; tmpfs and ext4 list differently).
+std::vector<InspectionGap> excludedGaps(const std::string& folder, const std::set<std::string>& names) {
+    std::vector<InspectionGap> gaps;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (names.contains(name)) gaps.push_back({InspectionGap::ExcludedLocation{folder + "/" + name}});
+    }
+    return gaps;
+}
+
 TEST(DirectoryWalk, ExcludedPathsAndTheRootAreComparedInNormalForm) {
     FixtureTree tree;
     const std::string root = tree.folder("home");
@@ -222,10 +234,7 @@ TEST(DirectoryWalk, ExcludedPathsAndTheRootAreComparedInNormalForm) {
         SCOPED_TRACE(written);
         const auto result = measured(written, MeasureOptions::standard(), excluding);
         EXPECT_EQ(manifestKeys(result), (std::set<std::string>{"", "Third", "Third/file", "kept"}));
-        EXPECT_EQ(result.inspection.gaps,
-                  (std::vector<InspectionGap>{{InspectionGap::ExcludedLocation{root + "/Music"}},
-                                              {InspectionGap::ExcludedLocation{root + "/Other"}}}))
-            << "excluded in walk order";
+        EXPECT_EQ(result.inspection.gaps, excludedGaps(root, {"Music", "Other"})) << "excluded in walk order";
     }
 }
 

@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 const Timestamp kMorning = std::chrono::sys_days{std::chrono::year{2025} / 3 / 4} + 9h + 15min + 2s + 750ms;
 
 TEST(SetAsideUnreadableFile, MovesTheFileToADatedNameInItsFolder) {
-    const ScopedEnvironment zone("TZ", "Asia/Seoul");
+    // Korean time as a POSIX rule, which needs no time-zone database (a new machine has none).
+    const ScopedEnvironment zone("TZ", "KST-9");
     FixtureTree tree;
     tree.file("data/settings.json", "{ damaged");
     const auto moved = setAsideUnreadableFile(tree.path("data/settings.json"), kMorning);
