@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -68,7 +69,11 @@ bool watch(const std::shared_ptr<WalkJob>& job, Gate& gate, const MeasureOptions
 
 void prepareWalkThread(bool lowIO) {
     ::pthread_setname_np(::pthread_self(), threadName);
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), walkThreadNiceness);
+    const auto self = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int inherited = ::getpriority(PRIO_PROCESS, self);
+    // A caller already running below utility priority keeps its walk there rather than raising it.
+    if (errno != 0 || inherited < walkThreadNiceness) ::setpriority(PRIO_PROCESS, self, walkThreadNiceness);
     IOPolicy::preventMaterializationForThread();
     if (lowIO) IOPolicy::throttleThreadDiskIO();
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -297,7 +299,8 @@ TEST_F(WalkSupervision, WalksOnANamedLowPriorityThreadWithIdleIOWhenAsked) {
         const auto [tid, ioPriority] = seen->get_future().get();
         const TaskView view = taskView(tid);
         EXPECT_EQ(view.name, "Quillmoor.walk");
-        EXPECT_EQ(view.niceness, 10);
+        // Utility priority, or the priority of a test run started at a lower one already.
+        EXPECT_EQ(view.niceness, std::max(10, ::getpriority(PRIO_PROCESS, 0)));
         constexpr long idleClass = 3;
         EXPECT_EQ(ioPriority >> 13 == idleClass, lowIO);
         EXPECT_NE(tid, static_cast<pid_t>(::gettid()));
