@@ -427,11 +427,13 @@ TEST(DirectoryWalk, APauseLongerThanTheStallTimeOutIsNoStall) {
     const std::string root = tree.folder("root");
     for (int index = 0; index < 5; ++index) tree.file("root/f" + std::to_string(index), 1);
     MeasureOptions options = checkingEveryEntry();
-    options.stallTimeout = 0.2;
+    // Long enough for the walk thread, behind other work at utility priority, to report its next
+    // entry after the resume even on one busy core.
+    options.stallTimeout = 1;
     ScanControl control;
     control.pause();
     auto walking = std::async(std::launch::async, [&] { return measured(root, options, {}, &control); });
-    EXPECT_EQ(walking.wait_for(700ms), std::future_status::timeout);
+    EXPECT_EQ(walking.wait_for(1500ms), std::future_status::timeout);
     control.resume();
     const auto result = walking.get();
     EXPECT_FALSE(result.wasTruncated);
