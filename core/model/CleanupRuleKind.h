@@ -5,6 +5,7 @@
 
 #include "core/model/ContentRole.h"
 #include "core/model/Json.h"
+#include "core/model/LocalizedMessage.h"
 
 namespace qm {
 
@@ -30,5 +31,12 @@ inline std::optional<CleanupRuleKind> cleanupRuleKindFromRuleID(std::string_view
 // The role under which a unit's contents are inspected and later compared: build output for the
 // Maestro driver caches, a dependency tree for the three kinds of download.
 ContentRole contentRole(CleanupRuleKind kind);
+
+// The rule's title ("Node.js downloads kept by nvm").
+LocalizedMessage title(CleanupRuleKind kind);
+// The same key with the whole English title in lower case, for use inside other sentences.
+LocalizedMessage sentenceTitle(CleanupRuleKind kind);
+// The rule folder relative to the home folder, without a leading "/" (".nvm/.cache").
+std::string_view rootPath(CleanupRuleKind kind);
 
 }  // namespace qm

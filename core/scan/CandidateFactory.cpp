@@ -7,7 +7,7 @@
 #include "core/fs/VolumeLayout.h"
 #include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactorySteps.h"
-#include "core/scan/InspectionGapMessages.h"
+#include "core/model/InspectionGapMessages.h"
 
 namespace qm::CandidateFactory {
 

@@ -11,7 +11,7 @@
 #include "core/model/ProviderID.h"
 #include "core/model/Restriction.h"
 #include "core/protection/RunningProcess.h"
-#include "core/scan/CleanupRuleChecking.h"
+#include "core/rules/CleanupRuleChecking.h"
 #include "core/scan/ScanContext.h"
 
 // Steps the candidate factory and re-inspection share.

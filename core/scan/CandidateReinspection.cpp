@@ -11,7 +11,7 @@
 #include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactory.h"
 #include "core/scan/CandidateFactorySteps.h"
-#include "core/scan/InspectionGapMessages.h"
+#include "core/model/InspectionGapMessages.h"
 
 namespace qm::CandidateFactory {
 

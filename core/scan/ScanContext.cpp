@@ -10,6 +10,7 @@
 #include "core/fs/SafePath.h"
 #include "core/protection/ProtectionPaths.h"
 #include "core/protection/LaunchServicesAppInventory.h"
+#include "core/rules/VerifiedCleanupRules.h"
 
 namespace qm {
 
@@ -22,7 +23,7 @@ ScanContext::ScanContext(ScanContextFields fields) : ScanContextFields(std::move
     if (!pluginLocations) {
         pluginLocations = PluginLocations{comparablePath(user.homeDirectory), comparablePath("/")};
     }
-    if (!cleanupRules) cleanupRules = std::make_shared<NoCleanupRules>();
+    if (!cleanupRules) cleanupRules = std::make_shared<VerifiedCleanupRules>();
     if (!pluginRules) pluginRules = std::make_shared<NoPluginRules>();
 }
 

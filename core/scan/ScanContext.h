@@ -27,7 +27,7 @@
 #include "core/protection/ProcessInspecting.h"
 #include "core/protection/ProtectionEngine.h"
 #include "core/protection/ToolRunning.h"
-#include "core/scan/CleanupRuleChecking.h"
+#include "core/rules/CleanupRuleChecking.h"
 #include "core/scan/PluginRuleChecking.h"
 
 namespace qm {
@@ -54,7 +54,7 @@ struct ScanContextFields {
     std::shared_ptr<ScanControl> advancedReviewControl;    // of the hidden-folder review's sources
     // None: the home normalised with the data volume folded away, and the system root "/".
     std::optional<PluginLocations> pluginLocations;
-    // Null: no rule is known (no unit, no zone refusal).
+    // Null: the verified cleanup rules.
     std::shared_ptr<const CleanupRuleChecking> cleanupRules;
     // Null: no plug-in bundle is recognised and no plug-in zone refused.
     std::shared_ptr<const PluginRuleChecking> pluginRules;

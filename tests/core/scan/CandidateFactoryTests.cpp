@@ -157,12 +157,20 @@ TEST_F(CandidateFactoryTest, ExcludedSubfolderIsNotEnteredAndLeavesTheInspection
 
 // Knows no rule, but removes the item while the factory asks whether it names a rule's unit:
 // the moment between finding the item and measuring it.
-class VanishingRules final : public NoCleanupRules {
+class VanishingRules final : public CleanupRuleChecking {
 public:
     explicit VanishingRules(std::filesystem::path item) : item_(std::move(item)) {}
     std::optional<CleanupUnit> unit(std::string_view, std::string_view) const override {
         std::filesystem::remove_all(item_);
         return std::nullopt;
+    }
+    std::vector<ProcessOwner> owners(const CleanupUnit&, std::uint32_t) const override { return {}; }
+    std::optional<LocalizedMessage> zoneRefusal(std::string_view, std::string_view) const override {
+        return std::nullopt;
+    }
+    RuleAssessment assess(const CleanupUnit& unit, const MeasurementResult::Manifest&, const ContentInspection&,
+                          const RuleEnvironment&) const override {
+        return RuleAssessment{unit, {}, {}, {}, std::nullopt};
     }
 
 private:

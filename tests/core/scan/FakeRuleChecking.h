@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "core/scan/CleanupRuleChecking.h"
+#include "core/rules/CleanupRuleChecking.h"
 #include "core/scan/PluginRuleChecking.h"
 
 namespace qm::testing {

@@ -36,7 +36,7 @@ protected:
         tree.file("home/.maestro/cache/a.bin", 10);
         tree.file("home/.maestro/cache/b.bin", 20);
         tree.file("home/plugins/X.component/Contents/Info.plist", 30);
-        rules->unitAt = CleanupUnit{CleanupRuleKind::maestroDriverCache, unitPath};
+        rules->unitAt = CleanupUnit{CleanupRuleKind::maestroDriverCache, unitPath, {CleanupUnit::MaestroCache{}}};
         rules->ruleOwners = {owner("maestro")};
         rules->answer.blockerMessages = {LocalizedMessage::verbatim("A driver is still in use.")};
         rules->answer.factMessages = {LocalizedMessage::verbatim("Only driver builds inside.")};

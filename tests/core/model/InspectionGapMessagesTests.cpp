@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/scan/InspectionGapMessages.h"
+#include "core/model/InspectionGapMessages.h"
 #include "tests/support/PinnedNumberFormat.h"
 
 namespace qm {

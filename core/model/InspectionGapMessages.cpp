@@ -1,4 +1,4 @@
-#include "core/scan/InspectionGapMessages.h"
+#include "core/model/InspectionGapMessages.h"
 
 namespace qm {
 

@@ -1,0 +1,40 @@
+#include "core/rules/CleanupUnit.h"
+
+#include <functional>
+
+#include "core/model/Hashing.h"
+
+namespace qm {
+
+std::string_view CleanupUnit::Shape::caseName() const {
+    return std::visit([](const auto& shape) { return std::decay_t<decltype(shape)>::caseName; }, value);
+}
+
+std::vector<std::string_view> CleanupUnit::Shape::values() const {
+    return std::visit(
+        [](const auto& shape) -> std::vector<std::string_view> {
+            using Case = std::decay_t<decltype(shape)>;
+            if constexpr (std::is_same_v<Case, MaestroCache>) {
+                return {shape.build, shape.derivedData, shape.cache};
+            } else if constexpr (std::is_same_v<Case, SeleniumDriver>) {
+                return {shape.driver, shape.platform, shape.version};
+            } else if constexpr (std::is_same_v<Case, SeleniumManager>) {
+                return {shape.version};
+            } else if constexpr (std::is_same_v<Case, NodeBinary> || std::is_same_v<Case, NodeSource>) {
+                return {shape.slug, shape.version};
+            } else {
+                return {shape.product, shape.version};
+            }
+        },
+        value);
+}
+
+}  // namespace qm
+
+std::size_t std::hash<qm::CleanupUnit>::operator()(const qm::CleanupUnit& unit) const {
+    std::size_t seed = std::hash<std::string_view>{}(qm::ruleID(unit.kind));
+    qm::hashCombine(seed, std::hash<std::string>{}(unit.path));
+    qm::hashCombine(seed, std::hash<std::string_view>{}(unit.shape.caseName()));
+    for (const auto value : unit.shape.values()) qm::hashCombine(seed, std::hash<std::string_view>{}(value));
+    return seed;
+}

@@ -1,0 +1,47 @@
+#include "core/rules/RuleAssessor.h"
+
+#include <algorithm>
+
+#include "core/catalog/L.h"
+#include "core/rules/GenericChecks.h"
+#include "core/rules/RuleCheck.h"
+#include "core/rules/RuleEvidence.h"
+
+namespace qm::CleanupRules {
+namespace {
+
+void checkReviewMatches(Check& check, const ContentInspection& inspection) {
+    std::vector<const ProtectedMatch*> unsettled;
+    for (const auto& example : inspection.reviewExamples) {
+        if (!check.settled.contains(example.path)) unsettled.push_back(&example);
+    }
+    // Matches beyond the recorded examples count as open unless explained.
+    const auto settledExamples = static_cast<std::int64_t>(inspection.reviewExamples.size() - unsettled.size());
+    if (inspection.reviewCount - settledExamples < 1) return;
+    if (unsettled.empty()) {
+        check.addBlocker(L::core::cleanupRule::checkNeedsLook());
+        return;
+    }
+    const ProtectedMatch& first = *unsettled.front();
+    check.addBlocker(L::core::cleanupRule::checkNeedsLookWithExample(first.path.substr(first.path.rfind('/') + 1),
+                                                                     first.reason));
+}
+
+}  // namespace
+
+RuleAssessment assess(const CleanupUnit& unit, const MeasurementResult::Manifest& manifest,
+                      const ContentInspection& inspection, const RuleEnvironment& env) {
+    Check check{unit, env, manifest, {}, {}, {}, {}};
+    genericChecks(check, inspection);
+    checkReviewMatches(check, inspection);
+
+    RuleAssessment assessment{unit, check.blockers, check.facts, check.settled, std::nullopt};
+    const auto root = manifest.find("");
+    if (check.blockers.empty() && root != manifest.end()) {
+        assessment.evidence = makeEvidence(unit.kind, unit.path, root->second, check.references,
+                                           LocalizedMessage::englishList(check.facts), env.now);
+    }
+    return assessment;
+}
+
+}  // namespace qm::CleanupRules

@@ -1,0 +1,88 @@
+#include "core/rules/UnitRecognition.h"
+
+#include "core/fs/CanonicalOrder.h"
+#include "core/fs/PathPolicy.h"
+#include "core/protection/ProtectionPaths.h"
+#include "core/rules/CleanupUnitNames.h"
+
+namespace qm::CleanupRules {
+namespace {
+
+std::vector<std::string> splitComponents(std::string_view rest) {
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        const std::size_t slash = rest.find('/', start);
+        const std::size_t end = slash == std::string_view::npos ? rest.size() : slash;
+        if (end > start) components.emplace_back(rest.substr(start, end - start));
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return components;
+}
+
+std::optional<CleanupUnit::Shape> shapeOf(const std::vector<std::string>& c) {
+    if (c.size() == 4 && c[0] == ".nvm" && c[1] == ".cache") {
+        // A name under "bin" that is no binary download is not tried as a source name.
+        if (c[2] == "bin") {
+            if (const auto binary = nodeBinaryName(c[3])) return CleanupUnit::Shape{CleanupUnit::NodeBinary{c[3], binary->version}};
+        } else if (c[2] == "src") {
+            if (const auto version = nodeSourceVersion(c[3])) return CleanupUnit::Shape{CleanupUnit::NodeSource{c[3], *version}};
+        }
+        return std::nullopt;
+    }
+    if (c.size() == 4 && c[0] == ".maestro") {
+        if (isMaestroDriverBuildName(c[1]) && isMaestroDerivedDataName(c[2]) && isMaestroCacheName(c[3])) {
+            return CleanupUnit::Shape{CleanupUnit::MaestroCache{c[1], c[2], c[3]}};
+        }
+        return std::nullopt;
+    }
+    if (c.size() == 4 && c[0] == ".cache" && c[1] == "firebase" && c[2] == "emulators") return firebaseShape(c[3]);
+    if (c.size() == 5 && c[0] == ".cache" && c[1] == "selenium" && isSeleniumDriverName(c[2]) &&
+        isSeleniumPlatformName(c[3]) && isNumericVersion(c[4], 2, 4)) {
+        return CleanupUnit::Shape{CleanupUnit::SeleniumDriver{c[2], c[3], c[4]}};
+    }
+    if (c.size() == 4 && c[0] == ".cache" && c[1] == "selenium" && c[2] == "manager" && isNumericVersion(c[3], 3, 3)) {
+        return CleanupUnit::Shape{CleanupUnit::SeleniumManager{c[3]}};
+    }
+    return std::nullopt;
+}
+
+CleanupRuleKind kindOf(const CleanupUnit::Shape& shape) {
+    if (shape.is<CleanupUnit::NodeBinary>() || shape.is<CleanupUnit::NodeSource>()) return CleanupRuleKind::nodeDownload;
+    if (shape.is<CleanupUnit::MaestroCache>()) return CleanupRuleKind::maestroDriverCache;
+    if (shape.is<CleanupUnit::SeleniumDriver>() || shape.is<CleanupUnit::SeleniumManager>()) {
+        return CleanupRuleKind::seleniumDownload;
+    }
+    return CleanupRuleKind::firebaseEmulatorDownload;
+}
+
+}  // namespace
+
+std::optional<std::string> foldedPath(std::string_view path) {
+    auto normal = PathPolicy::normalized(path);
+    if (!normal) return std::nullopt;
+    return foldingDataVolume(std::move(*normal));
+}
+
+std::optional<std::vector<std::string>> homeComponents(std::string_view path, std::string_view home) {
+    const auto foldedHome = foldedPath(home);
+    if (!foldedHome) return std::nullopt;
+    const std::string canonicalPath = canonicalForm(path);
+    const std::string prefix = canonicalForm(*foldedHome) + "/";
+    if (!canonicalPath.starts_with(prefix)) return std::nullopt;
+    return splitComponents(std::string_view(canonicalPath).substr(prefix.size()));
+}
+
+std::optional<CleanupUnit> unit(std::string_view path, std::string_view home) {
+    auto folded = foldedPath(path);
+    if (!folded) return std::nullopt;
+    const auto components = homeComponents(*folded, home);
+    if (!components) return std::nullopt;
+    auto shape = shapeOf(*components);
+    if (!shape) return std::nullopt;
+    const CleanupRuleKind kind = kindOf(*shape);
+    return CleanupUnit{kind, std::move(*folded), std::move(*shape)};
+}
+
+}  // namespace qm::CleanupRules

@@ -1,0 +1,28 @@
+#include "core/rules/VerifiedCleanupRules.h"
+
+#include "core/rules/RuleAssessor.h"
+#include "core/rules/RuleOwners.h"
+#include "core/rules/UnitRecognition.h"
+#include "core/rules/ZoneRestriction.h"
+
+namespace qm {
+
+std::optional<CleanupUnit> VerifiedCleanupRules::unit(std::string_view path, std::string_view home) const {
+    return CleanupRules::unit(path, home);
+}
+
+std::vector<ProcessOwner> VerifiedCleanupRules::owners(const CleanupUnit& unit, std::uint32_t userID) const {
+    return CleanupRules::owners(unit, userID);
+}
+
+std::optional<LocalizedMessage> VerifiedCleanupRules::zoneRefusal(std::string_view path, std::string_view home) const {
+    return CleanupRules::zoneRestriction(path, home);
+}
+
+RuleAssessment VerifiedCleanupRules::assess(const CleanupUnit& unit, const MeasurementResult::Manifest& manifest,
+                                            const ContentInspection& inspection,
+                                            const RuleEnvironment& environment) const {
+    return CleanupRules::assess(unit, manifest, inspection, environment);
+}
+
+}  // namespace qm

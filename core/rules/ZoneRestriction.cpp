@@ -1,0 +1,108 @@
+#include "core/rules/ZoneRestriction.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "core/catalog/L.h"
+#include "core/model/AllCases.h"
+#include "core/model/CleanupRuleKind.h"
+#include "core/protection/UnicodeText.h"
+#include "core/rules/UnitRecognition.h"
+
+namespace qm::CleanupRules {
+namespace {
+
+namespace messages = L::core::cleanupRule;
+
+struct Place {
+    DeviceInode key;
+    CleanupRuleKind kind;
+};
+
+LocalizedMessage holds(CleanupRuleKind kind) { return messages::zoneHoldsRuleLocation(sentenceTitle(kind)); }
+
+LocalizedMessage inside(CleanupRuleKind kind) {
+    return messages::zoneInsideRuleLocation(sentenceTitle(kind), ruleID(kind), rootPath(kind));
+}
+
+// The path without its last component; "/" stays "/".
+std::string parentOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+const Place* find(const std::vector<Place>& places, const DeviceInode& key) {
+    for (const auto& place : places) {
+        if (place.key == key) return &place;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<DeviceInode> deviceInode(const std::string& path, bool followFinalLink) {
+    struct stat status {};
+    const int result = followFinalLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
+    if (result != 0) return std::nullopt;
+    return DeviceInode{static_cast<std::int64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::optional<std::string> deviceInodeText(const std::string& path, bool followFinalLink) {
+    const auto key = deviceInode(path, followFinalLink);
+    if (!key) return std::nullopt;
+    return std::to_string(static_cast<std::int32_t>(key->device)) + ":" + std::to_string(key->inode);
+}
+
+std::optional<LocalizedMessage> zoneRestriction(std::string_view path, std::string_view home) {
+    const auto folded = foldedPath(path);
+    const auto foldedHome = foldedPath(home);
+    if (!folded || !foldedHome) return messages::zoneUnreadableLocation();
+    // The volume may ignore letter case, so ".NVM/.cache" is the same folder as ".nvm/.cache".
+    const std::string lowerPath = lowercased(*folded);
+    if (*folded == "/") return messages::zoneHoldsHiddenFolderCaches();
+    const std::string lowerHome = lowercased(*foldedHome);
+    for (const auto kind : allCases<CleanupRuleKind>()) {
+        const std::string root = lowerHome + "/" + std::string(rootPath(kind));
+        if (lowerPath == root || root.starts_with(lowerPath + "/")) return holds(kind);
+        if (lowerPath.starts_with(root + "/")) {
+            const auto named = unit(*folded, *foldedHome);
+            if (named && named->kind == kind) return std::nullopt;
+            return inside(kind);
+        }
+    }
+    return identityZoneRestriction(*folded, *foldedHome);
+}
+
+std::optional<LocalizedMessage> identityZoneRestriction(const std::string& path, const std::string& home) {
+    std::vector<Place> roots;
+    std::vector<Place> ancestors;
+    for (const auto kind : allCases<CleanupRuleKind>()) {
+        const std::string root = home + "/" + std::string(rootPath(kind));
+        const auto key = deviceInode(root, true);
+        if (!key) continue;
+        roots.push_back({*key, kind});
+        std::string ancestor = root;
+        do {
+            ancestor = parentOf(ancestor);
+            if (const auto above = deviceInode(ancestor, true)) ancestors.push_back({*above, kind});
+        } while (ancestor != "/");
+    }
+    if (roots.empty()) return std::nullopt;
+    if (const auto own = deviceInode(path, false)) {
+        const Place* match = find(roots, *own);
+        if (!match) match = find(ancestors, *own);
+        if (match) return holds(match->kind);
+    }
+    if (path == "/") return std::nullopt;
+    std::string ancestor = path;
+    do {
+        ancestor = parentOf(ancestor);
+        const auto key = deviceInode(ancestor, true);
+        if (!key) continue;
+        if (const Place* match = find(roots, *key)) return inside(match->kind);
+    } while (ancestor != "/");
+    return std::nullopt;
+}
+
+}  // namespace qm::CleanupRules

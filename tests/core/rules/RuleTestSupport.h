@@ -1,0 +1,39 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "core/fs/ListDirectory.h"
+#include "core/fs/MeasurementResult.h"
+#include "core/protection/ProtectionEngine.h"
+#include "core/rules/RuleEnvironment.h"
+
+namespace qm::testing {
+
+inline const Timestamp ruleNow = Timestamp(std::chrono::seconds(1'800'000'000));
+
+// The inputs of an assessment for a fixture home at `ruleNow`: the current user, no processes
+// (a complete list), no granted-root limit, and a file-use query that finds nothing.
+inline RuleEnvironment ruleEnvironment(const std::string& home) {
+    return RuleEnvironment{home,
+                           static_cast<std::uint32_t>(::getuid()),
+                           ProtectionEngine({}, {}, home),
+                           ProcessSnapshot{{}, ProcessObservation::complete()},
+                           ruleNow,
+                           std::nullopt,
+                           [] { return false; },
+                           [](std::string_view, const std::vector<RunningProcess>&) { return FileUse::unused(); }};
+}
+
+// The manifest of a unit that is one folder of plain entries (one level deep), as a walk records it.
+inline MeasurementResult::Manifest manifestOf(const std::string& unit) {
+    MeasurementResult::Manifest manifest{{"", FileIdentity::lstat(unit)}};
+    for (const auto& entry : listDirectory(unit)) {
+        manifest.emplace(entry.path.substr(unit.size() + 1), entry.identity);
+    }
+    return manifest;
+}
+
+}  // namespace qm::testing

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "core/rules/RuleEvidence.h"
+#include "core/rules/UnitRecognition.h"
+#include "core/scan/CandidateFactory.h"
+#include "tests/core/scan/ScanTestSupport.h"
+#include "tests/support/FixtureTree.h"
+
+namespace qm {
+namespace {
+
+using std::chrono::seconds;
+using testing::fixedNow;
+
+// A fixture home with one Selenium Manager download, scanned with the verified rules themselves.
+class VerifiedRuleCandidateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const Timestamp anHourAgo = fixedNow - seconds(3600);
+        tree.file("home/.cache/selenium/manager/0.4.15/selenium-manager", 100, anHourAgo);
+        tree.setModificationTime("home/.cache/selenium/manager/0.4.15", anHourAgo);
+    }
+
+    std::optional<Candidate> make(const ScanContext& context) const {
+        CandidateFactory::PathSpec description;
+        description.provider = "hiddenHomeCleanup";
+        description.path = "~/.cache/selenium/manager/0.4.15";
+        description.itemClass = ItemClass::recreatable;
+        description.priority = Priority::reviewFirst;
+        description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
+        return CandidateFactory::makePathCandidate(description, context);
+    }
+
+    testing::FixtureTree tree;
+    std::string home = tree.folder("home").string();
+    std::string unitPath = home + "/.cache/selenium/manager/0.4.15";
+};
+
+TEST_F(VerifiedRuleCandidateTest, FactoryRecordsEvidenceThatReinspectionChecksAgain) {
+    const ScanContext context = testing::makeContext(home);
+    const auto candidate = make(context);
+    ASSERT_TRUE(candidate.has_value());
+    ASSERT_TRUE(candidate->cleanupRule.has_value());
+    EXPECT_EQ(candidate->cleanupRule->rule, CleanupRuleKind::seleniumDownload);
+    EXPECT_EQ(candidate->cleanupRule->root, unitPath);
+    EXPECT_EQ(candidate->cleanupRule->assessedAt, fixedNow);
+    EXPECT_EQ(candidate->availableMethods, (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}}));
+    const auto unit = CleanupRules::unit(unitPath, home);
+    ASSERT_TRUE(unit.has_value());
+    EXPECT_EQ(CleanupRules::validate(candidate->cleanupRule, *unit, FileIdentity::lstat(unitPath)), std::nullopt);
+    EXPECT_TRUE(candidate->restrictions.empty());
+
+    const auto again = CandidateFactory::reinspect(*candidate, context);
+    EXPECT_EQ(again.cleanupRule, candidate->cleanupRule);
+
+    // Something changed inside a moment ago: re-inspection no longer vouches for it.
+    tree.file("home/.cache/selenium/manager/0.4.15/partial", 1, fixedNow - seconds(10));
+    const auto changed = CandidateFactory::reinspect(*candidate, context);
+    EXPECT_FALSE(changed.cleanupRule.has_value());
+    EXPECT_TRUE(std::ranges::find(changed.restrictions,
+                                  Restriction{Restriction::Excluded{LocalizedMessage(
+                                      "core.cleanupRule.check.changedRecently",
+                                      "It changed in the last 10 minutes; a download or build may still be writing it.",
+                                      {LocalizedMessage::Argument::text("10")})}}) != changed.restrictions.end());
+    EXPECT_FALSE(changed.isSelectable());
+}
+
+TEST_F(VerifiedRuleCandidateTest, AFolderHoldingRuleLocationsIsHeldBackForEverySource) {
+    tree.file("home/.cache/other/file", 5);
+    const ScanContext context = testing::makeContext(home);
+    CandidateFactory::PathSpec description;
+    description.provider = "largeLocations";
+    description.path = "~/.cache";
+    description.itemClass = ItemClass::reviewFirst;
+    description.methods = {{DeletionMethod::MoveToTrash{}}};
+    const auto candidate = CandidateFactory::makePathCandidate(description, context);
+    ASSERT_TRUE(candidate.has_value());
+    EXPECT_FALSE(candidate->cleanupRule.has_value());
+    ASSERT_FALSE(candidate->restrictions.empty());
+    EXPECT_EQ(candidate->restrictions.front(),
+              (Restriction{Restriction::Excluded{LocalizedMessage(
+                  "core.cleanupRule.zone.holdsRuleLocation",
+                  "It holds firebase emulator downloads, which are only moved to the Trash one by one under their own "
+                  "rule.",
+                  {LocalizedMessage::Argument::message(sentenceTitle(CleanupRuleKind::firebaseEmulatorDownload))})}}));
+    EXPECT_FALSE(candidate->isSelectable());
+}
+
+}  // namespace
+}  // namespace qm
