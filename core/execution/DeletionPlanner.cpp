@@ -7,7 +7,7 @@
 #include "core/execution/PathContainment.h"
 #include "core/fs/PathPolicy.h"
 #include "core/protection/ProtectionPaths.h"
-#include "core/scan/InspectionGapMessages.h"
+#include "core/model/InspectionGapMessages.h"
 
 namespace qm {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/fs/FileIdentity.h"
 #include "core/model/CleanupRuleEvidence.h"
 #include "core/model/LocalizedMessage.h"
-#include "core/scan/CleanupRuleChecking.h"
+#include "core/rules/CleanupRuleChecking.h"
 
 namespace qm {
 
