@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fs/FileIdentity.h"
+#include "core/execution/OutOfLine.h"
 #include "core/model/ByteCount.h"
 #include "core/model/CandidateID.h"
 #include "core/model/CandidateKind.h"
@@ -26,7 +27,8 @@
 namespace qm {
 
 // One selected candidate as it will be executed: the one method the planner chose for it and
-// everything the engine checks again right before it removes the item.
+// everything the engine checks again right before it removes the item. The three evidence records
+// only some items carry are kept out of line, so a plan of many items stays small.
 struct PlanItem {
     CandidateID id;
     ProviderID providerID;
@@ -36,24 +38,26 @@ struct PlanItem {
     DeletionMethod method;
     std::optional<FileIdentity> identity{};       // the engine refuses an item that is no longer this
     std::optional<ByteCount> estimatedBytes{};    // allocated, else logical; absent when both are unknown
-    std::optional<DuplicateInfo> duplicate{};
+    OutOfLine<DuplicateInfo> duplicate{};
     std::vector<Restriction> softRestrictions{};  // the four soft cases, in the candidate's order
     Permission requiredPermission = Permission::none;
     std::optional<ReviewedContent> reviewed{};    // path items and simulator devices
     std::vector<ExecutionPrecondition> preconditions{};
     std::optional<std::vector<ProcessOwner>> owners{};  // absent rather than empty
-    std::optional<CleanupRuleEvidence> cleanupRule{};
+    OutOfLine<CleanupRuleEvidence> cleanupRule{};
     // Only estimates read it, and it is never written: a plan read back has none.
     std::optional<SizeMeasurement::LinkedFiles> linkedFiles{};
-    std::optional<PluginBundleEvidence> pluginBundle{};
+    OutOfLine<PluginBundleEvidence> pluginBundle{};
     std::optional<std::string> pluginKeepContext{};  // fingerprint of the host choices, beside pluginBundle
 
     bool operator==(const PlanItem&) const = default;
 };
-// Seventeen keys: every field but linkedFiles.
-QM_JSON_RECORD(PlanItem, id, providerID, kind, name, location, method, identity, estimatedBytes, duplicate,
-               softRestrictions, requiredPermission, reviewed, preconditions, owners, cleanupRule, pluginBundle,
-               pluginKeepContext)
+
+// Seventeen keys: every field but linkedFiles, absent optional fields left out. Reading requires
+// id, providerID, kind, name, location, method, softRestrictions, requiredPermission and
+// preconditions.
+json::Value qmJsonEncode(const PlanItem& item, const json::Encoder& encoder);
+PlanItem qmJsonDecode(std::type_identity<PlanItem>, const json::Value& json, json::Decoder& decoder);
 
 }  // namespace qm
 
