@@ -1,0 +1,51 @@
+#include "core/execution/ExecutionJournal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "core/fs/FileDescriptor.h"
+#include "core/model/Json.h"
+
+namespace qm {
+
+std::string ExecutionJournal::line(const std::string& encoded) {
+    std::string text = encoded;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    text.push_back('\n');
+    return text;
+}
+
+bool ExecutionJournal::appendRecord(const Record& record) { return append(record); }
+
+bool ExecutionJournal::appendResult(const ItemResult& result) { return append(result); }
+
+template <class T>
+bool ExecutionJournal::append(const T& value) {
+    std::string text;
+    try {
+        text = line(json::Encoder::shared().text(value));
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::lock_guard guard(mutex_);
+    return write(text);
+}
+
+bool ExecutionJournal::write(const std::string& text) {
+    const FileDescriptor file(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.isOpen()) return false;
+    // One write puts the whole line at the end; a short write goes on from where it stopped.
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const auto count = ::write(file.get(), text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+}  // namespace qm

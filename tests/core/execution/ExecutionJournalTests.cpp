@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/execution/ExecutionJournal.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/FixtureTree.h"
+
+namespace qm {
+namespace {
+
+using testing::contentsOf;
+using testing::FixtureTree;
+
+TEST(ExecutionJournal, AppendsOneLinePerRecordAndKeepsEarlierLines) {
+    FixtureTree tree;
+    ExecutionJournal journal(tree.path("journal.jsonl"));
+    ASSERT_TRUE(journal.appendRecord({{"event", "started"}, {"note", "a\nb/c"}}));
+    const auto first = contentsOf(tree.path("journal.jsonl"));
+    EXPECT_EQ(first, "{   \"event\": \"started\",   \"note\": \"a\\nb\\/c\" }\n");
+
+    ExecutionJournal other(tree.path("journal.jsonl"));
+    ASSERT_TRUE(other.appendRecord({{"event", "finished"}}));
+    const auto both = contentsOf(tree.path("journal.jsonl"));
+    EXPECT_EQ(both.substr(0, first.size()), first);
+    EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2);
+}
+
+TEST(ExecutionJournal, LosesTheLineWithoutThrowing) {
+    FixtureTree tree;
+    tree.file("real.jsonl", "kept\n");
+    tree.symlink("link.jsonl", "real.jsonl");
+    const struct {
+        std::string name;
+        std::string path;
+    } cases[] = {
+        {"link at the name", tree.path("link.jsonl")},
+        {"missing folder", tree.path("missing/journal.jsonl")},
+        {"a folder", tree.path("")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExecutionJournal journal(c.path);
+        EXPECT_FALSE(journal.appendRecord({{"event", "started"}}));
+    }
+    EXPECT_EQ(contentsOf(tree.path("real.jsonl")), "kept\n");
+}
+
+TEST(ExecutionJournal, AValueWithoutJsonFormLeavesTheFileUnchanged) {
+    FixtureTree tree;
+    ExecutionJournal journal(tree.path("journal.jsonl"));
+    ItemResult result;
+    result.name = LocalizedMessage::verbatim(std::string("\xff"));
+    EXPECT_FALSE(journal.appendResult(result));
+    EXPECT_FALSE(testing::present(tree.path("journal.jsonl")));
+}
+
+}  // namespace
+}  // namespace qm
