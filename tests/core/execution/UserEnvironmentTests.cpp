@@ -1,13 +1,16 @@
-#include <grp.h>
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "core/execution/UserEnvironment.h"
+#include "support/FixtureTree.h"
+#include "support/PrivateMount.h"
 
 namespace qm {
 namespace {
+
+using testing::FixtureTree;
+using testing::PrivateMount;
 
 TEST(UserEnvironmentTest, RootIdentityComesFromTheUserDatabase) {
     const UserIdentity root = UserEnvironment::identity(0);
@@ -36,23 +39,22 @@ TEST(UserEnvironmentTest, InvalidHomeNamesItsCase) {
     EXPECT_NE(std::string(error.what()).find("relative/home"), std::string::npos);
 }
 
-TEST(UserEnvironmentTest, MembershipThroughPrimaryGroupOrMemberList) {
+TEST(UserEnvironmentTest, MembershipThroughThePrimaryGroup) {
     EXPECT_TRUE(UserEnvironment::isMember("nobody-listed", 0, "root"));
     EXPECT_FALSE(UserEnvironment::isMember("root", 0, "qm-no-such-group"));
     EXPECT_FALSE(UserEnvironment::isMember("nobody-listed", 12345, "root"));
-    // A group of this machine with a member list, if there is one.
-    std::optional<std::pair<std::string, std::string>> listed;
-    ::setgrent();
-    while (const group* entry = ::getgrent()) {
-        if (entry->gr_gid != 0 && entry->gr_mem != nullptr && entry->gr_mem[0] != nullptr) {
-            listed = std::pair{std::string(entry->gr_name), std::string(entry->gr_mem[0])};
-            break;
-        }
-    }
-    ::endgrent();
-    if (!listed) GTEST_SKIP() << "no group with members here";
-    EXPECT_TRUE(UserEnvironment::isMember(listed->second, 4'000'000'000u, listed->first));
-    EXPECT_FALSE(UserEnvironment::isMember(listed->second + "x", 4'000'000'000u, listed->first));
+}
+
+// Against a group database of the test's own, since a new machine has no group with members.
+TEST(UserEnvironmentTest, MemberListsCountTheExactNameOnly) {
+    FixtureTree tree;
+    const auto groups = tree.file("group", "root:x:0:\nqm-staff:x:4000:ann,bob\nadmin:x:4001:root\n");
+    const auto database = PrivateMount::binding(groups, "/etc/group");
+    if (!database.mounted()) GTEST_SKIP() << "no permission to mount here";
+    EXPECT_TRUE(UserEnvironment::isMember("bob", 4'000'000'000u, "qm-staff"));
+    EXPECT_FALSE(UserEnvironment::isMember("bo", 4'000'000'000u, "qm-staff"));
+    EXPECT_FALSE(UserEnvironment::isMember("bobx", 4'000'000'000u, "qm-staff"));
+    EXPECT_TRUE(UserEnvironment::identity(0).isAdmin) << "root is listed in the group admin";
 }
 
 TEST(UserIdentityTest, EveryFieldCounts) {

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ScanControl.h"
 #include "support/FixtureTree.h"
+#include "support/PrivateMount.h"
 #include "support/UnprivilegedChild.h"
 #include "FailingDirectoryReads.h"
 
@@ -30,6 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::failDirectoryReads;
 using testing::FixtureTree;
+using testing::PrivateMount;
 using testing::UnprivilegedChild;
 
 MeasurementResult measured(const std::string& path, const MeasureOptions& options = MeasureOptions::standard(),
@@ -279,30 +279,12 @@ TEST(DirectoryWalk, DepthLimitCountsDeeperFoldersWithoutEnteringThem) {
     EXPECT_EQ(zero.inspection.gaps, std::vector<InspectionGap>{{InspectionGap::DepthLimit{0}}});
 }
 
-// Mounts a small file system for the life of the value, in a mount namespace of this process's
-// own, so nothing outside the test sees it. Tests run one per process.
-class PrivateMount {
-public:
-    explicit PrivateMount(const std::string& target) : target_(target) {
-        mounted_ = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                   ::mount("tmpfs", target.c_str(), "tmpfs", 0, "size=1m") == 0;
-    }
-    ~PrivateMount() {
-        if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    std::string target_;
-    bool mounted_ = false;
-};
-
 TEST(DirectoryWalk, AnotherVolumeIsNeitherCountedNorEntered) {
     FixtureTree tree;
     const std::string root = tree.folder("root");
     tree.file("root/here", 10);
     const std::string mountPoint = tree.folder("root/volume");
-    const PrivateMount volume(mountPoint);
+    const auto volume = PrivateMount::smallVolume(mountPoint);
     if (!volume.mounted()) GTEST_SKIP() << "no permission to mount a file system here";
     tree.file("root/volume/there", 10);
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace qm::testing {
+
+// Mounts a small file system at a folder, or binds a file over another, for the life of the
+// value, in a mount namespace of this process's own, so nothing outside the test sees it (not
+// even a file as shared as /etc/group). Needs root; mounted() says whether it worked. Each
+// CTest test runs in a process of its own, which leaves the namespace when it ends.
+class PrivateMount {
+public:
+    // A tmpfs of 1 MiB at `target`, a folder.
+    static PrivateMount smallVolume(const std::string& target);
+    // `source` shown at `target`, both files or both folders.
+    static PrivateMount binding(const std::string& source, const std::string& target);
+
+    ~PrivateMount();
+    PrivateMount(const PrivateMount&) = delete;
+    PrivateMount& operator=(const PrivateMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+private:
+    PrivateMount(const std::string& target, const char* source, const char* type, unsigned long flags,
+                 const char* options);
+
+    std::string target_;
+    bool mounted_ = false;
+};
+
+}  // namespace qm::testing
