@@ -4,11 +4,19 @@
 
 #include "core/catalog/L.h"
 #include "core/rules/GenericChecks.h"
+#include "core/rules/MaestroCacheRule.h"
 #include "core/rules/RuleCheck.h"
 #include "core/rules/RuleEvidence.h"
 
 namespace qm::CleanupRules {
 namespace {
+
+// The checks of the unit's own rule, whatever the generic checks found.
+void kindChecks(Check& check) {
+    if (const auto* maestro = std::get_if<CleanupUnit::MaestroCache>(&check.unit.shape.value)) {
+        checkMaestroCache(maestro->build, maestro->derivedData, maestro->cache, check);
+    }
+}
 
 void checkReviewMatches(Check& check, const ContentInspection& inspection) {
     std::vector<const ProtectedMatch*> unsettled;
@@ -33,6 +41,7 @@ RuleAssessment assess(const CleanupUnit& unit, const MeasurementResult::Manifest
                       const ContentInspection& inspection, const RuleEnvironment& env) {
     Check check{unit, env, manifest, {}, {}, {}, {}};
     genericChecks(check, inspection);
+    kindChecks(check);
     checkReviewMatches(check, inspection);
 
     RuleAssessment assessment{unit, check.blockers, check.facts, check.settled, std::nullopt};

@@ -53,19 +53,26 @@ CleanupRuleEvidence makeEvidence(CleanupRuleKind rule, std::string root, FileIde
     return evidence;
 }
 
-std::string makeFingerprint(const CleanupRuleEvidence& evidence) {
-    std::string text = "rule=" + std::string(ruleID(evidence.rule)) + "\nversion=" + std::to_string(evidence.version) +
-                       "\nroot=" + evidence.root + "\nidentity=" + fingerprintText(evidence.rootIdentity);
-    std::vector<CleanupReference> references = evidence.references;
-    sortByPath(references);
-    for (const auto& reference : references) {
-        text += "\nref=" + reference.path + "|" +
-                (reference.identity ? fingerprintText(*reference.identity) : std::string("absent")) + "|" +
-                reference.digest.value_or("");
-    }
+std::string linesDigest(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t index = 0; index < lines.size(); ++index) text += (index == 0 ? "" : "\n") + lines[index];
     Sha256 hasher;
     hasher.update(text.data(), text.size());
     return Sha256::hex(hasher.finish());
+}
+
+std::string makeFingerprint(const CleanupRuleEvidence& evidence) {
+    std::vector<std::string> lines{"rule=" + std::string(ruleID(evidence.rule)),
+                                   "version=" + std::to_string(evidence.version), "root=" + evidence.root,
+                                   "identity=" + fingerprintText(evidence.rootIdentity)};
+    std::vector<CleanupReference> references = evidence.references;
+    sortByPath(references);
+    for (const auto& reference : references) {
+        lines.push_back("ref=" + reference.path + "|" +
+                        (reference.identity ? fingerprintText(*reference.identity) : std::string("absent")) + "|" +
+                        reference.digest.value_or(""));
+    }
+    return linesDigest(lines);
 }
 
 std::optional<LocalizedMessage> validate(const std::optional<CleanupRuleEvidence>& evidence, const CleanupUnit& unit,

@@ -19,6 +19,9 @@ namespace qm::CleanupRules {
 // back to the same double, always with a fractional part ("12.0"). Device in full (signed 64-bit).
 std::string fingerprintText(const FileIdentity& identity);
 
+// The lower-case hexadecimal SHA-256 of the lines joined by line feeds (none after the last).
+std::string linesDigest(const std::vector<std::string>& lines);
+
 // Evidence of version 1 with the references sorted by path (stably) and the fingerprint computed.
 CleanupRuleEvidence makeEvidence(CleanupRuleKind rule, std::string root, FileIdentity rootIdentity,
                                  std::vector<CleanupReference> references, std::vector<std::string> facts,

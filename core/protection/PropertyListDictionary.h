@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace qm {
+
+// The top-level dictionary of a property list (XML or binary), parsed by libplist and freed with
+// the object. Only text values are read from it.
+class PropertyListDictionary {
+public:
+    // None when the bytes do not parse or the top level is not a dictionary.
+    static std::optional<PropertyListDictionary> parse(std::span<const std::uint8_t> bytes);
+
+    // The value for the key when it is text; none otherwise.
+    std::optional<std::string> text(const char* key) const;
+
+private:
+    struct Free {
+        void operator()(void* node) const;
+    };
+    explicit PropertyListDictionary(void* root) : root_(root) {}
+    std::unique_ptr<void, Free> root_;
+};
+
+}  // namespace qm

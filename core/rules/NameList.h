@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/model/LocalizedMessage.h"
+
+namespace qm::CleanupRules {
+
+// The names a blocker lists: sorted, the first three joined by ", " (shown as they are), and with
+// four or more "… and N more".
+LocalizedMessage nameList(std::vector<std::string> names);
+
+}  // namespace qm::CleanupRules
