@@ -86,5 +86,35 @@ TEST_F(VerifiedRuleCandidateTest, AFolderHoldingRuleLocationsIsHeldBackForEveryS
     EXPECT_FALSE(candidate->isSelectable());
 }
 
+
+TEST_F(VerifiedRuleCandidateTest, MaestroCacheIsCheckedByItsOwnRuleInTheFactoryAndAgainInReinspection) {
+    const Timestamp anHourAgo = fixedNow - seconds(3600);
+    const std::string derived = "home/.maestro/maestro-iphonesimulator-driver-build/DD";
+    tree.folder(derived + "/Build/Intermediates.noindex/XCBuildData");
+    tree.folder(derived + "/Build/Products/Debug-iphonesimulator/maestro-driver-iosUITests-Runner.app");
+    tree.file(derived + "/ModuleCache.noindex/Foundation-1.pcm", 100, anHourAgo);
+    tree.setModificationTime(derived + "/ModuleCache.noindex", anHourAgo);
+    const ScanContext context = testing::makeContext(home);
+    CandidateFactory::PathSpec description;
+    description.provider = "hiddenHomeCleanup";
+    description.path = "~/.maestro/maestro-iphonesimulator-driver-build/DD/ModuleCache.noindex";
+    description.itemClass = ItemClass::recreatable;
+    description.methods = {{DeletionMethod::MoveToTrash{}}};
+    const auto candidate = CandidateFactory::makePathCandidate(description, context);
+    ASSERT_TRUE(candidate.has_value());
+    ASSERT_TRUE(candidate->cleanupRule.has_value());
+    EXPECT_EQ(candidate->cleanupRule->references.size(), 2u);
+    EXPECT_EQ(candidate->cleanupRule->facts.back(), "Every file inside is one Xcode keeps in ModuleCache.noindex.");
+
+    tree.file(derived + "/ModuleCache.noindex/build.lock", 0, anHourAgo);
+    tree.setModificationTime(derived + "/ModuleCache.noindex", anHourAgo);
+    const auto again = CandidateFactory::reinspect(*candidate, context);
+    EXPECT_FALSE(again.cleanupRule.has_value());
+    EXPECT_TRUE(std::ranges::find(again.restrictions,
+                                  Restriction{Restriction::Excluded{LocalizedMessage(
+                                      "core.cleanupRule.maestro.locked",
+                                      "A build is writing it (lock files are inside).", {})}}) != again.restrictions.end());
+}
+
 }  // namespace
 }  // namespace qm
