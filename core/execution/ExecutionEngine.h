@@ -1,27 +1,82 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
+#include "core/execution/CancelFlag.h"
+#include "core/execution/DeletionPlan.h"
+#include "core/execution/ExecutionEventStream.h"
+#include "core/execution/ExecutionJournal.h"
+#include "core/execution/ExecutionOptions.h"
+#include "core/execution/ExecutionReport.h"
+#include "core/execution/ItemOutcome.h"
+#include "core/execution/PlanCleanupRules.h"
+#include "core/execution/PlanPluginRules.h"
+#include "core/execution/PluginBundleRechecking.h"
+#include "core/execution/ToolItemRoutines.h"
+#include "core/execution/UserIdentity.h"
 #include "core/fs/FileIdentity.h"
+#include "core/fs/FreeSpaceMetering.h"
 #include "core/model/ContentInspection.h"
 #include "core/model/Json.h"
 #include "core/model/LocalizedMessage.h"
 #include "core/model/ProcessOwner.h"
+#include "core/model/Restriction.h"
+#include "core/model/ReviewedContent.h"
+#include "core/protection/ProcessInspecting.h"
 #include "core/protection/ProtectionEngine.h"
 #include "core/protection/RunningProcess.h"
+#include "core/rules/CleanupRuleChecking.h"
 
 namespace qm {
 
-// Runs a deletion plan item by item. These are the small decisions it makes right before it
-// removes an item, in several places; each is a pure function of its arguments and none throws.
+// Carries out one confirmed deletion plan, item by item in plan order. For each item it checks
+// the cleanup brake, hands the item to the routine of its kind and records the outcome: in the
+// journal first, then as an event. Path items pass a fixed sequence of checks, the first refusal
+// deciding, right before the safe remover acts on the identity and manifest those checks
+// confirmed (it reaches the item through descriptors from the trusted root, never through the
+// path again). Every problem is an outcome; only cancel ends a run early.
+//
+// One engine serves one run. run() works on a thread of its own and streams events; cancel() may
+// be called from any thread and is seen before the next item (and by the rule re-check).
 class ExecutionEngine {
 public:
+    using Clock = std::function<Timestamp()>;
+    using Sleeper = std::function<void(std::chrono::milliseconds)>;
+
+    // What the engine works with, fixed for its life.
+    struct Services {
+        UserIdentity user;
+        ProtectionEngine protection;
+        std::shared_ptr<const ProcessInspecting> processes;
+        std::shared_ptr<const FreeSpaceMetering> freeSpace;
+        std::shared_ptr<ExecutionJournal> journal;  // null: no journal lines
+        std::shared_ptr<ToolItemRoutines> toolItems;
+        std::shared_ptr<const PlanPluginRules> pluginRules = std::make_shared<NoPlanPluginRules>();
+        std::shared_ptr<const PluginBundleRechecking> pluginRechecks = std::make_shared<NoPluginBundleRechecking>();
+        std::shared_ptr<const PlanCleanupRules> cleanupRules = std::make_shared<NoPlanCleanupRules>();
+        std::shared_ptr<const CleanupRuleChecking> ruleChecks;  // required once a unit can be recognised
+        // Checks a precondition of a path item against the plan's paths: none when it holds, else
+        // the check's summary, shown as it stands. Empty: no precondition can be checked, so an item
+        // carrying one is kept.
+        std::function<std::optional<std::string>(const ExecutionPrecondition&, const std::vector<std::string>&)>
+            checkPrecondition;
+        Clock clock;    // wall-clock time of results, reports and the quit deadline
+        Sleeper sleep;  // the pause between looks at owners asked to quit
+    };
+
+    static constexpr std::chrono::milliseconds ownerPollInterval{250};
+
     // The result of walking an item's contents again right before removal (path items and
     // simulator devices). In memory only.
     struct Verification {
@@ -43,6 +98,49 @@ public:
         bool operator==(const Verification&) const = default;
     };
 
+    explicit ExecutionEngine(Services services);
+    ~ExecutionEngine();  // waits for a run in progress
+    ExecutionEngine(const ExecutionEngine&) = delete;
+    ExecutionEngine& operator=(const ExecutionEngine&) = delete;
+
+    // Starts the run on a thread of its own and returns its event stream at once; the stream
+    // ends after the finished event. One run per engine.
+    std::shared_ptr<ExecutionEventStream> run(DeletionPlan plan, ExecutionOptions options);
+    // Asks the run to stop after the item in progress. Callable from any thread.
+    void cancel();
+
+    // The body of a run: the report. `emit` receives every event but the finished one.
+    ExecutionReport execute(const DeletionPlan& plan, const ExecutionOptions& options,
+                            const std::function<void(ExecutionEvent)>& emit);
+    // The brake check and the routine of the item's kind. Never throws.
+    ItemOutcome executeItem(const PlanItem& item, const ExecutionOptions& options);
+    // Whether some journal line of the last run could not be written.
+    bool journalFailed() const { return journalFailed_; }
+
+    // Walks the item's contents again and judges them against the review. Never throws.
+    Verification verifyContents(const std::string& path, const ReviewedContent& reviewed,
+                                const ExecutionOptions& options) const;
+    // The checks and the removal of a path item; every refusal is `skipped`.
+    ItemOutcome removePathItem(const PlanItem& item, const std::string& path, const ExecutionOptions& options);
+    // Why running programs forbid the removal now; none lets it go. With `allowQuit`, running
+    // owners known from the review are asked to quit and given the grace time.
+    std::optional<LocalizedMessage> checkOwners(const std::vector<ProcessOwner>& owners,
+                                                const std::vector<Restriction>& softRestrictions,
+                                                const std::string& path, const ExecutionOptions& options,
+                                                bool allowQuit, bool isRuleUnit) const;
+    // The rule re-assessment of a unit over the fresh walk; none when its evidence still holds.
+    std::optional<LocalizedMessage> checkCleanupRule(const PlanItem& item, const CleanupUnit& unit,
+                                                     const MeasurementResult::Manifest& manifest,
+                                                     const ContentInspection& inspection) const;
+    // Whether the host choices are still those the plug-in was reviewed under, and let it go.
+    std::optional<LocalizedMessage> checkPluginReview(const PlanItem& item, const PlanPluginRules::Target& target,
+                                                      const ExecutionOptions& options) const;
+
+    // The reason in its wrapped form: its English text followed by " Nothing was removed.".
+    static LocalizedMessage wrapped(const LocalizedMessage& reason);
+    // Whether the path lies inside one of the roots, compared as text once both are folded.
+    static bool isAllowed(const std::string& path, const std::vector<std::string>& roots);
+
     // The first word of the Compose project whose resources must carry Compose labels, lower case.
     static constexpr std::string_view composeProjectWord = "lantern";
 
@@ -63,6 +161,27 @@ public:
     static std::optional<LocalizedMessage> dockerRecheck(const ProtectionEngine& protection,
                                                          const std::vector<std::string>& names,
                                                          const std::map<std::string, std::string>& labels);
+
+private:
+    // The paths of a plan's path items and simulator devices, in plan order.
+    static std::vector<std::string> targetsOf(const DeletionPlan& plan);
+    void record(const ExecutionJournal::Record& record);
+    // The first owner-check steps over one snapshot; the quit decision is left to the caller.
+    std::optional<LocalizedMessage> ownerRefusal(const std::vector<ProcessOwner>& owners, const ProcessSnapshot& snapshot,
+                                                 const std::string& path, bool isRuleUnit) const;
+    std::optional<LocalizedMessage> quitOwners(const std::vector<ProcessOwner>& owners,
+                                               const std::vector<RunningProcess>& processes,
+                                               const std::vector<Restriction>& softRestrictions,
+                                               const ExecutionOptions& options) const;
+    ItemOutcome removeOnDisk(const PlanItem& item, const std::string& path, const FileIdentity& recorded,
+                             const MeasurementResult::Manifest& manifest, const ExecutionOptions& options) const;
+
+    Services services_;
+    std::atomic<bool> cancelRequested_ = false;
+    std::shared_ptr<CancelFlag> cancelFlag_ = std::make_shared<CancelFlag>();
+    std::vector<std::string> planTargets_;
+    std::atomic<bool> journalFailed_ = false;
+    std::jthread runner_;
 };
 
 }  // namespace qm

@@ -1,0 +1,67 @@
+#include "core/catalog/L.h"
+#include "core/execution/ExecutionEngine.h"
+#include "core/fs/CancellationError.h"
+#include "core/fs/DirectoryMeasurer.h"
+#include "core/fs/PathPolicy.h"
+#include "core/protection/ProtectionPaths.h"
+
+namespace qm {
+
+namespace {
+
+// The locations the walk does not enter: the given ones, or the home's cloud folders, without
+// those that hold the item or that are the item.
+std::vector<std::string> locationsNotEntered(const std::string& path, const std::optional<std::vector<std::string>>& given,
+                                             const std::string& home) {
+    const auto locations =
+        given.value_or(std::vector<std::string>{home + "/Library/Mobile Documents", home + "/Library/CloudStorage"});
+    const auto item = PathPolicy::normalized(path).value_or(path);
+    std::vector<std::string> kept;
+    for (const auto& location : locations) {
+        const auto normal = PathPolicy::normalized(location);
+        if (!normal || *normal == "/" || *normal == item || item.starts_with(*normal + "/")) continue;
+        kept.push_back(foldingDataVolume(*normal));
+    }
+    return kept;
+}
+
+std::string lastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
+
+ExecutionEngine::Verification ExecutionEngine::verifyContents(const std::string& path, const ReviewedContent& reviewed,
+                                                              const ExecutionOptions& options) const {
+    const auto refused = [](LocalizedMessage reason) { return Verification{Verification::Refused{std::move(reason)}}; };
+    try {
+        auto policy = services_.protection.descendantPolicy(path, reviewed.role, reviewed.exemptions);
+        const DirectoryMeasurer measurer;
+        auto result = measurer.measure(path, options.verification, nullptr, std::move(policy),
+                                       locationsNotEntered(path, options.excludedPaths, services_.user.homeDirectory),
+                                       true);
+        const auto& inspection = result.inspection;
+        if (!inspection.gaps.empty()) {
+            std::vector<LocalizedMessage> gaps;
+            for (const auto& gap : inspection.gaps) gaps.push_back(gap.message());
+            return refused(L::exec::reasonReinspectIncomplete(LocalizedMessage::joined(gaps, "; ")));
+        }
+        if (inspection.protectedCount > 0) {
+            if (inspection.protectedExamples.empty()) {
+                return refused(L::exec::reasonNowContainsProtected(inspection.protectedCount));
+            }
+            const auto& example = inspection.protectedExamples.front();
+            return refused(L::exec::reasonNowContainsProtectedExample(inspection.protectedCount,
+                                                                      lastComponent(example.path), example.reason));
+        }
+        if (inspection.digest != reviewed.digest || inspection.entryCount != reviewed.entryCount) {
+            return refused(L::exec::reasonContentsChanged(reviewed.entryCount, inspection.entryCount));
+        }
+        if (!result.manifest) return refused(L::exec::reasonManifestMissing());
+        return Verification{Verification::Verified{std::move(*result.manifest), inspection}};
+    } catch (const CancellationError&) {
+        return refused(L::exec::reasonVerificationCancelled());
+    } catch (const std::exception& error) {
+        return refused(L::exec::reasonReinspectionFailed(errorMessage(error)));
+    }
+}
+
+}  // namespace qm

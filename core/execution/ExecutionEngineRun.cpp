@@ -1,0 +1,149 @@
+#include <variant>
+
+#include "core/catalog/L.h"
+#include "core/execution/ExecutionEngine.h"
+
+namespace qm {
+
+namespace {
+
+// The brake's reason for the item's source under the policy, when a brake is set.
+std::optional<LocalizedMessage> brakeReason(const RemovalPolicy& policy, const ProviderID& source) {
+    if (!policy.cleanupBrake) return std::nullopt;
+    return policy.cleanupBrake->reason(source);
+}
+
+ItemResult resultOf(const PlanItem& item, ItemOutcome outcome, Timestamp startedAt, Timestamp finishedAt) {
+    return ItemResult{item.id, item.name, item.location, item.method, std::move(outcome), startedAt, finishedAt};
+}
+
+}  // namespace
+
+ExecutionEngine::ExecutionEngine(Services services) : services_(std::move(services)) {}
+
+ExecutionEngine::~ExecutionEngine() = default;
+
+LocalizedMessage ExecutionEngine::wrapped(const LocalizedMessage& reason) {
+    return L::exec::reasonNothingRemovedSuffix(reason);
+}
+
+std::shared_ptr<ExecutionEventStream> ExecutionEngine::run(DeletionPlan plan, ExecutionOptions options) {
+    cancelRequested_ = false;
+    {
+        const std::lock_guard guard(cancelFlag_->lock);
+        cancelFlag_->raised = false;
+    }
+    auto stream = std::make_shared<ExecutionEventStream>();
+    runner_ = std::jthread([this, stream, plan = std::move(plan), options = std::move(options)] {
+        auto report = execute(plan, options, [&](ExecutionEvent event) { stream->push(std::move(event)); });
+        stream->push(ExecutionEvent{ExecutionEvent::Finished{std::move(report), journalFailed_}});
+        stream->close();
+    });
+    return stream;
+}
+
+void ExecutionEngine::cancel() {
+    cancelRequested_ = true;
+    cancelFlag_->raise();
+}
+
+std::vector<std::string> ExecutionEngine::targetsOf(const DeletionPlan& plan) {
+    std::vector<std::string> targets;
+    for (const auto& item : plan.items) {
+        if (const auto* path = std::get_if<CandidateKind::Path>(&item.kind.value)) {
+            targets.push_back(path->path);
+        } else if (std::holds_alternative<CandidateKind::SimulatorDevice>(item.kind.value)) {
+            targets.push_back(item.location);
+        }
+    }
+    return targets;
+}
+
+void ExecutionEngine::record(const ExecutionJournal::Record& record) {
+    if (services_.journal && !services_.journal->appendRecord(record)) journalFailed_ = true;
+}
+
+ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const ExecutionOptions& options,
+                                         const std::function<void(ExecutionEvent)>& emit) {
+    journalFailed_ = false;
+    ExecutionReport report;
+    report.planID = plan.id;
+    report.planDigest = plan.digest;
+    report.startedAt = services_.clock();
+    planTargets_ = targetsOf(plan);
+    emit(ExecutionEvent{ExecutionEvent::Started{plan.id, static_cast<std::int64_t>(plan.items.size())}});
+    record({{"event", "started"},
+            {"plan", plan.id.text()},
+            {"digest", plan.digest},
+            {"at", json::detail::isoText(report.startedAt)}});
+
+    const auto sample = [&]() -> std::optional<FreeSpaceSample> {
+        try {
+            return services_.freeSpace->sample(options.volumePathForMeasurement);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    report.freeSpaceBefore = sample();
+
+    std::vector<PlanItem> trashed;
+    for (const auto& item : plan.items) {
+        if (cancelRequested_) {
+            const auto seen = services_.clock();
+            report.results.push_back(resultOf(item, ItemOutcome{ItemOutcome::Cancelled{}}, seen, services_.clock()));
+            report.wasCancelled = true;
+            continue;
+        }
+        emit(ExecutionEvent{ExecutionEvent::ItemStarted{item}});
+        const auto startedAt = services_.clock();
+        auto outcome = executeItem(item, options);
+        auto result = resultOf(item, std::move(outcome), startedAt, services_.clock());
+        if (services_.journal && !services_.journal->appendResult(result)) journalFailed_ = true;
+        emit(ExecutionEvent{ExecutionEvent::ItemFinished{result}});
+
+        const auto& value = result.outcome.value;
+        if (const auto* removed = std::get_if<ItemOutcome::Removed>(&value)) {
+            report.estimatedRemovedBytes += removed->bytes.value_or(item.estimatedBytes.value_or(ByteCount{}));
+        } else if (const auto* partial = std::get_if<ItemOutcome::PartiallyRemoved>(&value)) {
+            report.estimatedRemovedBytes += partial->bytes.value_or(ByteCount{});
+        } else if (std::holds_alternative<ItemOutcome::MovedToTrash>(value)) {
+            trashed.push_back(item);
+        } else if (std::holds_alternative<ItemOutcome::Cancelled>(value)) {
+            report.wasCancelled = true;
+        }
+        report.results.push_back(std::move(result));
+    }
+
+    report.freeSpaceAfter = sample();
+    report.finishedAt = services_.clock();
+    report.estimatedTrashedBytes = ByteCount{DeletionPlan::uniqueEstimatedBytes(trashed)};
+    record({{"event", "finished"},
+            {"plan", plan.id.text()},
+            {"succeeded", std::to_string(report.succeeded())},
+            {"failed", std::to_string(report.failed())},
+            {"skipped", std::to_string(report.skipped())}});
+    return report;
+}
+
+ItemOutcome ExecutionEngine::executeItem(const PlanItem& item, const ExecutionOptions& options) {
+    std::optional<RemovalPolicy> live;
+    if (options.livePolicy) live = options.livePolicy();
+    auto reason = brakeReason(options.policy, item.providerID);
+    if (!reason && live) reason = brakeReason(*live, item.providerID);
+    if (reason) return ItemOutcome::skipped(wrapped(*reason));
+
+    const auto& kind = item.kind.value;
+    if (const auto* path = std::get_if<CandidateKind::Path>(&kind)) return removePathItem(item, path->path, options);
+    if (const auto* device = std::get_if<CandidateKind::SimulatorDevice>(&kind)) {
+        return services_.toolItems->deleteSimulatorDevice(item, device->udid, options);
+    }
+    if (const auto* runtime = std::get_if<CandidateKind::SimulatorRuntime>(&kind)) {
+        return services_.toolItems->deleteSimulatorRuntime(item, runtime->id, options);
+    }
+    if (std::holds_alternative<CandidateKind::Information>(kind)) {
+        return ItemOutcome::skipped(L::exec::reasonInformationOnly());
+    }
+    return services_.toolItems->removeDockerObject(item, options);
+}
+
+}  // namespace qm

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/catalog/L.h"
+#include "core/fs/DatalessTestMark.h"
+#include "tests/core/execution/ExecutionEngineFixture.h"
+
+namespace qm {
+namespace {
+
+using testing::EngineFixture;
+using testing::present;
+
+const DeletionMethod permanent{DeletionMethod::PermanentDelete{}};
+
+std::string reasonOf(const ItemOutcome& outcome) {
+    if (const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value)) return skipped->reason.english;
+    if (const auto* failed = std::get_if<ItemOutcome::Failed>(&outcome.value)) return "failed: " + failed->reason.english;
+    if (const auto* partial = std::get_if<ItemOutcome::PartiallyRemoved>(&outcome.value)) {
+        return "partial: " + partial->reason.english;
+    }
+    if (outcome.is<ItemOutcome::Removed>()) return "removed";
+    if (outcome.is<ItemOutcome::MovedToTrash>()) return "trashed";
+    return "cancelled";
+}
+
+// Each case reviews "home/cache" (three files), then changes the world, then removes the item.
+// `kept` says whether the folder must still be there afterwards.
+TEST(ExecutionEnginePathItem, ChecksRefuseInOrderAndTheFirstRefusalWins) {
+    const struct Case {
+        std::string name;
+        std::function<void(EngineFixture&, PlanItem&, ExecutionOptions&)> change;
+        std::string expected;  // the reason's English text, or the outcome's form
+        bool kept;
+    } cases[] = {
+        {"unchanged", [](EngineFixture&, PlanItem&, ExecutionOptions&) {}, "removed", false},
+        {"no identity", [](EngineFixture&, PlanItem& item, ExecutionOptions&) { item.identity.reset(); },
+         "No recorded identity.", true},
+        {"no reviewed contents", [](EngineFixture&, PlanItem& item, ExecutionOptions&) { item.reviewed.reset(); },
+         "The reviewed contents were not recorded. Review the item again.", true},
+        {"trailing slash",
+         [](EngineFixture&, PlanItem& item, ExecutionOptions&) {
+             item.kind = CandidateKind{CandidateKind::Path{*item.kind.pathValue() + "/"}};
+         },
+         "Invalid path.", true},
+        {"protected now",
+         [](EngineFixture& f, PlanItem&, ExecutionOptions&) {
+             f.rules.push_back(ProtectionRule{"c", ProtectionCategory::musicProduction,
+                                              ProtectionMatcher{ProtectionMatcher::PathPrefix{f.home + "/cache"}},
+                                              LocalizedMessage::verbatim("Cache kept")});
+         },
+         "Now protected: Cache kept", true},
+        {"protected inside",
+         [](EngineFixture& f, PlanItem&, ExecutionOptions&) {
+             f.rules.push_back(ProtectionRule{"c", ProtectionCategory::musicProduction,
+                                              ProtectionMatcher{ProtectionMatcher::ExactPath{f.home + "/cache/f1"}},
+                                              LocalizedMessage::verbatim("One file kept")});
+         },
+         "Contains a protected or 'Always keep' location.", true},
+        {"outside the allowed roots",
+         [](EngineFixture& f, PlanItem&, ExecutionOptions& options) {
+             options.allowedRoots = std::vector<std::string>{f.home + "/other"};
+         },
+         "Outside the locations this app may modify without administrator access.", true},
+        {"parent swapped for a link",
+         [](EngineFixture& f, PlanItem& item, ExecutionOptions&) {
+             f.folder("link/cache");
+             item = f.reviewedItem("link/cache");
+             std::filesystem::rename(f.home + "/link", f.home + "/moved");
+             f.tree.symlink("home/link", "moved");
+         },
+         "A symbolic link appeared in the path (LINK).", true},
+        {"folder swapped for a link",
+         [](EngineFixture& f, PlanItem&, ExecutionOptions&) {
+             std::filesystem::rename(f.home + "/cache", f.home + "/elsewhere");
+             f.tree.symlink("home/cache", "elsewhere");
+         },
+         "The item changed since it was scanned (renamed, replaced or modified).", true},
+        {"replaced at the same path",
+         [](EngineFixture& f, PlanItem&, ExecutionOptions&) {
+             std::filesystem::rename(f.home + "/cache", f.home + "/old");
+             f.folder("cache");
+         },
+         "The item changed since it was scanned (renamed, replaced or modified).", true},
+        {"gone", [](EngineFixture& f, PlanItem&, ExecutionOptions&) { std::filesystem::remove_all(f.home + "/cache"); },
+         "No longer there: it was moved, renamed or deleted after the review.", false},
+        {"changed after review",
+         [](EngineFixture& f, PlanItem&, ExecutionOptions&) { f.tree.file("home/cache/f1", 500); },
+         "The contents changed after review (4 items then, 4 now). Nothing was removed; review it again.", true},
+        {"running from inside",
+         [](EngineFixture& f, PlanItem&, ExecutionOptions&) {
+             f.processes->processes = {RunningProcess{42, 1, 0, "tool", f.home + "/cache/bin/tool"}};
+         },
+         "tool (pid 42) is running from inside it now. Stop it, then review it again.", true},
+        {"brake in force",
+         [](EngineFixture&, PlanItem&, ExecutionOptions& options) {
+             options.policy.cleanupBrake = CleanupBrake{LocalizedMessage::verbatim("Paused."), {}};
+         },
+         "Paused. Nothing was removed.", true},
+        {"brake in force only when about to remove",
+         [](EngineFixture&, PlanItem&, ExecutionOptions& options) {
+             auto calls = std::make_shared<int>(0);
+             options.livePolicy = [calls] {
+                 return ++*calls == 1 ? RemovalPolicy{}
+                                      : RemovalPolicy{CleanupBrake{LocalizedMessage::verbatim("Paused now."), {}}};
+             };
+         },
+         "Paused now. Nothing was removed.", true},
+        {"a new file inside after the checks",
+         [](EngineFixture& f, PlanItem&, ExecutionOptions& options) {
+             auto calls = std::make_shared<int>(0);
+             options.livePolicy = [&f, calls] {
+                 if (++*calls == 2) f.tree.file("home/cache/late", 5);
+                 return RemovalPolicy{};
+             };
+         },
+         "partial: 1 item appeared or changed during removal and was kept.", true},
+        {"a method of another kind",
+         [](EngineFixture&, PlanItem& item, ExecutionOptions&) {
+             item.method = DeletionMethod{DeletionMethod::DockerRemoveVolume{"v"}};
+         },
+         "Method Remove volume does not apply to a path.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture fixture;
+        fixture.folder("cache");
+        auto item = fixture.reviewedItem("cache", permanent);
+        auto options = fixture.options();
+        c.change(fixture, item, options);
+        ExecutionEngine engine(fixture.services());
+        const auto outcome = engine.executeItem(item, options);
+        auto expected = c.expected;
+        if (const auto at = expected.find("LINK"); at != std::string::npos) expected.replace(at, 4, fixture.home + "/link");
+        EXPECT_EQ(reasonOf(outcome), expected);
+        EXPECT_EQ(present(*item.kind.pathValue()), c.kept);
+    }
+}
+
+TEST(ExecutionEnginePathItem, ADatalessItemIsRefusedBeforeItsContentsAreRead) {
+    EngineFixture fixture;
+    fixture.tree.file("home/movie.mov", 100);
+    const auto item = fixture.reviewedItem("movie.mov");
+    const DatalessTestMark mark(fixture.home + "/movie.mov");
+    ExecutionEngine engine(fixture.services());
+    EXPECT_EQ(reasonOf(engine.executeItem(item, fixture.options())), "Cloud placeholder; not downloaded, not removed.");
+    EXPECT_TRUE(present(fixture.home + "/movie.mov"));
+}
+
+TEST(ExecutionEnginePathItem, TrashMoveGoesToTheUsersTrash) {
+    EngineFixture fixture;
+    fixture.folder("cache");
+    fixture.tree.folder("home/.Trash");
+    const auto item = fixture.reviewedItem("cache", DeletionMethod{DeletionMethod::MoveToTrash{}});
+    ExecutionEngine engine(fixture.services());
+    const auto outcome = engine.executeItem(item, fixture.options());
+    ASSERT_TRUE(outcome.is<ItemOutcome::MovedToTrash>()) << reasonOf(outcome);
+    EXPECT_EQ(std::get<ItemOutcome::MovedToTrash>(outcome.value).location, fixture.home + "/.Trash/cache");
+    EXPECT_TRUE(present(fixture.home + "/.Trash/cache/f2"));
+}
+
+TEST(ExecutionEnginePathItem, InformationItemsAreSkipped) {
+    EngineFixture fixture;
+    PlanItem item{CandidateID{"i"}, ProviderID("x"), CandidateKind{CandidateKind::Information{"t"}},
+                  LocalizedMessage::verbatim("i"), "", DeletionMethod{DeletionMethod::MoveToTrash{}}};
+    ExecutionEngine engine(fixture.services());
+    EXPECT_EQ(reasonOf(engine.executeItem(item, fixture.options())), "Information-only item.");
+}
+
+}  // namespace
+}  // namespace qm
