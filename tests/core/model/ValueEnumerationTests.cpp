@@ -137,6 +137,32 @@ TEST(CleanupRuleKind, IsWrittenAsItsRuleIDAndKnowsItsContentRole) {
     }
 }
 
+TEST(CleanupRuleKind, KnowsItsTitlesAndRuleFolder) {
+    struct Row {
+        CleanupRuleKind kind;
+        std::string key;
+        std::string title;
+        std::string sentenceTitle;
+        std::string rootPath;
+    };
+    const std::vector<Row> rows{
+        {CleanupRuleKind::nodeDownload, "nodeDownload", "Node.js downloads kept by nvm", "node.js downloads kept by nvm",
+         ".nvm/.cache"},
+        {CleanupRuleKind::maestroDriverCache, "maestroDriverCache", "Maestro iOS driver build caches",
+         "maestro ios driver build caches", ".maestro"},
+        {CleanupRuleKind::firebaseEmulatorDownload, "firebaseEmulatorDownload", "Firebase emulator downloads",
+         "firebase emulator downloads", ".cache/firebase/emulators"},
+        {CleanupRuleKind::seleniumDownload, "seleniumDownload", "Selenium driver downloads",
+         "selenium driver downloads", ".cache/selenium"},
+    };
+    for (const auto& row : rows) {
+        const std::string key = "core.cleanupRule.title." + row.key;
+        EXPECT_EQ(title(row.kind), LocalizedMessage(key, row.title, {}));
+        EXPECT_EQ(sentenceTitle(row.kind), LocalizedMessage(key, row.sentenceTitle, {}));
+        EXPECT_EQ(rootPath(row.kind), row.rootPath);
+    }
+}
+
 TEST(PluginFormat, HasItsNamesAndExactRawValues) {
     struct Row {
         PluginFormat format;
