@@ -55,6 +55,16 @@ void writeAll(int fd, std::string_view bytes, const std::string& path) {
 }  // namespace
 
 void write(const std::string& path, std::string_view bytes) {
+    bool given = false;
+    write(path, [&](std::string& buffer) {
+        if (given) return false;
+        buffer.append(bytes);
+        given = true;
+        return true;
+    });
+}
+
+void write(const std::string& path, const std::function<bool(std::string& buffer)>& next) {
     const std::filesystem::path target(path);
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..") throw FileSystemError::invalidPath(path);
@@ -73,7 +83,11 @@ void write(const std::string& path, std::string_view bytes) {
     if (!file.isOpen()) throw FileSystemError::fromErrno(EEXIST, path);
     TemporaryName temporary(folder.get(), temporaryName);
 
-    writeAll(file.get(), bytes, path);
+    std::string buffer;
+    while (next(buffer)) {
+        writeAll(file.get(), buffer, path);
+        buffer.clear();
+    }
     if (::fsync(file.get()) != 0) throw FileSystemError::fromErrno(errno, path);
     if (::close(file.release()) != 0) throw FileSystemError::fromErrno(errno, path);
     if (::renameat(folder.get(), temporary.name().c_str(), folder.get(), name.c_str()) != 0) {

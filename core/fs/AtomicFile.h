@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,10 @@ namespace qm::AtomicFile {
 // through a link. On failure the temporary file is removed, `path` is left as it was, and
 // FileSystemError is thrown (naming the folder when it cannot be opened, else `path`).
 void write(const std::string& path, std::string_view bytes);
+
+// The same, with the bytes made while they are written: `next` is called until it returns false,
+// and whatever it appended to the buffer each time is written then, so a large file never has to
+// be held whole. An exception from `next` fails the write like a write error.
+void write(const std::string& path, const std::function<bool(std::string& buffer)>& next);
 
 }  // namespace qm::AtomicFile

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "core/fs/FileIdentity.h"
 #include "core/model/Hashing.h"
@@ -19,8 +24,11 @@ namespace qm {
 // the whole run of the app and is kept in "duplicate-hashes.json" in the data folder. The file
 // is an optimisation only: a missing, damaged or oversized file gives an empty cache, silently.
 //
-// Every operation runs alone on the cache (callers on other threads wait their turn), so a save
-// always writes a complete snapshot of the table at one moment.
+// Every operation runs alone on the cache (callers on other threads wait their turn). A save
+// copies the table in its turn, so the file is always a complete snapshot of one moment, and
+// encodes and writes the copy outside it, so lookups never wait for the disk. The saves every
+// 50th store asks for are made by one writer thread of the cache; requests that arrive while it
+// writes are merged into one save of the newest table.
 class HashCache {
 public:
     struct Key {
@@ -44,31 +52,49 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
-    static constexpr std::size_t maxEntries = 200000;
-    static constexpr std::uint64_t maxFileBytes = 50331648;  // 48 MiB
+    // A table row as the cache holds it and the writer encodes it: the hash without an
+    // allocation of its own, so a snapshot of the table is one plain copy.
+    struct Row {
+        Key key;
+        std::array<char, 64> sha256{};
+    };
+
+    // The bounds of the table and of the file it is loaded from; tests make them small.
+    struct Limits {
+        std::size_t maxEntries = 200000;
+        std::uint64_t maxFileBytes = 50331648;  // 48 MiB
+    };
+
     static constexpr std::int64_t storesPerSave = 50;
 
     // An empty cache; with a file path it loads the file at once. Loading never fails: a file
     // that cannot be used leaves the cache empty and the file as it is until the next save.
     explicit HashCache(std::optional<std::string> filePath);
+    HashCache(std::optional<std::string> filePath, Limits limits);
+    // Waits for a save the writer has started or still has to make.
+    ~HashCache();
     HashCache(const HashCache&) = delete;
     HashCache& operator=(const HashCache&) = delete;
 
     // The stored SHA-256 for the item's device, inode, size and modification time, or nothing.
     std::optional<std::string> lookup(const FileIdentity& identity) const;
 
-    // Records the hash under the identity's key, first emptying a full table (200,000 entries).
-    // Every 50th store since the last successful save saves the table; a failed save is ignored
-    // and tried again at the next store. Never fails.
+    // Records the hash (64 lower-case hexadecimal digits; anything else is not kept) under the
+    // identity's key, first emptying a full table (200,000 entries). From the 50th store since
+    // the last successful save on, every store asks the writer for a save; a failed save is
+    // ignored and so tried again at the next store. Never fails and never waits for the disk.
     void store(std::string sha256, const FileIdentity& identity);
 
     std::size_t count() const;
 
     // Writes the whole table to the file, creating its folder, when anything was stored since
-    // the last successful save; without a file path it does nothing. Throws FileSystemError when
-    // the folder cannot be created or the file cannot be written (the old file then stays),
-    // json::EncodingError when encoding fails.
+    // the last successful save; without a file path it does nothing. Waits for a save the writer
+    // is making. Throws FileSystemError when the folder cannot be created or the file cannot be
+    // written (the old file then stays).
     void save();
+
+    // Returns once the writer has made every save asked of it so far (or failed at it).
+    void waitForWriter();
 
 private:
     struct KeyHash {
@@ -77,12 +103,23 @@ private:
         }
     };
 
-    void saveLocked();
+    // Copies the table when at least `threshold` stores are unsaved and writes the copy; saves
+    // run one at a time, each with the table as it is when its turn comes.
+    void saveWhenUnsaved(std::int64_t threshold);
+    void runWriter(std::stop_token stop);
 
+    const Limits limits_;
     mutable std::mutex mutex_;
     std::optional<std::string> filePath_;
-    std::unordered_map<Key, std::string, KeyHash> entries_;
+    std::vector<Row> rows_;
+    std::unordered_map<Key, std::size_t, KeyHash> positions_;  // of each key's row
     std::int64_t unsaved_ = 0;
+    bool saveWanted_ = false;
+    bool writing_ = false;
+    std::condition_variable_any writerWakeup_;
+    std::condition_variable writerDone_;
+    std::mutex saveTurn_;
+    std::jthread writer_;  // last, so it is joined before the state it uses goes
 };
 QM_JSON_RECORD(HashCache::Key, device, inode, size, modified)
 QM_JSON_RECORD(HashCache::Entry, key, sha256)

@@ -154,39 +154,55 @@ TEST(HashCache, RefusesFilesThatAreNotRegularOrAreLinks) {
 
 TEST(HashCache, FileSizeLimitIsInclusive) {
     testing::FixtureTree tree;
+    constexpr std::uint64_t limit = 4096;
     const std::string json = "[" + entryJSON(1, hashNumber(1)) + "]";
-    for (const auto& [size, loaded] : {std::pair{HashCache::maxFileBytes, 1u}, std::pair{HashCache::maxFileBytes + 1, 0u}}) {
+    for (const auto& [size, loaded] : {std::pair{limit, 1u}, std::pair{limit + 1, 0u}}) {
         const auto file = tree.path("cache.json");
         tree.file("cache.json", json + std::string(size - json.size(), ' '));
         ASSERT_EQ(std::filesystem::file_size(file), size);
-        EXPECT_EQ(HashCache(file.string()).count(), loaded) << size;
+        EXPECT_EQ(HashCache(file.string(), {.maxFileBytes = limit}).count(), loaded) << size;
     }
+}
+
+TEST(HashCache, TheLimitsAreThoseOfTheAppUnlessGiven) {
+    const HashCache::Limits limits;
+    EXPECT_EQ(limits.maxEntries, 200000u);
+    EXPECT_EQ(limits.maxFileBytes, 50331648u);
 }
 
 TEST(HashCache, LoadsAtMostTheTableLimitOfValidEntries) {
     testing::FixtureTree tree;
     const auto file = tree.path("cache.json");
+    constexpr std::uint64_t limit = 30;
     std::string json = "[";
-    for (std::uint64_t number = 0; number < HashCache::maxEntries; ++number) {
+    for (std::uint64_t number = 0; number < limit; ++number) {
         json += entryJSON(number, hashNumber(number)) + ",";
-        if (number % 1000 == 0) json += entryJSON(number, "bad") + ",";  // skipped, not counted
+        if (number % 10 == 0) json += entryJSON(number, "bad") + ",";  // skipped, not counted
     }
-    tree.file("cache.json", json + entryJSON(HashCache::maxEntries, hashNumber(1)) + "]");
-    const HashCache cache(file.string());
-    EXPECT_EQ(cache.count(), HashCache::maxEntries);
-    EXPECT_EQ(cache.lookup(identityNumber(HashCache::maxEntries - 1)), hashNumber(HashCache::maxEntries - 1));
-    EXPECT_FALSE(cache.lookup(identityNumber(HashCache::maxEntries))) << "the 200,001st valid entry";
+    tree.file("cache.json", json + entryJSON(limit, hashNumber(1)) + "]");
+    const HashCache cache(file.string(), {.maxEntries = limit});
+    EXPECT_EQ(cache.count(), limit);
+    EXPECT_EQ(cache.lookup(identityNumber(limit - 1)), hashNumber(limit - 1));
+    EXPECT_FALSE(cache.lookup(identityNumber(limit))) << "the valid entry beyond the limit";
 }
 
 TEST(HashCache, StoringIntoAFullTableEmptiesItFirst) {
-    HashCache cache(std::nullopt);
-    for (std::uint64_t number = 0; number < HashCache::maxEntries; ++number) {
-        cache.store(hashNumber(number), identityNumber(number));
-    }
-    EXPECT_EQ(cache.count(), HashCache::maxEntries);
-    cache.store(hashNumber(7), identityNumber(HashCache::maxEntries));
+    constexpr std::uint64_t limit = 30;
+    HashCache cache(std::nullopt, {.maxEntries = limit});
+    for (std::uint64_t number = 0; number < limit; ++number) cache.store(hashNumber(number), identityNumber(number));
+    EXPECT_EQ(cache.count(), limit);
+    cache.store(hashNumber(7), identityNumber(limit));
     EXPECT_EQ(cache.count(), 1u);
     EXPECT_FALSE(cache.lookup(identityNumber(0)));
+    EXPECT_EQ(cache.lookup(identityNumber(limit)), hashNumber(7));
+}
+
+TEST(HashCache, KeepsOnlyHashesOfTheFileForm) {
+    HashCache cache(std::nullopt);
+    cache.store("ABC", identityNumber(1));
+    cache.store(hashNumber(2), identityNumber(2));
+    EXPECT_FALSE(cache.lookup(identityNumber(1)));
+    EXPECT_EQ(cache.count(), 1u);
 }
 
 TEST(HashCache, SavesOnEveryFiftiethStoreAndOnlyWhenSomethingChanged) {
@@ -194,8 +210,10 @@ TEST(HashCache, SavesOnEveryFiftiethStoreAndOnlyWhenSomethingChanged) {
     const auto file = tree.path("data/cache.json");
     HashCache cache(file.string());
     for (std::uint64_t number = 0; number < 49; ++number) cache.store(hashNumber(number), identityNumber(number));
+    cache.waitForWriter();
     EXPECT_FALSE(std::filesystem::exists(file));
     cache.store(hashNumber(49), identityNumber(49));
+    cache.waitForWriter();
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(HashCache(file.string()).count(), 50u);
 
@@ -218,9 +236,36 @@ TEST(HashCache, AFailedSaveKeepsTheTableAndIsTriedAgainAtEveryStore) {
     EXPECT_EQ(cache.lookup(identityNumber(59)), hashNumber(59));
     EXPECT_THROW(cache.save(), FileSystemError);
 
+    cache.waitForWriter();  // no failing save is left in flight
     std::filesystem::remove(tree.path("blocker"));
     cache.store(hashNumber(60), identityNumber(60));
+    cache.waitForWriter();
     EXPECT_EQ(HashCache(file.string()).count(), 61u) << "the next store saved, long after the 50th";
+}
+
+TEST(HashCache, ASaveAskedForWhenTheCacheGoesIsStillMade) {
+    testing::FixtureTree tree;
+    const auto file = tree.path("cache.json");
+    {
+        HashCache cache(file.string());
+        for (std::uint64_t number = 0; number < 50; ++number) cache.store(hashNumber(number), identityNumber(number));
+    }
+    EXPECT_EQ(HashCache(file.string()).count(), 50u);
+}
+
+TEST(HashCache, LookupsAndStoresGoOnWhileTheWriterSaves) {
+    testing::FixtureTree tree;
+    const auto file = tree.path("cache.json");
+    HashCache cache(file.string());
+    for (std::uint64_t number = 0; number < 1000; ++number) {
+        cache.store(hashNumber(number), identityNumber(number));
+        ASSERT_EQ(cache.lookup(identityNumber(number)), hashNumber(number));
+    }
+    cache.waitForWriter();
+    cache.save();
+    const HashCache loaded(file.string());
+    EXPECT_EQ(loaded.count(), 1000u);
+    EXPECT_EQ(loaded.lookup(identityNumber(999)), hashNumber(999));
 }
 
 }  // namespace
