@@ -28,6 +28,10 @@ int number(std::string_view text) {
     return value;
 }
 
+// The whole seconds a Timestamp holds (nanoseconds in 64 bits: about the years 1677 to 2262).
+constexpr sys_seconds earliestSecond = ceil<seconds>(Timestamp::min());
+constexpr sys_seconds latestSecond = floor<seconds>(Timestamp::max()) - seconds{1};
+
 }  // namespace
 
 std::string Encoder::serialize(const Value& value) const {
@@ -94,7 +98,9 @@ std::optional<Timestamp> isoTime(std::string_view text) {
     const int minute = number(parts[4]);
     const int second = number(parts[5]);
     if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    return Timestamp{sys_days{date} + hours{hour} + minutes{minute} + seconds{second}};
+    const sys_seconds time = sys_days{date} + hours{hour} + minutes{minute} + seconds{second};
+    if (time < earliestSecond || time > latestSecond) return std::nullopt;
+    return Timestamp{time};
 }
 
 // Whole seconds and the fraction are converted apart, so a double's precision is spent on the
@@ -105,7 +111,11 @@ double secondsSince2001(Timestamp time) {
     return static_cast<double>(whole.count()) + duration<double>(sinceReference - whole).count();
 }
 
-Timestamp fromSecondsSince2001(double value) {
+std::optional<Timestamp> fromSecondsSince2001(double value) {
+    // Compared as doubles first: converting a value beyond 64 bits to an integer is undefined.
+    const double earliest = static_cast<double>((earliestSecond - referenceDate).count());
+    const double latest = static_cast<double>((latestSecond - referenceDate).count());
+    if (!(value >= earliest && value <= latest)) return std::nullopt;
     const double whole = std::floor(value);
     const auto fraction = duration_cast<Timestamp::duration>(duration<double>(value - whole));
     return referenceDate + seconds{static_cast<std::int64_t>(whole)} + fraction;

@@ -214,9 +214,11 @@ template <class... Ts>
 struct IsVariant<std::variant<Ts...>> : std::true_type {};
 
 std::string isoText(Timestamp time);
+// None for a text not in the exact form or a date outside the range a Timestamp holds.
 std::optional<Timestamp> isoTime(std::string_view text);
 double secondsSince2001(Timestamp time);
-Timestamp fromSecondsSince2001(double seconds);
+// None for a value outside the range a Timestamp holds (or not finite).
+std::optional<Timestamp> fromSecondsSince2001(double seconds);
 std::string kindName(const Value& json);
 
 [[noreturn]] void mismatch(Decoder& decoder, std::string_view expected, const Value& found);
@@ -415,7 +417,9 @@ T decode(const Value& json, Decoder& decoder) {
             if (!time) decoder.fail(DecodingError::Kind::dataCorrupted, "Expected date string to be ISO8601-formatted.");
             return *time;
         }
-        return detail::fromSecondsSince2001(decode<double>(json, decoder));
+        const auto time = detail::fromSecondsSince2001(decode<double>(json, decoder));
+        if (!time) decoder.fail(DecodingError::Kind::dataCorrupted, "Date is outside the range of supported dates.");
+        return *time;
     } else if constexpr (detail::IsVector<T>::value || detail::IsSet<T>::value) {
         if (!json.is_array()) detail::mismatch(decoder, "an array", json);
         T result;

@@ -208,6 +208,33 @@ TEST(JsonForm, DatesFollowTheEncoder) {
     EXPECT_EQ(json::Decoder::plain().read<Timestamp>(plain), time);
 }
 
+TEST(JsonForm, RefusesDatesBeyondTheClockAtTheirCodingPath) {
+    struct Row {
+        std::string text;
+        bool secondsForm;
+    };
+    const std::vector<Row> rows = {
+        {R"(["9999-12-31T23:59:59Z"])", false},
+        {R"(["1600-01-01T00:00:00Z"])", false},
+        {"[1e300]", true},
+        {"[-1e300]", true},
+        {"[9e9]", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        json::Decoder decoder = row.secondsForm ? json::Decoder::plain() : json::Decoder::iso8601();
+        try {
+            decoder.read<std::vector<Timestamp>>(row.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const json::DecodingError& error) {
+            EXPECT_EQ(error.kind(), json::DecodingError::Kind::dataCorrupted);
+            EXPECT_EQ(error.codingPath(), (std::vector<std::string>{"Index 0"}));
+        }
+    }
+    using namespace std::chrono;
+    EXPECT_EQ(readIso<Timestamp>(R"("2262-01-01T00:00:00Z")"), Timestamp{sys_days{2262y / January / 1}});
+}
+
 TEST(JsonForm, RefusesToWriteANonFiniteNumber) {
     EXPECT_THROW(json::Encoder::shared().text(std::numeric_limits<double>::infinity()), json::EncodingError);
     EXPECT_THROW(json::Encoder::plain().text(std::vector<double>{std::nan("")}), json::EncodingError);
