@@ -8,7 +8,8 @@ namespace {
 
 // From linux/ioprio.h, which glibc does not wrap.
 constexpr int ioprioWhoProcess = 1;  // with id 0: the calling thread
-constexpr int ioprioClassIdle = 3;
+constexpr int ioprioClassBestEffort = 2;
+constexpr int ioprioLowestLevel = 7;
 constexpr int ioprioClassShift = 13;
 
 }  // namespace
@@ -18,7 +19,7 @@ void preventMaterializationForProcess() {}
 void preventMaterializationForThread() {}
 
 void throttleThreadDiskIO() {
-    ::syscall(SYS_ioprio_set, ioprioWhoProcess, 0, ioprioClassIdle << ioprioClassShift);
+    ::syscall(SYS_ioprio_set, ioprioWhoProcess, 0, (ioprioClassBestEffort << ioprioClassShift) | ioprioLowestLevel);
 }
 
 }  // namespace qm::IOPolicy

@@ -10,8 +10,8 @@ void preventMaterializationForProcess();
 // The same for the calling thread alone (walk threads apply it to themselves).
 void preventMaterializationForThread();
 
-// Puts the calling thread's disk I/O in the idle class, behind every other I/O of the machine
-// (low-I/O walks). A refusal leaves the thread as it was and is not reported.
+// Puts the calling thread's disk I/O at the lowest best-effort level (low-I/O walks); the idle
+// class would let a busy disk starve the walk past its stall time-out. A refusal leaves the thread as it was and is not reported.
 void throttleThreadDiskIO();
 
 }  // namespace qm::IOPolicy

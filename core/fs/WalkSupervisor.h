@@ -16,8 +16,8 @@
 // does not return (a hung network volume, a damaged disk).
 //
 // The walk runs on an operating-system thread of its own, named "Quillmoor.walk", at low CPU
-// priority, with its disk I/O in the idle class when the options ask for low I/O. The caller's
-// thread blocks and acts as the walk's watchdog: every 100 ms it looks at the job's progress;
+// priority, with its disk I/O at the lowest best-effort level when the options ask for low I/O.
+// The caller's thread blocks and acts as the walk's watchdog: every 100 ms it looks at the job's progress;
 // when nothing has moved for longer than the stall time-out (time paused through the scan
 // control does not count), it gives the walk up and answers with what was measured so far, marked
 // stalled. A walk given up on keeps its thread until its blocking call returns and then fails at
@@ -44,8 +44,8 @@ MeasurementResult run(const std::shared_ptr<WalkJob>& job, const MeasureOptions&
                       Body body, const std::stop_token& stop = {});
 
 // Prepares the calling thread for walk work: names it "Quillmoor.walk", lowers its priority,
-// keeps cloud-only files in the cloud and, with `lowIO`, puts its disk I/O in the idle class. The
-// walk thread and any thread a walk starts for itself call it first.
+// keeps cloud-only files in the cloud and, with `lowIO`, puts its disk I/O at the lowest
+// best-effort level. The walk thread and any thread a walk starts for itself call it first.
 void prepareWalkThread(bool lowIO);
 
 // The answer for a walk given up on: the size last reported (totals 0 when none) with basis

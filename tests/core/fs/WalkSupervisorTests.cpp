@@ -282,7 +282,7 @@ TaskView taskView(pid_t tid) {
     return view;
 }
 
-TEST_F(WalkSupervision, WalksOnANamedLowPriorityThreadWithIdleIOWhenAsked) {
+TEST_F(WalkSupervision, WalksOnANamedLowPriorityThreadWithLowestBestEffortIOWhenAsked) {
     for (const bool lowIO : {false, true}) {
         SCOPED_TRACE(lowIO ? "low I/O" : "normal I/O");
         auto job = std::make_shared<WalkJob>();
@@ -301,8 +301,9 @@ TEST_F(WalkSupervision, WalksOnANamedLowPriorityThreadWithIdleIOWhenAsked) {
         EXPECT_EQ(view.name, "Quillmoor.walk");
         // Utility priority, or the priority of a test run started at a lower one already.
         EXPECT_EQ(view.niceness, std::max(10, ::getpriority(PRIO_PROCESS, 0)));
-        constexpr long idleClass = 3;
-        EXPECT_EQ(ioPriority >> 13 == idleClass, lowIO);
+        // Best effort at its lowest level: the idle class can starve a walk behind a busy disk.
+        constexpr long lowestBestEffort = (2 << 13) | 7;
+        EXPECT_EQ(ioPriority == lowestBestEffort, lowIO);
         EXPECT_NE(tid, static_cast<pid_t>(::gettid()));
         blocker->release();
         EXPECT_EQ(running.get(), bodyResult());
