@@ -18,7 +18,8 @@ struct DirectoryMeasurer::Folder {
     std::string relative;  // "" for the root
     DirectoryContext context;
     std::vector<std::string> names;  // in the order the file system gave them
-    std::vector<std::optional<FileIdentity>> identities;  // none when the entry could not be examined
+    // None when the entry could not be examined or lies on another mount (neither is counted).
+    std::vector<std::optional<FileIdentity>> identities;
 };
 
 // Writes the path of the entry `name` in the folder at `folder` into `buffer`, which is reused

@@ -1,7 +1,7 @@
 // The folder walk: one pass, depth first in the order the file system lists each folder, over an
 // explicit stack of open folders (no recursion, one descriptor per level). Each folder is read
 // once and every entry is examined relative to its folder's descriptor; a folder is entered only
-// after checking that the folder opened is the entry listed and lies on the root's volume. Every
+// after checking that the folder opened is the entry listed and lies on the root's mount. Every
 // `checkpointEvery` entries the walk reports its progress and stops, waits or throws at its job's
 // checkpoint; a heartbeat every 256 names keeps one huge folder from looking stalled. The walk
 // thread does the system calls and the size; digest, manifest and verdicts go through the
@@ -24,6 +24,7 @@
 #include "core/fs/DirectoryMeasurerRecorder.h"
 #include "core/fs/DirectoryMeasurerTally.h"
 #include "core/fs/DirectoryStream.h"
+#include "core/fs/EntryStatus.h"
 #include "core/fs/ErrnoDescription.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/PathPolicy.h"
@@ -104,7 +105,7 @@ private:
     DirectoryMeasurer::Gaps gaps_;
     std::vector<std::string> deniedPaths_;
     std::vector<Frame> stack_;
-    std::int64_t rootDevice_ = 0;
+    EntryStatus root_;  // entries on another mount are neither counted nor entered
     std::int64_t taken_ = 0;
     std::int64_t sinceCheckpoint_ = 0;
     bool truncated_ = false;
@@ -114,14 +115,11 @@ private:
 
 MeasurementResult Walk::run(const std::string& givenPath, const std::string& openablePath,
                             const std::string& rootPath) {
-    struct stat status {};
-    if (::lstat(openablePath.c_str(), &status) != 0) {
-        const int error = errno;
+    if (const int error = EntryStatus::read(AT_FDCWD, openablePath.c_str(), root_); error != 0) {
         if (isDenial(error)) return deniedRoot(rootPath);
         throw FileSystemError::fromErrno(error, givenPath);
     }
-    const FileIdentity root = FileIdentity::fromStat(status);
-    rootDevice_ = root.device;
+    const FileIdentity& root = root_.identity;
     tally_.countEntry(root);
     recorder_.recordEntry(root, "");
     if (root.isDataless()) gaps_.cloud = 1;
@@ -209,11 +207,6 @@ bool Walk::passCheckpoint() {
 }
 
 void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
-    if (identity.device != rootDevice_) {
-        tally_.size.crossDeviceSkipped += 1;
-        gaps_.otherVolume += 1;
-        return;
-    }
     const Folder& folder = *frame.folder;
     const std::string& name = folder.names[index];
     assignChildPath(childPath_, folder.path, name);
@@ -251,9 +244,9 @@ void Walk::enter(Frame& parent, const std::string& name, const FileIdentity& ide
         }
         return;
     }
-    struct stat opened {};
-    if (::fstat(folder.get(), &opened) != 0 || opened.st_ino != identity.inode ||
-        static_cast<std::int64_t>(opened.st_dev) != rootDevice_) {
+    EntryStatus opened;
+    if (EntryStatus::read(folder.get(), "", opened) != 0 || opened.identity.inode != identity.inode ||
+        !opened.isOnMountOf(root_)) {
         gaps_.noteUnreadable(messages::unreadableContentsChanged());
         return;
     }
@@ -283,14 +276,18 @@ std::optional<Listing> Walk::readFolder(FileDescriptor folder, const std::string
     std::string deniedPath;
     for (std::size_t examined = 1; const std::string& name : listing.names) {
         if (examined++ % heartbeatEvery == 0) job_.heartbeat();
-        struct stat status {};
-        if (::fstatat(listing.stream.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-            listing.identities.emplace_back(FileIdentity::fromStat(status));
+        EntryStatus status;
+        const int statError = EntryStatus::read(listing.stream.fd(), name.c_str(), status);
+        if (statError == 0 && status.isOnMountOf(root_)) {
+            listing.identities.emplace_back(std::move(status.identity));
             continue;
         }
-        const int statError = errno;
         listing.identities.emplace_back(std::nullopt);
-        if (isDenial(statError)) {
+        if (statError == 0) {
+            // Another mount (a volume, a bound folder) is not part of the item: never counted or entered.
+            tally_.size.crossDeviceSkipped += 1;
+            gaps_.otherVolume += 1;
+        } else if (isDenial(statError)) {
             tally_.size.deniedCount += 1;
             assignChildPath(deniedPath, folderPath, name);
             noteDenied(deniedPath);
@@ -321,7 +318,7 @@ MeasurementResult Walk::finish(const std::string& rootPath) {
     SizeMeasurement size = std::move(tally_.size);
     size.logical = size.logical.value_or(ByteCount{});
     size.allocated = size.allocated.value_or(ByteCount{});
-    if (!tally_.linkBytes.empty()) size.linkedFiles = SizeMeasurement::LinkedFiles{rootDevice_, std::move(tally_.linkBytes)};
+    if (!tally_.linkBytes.empty()) size.linkedFiles = SizeMeasurement::LinkedFiles{root_.identity.device, std::move(tally_.linkBytes)};
 
     std::vector<InspectionGap> gaps = gaps_.inspectionGaps();
     const bool partial = std::any_of(gaps.begin(), gaps.end(), [](const InspectionGap& gap) { return gap.makesSizePartial(); });

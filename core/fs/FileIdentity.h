@@ -30,9 +30,13 @@ struct FileIdentity {
     std::uint32_t uid = 0;
     std::uint32_t gid = 0;
     std::uint16_t mode = 0;  // permission, set-id and sticky bits; no type bits
+    // When the item was made, where the file system reports it: an item deleted and made again
+    // under a reused inode number differs here.
+    std::optional<double> birthTime = std::nullopt;
 
     // The identity a status record describes. Never fails.
     static FileIdentity fromStat(const struct stat& status);
+    static FileIdentity fromStatx(const struct statx& status);
     // The item at the path itself (a final symbolic link is described, not its target).
     // Throws FileSystemError mapped from errno, naming the path.
     static FileIdentity lstat(const std::string& path);
@@ -47,16 +51,21 @@ struct FileIdentity {
     bool isImmutable() const { return (flags & immutableFlags) != 0; }
     bool isHardLinked() const { return fileType == FileType::regular && linkCount > 1; }
 
-    // Still the same item: device, inode and type equal, and for regular files also size and
-    // modification time. Used before a move to the Trash, a put back and by duplicate checks.
+    // Still the same item: device, inode and type equal (and the birth times, where both were
+    // read), and for regular files also size and modification time. Used before a move to the
+    // Trash, a put back and by duplicate checks.
     bool matches(const FileIdentity& other) const;
-    // The stricter test before permanent removal: device, inode and type equal, and for anything
-    // but a folder also size, modification time and link count.
+    // The stricter test before permanent removal: device, inode, type and birth time as for
+    // matches(), and for anything but a folder also size, modification time and link count.
     bool isUnchangedForRemoval(const FileIdentity& recorded) const;
 
     bool operator==(const FileIdentity&) const = default;
+
+private:
+    // Device, inode and type equal, and the birth times where both are known.
+    bool isSameItem(const FileIdentity& other) const;
 };
 QM_JSON_RECORD(FileIdentity, device, inode, fileType, size, allocated, modificationTime, linkCount, flags, uid, gid,
-               mode)
+               mode, birthTime)
 
 }  // namespace qm

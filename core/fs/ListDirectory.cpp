@@ -8,6 +8,7 @@
 
 #include "core/fs/CanonicalOrder.h"
 #include "core/fs/DirectoryStream.h"
+#include "core/fs/EntryStatus.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/PathPolicy.h"
 
@@ -33,10 +34,10 @@ std::vector<MeasuredEntry> listDirectory(const std::string& path) {
     std::vector<Keyed> listed;
     listed.reserve(names.size());
     for (const std::string& name : names) {
-        struct stat status {};
-        if (::fstatat(stream.fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        EntryStatus status;
+        if (EntryStatus::read(stream.fd(), name.c_str(), status) != 0) continue;
         std::string entryPath = prefix + name;
-        listed.push_back({canonicalForm(entryPath), MeasuredEntry{std::move(entryPath), FileIdentity::fromStat(status)}});
+        listed.push_back({canonicalForm(entryPath), MeasuredEntry{std::move(entryPath), std::move(status.identity)}});
     }
     std::sort(listed.begin(), listed.end(), [](const Keyed& first, const Keyed& second) {
         return first.key != second.key ? first.key < second.key : first.entry.path < second.entry.path;

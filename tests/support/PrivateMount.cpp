@@ -13,6 +13,12 @@ PrivateMount PrivateMount::binding(const std::string& source, const std::string&
     return PrivateMount(target, source.c_str(), nullptr, MS_BIND, nullptr);
 }
 
+PrivateMount PrivateMount::overlay(const std::string& lower, const std::string& upper, const std::string& work,
+                                   const std::string& target) {
+    const std::string options = "lowerdir=" + lower + ",upperdir=" + upper + ",workdir=" + work;
+    return PrivateMount(target, "overlay", "overlay", 0, options.c_str());
+}
+
 PrivateMount::PrivateMount(const std::string& target, const char* source, const char* type, unsigned long flags,
                            const char* options)
     : target_(target) {

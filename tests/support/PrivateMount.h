@@ -14,6 +14,9 @@ public:
     static PrivateMount smallVolume(const std::string& target);
     // `source` shown at `target`, both files or both folders.
     static PrivateMount binding(const std::string& source, const std::string& target);
+    // An overlay at `target` of the folder `lower` under `upper`, with `work` beside `upper`.
+    static PrivateMount overlay(const std::string& lower, const std::string& upper, const std::string& work,
+                                const std::string& target);
 
     ~PrivateMount();
     PrivateMount(const PrivateMount&) = delete;

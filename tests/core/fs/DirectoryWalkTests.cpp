@@ -296,6 +296,41 @@ TEST(DirectoryWalk, AnotherVolumeIsNeitherCountedNorEntered) {
     EXPECT_EQ(result.size.basis, SizeBasis::measured);
 }
 
+// A folder bound inside from elsewhere on the same volume shares the root's device; only the
+// mount tells it apart.
+TEST(DirectoryWalk, AFolderBoundInsideIsAnotherVolume) {
+    FixtureTree tree;
+    tree.file("elsewhere/big", 100'000);
+    const std::string root = tree.folder("root");
+    tree.file("root/here", 10);
+    const auto bound = PrivateMount::binding(tree.path("elsewhere"), tree.folder("root/bound"));
+    if (!bound.mounted()) GTEST_SKIP() << "no permission to bind a folder here";
+
+    const auto result = measured(root);
+    EXPECT_EQ(manifestKeys(result), (std::set<std::string>{"", "here"}));
+    EXPECT_EQ(result.size.crossDeviceSkipped, 1);
+    EXPECT_EQ(result.size.logical, ByteCount{10});
+}
+
+// An overlay reports its files on the devices of their layers, its folders on its own.
+TEST(DirectoryWalk, AnOverlayWithLayersOnOtherVolumesIsCountedWhole) {
+    FixtureTree tree;
+    const std::string lower = tree.folder("lower");
+    const auto lowerVolume = PrivateMount::smallVolume(lower);
+    if (!lowerVolume.mounted()) GTEST_SKIP() << "no permission to mount a file system here";
+    tree.file("lower/a", 10);
+    tree.file("lower/sub/b", 20);
+    const auto overlay = PrivateMount::overlay(lower, tree.folder("upper"), tree.folder("work"), tree.folder("merged"));
+    if (!overlay.mounted()) GTEST_SKIP() << "no overlay file system here";
+    tree.file("merged/c", 30);
+
+    const auto result = measured(tree.path("merged"));
+    EXPECT_EQ(manifestKeys(result), (std::set<std::string>{"", "a", "c", "sub", "sub/b"}));
+    EXPECT_EQ(result.size.fileCount, 3);
+    EXPECT_EQ(result.size.logical, ByteCount{60});
+    EXPECT_EQ(result.size.crossDeviceSkipped, 0);
+}
+
 // The counts of a result, as a child process reports them.
 std::string summary(const MeasurementResult& result) {
     std::ostringstream text;

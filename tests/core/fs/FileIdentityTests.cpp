@@ -239,6 +239,8 @@ TEST(FileIdentityComparison, SameItemAndUnchangedForRemoval) {
         {"other volume", [](FileIdentity& i) { i.device = 2; }, false, false},
         {"other inode", [](FileIdentity& i) { i.inode += 1; }, false, false},
         {"now a folder", [](FileIdentity& i) { i.fileType = FileType::directory; }, false, false},
+        {"born at another time", [](FileIdentity& i) { i.birthTime = 2.5; }, false, false},
+        {"birth time not read", [](FileIdentity& i) { i.birthTime.reset(); }, true, true},
         {"allocation, owner and mode changed",
          [](FileIdentity& i) {
              i.allocated = 8192;
@@ -250,7 +252,8 @@ TEST(FileIdentityComparison, SameItemAndUnchangedForRemoval) {
          true, true},
     };
     for (const auto& c : cases) {
-        const auto recorded = sampleIdentity();
+        auto recorded = sampleIdentity();
+        recorded.birthTime = 1.5;
         auto current = recorded;
         c.change(current);
         EXPECT_EQ(current.matches(recorded), c.matches) << c.name;
@@ -261,12 +264,18 @@ TEST(FileIdentityComparison, SameItemAndUnchangedForRemoval) {
 TEST(FileIdentityComparison, FoldersAndLinksAreJudgedByDeviceInodeAndType) {
     auto folder = sampleIdentity();
     folder.fileType = FileType::directory;
+    folder.birthTime = 86000.5;
     auto changedFolder = folder;
     changedFolder.size = 9999;
     changedFolder.modificationTime += 60;
     changedFolder.linkCount = 7;
     EXPECT_TRUE(changedFolder.matches(folder));
     EXPECT_TRUE(changedFolder.isUnchangedForRemoval(folder));
+    // Made again under the same inode number: only the birth time tells.
+    auto madeAgain = folder;
+    madeAgain.birthTime = 90000.5;
+    EXPECT_FALSE(madeAgain.matches(folder));
+    EXPECT_FALSE(madeAgain.isUnchangedForRemoval(folder));
 
     auto link = sampleIdentity();
     link.fileType = FileType::symlink;
@@ -285,6 +294,7 @@ TEST(FileIdentityJson, WritesElevenKeys) {
 
 TEST(FileIdentityJson, RoundTripKeepsTheTimeFraction) {
     auto identity = sampleIdentity();
+    identity.birthTime = 1'600'000'000.5;
     identity.modificationTime = 1'700'000'000.123456789;
     identity.device = -3;
     identity.inode = 18446744073709551615ULL;
