@@ -29,6 +29,9 @@ LocalizedMessage messageOf(const FileSystemError::Case& value) {
                 return fs::errorCloudPlaceholder(error.path);
             }
             if constexpr (std::is_same_v<C, FileSystemError::InvalidPath>) return fs::errorInvalidPath(error.path);
+            if constexpr (std::is_same_v<C, FileSystemError::StrayEntry>) {
+                return fs::errorStrayEntry(error.path, error.location);
+            }
         },
         value);
 }

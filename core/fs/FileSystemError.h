@@ -42,6 +42,13 @@ public:
         std::string path;
         bool operator==(const IdentityMismatch&) const = default;
     };
+    // What was swapped in for the item while it was moved could not be put back at `path`; it
+    // was left at `location`.
+    struct StrayEntry {
+        std::string path;
+        std::string location;
+        bool operator==(const StrayEntry&) const = default;
+    };
     // Any errno without a case of its own.
     struct Posix {
         std::string path;
@@ -59,7 +66,7 @@ public:
         bool operator==(const InvalidPath&) const = default;
     };
     using Case = std::variant<NotFound, AccessDenied, NotADirectory, IsSymlink, CrossDevice, IdentityMismatch, Posix,
-                              CloudPlaceholder, InvalidPath>;
+                              CloudPlaceholder, InvalidPath, StrayEntry>;
 
     explicit FileSystemError(Case value);
 
@@ -78,6 +85,9 @@ public:
         return FileSystemError(CloudPlaceholder{std::move(path)});
     }
     static FileSystemError invalidPath(std::string path) { return FileSystemError(InvalidPath{std::move(path)}); }
+    static FileSystemError strayEntry(std::string path, std::string location) {
+        return FileSystemError(StrayEntry{std::move(path), std::move(location)});
+    }
 
     // The case of a failing call's errno, by symbol: EPERM/EACCES, ENOENT, EXDEV, ENOTDIR and
     // ELOOP have cases of their own; anything else is posix with the code.

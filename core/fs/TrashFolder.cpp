@@ -8,6 +8,7 @@
 
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FolderChain.h"
+#include "core/fs/NumberedName.h"
 #include "core/fs/VolumeLayout.h"
 
 namespace qm {
@@ -17,7 +18,6 @@ namespace {
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr mode_t ownerOnly = 0700;
 constexpr mode_t volumeTrashes = 01333;
-constexpr int mostAttempts = 10000;
 
 // Opens folder `name` of `parentFd` without following a link, making it with `mode` first when
 // it is missing.
@@ -47,17 +47,6 @@ bool sameItem(int folderFd, const std::string& name, const std::string& path, co
 
 }  // namespace
 
-std::string numberedTrashName(const std::string& name, int attempt) {
-    if (attempt <= 1) {
-        return name;
-    }
-    const auto dot = name.rfind('.');
-    const bool hasExtension = dot != std::string::npos && dot > 0;
-    const std::string stem = hasExtension ? name.substr(0, dot) : name;
-    const std::string extension = hasExtension ? name.substr(dot) : "";
-    return stem + " " + std::to_string(attempt) + extension;
-}
-
 TrashFolder TrashFolder::open(const std::string& itemFolder, std::int64_t device, const TrashOwner& owner) {
     struct stat home {};
     const bool onHomeVolume = !owner.home.empty() && ::stat(owner.home.c_str(), &home) == 0 &&
@@ -74,6 +63,14 @@ TrashFolder TrashFolder::open(const std::string& itemFolder, std::int64_t device
         }
         const std::string trashes = (*volume == "/" ? "" : *volume) + "/.Trashes";
         const FileDescriptor trashesFd = openOrMake(openTrustedFolder(*volume).get(), ".Trashes", volumeTrashes, trashes);
+        // Shared by every user of the volume: only a root-owned, sticky one keeps them apart.
+        struct stat shared {};
+        if (::fstat(trashesFd.get(), &shared) != 0) {
+            throw FileSystemError::fromErrno(errno, trashes);
+        }
+        if (shared.st_uid != 0 || (shared.st_mode & S_ISVTX) == 0) {
+            throw FileSystemError::accessDenied(trashes);
+        }
         path = trashes + "/" + std::to_string(owner.uid);
         trash = openOrMake(trashesFd.get(), std::to_string(owner.uid), ownerOnly, path);
     }
@@ -81,7 +78,8 @@ TrashFolder TrashFolder::open(const std::string& itemFolder, std::int64_t device
     if (::fstat(trash.get(), &status) != 0) {
         throw FileSystemError::fromErrno(errno, path);
     }
-    if (status.st_uid != owner.uid) {
+    // On a shared volume, a Trash anyone else can reach into is not the owner's own.
+    if (status.st_uid != owner.uid || (!onHomeVolume && (status.st_mode & 07777) != ownerOnly)) {
         throw FileSystemError::accessDenied(path);
     }
     if (static_cast<std::int64_t>(status.st_dev) != device) {
@@ -92,26 +90,22 @@ TrashFolder TrashFolder::open(const std::string& itemFolder, std::int64_t device
 
 std::string TrashFolder::moveIn(int parentFd, const std::string& name, const std::string& displayPath,
                                 const FileIdentity& expected) const {
-    for (int attempt = 1; attempt <= mostAttempts; ++attempt) {
-        const std::string candidate = numberedTrashName(name, attempt);
-        const std::string newPath = path_ + "/" + candidate;
-        if (!sameItem(parentFd, name, displayPath, expected)) {
-            throw FileSystemError::identityMismatch(displayPath);
-        }
-        if (::renameat2(parentFd, name.c_str(), fd_.get(), candidate.c_str(), RENAME_NOREPLACE) != 0) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            throw FileSystemError::fromErrno(errno, displayPath);
-        }
-        if (!sameItem(fd_.get(), candidate, newPath, expected)) {
-            // Swapped between the check and the move: put it back where it was, if still free.
-            ::renameat2(fd_.get(), candidate.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE);
-            throw FileSystemError::identityMismatch(displayPath);
-        }
-        return newPath;
+    if (!sameItem(parentFd, name, displayPath, expected)) {
+        throw FileSystemError::identityMismatch(displayPath);
     }
-    throw FileSystemError::fromErrno(EEXIST, displayPath);
+    std::string placed;
+    if (const int error = moveUnderFreeName(parentFd, name, fd_.get(), name, placed); error != 0) {
+        throw FileSystemError::fromErrno(error, displayPath);
+    }
+    const std::string newPath = path_ + "/" + placed;
+    if (!sameItem(fd_.get(), placed, newPath, expected)) {
+        // Swapped between the check and the move: put it back where it was, if still free.
+        if (::renameat2(fd_.get(), placed.c_str(), parentFd, name.c_str(), RENAME_NOREPLACE) != 0) {
+            throw FileSystemError::strayEntry(displayPath, newPath);
+        }
+        throw FileSystemError::identityMismatch(displayPath);
+    }
+    return newPath;
 }
 
 }  // namespace qm

@@ -1,18 +1,19 @@
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/fs/FileSystemError.h"
 #include "core/fs/SafeRemover.h"
+#include "core/fs/NumberedName.h"
 #include "core/fs/TrashFolder.h"
 #include "support/FixtureTree.h"
+#include "support/PrivateMount.h"
 #include "support/Thrown.h"
 
 namespace qm {
@@ -60,11 +61,35 @@ TEST_F(TrashMove, NumbersANameThatIsTakenAndReplacesNothing) {
     EXPECT_EQ(move(tree.folder("docs/folder")), tree.path("home/.Trash/folder 2").string());
 }
 
-TEST(TrashNames, NumbersBeforeTheLastExtension) {
-    EXPECT_EQ(numberedTrashName("a.tar.gz", 1), "a.tar.gz");
-    EXPECT_EQ(numberedTrashName("a.tar.gz", 2), "a.tar 2.gz");
-    EXPECT_EQ(numberedTrashName(".profile", 3), ".profile 3");
-    EXPECT_EQ(numberedTrashName("folder", 2), "folder 2");
+TEST(NumberedName, NumbersTheStemAndFitsTheLongestName) {
+    const std::string accents = [] {
+        std::string text;
+        for (int i = 0; i < 127; ++i) text += "\u00e9";  // two bytes each
+        return text;
+    }();
+    struct Row {
+        std::string name;
+        std::uint64_t number;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"a.tar.gz", 1, "a.tar.gz"},
+        {"a.tar.gz", 2, "a.tar 2.gz"},
+        {".profile", 3, ".profile 3"},
+        {"folder", 2, "folder 2"},
+        {"Untitled", 10001, "Untitled 10001"},
+        // 254 bytes of two-byte characters and one more: the cut never splits a character.
+        {accents + "x", 2, accents.substr(0, 252) + " 2"},
+        {accents + ".txt", 2, accents.substr(0, 248) + " 2.txt"},
+        // An extension that would leave no room is part of the stem.
+        {"a." + std::string(253, 'e'), 2, "a." + std::string(251, 'e') + " 2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expected);
+        const std::string numbered = numberedName(row.name, row.number);
+        EXPECT_EQ(numbered, row.expected);
+        EXPECT_LE(numbered.size(), 255u);
+    }
 }
 
 TEST_F(TrashMove, MovesALinkItselfAndNeverItsTarget) {
@@ -107,23 +132,63 @@ TEST_F(TrashMove, RefusesATrashThatIsNotTheOwnersOwn) {
 }
 
 TEST_F(TrashMove, UsesTheTrashesFolderOfAnotherVolume) {
-    const auto volume = tree.folder("volume");
-    if (::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0) {
-        GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
-    }
+    const auto volume = testing::PrivateMount::smallVolume(tree.folder("volume"));
+    if (!volume.mounted()) GTEST_SKIP() << "cannot mount a file system here";
     const auto file = tree.file("volume/file", 10);
     std::string moved;
     EXPECT_NO_THROW(moved = move(file));
     const auto trashes = tree.path("volume/.Trashes");
     const auto expected = trashes / std::to_string(owner.uid) / "file";
-    const bool movedThere = present(expected);
-    const mode_t trashesMode = modeOf(trashes);
-    const mode_t ownMode = modeOf(trashes / std::to_string(owner.uid));
-    ::umount(volume.c_str());
     EXPECT_EQ(moved, expected.string());
-    EXPECT_TRUE(movedThere);
-    EXPECT_EQ(trashesMode, 01333u);
-    EXPECT_EQ(ownMode, 0700u);
+    EXPECT_TRUE(present(expected));
+    EXPECT_EQ(modeOf(trashes), 01333u);
+    EXPECT_EQ(modeOf(trashes / std::to_string(owner.uid)), 0700u);
+}
+
+// Others can reach into a shared folder that is not root's and sticky, or an own folder with
+// more than owner-only access: the item would not be safe there.
+TEST_F(TrashMove, RefusesATrashesFolderOthersCanTamperWith) {
+    const auto volume = testing::PrivateMount::smallVolume(tree.folder("volume"));
+    if (!volume.mounted()) GTEST_SKIP() << "cannot mount a file system here";
+    const auto file = tree.file("volume/file", 10);
+    const auto trashes = tree.folder("volume/.Trashes");
+    const auto own = tree.folder("volume/.Trashes/" + std::to_string(owner.uid));
+    struct Row {
+        std::string name;
+        uid_t trashesOwner;
+        mode_t trashesMode;
+        mode_t ownMode;
+        fs::path refused;
+    };
+    const std::vector<Row> rows = {
+        {"shared folder not root's", 1, 01333, 0700, trashes},
+        {"shared folder not sticky", 0, 0333, 0700, trashes},
+        {"own folder open to others", 0, 01333, 0755, own},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(::chown(trashes.c_str(), row.trashesOwner, 0), 0);
+        ASSERT_EQ(::chmod(trashes.c_str(), row.trashesMode), 0);
+        ASSERT_EQ(::chmod(own.c_str(), row.ownMode), 0);
+        EXPECT_EQ(thrown<FileSystemError>([&] { move(file); }), FileSystemError::accessDenied(row.refused));
+        EXPECT_TRUE(present(file));
+    }
+}
+
+TEST_F(TrashMove, ManyItemsOfOneNameNeverRunOutOfNumbers) {
+    tree.file("home/.Trash/Untitled", 1);
+    for (int number = 2; number <= 10001; ++number) {
+        tree.file("home/.Trash/Untitled " + std::to_string(number), 0);
+    }
+    EXPECT_EQ(move(tree.file("docs/Untitled", 10)), tree.path("home/.Trash/Untitled 10002").string());
+}
+
+TEST_F(TrashMove, ALongestNameThatIsTakenIsShortenedToFit) {
+    const std::string name = std::string(118, 'n') + std::string(127, 'e') + ".extension";
+    ASSERT_EQ(name.size(), 255u);
+    tree.file("home/.Trash/" + name, 1);
+    const auto moved = move(tree.file("docs/" + name, 10));
+    EXPECT_EQ(moved, tree.path("home/.Trash/" + std::string(118, 'n') + std::string(125, 'e') + " 2.extension").string());
 }
 
 }  // namespace
