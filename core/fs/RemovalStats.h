@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/model/Json.h"
 
@@ -20,11 +22,16 @@ struct RemovalStats {
     std::int64_t keptNew = 0;
     // Reviewed entries that no longer existed; a vanished folder counts its listed descendants.
     std::int64_t alreadyGone = 0;
+    // Where changed entries were kept when their own name had been taken meanwhile (a numbered
+    // name beside it) or they could not be moved back at all (in the staging folder beside the
+    // item). Each is counted in keptUnreviewed as well.
+    std::vector<std::string> keptAside = {};
 
     std::int64_t entriesRemoved() const { return filesRemoved + directoriesRemoved; }
 
     bool operator==(const RemovalStats&) const = default;
 };
-QM_JSON_RECORD(RemovalStats, filesRemoved, directoriesRemoved, bytesRemoved, keptUnreviewed, keptNew, alreadyGone)
+QM_JSON_RECORD(RemovalStats, filesRemoved, directoriesRemoved, bytesRemoved, keptUnreviewed, keptNew, alreadyGone,
+               keptAside)
 
 }  // namespace qm

@@ -34,11 +34,19 @@ using Manifest = std::map<std::string, FileIdentity>;
 // another volume or a mount inside the item are kept or counted, never removed, and the removal
 // goes on; the statistics say what happened.
 //
+// Each entry is moved by name into a private staging folder made beside the item (so the item's
+// parent must be writable), examined there and only then removed: what is removed is exactly
+// what was checked, whatever another process renames meanwhile. What turns out changed is moved
+// back, under a numbered name beside its own when that was taken meanwhile (listed in
+// `keptAside`).
+//
 // Throws FileSystemError when nothing was removed: `invalidPath` for a path that cannot be
 // normalised or "/", `isSymlink` for a link between the trusted root and the item, the error of
-// opening the parent or examining the item, `identityMismatch` when the item changed, is a
-// folder without a manifest, or no longer matches its manifest entry. Throws
-// PartialRemovalError when an unexpected error stopped the removal after something was removed.
+// opening the parent, examining the item or making the staging folder, `crossDevice` when the
+// item is itself the root of a mount, `identityMismatch` when the item changed, is a folder
+// without a manifest, or no longer matches its manifest entry. Throws PartialRemovalError when
+// an unexpected error (running out of descriptors among them) stopped the removal after
+// something was removed.
 RemovalStats removePermanently(const std::string& path, const FileIdentity& expected, const std::optional<Manifest>& manifest,
                                const std::string& trustedRoot);
 

@@ -1,11 +1,8 @@
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +11,7 @@
 #include "core/fs/PartialRemovalError.h"
 #include "core/fs/SafeRemover.h"
 #include "support/FixtureTree.h"
+#include "support/PrivateMount.h"
 #include "support/Thrown.h"
 #include "support/UnprivilegedChild.h"
 
@@ -162,18 +160,40 @@ TEST_F(SafeRemoval, RefusesPathsThatNameNoItem) {
 }
 
 TEST_F(SafeRemoval, AMountedVolumeInsideStaysAndIsNeverEntered) {
-    const auto mountPoint = tree.folder("item/a/mounted");
-    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) {
-        GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
-    }
+    const auto volume = testing::PrivateMount::smallVolume(tree.folder("item/a/mounted"));
+    if (!volume.mounted()) GTEST_SKIP() << "cannot mount a file system here";
     tree.file("item/a/mounted/inner", 3);
     // Reviewed after mounting, so the mount's own root is in the manifest as it is now.
     manifest = recordManifest(item);
     const auto stats = remove();
-    const bool innerStays = present(tree.path("item/a/mounted/inner"));
-    ::umount(mountPoint.c_str());
-    EXPECT_TRUE(innerStays);
+    EXPECT_TRUE(present(tree.path("item/a/mounted/inner")));
     EXPECT_EQ(stats.keptUnreviewed, 1);
+}
+
+// The item itself is a folder bound from elsewhere: what it shows lies outside the item.
+TEST_F(SafeRemoval, AnItemThatIsAMountRootIsRefusedUntouched) {
+    tree.file("elsewhere/precious", 100);
+    const auto bound = testing::PrivateMount::binding(tree.path("elsewhere"), tree.folder("bound"));
+    if (!bound.mounted()) GTEST_SKIP() << "cannot bind a folder here";
+    const auto path = tree.path("bound");
+    EXPECT_EQ(thrown<FileSystemError>([&] {
+                  SafeRemover::removePermanently(path, FileIdentity::lstat(path), recordManifest(path), tree.path());
+              }),
+              FileSystemError::crossDevice(path));
+    EXPECT_TRUE(present(tree.path("elsewhere/precious")));
+}
+
+// A folder removed and made again under its old inode number (ext4 hands a freed one out again
+// at once) has the reviewed device, inode and type; only its birth time tells it apart.
+TEST_F(SafeRemoval, AFolderBornAfterTheReviewStaysUnderItsOldInodeNumber) {
+    auto& reviewed = manifest.at("a/sub");
+    if (!reviewed.birthTime) GTEST_SKIP() << "this file system reports no birth times";
+    *reviewed.birthTime -= 1;
+    const auto stats = remove();
+    EXPECT_TRUE(present(tree.path("item/a/sub/two")));
+    EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 2,
+                                   .bytesRemoved = allocated("a/one") + allocated("three"),
+                                   .keptUnreviewed = 1}));
 }
 
 // A folder bound inside the item from elsewhere on the same volume has the item's device, so only
@@ -181,14 +201,8 @@ TEST_F(SafeRemoval, AMountedVolumeInsideStaysAndIsNeverEntered) {
 TEST_F(SafeRemoval, AFolderBoundInsideStaysAndItsSourceIsNeverEntered) {
     tree.file("elsewhere/precious", 100);
     const auto mountPoint = tree.folder("item/a/bound");
-    if (::mount(tree.path("elsewhere").c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-        GTEST_SKIP() << "cannot bind a folder here: " << std::strerror(errno);
-    }
-    // Unbound however the removal ends, so no mount outlives the test.
-    struct Unbind {
-        std::string path;
-        ~Unbind() { ::umount2(path.c_str(), MNT_DETACH); }
-    } const unbind{mountPoint};
+    const auto bound = testing::PrivateMount::binding(tree.path("elsewhere"), mountPoint);
+    if (!bound.mounted()) GTEST_SKIP() << "cannot bind a folder here";
     manifest = recordManifest(item);
     RemovalStats stats;
     try {
@@ -204,13 +218,19 @@ TEST_F(SafeRemoval, AFolderBoundInsideStaysAndItsSourceIsNeverEntered) {
                                    .keptUnreviewed = 1}));
 }
 
-// Runs the removal as an unprivileged user who may empty "sub" but not remove it from "top".
+// Hands `rel` to the unprivileged user of the tests.
+bool giveAway(const testing::FixtureTree& tree, const std::string& rel) {
+    return ::chown(tree.path(rel).c_str(), testing::UnprivilegedChild::kNobody, testing::UnprivilegedChild::kNobody) == 0;
+}
+
+// Runs the removal as an unprivileged user who may empty "sub" but not remove it from "top"
+// (the user's own "parent" holds the removal's staging folder).
 std::string removalStoppedInside(testing::FixtureTree& tree, int files) {
     for (int i = 0; i < files; ++i) {
-        tree.file("top/sub/f" + std::to_string(i), 10);
+        tree.file("parent/top/sub/f" + std::to_string(i), 10);
     }
-    const auto top = tree.path("top");
-    if (::chown(tree.path("top/sub").c_str(), testing::UnprivilegedChild::kNobody, testing::UnprivilegedChild::kNobody) != 0) {
+    const auto top = tree.path("parent/top");
+    if (!giveAway(tree, "parent") || !giveAway(tree, "parent/top/sub")) {
         return "chown failed";
     }
     const auto identity = FileIdentity::lstat(top);
@@ -234,10 +254,12 @@ TEST(SafeRemovalStopped, SaysHowFarItGot) {
     }
     testing::FixtureTree three;
     EXPECT_EQ(removalStoppedInside(three, 3),
-              "Removal stopped at an error after 3 items were removed: Access denied: " + three.path("top/sub").string() + " | left 2");
+              "Removal stopped at an error after 3 items were removed: Access denied: " + three.path("parent/top/sub").string() +
+                  " | left 2");
     testing::FixtureTree one;
     EXPECT_EQ(removalStoppedInside(one, 1),
-              "Removal stopped at an error after 1 item was removed: Access denied: " + one.path("top/sub").string() + " | left 2");
+              "Removal stopped at an error after 1 item was removed: Access denied: " + one.path("parent/top/sub").string() +
+                  " | left 2");
 }
 
 TEST(SafeRemovalStopped, NothingRemovedThrowsTheErrorItself) {
@@ -245,8 +267,9 @@ TEST(SafeRemovalStopped, NothingRemovedThrowsTheErrorItself) {
         GTEST_SKIP() << "needs root to run the removal as another user";
     }
     testing::FixtureTree tree;
-    tree.file("top/f", 10);
-    const auto top = tree.path("top");
+    tree.file("parent/top/f", 10);
+    ASSERT_TRUE(giveAway(tree, "parent"));
+    const auto top = tree.path("parent/top");
     const auto identity = FileIdentity::lstat(top);
     const auto manifest = recordManifest(top);
     const auto outcome = testing::UnprivilegedChild().run([&] {
@@ -257,7 +280,7 @@ TEST(SafeRemovalStopped, NothingRemovedThrowsTheErrorItself) {
             return error.description();
         }
     });
-    EXPECT_EQ(outcome.value, "Access denied: " + tree.path("top/f").string());
+    EXPECT_EQ(outcome.value, "Access denied: " + tree.path("parent/top/f").string());
 }
 
 TEST(PartialRemovalError, DescribesTheCountAndTheError) {

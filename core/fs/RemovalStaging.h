@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/fs/EntryStatus.h"
+#include "core/fs/FileDescriptor.h"
+
+namespace qm {
+
+// A private folder beside the item being removed (a fresh name in the item's parent, mode 0700)
+// that every entry is moved into by name before it is checked and removed. Once there, no other
+// process reaches it, by path or through a folder it holds open, so what was checked is exactly
+// what goes. The parent holds the item and the item holds every entry removed, all on one mount,
+// so each move is a rename within one file system. The folder is removed with the value.
+class RemovalStaging {
+public:
+    // Makes the folder in the open folder `parentFd`, which must outlive the value. Throws
+    // FileSystemError naming `parentPath` when it cannot be made.
+    RemovalStaging(int parentFd, const std::string& parentPath);
+    ~RemovalStaging();
+    RemovalStaging(const RemovalStaging&) = delete;
+    RemovalStaging& operator=(const RemovalStaging&) = delete;
+
+    // Moves entry `name` of the open folder `folderFd` in and reads what arrived. Returns 0, or
+    // the errno of the failed move or status.
+    int moveIn(int folderFd, const std::string& name, EntryStatus& arrived);
+    // Removes what arrived last (a folder with `AT_REMOVEDIR`). Returns 0 or the errno.
+    int removeArrived(int flags);
+    // Moves what arrived last back to `name` in `folderFd` or, when that name was taken
+    // meanwhile, to a free numbered name beside it. Returns the name it went back under, or
+    // empty when it could not be moved back at all (it then stays in the staging folder).
+    std::string moveBack(int folderFd, const std::string& name);
+    // The path of what arrived last, the item's parent being at `parentPath`: where an entry
+    // that could not be moved back is left.
+    std::string pathOf(const std::string& parentPath) const;
+
+private:
+    int parentFd_;
+    std::string name_;
+    FileDescriptor fd_;
+    std::string arrived_;
+    std::uint64_t moves_ = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,100 @@
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/fs/FileDescriptor.h"
+#include "core/fs/FileSystemError.h"
+#include "core/fs/PartialRemovalError.h"
+#include "core/fs/SafeRemover.h"
+#include "support/FixtureTree.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::present;
+
+// A chain of `depth` folders "d/d/d..." in `item`, a file at the bottom, and its manifest. Made
+// through descriptors: the deepest paths are far longer than a path may be.
+SafeRemover::Manifest makeDeepChain(const fs::path& item, int depth) {
+    SafeRemover::Manifest manifest;
+    manifest.emplace("", FileIdentity::lstat(item));
+    FileDescriptor folder(::open(item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string key;
+    for (int level = 0; level < depth; ++level) {
+        key += key.empty() ? "d" : "/d";
+        EXPECT_EQ(::mkdirat(folder.get(), "d", 0755), 0);
+        manifest.emplace(key, FileIdentity::fstatat(folder.get(), "d", key));
+        folder = FileDescriptor(::openat(folder.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    FileDescriptor file(::openat(folder.get(), "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    manifest.emplace(key + "/bottom", FileIdentity::fstatat(folder.get(), "bottom", key));
+    return manifest;
+}
+
+// Runs `body` on a thread whose stack is `bytes` large, as a worker thread's may be.
+void runOnStackOf(std::size_t bytes, const std::function<void()>& body) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(::pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(::pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
+    ::pthread_join(thread, nullptr);
+    ::pthread_attr_destroy(&attributes);
+}
+
+TEST(SafeRemovalDepth, RemovesADeepTreeOnASmallStack) {
+    testing::FixtureTree tree;
+    const auto item = tree.folder("item");
+    const auto manifest = makeDeepChain(item, 1500);
+    std::optional<RemovalStats> stats;
+    runOnStackOf(256 * 1024, [&] {
+        stats = SafeRemover::removePermanently(item, FileIdentity::lstat(item), manifest, tree.path());
+    });
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(*stats, (RemovalStats{.filesRemoved = 1, .directoriesRemoved = 1501}));
+    EXPECT_FALSE(present(item));
+    EXPECT_TRUE(fs::is_empty(tree.path()));
+}
+
+// One descriptor stays open per level; running out of them stops the removal with an error.
+TEST(SafeRemovalDepth, RunningOutOfDescriptorsIsAnError) {
+    testing::FixtureTree tree;
+    const auto item = tree.folder("item");
+    const auto manifest = makeDeepChain(item, 300);
+    rlimit limits{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+    rlimit lowered = limits;
+    lowered.rlim_cur = 128;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::optional<FileSystemError> error;
+    try {
+        SafeRemover::removePermanently(item, FileIdentity::lstat(item), manifest, tree.path());
+    } catch (const FileSystemError& thrown) {
+        error = thrown;
+    }
+    ::setrlimit(RLIMIT_NOFILE, &limits);
+    ASSERT_TRUE(error);
+    const auto* posix = std::get_if<FileSystemError::Posix>(&error->value());
+    ASSERT_NE(posix, nullptr) << error->description();
+    EXPECT_EQ(posix->code, EMFILE);
+    EXPECT_TRUE(present(item / "d"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(tree.path()), fs::directory_iterator()), 1);  // no staging left
+}
+
+}  // namespace
+}  // namespace qm
