@@ -11,11 +11,14 @@
 namespace qm::CleanupRules {
 namespace {
 
-// The checks of the unit's own rule, whatever the generic checks found.
+// The checks of the unit's own rule, whatever the generic checks found. A shape without checks of
+// its own is refused: the generic checks alone never prove a unit is what its tool keeps.
 void kindChecks(Check& check) {
     if (const auto* maestro = std::get_if<CleanupUnit::MaestroCache>(&check.unit.shape.value)) {
         checkMaestroCache(maestro->build, maestro->derivedData, maestro->cache, check);
+        return;
     }
+    check.addBlocker(LocalizedMessage::verbatim("Tide Well cannot yet verify this kind of item, so it stays."));
 }
 
 void checkReviewMatches(Check& check, const ContentInspection& inspection) {

@@ -17,6 +17,13 @@ using testing::ruleNow;
 
 const std::string unitRelative = ".cache/selenium/manager/0.4.15";
 const std::string changedRecently = "It changed in the last 10 minutes; a download or build may still be writing it.";
+const std::string notVerifiable = "Tide Well cannot yet verify this kind of item, so it stays.";
+
+// The blockers without the refusal of a unit whose own checks are missing.
+std::vector<std::string> genericBlockers(std::vector<std::string> blockers) {
+    std::erase(blockers, notVerifiable);
+    return blockers;
+}
 
 // One Selenium Manager download in a fixture home, every entry last changed an hour before now.
 struct Situation {
@@ -136,21 +143,16 @@ TEST(GenericChecks, EachCheckAddsItsOwnTexts) {
         row.arrange(situation);
         const auto assessment =
             CleanupRules::assess(situation.unit, situation.manifest, situation.inspection, situation.env);
-        EXPECT_EQ(assessment.blockerTexts(), row.blockers) << row.name;
-        EXPECT_EQ(assessment.evidence.has_value(), row.blockers.empty()) << row.name;
-        EXPECT_EQ(assessment.permitsRemoval(), row.blockers.empty()) << row.name;
+        EXPECT_EQ(genericBlockers(assessment.blockerTexts()), row.blockers) << row.name;
     }
 }
 
-TEST(GenericChecks, EvidenceRecordsTheUnitAtTheEnvironmentsTime) {
+TEST(GenericChecks, AUnitWhoseRuleHasNoChecksOfItsOwnIsRefusedEvenWhenNothingElseStandsInTheWay) {
     Situation situation;
     const auto assessment = CleanupRules::assess(situation.unit, situation.manifest, {}, situation.env);
-    ASSERT_TRUE(assessment.evidence.has_value());
-    EXPECT_EQ(assessment.evidence->rule, CleanupRuleKind::seleniumDownload);
-    EXPECT_EQ(assessment.evidence->root, situation.unit.path);
-    EXPECT_EQ(assessment.evidence->rootIdentity, situation.manifest.at(""));
-    EXPECT_EQ(assessment.evidence->assessedAt, ruleNow);
-    EXPECT_EQ(assessment.evidence->version, 1);
+    EXPECT_EQ(assessment.blockerTexts(), std::vector<std::string>{notVerifiable});
+    EXPECT_FALSE(assessment.evidence.has_value());
+    EXPECT_FALSE(assessment.permitsRemoval());
 }
 
 }  // namespace

@@ -69,6 +69,10 @@ TEST_F(MaestroCacheRuleTest, AVerifiedCacheGetsEvidenceWithItsReferencesAndFacts
                                         "Xcode's build records (XCBuildData) are beside it.",
                                         "Every file inside is one Xcode keeps in ModuleCache.noindex."}));
     ASSERT_TRUE(assessment.evidence.has_value());
+    EXPECT_EQ(assessment.evidence->rule, CleanupRuleKind::maestroDriverCache);
+    EXPECT_EQ(assessment.evidence->root, unitPath);
+    EXPECT_EQ(assessment.evidence->assessedAt, ruleNow);
+    EXPECT_EQ(assessment.evidence->version, 1);
     const auto& references = assessment.evidence->references;
     ASSERT_EQ(references.size(), 2u);
     EXPECT_EQ(references[0].path, derivedPath + "/Build/Intermediates.noindex/XCBuildData");
