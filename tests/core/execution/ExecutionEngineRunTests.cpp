@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "core/catalog/L.h"
+#include "tests/core/execution/ExecutionEngineFixture.h"
+#include "tests/support/FileContents.h"
+
+namespace qm {
+namespace {
+
+using testing::EngineFixture;
+using testing::present;
+
+class AnsweringQuitRequester final : public AppQuitRequesting {
+public:
+    bool answer = true;
+    std::vector<std::string> asked;
+    std::function<void()> onAsk = [] {};
+    bool requestQuit(const std::string& displayName, std::int32_t) override {
+        asked.push_back(displayName);
+        onAsk();
+        return answer;
+    }
+};
+
+ProcessOwner ownerNamed(std::optional<std::string> name, std::string process, bool blocks = false) {
+    return ProcessOwner{std::move(name), {std::move(process)}, {}, {}, {}, {}, blocks, LocalizedMessage::verbatim("Quit it.")};
+}
+
+RunningProcess process(std::int32_t pid, std::string name) { return RunningProcess{pid, 1, 0, std::move(name), {}}; }
+
+Restriction shownAtReview(std::string name) {
+    return Restriction{Restriction::RunningProcess{std::move(name), 0, LocalizedMessage::verbatim("Quit it.")}};
+}
+
+TEST(ExecutionEngineOwners, DecideByRunningProgramsAndQuitRequests) {
+    const struct Case {
+        std::string name;
+        std::vector<ProcessOwner> owners;
+        std::vector<RunningProcess> running;
+        std::vector<Restriction> restrictions;
+        bool allowQuit;
+        bool answer;
+        int endsAfterPolls;  // the owners' processes end after this many sleeps; -1 never
+        std::optional<std::string> expected;
+        std::vector<std::string> asked;
+        std::size_t sleeps;
+    } cases[] = {
+        {"nothing runs", {ownerNamed("Editor", "editor")}, {}, {}, true, true, -1, std::nullopt, {}, 0},
+        {"blocking owner without a name",
+         {ownerNamed(std::nullopt, "builder", true), ownerNamed("Other", "other", true)},
+         {process(7, "builder"), process(8, "other")},
+         {}, true, true, -1, "builder (pid 7) is running. Quit it.", {}, 0},
+        {"quitting not allowed", {ownerNamed("Editor", "editor")}, {process(5, "editor")}, {}, false, true, -1,
+         "Editor is running now. Quit it, then review the item again.", {}, 0},
+        {"started after the review", {ownerNamed("Editor", "editor")}, {process(5, "editor")},
+         {Restriction{Restriction::RunningProcess{"Editor", 0, LocalizedMessage::verbatim("Other action.")}}}, true, true,
+         -1, "Editor started after the review. Quit it, then review the item again.", {}, 0},
+        {"both quit at once", {ownerNamed("Editor", "editor"), ownerNamed("Viewer", "viewer")},
+         {process(5, "editor"), process(6, "viewer")}, {shownAtReview("Editor"), shownAtReview("Viewer")}, true, true, 0,
+         std::nullopt, {"Editor", "Viewer"}, 0},
+        {"every answer false", {ownerNamed("Editor", "editor")}, {process(5, "editor")}, {shownAtReview("Editor")}, true,
+         false, -1, "Editor is still running (quit was not completed).", {"Editor"}, 0},
+        {"ends two seconds in", {ownerNamed("Editor", "editor")}, {process(5, "editor")}, {shownAtReview("Editor")}, true,
+         true, 8, std::nullopt, {"Editor"}, 8},
+        {"never ends within the grace", {ownerNamed("Editor", "editor")}, {process(5, "editor")},
+         {shownAtReview("Editor")}, true, true, -1, "Editor is still running (quit was not completed).", {"Editor"}, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture fixture;
+        fixture.processes->processes = c.running;
+        auto requester = std::make_shared<AnsweringQuitRequester>();
+        requester->answer = c.answer;
+        // 0: each process ends when it is asked to quit, once both were asked.
+        if (c.endsAfterPolls == 0) {
+            requester->onAsk = [&] {
+                if (requester->asked.size() == c.running.size()) fixture.processes->processes.clear();
+            };
+        }
+        auto options = fixture.options();
+        options.quitRequester = requester;
+        fixture.onSleep = [&] {
+            if (c.endsAfterPolls > 0 && fixture.sleeps.size() == static_cast<std::size_t>(c.endsAfterPolls)) {
+                fixture.processes->processes.clear();
+            }
+        };
+        ExecutionEngine engine(fixture.services());
+        const auto reason = engine.checkOwners(c.owners, c.restrictions, fixture.home + "/x", options, c.allowQuit, false);
+        EXPECT_EQ(reason ? std::optional(reason->english) : std::nullopt, c.expected);
+        EXPECT_EQ(requester->asked, c.asked);
+        EXPECT_EQ(fixture.sleeps.size(), c.sleeps);
+    }
+}
+
+TEST(ExecutionEngineOwners, AnUnreadableProcessListRefusesOnlyRuleUnits) {
+    EngineFixture fixture;
+    fixture.processes->observation = ProcessObservation::unavailable(LocalizedMessage::verbatim("no /proc"));
+    ExecutionEngine engine(fixture.services());
+    const auto options = fixture.options();
+    EXPECT_EQ(engine.checkOwners({}, {}, fixture.home + "/x", options, true, true)->english,
+              "Tide Well could not see the running processes (no /proc), so it cannot rule out that one uses it. "
+              "Nothing was removed.");
+    EXPECT_EQ(engine.checkOwners({}, {}, fixture.home + "/x", options, true, false), std::nullopt);
+}
+
+DeletionPlan planOf(std::vector<PlanItem> items) {
+    DeletionPlan plan;
+    plan.id = Uuid::random();
+    plan.items = std::move(items);
+    plan.digest = DeletionPlan::computeDigest(plan.items);
+    return plan;
+}
+
+std::vector<std::string> journalLines(const EngineFixture& fixture) {
+    const auto text = testing::contentsOf(fixture.tree.path("journal.jsonl"));
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (auto end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+TEST(ExecutionEngineRun, CancelBetweenItemsLeavesTheRestUntouchedWithoutEventsOrLines) {
+    EngineFixture fixture;
+    fixture.freeSpace->available = {100, 400};
+    std::vector<PlanItem> items;
+    for (const auto* name : {"a", "b", "c"}) {
+        fixture.folder(name);
+        items.push_back(fixture.reviewedItem(name));
+    }
+    ExecutionEngine engine(fixture.services());
+    std::vector<std::string> events;
+    const auto report = engine.execute(planOf(items), fixture.options(), [&](ExecutionEvent event) {
+        events.push_back(std::visit([](const auto& value) { return std::string(typeid(value).name()); }, event.value));
+        if (std::holds_alternative<ExecutionEvent::ItemFinished>(event.value)) engine.cancel();
+    });
+    EXPECT_EQ(events.size(), 3u);  // started, itemStarted, itemFinished
+    ASSERT_EQ(report.results.size(), 3u);
+    EXPECT_TRUE(report.results[0].outcome.is<ItemOutcome::Removed>());
+    EXPECT_TRUE(report.results[1].outcome.is<ItemOutcome::Cancelled>());
+    EXPECT_TRUE(report.results[2].outcome.is<ItemOutcome::Cancelled>());
+    EXPECT_TRUE(report.wasCancelled);
+    EXPECT_EQ(report.measuredFreeSpaceChange(), 300);
+    EXPECT_FALSE(present(fixture.home + "/a"));
+    EXPECT_TRUE(present(fixture.home + "/b"));
+    EXPECT_TRUE(present(fixture.home + "/c"));
+    const auto lines = journalLines(fixture);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("\"event\": \"started\""), std::string::npos);
+    EXPECT_NE(lines[1].find("\"removed\""), std::string::npos);
+    EXPECT_NE(lines[2].find("\"succeeded\": \"1\""), std::string::npos);
+}
+
+TEST(ExecutionEngineRun, AJournalThatCannotBeWrittenStopsNothingAndIsReported) {
+    EngineFixture fixture;
+    fixture.journal = std::make_shared<ExecutionJournal>(fixture.tree.path("missing/journal.jsonl").string());
+    fixture.folder("a");
+    const auto item = fixture.reviewedItem("a");
+    ExecutionEngine engine(fixture.services());
+    const auto stream = engine.run(planOf({item}), fixture.options());
+    std::vector<ExecutionEvent> events;
+    while (auto event = stream->next()) events.push_back(std::move(*event));
+    ASSERT_EQ(events.size(), 4u);
+    const auto& finished = std::get<ExecutionEvent::Finished>(events.back().value);
+    EXPECT_TRUE(finished.journalFailed);
+    ASSERT_EQ(finished.report.results.size(), 1u);
+    EXPECT_TRUE(finished.report.results[0].outcome.is<ItemOutcome::Removed>());
+    EXPECT_FALSE(finished.report.freeSpaceBefore.has_value());
+}
+
+TEST(ExecutionEngineRun, AnEmptyPlanWritesStartedAndFinished) {
+    EngineFixture fixture;
+    ExecutionEngine engine(fixture.services());
+    const auto plan = planOf({});
+    const auto report = engine.execute(plan, fixture.options(), [](ExecutionEvent) {});
+    EXPECT_TRUE(report.results.empty());
+    EXPECT_FALSE(report.wasCancelled);
+    const auto lines = journalLines(fixture);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "{   \"at\": \"2026-01-02T03:04:05Z\",   \"digest\": \"" + plan.digest +
+                            "\",   \"event\": \"started\",   \"plan\": \"" + plan.id.text() + "\" }");
+    EXPECT_EQ(lines[1], "{   \"event\": \"finished\",   \"failed\": \"0\",   \"plan\": \"" + plan.id.text() +
+                            "\",   \"skipped\": \"0\",   \"succeeded\": \"0\" }");
+}
+
+}  // namespace
+}  // namespace qm
