@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -157,18 +158,36 @@ void removeTree(const fs::path& root) {
     removeEntry(parent.get(), root.filename().string(), status.st_dev, root.string());
 }
 
+// Whether the file system of `folder` keeps user extended attributes; asks by writing one.
+bool keepsUserAttributes(const fs::path& folder) {
+    constexpr const char* probe = "user.quillmoor.test-probe";
+    if (::setxattr(folder.c_str(), probe, "", 0, 0) != 0) {
+        if (errno == ENOTSUP) return false;
+        throwErrno("setxattr " + folder.string());
+    }
+    ::removexattr(folder.c_str(), probe);
+    return true;
+}
+
 }  // namespace
 
-FixtureTree::FixtureTree() {
+FixtureTree::FixtureTree(Placement placement) {
     const char* tmpdir = std::getenv("TMPDIR");
-    const fs::path base = tmpdir != nullptr && *tmpdir != '\0' ? fs::path(tmpdir) : fs::path("/tmp");
-    std::string pattern = (base / "quillmoor-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throwErrno("mkdtemp " + pattern);
+    const fs::path temporary = tmpdir != nullptr && *tmpdir != '\0' ? fs::path(tmpdir) : fs::path("/tmp");
+    std::vector<fs::path> bases{temporary};
+    if (placement == Placement::keepingUserAttributes) bases.emplace_back("/var/tmp");
+    for (const fs::path& base : bases) {
+        std::string pattern = (base / "quillmoor-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throwErrno("mkdtemp " + pattern);
+        }
+        // Canonical, so paths the code under test resolves compare equal to the fixture's own.
+        root_ = fs::canonical(pattern);
+        chmod({}, kFolderMode);
+        if (placement == Placement::temporaryFolder || keepsUserAttributes(root_)) return;
+        removeTree(root_);
     }
-    // Canonical, so paths the code under test resolves compare equal to the fixture's own.
-    root_ = fs::canonical(pattern);
-    chmod({}, kFolderMode);
+    throw std::runtime_error("neither " + temporary.string() + " nor /var/tmp keeps user extended attributes");
 }
 
 FixtureTree::~FixtureTree() {

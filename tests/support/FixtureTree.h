@@ -23,7 +23,12 @@ namespace qm::testing {
 // throw std::system_error (or std::invalid_argument for a bad `rel`).
 class FixtureTree {
 public:
-    FixtureTree();
+    // Where the tree is made: under $TMPDIR (or /tmp), or, for a test that writes user extended
+    // attributes, under the first of those and /var/tmp whose file system keeps them (tmpfs
+    // does only from Linux 6.6 on).
+    enum class Placement { temporaryFolder, keepingUserAttributes };
+
+    explicit FixtureTree(Placement placement = Placement::temporaryFolder);
     ~FixtureTree();
     FixtureTree(const FixtureTree&) = delete;
     FixtureTree& operator=(const FixtureTree&) = delete;

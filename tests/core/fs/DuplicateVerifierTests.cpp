@@ -86,7 +86,8 @@ protected:
         return verdict.get();
     }
 
-    testing::FixtureTree tree;
+    // Some tests give the files user extended attributes.
+    testing::FixtureTree tree{testing::FixtureTree::Placement::keepingUserAttributes};
     std::shared_ptr<HashCache> cache = std::make_shared<HashCache>(std::nullopt);
     DuplicateVerifier verifier{2, cache};
     ScanControl control;

@@ -27,7 +27,7 @@ void setAttribute(const std::filesystem::path& path, const std::string& name, co
 }
 
 TEST(ExtendedAttributesList, ReadsTheUserNamespaceWithoutItsPrefix) {
-    testing::FixtureTree tree;
+    testing::FixtureTree tree(testing::FixtureTree::Placement::keepingUserAttributes);
     const auto path = tree.file("file", "x");
     EXPECT_EQ(ExtendedAttributes::list(path), AttributeSet{});
 
@@ -41,7 +41,7 @@ TEST(ExtendedAttributesList, ReadsTheUserNamespaceWithoutItsPrefix) {
 }
 
 TEST(ExtendedAttributesList, ReadsALinkItselfAndNamesTheMissingPath) {
-    testing::FixtureTree tree;
+    testing::FixtureTree tree(testing::FixtureTree::Placement::keepingUserAttributes);
     const auto target = tree.file("target", "x");
     setAttribute(target, "user.tag", "red");
     const auto link = tree.symlink("link", "target");
