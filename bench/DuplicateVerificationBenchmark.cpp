@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "BenchmarkSupport.h"
+#include "core/base/FileDescriptor.h"
 #include "core/fs/DuplicateVerifier.h"
-#include "core/fs/FileDescriptor.h"
 #include "core/fs/HashCache.h"
 #include "core/fs/ScanControl.h"
 

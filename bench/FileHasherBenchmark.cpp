@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "BenchmarkSupport.h"
-#include "core/fs/FileDescriptor.h"
+#include "core/base/FileDescriptor.h"
 #include "core/fs/FileHasher.h"
 
 int main(int argc, char** argv) {

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const ProtectionEngine engine(MusicProductionProfile::profile(folder), {}, folder);
-    auto policy = engine.descendantPolicy(folder, ContentRole::generic, {});
+    auto policy = std::make_shared<DescendantPolicy>(engine.descendantPolicy(folder, ContentRole::generic, {}));
 
     MeasurementResult result;
     const double seconds = bench::secondsOf([&] {

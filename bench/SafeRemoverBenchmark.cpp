@@ -8,6 +8,7 @@
 
 #include "BenchmarkSupport.h"
 #include "ManifestRecorder.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/SafeRemover.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
         bench::run({"python3", QUILLMOOR_MAKE_TREE, "home", tree, "--files", "100000", "--jobs", "8"});
     }
     const auto manifest = testing::recordManifest(ours);
-    const auto identity = FileIdentity::lstat(ours);
+    const auto identity = lstatIdentity(ours);
     ::sync();
 
     RemovalStats stats;

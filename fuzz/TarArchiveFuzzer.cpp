@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "core/fs/FileDescriptor.h"
+#include "core/base/FileDescriptor.h"
 #include "core/fs/TarArchive.h"
 #include "core/fs/TarArchiveFields.h"
 #include "core/fs/TarArchiveParser.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/fs/DirectoryContext.h"
 #include "core/protection/DescendantPolicy.h"
-#include "core/protection/DirectoryContext.h"
 #include "core/protection/ProtectionEngine.h"
 
 namespace qm::bench {

@@ -243,7 +243,7 @@ def namespace_tree(entries):
 def header(entries):
     lines = ["// Generated from core/catalog/messages by generate_catalog.py; edit the data files instead.",
              "#pragma once", "", "#include <cstdint>", "#include <string_view>", "#include <vector>", "",
-             '#include "core/model/LocalizedMessage.h"', "", "namespace qm::L {", ""]
+             '#include "core/catalog/LocalizedMessage.h"', "", "namespace qm::L {", ""]
 
     def emit(node, indent):
         for name in sorted(key for key in node if key is not None):
@@ -263,7 +263,7 @@ def header(entries):
 def source(entries, name):
     lines = [f"// Generated from core/catalog/messages/{name} by generate_catalog.py.", "",
              '#include "core/catalog/L.h"', "", "#include <string>", "#include <utility>", "",
-             '#include "core/model/NumberFormatting.h"', "", "namespace qm {", ""]
+             '#include "core/catalog/NumberFormatting.h"', "", "namespace qm {", ""]
     for entry in entries:
         scope = "L::" + "::".join(identifier(part) for part in entry.namespace)
         lines.append(entry.definition(scope))

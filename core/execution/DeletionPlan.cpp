@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <variant>
 
-#include "core/fs/Sha256.h"
-#include "core/model/Hashing.h"
+#include "core/base/Hashing.h"
+#include "core/base/Sha256.h"
 #include "core/model/SizeMeasurement.h"
 
 namespace qm {

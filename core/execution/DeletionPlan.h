@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/base/Timestamp.h"
 #include "core/execution/PlanItem.h"
 #include "core/execution/PlanRejection.h"
 #include "core/model/ByteCount.h"
 #include "core/model/Json.h"
-#include "core/model/Timestamp.h"
 #include "core/model/Uuid.h"
 
 namespace qm {

@@ -6,7 +6,7 @@
 #include "core/catalog/L.h"
 #include "core/execution/PathContainment.h"
 #include "core/fs/PathPolicy.h"
-#include "core/protection/ProtectionPaths.h"
+#include "core/fs/ProtectionPaths.h"
 #include "core/model/InspectionGapMessages.h"
 
 namespace qm {

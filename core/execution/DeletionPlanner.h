@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/base/Timestamp.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/execution/DeletionPlan.h"
 #include "core/execution/PlanCleanupRules.h"
 #include "core/execution/PlanKeepContext.h"
@@ -16,9 +18,7 @@
 #include "core/model/CandidateID.h"
 #include "core/model/CleanupBrake.h"
 #include "core/model/DeletionMethod.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/model/ReviewedContent.h"
-#include "core/model/Timestamp.h"
 #include "core/plugins/PluginLocations.h"
 #include "core/protection/ProtectionEngine.h"
 

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/execution/CancelFlag.h"
 #include "core/execution/DeletionPlan.h"
 #include "core/execution/ExecutionEventStream.h"
@@ -24,15 +25,14 @@
 #include "core/execution/PlanPluginRules.h"
 #include "core/execution/PluginBundleRechecking.h"
 #include "core/execution/ToolItemRoutines.h"
-#include "core/execution/UserIdentity.h"
-#include "core/fs/FileIdentity.h"
 #include "core/fs/FreeSpaceMetering.h"
 #include "core/model/ContentInspection.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/model/ProcessOwner.h"
 #include "core/model/Restriction.h"
 #include "core/model/ReviewedContent.h"
+#include "core/model/UserIdentity.h"
 #include "core/protection/ProcessInspecting.h"
 #include "core/protection/ProtectionEngine.h"
 #include "core/protection/RunningProcess.h"

@@ -4,7 +4,7 @@
 #include "core/execution/DeletionPlanner.h"
 #include "core/execution/ExecutionEngine.h"
 #include "core/fs/PathPolicy.h"
-#include "core/protection/ProtectionPaths.h"
+#include "core/fs/ProtectionPaths.h"
 
 namespace qm {
 

@@ -3,7 +3,7 @@
 #include "core/fs/CancellationError.h"
 #include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/PathPolicy.h"
-#include "core/protection/ProtectionPaths.h"
+#include "core/fs/ProtectionPaths.h"
 
 namespace qm {
 

@@ -1,10 +1,10 @@
 #include <algorithm>
 
+#include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
 #include "core/execution/DeletionPlanner.h"
 #include "core/execution/ExecutionEngine.h"
 #include "core/protection/ProcessOwnerMatching.h"
-#include "core/protection/UnicodeText.h"
 
 namespace qm {
 

@@ -4,6 +4,7 @@
 #include "core/execution/DeletionPlanner.h"
 #include "core/execution/ExecutionEngine.h"
 #include "core/fs/DuplicateVerifier.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/PartialRemovalError.h"
 #include "core/fs/PathPolicy.h"
@@ -127,7 +128,7 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
         if (const auto link = PathPolicy::symlinkedComponent(parentOf(path), options.trustedRoot)) {
             return Outcome::skipped(L::exec::reasonSymlinkAppeared(*link));
         }
-        current = FileIdentity::lstat(path);
+        current = lstatIdentity(path);
     } catch (const std::exception& error) {
         return lookupFailure(error);
     }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/fs/FileDescriptor.h"
+#include "core/base/FileDescriptor.h"
 #include "core/model/Json.h"
 
 namespace qm {

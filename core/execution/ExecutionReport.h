@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/base/Timestamp.h"
 #include "core/execution/ItemResult.h"
 #include "core/fs/FreeSpaceSample.h"
 #include "core/model/ByteCount.h"
 #include "core/model/Json.h"
-#include "core/model/Timestamp.h"
 #include "core/model/Uuid.h"
 
 namespace qm {

@@ -5,10 +5,10 @@
 #include <string>
 #include <variant>
 
+#include "core/base/Hashing.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/ByteCount.h"
-#include "core/model/Hashing.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 
 namespace qm {
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "core/base/Hashing.h"
+#include "core/base/Timestamp.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/execution/ItemOutcome.h"
 #include "core/model/CandidateID.h"
 #include "core/model/DeletionMethod.h"
-#include "core/model/Hashing.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
-#include "core/model/Timestamp.h"
 
 namespace qm {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/model/Hashing.h"
+#include "core/base/Hashing.h"
 
 namespace qm {
 

@@ -3,9 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "core/fs/FileIdentity.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/CleanupRuleEvidence.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/rules/CleanupRuleChecking.h"
 
 namespace qm {

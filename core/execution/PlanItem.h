@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/FileIdentity.h"
 #include "core/execution/OutOfLine.h"
 #include "core/model/ByteCount.h"
 #include "core/model/CandidateID.h"
@@ -14,8 +13,8 @@
 #include "core/model/DeletionMethod.h"
 #include "core/model/DuplicateInfo.h"
 #include "core/model/ExecutionPrecondition.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/model/Permission.h"
 #include "core/model/PluginBundleEvidence.h"
 #include "core/model/ProcessOwner.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/PluginFormat.h"
 
 namespace qm {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/fs/FileIdentity.h"
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/PluginBundleEvidence.h"
 #include "core/model/PluginFormat.h"
 #include "core/plugins/PluginLocations.h"

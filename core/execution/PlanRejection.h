@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/CandidateID.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 
 namespace qm {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/execution/PlanItem.h"
 #include "core/execution/PlanPluginRules.h"
 #include "core/fs/MeasurementResult.h"
 #include "core/model/ContentInspection.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/protection/ProcessSnapshot.h"
 
 namespace qm {

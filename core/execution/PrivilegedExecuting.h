@@ -5,7 +5,7 @@
 
 #include "core/execution/ItemOutcome.h"
 #include "core/execution/PlanItem.h"
-#include "core/fs/FileIdentity.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/ReviewedContent.h"
 
 namespace qm {

@@ -3,9 +3,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/base/Hashing.h"
 #include "core/execution/PathContainment.h"
 #include "core/fs/PathPolicy.h"
-#include "core/model/Hashing.h"
 
 namespace qm {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 #include "core/execution/UserEnvironmentError.h"
-#include "core/execution/UserIdentity.h"
+#include "core/model/UserIdentity.h"
 
 // Builds user identities from the system's user and group databases. No state and no cache:
 // every call reads the databases afresh (with their thread-safe forms), so a change of group

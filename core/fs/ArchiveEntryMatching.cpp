@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <variant>
 
+#include "core/base/UnicodeText.h"
 #include "core/fs/ArchiveFormat.h"
-#include "core/protection/UnicodeText.h"
 
 namespace qm::ArchiveInspector {
 namespace {
@@ -27,9 +27,9 @@ bool isZipPackage(std::string_view name) { return zipPackageExtensions().contain
 
 }  // namespace
 
-EntryMatches matchEntries(const DescendantPolicy& policy, const std::string& archivePath,
+EntryMatches matchEntries(const EntryJudging& judging, const std::string& archivePath,
                           const std::vector<std::string>& entries, const std::optional<DirectoryContext>& context) {
-    const DirectoryContext base = context.value_or(DirectoryContext{.role = policy.role});
+    const DirectoryContext base = context.value_or(DirectoryContext{.role = judging.rootRole()});
     const bool archiveIsPackage = isZipPackage(archivePath) || base.insidePackage;
     EntryMatches matches;
     std::unordered_set<std::string> evaluated;
@@ -48,7 +48,7 @@ EntryMatches matchEntries(const DescendantPolicy& policy, const std::string& arc
             DirectoryContext pieceContext = base;
             pieceContext.insidePackage = insidePackage;
             std::string path = archivePath + "/" + prefix;
-            const EntryVerdict verdict = policy.classify(path, pieces[index], isFolder, pieceContext);
+            const EntryVerdict verdict = judging.classify(path, pieces[index], isFolder, pieceContext);
             if (const auto* protected_ = std::get_if<EntryVerdict::Protected>(&verdict.value)) {
                 matches.protectedMatches.push_back({std::move(path), protected_->ruleID, protected_->reason});
             } else if (const auto* review = std::get_if<EntryVerdict::Review>(&verdict.value)) {

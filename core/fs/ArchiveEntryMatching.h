@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/fs/DirectoryContext.h"
+#include "core/fs/EntryJudging.h"
 #include "core/model/ProtectedMatch.h"
-#include "core/protection/DescendantPolicy.h"
-#include "core/protection/DirectoryContext.h"
 
 namespace qm::ArchiveInspector {
 
@@ -24,8 +24,8 @@ struct EntryMatches {
 // piece as the name. Prefixes with a piece after them are folders, and so is an entry ending in
 // "/". Everything at or below a ZIP-based package (jar, whl, war...) counts as inside a package,
 // and so does the whole archive when it is one or lies in one. `context` is that of the folder
-// holding the archive; without one, a context of the policy's role is used.
-EntryMatches matchEntries(const DescendantPolicy& policy, const std::string& archivePath,
+// holding the archive; without one, a context of the judged root's role is used.
+EntryMatches matchEntries(const EntryJudging& judging, const std::string& archivePath,
                           const std::vector<std::string>& entries, const std::optional<DirectoryContext>& context);
 
 // The name of the one application at the top level of the entries ("App.app" for "App.app/..."),

@@ -1,7 +1,7 @@
 #include "core/fs/ArchiveFormat.h"
 
-#include "core/protection/EntryNames.h"
-#include "core/protection/UnicodeText.h"
+#include "core/base/NameText.h"
+#include "core/base/UnicodeText.h"
 
 namespace qm::ArchiveInspector {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/catalog/L.h"
-#include "core/model/NumberFormatting.h"
+#include "core/catalog/NumberFormatting.h"
 
 namespace qm::ArchiveInspector {
 

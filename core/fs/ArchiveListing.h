@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 
 namespace qm::ArchiveInspector {
 

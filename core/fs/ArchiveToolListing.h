@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/fs/ArchiveListing.h"
-#include "core/protection/ToolRunning.h"
+#include "core/fs/ToolRunning.h"
 
 // Listings of archives the system does not read itself, through a listing tool run by the tool
 // runner: tar-family and xip archives through bsdtar, installer packages through pkgutil. Only

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "core/fs/FileDescriptor.h"
+#include "core/base/FileDescriptor.h"
 #include "core/fs/FileSystemError.h"
 
 namespace qm::AtomicFile {

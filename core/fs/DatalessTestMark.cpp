@@ -8,8 +8,8 @@
 #include <set>
 #include <utility>
 
-#include "core/fs/FileIdentity.h"
 #include "core/fs/FileSystemError.h"
+#include "core/model/FileIdentity.h"
 
 namespace qm {
 namespace {

@@ -29,15 +29,15 @@ bool DirectoryMeasurer::isPackagePath(std::string_view path) {
 }
 
 MeasurementResult DirectoryMeasurer::measure(const std::string& path, const MeasureOptions& options,
-                                             const ScanControl* control, std::optional<DescendantPolicy> policy,
+                                             const ScanControl* control, std::shared_ptr<const EntryJudging> judging,
                                              std::vector<std::string> excluding, bool recordManifest,
                                              const std::stop_token& stop) const {
     auto job = std::make_shared<WalkJob>(control != nullptr ? control->signal() : nullptr);
     const Timestamp startedAt = std::chrono::system_clock::now();
     // The body may outlive this call on a walk given up on, so it owns copies of everything.
-    auto body = [measurer = *this, path, options, job, policy = std::move(policy), excluding = std::move(excluding),
+    auto body = [measurer = *this, path, options, job, judging = std::move(judging), excluding = std::move(excluding),
                  recordManifest, startedAt] {
-        return measurer.walk(path, options, *job, policy ? &*policy : nullptr, excluding, recordManifest, startedAt);
+        return measurer.walk(path, options, *job, judging.get(), excluding, recordManifest, startedAt);
     };
     return WalkSupervisor::run(job, options, startedAt, std::move(body), stop);
 }

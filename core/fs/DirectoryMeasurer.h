@@ -1,25 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/base/Timestamp.h"
+#include "core/fs/EntryJudging.h"
 #include "core/fs/MeasureOptions.h"
 #include "core/fs/MeasuredEntry.h"
 #include "core/fs/MeasurementResult.h"
 #include "core/fs/ScanControl.h"
 #include "core/fs/WalkJob.h"
-#include "core/model/Timestamp.h"
-#include "core/protection/DescendantPolicy.h"
 
 namespace qm {
 
 // The one way the system measures and inspects a folder tree. In a single pass it sizes the tree
 // (hard-linked files once), folds every entry into the content digest and, on request, the
-// manifest, judges every entry under the protection policy, and records as gaps what it could not
+// manifest, judges every entry through EntryJudging, and records as gaps what it could not
 // or would not look at. It never follows a symbolic link, never leaves the root's volume, never
 // downloads a cloud-only file, and works relative to open folder descriptors, checking that each
 // folder opened is the one listed, so that a folder moved or replaced meanwhile is noticed, not
@@ -51,14 +52,14 @@ struct DirectoryMeasurer {
     // (may be null) pauses and cancels the walk; so does a stop requested through `stop`. The
     // other arguments are those of walk(). Throws what walk() throws.
     MeasurementResult measure(const std::string& path, const MeasureOptions& options, const ScanControl* control,
-                              std::optional<DescendantPolicy> policy, std::vector<std::string> excluding,
+                              std::shared_ptr<const EntryJudging> judging, std::vector<std::string> excluding,
                               bool recordManifest, const std::stop_token& stop = {}) const;
 
     // The walk itself, synchronous; the body of a supervised walk (it reports into `job` and stops,
     // waits or throws at the job's checkpoints). `path` is absolute; it is taken in its normal
     // form with "/System/Volumes/Data" folded away, and every path in the result is built from
     // that form. Entries inside an `excluding` path (compared in the same form; paths that cannot
-    // be normalised are dropped) are neither counted nor entered. Without a policy no entry is
+    // be normalised are dropped) are neither counted nor entered. Without a judging no entry is
     // judged. `startedAt` becomes the inspection's time.
     //
     // What cannot be read becomes gaps, never an error. Throws FileSystemError: invalidPath when
@@ -66,7 +67,7 @@ struct DirectoryMeasurer {
     // reason other than permission, identityMismatch when the opened root folder is not the item
     // examined; CancellationError from the job's checkpoint.
     MeasurementResult walk(const std::string& path, const MeasureOptions& options, WalkJob& job,
-                           const DescendantPolicy* policy, const std::vector<std::string>& excluding,
+                           const EntryJudging* judging, const std::vector<std::string>& excluding,
                            bool recordManifest, Timestamp startedAt) const;
 
     // The folder's entries, as listDirectory gives them.

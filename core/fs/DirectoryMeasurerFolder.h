@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fs/DirectoryContext.h"
 #include "core/fs/DirectoryMeasurer.h"
-#include "core/fs/FileIdentity.h"
-#include "core/protection/DirectoryContext.h"
+#include "core/model/FileIdentity.h"
 
 namespace qm {
 

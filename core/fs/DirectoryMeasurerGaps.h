@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/fs/DirectoryMeasurer.h"
 #include "core/model/InspectionGap.h"
-#include "core/model/LocalizedMessage.h"
 
 namespace qm {
 

@@ -3,16 +3,16 @@
 #include <variant>
 
 #include "core/catalog/L.h"
+#include "core/fs/ArchiveReviewMatch.h"
 #include "core/fs/DirectoryMeasurerFolder.h"
-#include "core/model/ArchiveReviewMatch.h"
 
 namespace qm {
 
 DirectoryMeasurer::Recorder::Recorder(std::int64_t maxMatchesRecorded, bool recordManifest,
-                                      const DescendantPolicy* policy)
+                                      const EntryJudging* judging)
     : maxMatchesRecorded_(maxMatchesRecorded),
-      policy_(policy),
-      inspectsPluginBundle_(policy != nullptr && policy->role == ContentRole::pluginBundle) {
+      judging_(judging),
+      inspectsPluginBundle_(judging != nullptr && judging->rootRole() == ContentRole::pluginBundle) {
     if (recordManifest) manifest.emplace();
 }
 
@@ -21,7 +21,7 @@ void DirectoryMeasurer::Recorder::record(const Folder& folder, std::size_t index
     const FileIdentity& identity = *folder.identities[index];
     assignChildPath(relative_, folder.relative, name);
     recordEntry(identity, relative_);
-    if (policy_ == nullptr) return;
+    if (judging_ == nullptr) return;
     assignChildPath(path_, folder.path, name);
     judgeEntry(path_, name, identity, folder.context);
     if (inspectsPluginBundle_) bundlePaths.push_back(relative_);
@@ -34,8 +34,8 @@ void DirectoryMeasurer::Recorder::recordEntry(const FileIdentity& identity, cons
 
 void DirectoryMeasurer::Recorder::judgeEntry(const std::string& path, const std::string& name,
                                              const FileIdentity& identity, const DirectoryContext& context) {
-    if (policy_ == nullptr) return;
-    EntryVerdict verdict = policy_->classify(path, name, identity.fileType == FileType::directory, context);
+    if (judging_ == nullptr) return;
+    EntryVerdict verdict = judging_->classify(path, name, identity.fileType == FileType::directory, context);
     if (auto* found = std::get_if<EntryVerdict::Protected>(&verdict.value)) {
         noteMatch({path, std::move(found->ruleID), std::move(found->reason)}, protectedCount, protectedExamples,
                   maxMatchesRecorded_);
@@ -47,8 +47,8 @@ void DirectoryMeasurer::Recorder::judgeEntry(const std::string& path, const std:
 
 void DirectoryMeasurer::Recorder::reviewArchive(const std::string& path, const std::string& name,
                                                 const DirectoryContext& context) {
-    if (policy_ == nullptr) return;
-    ArchiveInspector::EntryMatches matches = archiveReviewMatch(path, name, context, *policy_);
+    if (judging_ == nullptr) return;
+    ArchiveInspector::EntryMatches matches = archiveReviewMatch(path, name, context, *judging_);
     for (ProtectedMatch& match : matches.protectedMatches) {
         noteMatch(std::move(match), protectedCount, protectedExamples, maxMatchesRecorded_);
     }
@@ -70,10 +70,10 @@ void DirectoryMeasurer::Recorder::noteMatch(ProtectedMatch match, std::int64_t& 
     if (static_cast<std::int64_t>(examples.size()) < limit) examples.push_back(std::move(match));
 }
 
-void DirectoryMeasurer::Recorder::closePluginBundle(const PluginRules::LinkTargets& links,
+void DirectoryMeasurer::Recorder::closePluginBundle(const EntryJudging::LinkTargets& links,
                                                     const std::string& bundlePath) {
     if (!inspectsPluginBundle_ || links.empty()) return;
-    for (ProtectedMatch& match : PluginRules::linkBlockers(links, bundlePaths, bundlePath)) {
+    for (ProtectedMatch& match : judging_->bundleLinkBlockers(links, bundlePaths, bundlePath)) {
         noteMatch(std::move(match), protectedCount, protectedExamples, maxMatchesRecorded_);
     }
 }

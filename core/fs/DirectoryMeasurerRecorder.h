@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/fs/DirectoryContext.h"
 #include "core/fs/DirectoryMeasurer.h"
-#include "core/fs/FileIdentity.h"
+#include "core/fs/EntryJudging.h"
 #include "core/model/ContentDigest.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/ProtectedMatch.h"
-#include "core/plugins/PluginLinkRules.h"
-#include "core/protection/DescendantPolicy.h"
-#include "core/protection/DirectoryContext.h"
 
 namespace qm {
 
@@ -20,22 +19,22 @@ namespace qm {
 // thread at a time (the walk thread, or its recording thread); nothing here locks, and nothing
 // touches the disk but the archive review.
 struct DirectoryMeasurer::Recorder {
-    // Starts empty: an empty digest, a manifest only when asked for. `policy` (may be null)
+    // Starts empty: an empty digest, a manifest only when asked for. `judging` (may be null)
     // outlives the recorder.
-    Recorder(std::int64_t maxMatchesRecorded, bool recordManifest, const DescendantPolicy* policy);
+    Recorder(std::int64_t maxMatchesRecorded, bool recordManifest, const EntryJudging* judging);
 
     // Records the entry `index` of the folder: recordEntry, judgeEntry and, inside a plug-in
     // bundle, its relative path among the bundle's entries.
     void record(const Folder& folder, std::size_t index);
     // Folds the entry into the digest and, when kept, the manifest (the root's path is "").
     void recordEntry(const FileIdentity& identity, const std::string& relativePath);
-    // Asks the policy about the entry (a no-op without one) and keeps a protected or review match;
+    // Asks the judging about the entry (a no-op without one) and keeps a protected or review match;
     // inside a plug-in bundle a review match is protected, its reason followed by " " and the
     // keeps-whole-bundle text. A regular file that is not cloud-only is also reviewed as an archive.
     void judgeEntry(const std::string& path, const std::string& name, const FileIdentity& identity,
                     const DirectoryContext& context);
     // Keeps what an archive or disk image at the path adds (see archiveReviewMatch) like the
-    // matches of entries; a no-op without a policy.
+    // matches of entries; a no-op without a judging.
     void reviewArchive(const std::string& path, const std::string& name, const DirectoryContext& context);
     // Counts a match and keeps it as an example while fewer than `limit` are kept.
     static void noteMatch(ProtectedMatch match, std::int64_t& count, std::vector<ProtectedMatch>& examples,
@@ -44,7 +43,7 @@ struct DirectoryMeasurer::Recorder {
     // Whether the walk inspects a plug-in bundle, whose entries and links are recorded.
     bool inspectsPluginBundle() const { return inspectsPluginBundle_; }
     // The bundle's links (read by the walk) that keep it whole become protected matches.
-    void closePluginBundle(const PluginRules::LinkTargets& links, const std::string& bundlePath);
+    void closePluginBundle(const EntryJudging::LinkTargets& links, const std::string& bundlePath);
 
     ContentDigest digest;
     std::optional<MeasurementResult::Manifest> manifest;
@@ -58,7 +57,7 @@ private:
     void noteReview(ProtectedMatch match);
 
     std::int64_t maxMatchesRecorded_;
-    const DescendantPolicy* policy_;
+    const EntryJudging* judging_;
     bool inspectsPluginBundle_;
     std::string path_;      // reused for every entry
     std::string relative_;  // reused for every entry

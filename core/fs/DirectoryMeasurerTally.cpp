@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "core/fs/Utf8Text.h"
+#include "core/base/Utf8Text.h"
 
 namespace qm {
 namespace {

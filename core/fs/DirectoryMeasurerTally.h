@@ -6,9 +6,9 @@
 #include <unordered_set>
 
 #include "core/fs/DirectoryMeasurer.h"
-#include "core/fs/FileIdentity.h"
+#include "core/fs/EntryJudging.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/SizeMeasurement.h"
-#include "core/plugins/PluginLinkRules.h"
 
 namespace qm {
 
@@ -30,7 +30,7 @@ struct DirectoryMeasurer::Tally {
     SizeMeasurement size;
     std::unordered_set<std::uint64_t> seenInodes;      // counted regular files with several links
     std::map<std::uint64_t, std::uint64_t> linkBytes;  // their inodes to their allocated bytes
-    PluginRules::LinkTargets links;
+    EntryJudging::LinkTargets links;
 };
 
 }  // namespace qm

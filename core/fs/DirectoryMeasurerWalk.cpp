@@ -16,6 +16,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/base/ErrnoDescription.h"
+#include "core/base/NameText.h"
 #include "core/catalog/L.h"
 #include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/DirectoryMeasurerFolder.h"
@@ -25,12 +27,10 @@
 #include "core/fs/DirectoryMeasurerTally.h"
 #include "core/fs/DirectoryStream.h"
 #include "core/fs/EntryStatus.h"
-#include "core/fs/ErrnoDescription.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/PathPolicy.h"
+#include "core/fs/ProtectionPaths.h"
 #include "core/fs/SaturatingTruncation.h"
-#include "core/protection/EntryNames.h"
-#include "core/protection/ProtectionPaths.h"
 
 namespace qm {
 namespace {
@@ -62,15 +62,15 @@ struct Listing {
 
 class Walk {
 public:
-    Walk(const DirectoryMeasurer& measurer, const MeasureOptions& options, WalkJob& job, const DescendantPolicy* policy,
+    Walk(const DirectoryMeasurer& measurer, const MeasureOptions& options, WalkJob& job, const EntryJudging* judging,
          std::vector<std::string> excluding, bool recordManifest, Timestamp startedAt)
         : measurer_(measurer),
           options_(options),
           job_(job),
-          policy_(policy),
+          judging_(judging),
           excluding_(std::move(excluding)),
           startedAt_(startedAt),
-          recorder_(measurer.maxMatchesRecorded, recordManifest, policy),
+          recorder_(measurer.maxMatchesRecorded, recordManifest, judging),
           pipeline_(recorder_, job, options.lowIO),
           began_(Clock::now()) {}
 
@@ -95,7 +95,7 @@ private:
     const DirectoryMeasurer& measurer_;
     const MeasureOptions& options_;
     WalkJob& job_;
-    const DescendantPolicy* policy_;
+    const EntryJudging* judging_;
     const std::vector<std::string> excluding_;
     const Timestamp startedAt_;
 
@@ -123,8 +123,8 @@ MeasurementResult Walk::run(const std::string& givenPath, const std::string& ope
     tally_.countEntry(root);
     recorder_.recordEntry(root, "");
     if (root.isDataless()) gaps_.cloud = 1;
-    if (policy_ && root.fileType == FileType::regular && !root.isDataless()) {
-        recorder_.reviewArchive(rootPath, std::string(lastPathComponent(rootPath)), policy_->rootContext({}));
+    if (judging_ && root.fileType == FileType::regular && !root.isDataless()) {
+        recorder_.reviewArchive(rootPath, std::string(lastPathComponent(rootPath)), judging_->rootContext({}));
     }
     if (root.fileType == FileType::directory && !root.isDataless()) {
         enterRoot(givenPath, openablePath, rootPath, root);
@@ -163,7 +163,7 @@ void Walk::enterRoot(const std::string& givenPath, const std::string& openablePa
     }
     auto listing = readFolder(std::move(folder), rootPath);
     if (!listing) return;
-    DirectoryContext context = policy_ ? policy_->rootContext(listing->names) : DirectoryContext{};
+    DirectoryContext context = judging_ ? judging_->rootContext(listing->names) : DirectoryContext{};
     auto listed = std::make_shared<const Folder>(
         Folder{rootPath, "", std::move(context), std::move(listing->names), std::move(listing->identities)});
     stack_.push_back(Frame{std::move(listing->stream), std::move(listed), 0, 0});
@@ -253,7 +253,7 @@ void Walk::enter(Frame& parent, const std::string& name, const FileIdentity& ide
     auto listing = readFolder(std::move(folder), childPath_);
     if (!listing) return;
     DirectoryContext context =
-        policy_ ? policy_->context(childPath_, name, listing->names, parent.folder->context) : DirectoryContext{};
+        judging_ ? judging_->context(childPath_, name, listing->names, parent.folder->context) : DirectoryContext{};
     auto listed = std::make_shared<const Folder>(Folder{childPath_, childPath(parent.folder->relative, name),
                                                         std::move(context), std::move(listing->names),
                                                         std::move(listing->identities)});
@@ -339,9 +339,9 @@ MeasurementResult Walk::finish(const std::string& rootPath) {
     inspection.reviewExamples = std::move(recorder_.reviewExamples);
     inspection.entryCount = recorder_.digest.count;
     inspection.inspectedAt = startedAt_;
-    if (policy_) {
-        inspection.role = policy_->role;
-        inspection.exemptions = policy_->exempted;
+    if (judging_) {
+        inspection.role = judging_->rootRole();
+        inspection.exemptions = judging_->exemptions();
     }
     result.manifest = std::move(recorder_.manifest);
     stack_.clear();
@@ -361,7 +361,7 @@ std::vector<std::string> comparableExclusions(const std::vector<std::string>& ex
 }  // namespace
 
 MeasurementResult DirectoryMeasurer::walk(const std::string& path, const MeasureOptions& options, WalkJob& job,
-                                          const DescendantPolicy* policy, const std::vector<std::string>& excluding,
+                                          const EntryJudging* judging, const std::vector<std::string>& excluding,
                                           bool recordManifest, Timestamp startedAt) const {
     // The normal form is opened (a trailing "/" would follow a link at the root); entry paths
     // are built from it with the data volume folded, the form excluded paths and protection rules
@@ -369,7 +369,7 @@ MeasurementResult DirectoryMeasurer::walk(const std::string& path, const Measure
     auto openable = PathPolicy::normalized(path);
     if (!openable) throw FileSystemError::invalidPath(path);
     const std::string rootPath = foldingDataVolume(*openable);
-    Walk walk(*this, options, job, policy, comparableExclusions(excluding), recordManifest, startedAt);
+    Walk walk(*this, options, job, judging, comparableExclusions(excluding), recordManifest, startedAt);
     return walk.run(path, *openable, rootPath);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/FileDescriptor.h"
+#include "core/base/FileDescriptor.h"
 
 namespace qm {
 

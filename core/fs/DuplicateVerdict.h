@@ -4,8 +4,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/DuplicateInfo.h"
-#include "core/model/LocalizedMessage.h"
 
 namespace qm {
 

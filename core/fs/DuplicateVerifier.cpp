@@ -9,6 +9,7 @@
 #include "core/fs/CancellationError.h"
 #include "core/fs/ExtendedAttributes.h"
 #include "core/fs/FileHasher.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/MessageForError.h"
 
@@ -29,7 +30,7 @@ std::optional<std::vector<LocalizedMessage>> attributeDifferences(const std::str
 
 // The current identity is the same item, and for removal unchanged, against `earlier`.
 bool stillUnchanged(const std::string& path, const FileIdentity& earlier) {
-    const auto current = FileIdentity::lstatIfPresent(path);
+    const auto current = lstatIdentityIfPresent(path);
     return current && current->matches(earlier) && current->isUnchangedForRemoval(earlier);
 }
 
@@ -44,7 +45,7 @@ DuplicateVerdict DuplicateVerifier::verify(const std::string& archiveCopy,
                                            const ScanControl& control) const {
     FileIdentity archiveIdentity;
     try {
-        archiveIdentity = FileIdentity::lstat(archiveCopy);
+        archiveIdentity = lstatIdentity(archiveCopy);
     } catch (const std::exception& error) {
         return DuplicateVerdict::ambiguous({L::core::duplicates::reasonArchiveCopyUnreadable(messageForError(error))});
     }
@@ -59,7 +60,7 @@ DuplicateVerdict DuplicateVerifier::verify(const std::string& archiveCopy,
     std::optional<std::string> archiveHash;
     for (const auto& copy : possibleCopies) {
         if (control.isCancelled()) throw CancellationError();
-        const auto copyIdentity = FileIdentity::lstatIfPresent(copy);
+        const auto copyIdentity = lstatIdentityIfPresent(copy);
         if (!copyIdentity || copyIdentity->fileType != FileType::regular) continue;
         if (copyIdentity->isDataless()) {
             reasons.push_back(L::core::duplicates::reasonPossibleCopyNotDownloaded(copy));
@@ -94,7 +95,7 @@ DuplicateVerdict DuplicateVerifier::verify(const std::string& archiveCopy,
             metadataDifferences = {L::core::duplicates::metadataNotCompared(messageForError(error))};
         }
 
-        const auto currentIdentity = FileIdentity::lstatIfPresent(copy);
+        const auto currentIdentity = lstatIdentityIfPresent(copy);
         if (currentIdentity && currentIdentity->matches(*copyIdentity)) {
             return DuplicateVerdict::verifiedDuplicate(DuplicateInfo{.survivorPath = copy,
                                                                      .survivorIdentity = *currentIdentity,
@@ -119,7 +120,7 @@ std::string DuplicateVerifier::hashFile(const std::string& path, const FileIdent
         hash = FileHasher::sha256(path, [&control] { control.checkpoint(); });
     }
     if (cache_) {
-        const auto current = FileIdentity::lstatIfPresent(path);
+        const auto current = lstatIdentityIfPresent(path);
         if (current && current->matches(identity)) cache_->store(hash, identity);
     }
     return hash;
@@ -127,12 +128,12 @@ std::string DuplicateVerifier::hashFile(const std::string& path, const FileIdent
 
 bool DuplicateVerifier::reverify(const DuplicateInfo& duplicate, const std::string& path,
                                  const FileIdentity& identity) const {
-    const auto survivor = FileIdentity::lstatIfPresent(duplicate.survivorPath);
+    const auto survivor = lstatIdentityIfPresent(duplicate.survivorPath);
     if (!survivor || survivor->fileType != FileType::regular || !survivor->matches(duplicate.survivorIdentity) ||
         survivor->isDataless()) {
         return false;
     }
-    const auto candidate = FileIdentity::lstatIfPresent(path);
+    const auto candidate = lstatIdentityIfPresent(path);
     if (!candidate || candidate->fileType != FileType::regular || !candidate->matches(identity) ||
         candidate->isDataless()) {
         return false;

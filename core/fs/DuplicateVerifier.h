@@ -7,10 +7,10 @@
 
 #include "core/fs/AsyncSemaphore.h"
 #include "core/fs/DuplicateVerdict.h"
-#include "core/fs/FileIdentity.h"
 #include "core/fs/HashCache.h"
 #include "core/fs/ScanControl.h"
 #include "core/model/DuplicateInfo.h"
+#include "core/model/FileIdentity.h"
 
 namespace qm {
 

@@ -1,4 +1,5 @@
 #include "core/fs/EntryStatus.h"
+#include "core/fs/FileIdentityReading.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +14,7 @@ int EntryStatus::read(int directoryFd, const char* name, EntryStatus& status) {
     if (::statx(directoryFd, name, flags, STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID, &raw) != 0) {
         return errno;
     }
-    status.identity = FileIdentity::fromStatx(raw);
+    status.identity = identityFromStatx(raw);
     status.mountId = (raw.stx_mask & STATX_MNT_ID) != 0 ? std::optional<std::uint64_t>(raw.stx_mnt_id) : std::nullopt;
     status.isMountRoot =
         (raw.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (raw.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/fs/FileIdentity.h"
+#include "core/model/FileIdentity.h"
 
 namespace qm {
 

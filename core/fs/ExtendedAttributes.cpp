@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <optional>
 
+#include "core/base/Utf8Text.h"
 #include "core/catalog/L.h"
 #include "core/fs/FileSystemError.h"
-#include "core/fs/Utf8Text.h"
 
 namespace qm::ExtendedAttributes {
 

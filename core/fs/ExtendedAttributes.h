@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 
 // Reads the extended attributes of an item and tells which differences between two copies of a
 // file matter: Finder tags, a Finder comment, a resource fork or any other attribute make copies

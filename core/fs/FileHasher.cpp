@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <memory>
 
-#include "core/fs/FileDescriptor.h"
-#include "core/fs/FileIdentity.h"
+#include "core/base/FileDescriptor.h"
+#include "core/base/Sha256.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
-#include "core/fs/Sha256.h"
 
 namespace qm::FileHasher {
 
@@ -20,7 +20,7 @@ constexpr int readsPerCheckpoint = 8;
 }  // namespace
 
 std::string sha256(const std::string& path, const Checkpoint& checkpoint) {
-    const FileIdentity examined = FileIdentity::lstat(path);
+    const FileIdentity examined = lstatIdentity(path);
     if (examined.fileType != FileType::regular) {
         throw FileSystemError::isSymlink(path);
     }
@@ -37,7 +37,7 @@ std::string sha256(const std::string& path, const Checkpoint& checkpoint) {
     if (::fstat(fd.get(), &status) != 0) {
         throw FileSystemError::fromErrno(errno, path);
     }
-    if (!FileIdentity::fromStat(status).matches(examined)) {
+    if (!identityFromStat(status).matches(examined)) {
         throw FileSystemError::identityMismatch(path);
     }
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);

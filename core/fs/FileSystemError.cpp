@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
+#include "core/base/ErrnoDescription.h"
+#include "core/base/Hashing.h"
 #include "core/catalog/L.h"
-#include "core/fs/ErrnoDescription.h"
-#include "core/model/Hashing.h"
 
 namespace qm {
 namespace {

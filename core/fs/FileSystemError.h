@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 
 namespace qm {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/fs/FileDescriptor.h"
+#include "core/base/FileDescriptor.h"
 
 namespace qm {
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "core/base/Timestamp.h"
 #include "core/model/ByteCount.h"
 #include "core/model/Json.h"
-#include "core/model/Timestamp.h"
 
 namespace qm {
 

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/fs/FileIdentity.h"
-#include "core/model/Hashing.h"
+#include "core/base/Hashing.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/Json.h"
 
 namespace qm {

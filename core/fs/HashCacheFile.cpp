@@ -9,8 +9,8 @@
 #include <charconv>
 #include <exception>
 
+#include "core/base/FileDescriptor.h"
 #include "core/fs/AtomicFile.h"
-#include "core/fs/FileDescriptor.h"
 
 namespace qm::HashCacheFile {
 namespace {

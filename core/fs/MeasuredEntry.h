@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/fs/FileIdentity.h"
+#include "core/model/FileIdentity.h"
 
 namespace qm {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/FileIdentity.h"
 #include "core/model/ContentInspection.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/SizeMeasurement.h"
 
 namespace qm {

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 
 namespace qm {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "core/fs/FileDescriptor.h"
+#include "core/base/FileDescriptor.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/SafePath.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/base/FileDescriptor.h"
 #include "core/fs/EntryStatus.h"
-#include "core/fs/FileDescriptor.h"
 
 namespace qm {
 

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
+#include "core/base/FileDescriptor.h"
 #include "core/fs/EntryStatus.h"
-#include "core/fs/FileDescriptor.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FolderChain.h"
 #include "core/fs/PartialRemovalError.h"
@@ -90,7 +91,7 @@ std::string moveToTrash(const std::string& path, const FileIdentity& expected, c
     const SafePath item = itemPath(path);
     const std::string name = item.lastComponent();
     const FileDescriptor parent = openFolderChain(item.parent()->path, trustedRoot);
-    if (!expected.matches(FileIdentity::fstatat(parent.get(), name, item.path))) {
+    if (!expected.matches(fstatatIdentity(parent.get(), name, item.path))) {
         throw FileSystemError::identityMismatch(item.path);
     }
     const TrashFolder trash = TrashFolder::open(item.parent()->path, expected.device, owner);

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "core/fs/FileIdentity.h"
 #include "core/fs/RemovalStats.h"
 #include "core/fs/TrashOwner.h"
+#include "core/model/FileIdentity.h"
 
 namespace qm {
 

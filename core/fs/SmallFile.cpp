@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "core/fs/FileDescriptor.h"
+#include "core/base/FileDescriptor.h"
 
 namespace qm {
 

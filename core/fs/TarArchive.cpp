@@ -8,10 +8,10 @@
 #include <cstring>
 #include <memory>
 
+#include "core/base/FileDescriptor.h"
 #include "core/catalog/L.h"
 #include "core/fs/ArchiveProblemSummary.h"
-#include "core/fs/FileDescriptor.h"
-#include "core/fs/FileIdentity.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/GzipMemberHeader.h"
 #include "core/fs/RawDeflateDecoder.h"
 #include "core/fs/ReadAt.h"
@@ -87,7 +87,7 @@ Listing list(const std::string& path, const Limits& limits, const CancellationCh
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return refusal(L::core::archive::problemNotRegularFile());
     }
-    if (FileIdentity::fromStat(status).isDataless()) {
+    if (identityFromStat(status).isDataless()) {
         return refusal(L::core::archive::problemCloudPlaceholder());
     }
     return listOpenFile(fd.get(), static_cast<std::uint64_t>(status.st_size), limits, isCancelled);

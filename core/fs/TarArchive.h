@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 
 // Lists what a tar file holds without extracting anything: plain, gzip-compressed and
 // xz-compressed tar files, told apart by their first bytes, read in 1 MiB blocks within fixed

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/fs/Utf8Text.h"
+#include "core/base/Utf8Text.h"
 
 namespace qm::TarArchive {
 

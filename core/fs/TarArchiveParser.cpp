@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/base/Utf8Text.h"
 #include "core/catalog/L.h"
+#include "core/catalog/NumberFormatting.h"
 #include "core/fs/TarArchiveFields.h"
-#include "core/fs/Utf8Text.h"
 #include "core/model/ByteCount.h"
-#include "core/model/NumberFormatting.h"
 
 namespace qm::TarArchive {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/Sha256.h"
+#include "core/base/Sha256.h"
 #include "core/fs/TarArchive.h"
 
 namespace qm::TarArchive {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FolderChain.h"
 #include "core/fs/NumberedName.h"
@@ -39,7 +40,7 @@ FileDescriptor openOrMake(int parentFd, const std::string& name, mode_t mode, co
 
 bool sameItem(int folderFd, const std::string& name, const std::string& path, const FileIdentity& expected) {
     try {
-        return expected.matches(FileIdentity::fstatat(folderFd, name, path));
+        return expected.matches(fstatatIdentity(folderFd, name, path));
     } catch (const FileSystemError&) {
         return false;
     }

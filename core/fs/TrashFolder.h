@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/fs/FileDescriptor.h"
-#include "core/fs/FileIdentity.h"
+#include "core/base/FileDescriptor.h"
 #include "core/fs/TrashOwner.h"
+#include "core/model/FileIdentity.h"
 
 namespace qm {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/FileDescriptor.h"
 #include "core/fs/EntryStatus.h"
-#include "core/fs/FileDescriptor.h"
 #include "core/fs/RemovalStaging.h"
 #include "core/fs/RemovalStats.h"
 #include "core/fs/SafeRemover.h"

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <memory>
 
+#include "core/fs/ProtectionPaths.h"
 #include "core/fs/SafePath.h"
-#include "core/protection/ProtectionPaths.h"
 
 namespace qm::VolumeLayout {
 

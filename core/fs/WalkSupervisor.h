@@ -6,11 +6,11 @@
 #include <memory>
 #include <stop_token>
 
+#include "core/base/Timestamp.h"
 #include "core/fs/MeasureOptions.h"
 #include "core/fs/MeasurementResult.h"
 #include "core/fs/StuckCounter.h"
 #include "core/fs/WalkJob.h"
-#include "core/model/Timestamp.h"
 
 // Runs every folder walk so that its caller is never held hostage by a file-system call that
 // does not return (a hung network volume, a damaged disk).

@@ -8,13 +8,13 @@
 #include <utility>
 #include <variant>
 
+#include "core/base/FileDescriptor.h"
+#include "core/base/Utf8Text.h"
 #include "core/catalog/L.h"
 #include "core/fs/ArchiveFormat.h"
 #include "core/fs/ArchiveListing.h"
-#include "core/fs/FileDescriptor.h"
-#include "core/fs/FileIdentity.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/RawDeflateDecoder.h"
-#include "core/fs/Utf8Text.h"
 
 namespace qm::ArchiveInspector {
 namespace {
@@ -331,7 +331,7 @@ Listing listZip(const std::string& path) {
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return withProblem(L::core::archive::problemNotRegularFile());
     }
-    if (FileIdentity::fromStat(status).isDataless()) return withProblem(L::core::archive::problemCloudPlaceholder());
+    if (identityFromStat(status).isDataless()) return withProblem(L::core::archive::problemCloudPlaceholder());
     return readZipDirectory(ZipByteSource::file(fd.get(), static_cast<std::uint64_t>(status.st_size)), 0);
 }
 

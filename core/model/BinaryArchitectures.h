@@ -3,10 +3,10 @@
 #include <functional>
 #include <variant>
 
+#include "core/base/Hashing.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/BinaryArchitecture.h"
-#include "core/model/Hashing.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 
 namespace qm {
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/FileIdentity.h"
+#include "core/base/Hashing.h"
+#include "core/base/Timestamp.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/CandidateID.h"
 #include "core/model/CandidateKind.h"
 #include "core/model/CleanupRuleEvidence.h"
@@ -13,9 +15,9 @@
 #include "core/model/DuplicateInfo.h"
 #include "core/model/Evidence.h"
 #include "core/model/ExecutionPrecondition.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/ItemClass.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/model/Permission.h"
 #include "core/model/PluginBundleEvidence.h"
 #include "core/model/PluginBundleSummary.h"
@@ -26,8 +28,6 @@
 #include "core/model/Recreatability.h"
 #include "core/model/Restriction.h"
 #include "core/model/SizeMeasurement.h"
-#include "core/model/Timestamp.h"
-#include "core/model/Hashing.h"
 
 namespace qm {
 

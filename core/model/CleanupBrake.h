@@ -5,8 +5,8 @@
 #include <map>
 #include <optional>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/model/ProviderID.h"
 
 namespace qm {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/fs/FileIdentity.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/Json.h"
 
 namespace qm {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/FileIdentity.h"
+#include "core/base/Hashing.h"
+#include "core/base/Timestamp.h"
 #include "core/model/CleanupReference.h"
 #include "core/model/CleanupRuleKind.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/Json.h"
-#include "core/model/Timestamp.h"
-#include "core/model/Hashing.h"
 
 namespace qm {
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string_view>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/ContentRole.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 
 namespace qm {
 

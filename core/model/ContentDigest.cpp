@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "core/fs/Sha256.h"
+#include "core/base/Sha256.h"
 
 namespace qm {
 namespace {

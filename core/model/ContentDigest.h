@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/fs/FileIdentity.h"
+#include "core/model/FileIdentity.h"
 
 namespace qm {
 

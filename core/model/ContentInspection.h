@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/FileIdentity.h"
+#include "core/base/Hashing.h"
+#include "core/base/Timestamp.h"
 #include "core/model/ContentRole.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/InspectionGap.h"
 #include "core/model/Json.h"
 #include "core/model/ProtectedMatch.h"
 #include "core/model/ProtectionCategory.h"
-#include "core/model/Hashing.h"
-#include "core/model/Timestamp.h"
 
 namespace qm {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/FileIdentity.h"
+#include "core/base/Hashing.h"
+#include "core/base/Timestamp.h"
+#include "core/catalog/LocalizedMessage.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
-#include "core/model/Timestamp.h"
-#include "core/model/Hashing.h"
 
 namespace qm {
 

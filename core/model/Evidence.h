@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/Confidence.h"
 #include "core/model/EvidenceSource.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/model/RuleID.h"
 
 namespace qm {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "core/base/Hashing.h"
+#include "core/base/Timestamp.h"
 #include "core/model/Json.h"
-#include "core/model/Timestamp.h"
-#include "core/model/Hashing.h"
 #include "core/model/Uuid.h"
 
 namespace qm {

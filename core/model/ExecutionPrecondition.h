@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "core/model/Hashing.h"
+#include "core/base/Hashing.h"
 #include "core/model/Json.h"
 
 namespace qm {

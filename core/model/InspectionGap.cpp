@@ -1,7 +1,7 @@
 #include "core/model/InspectionGap.h"
 
 #include "core/catalog/L.h"
-#include "core/model/NumberFormatting.h"
+#include "core/catalog/NumberFormatting.h"
 
 namespace qm {
 

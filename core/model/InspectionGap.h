@@ -6,9 +6,9 @@
 #include <string>
 #include <variant>
 
-#include "core/model/Hashing.h"
+#include "core/base/Hashing.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 
 namespace qm {
 

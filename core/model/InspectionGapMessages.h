@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/InspectionGap.h"
-#include "core/model/LocalizedMessage.h"
 
 namespace qm {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 
 namespace qm {
 

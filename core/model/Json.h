@@ -32,9 +32,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/Timestamp.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/JsonError.h"
-#include "core/model/LocalizedMessage.h"
-#include "core/model/Timestamp.h"
 #include "core/model/Uuid.h"
 
 namespace qm::json {

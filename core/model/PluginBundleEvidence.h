@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "core/fs/FileIdentity.h"
+#include "core/base/Hashing.h"
+#include "core/base/Timestamp.h"
 #include "core/model/BinaryArchitectures.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/Json.h"
 #include "core/model/PluginBundleInfo.h"
 #include "core/model/PluginFormat.h"
 #include "core/model/PluginRootScope.h"
-#include "core/model/Timestamp.h"
-#include "core/model/Hashing.h"
 
 namespace qm {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 
 namespace qm {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 
 namespace qm {
 

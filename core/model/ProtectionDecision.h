@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/model/ProtectionCategory.h"
 
 namespace qm {

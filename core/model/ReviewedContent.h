@@ -4,12 +4,12 @@
 #include <set>
 #include <string>
 
+#include "core/base/Hashing.h"
+#include "core/base/Timestamp.h"
 #include "core/model/ContentInspection.h"
 #include "core/model/ContentRole.h"
 #include "core/model/Json.h"
 #include "core/model/ProtectionCategory.h"
-#include "core/model/Hashing.h"
-#include "core/model/Timestamp.h"
 
 namespace qm {
 

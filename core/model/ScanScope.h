@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/Hashing.h"
 #include "core/model/Json.h"
 #include "core/model/ProviderID.h"
-#include "core/model/Hashing.h"
 
 namespace qm {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/base/Hashing.h"
+#include "core/base/Timestamp.h"
 #include "core/model/Json.h"
 #include "core/model/LocationCoverage.h"
 #include "core/model/ProviderFailure.h"
-#include "core/model/Timestamp.h"
-#include "core/model/Hashing.h"
 
 namespace qm {
 

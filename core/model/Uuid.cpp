@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "core/model/Hashing.h"
+#include "core/base/Hashing.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <string>
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 
 // The reasons that cross from the helper to the app as English texts.
 namespace qm::HelperReply {

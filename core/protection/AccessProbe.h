@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/protection/FullDiskAccessStatus.h"
 #include "core/protection/ProtectedLocationAccess.h"
 

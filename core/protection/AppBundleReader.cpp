@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/fs/FileDescriptor.h"
+#include "core/base/FileDescriptor.h"
 #include "core/fs/SmallFile.h"
 #include "core/protection/PropertyListDictionary.h"
 

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "core/base/Timestamp.h"
 #include "core/model/DeletionMethod.h"
 #include "core/model/Json.h"
+#include "core/model/PluginChoices.h"
 #include "core/model/ProtectionProfile.h"
 #include "core/model/ScanScope.h"
 #include "core/model/ScanSummary.h"
-#include "core/model/Timestamp.h"
-#include "core/plugins/PluginChoices.h"
 
 namespace qm {
 

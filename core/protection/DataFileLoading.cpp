@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
+#include "core/base/ErrnoDescription.h"
+#include "core/base/FileDescriptor.h"
 #include "core/catalog/L.h"
-#include "core/fs/ErrnoDescription.h"
-#include "core/fs/FileDescriptor.h"
 #include "core/model/JsonError.h"
 #include "core/protection/DataFilePath.h"
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/Json.h"
-#include "core/model/LocalizedMessage.h"
 
 namespace qm {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "core/base/FileDescriptor.h"
 #include "core/fs/DirectoryStream.h"
-#include "core/fs/FileDescriptor.h"
 #include "core/model/Uuid.h"
 #include "core/protection/FolderCopy.h"
 #include "core/protection/SettingsStore.h"

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/base/NameText.h"
+#include "core/base/UnicodeText.h"
+#include "core/base/WordSet.h"
 #include "core/catalog/L.h"
 #include "core/fs/PathPolicy.h"
+#include "core/fs/ProtectionPaths.h"
 #include "core/protection/EntryNames.h"
 #include "core/protection/FolderRecognition.h"
 #include "core/protection/MusicProductionProfile.h"
-#include "core/protection/ProtectionPaths.h"
-#include "core/protection/UnicodeText.h"
-#include "core/protection/WordSet.h"
+#include "core/protection/PluginLinkRules.h"
 
 namespace qm {
 namespace {
@@ -236,6 +238,12 @@ EntryVerdict DescendantPolicy::classify(const std::string& path, std::string_vie
         if (auto verdict = nameVerdict(nameRule, entry, context)) return std::move(*verdict);
     }
     return EntryVerdict::ordinary();
+}
+
+std::vector<ProtectedMatch> DescendantPolicy::bundleLinkBlockers(const LinkTargets& links,
+                                                                const std::vector<std::string>& entries,
+                                                                const std::string& bundlePath) const {
+    return PluginRules::linkBlockers(links, entries, bundlePath);
 }
 
 }  // namespace qm

@@ -8,13 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/base/NeedleSet.h"
+#include "core/fs/DirectoryContext.h"
+#include "core/fs/EntryJudging.h"
+#include "core/fs/EntryVerdict.h"
 #include "core/model/ContentRole.h"
 #include "core/model/ProtectionCategory.h"
 #include "core/model/ProtectionRule.h"
-#include "core/protection/DirectoryContext.h"
-#include "core/protection/EntryVerdict.h"
 #include "core/protection/GlobRules.h"
-#include "core/protection/NeedleSet.h"
 
 namespace qm {
 
@@ -26,7 +27,7 @@ namespace qm {
 // Inside trees known to be generated or installed (dependency trees, build output, code bundles,
 // Python environments) it keeps false alarms few, while still catching music content,
 // credentials and licence material kept there, above all inside audio plug-in bundles.
-struct DescendantPolicy {
+struct DescendantPolicy final : EntryJudging {
     // An Always keep or profile path rule whose target lies strictly inside the root.
     struct PathRule {
         std::string target;  // normalised, data volume folded
@@ -59,12 +60,12 @@ struct DescendantPolicy {
 
     // The context of the walked root, from the root's name and role and the names of its entries
     // (the walk passes none). A plug-in bundle root is a package named after its bundle stem.
-    DirectoryContext rootContext(const std::vector<std::string>& entryNames) const;
+    DirectoryContext rootContext(const std::vector<std::string>& entryNames) const override;
 
     // The context of a subfolder (`forDirectory` is its path, not used), from its name, the
     // names of its own entries and the context of the folder that holds it.
     DirectoryContext context(std::string_view forDirectory, std::string_view name,
-                             const std::vector<std::string>& entryNames, const DirectoryContext& parent) const;
+                             const std::vector<std::string>& entryNames, const DirectoryContext& parent) const override;
 
     // The verdict for one entry: its full path as the walk built it (not normalised again), its
     // name, whether its own file type is a directory (a link is not), and the context of the
@@ -72,7 +73,13 @@ struct DescendantPolicy {
     // a rule inside the root, a glob, the extension, the name rules; otherwise ordinary. The only
     // review verdict is "MP-ambiguous-ext".
     EntryVerdict classify(const std::string& path, std::string_view name, bool isDirectory,
-                          const DirectoryContext& context) const;
+                          const DirectoryContext& context) const override;
+
+    ContentRole rootRole() const override { return role; }
+    const std::set<ProtectionCategory>& exemptions() const override { return exempted; }
+    // The plug-in link rule (PluginLinkRules.h).
+    std::vector<ProtectedMatch> bundleLinkBlockers(const LinkTargets& links, const std::vector<std::string>& entries,
+                                                   const std::string& bundlePath) const override;
 };
 
 }  // namespace qm

@@ -1,29 +1,13 @@
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
+
 
 namespace qm {
 
 // Tests of a single entry name that the walk verdicts and the cleanup rules share. They look at
 // the name alone, never at the disk.
-
-// The text after the name's last "."; empty when there is none or when the only "." is the
-// first character (".env" has none, "a.tar.gz" has "gz").
-std::string_view nameExtension(std::string_view name);
-
-// Whether the text ends with one of the suffixes, compared exactly.
-bool endsWithAny(std::string_view text, std::span<const std::string_view> suffixes);
-
-// The text after the last "/" (all of it when there is none); "/" itself for the root.
-std::string_view lastPathComponent(std::string_view path);
-
-// The lower-cased name up to its first "." ("Foo.vst3" gives "foo").
-std::string bundleStem(std::string_view name);
-
-// Every character is an ASCII letter or digit (true for empty text).
-bool isASCIIAlphanumeric(std::string_view text);
 
 // The name's lower-cased extension is that of a code bundle (app, framework, plugin...).
 bool isCodeBundleName(std::string_view name);

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Timestamp.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/Exclusion.h"
-#include "core/model/LocalizedMessage.h"
-#include "core/model/Timestamp.h"
 #include "core/model/Uuid.h"
 
 namespace qm {

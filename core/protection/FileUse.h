@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 
 namespace qm {
 

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/base/FileDescriptor.h"
 #include "core/fs/DirectoryStream.h"
-#include "core/fs/FileDescriptor.h"
 #include "core/fs/FileSystemError.h"
 
 namespace qm {

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "core/base/NameText.h"
+#include "core/base/NeedleSet.h"
+#include "core/base/UnicodeText.h"
+#include "core/base/WordSet.h"
 #include "core/protection/EntryNames.h"
 #include "core/protection/MusicProductionProfile.h"
-#include "core/protection/NeedleSet.h"
-#include "core/protection/UnicodeText.h"
-#include "core/protection/WordSet.h"
 
 namespace qm {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <fnmatch.h>
 
-#include "core/protection/UnicodeText.h"
+#include "core/base/UnicodeText.h"
 
 namespace qm {
 namespace {

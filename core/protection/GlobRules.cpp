@@ -5,9 +5,9 @@
 #include <optional>
 #include <variant>
 
+#include "core/base/NeedleSet.h"
+#include "core/base/UnicodeText.h"
 #include "core/protection/GlobPattern.h"
-#include "core/protection/NeedleSet.h"
-#include "core/protection/UnicodeText.h"
 
 namespace qm {
 

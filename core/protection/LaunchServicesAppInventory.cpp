@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "core/base/FileDescriptor.h"
 #include "core/fs/DirectoryStream.h"
-#include "core/fs/FileDescriptor.h"
 #include "core/protection/AppBundleReader.h"
 
 namespace qm {

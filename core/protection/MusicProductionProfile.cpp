@@ -4,11 +4,11 @@
 #include <string>
 #include <utility>
 
+#include "core/base/NameText.h"
+#include "core/base/NeedleSet.h"
+#include "core/base/UnicodeText.h"
+#include "core/base/WordSet.h"
 #include "core/catalog/L.h"
-#include "core/protection/EntryNames.h"
-#include "core/protection/NeedleSet.h"
-#include "core/protection/UnicodeText.h"
-#include "core/protection/WordSet.h"
 
 namespace qm {
 namespace {

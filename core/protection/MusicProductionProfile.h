@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/ProtectionProfile.h"
 
 namespace qm {

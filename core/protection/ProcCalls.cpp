@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "core/base/FileDescriptor.h"
 #include "core/fs/DirectoryStream.h"
-#include "core/fs/FileDescriptor.h"
 
 namespace qm {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/base/UnicodeText.h"
 #include "core/protection/ProcessOwnerMatching.h"
-#include "core/protection/UnicodeText.h"
 
 namespace qm {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/base/UnicodeText.h"
 #include "core/fs/PathPolicy.h"
-#include "core/protection/ProtectionPaths.h"
-#include "core/protection/UnicodeText.h"
+#include "core/fs/ProtectionPaths.h"
 
 namespace qm {
 namespace {

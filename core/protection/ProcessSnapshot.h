@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/protection/RunningProcess.h"
 
 namespace qm {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/base/NameText.h"
+#include "core/base/NeedleSet.h"
+#include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
 #include "core/fs/PathPolicy.h"
-#include "core/protection/EntryNames.h"
+#include "core/fs/ProtectionPaths.h"
 #include "core/protection/GlobPattern.h"
 #include "core/protection/GlobRules.h"
-#include "core/protection/NeedleSet.h"
-#include "core/protection/ProtectionPaths.h"
-#include "core/protection/UnicodeText.h"
 
 namespace qm {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "core/model/LocalizedMessage.h"
-#include "core/model/Timestamp.h"
+#include "core/base/Timestamp.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/protection/AppSettings.h"
 
 namespace qm {

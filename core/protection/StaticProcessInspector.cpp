@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/fs/PathPolicy.h"
-#include "core/protection/ProtectionPaths.h"
+#include "core/fs/ProtectionPaths.h"
 
 namespace qm {
 

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 
+#include "core/base/ErrnoDescription.h"
+#include "core/base/Utf8Text.h"
 #include "core/catalog/L.h"
-#include "core/fs/ErrnoDescription.h"
 #include "core/fs/PathPolicy.h"
-#include "core/fs/Utf8Text.h"
-#include "core/protection/ProtectionPaths.h"
+#include "core/fs/ProtectionPaths.h"
 
 namespace qm {
 namespace {

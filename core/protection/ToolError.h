@@ -4,8 +4,8 @@
 #include <string>
 #include <variant>
 
-#include "core/model/LocalizedMessage.h"
-#include "core/protection/ToolPath.h"
+#include "core/catalog/LocalizedMessage.h"
+#include "core/fs/ToolPath.h"
 
 namespace qm {
 

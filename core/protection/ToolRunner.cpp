@@ -15,8 +15,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "core/fs/ErrnoDescription.h"
-#include "core/fs/FileDescriptor.h"
+#include "core/base/ErrnoDescription.h"
+#include "core/base/FileDescriptor.h"
 #include "core/protection/ToolError.h"
 
 namespace qm {

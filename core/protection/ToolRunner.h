@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/protection/ToolRunning.h"
+#include "core/fs/ToolRunning.h"
 
 namespace qm {
 

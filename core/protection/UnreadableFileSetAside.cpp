@@ -8,7 +8,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "core/fs/FileDescriptor.h"
+#include "core/base/FileDescriptor.h"
 #include "core/fs/FileSystemError.h"
 #include "core/model/Uuid.h"
 #include "core/protection/DataFilePath.h"

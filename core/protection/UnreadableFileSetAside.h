@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/model/Timestamp.h"
+#include "core/base/Timestamp.h"
 
 namespace qm {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/fs/MeasurementResult.h"
 #include "core/model/ContentInspection.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/model/ProcessOwner.h"
 #include "core/rules/CleanupUnit.h"
 #include "core/rules/RuleAssessment.h"

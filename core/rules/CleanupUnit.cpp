@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/model/Hashing.h"
+#include "core/base/Hashing.h"
 
 namespace qm {
 

@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/base/CanonicalOrder.h"
+#include "core/base/FileDescriptor.h"
 #include "core/catalog/L.h"
-#include "core/fs/CanonicalOrder.h"
 #include "core/fs/DirectoryStream.h"
-#include "core/fs/FileDescriptor.h"
-#include "core/fs/FileIdentity.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/PathPolicy.h"
-#include "core/protection/ProtectionPaths.h"
+#include "core/fs/ProtectionPaths.h"
+#include "core/model/InspectionGapMessages.h"
 #include "core/rules/ProcessBlockers.h"
 #include "core/rules/UnitRecognition.h"
-#include "core/model/InspectionGapMessages.h"
 
 namespace qm::CleanupRules {
 namespace {
@@ -92,7 +92,7 @@ void checkHomePath(Check& check) {
         check.addBlocker(messages::pathNotInHome());
         return;
     }
-    const auto home = FileIdentity::lstatIfPresent(check.env.home);
+    const auto home = lstatIdentityIfPresent(check.env.home);
     if (!home) {
         check.addBlocker(messages::pathHomeUnexaminable());
         return;
@@ -112,7 +112,7 @@ void checkHomePath(Check& check) {
             check.addBlocker(messages::pathUnexaminable(component));
             return;
         }
-        const FileIdentity identity = FileIdentity::fromStat(status);
+        const FileIdentity identity = identityFromStat(status);
         if (identity.fileType == FileType::symlink) {
             check.addBlocker(messages::pathSymlink(component));
             return;

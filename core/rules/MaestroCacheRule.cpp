@@ -3,15 +3,16 @@
 #include <set>
 #include <vector>
 
+#include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
 #include "core/fs/PathPolicy.h"
+#include "core/fs/ProtectionPaths.h"
 #include "core/fs/SmallFile.h"
 #include "core/protection/EntryNames.h"
 #include "core/protection/PropertyListDictionary.h"
-#include "core/protection/ProtectionPaths.h"
-#include "core/protection/UnicodeText.h"
 #include "core/rules/NameList.h"
 #include "core/rules/RuleEvidence.h"
 
@@ -71,7 +72,7 @@ void identify(const std::string& derivedDataFolder, Check& check) {
 
 void checkBuildRecords(const std::string& derivedDataFolder, Check& check) {
     const std::string records = derivedDataFolder + "/Build/Intermediates.noindex/XCBuildData";
-    const auto identity = FileIdentity::lstatIfPresent(records);
+    const auto identity = lstatIdentityIfPresent(records);
     if (identity && identity->fileType == FileType::directory) {
         check.references.push_back({records, identity, std::nullopt});
         check.facts.push_back(messages::maestroFactBuildRecords());
@@ -83,7 +84,7 @@ void checkBuildRecords(const std::string& derivedDataFolder, Check& check) {
 }  // namespace
 
 std::optional<std::pair<FileIdentity, std::string>> workspacePath(const std::string& infoPlist) {
-    const auto identity = FileIdentity::lstatIfPresent(infoPlist);
+    const auto identity = lstatIdentityIfPresent(infoPlist);
     if (!identity || identity->fileType != FileType::regular || identity->size > largestInfoPlist ||
         identity->isDataless()) {
         return std::nullopt;
@@ -107,7 +108,7 @@ std::optional<std::pair<std::string, FileIdentity>> driverApp(const std::string&
     for (const auto& entry : products) {
         if (entry.identity.fileType != FileType::directory) continue;
         const std::string app = entry.path + "/" + std::string(driverAppName);
-        const auto identity = FileIdentity::lstatIfPresent(app);
+        const auto identity = lstatIdentityIfPresent(app);
         if (identity && identity->fileType == FileType::directory) return std::pair{app, *identity};
     }
     return std::nullopt;

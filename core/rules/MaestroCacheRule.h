@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/fs/FileIdentity.h"
+#include "core/model/FileIdentity.h"
 #include "core/rules/RuleCheck.h"
 
 // Rule HS2: an Xcode cache folder inside the build folder Maestro makes for its iOS driver.

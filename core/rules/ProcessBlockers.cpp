@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
+#include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
 #include "core/protection/ProcessOwnerMatching.h"
-#include "core/protection/UnicodeText.h"
 
 namespace qm {
 namespace {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/fs/MeasurementResult.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/protection/ProcessInspecting.h"
 #include "core/protection/ProcessSnapshot.h"
 #include "core/rules/CleanupUnit.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/CleanupRuleEvidence.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/rules/CleanupUnit.h"
 
 namespace qm {

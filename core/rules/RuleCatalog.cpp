@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/model/Hashing.h"
+#include "core/base/Hashing.h"
 
 namespace qm {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/fs/MeasurementResult.h"
 #include "core/model/CleanupReference.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/rules/CleanupUnit.h"
 #include "core/rules/RuleEnvironment.h"
 

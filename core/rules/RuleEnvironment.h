@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model/Timestamp.h"
+#include "core/base/Timestamp.h"
 #include "core/protection/FileUse.h"
 #include "core/protection/ProcessSnapshot.h"
 #include "core/protection/ProtectionEngine.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "core/base/Sha256.h"
 #include "core/catalog/L.h"
-#include "core/fs/Sha256.h"
 
 namespace qm::CleanupRules {
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/FileIdentity.h"
+#include "core/base/Timestamp.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/CleanupReference.h"
 #include "core/model/CleanupRuleEvidence.h"
-#include "core/model/LocalizedMessage.h"
-#include "core/model/Timestamp.h"
+#include "core/model/FileIdentity.h"
 #include "core/rules/CleanupUnit.h"
 
 // Building, fingerprinting and validating what a cleanup rule recorded about a unit.

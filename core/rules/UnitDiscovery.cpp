@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/base/CanonicalOrder.h"
 #include "core/catalog/L.h"
-#include "core/fs/CanonicalOrder.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
 #include "core/rules/CleanupUnitNames.h"

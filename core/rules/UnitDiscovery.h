@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/CleanupRuleKind.h"
-#include "core/model/LocalizedMessage.h"
 
 // Finding the units of one rule by listing its rule folder in the layout its tool keeps.
 namespace qm::CleanupRules {

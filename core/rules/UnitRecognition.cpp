@@ -1,8 +1,8 @@
 #include "core/rules/UnitRecognition.h"
 
-#include "core/fs/CanonicalOrder.h"
+#include "core/base/CanonicalOrder.h"
 #include "core/fs/PathPolicy.h"
-#include "core/protection/ProtectionPaths.h"
+#include "core/fs/ProtectionPaths.h"
 #include "core/rules/CleanupUnitNames.h"
 
 namespace qm::CleanupRules {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
 #include "core/model/AllCases.h"
 #include "core/model/CleanupRuleKind.h"
-#include "core/protection/UnicodeText.h"
 #include "core/rules/UnitRecognition.h"
 
 namespace qm::CleanupRules {

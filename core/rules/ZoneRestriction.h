@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 
 // Keeping everything but a rule's own units away from the four rule folders.
 namespace qm::CleanupRules {

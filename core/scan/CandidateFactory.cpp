@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "core/catalog/L.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/VolumeLayout.h"
+#include "core/model/InspectionGapMessages.h"
 #include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactorySteps.h"
-#include "core/model/InspectionGapMessages.h"
 
 namespace qm::CandidateFactory {
 
@@ -36,7 +37,7 @@ bool isMoveToTrash(const DeletionMethod& method) {
 std::optional<Candidate> makePathCandidate(const PathSpec& description, const ScanContext& context) {
     const std::string path = VolumeLayout::canonicalize(context.expand(description.path));
     if (context.isExcludedFromScan(path)) return std::nullopt;
-    const std::optional<FileIdentity> identity = FileIdentity::lstatIfPresent(path);
+    const std::optional<FileIdentity> identity = lstatIdentityIfPresent(path);
     if (!identity) return std::nullopt;
 
     const std::string& home = context.user.homeDirectory;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <vector>
+#include "core/catalog/LocalizedMessage.h"
 #include "core/fs/MeasureOptions.h"
 #include "core/fs/MeasurementResult.h"
 #include "core/model/Candidate.h"
@@ -14,7 +15,6 @@
 #include "core/model/Evidence.h"
 #include "core/model/ExecutionPrecondition.h"
 #include "core/model/ItemClass.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/model/LocationCoverage.h"
 #include "core/model/Permission.h"
 #include "core/model/Priority.h"

@@ -2,11 +2,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include "core/fs/FileIdentity.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/ContentInspection.h"
 #include "core/model/ContentRole.h"
 #include "core/model/Evidence.h"
-#include "core/model/LocalizedMessage.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/ProcessOwner.h"
 #include "core/model/ProviderID.h"
 #include "core/model/Restriction.h"

@@ -6,12 +6,12 @@
 #include <type_traits>
 
 #include "core/catalog/L.h"
+#include "core/fs/FileIdentityReading.h"
+#include "core/model/InspectionGapMessages.h"
 #include "core/model/Uniqued.h"
-#include "core/privileged/HelperReply.h"
 #include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactory.h"
 #include "core/scan/CandidateFactorySteps.h"
-#include "core/model/InspectionGapMessages.h"
 
 namespace qm::CandidateFactory {
 
@@ -84,21 +84,19 @@ void inspectThroughHelper(const std::string& path, const ScanContext& context, C
         copy.restrictions.push_back({Restriction::NotDeletableHere{L::core::provider::reinspectNeedsHelper()}});
         return;
     }
-    PrivilegedResponse answer;
+    PrivilegedInspecting::Answer answer;
     try {
-        answer = context.privileged->perform({PrivilegedRequest::InspectPath{path}});
+        answer = context.privileged->inspect(path);
     } catch (...) {
         // Whatever broke the call, the user learns only that the helper could not look again.
         incomplete(L::core::provider::reinspectHelperFailed());
         return;
     }
-    if (const auto* inspected = std::get_if<PrivilegedResponse::Inspected>(&answer.value)) {
+    if (const auto* inspected = std::get_if<PrivilegedInspecting::Inspected>(&answer)) {
         copy.size = inspected->size;
         applyInspection(inspected->inspection, copy);
-    } else if (const auto* rejected = std::get_if<PrivilegedResponse::Rejected>(&answer.value)) {
-        incomplete(helperFailedMessage(HelperReply::message(rejected->reason)));
-    } else if (const auto* failed = std::get_if<PrivilegedResponse::Failed>(&answer.value)) {
-        incomplete(helperFailedMessage(HelperReply::message(failed->reason)));
+    } else if (const auto* refused = std::get_if<PrivilegedInspecting::Refused>(&answer)) {
+        incomplete(helperFailedMessage(refused->reason));
     } else {
         incomplete(L::core::provider::reinspectHelperFailed());
     }
@@ -128,7 +126,7 @@ void inspectLocally(const std::string& path, const std::optional<CleanupUnit>& u
         giveUp({Restriction::NotDeletableHere{unreachableMessage(path)}});
         return;
     }
-    const auto current = FileIdentity::lstatIfPresent(path);
+    const auto current = lstatIdentityIfPresent(path);
     if (copy.identity && current &&
         (current->device != copy.identity->device || current->inode != copy.identity->inode ||
          current->fileType != copy.identity->fileType)) {

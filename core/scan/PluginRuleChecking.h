@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "core/fs/FileIdentity.h"
-#include "core/model/LocalizedMessage.h"
+#include "core/base/Timestamp.h"
+#include "core/catalog/LocalizedMessage.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/PluginBundleEvidence.h"
 #include "core/model/PluginBundleSummary.h"
 #include "core/model/ProtectionDecision.h"
-#include "core/model/Timestamp.h"
 #include "core/plugins/PluginLocations.h"
 #include "core/protection/ProcessSnapshot.h"
 #include "core/protection/ProtectionEngine.h"

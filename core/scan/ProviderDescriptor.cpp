@@ -1,6 +1,6 @@
 #include "core/scan/ProviderDescriptor.h"
 
-#include "core/model/Hashing.h"
+#include "core/base/Hashing.h"
 #include "core/model/Json.h"
 
 std::size_t std::hash<qm::ProviderDescriptor>::operator()(const qm::ProviderDescriptor& descriptor) const {

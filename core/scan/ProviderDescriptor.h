@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/Permission.h"
 #include "core/model/ProviderID.h"
 

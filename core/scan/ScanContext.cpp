@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "core/base/CanonicalOrder.h"
 #include "core/catalog/L.h"
-#include "core/fs/CanonicalOrder.h"
-#include "core/fs/FileIdentity.h"
-#include "core/fs/FileType.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/PathPolicy.h"
+#include "core/fs/ProtectionPaths.h"
 #include "core/fs/SafePath.h"
-#include "core/protection/ProtectionPaths.h"
+#include "core/model/FileType.h"
 #include "core/protection/LaunchServicesAppInventory.h"
 #include "core/rules/VerifiedCleanupRules.h"
 
@@ -80,11 +80,11 @@ bool ScanContext::isExcludedFromScan(std::string_view path) const {
 }
 
 bool ScanContext::exists(std::string_view path) const {
-    return FileIdentity::lstatIfPresent(expand(path)).has_value();
+    return lstatIdentityIfPresent(expand(path)).has_value();
 }
 
 bool ScanContext::isDirectory(std::string_view path) const {
-    const auto identity = FileIdentity::lstatIfPresent(expand(path));
+    const auto identity = lstatIdentityIfPresent(expand(path));
     return identity && identity->fileType == FileType::directory;
 }
 
@@ -116,12 +116,12 @@ std::optional<MeasurementResult> ScanContext::measure(std::string_view path, Con
                                                       const std::optional<MeasureOptions>& options,
                                                       bool recordManifest, bool applyProtection) const {
     const std::string expanded = expand(path);
-    if (!FileIdentity::lstatIfPresent(expanded)) return std::nullopt;
+    if (!lstatIdentityIfPresent(expanded)) return std::nullopt;
     // A walk too small to reach its own checkpoint must still hold while paused and end when cancelled.
     control->checkpoint();
     const AsyncSemaphore::Permit permit(*ioBudget);
-    std::optional<DescendantPolicy> policy;
-    if (applyProtection) policy = protection.descendantPolicy(expanded, role, exempted);
+    std::shared_ptr<const EntryJudging> policy;
+    if (applyProtection) policy = std::make_shared<DescendantPolicy>(protection.descendantPolicy(expanded, role, exempted));
     // The walk normalises and folds the exclusions itself, dropping those that do not normalise.
     return measurer.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(), std::move(policy),
                             descentExclusions(expanded), recordManifest);

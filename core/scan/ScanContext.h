@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "core/execution/UserIdentity.h"
+#include "core/base/Timestamp.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/fs/AsyncSemaphore.h"
 #include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/HashCache.h"
@@ -14,21 +15,20 @@
 #include "core/fs/MeasuredEntry.h"
 #include "core/fs/MeasurementResult.h"
 #include "core/fs/ScanControl.h"
+#include "core/fs/ToolRunning.h"
 #include "core/model/ContentInspection.h"
 #include "core/model/ContentRole.h"
-#include "core/model/LocalizedMessage.h"
 #include "core/model/ProtectionCategory.h"
 #include "core/model/RemovalPolicy.h"
 #include "core/model/ScanScope.h"
-#include "core/model/Timestamp.h"
+#include "core/model/UserIdentity.h"
 #include "core/plugins/PluginLocations.h"
-#include "core/privileged/PrivilegedExecuting.h"
 #include "core/protection/AppInventorying.h"
 #include "core/protection/ProcessInspecting.h"
 #include "core/protection/ProtectionEngine.h"
-#include "core/protection/ToolRunning.h"
 #include "core/rules/CleanupRuleChecking.h"
 #include "core/scan/PluginRuleChecking.h"
+#include "core/scan/PrivilegedInspecting.h"
 
 namespace qm {
 
@@ -48,7 +48,7 @@ struct ScanContextFields {
     std::shared_ptr<AsyncSemaphore> ioBudget;  // shared by every folder measurement of the app
     std::function<Timestamp()> now;            // the scan's clock, callable from any thread
     std::shared_ptr<HashCache> hashCache;      // null when the scan may not use it
-    std::shared_ptr<PrivilegedExecuting> privileged;  // null when the helper is not available
+    std::shared_ptr<PrivilegedInspecting> privileged;  // null when the helper is not available
     RemovalPolicy policy;  // carried for the parts that consult the brake; the scan never reads it
     std::optional<std::vector<std::string>> grantedRoots;  // none: every path is granted
     std::shared_ptr<ScanControl> advancedReviewControl;    // of the hidden-folder review's sources

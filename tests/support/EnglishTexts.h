@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 
 namespace qm::testing {
 

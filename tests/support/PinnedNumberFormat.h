@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/NumberFormatting.h"
+#include "core/catalog/NumberFormatting.h"
 
 #include <memory>
 

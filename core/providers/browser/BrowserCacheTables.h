@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/providers/browser/KnownApp.h"
 
 // What the browser cache source knows: the applications it looks at, in the order it looks at

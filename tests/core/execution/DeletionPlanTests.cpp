@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/Sha256.h"
 #include "core/execution/DeletionPlan.h"
-#include "core/fs/Sha256.h"
 #include "core/model/Json.h"
 
 namespace qm {

@@ -10,7 +10,7 @@
 
 #include "core/execution/ExecutionEngine.h"
 #include "core/fs/DirectoryMeasurer.h"
-#include "core/fs/FileIdentity.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FreeSpaceMetering.h"
 #include "core/protection/ProcessInspecting.h"
 #include "tests/support/FixtureTree.h"
@@ -89,7 +89,7 @@ struct EngineFixture {
             {}, false);
         PlanItem item{CandidateID{rel}, ProviderID(std::move(source)), CandidateKind{CandidateKind::Path{path}},
                       LocalizedMessage::verbatim(rel), path, std::move(method)};
-        item.identity = FileIdentity::lstat(path);
+        item.identity = lstatIdentity(path);
         item.reviewed = ReviewedContent::fromInspection(result.inspection);
         item.estimatedBytes = ByteCount{1000};
         return item;

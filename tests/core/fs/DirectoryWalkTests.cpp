@@ -12,16 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include "FailingDirectoryReads.h"
 #include "core/catalog/L.h"
 #include "core/fs/CancellationError.h"
 #include "core/fs/DatalessTestMark.h"
 #include "core/fs/DirectoryMeasurer.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ScanControl.h"
 #include "support/FixtureTree.h"
 #include "support/PrivateMount.h"
 #include "support/UnprivilegedChild.h"
-#include "FailingDirectoryReads.h"
 
 namespace qm {
 namespace {
@@ -34,7 +35,7 @@ using testing::UnprivilegedChild;
 
 MeasurementResult measured(const std::string& path, const MeasureOptions& options = MeasureOptions::standard(),
                            std::vector<std::string> excluding = {}, const ScanControl* control = nullptr) {
-    return DirectoryMeasurer().measure(path, options, control, std::nullopt, std::move(excluding), true);
+    return DirectoryMeasurer().measure(path, options, control, nullptr, std::move(excluding), true);
 }
 
 MeasureOptions withLimits(std::optional<std::int64_t> maxDepth, std::optional<std::int64_t> maxEntries) {
@@ -50,7 +51,7 @@ std::set<std::string> manifestKeys(const MeasurementResult& result) {
     return keys;
 }
 
-FileIdentity identityOf(const std::filesystem::path& path) { return FileIdentity::lstat(path); }
+FileIdentity identityOf(const std::filesystem::path& path) { return lstatIdentity(path); }
 
 TEST(DirectoryWalk, ARegularFileRootIsOneEntry) {
     FixtureTree tree;
@@ -132,7 +133,7 @@ TEST(DirectoryWalk, WithoutAManifestRequestHasNone) {
     FixtureTree tree;
     tree.file("root/a", 1);
     const auto result =
-        DirectoryMeasurer().measure(tree.path("root"), MeasureOptions::standard(), nullptr, std::nullopt, {}, false);
+        DirectoryMeasurer().measure(tree.path("root"), MeasureOptions::standard(), nullptr, nullptr, {}, false);
     EXPECT_FALSE(result.manifest.has_value());
     EXPECT_EQ(result.inspection.entryCount, 2);
 }

@@ -18,6 +18,7 @@
 #include "core/fs/DuplicateVerifier.h"
 #include "core/fs/ExtendedAttributes.h"
 #include "core/fs/FileHasher.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/MessageForError.h"
 #include "support/EnglishTexts.h"
@@ -157,7 +158,7 @@ TEST_F(DuplicateVerification, AVerifiedCopyCarriesTheProof) {
     ASSERT_TRUE(std::holds_alternative<DuplicateVerdict::VerifiedDuplicate>(verdict.value));
     const DuplicateInfo& proof = proofOf(verdict);
     EXPECT_EQ(proof.survivorPath, path("keep/b"));
-    EXPECT_EQ(proof.survivorIdentity, FileIdentity::lstat(path("keep/b")));
+    EXPECT_EQ(proof.survivorIdentity, lstatIdentity(path("keep/b")));
     EXPECT_EQ(proof.sha256, FileHasher::sha256(path("keep/b")));
     EXPECT_TRUE(proof.metadataDifferences.empty());
     EXPECT_GE(proof.verifiedAt, before);
@@ -231,7 +232,7 @@ TEST_F(DuplicateVerification, ACopyThatChangesWhileHashedIsNotVerifiedNorCached)
     tree.file("archive/a", 9 * mebibyte);
     tree.file("keep/b", 9 * mebibyte);
     // The archive copy is known, so only the possible copy is read.
-    cache->store(FileHasher::sha256(path("archive/a")), FileIdentity::lstat(path("archive/a")));
+    cache->store(FileHasher::sha256(path("archive/a")), lstatIdentity(path("archive/a")));
     const DuplicateVerdict verdict = verifyPausingInHashing("archive/a", {"keep/b"}, [&] {
         tree.setModificationTime("keep/b", std::chrono::system_clock::now() - std::chrono::hours(5));
     });
@@ -245,7 +246,7 @@ TEST_F(DuplicateVerification, ACopyThatChangesWhileHashedIsNotVerifiedNorCached)
 TEST_F(DuplicateVerification, AttributesThatCannotBeReadBecomeTheOneMetadataNote) {
     tree.file("archive/a", 9 * mebibyte);
     tree.file("keep/b", 9 * mebibyte);
-    cache->store(FileHasher::sha256(path("archive/a")), FileIdentity::lstat(path("archive/a")));
+    cache->store(FileHasher::sha256(path("archive/a")), lstatIdentity(path("archive/a")));
     const DuplicateVerdict verdict = verifyPausingInHashing(
         "archive/a", {"keep/b"}, [&] { std::filesystem::rename(tree.path("archive/a"), tree.path("archive/moved")); });
     ASSERT_TRUE(std::holds_alternative<DuplicateVerdict::VerifiedDuplicate>(verdict.value));
@@ -294,13 +295,13 @@ TEST_F(DuplicateVerification, ACacheHitIsAnsweredWithoutTheFile) {
 
 TEST_F(DuplicateVerification, HashingFillsTheCacheOnlyForAnUnchangedFile) {
     tree.file("archive/a", "bytes");
-    const FileIdentity stale = FileIdentity::lstat(path("archive/a"));
+    const FileIdentity stale = lstatIdentity(path("archive/a"));
     tree.file("archive/a", "BYTES!");
     const std::string hash = verifier.hashFile(path("archive/a"), stale, control);
     EXPECT_EQ(hash, FileHasher::sha256(path("archive/a")));
     EXPECT_EQ(cache->count(), 0u);
-    verifier.hashFile(path("archive/a"), FileIdentity::lstat(path("archive/a")), control);
-    EXPECT_EQ(cache->lookup(FileIdentity::lstat(path("archive/a"))), hash);
+    verifier.hashFile(path("archive/a"), lstatIdentity(path("archive/a")), control);
+    EXPECT_EQ(cache->lookup(lstatIdentity(path("archive/a"))), hash);
 }
 
 TEST_F(DuplicateVerification, ACachedVerificationTakesNoPermit) {
@@ -382,7 +383,7 @@ protected:
     Verified verified(const std::string& name) {
         tree.file("archive/" + name, "the same bytes");
         tree.file("keep/" + name, "the same bytes");
-        Verified result{path("archive/" + name), path("keep/" + name), FileIdentity::lstat(path("archive/" + name)), {}};
+        Verified result{path("archive/" + name), path("keep/" + name), lstatIdentity(path("archive/" + name)), {}};
         result.proof = proofOf(verify("archive/" + name, {"keep/" + name}));
         return result;
     }
@@ -436,7 +437,7 @@ TEST_F(DuplicateReverification, IgnoredAttributesDoNotMatter) {
 TEST_F(DuplicateReverification, FailsForTwoNamesOfOneFile) {
     const Verified pair = verified("a");
     const std::string link = tree.hardLink("keep/a-link", "keep/a").string();
-    EXPECT_FALSE(verifier.reverify(pair.proof, link, FileIdentity::lstat(link)));
+    EXPECT_FALSE(verifier.reverify(pair.proof, link, lstatIdentity(link)));
 }
 
 TEST_F(DuplicateReverification, AHashingErrorIsThrown) {

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "core/base/Hashing.h"
 #include "core/fs/DatalessTestMark.h"
-#include "core/fs/FileIdentity.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
-#include "core/model/Hashing.h"
 #include "core/model/Json.h"
 #include "support/FixtureTree.h"
 #include "support/OwnedFd.h"
@@ -43,7 +43,7 @@ TEST(FileIdentityFromStat, ConvertsEveryField) {
     status.st_uid = 501;
     status.st_gid = 20;
 
-    const auto identity = FileIdentity::fromStat(status);
+    const auto identity = identityFromStat(status);
 
     EXPECT_EQ(identity, (FileIdentity{.device = 7,
                                       .inode = 123456789012ULL,
@@ -63,7 +63,7 @@ TEST(FileIdentityFromStat, NegativeSizesBecomeZero) {
     status.st_mode = S_IFREG;
     status.st_size = -5;
     status.st_blocks = -1;
-    const auto identity = FileIdentity::fromStat(status);
+    const auto identity = identityFromStat(status);
     EXPECT_EQ(identity.size, 0u);
     EXPECT_EQ(identity.allocated, 0u);
 }
@@ -76,8 +76,8 @@ TEST(FileIdentityFromStat, ClassifiesTheTypeBits) {
     for (const auto& [bits, type] : cases) {
         struct stat status {};
         status.st_mode = bits | 0755;
-        EXPECT_EQ(FileIdentity::fromStat(status).fileType, type) << bits;
-        EXPECT_EQ(FileIdentity::fromStat(status).mode, 0755) << bits;
+        EXPECT_EQ(identityFromStat(status).fileType, type) << bits;
+        EXPECT_EQ(identityFromStat(status).mode, 0755) << bits;
     }
 }
 
@@ -86,8 +86,8 @@ TEST(FileIdentityOnDisk, SymbolicLinkIsDescribedAsItself) {
     const auto target = tree.file("target", 100);
     const auto link = tree.symlink("link", "target");
 
-    const auto linkIdentity = FileIdentity::lstat(link);
-    const auto targetIdentity = FileIdentity::lstat(target);
+    const auto linkIdentity = lstatIdentity(link);
+    const auto targetIdentity = lstatIdentity(target);
 
     EXPECT_EQ(linkIdentity.fileType, FileType::symlink);
     EXPECT_NE(linkIdentity.inode, targetIdentity.inode);
@@ -101,7 +101,7 @@ TEST(FileIdentityOnDisk, TakesTheModificationTimeWithItsFraction) {
     testing::FixtureTree tree;
     const auto when = std::chrono::system_clock::time_point(std::chrono::nanoseconds(1'700'000'000'123'456'789LL));
     const auto path = tree.file("file", 1, when);
-    EXPECT_DOUBLE_EQ(FileIdentity::lstat(path).modificationTime, 1'700'000'000.123456789);
+    EXPECT_DOUBLE_EQ(lstatIdentity(path).modificationTime, 1'700'000'000.123456789);
 }
 
 TEST(FileIdentityOnDisk, AtDescriptorDoesNotFollowAndNamesTheFullPathOnFailure) {
@@ -111,9 +111,9 @@ TEST(FileIdentityOnDisk, AtDescriptorDoesNotFollowAndNamesTheFullPathOnFailure) 
     const testing::OwnedFd dir(::open(tree.path("dir").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ASSERT_TRUE(dir.valid());
 
-    EXPECT_EQ(FileIdentity::fstatat(dir.get(), "link", "/full/dir/link").fileType, FileType::symlink);
+    EXPECT_EQ(fstatatIdentity(dir.get(), "link", "/full/dir/link").fileType, FileType::symlink);
     try {
-        FileIdentity::fstatat(dir.get(), "missing", "/full/dir/missing");
+        fstatatIdentity(dir.get(), "missing", "/full/dir/missing");
         FAIL() << "a missing entry must throw";
     } catch (const FileSystemError& error) {
         EXPECT_EQ(error, FileSystemError::notFound("/full/dir/missing"));
@@ -126,7 +126,7 @@ TEST(FileIdentityOnDisk, MapsFailuresOfLstat) {
     EXPECT_THROW(
         {
             try {
-                FileIdentity::lstat(tree.path("missing").string());
+                lstatIdentity(tree.path("missing").string());
             } catch (const FileSystemError& error) {
                 EXPECT_EQ(error, FileSystemError::notFound(tree.path("missing").string()));
                 throw;
@@ -136,7 +136,7 @@ TEST(FileIdentityOnDisk, MapsFailuresOfLstat) {
     EXPECT_THROW(
         {
             try {
-                FileIdentity::lstat(file.string() + "/below");
+                lstatIdentity(file.string() + "/below");
             } catch (const FileSystemError& error) {
                 EXPECT_EQ(error, FileSystemError::notADirectory(file.string() + "/below"));
                 throw;
@@ -151,7 +151,7 @@ TEST(FileIdentityOnDisk, UnsearchableFolderGivesAccessDenied) {
     tree.chmod("closed", 0700);
     const auto outcome = testing::UnprivilegedChild().run([&] {
         try {
-            FileIdentity::lstat(file);
+            lstatIdentity(file);
             return std::string("no error");
         } catch (const FileSystemError& error) {
             return std::string(error.isAccessDenied() ? "accessDenied " : "other ") + error.path();
@@ -167,7 +167,7 @@ TEST(FileIdentityOnDisk, HardLinkedFileIsReported) {
     testing::FixtureTree tree;
     tree.file("a", 10);
     tree.hardLink("b", "a");
-    const auto identity = FileIdentity::lstat(tree.path("a"));
+    const auto identity = lstatIdentity(tree.path("a"));
     EXPECT_EQ(identity.linkCount, 2u);
     EXPECT_TRUE(identity.isHardLinked());
 }
@@ -203,13 +203,13 @@ TEST(DatalessTestMarkTest, MarkedItemsReadAsDatalessWhileTheMarkLives) {
     const auto local = tree.file("local", 10);
     {
         DatalessTestMark mark(cloud);
-        EXPECT_TRUE(FileIdentity::lstat(cloud).isDataless());
-        EXPECT_EQ(FileIdentity::lstat(cloud).flags, FileIdentity::datalessFlag);
-        EXPECT_FALSE(FileIdentity::lstat(local).isDataless());
+        EXPECT_TRUE(lstatIdentity(cloud).isDataless());
+        EXPECT_EQ(lstatIdentity(cloud).flags, FileIdentity::datalessFlag);
+        EXPECT_FALSE(lstatIdentity(local).isDataless());
         const testing::OwnedFd dir(::open(tree.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        EXPECT_TRUE(FileIdentity::fstatat(dir.get(), "cloud", cloud).isDataless());
+        EXPECT_TRUE(fstatatIdentity(dir.get(), "cloud", cloud).isDataless());
     }
-    EXPECT_FALSE(FileIdentity::lstat(cloud).isDataless());
+    EXPECT_FALSE(lstatIdentity(cloud).isDataless());
 }
 
 TEST(DatalessTestMarkTest, OverlappingMarksOfOneItemEndWithTheLastOne) {
@@ -219,9 +219,9 @@ TEST(DatalessTestMarkTest, OverlappingMarksOfOneItemEndWithTheLastOne) {
     {
         DatalessTestMark inner(cloud);
     }
-    EXPECT_TRUE(FileIdentity::lstat(cloud).isDataless());
+    EXPECT_TRUE(lstatIdentity(cloud).isDataless());
     outer.reset();
-    EXPECT_FALSE(FileIdentity::lstat(cloud).isDataless());
+    EXPECT_FALSE(lstatIdentity(cloud).isDataless());
 }
 
 TEST(FileIdentityComparison, SameItemAndUnchangedForRemoval) {

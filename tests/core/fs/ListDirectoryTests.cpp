@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/CanonicalOrder.h"
+#include "FailingDirectoryReads.h"
+#include "core/base/CanonicalOrder.h"
 #include "core/fs/DirectoryMeasurer.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
 #include "support/FixtureTree.h"
 #include "support/Thrown.h"
 #include "support/UnprivilegedChild.h"
-#include "FailingDirectoryReads.h"
 
 namespace qm {
 namespace {
@@ -46,7 +47,7 @@ TEST(ListDirectory, EntriesComeSortedWithTheirOwnIdentities) {
 
     const auto entries = listDirectory(root);
     EXPECT_EQ(pathsOf(entries), (std::vector<std::string>{root + "/B", root + "/a", root + "/b.txt", root + "/link"}));
-    EXPECT_EQ(entries[0].identity, FileIdentity::lstat(root + "/B"));
+    EXPECT_EQ(entries[0].identity, lstatIdentity(root + "/B"));
     EXPECT_EQ(entries[1].identity.fileType, FileType::directory);
     EXPECT_EQ(entries[2].identity.size, 5u);
     // A link to a folder is listed as the link.

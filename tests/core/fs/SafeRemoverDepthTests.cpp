@@ -12,7 +12,8 @@
 #include <string>
 #include <variant>
 
-#include "core/fs/FileDescriptor.h"
+#include "core/base/FileDescriptor.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/PartialRemovalError.h"
 #include "core/fs/SafeRemover.h"
@@ -28,17 +29,17 @@ using testing::present;
 // through descriptors: the deepest paths are far longer than a path may be.
 SafeRemover::Manifest makeDeepChain(const fs::path& item, int depth) {
     SafeRemover::Manifest manifest;
-    manifest.emplace("", FileIdentity::lstat(item));
+    manifest.emplace("", lstatIdentity(item));
     FileDescriptor folder(::open(item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     std::string key;
     for (int level = 0; level < depth; ++level) {
         key += key.empty() ? "d" : "/d";
         EXPECT_EQ(::mkdirat(folder.get(), "d", 0755), 0);
-        manifest.emplace(key, FileIdentity::fstatat(folder.get(), "d", key));
+        manifest.emplace(key, fstatatIdentity(folder.get(), "d", key));
         folder = FileDescriptor(::openat(folder.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
     FileDescriptor file(::openat(folder.get(), "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    manifest.emplace(key + "/bottom", FileIdentity::fstatat(folder.get(), "bottom", key));
+    manifest.emplace(key + "/bottom", fstatatIdentity(folder.get(), "bottom", key));
     return manifest;
 }
 
@@ -63,7 +64,7 @@ TEST(SafeRemovalDepth, RemovesADeepTreeOnASmallStack) {
     const auto manifest = makeDeepChain(item, 1500);
     std::optional<RemovalStats> stats;
     runOnStackOf(256 * 1024, [&] {
-        stats = SafeRemover::removePermanently(item, FileIdentity::lstat(item), manifest, tree.path());
+        stats = SafeRemover::removePermanently(item, lstatIdentity(item), manifest, tree.path());
     });
     ASSERT_TRUE(stats);
     EXPECT_EQ(*stats, (RemovalStats{.filesRemoved = 1, .directoriesRemoved = 1501}));
@@ -83,7 +84,7 @@ TEST(SafeRemovalDepth, RunningOutOfDescriptorsIsAnError) {
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
     std::optional<FileSystemError> error;
     try {
-        SafeRemover::removePermanently(item, FileIdentity::lstat(item), manifest, tree.path());
+        SafeRemover::removePermanently(item, lstatIdentity(item), manifest, tree.path());
     } catch (const FileSystemError& thrown) {
         error = thrown;
     }

@@ -11,7 +11,8 @@
 #include <thread>
 
 #include "ManifestRecorder.h"
-#include "core/fs/FileDescriptor.h"
+#include "core/base/FileDescriptor.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/PartialRemovalError.h"
 #include "core/fs/SafeRemover.h"
@@ -70,7 +71,7 @@ TEST(SafeRemoverRace, AReviewedFolderSwappedForALinkNeverLeadsOutsideTheItem) {
             tree.hardLink("outside/" + name, "item/swapped/" + name);
         }
         const auto item = tree.path("item");
-        const auto identity = FileIdentity::lstat(item);
+        const auto identity = lstatIdentity(item);
         const auto manifest = testing::recordManifest(item);
         tree.symlink("item/link", "../outside");
         {
@@ -91,7 +92,7 @@ TEST(SafeRemoverRace, AParentFolderSwappedForALinkNeverLeadsOutside) {
         tree.file("root/parent/item", 100);
         tree.hardLink("outside/parent/item", "root/parent/item");
         const auto item = tree.path("root/parent/item");
-        const auto identity = FileIdentity::lstat(item);
+        const auto identity = lstatIdentity(item);
         tree.symlink("root/link", "../outside/parent");
         {
             const Swapper swapper(tree.path("root/parent"), tree.path("root/link"));
@@ -112,7 +113,7 @@ struct Reviewed {
 Reviewed reviewWithFiles(testing::FixtureTree& tree) {
     for (int i = 0; i < filesPerFolder; ++i) tree.file("item/f" + std::to_string(i), 10);
     const auto item = tree.path("item");
-    return {item, FileIdentity::lstat(item), testing::recordManifest(item)};
+    return {item, lstatIdentity(item), testing::recordManifest(item)};
 }
 
 // Saves a document the usual way, over and over while it runs: a new version is written to a

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ManifestRecorder.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/PartialRemovalError.h"
 #include "core/fs/SafeRemover.h"
@@ -31,7 +32,7 @@ protected:
         tree.file("item/a/sub/two", 5000);
         tree.file("item/three", 10);
         item = tree.path("item");
-        identity = FileIdentity::lstat(item);
+        identity = lstatIdentity(item);
         manifest = recordManifest(item);
     }
 
@@ -57,7 +58,7 @@ TEST_F(SafeRemoval, RemovesAnUnchangedTreeCompletely) {
 TEST_F(SafeRemoval, AChangedTopItemIsNotTouched) {
     tree.file("file", 10);
     const auto file = tree.path("file");
-    const auto reviewed = FileIdentity::lstat(file);
+    const auto reviewed = lstatIdentity(file);
     tree.file("file", 11);
     EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::removePermanently(file, reviewed, std::nullopt, tree.path()); }),
               FileSystemError::identityMismatch(file));
@@ -110,7 +111,7 @@ TEST_F(SafeRemoval, OfTwoHardLinksTheSecondNoLongerMatchesAndStays) {
     tree.file("pair/first", 4096);
     tree.hardLink("pair/second", "pair/first");
     const auto pair = tree.path("pair");
-    const auto stats = SafeRemover::removePermanently(pair, FileIdentity::lstat(pair), recordManifest(pair), tree.path());
+    const auto stats = SafeRemover::removePermanently(pair, lstatIdentity(pair), recordManifest(pair), tree.path());
     EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 1, .keptUnreviewed = 1}));
     EXPECT_NE(present(tree.path("pair/first")), present(tree.path("pair/second")));
     EXPECT_TRUE(present(pair));
@@ -119,7 +120,7 @@ TEST_F(SafeRemoval, OfTwoHardLinksTheSecondNoLongerMatchesAndStays) {
 TEST_F(SafeRemoval, AVanishedFolderCountsItselfAndItsListedDescendants) {
     fs::remove_all(tree.path("item/a"));
     tree.file("item/a.txt", 1);  // sorts between "a" and "a/one" in the manifest
-    manifest.emplace("a.txt", FileIdentity::lstat(tree.path("item/a.txt")));
+    manifest.emplace("a.txt", lstatIdentity(tree.path("item/a.txt")));
     fs::remove(tree.path("item/a.txt"));
     const auto stats = remove();
     EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 1, .directoriesRemoved = 1, .bytesRemoved = allocated("three"), .alreadyGone = 5}));
@@ -134,7 +135,7 @@ TEST_F(SafeRemoval, AnItemThatVanishedBeforeRemovalIsNotFound) {
 TEST_F(SafeRemoval, ATopLinkIsRemovedAsALink) {
     tree.file("target", 5);
     const auto link = tree.symlink("link", "target");
-    const auto stats = SafeRemover::removePermanently(link, FileIdentity::lstat(link), std::nullopt, tree.path());
+    const auto stats = SafeRemover::removePermanently(link, lstatIdentity(link), std::nullopt, tree.path());
     EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 1}));
     EXPECT_FALSE(present(link));
     EXPECT_TRUE(present(tree.path("target")));
@@ -143,7 +144,7 @@ TEST_F(SafeRemoval, ATopLinkIsRemovedAsALink) {
 TEST_F(SafeRemoval, ALinkInTheParentChainIsRefusedAndNamed) {
     tree.symlink("via", "item");
     const auto throughLink = tree.path("via/a/one");
-    const auto reviewed = FileIdentity::lstat(tree.path("item/a/one"));
+    const auto reviewed = lstatIdentity(tree.path("item/a/one"));
     EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::removePermanently(throughLink, reviewed, std::nullopt, tree.path()); }),
               FileSystemError::isSymlink(tree.path("via")));
     EXPECT_TRUE(present(tree.path("item/a/one")));
@@ -177,7 +178,7 @@ TEST_F(SafeRemoval, AnItemThatIsAMountRootIsRefusedUntouched) {
     if (!bound.mounted()) GTEST_SKIP() << "cannot bind a folder here";
     const auto path = tree.path("bound");
     EXPECT_EQ(thrown<FileSystemError>([&] {
-                  SafeRemover::removePermanently(path, FileIdentity::lstat(path), recordManifest(path), tree.path());
+                  SafeRemover::removePermanently(path, lstatIdentity(path), recordManifest(path), tree.path());
               }),
               FileSystemError::crossDevice(path));
     EXPECT_TRUE(present(tree.path("elsewhere/precious")));
@@ -233,7 +234,7 @@ std::string removalStoppedInside(testing::FixtureTree& tree, int files) {
     if (!giveAway(tree, "parent") || !giveAway(tree, "parent/top/sub")) {
         return "chown failed";
     }
-    const auto identity = FileIdentity::lstat(top);
+    const auto identity = lstatIdentity(top);
     const auto manifest = recordManifest(top);
     const auto outcome = testing::UnprivilegedChild().run([&] {
         try {
@@ -270,7 +271,7 @@ TEST(SafeRemovalStopped, NothingRemovedThrowsTheErrorItself) {
     tree.file("parent/top/f", 10);
     ASSERT_TRUE(giveAway(tree, "parent"));
     const auto top = tree.path("parent/top");
-    const auto identity = FileIdentity::lstat(top);
+    const auto identity = lstatIdentity(top);
     const auto manifest = recordManifest(top);
     const auto outcome = testing::UnprivilegedChild().run([&] {
         try {

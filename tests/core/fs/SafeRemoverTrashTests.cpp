@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
-#include "core/fs/SafeRemover.h"
 #include "core/fs/NumberedName.h"
+#include "core/fs/SafeRemover.h"
 #include "core/fs/TrashFolder.h"
 #include "support/FixtureTree.h"
 #include "support/PrivateMount.h"
@@ -33,7 +34,7 @@ mode_t modeOf(const fs::path& path) {
 class TrashMove : public ::testing::Test {
 protected:
     std::string move(const fs::path& path) {
-        return SafeRemover::moveToTrash(path, FileIdentity::lstat(path), tree.path(), owner);
+        return SafeRemover::moveToTrash(path, lstatIdentity(path), tree.path(), owner);
     }
 
     testing::FixtureTree tree;
@@ -42,11 +43,11 @@ protected:
 
 TEST_F(TrashMove, MovesIntoAnOwnerOnlyTrashOnTheHomeVolume) {
     const auto file = tree.file("docs/report.pdf", 10);
-    const auto identity = FileIdentity::lstat(file);
+    const auto identity = lstatIdentity(file);
     const auto moved = move(file);
     EXPECT_EQ(moved, tree.path("home/.Trash/report.pdf").string());
     EXPECT_FALSE(present(file));
-    EXPECT_EQ(FileIdentity::lstat(moved), identity);
+    EXPECT_EQ(lstatIdentity(moved), identity);
     EXPECT_EQ(modeOf(tree.path("home/.Trash")), 0700u);
 }
 
@@ -103,7 +104,7 @@ TEST_F(TrashMove, MovesALinkItselfAndNeverItsTarget) {
 TEST_F(TrashMove, RefusesALinkAboveTheItem) {
     tree.file("docs/file", 10);
     tree.symlink("via", "docs");
-    const auto reviewed = FileIdentity::lstat(tree.path("docs/file"));
+    const auto reviewed = lstatIdentity(tree.path("docs/file"));
     EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::moveToTrash(tree.path("via/file"), reviewed, tree.path(), owner); }),
               FileSystemError::isSymlink(tree.path("via")));
     EXPECT_TRUE(present(tree.path("docs/file")));
@@ -111,7 +112,7 @@ TEST_F(TrashMove, RefusesALinkAboveTheItem) {
 
 TEST_F(TrashMove, RefusesAnItemThatChanged) {
     const auto file = tree.file("docs/file", 10);
-    const auto reviewed = FileIdentity::lstat(file);
+    const auto reviewed = lstatIdentity(file);
     tree.file("docs/file", 11);
     EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::moveToTrash(file, reviewed, tree.path(), owner); }), FileSystemError::identityMismatch(file));
     EXPECT_TRUE(present(file));

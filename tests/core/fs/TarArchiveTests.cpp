@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "TarBuilder.h"
+#include "core/base/Sha256.h"
 #include "core/fs/DatalessTestMark.h"
-#include "core/fs/Sha256.h"
 #include "core/fs/TarArchive.h"
 #include "core/fs/TarArchiveFields.h"
 #include "core/fs/TarArchiveParser.h"

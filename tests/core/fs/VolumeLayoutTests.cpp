@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <string>
 
-#include "core/fs/FileIdentity.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FreeSpaceMeter.h"
 #include "core/fs/MountInfo.h"
+#include "core/fs/ProtectionPaths.h"
 #include "core/fs/VolumeLayout.h"
 #include "core/model/Json.h"
-#include "core/protection/ProtectionPaths.h"
 #include "support/FixtureTree.h"
 
 namespace qm {
@@ -116,7 +116,7 @@ TEST(VolumeLayout, MountPointAndDeviceOfAPath) {
     ASSERT_TRUE(mount.has_value());
     EXPECT_TRUE(file.string().starts_with(*mount == "/" ? "/" : *mount + "/"));
     EXPECT_EQ(VolumeLayout::mountPoint(tree.path("missing").string()), std::nullopt);
-    EXPECT_EQ(VolumeLayout::device(file), FileIdentity::lstat(file).device);
+    EXPECT_EQ(VolumeLayout::device(file), lstatIdentity(file).device);
     EXPECT_EQ(VolumeLayout::device(tree.path("missing")), std::nullopt);
 }
 

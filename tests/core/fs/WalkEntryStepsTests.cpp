@@ -143,7 +143,8 @@ protected:
     MeasurementResult walk(const std::string& root, ContentRole role, std::set<ProtectionCategory> exempted = {}) {
         const ProtectionEngine engine(MusicProductionProfile::profile(tree_.path().string()), {}, tree_.path().string());
         return DirectoryMeasurer().measure(root, MeasureOptions::standard(), nullptr,
-                                           engine.descendantPolicy(root, role, exempted), {}, false);
+                                           std::make_shared<DescendantPolicy>(engine.descendantPolicy(root, role, exempted)), {},
+                                           false);
     }
 
     FixtureTree tree_;
@@ -207,7 +208,8 @@ TEST_F(PolicyWalk, ALargeWalkRecordsEveryEntryOnce) {
     const ProtectionEngine engine(MusicProductionProfile::profile(tree_.path().string()), {}, tree_.path().string());
     const auto measured = [&](MeasureOptions options) {
         return DirectoryMeasurer().measure(root, options, nullptr,
-                                           engine.descendantPolicy(root, ContentRole::generic, {}), {}, true);
+                                           std::make_shared<DescendantPolicy>(engine.descendantPolicy(root, ContentRole::generic, {})),
+                                           {}, true);
     };
     const auto digestOfManifest = [](const MeasurementResult& result) {
         ContentDigest digest;

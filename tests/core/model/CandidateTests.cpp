@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/Hashing.h"
 #include "core/model/Candidate.h"
-#include "core/model/Hashing.h"
 #include "core/model/Uniqued.h"
 #include "tests/core/model/JsonRoundTrip.h"
 #include "tests/core/model/ModelSamples.h"

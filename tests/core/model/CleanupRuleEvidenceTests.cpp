@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/base/Hashing.h"
 #include "core/model/CleanupRuleEvidence.h"
-#include "core/model/Hashing.h"
 #include "tests/core/model/JsonRoundTrip.h"
 #include "tests/core/model/ModelSamples.h"
 

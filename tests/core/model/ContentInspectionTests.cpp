@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "core/base/Hashing.h"
 #include "core/catalog/L.h"
 #include "core/model/ContentDigest.h"
 #include "core/model/ContentInspection.h"
 #include "core/model/ExecutionPrecondition.h"
-#include "core/model/Hashing.h"
 #include "core/model/Json.h"
 #include "core/model/ReviewedContent.h"
 #include "support/PinnedNumberFormat.h"

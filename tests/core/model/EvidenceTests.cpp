@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/Hashing.h"
 #include "core/model/Evidence.h"
-#include "core/model/Hashing.h"
 #include "tests/core/model/JsonRoundTrip.h"
 
 namespace qm {

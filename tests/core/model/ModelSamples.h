@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "core/fs/FileIdentity.h"
-#include "core/model/Timestamp.h"
+#include "core/base/Timestamp.h"
+#include "core/model/FileIdentity.h"
 
 namespace qm::testing {
 

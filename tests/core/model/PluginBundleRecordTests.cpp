@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/Hashing.h"
 #include "core/catalog/L.h"
-#include "core/model/Hashing.h"
 #include "core/model/PluginBundleEvidence.h"
 #include "core/model/PluginBundleSummary.h"
 #include "tests/core/model/JsonRoundTrip.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/model/Hashing.h"
+#include "core/base/Hashing.h"
 #include "core/model/ProcessOwner.h"
 #include "tests/core/model/JsonRoundTrip.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "core/base/Hashing.h"
 #include "core/model/AllCases.h"
 #include "core/model/Exclusion.h"
-#include "core/model/Hashing.h"
 #include "core/model/Json.h"
 #include "core/model/ProtectionCategory.h"
 #include "core/model/ProtectionDecision.h"

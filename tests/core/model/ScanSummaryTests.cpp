@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/model/Hashing.h"
+#include "core/base/Hashing.h"
 #include "core/model/Json.h"
 #include "core/model/LocationCoverage.h"
 #include "core/model/LocationStatus.h"

@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/model/Hashing.h"
+#include "core/base/Hashing.h"
 #include "core/model/Json.h"
 #include "core/model/SizeMeasurement.h"
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/NameText.h"
 #include "core/protection/EntryNames.h"
 #include "core/protection/FolderRecognition.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/base/NeedleSet.h"
+#include "core/base/UnicodeText.h"
 #include "core/protection/GlobRules.h"
-#include "core/protection/NeedleSet.h"
 #include "core/protection/ProtectionEngine.h"
-#include "core/protection/UnicodeText.h"
 
 namespace qm {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/protection/DescendantPolicy.h"
-#include "core/protection/EntryNames.h"
-#include "core/protection/ProtectionEngine.h"
 #include "ProtectionTestSupport.h"
+#include "core/base/NameText.h"
+#include "core/protection/DescendantPolicy.h"
+#include "core/protection/ProtectionEngine.h"
 
 namespace qm {
 namespace {

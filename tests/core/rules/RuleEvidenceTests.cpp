@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "core/fs/Sha256.h"
-#include "tests/core/model/JsonRoundTrip.h"
+#include "core/base/Sha256.h"
 #include "core/rules/RuleEvidence.h"
+#include "tests/core/model/JsonRoundTrip.h"
 
 namespace qm {
 namespace {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/ListDirectory.h"
 #include "core/fs/MeasurementResult.h"
 #include "core/protection/ProtectionEngine.h"
@@ -29,7 +30,7 @@ inline RuleEnvironment ruleEnvironment(const std::string& home) {
 
 // The manifest of a unit that is one folder of plain entries (one level deep), as a walk records it.
 inline MeasurementResult::Manifest manifestOf(const std::string& unit) {
-    MeasurementResult::Manifest manifest{{"", FileIdentity::lstat(unit)}};
+    MeasurementResult::Manifest manifest{{"", lstatIdentity(unit)}};
     for (const auto& entry : listDirectory(unit)) {
         manifest.emplace(entry.path.substr(unit.size() + 1), entry.identity);
     }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/catalog/L.h"
+#include "core/privileged/PrivilegedInspector.h"
 #include "core/scan/CandidateFactory.h"
 #include "tests/core/scan/ScanTestSupport.h"
 #include "tests/support/FixtureTree.h"
@@ -256,7 +257,7 @@ protected:
     void useHelper(std::optional<PrivilegedResponse> answer) {
         auto fields = contextFields(home);
         helper = std::make_shared<FakeHelper>(std::move(answer));
-        fields.privileged = helper;
+        fields.privileged = std::make_shared<PrivilegedInspector>(helper);
         context = ScanContext(std::move(fields));
     }
     std::shared_ptr<FakeHelper> helper;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/fs/FileIdentityReading.h"
 #include "core/rules/RuleEvidence.h"
 #include "core/rules/UnitRecognition.h"
 #include "core/scan/CandidateFactory.h"
@@ -47,7 +48,7 @@ TEST_F(VerifiedRuleCandidateTest, FactoryRecordsEvidenceThatReinspectionChecksAg
     EXPECT_EQ(candidate->availableMethods, (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}}));
     const auto unit = CleanupRules::unit(unitPath, home);
     ASSERT_TRUE(unit.has_value());
-    EXPECT_EQ(CleanupRules::validate(candidate->cleanupRule, *unit, FileIdentity::lstat(unitPath)), std::nullopt);
+    EXPECT_EQ(CleanupRules::validate(candidate->cleanupRule, *unit, lstatIdentity(unitPath)), std::nullopt);
     EXPECT_TRUE(candidate->restrictions.empty());
 
     const auto again = CandidateFactory::reinspect(*candidate, context);

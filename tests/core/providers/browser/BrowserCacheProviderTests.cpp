@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/fs/CancellationError.h"
-#include "core/fs/FileIdentity.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/providers/browser/BrowserCacheProvider.h"
 #include "core/scan/ProviderRegistry.h"
 #include "tests/core/scan/ScanTestSupport.h"
@@ -30,7 +30,7 @@ struct FactoryWatch {
         return [this](const PathSpec& spec, const ScanContext& context) -> std::optional<Candidate> {
             requests.push_back(spec);
             if (requests.size() == failAt) throw std::runtime_error("factory failed");
-            const auto identity = FileIdentity::lstatIfPresent(context.expand(spec.path));
+            const auto identity = lstatIdentityIfPresent(context.expand(spec.path));
             if (!identity || identity->fileType == FileType::symlink) return std::nullopt;
             return testing::candidate(spec.provider, spec.path);
         };

@@ -197,7 +197,7 @@ TEST(BrowserCacheScanTest, ACacheReachedThroughALinkedFolderIsMeasuredAndRemoval
     EXPECT_EQ(cache.size.logical, ByteCount{2500});
 
     const auto manifest =
-        context.measurer.measure(path, MeasureOptions::standard(), context.control.get(), std::nullopt, {}, true)
+        context.measurer.measure(path, MeasureOptions::standard(), context.control.get(), nullptr, {}, true)
             .manifest;
     EXPECT_EQ(testing::thrown<FileSystemError>(
                   [&] { SafeRemover::removePermanently(path, *cache.identity, manifest, home); }),

@@ -1,0 +1,142 @@
+#include "core/base/NeedleSet.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "core/base/UnicodeText.h"
+
+namespace qm {
+
+// Needles sorted by their bytes fall into runs by first byte; a small bitmap of the first two
+// bytes of every needle (hashed to 12 bits) lets most positions of a name be passed over without
+// comparing anything.
+struct NeedleSet::Index {
+    std::vector<std::string> needles;
+    std::array<std::uint32_t, 257> firstByteRuns{};  // needles [runs[b], runs[b + 1]) begin with byte b
+    std::bitset<4096> leadingPairs;
+    std::bitset<256> singleBytes;
+    bool holdsEmptyNeedle = false;
+    // The first byte all needles share, when they share one: candidates are then found by memchr.
+    std::optional<unsigned char> soleFirstByte;
+
+    static std::size_t pairKey(unsigned char first, unsigned char second) {
+        return (std::size_t{first} & 0x3F) << 6 | (std::size_t{second} & 0x3F);
+    }
+
+    explicit Index(std::vector<std::string> words) : needles(std::move(words)) {
+        std::sort(needles.begin(), needles.end());
+        needles.erase(std::unique(needles.begin(), needles.end()), needles.end());
+        std::array<std::uint32_t, 256> counts{};
+        for (const auto& needle : needles) {
+            if (needle.empty()) {
+                holdsEmptyNeedle = true;
+                continue;
+            }
+            const auto first = static_cast<unsigned char>(needle[0]);
+            ++counts[first];
+            if (needle.size() == 1) {
+                singleBytes.set(first);
+            } else {
+                leadingPairs.set(pairKey(first, static_cast<unsigned char>(needle[1])));
+            }
+        }
+        // The empty needle sorts first and belongs to no run.
+        firstByteRuns[0] = holdsEmptyNeedle ? 1 : 0;
+        for (std::size_t byte = 0; byte < 256; ++byte) firstByteRuns[byte + 1] = firstByteRuns[byte] + counts[byte];
+        const auto used = [](std::uint32_t count) { return count > 0; };
+        if (std::count_if(counts.begin(), counts.end(), used) == 1) {
+            soleFirstByte = static_cast<unsigned char>(std::find_if(counts.begin(), counts.end(), used) - counts.begin());
+        }
+    }
+
+    // The next position from `position` on where a needle may begin: every position, or when all
+    // needles begin with one byte that folding cannot produce, the next place that byte stands.
+    template <bool foldASCII>
+    std::size_t nextCandidate(std::string_view text, std::size_t position) const {
+        if (!soleFirstByte || (foldASCII && *soleFirstByte >= 'a' && *soleFirstByte <= 'z')) return position;
+        const void* found = std::memchr(text.data() + position, *soleFirstByte, text.size() - position);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+    }
+
+    // The text's byte at a position, its ASCII capital letters made small when folding.
+    template <bool foldASCII>
+    static unsigned char byteAt(std::string_view text, std::size_t position) {
+        return static_cast<unsigned char>(foldASCII ? lowercasedASCII(text[position]) : text[position]);
+    }
+
+    // Calls `accept(position, needle)` for each needle found at each position until it agrees.
+    template <bool foldASCII = false, class Accept>
+    bool search(std::string_view text, bool skipDotted, Accept accept) const {
+        const std::size_t size = text.size();
+        for (std::size_t position = nextCandidate<foldASCII>(text, 0); position < size;
+             position = nextCandidate<foldASCII>(text, position + 1)) {
+            const unsigned char first = byteAt<foldASCII>(text, position);
+            if (skipDotted && first == '.') continue;
+            const bool hasSecond = position + 1 < size;
+            if (!singleBytes[first] && !(hasSecond && leadingPairs[pairKey(first, byteAt<foldASCII>(text, position + 1))])) {
+                continue;
+            }
+            const std::size_t room = size - position;
+            for (std::uint32_t k = firstByteRuns[first]; k < firstByteRuns[first + 1]; ++k) {
+                const std::string& needle = needles[k];
+                if (needle.size() > room) continue;
+                // The first byte is known to match; needles are short, so a plain loop beats memcmp.
+                std::size_t matched = 1;
+                while (matched < needle.size() &&
+                       static_cast<unsigned char>(needle[matched]) == byteAt<foldASCII>(text, position + matched)) {
+                    ++matched;
+                }
+                if (matched == needle.size() && accept(position, needle)) return true;
+            }
+        }
+        return false;
+    }
+};
+
+NeedleSet::NeedleSet() : NeedleSet(std::vector<std::string>{}) {}
+
+NeedleSet::NeedleSet(std::vector<std::string> needles) : index_(std::make_shared<const Index>(std::move(needles))) {}
+
+const std::vector<std::string>& NeedleSet::needles() const { return index_->needles; }
+
+bool NeedleSet::anyOccursIn(std::string_view text) const {
+    if (index_->holdsEmptyNeedle) return true;
+    return index_->search(text, false, [](std::size_t, const std::string&) { return true; });
+}
+
+bool NeedleSet::anyOccursAsWordIn(std::string_view text) const {
+    return index_->search(text, false, [text](std::size_t position, const std::string& needle) {
+        return standsAsWord(text, position, needle.size());
+    });
+}
+
+bool NeedleSet::anyMatchesName(std::string_view text) const {
+    if (index_->holdsEmptyNeedle || equalsDottedNeedle(text)) return true;
+    return index_->search(text, true, [](std::size_t, const std::string&) { return true; });
+}
+
+std::uint64_t NeedleSet::occurringFoldingASCII(std::string_view text) const {
+    const auto& needles = index_->needles;
+    std::uint64_t found = index_->holdsEmptyNeedle ? 1 : 0;
+    index_->search<true>(text, false, [&](std::size_t, const std::string& needle) {
+        const auto position = static_cast<std::size_t>(&needle - needles.data());
+        if (position < 64) found |= std::uint64_t{1} << position;
+        return false;
+    });
+    return found;
+}
+
+bool NeedleSet::equalsDottedNeedle(std::string_view text) const {
+    const auto& runs = index_->firstByteRuns;
+    const auto begin = index_->needles.begin() + runs['.'];
+    const auto end = index_->needles.begin() + runs['.' + 1];
+    return std::binary_search(begin, end, text, std::less<>());
+}
+
+bool NeedleSet::operator==(const NeedleSet& other) const { return needles() == other.needles(); }
+
+}  // namespace qm
