@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     const std::string ours = work + "/reviewed";
     const std::string theirs = work + "/rm";
     for (const auto& tree : {ours, theirs}) {
-        bench::run({"python3", QUILLMOOR_MAKE_TREE, "home", tree, "--files", "100000", "--jobs", "8"});
+        bench::run({"python3", QUILLMOOR_MAKE_TREE, tree, "--files", "100000"});
     }
     const auto manifest = testing::recordManifest(ours);
     const auto identity = lstatIdentity(ours);

@@ -4,6 +4,8 @@
 #include <variant>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "core/catalog/L.h"
 #include "core/fs/ArchiveEntryMatching.h"
 #include "core/fs/ArchiveFormat.h"
@@ -164,7 +166,7 @@ TEST(ArchiveListingFromLines, ReportsArchivesInsideAndShowsAtMostSixProblems) {
                                          L::core::archive::problemNestedArchiveNotInspected("lib.jar/")}));
 
     std::string lines;
-    for (int index = 1; index <= 7; ++index) lines += "a" + std::to_string(index) + ".zip\n";
+    for (int index = 1; index <= 7; ++index) lines += fmt::format("a{}.zip\n", index);
     const Listing seven = ArchiveInspector::listingFromLines(lines);
     EXPECT_EQ(seven.entries.size(), 7u);
     ASSERT_EQ(seven.problems.size(), 6u);
@@ -172,14 +174,14 @@ TEST(ArchiveListingFromLines, ReportsArchivesInsideAndShowsAtMostSixProblems) {
     EXPECT_EQ(seven.problems[5], LocalizedMessage::verbatim("…"));
 
     std::string six;
-    for (int index = 1; index <= 6; ++index) six += "a" + std::to_string(index) + ".zip\n";
+    for (int index = 1; index <= 6; ++index) six += fmt::format("a{}.zip\n", index);
     EXPECT_EQ(ArchiveInspector::listingFromLines(six).problems.back(), LocalizedMessage::verbatim("…"));
 }
 
 TEST(ArchiveListingFromLines, StopsAfterTheEntryThatCrossesTheLimit) {
     const testing::PinnedNumberFormat pinned;
     std::string lines;
-    for (int index = 0; index < 200002; ++index) lines += "f" + std::to_string(index) + "\n";
+    for (int index = 0; index < 200002; ++index) lines += fmt::format("f{}\n", index);
     const Listing listing = ArchiveInspector::listingFromLines(lines);
     EXPECT_EQ(listing.entries.size(), 200001u);
     EXPECT_EQ(listing.entries.back(), "f200000");
