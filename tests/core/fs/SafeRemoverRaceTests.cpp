@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,8 +8,10 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ManifestRecorder.h"
 #include "core/base/FileDescriptor.h"
@@ -25,6 +28,9 @@ namespace fs = std::filesystem;
 
 constexpr int iterations = 200;
 constexpr int filesPerFolder = 20;
+constexpr int savers = 4;
+// A save lands between a check and the removal of one file only now and then.
+constexpr int savingIterations = 600;
 
 // Keeps exchanging two names atomically until stopped: a reviewed folder and a symbolic link to
 // a folder outside the item trade places over and over while the removal runs.
@@ -117,59 +123,62 @@ Reviewed reviewWithFiles(testing::FixtureTree& tree) {
 }
 
 // Saves a document the usual way, over and over while it runs: a new version is written to a
-// temporary file and renamed over the old one. Each version keeps a second name outside the
-// item, so a version whose name in the item was removed by anyone but the next save shows up as
-// a link count of 1 before that save.
+// temporary file and renamed over the old one. The folder is watched: once a version was saved,
+// the document's name may be replaced by the next save or moved away to be checked, but never
+// deleted in place.
 class Saver {
 public:
-    Saver(fs::path document, fs::path versions)
-        : document_(std::move(document)), versions_(std::move(versions)), thread_([this] { run(); }) {}
+    Saver(const fs::path& folder, std::string name)
+        : watch_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)),
+          document_(folder / name),
+          name_(std::move(name)) {
+        ::inotify_add_watch(watch_.get(), folder.c_str(), IN_DELETE | IN_MOVED_TO);
+        thread_ = std::thread([this] { run(); });
+    }
     ~Saver() { stop(); }
 
-    // Stops saving; true when every version lived until the next one replaced it.
+    // Stops saving; true when no saved version was deleted by name in the folder.
     bool stop() {
         if (!stop_.exchange(true)) thread_.join();
-        return !lost_ && (latest_.empty() || linkCount(latest_) == 2);
+        bool saved = false;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t length; (length = ::read(watch_.get(), buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                at += sizeof(inotify_event) + event->len;
+                if (event->len == 0 || name_ != event->name) continue;
+                if ((event->mask & IN_MOVED_TO) != 0) saved = true;
+                if ((event->mask & IN_DELETE) != 0 && saved) return false;
+            }
+        }
+        return true;
     }
 
 private:
-    static nlink_t linkCount(const fs::path& path) {
-        struct stat status {};
-        return ::lstat(path.c_str(), &status) == 0 ? status.st_nlink : 0;
-    }
-
     void run() {
         const fs::path temporary = document_.string() + ".saving";
-        for (int version = 1; !stop_; ++version) {
-            const fs::path kept = versions_ / std::to_string(version);
-            const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0) return;  // the item's folder went
-            const std::string content(static_cast<std::size_t>(version % 7 + 1), 'v');
-            const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-            ::close(fd);
-            if (!written || ::link(temporary.c_str(), kept.c_str()) != 0) return;
-            if (!latest_.empty() && linkCount(latest_) != 2) lost_ = true;
-            if (::rename(temporary.c_str(), document_.c_str()) != 0) return;
-            latest_ = kept;
+        while (!stop_) {
+            FileDescriptor version(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+            if (!version.isOpen() || ::rename(temporary.c_str(), document_.c_str()) != 0) return;
         }
     }
 
+    FileDescriptor watch_;
     fs::path document_;
-    fs::path versions_;
-    fs::path latest_;
-    bool lost_ = false;
+    std::string name_;
     std::atomic<bool> stop_ = false;
     std::thread thread_;
 };
 
 TEST(SafeRemoverRace, ANewVersionSavedDuringRemovalIsNeverRemoved) {
-    for (int iteration = 0; iteration < iterations; ++iteration) {
+    for (int iteration = 0; iteration < savingIterations; ++iteration) {
         testing::FixtureTree tree;
-        tree.file("item/document", 10);
+        for (int i = 0; i < savers; ++i) tree.file("item/document" + std::to_string(i), 10);
         const auto reviewed = reviewWithFiles(tree);
-        Saver saver(tree.path("item/document"), tree.folder("versions"));
+        std::vector<std::unique_ptr<Saver>> running;
+        for (int i = 0; i < savers; ++i) running.push_back(std::make_unique<Saver>(reviewed.item, "document" + std::to_string(i)));
         removeIgnoringRefusals(reviewed.item, reviewed.identity, reviewed.manifest, tree.path());
-        ASSERT_TRUE(saver.stop()) << "iteration " << iteration;
+        for (const auto& saver : running) ASSERT_TRUE(saver->stop()) << "iteration " << iteration;
     }
 }
 
