@@ -48,7 +48,7 @@ struct DeletionPlanner {
     std::optional<PluginLocations> pluginLocations{};  // absent: the engine's home and "/"
     std::optional<PlanKeepContext> pluginContext{};
     std::shared_ptr<const PlanPluginRules> pluginRules = std::make_shared<NoPlanPluginRules>();
-    std::shared_ptr<const PlanCleanupRules> cleanupRules = std::make_shared<NoPlanCleanupRules>();
+    std::shared_ptr<const PlanCleanupRules> cleanupRules = std::make_shared<VerifiedPlanCleanupRules>();
 
     // The plan of the selected identifiers among the candidates (the first candidate of an id
     // counts), made at `now`. Every problem of an item becomes a refusal; an identifier no longer

@@ -5,7 +5,8 @@
 
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/CleanupRuleEvidence.h"
-#include "core/rules/CleanupRuleChecking.h"
+#include "core/model/FileIdentity.h"
+#include "core/rules/CleanupUnit.h"
 
 namespace qm {
 
@@ -26,16 +27,14 @@ public:
                                                      const std::optional<FileIdentity>& identity) const = 0;
 };
 
-// Knows no rule: no zone and no unit. Stands in until the verified rules exist; should a unit
-// ever reach it, its evidence is refused as not recorded.
-class NoPlanCleanupRules final : public PlanCleanupRules {
+// The verified cleanup rules themselves.
+class VerifiedPlanCleanupRules final : public PlanCleanupRules {
 public:
-    std::optional<LocalizedMessage> zoneRestriction(std::string_view, std::string_view) const override {
-        return std::nullopt;
-    }
-    std::optional<CleanupUnit> unit(std::string_view, std::string_view) const override { return std::nullopt; }
-    std::optional<LocalizedMessage> validate(const std::optional<CleanupRuleEvidence>&, const CleanupUnit&,
-                                             const std::optional<FileIdentity>&) const override;
+    std::optional<LocalizedMessage> zoneRestriction(std::string_view path, std::string_view home) const override;
+    std::optional<CleanupUnit> unit(std::string_view path, std::string_view home) const override;
+    std::optional<LocalizedMessage> validate(const std::optional<CleanupRuleEvidence>& evidence,
+                                             const CleanupUnit& unit,
+                                             const std::optional<FileIdentity>& identity) const override;
 };
 
 }  // namespace qm

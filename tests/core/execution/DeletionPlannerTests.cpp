@@ -409,6 +409,19 @@ TEST(DeletionPlannerTest, NamedReasonBuildersCarryTheirReasonAsArgument) {
     EXPECT_EQ(kept.english, "Kept: Needed by REAPER.");
 }
 
+// The planner's own rules are the verified cleanup rules: a Node download under nvm's cache is a
+// unit only Hidden-folder caches removes, and what lies inside it stays.
+TEST(DeletionPlannerTest, VerifiedCleanupRulesJudgeHiddenFolderCachesByDefault) {
+    const DeletionPlanner deciding{engine(), trash};
+    const std::string unit = "/Users/a/.nvm/.cache/src/node-v20.11.0";
+    const auto otherSource = pathCandidate(unit, "unit");
+    const auto inside = pathCandidate(unit + "/lib", "inside");
+    const auto plan = deciding.makePlan({otherSource.id, inside.id}, {otherSource, inside}, now);
+    ASSERT_EQ(plan.rejected.size(), 2u);
+    EXPECT_EQ(plan.rejected[0].reason.english, "Listed by another source; only Hidden-folder caches removes it.");
+    EXPECT_TRUE(plan.rejected[1].reason.key.starts_with("core.cleanupRule.zone.")) << plan.rejected[1].reason.key;
+}
+
 TEST(DeletionPlannerTest, EmptySelectionGivesAnEmptyPlanWithTheEmptyDigest) {
     const auto plan = planner().makePlan({}, {pathCandidate("/Users/a/x", "x")}, now);
     EXPECT_TRUE(plan.isEmpty());
