@@ -33,7 +33,8 @@ ExecutionEngine::Verification ExecutionEngine::verifyContents(const std::string&
                                                               const ExecutionOptions& options) const {
     const auto refused = [](LocalizedMessage reason) { return Verification{Verification::Refused{std::move(reason)}}; };
     try {
-        auto policy = services_.protection.descendantPolicy(path, reviewed.role, reviewed.exemptions);
+        auto policy = std::make_shared<DescendantPolicy>(
+            services_.protection.descendantPolicy(path, reviewed.role, reviewed.exemptions));
         const DirectoryMeasurer measurer;
         auto result = measurer.measure(path, options.verification, nullptr, std::move(policy),
                                        locationsNotEntered(path, options.excludedPaths, services_.user.homeDirectory),

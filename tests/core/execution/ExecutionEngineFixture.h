@@ -85,8 +85,9 @@ struct EngineFixture {
                           std::string source = "developmentCaches") const {
         const auto path = home + "/" + rel;
         const auto result = DirectoryMeasurer{}.measure(
-            path, MeasureOptions::standard(), nullptr, protection().descendantPolicy(path, ContentRole::generic, {}),
-            {}, false);
+            path, MeasureOptions::standard(), nullptr,
+            std::make_shared<DescendantPolicy>(protection().descendantPolicy(path, ContentRole::generic, {})), {},
+            false);
         PlanItem item{CandidateID{rel}, ProviderID(std::move(source)), CandidateKind{CandidateKind::Path{path}},
                       LocalizedMessage::verbatim(rel), path, std::move(method)};
         item.identity = lstatIdentity(path);
