@@ -7,6 +7,7 @@
 #include "core/rules/MaestroCacheRule.h"
 #include "core/rules/RuleCheck.h"
 #include "core/rules/RuleEvidence.h"
+#include "core/rules/SeleniumDownloadRule.h"
 
 namespace qm::CleanupRules {
 namespace {
@@ -14,8 +15,17 @@ namespace {
 // The checks of the unit's own rule, whatever the generic checks found. A shape without checks of
 // its own is refused: the generic checks alone never prove a unit is what its tool keeps.
 void kindChecks(Check& check) {
-    if (const auto* maestro = std::get_if<CleanupUnit::MaestroCache>(&check.unit.shape.value)) {
+    const auto& shape = check.unit.shape.value;
+    if (const auto* maestro = std::get_if<CleanupUnit::MaestroCache>(&shape)) {
         checkMaestroCache(maestro->build, maestro->derivedData, maestro->cache, check);
+        return;
+    }
+    if (const auto* driver = std::get_if<CleanupUnit::SeleniumDriver>(&shape)) {
+        checkSeleniumDriver(driver->driver, driver->version, check);
+        return;
+    }
+    if (const auto* manager = std::get_if<CleanupUnit::SeleniumManager>(&shape)) {
+        checkSeleniumManager(manager->version, check);
         return;
     }
     check.addBlocker(LocalizedMessage::verbatim("Tide Well cannot yet verify this kind of item, so it stays."));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/catalog/L.h"
@@ -17,18 +18,16 @@ using testing::ruleNow;
 
 const std::string unitRelative = ".cache/selenium/manager/0.4.15";
 const std::string changedRecently = "It changed in the last 10 minutes; a download or build may still be writing it.";
-const std::string notVerifiable = "Tide Well cannot yet verify this kind of item, so it stays.";
 
-// The blockers without the refusal of a unit whose own checks are missing.
-std::vector<std::string> genericBlockers(std::vector<std::string> blockers) {
-    std::erase(blockers, notVerifiable);
-    return blockers;
-}
-
-// One Selenium Manager download in a fixture home, every entry last changed an hour before now.
+// One Selenium Manager download with a newer one beside it in a fixture home, every entry last
+// changed an hour before now: nothing stands in the way of its removal.
 struct Situation {
     Situation() {
-        tree.file("home/" + unitRelative + "/selenium-manager", 10, ruleNow - seconds(3600));
+        for (const auto& version : {unitRelative, std::string(".cache/selenium/manager/0.4.16")}) {
+            tree.file("home/" + version + "/selenium-manager", testing::machOProgram);
+            tree.chmod("home/" + version + "/selenium-manager", 0755);
+        }
+        tree.setModificationTime("home/" + unitRelative + "/selenium-manager", ruleNow - seconds(3600));
         for (const auto& folder : std::vector<std::string>{"home/" + unitRelative, "home/.cache/selenium/manager"}) {
             tree.setModificationTime(folder, ruleNow - seconds(3600));
         }
@@ -143,14 +142,34 @@ TEST(GenericChecks, EachCheckAddsItsOwnTexts) {
         row.arrange(situation);
         const auto assessment =
             CleanupRules::assess(situation.unit, situation.manifest, situation.inspection, situation.env);
-        EXPECT_EQ(genericBlockers(assessment.blockerTexts()), row.blockers) << row.name;
+        // The rule's own checks follow the generic ones, and a broken way breaks them too.
+        const auto blockers = assessment.blockerTexts();
+        const std::vector<std::string> leading(blockers.begin(),
+                                               blockers.begin() + std::min(blockers.size(), row.blockers.size()));
+        EXPECT_EQ(leading, row.blockers) << row.name;
+        EXPECT_EQ(blockers.empty(), row.blockers.empty()) << row.name;
+        EXPECT_EQ(assessment.evidence.has_value(), row.blockers.empty()) << row.name;
+        EXPECT_EQ(assessment.permitsRemoval(), row.blockers.empty()) << row.name;
     }
+}
+
+TEST(GenericChecks, EvidenceRecordsTheUnitAtTheEnvironmentsTime) {
+    Situation situation;
+    const auto assessment = CleanupRules::assess(situation.unit, situation.manifest, {}, situation.env);
+    ASSERT_TRUE(assessment.evidence.has_value());
+    EXPECT_EQ(assessment.evidence->rule, CleanupRuleKind::seleniumDownload);
+    EXPECT_EQ(assessment.evidence->root, situation.unit.path);
+    EXPECT_EQ(assessment.evidence->rootIdentity, situation.manifest.at(""));
+    EXPECT_EQ(assessment.evidence->assessedAt, ruleNow);
+    EXPECT_EQ(assessment.evidence->version, 1);
 }
 
 TEST(GenericChecks, AUnitWhoseRuleHasNoChecksOfItsOwnIsRefusedEvenWhenNothingElseStandsInTheWay) {
     Situation situation;
+    situation.unit.shape = {CleanupUnit::FirebaseJar{"ui", "1.0.0"}};
     const auto assessment = CleanupRules::assess(situation.unit, situation.manifest, {}, situation.env);
-    EXPECT_EQ(assessment.blockerTexts(), std::vector<std::string>{notVerifiable});
+    EXPECT_EQ(assessment.blockerTexts(),
+              std::vector<std::string>{"Tide Well cannot yet verify this kind of item, so it stays."});
     EXPECT_FALSE(assessment.evidence.has_value());
     EXPECT_FALSE(assessment.permitsRemoval());
 }

@@ -15,6 +15,9 @@ namespace qm::testing {
 
 inline const Timestamp ruleNow = Timestamp(std::chrono::seconds(1'800'000'000));
 
+// The first bytes of a 64-bit Mach-O program, all a macOS program check reads.
+inline const std::string machOProgram("\xCF\xFA\xED\xFE\x07\x00\x00\x01", 8);
+
 // The inputs of an assessment for a fixture home at `ruleNow`: the current user, no processes
 // (a complete list), no granted-root limit, and a file-use query that finds nothing.
 inline RuleEnvironment ruleEnvironment(const std::string& home) {

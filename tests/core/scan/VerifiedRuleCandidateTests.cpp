@@ -4,6 +4,7 @@
 #include "core/rules/RuleEvidence.h"
 #include "core/rules/UnitRecognition.h"
 #include "core/scan/CandidateFactory.h"
+#include "tests/core/rules/RuleTestSupport.h"
 #include "tests/core/scan/ScanTestSupport.h"
 #include "tests/support/FixtureTree.h"
 
@@ -13,13 +14,19 @@ namespace {
 using std::chrono::seconds;
 using testing::fixedNow;
 
-// A fixture home with one Selenium Manager download, scanned with the verified rules themselves.
+// A fixture home with two Selenium Manager downloads, scanned with the verified rules themselves:
+// the older one is removable.
 class VerifiedRuleCandidateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const Timestamp anHourAgo = fixedNow - seconds(3600);
-        tree.file("home/.cache/selenium/manager/0.4.15/selenium-manager", 100, anHourAgo);
-        tree.setModificationTime("home/.cache/selenium/manager/0.4.15", anHourAgo);
+        for (const std::string version : {"0.4.15", "0.4.16"}) {
+            const std::string folder = "home/.cache/selenium/manager/" + version;
+            tree.file(folder + "/selenium-manager", testing::machOProgram);
+            tree.chmod(folder + "/selenium-manager", 0755);
+            tree.setModificationTime(folder + "/selenium-manager", anHourAgo);
+            tree.setModificationTime(folder, anHourAgo);
+        }
     }
 
     std::optional<Candidate> make(const ScanContext& context) const {
