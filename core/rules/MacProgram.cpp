@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "core/fs/FileDescriptor.h"
+#include "core/base/FileDescriptor.h"
 
 namespace qm::CleanupRules {
 namespace {
