@@ -28,6 +28,12 @@ bool lookUp(Record& record, std::vector<char>& buffer, Lookup lookup) {
 
 }  // namespace
 
+bool isRegularUser(std::uint32_t uid) {
+    constexpr std::uint32_t firstRegularUID = 1000;
+    constexpr std::uint32_t nobodyUID = 65534;
+    return uid >= firstRegularUID && uid != nobodyUID;
+}
+
 UserIdentity current() { return identity(::getuid()); }
 
 UserIdentity identity(std::uint32_t uid) {

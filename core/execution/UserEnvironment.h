@@ -17,6 +17,10 @@ UserIdentity current();
 // the uid has no entry or its home folder does not begin with "/".
 UserIdentity identity(std::uint32_t uid);
 
+// Whether the uid is a regular user's: at or above UID_MIN (1000), and never the unprivileged
+// "nobody" account (65534), which no one logs in as.
+bool isRegularUser(std::uint32_t uid);
+
 // Whether a user belongs to the named group: through its primary group id or by an exact entry
 // in the group's member list. A group that does not exist holds nobody; nested groups are not
 // consulted.

@@ -1,0 +1,31 @@
+#include "core/privileged/HelperMeasurement.h"
+
+#include <vector>
+
+#include "core/fs/DirectoryMeasurer.h"
+#include "core/fs/MeasureOptions.h"
+#include "core/fs/SafePath.h"
+#include "core/protection/ProtectionPaths.h"
+
+namespace qm::HelperMeasurement {
+
+namespace {
+
+// The home's cloud folders, normalised and folded; one without a normal form is left out.
+std::vector<std::string> cloudFolders(const std::string& home) {
+    std::vector<std::string> folders;
+    for (const char* rest : {"/Library/Mobile Documents", "/Library/CloudStorage"}) {
+        if (auto normal = SafePath::normalize(home + rest)) folders.push_back(foldingDataVolume(std::move(*normal)));
+    }
+    return folders;
+}
+
+}  // namespace
+
+MeasurementResult measure(const std::string& path, const ProtectionEngine& protection, bool recordManifest) {
+    return DirectoryMeasurer{}.measure(path, MeasureOptions::standard(), nullptr,
+                                       protection.descendantPolicy(path, ContentRole::generic, {}),
+                                       cloudFolders(protection.home()), recordManifest);
+}
+
+}  // namespace qm::HelperMeasurement

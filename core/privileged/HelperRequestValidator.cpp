@@ -1,0 +1,154 @@
+#include "core/privileged/HelperRequestValidator.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/catalog/L.h"
+#include "core/execution/UserEnvironment.h"
+#include "core/fs/PathPolicy.h"
+#include "core/fs/SafePath.h"
+#include "core/model/Exclusion.h"
+#include "core/model/Uuid.h"
+#include "core/plugins/PluginLocations.h"
+#include "core/privileged/HelperValidationError.h"
+#include "core/privileged/RebuildConfirmation.h"
+#include "core/protection/MusicProductionProfile.h"
+#include "core/protection/ProtectionPaths.h"
+
+namespace qm {
+
+namespace {
+
+using Error = HelperValidationError;
+
+[[noreturn]] void refuse(Error::Case reason) { throw Error(std::move(reason)); }
+
+void requireRegularUser(std::uint32_t uid) {
+    if (!UserEnvironment::isRegularUser(uid)) refuse(Error::NotARegularUser{uid});
+}
+
+}  // namespace
+
+HelperRequestValidator::HelperRequestValidator(MountedVolumePaths mountedVolumePaths, HomeDirectory homeDirectory,
+                                               std::shared_ptr<const CleanupRuleChecking> cleanupRules,
+                                               std::shared_ptr<const PluginRuleChecking> pluginRules)
+    : mountedVolumePaths_(std::move(mountedVolumePaths)),
+      homeDirectory_(std::move(homeDirectory)),
+      cleanupRules_(std::move(cleanupRules)),
+      pluginRules_(std::move(pluginRules)) {}
+
+PrivilegedRequest HelperRequestValidator::validate(const PrivilegedRequest& request,
+                                                   std::uint32_t connectionUID) const {
+    PrivilegedRequest checked = request;
+    if (auto* removal = std::get_if<PrivilegedRequest::RemovePath>(&checked.value)) {
+        // A uid mismatch is named as such even for a connection that is no regular user's.
+        if (removal->requestingUID != connectionUID) {
+            refuse(Error::CallerMismatch{removal->requestingUID, connectionUID});
+        }
+        requireRegularUser(connectionUID);
+        removal->path = checkPath(removal->path, connectionUID);
+        checkProtection(removal->path, connectionUID, removal->additionalProtectedPaths);
+    } else if (auto* inspection = std::get_if<PrivilegedRequest::InspectPath>(&checked.value)) {
+        // An inspection changes nothing, so protection is not asked.
+        requireRegularUser(connectionUID);
+        inspection->path = checkPath(inspection->path, connectionUID);
+    } else if (const auto* status = std::get_if<PrivilegedRequest::SpotlightStatus>(&checked.value)) {
+        checkMountPoint(status->volume);
+    } else if (const auto* size = std::get_if<PrivilegedRequest::SpotlightIndexSize>(&checked.value)) {
+        checkMountPoint(size->volume);
+    } else if (const auto* rebuild = std::get_if<PrivilegedRequest::SpotlightRebuild>(&checked.value)) {
+        checkMountPoint(rebuild->volume);
+        if (rebuild->confirmationToken != RebuildConfirmation::token(rebuild->volume)) refuse(Error::TokenMismatch{});
+        // "-a" is the tool's flag for every volume.
+        if (rebuild->volume == "-a" || rebuild->volume.empty()) refuse(Error::VolumeNotEligible{rebuild->volume});
+    }
+    // ping and listRootTrash need no check: the connection check refused other uids already.
+    return checked;
+}
+
+void HelperRequestValidator::checkProtection(const std::string& path, std::uint32_t uid,
+                                             const std::vector<std::string>& additionalProtectedPaths) const {
+    const ProtectionEngine engine = protection(uid, additionalProtectedPaths);
+    const ProtectionDecision decision = engine.evaluate(path);
+    if (decision.isProtected) {
+        refuse(Error::Protected{decision.reasons.empty() ? L::helper::validationProtectionProfileFallback()
+                                                         : decision.reasons.front()});
+    }
+    // A folder that holds anything protected is never removed through the helper.
+    const auto inside = engine.protectedPathsInside(path);
+    if (!inside.empty()) refuse(Error::Protected{inside.front().reason});
+
+    const std::string home = homeDirectory_(uid);
+    if (auto zone = cleanupRules_->zoneRefusal(path, home)) refuse(Error::Protected{std::move(*zone)});
+    // Hidden-folder caches go to the Trash from the app, unit by unit, under their own rule.
+    if (cleanupRules_->unit(path, home)) refuse(Error::Protected{L::helper::validationHiddenFolderCaches()});
+    const PluginLocations locations{home, "/"};
+    if (auto zone = pluginRules_->zoneRefusal(path, locations, true)) refuse(Error::Protected{std::move(*zone)});
+    if (pluginRules_->isTarget(path, locations)) refuse(Error::Protected{L::helper::validationPlugins()});
+}
+
+std::vector<std::string> HelperRequestValidator::allowedRemovalRoots(std::uint32_t uid) const {
+    const std::string home = homeDirectory_(uid);
+    return {
+        "/private/var/root/.Trash",
+        "/Library/Caches",
+        "/Library/Logs/DiagnosticReports",
+        "/Library/Developer/CoreSimulator/Caches",
+        home + "/.Trash",
+        home + "/Library/Caches",
+        home + "/Library/Logs",
+        home + "/Library/Developer/Xcode/DerivedData",
+        home + "/Library/Developer/CoreSimulator/Caches",
+        home + "/.npm",
+        home + "/.cache",
+    };
+}
+
+ProtectionEngine HelperRequestValidator::protection(std::uint32_t uid,
+                                                    const std::vector<std::string>& additionalProtectedPaths) const {
+    const std::string home = homeDirectory_(uid);
+    const std::string note = L::helper::validationAlwaysKeepNote().english;
+    const auto now = std::chrono::system_clock::now();
+    std::vector<Exclusion> exclusions;
+    exclusions.reserve(additionalProtectedPaths.size());
+    for (const auto& path : additionalProtectedPaths) {
+        const auto normal = SafePath::normalize(path);
+        if (!normal) refuse(Error::InvalidPath{path});
+        exclusions.push_back(Exclusion{Uuid::random(), *normal, note, now});
+    }
+    return ProtectionEngine(MusicProductionProfile::profile(home), std::move(exclusions), home);
+}
+
+std::string HelperRequestValidator::checkPath(const std::string& path, std::uint32_t uid) const {
+    // Only a path sent in its normal form is taken: a trailing "/", "." or an empty component is
+    // refused rather than quietly repaired.
+    const auto normal = SafePath::normalize(path);
+    if (!normal || *normal != path) refuse(Error::InvalidPath{path});
+    const std::string folded = foldingDataVolume(*normal);
+    // The system table covers the reserved names among the components as well.
+    if (PathPolicy::isProtected(folded)) refuse(Error::SystemProtected{folded});
+
+    const auto roots = allowedRemovalRoots(uid);
+    const bool allowed = std::ranges::any_of(roots, [&](const std::string& root) {
+        const auto normalRoot = SafePath::normalize(root);
+        return normalRoot && folded.starts_with(*normalRoot + "/");
+    });
+    if (!allowed) refuse(Error::OutsideAllowedRoots{folded});
+
+    // Only the folders on the way count; the item itself may be a link. An error of the search
+    // refuses the request: a path that cannot be examined cannot be vouched for.
+    const auto parent = SafePath::unchecked(folded).parent();
+    if (parent) {
+        if (auto link = PathPolicy::symlinkedComponent(parent->path, "/")) refuse(Error::SymlinkInPath{*link});
+    }
+    return folded;
+}
+
+void HelperRequestValidator::checkMountPoint(const std::string& volume) const {
+    const auto normal = SafePath::normalize(volume);
+    if (!normal || *normal != volume) refuse(Error::InvalidPath{volume});
+    const auto mounted = mountedVolumePaths_();
+    if (std::ranges::find(mounted, volume) == mounted.end()) refuse(Error::NotAMountPoint{volume});
+}
+
+}  // namespace qm

@@ -1,0 +1,7 @@
+#include "core/privileged/RebuildConfirmation.h"
+
+#include "core/model/Hashing.h"
+
+std::size_t std::hash<qm::RebuildConfirmation>::operator()(const qm::RebuildConfirmation& confirmation) const {
+    return qm::hashValues(confirmation.volumeMountPoint, confirmation.volumeName, confirmation.confirmedAt);
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HelperFixture.h"
+#include "core/fs/FileSystemError.h"
+#include "core/privileged/HelperValidationError.h"
+#include "core/privileged/RebuildConfirmation.h"
+#include "support/Thrown.h"
+
+namespace qm {
+namespace {
+
+using testing::HelperFixture;
+
+PrivilegedRequest removal(std::string path, std::uint32_t uid = 1000, std::vector<std::string> keep = {}) {
+    PrivilegedRequest::RemovePath request;
+    request.path = std::move(path);
+    request.requestingUID = uid;
+    request.additionalProtectedPaths = std::move(keep);
+    return {request};
+}
+
+// The English reason the helper would answer with, or none when the request may run.
+std::optional<std::string> refusal(const HelperRequestValidator& validator, const PrivilegedRequest& request,
+                                   std::uint32_t connectionUID = 1000) {
+    try {
+        validator.validate(request, connectionUID);
+        return std::nullopt;
+    } catch (const HelperValidationError& error) {
+        return error.description();
+    } catch (const FileSystemError& error) {
+        return error.message().english;
+    }
+}
+
+class HelperRequestValidatorTests : public ::testing::Test {
+protected:
+    HelperFixture fixture;
+    const std::string& home = fixture.home;
+};
+
+TEST_F(HelperRequestValidatorTests, RefusalsOfRemovals) {
+    const std::string app = fixture.cache("app");
+    fixture.tree.file("home/.cache/a/.Spotlight-V100/b", 1);
+    fixture.tree.file("home/.cache/plain", 1);
+    fixture.tree.folder("elsewhere/Caches");
+    fixture.tree.symlink("home/Library/Logs", fixture.tree.path("elsewhere/Caches"));
+    fixture.tree.symlink("home/.npm/link", "/etc/passwd");
+    struct Case {
+        std::string name;
+        PrivilegedRequest request;
+        std::optional<std::string> reason;
+        std::uint32_t connection = 1000;
+    };
+    const std::vector<Case> cases{
+        {"trailing slash", removal(app + "/"), "Invalid path: " + app + "/"},
+        {"dot component", removal(home + "/Library/Caches/./app"), "Invalid path: " + home + "/Library/Caches/./app"},
+        {"relative", removal("Library/Caches/app"), "Invalid path: Library/Caches/app"},
+        {"climbing", removal(app + "/../app"), "Invalid path: " + app + "/../app"},
+        {"a root itself", removal(home + "/Library/Caches"),
+         "Not inside a location the helper may modify: " + home + "/Library/Caches"},
+        {"outside the roots", removal(home + "/Library/Application Support/app"),
+         "Not inside a location the helper may modify: " + home + "/Library/Application Support/app"},
+        {"data-volume prefix accepted", removal("/System/Volumes/Data" + app), std::nullopt},
+        {"data-volume prefix named folded", removal("/System/Volumes/Data" + home + "/Documents/x"),
+         "Not inside a location the helper may modify: " + home + "/Documents/x"},
+        {"system location inside a user folder", removal(home + "/.cache/a/.Spotlight-V100/b"),
+         "macOS system location: " + home + "/.cache/a/.Spotlight-V100/b"},
+        {"system location", removal("/usr/lib/x"), "macOS system location: /usr/lib/x"},
+        {"uid mismatch", removal(app, 1001), "The request names uid 1001 but comes from uid 1000."},
+        {"uid mismatch before the uid check", removal(app, 1000), "The request names uid 1000 but comes from uid 0.", 0},
+        {"link in the path", removal(home + "/Library/Logs/app"),
+         "A symbolic link is in the path: " + home + "/Library/Logs"},
+        {"the item itself may be a link", removal(home + "/.npm/link"), std::nullopt},
+        // The search for links fails on a file where a folder must be: refused, not waved through.
+        {"failed link search", removal(home + "/.cache/plain/sub/item"),
+         "Not a directory: " + home + "/.cache/plain/sub"},
+        {"protected by Always keep", removal(app, 1000, {app}), "Protected: Always keep: Always keep (from the app)"},
+        {"holds an Always keep item", removal(app, 1000, {app + "/file"}),
+         "Protected: Always keep: Always keep (from the app)"},
+        {"Always keep path that does not normalise", removal(app, 1000, {"~/Music"}), "Invalid path: ~/Music"},
+        {"relative Always keep path", removal(app, 1000, {"Music"}), "Invalid path: Music"},
+        {"accepted", removal(app), std::nullopt},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(refusal(fixture.validator, entry.request, entry.connection), entry.reason);
+    }
+}
+
+TEST_F(HelperRequestValidatorTests, RegularUsersAreUidsFromOneThousandButNotNobody) {
+    const std::string app = fixture.cache("app");
+    for (const std::uint32_t uid : {0u, 999u, 1000u, 1001u, 65534u}) {
+        SCOPED_TRACE(uid);
+        const bool regular = uid == 1000 || uid == 1001;
+        const std::optional<std::string> expected =
+            regular ? std::nullopt
+                    : std::optional<std::string>("Requests are accepted only on behalf of regular users (uid " +
+                                                 std::to_string(uid) + ").");
+        EXPECT_EQ(refusal(fixture.validator, removal(app, uid), uid), expected);
+        EXPECT_EQ(refusal(fixture.validator, {PrivilegedRequest::InspectPath{app}}, uid), expected);
+    }
+}
+
+TEST_F(HelperRequestValidatorTests, CheckedRequestCarriesTheFoldedPath) {
+    const std::string app = fixture.cache("app");
+    const auto checked = fixture.validator.validate(removal("/System/Volumes/Data" + app), 1000);
+    EXPECT_EQ(std::get<PrivilegedRequest::RemovePath>(checked.value).path, app);
+    const auto inspected = fixture.validator.validate({PrivilegedRequest::InspectPath{"/System/Volumes/Data" + app}}, 1000);
+    EXPECT_EQ(std::get<PrivilegedRequest::InspectPath>(inspected.value).path, app);
+}
+
+TEST_F(HelperRequestValidatorTests, RootTrashLiesInsideTheRootsOfEveryRegularUser) {
+    for (const std::uint32_t uid : {1000u, 1001u}) {
+        EXPECT_EQ(fixture.validator.checkPath("/private/var/root/.Trash/item", uid), "/private/var/root/.Trash/item");
+    }
+    const auto roots = fixture.validator.allowedRemovalRoots(1000);
+    ASSERT_EQ(roots.size(), 11u);
+    EXPECT_EQ(roots.front(), "/private/var/root/.Trash");
+    EXPECT_EQ(roots.back(), home + "/.cache");
+}
+
+TEST_F(HelperRequestValidatorTests, RulesHoldPathsBack) {
+    const std::string app = fixture.cache("app");
+    fixture.cleanupRules->zone = LocalizedMessage::verbatim("zone of a rule");
+    EXPECT_EQ(refusal(fixture.validator, removal(app)), "Protected: zone of a rule");
+    fixture.cleanupRules->zone.reset();
+    fixture.cleanupRules->unitAt = CleanupUnit{CleanupRuleKind::nodeDownload, app};
+    EXPECT_EQ(refusal(fixture.validator, removal(app)),
+              "Protected: Hidden-folder caches are only moved to the Trash by the app, never removed through the "
+              "helper.");
+    fixture.cleanupRules->unitAt.reset();
+    fixture.pluginRules->zone = LocalizedMessage::verbatim("plug-in folder");
+    EXPECT_EQ(refusal(fixture.validator, removal(app)), "Protected: plug-in folder");
+    EXPECT_EQ(fixture.pluginRules->zoneTestsOnDisk, std::vector<bool>{true});
+    fixture.pluginRules->zone.reset();
+    fixture.pluginRules->targetPath = app;
+    EXPECT_EQ(refusal(fixture.validator, removal(app)),
+              "Protected: Plug-ins are only moved to the Trash by the app, never removed through the helper.");
+    // An inspection changes nothing and is not held back.
+    EXPECT_EQ(refusal(fixture.validator, {PrivilegedRequest::InspectPath{app}}), std::nullopt);
+}
+
+TEST_F(HelperRequestValidatorTests, SpotlightRequestsNameMountedVolumes) {
+    using Request = PrivilegedRequest;
+    const std::vector<std::pair<PrivilegedRequest, std::optional<std::string>>> cases{
+        {{Request::SpotlightStatus{"/Volumes/Data/"}}, "Invalid path: /Volumes/Data/"},
+        {{Request::SpotlightIndexSize{"/Volumes/Old"}}, "Not a mounted volume: /Volumes/Old"},
+        {{Request::SpotlightStatus{"/Volumes/Data"}}, std::nullopt},
+        {{Request::SpotlightRebuild{"/", RebuildConfirmation::token("/")}}, std::nullopt},
+        {{Request::SpotlightRebuild{"/", RebuildConfirmation::token("/Volumes/Data")}},
+         "The confirmation does not name this volume."},
+        {{Request::SpotlightRebuild{"-a", RebuildConfirmation::token("-a")}}, "Invalid path: -a"},
+    };
+    for (const auto& [request, reason] : cases) {
+        SCOPED_TRACE(request.value.index());
+        EXPECT_EQ(refusal(fixture.validator, request, 0), reason);
+    }
+}
+
+TEST_F(HelperRequestValidatorTests, PingAndRootTrashListingPassForAnyUid) {
+    for (const std::uint32_t uid : {0u, 999u, 65534u}) {
+        EXPECT_EQ(refusal(fixture.validator, {PrivilegedRequest::Ping{}}, uid), std::nullopt);
+        EXPECT_EQ(refusal(fixture.validator, {PrivilegedRequest::ListRootTrash{}}, uid), std::nullopt);
+    }
+}
+
+TEST_F(HelperRequestValidatorTests, HomeLookupErrorsPropagate) {
+    HelperRequestValidator validator{[] { return std::vector<std::string>{}; },
+                                     [](std::uint32_t) -> std::string { throw std::runtime_error("no such user"); },
+                                     fixture.cleanupRules, fixture.pluginRules};
+    EXPECT_THROW(validator.validate(removal("/Library/Caches/x"), 1000), std::runtime_error);
+    EXPECT_THROW(validator.protection(1000, {}), std::runtime_error);
+}
+
+TEST(RebuildConfirmationTests, TokenIsTheFixedPrefixAndTheMountPoint) {
+    const RebuildConfirmation confirmation{"/Volumes/Data", "Data", {}};
+    EXPECT_EQ(RebuildConfirmation::tokenPrefix.size(), 14u);
+    EXPECT_TRUE(RebuildConfirmation::tokenPrefix.ends_with(':'));
+    EXPECT_EQ(confirmation.token(), std::string(RebuildConfirmation::tokenPrefix) + "/Volumes/Data");
+}
+
+}  // namespace
+}  // namespace qm
