@@ -27,6 +27,13 @@ std::optional<Integer> decimal(const std::string& text) {
     return value;
 }
 
+// A fixed message, built on first use and handed out as copies.
+template <LocalizedMessage (*Builder)()>
+LocalizedMessage builtOnce() {
+    static const LocalizedMessage message = Builder();
+    return message;
+}
+
 // A builder of one text argument, used unchanged.
 template <class Builder>
 Pattern withText(Builder builder) {
@@ -137,31 +144,13 @@ LocalizedMessage protectionReason(const std::string& reason) {
     return found == reasons.end() ? LocalizedMessage::verbatim(reason) : found->second;
 }
 
-LocalizedMessage malformedRequest() {
-    static const LocalizedMessage value = helper::replyMalformedRequest();
-    return value;
-}
-LocalizedMessage missingAuthorization() {
-    static const LocalizedMessage value = helper::replyMissingAuthorization();
-    return value;
-}
-LocalizedMessage invalidAuthorization() {
-    static const LocalizedMessage value = helper::replyInvalidAuthorization();
-    return value;
-}
-LocalizedMessage authorizationCancelled() {
-    static const LocalizedMessage value = helper::replyAuthorizationCancelled();
-    return value;
-}
-LocalizedMessage authorizationDenied() {
-    static const LocalizedMessage value = helper::replyAuthorizationDenied();
-    return value;
-}
+LocalizedMessage malformedRequest() { return builtOnce<helper::replyMalformedRequest>(); }
+LocalizedMessage missingAuthorization() { return builtOnce<helper::replyMissingAuthorization>(); }
+LocalizedMessage invalidAuthorization() { return builtOnce<helper::replyInvalidAuthorization>(); }
+LocalizedMessage authorizationCancelled() { return builtOnce<helper::replyAuthorizationCancelled>(); }
+LocalizedMessage authorizationDenied() { return builtOnce<helper::replyAuthorizationDenied>(); }
 LocalizedMessage authorizationFailed(std::int32_t status) { return helper::replyAuthorizationFailed(status); }
-LocalizedMessage indexMeasured() {
-    static const LocalizedMessage value = helper::replyIndexMeasuredByHelper();
-    return value;
-}
+LocalizedMessage indexMeasured() { return builtOnce<helper::replyIndexMeasuredByHelper>(); }
 LocalizedMessage mdutilExited(std::int32_t code) { return helper::replyMdutilExit(code); }
 
 }  // namespace qm::HelperReply
