@@ -29,7 +29,7 @@ const qm::HelperRequestValidator& validator() {
     static const qm::HelperRequestValidator instance{
         [] { return std::vector<std::string>{"/", "/Volumes/Data"}; },
         [](std::uint32_t) { return std::string("/nonexistent/fuzz-home"); },
-        std::make_shared<qm::NoCleanupRules>(), std::make_shared<qm::NoPluginRules>()};
+        std::make_shared<qm::NoPluginRules>()};
     return instance;
 }
 

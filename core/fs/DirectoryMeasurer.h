@@ -24,12 +24,16 @@ namespace qm {
 // or would not look at. It never follows a symbolic link, never leaves the root's volume, never
 // downloads a cloud-only file, and works relative to open folder descriptors, checking that each
 // folder opened is the one listed, so that a folder moved or replaced meanwhile is noticed, not
-// followed. A value holding only the two caps on kept examples and denied paths.
+// followed. A value holding the two caps on kept examples and denied paths and the trusted root.
 struct DirectoryMeasurer {
     // The most protected examples and the most review examples kept (each list); counts are not capped.
     std::int64_t maxMatchesRecorded = 50;
     // The most denied paths kept; the count is not capped.
     std::int64_t maxDeniedRecorded = 50;
+    // When set, the measured item is reached from this folder (normalised) one component at a
+    // time without following a link, so a folder on the way swapped for a link stops the walk
+    // instead of redirecting it; otherwise the path is resolved as given. The helper sets "/".
+    std::optional<std::string> trustedRoot;
 
     // What one walk did not look at (DirectoryMeasurerGaps.h).
     struct Gaps;

@@ -28,8 +28,10 @@
 #include "core/fs/DirectoryStream.h"
 #include "core/fs/EntryStatus.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/FolderChain.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/ProtectionPaths.h"
+#include "core/fs/SafePath.h"
 #include "core/fs/SaturatingTruncation.h"
 
 namespace qm {
@@ -77,6 +79,9 @@ public:
     MeasurementResult run(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath);
 
 private:
+    // With a trusted root, opens the item's parent through the chain from it (throws
+    // FileSystemError for a link on the way), from which the item is then examined and opened.
+    void anchorRoot(const std::string& openablePath);
     MeasurementResult deniedRoot(const std::string& rootPath) const;
     // Opens the root folder and pushes its frame; nothing when it cannot be read (noted as gaps).
     void enterRoot(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath,
@@ -106,6 +111,8 @@ private:
     std::vector<std::string> deniedPaths_;
     std::vector<Frame> stack_;
     EntryStatus root_;  // entries on another mount are neither counted nor entered
+    FileDescriptor anchor_;  // the item's parent, open when there is a trusted root
+    std::string rootName_;   // the item's name in it
     std::int64_t taken_ = 0;
     std::int64_t sinceCheckpoint_ = 0;
     bool truncated_ = false;
@@ -115,7 +122,10 @@ private:
 
 MeasurementResult Walk::run(const std::string& givenPath, const std::string& openablePath,
                             const std::string& rootPath) {
-    if (const int error = EntryStatus::read(AT_FDCWD, openablePath.c_str(), root_); error != 0) {
+    anchorRoot(openablePath);
+    const int folder = anchor_.isOpen() ? anchor_.get() : AT_FDCWD;
+    const std::string& name = anchor_.isOpen() ? rootName_ : openablePath;
+    if (const int error = EntryStatus::read(folder, name.c_str(), root_); error != 0) {
         if (isDenial(error)) return deniedRoot(rootPath);
         throw FileSystemError::fromErrno(error, givenPath);
     }
@@ -133,6 +143,13 @@ MeasurementResult Walk::run(const std::string& givenPath, const std::string& ope
     return finish(rootPath);
 }
 
+void Walk::anchorRoot(const std::string& openablePath) {
+    const auto parent = SafePath::unchecked(openablePath).parent();
+    if (!measurer_.trustedRoot || !parent) return;
+    anchor_ = openFolderChain(parent->path, *measurer_.trustedRoot);
+    rootName_ = SafePath::unchecked(openablePath).lastComponent();
+}
+
 MeasurementResult Walk::deniedRoot(const std::string& rootPath) const {
     MeasurementResult result;
     result.size = SizeMeasurement::unavailable();
@@ -144,7 +161,8 @@ MeasurementResult Walk::deniedRoot(const std::string& rootPath) const {
 
 void Walk::enterRoot(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath,
                      const FileIdentity& root) {
-    FileDescriptor folder(::open(openablePath.c_str(), folderOpenFlags));
+    FileDescriptor folder(anchor_.isOpen() ? ::openat(anchor_.get(), rootName_.c_str(), folderOpenFlags)
+                                           : ::open(openablePath.c_str(), folderOpenFlags));
     if (!folder.isOpen()) {
         const int error = errno;
         if (isDenial(error)) {

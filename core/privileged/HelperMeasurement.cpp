@@ -23,9 +23,11 @@ std::vector<std::string> cloudFolders(const std::string& home) {
 }  // namespace
 
 MeasurementResult measure(const std::string& path, const ProtectionEngine& protection, bool recordManifest) {
-    return DirectoryMeasurer{}.measure(path, MeasureOptions::standard(), nullptr,
-                                       protection.descendantPolicy(path, ContentRole::generic, {}),
-                                       cloudFolders(protection.home()), recordManifest);
+    DirectoryMeasurer measurer;
+    measurer.trustedRoot = "/";
+    return measurer.measure(path, MeasureOptions::standard(), nullptr,
+                            protection.descendantPolicy(path, ContentRole::generic, {}), cloudFolders(protection.home()),
+                            recordManifest);
 }
 
 }  // namespace qm::HelperMeasurement

@@ -14,6 +14,8 @@
 #include "core/privileged/RebuildConfirmation.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/protection/ProtectionPaths.h"
+#include "core/rules/UnitRecognition.h"
+#include "core/rules/ZoneRestriction.h"
 
 namespace qm {
 
@@ -30,11 +32,9 @@ void requireRegularUser(std::uint32_t uid) {
 }  // namespace
 
 HelperRequestValidator::HelperRequestValidator(MountedVolumePaths mountedVolumePaths, HomeDirectory homeDirectory,
-                                               std::shared_ptr<const CleanupRuleChecking> cleanupRules,
                                                std::shared_ptr<const PluginRuleChecking> pluginRules)
     : mountedVolumePaths_(std::move(mountedVolumePaths)),
       homeDirectory_(std::move(homeDirectory)),
-      cleanupRules_(std::move(cleanupRules)),
       pluginRules_(std::move(pluginRules)) {}
 
 PrivilegedRequest HelperRequestValidator::validate(const PrivilegedRequest& request,
@@ -79,9 +79,9 @@ void HelperRequestValidator::checkProtection(const std::string& path, std::uint3
     if (!inside.empty()) refuse(Error::Protected{inside.front().reason});
 
     const std::string home = homeDirectory_(uid);
-    if (auto zone = cleanupRules_->zoneRefusal(path, home)) refuse(Error::Protected{std::move(*zone)});
+    if (auto zone = CleanupRules::zoneRestriction(path, home)) refuse(Error::Protected{std::move(*zone)});
     // Hidden-folder caches go to the Trash from the app, unit by unit, under their own rule.
-    if (cleanupRules_->unit(path, home)) refuse(Error::Protected{L::helper::validationHiddenFolderCaches()});
+    if (CleanupRules::unit(path, home)) refuse(Error::Protected{L::helper::validationHiddenFolderCaches()});
     const PluginLocations locations{home, "/"};
     if (auto zone = pluginRules_->zoneRefusal(path, locations, true)) refuse(Error::Protected{std::move(*zone)});
     if (pluginRules_->isTarget(path, locations)) refuse(Error::Protected{L::helper::validationPlugins()});

@@ -6,7 +6,6 @@
 #include <vector>
 #include "core/privileged/PrivilegedRequest.h"
 #include "core/protection/ProtectionEngine.h"
-#include "core/scan/CleanupRuleChecking.h"
 #include "core/scan/PluginRuleChecking.h"
 
 namespace qm {
@@ -24,8 +23,8 @@ public:
     // The home folder of a uid from the user database; its error propagates unchanged.
     using HomeDirectory = std::function<std::string(std::uint32_t uid)>;
 
+    // `pluginRules` recognise plug-in bundles and their folders; the cleanup rules are the verified ones.
     HelperRequestValidator(MountedVolumePaths mountedVolumePaths, HomeDirectory homeDirectory,
-                           std::shared_ptr<const CleanupRuleChecking> cleanupRules,
                            std::shared_ptr<const PluginRuleChecking> pluginRules);
 
     // Checks the request for a connection of `connectionUID` and returns it as it is to be carried
@@ -56,7 +55,6 @@ private:
 
     MountedVolumePaths mountedVolumePaths_;
     HomeDirectory homeDirectory_;
-    std::shared_ptr<const CleanupRuleChecking> cleanupRules_;
     std::shared_ptr<const PluginRuleChecking> pluginRules_;
 };
 

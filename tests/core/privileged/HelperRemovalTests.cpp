@@ -157,6 +157,18 @@ TEST_F(HelperRemovalTests, FolderSwappedForALinkAfterValidationIsNotFollowed) {
     EXPECT_TRUE(present(fixture.tree.path("home/Library/Caches.real/app/sub/b")));
 }
 
+// An inspection after the same swap does not measure the look-alike tree as root.
+TEST_F(HelperRemovalTests, InspectionDoesNotFollowAFolderSwappedForALink) {
+    const std::string path = item();
+    fixture.validator.validate({PrivilegedRequest::InspectPath{path}}, 1000);
+    fixture.tree.file("victim/Caches/app/secret", 1);
+    fs::rename(fixture.tree.path("home/Library/Caches"), fixture.tree.path("home/Library/Caches.real"));
+    fixture.tree.symlink("home/Library/Caches", fixture.tree.path("victim/Caches"));
+    EXPECT_EQ(HelperInspection::perform(path, protection),
+              PrivilegedResponse{PrivilegedResponse::Failed{"Refusing to follow symbolic link: " + fixture.home +
+                                                            "/Library/Caches"}});
+}
+
 // The whole way of a removal: the app encodes the request (under the data-volume prefix the app
 // may record), the helper decodes it within its bounds, checks it and removes the checked path.
 TEST_F(HelperRemovalTests, RequestFromTheAppRemovesTheReviewedItem) {

@@ -8,6 +8,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/privileged/HelperValidationError.h"
 #include "core/privileged/RebuildConfirmation.h"
+#include "core/rules/ZoneRestriction.h"
 #include "support/Thrown.h"
 
 namespace qm {
@@ -125,14 +126,13 @@ TEST_F(HelperRequestValidatorTests, RootTrashLiesInsideTheRootsOfEveryRegularUse
 
 TEST_F(HelperRequestValidatorTests, RulesHoldPathsBack) {
     const std::string app = fixture.cache("app");
-    fixture.cleanupRules->zone = LocalizedMessage::verbatim("zone of a rule");
-    EXPECT_EQ(refusal(fixture.validator, removal(app)), "Protected: zone of a rule");
-    fixture.cleanupRules->zone.reset();
-    fixture.cleanupRules->unitAt = CleanupUnit{CleanupRuleKind::nodeDownload, app};
-    EXPECT_EQ(refusal(fixture.validator, removal(app)),
+    const std::string manager = fixture.tree.folder("home/.cache/selenium/manager/0.4.15").string();
+    const std::string rules = home + "/.cache/selenium";
+    EXPECT_EQ(refusal(fixture.validator, removal(rules)),
+              "Protected: " + CleanupRules::zoneRestriction(rules, home)->english);
+    EXPECT_EQ(refusal(fixture.validator, removal(manager)),
               "Protected: Hidden-folder caches are only moved to the Trash by the app, never removed through the "
               "helper.");
-    fixture.cleanupRules->unitAt.reset();
     fixture.pluginRules->zone = LocalizedMessage::verbatim("plug-in folder");
     EXPECT_EQ(refusal(fixture.validator, removal(app)), "Protected: plug-in folder");
     EXPECT_EQ(fixture.pluginRules->zoneTestsOnDisk, std::vector<bool>{true});
@@ -171,7 +171,7 @@ TEST_F(HelperRequestValidatorTests, PingAndRootTrashListingPassForAnyUid) {
 TEST_F(HelperRequestValidatorTests, HomeLookupErrorsPropagate) {
     HelperRequestValidator validator{[] { return std::vector<std::string>{}; },
                                      [](std::uint32_t) -> std::string { throw std::runtime_error("no such user"); },
-                                     fixture.cleanupRules, fixture.pluginRules};
+                                     fixture.pluginRules};
     EXPECT_THROW(validator.validate(removal("/Library/Caches/x"), 1000), std::runtime_error);
     EXPECT_THROW(validator.protection(1000, {}), std::runtime_error);
 }
