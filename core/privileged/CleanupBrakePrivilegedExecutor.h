@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 #include "core/model/CleanupBrake.h"
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/model/ProviderID.h"
 #include "core/model/RemovalPolicy.h"
 #include "core/privileged/PrivilegedExecuting.h"

@@ -5,7 +5,7 @@
 #include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/MeasureOptions.h"
 #include "core/fs/SafePath.h"
-#include "core/protection/ProtectionPaths.h"
+#include "core/fs/ProtectionPaths.h"
 
 namespace qm::HelperMeasurement {
 

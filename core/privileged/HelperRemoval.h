@@ -1,6 +1,6 @@
 #pragma once
 #include <string>
-#include "core/fs/FileIdentity.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/ReviewedContent.h"
 #include "core/privileged/PrivilegedResponse.h"
 #include "core/protection/ProtectionEngine.h"

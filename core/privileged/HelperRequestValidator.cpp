@@ -13,7 +13,7 @@
 #include "core/privileged/HelperValidationError.h"
 #include "core/privileged/RebuildConfirmation.h"
 #include "core/protection/MusicProductionProfile.h"
-#include "core/protection/ProtectionPaths.h"
+#include "core/fs/ProtectionPaths.h"
 #include "core/rules/UnitRecognition.h"
 #include "core/rules/ZoneRestriction.h"
 

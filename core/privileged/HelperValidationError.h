@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 #include <variant>
-#include "core/model/LocalizedMessage.h"
+#include "core/catalog/LocalizedMessage.h"
 
 namespace qm {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include "core/model/Timestamp.h"
+#include "core/base/Timestamp.h"
 
 namespace qm {
 

@@ -7,7 +7,7 @@
 #include <vector>
 #include "core/model/ByteCount.h"
 #include "core/model/ContentInspection.h"
-#include "core/model/Hashing.h"
+#include "core/base/Hashing.h"
 #include "core/model/Json.h"
 #include "core/model/SizeMeasurement.h"
 #include "core/privileged/SpotlightRawStatus.h"

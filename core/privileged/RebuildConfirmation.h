@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include "core/model/Timestamp.h"
+#include "core/base/Timestamp.h"
 
 namespace qm {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include "core/fs/FileIdentity.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/Json.h"
 
 namespace qm {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "HelperFixture.h"
-#include "core/fs/FileIdentity.h"
+#include "core/model/FileIdentity.h"
 #include "core/privileged/HelperInspection.h"
 #include "core/privileged/HelperMeasurement.h"
 #include "core/privileged/HelperRemoval.h"
