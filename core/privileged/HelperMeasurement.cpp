@@ -1,5 +1,6 @@
 #include "core/privileged/HelperMeasurement.h"
 
+#include <memory>
 #include <vector>
 
 #include "core/fs/DirectoryMeasurer.h"
@@ -26,7 +27,8 @@ MeasurementResult measure(const std::string& path, const ProtectionEngine& prote
     DirectoryMeasurer measurer;
     measurer.trustedRoot = "/";
     return measurer.measure(path, MeasureOptions::standard(), nullptr,
-                            protection.descendantPolicy(path, ContentRole::generic, {}), cloudFolders(protection.home()),
+                            std::make_shared<DescendantPolicy>(protection.descendantPolicy(path, ContentRole::generic, {})),
+                            cloudFolders(protection.home()),
                             recordManifest);
 }
 

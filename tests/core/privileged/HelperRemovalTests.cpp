@@ -5,6 +5,7 @@
 #include <string>
 
 #include "HelperFixture.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/model/FileIdentity.h"
 #include "core/privileged/HelperInspection.h"
 #include "core/privileged/HelperMeasurement.h"
@@ -31,7 +32,7 @@ protected:
 
     Review review(const std::string& path) const {
         const auto measured = HelperMeasurement::measure(path, protection, false);
-        return {FileIdentity::lstat(path), ReviewedContent::fromInspection(measured.inspection)};
+        return {lstatIdentity(path), ReviewedContent::fromInspection(measured.inspection)};
     }
 
     PrivilegedResponse remove(const std::string& path, const Review& recorded) const {
@@ -99,7 +100,7 @@ TEST_F(HelperRemovalTests, ProtectedItemsInsideAreRefused) {
     const std::string path = item();
     const auto keeping = fixture.validator.protection(1000, {path + "/a", path + "/sub/b"});
     const auto measured = HelperMeasurement::measure(path, keeping, false);
-    const Review recorded{FileIdentity::lstat(path), ReviewedContent::fromInspection(measured.inspection)};
+    const Review recorded{lstatIdentity(path), ReviewedContent::fromInspection(measured.inspection)};
     EXPECT_EQ(HelperRemoval::perform(path, recorded.expected, recorded.reviewed, keeping),
               rejected("Contains 2 protected items."));
     const auto keepingOne = fixture.validator.protection(1000, {path + "/a"});
