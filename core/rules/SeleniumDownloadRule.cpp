@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/catalog/L.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/ListDirectory.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/SmallFile.h"
@@ -133,7 +134,7 @@ void checkSeleniumLock(Check& check) {
     const auto root = PathPolicy::normalized(ruleFolder(check));
     std::string folder = check.unit.path;
     while (true) {
-        if (FileIdentity::lstatIfPresent(folder + "/" + std::string(lockName))) {
+        if (lstatIdentityIfPresent(folder + "/" + std::string(lockName))) {
             check.addBlocker(messages::seleniumDownloading());
             return;
         }
@@ -173,7 +174,7 @@ void checkSeleniumNewest(const std::string& version, const std::string& label, C
 
 std::vector<std::pair<std::string, std::string>> seleniumMetadataVersions(Check& check) {
     const std::string path = ruleFolder(check) + "/se-metadata.json";
-    const auto identity = FileIdentity::lstatIfPresent(path);
+    const auto identity = lstatIdentityIfPresent(path);
     if (!identity) {
         check.references.push_back({path, std::nullopt, std::nullopt});
         check.facts.push_back(messages::seleniumFactNoMetadata());

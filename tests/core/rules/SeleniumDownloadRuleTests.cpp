@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/fs/FileIdentityReading.h"
 #include "core/rules/MacProgram.h"
 #include "core/rules/RuleAssessor.h"
 #include "core/rules/RuleEvidence.h"
@@ -163,7 +164,7 @@ TEST(SeleniumDownloadRule, AUnitThatIsAFileIsNotAFolder) {
     const auto path = cache.tree.file(driverFolder + "/2.0", machOProgram).string();
     const CleanupUnit unit{CleanupRuleKind::seleniumDownload, path,
                            {CleanupUnit::SeleniumDriver{"chromedriver", "mac-arm64", "2.0"}}};
-    const MeasurementResult::Manifest manifest{{"", FileIdentity::lstat(path)}};
+    const MeasurementResult::Manifest manifest{{"", lstatIdentity(path)}};
     CleanupRules::Check check{unit, cache.env, manifest, {}, {}, {}, {}};
     CleanupRules::checkSeleniumProgram("chromedriver", check);
     EXPECT_EQ(englishOf(check.blockers), std::vector<std::string>{"It is not a folder."});
@@ -325,7 +326,7 @@ TEST(SeleniumDownloadRule, MetadataNamingAVersionKeepsIt) {
         }
         const std::string path = cache.home + "/.cache/selenium/se-metadata.json";
         EXPECT_EQ(outcome.references,
-                  (std::vector<CleanupReference>{{path, FileIdentity::lstat(path), CleanupRules::linesDigest(row.lines)}}))
+                  (std::vector<CleanupReference>{{path, lstatIdentity(path), CleanupRules::linesDigest(row.lines)}}))
             << row.name;
     }
 }
