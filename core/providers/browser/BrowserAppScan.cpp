@@ -44,8 +44,8 @@ bool BrowserAppScan::anyExists(const std::string& prefix, std::string_view separ
     });
 }
 
-void BrowserAppScan::propose(const CandidateFactory::PathSpec& spec) const {
-    if (auto candidate = scan_.makeCandidate(spec, scan_.context)) {
+void BrowserAppScan::propose(const CandidateFactory::PathSpec& description) const {
+    if (auto candidate = scan_.makeCandidate(description, scan_.context)) {
         scan_.emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
     }
 }

@@ -47,8 +47,8 @@ private:
     bool exists(const std::string& path) const { return scan_.context.exists(path); }
     // The first name for which prefix + separator + name exists; the search stops there.
     bool anyExists(const std::string& prefix, std::string_view separator, const std::vector<std::string>& names) const;
-    // Hands the specification to the factory and emits the candidate it gives, if any.
-    void propose(const CandidateFactory::PathSpec& spec) const;
+    // Hands the description to the factory and emits the candidate it gives, if any.
+    void propose(const CandidateFactory::PathSpec& description) const;
 
     void scanChromiumProfiles();
     void scanTopLevelCaches();

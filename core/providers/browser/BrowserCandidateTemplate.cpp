@@ -71,15 +71,15 @@ CandidateFactory::PathSpec BrowserCandidateTemplate::topLevelCache(std::string p
 
 CandidateFactory::PathSpec BrowserCandidateTemplate::aiModel(std::string path) const {
     // The first entry keeps the known-folder rule; the model's own rule comes in an entry of its own.
-    CandidateFactory::PathSpec spec = removable(std::move(path), browser::aiModelName(), "A1",
+    CandidateFactory::PathSpec description = removable(std::move(path), browser::aiModelName(), "A1",
                                                 {Recreatability::Redownload{browser::aiModelRecreatability(appName_)}});
-    spec.itemClass = ItemClass::reviewFirst;
-    spec.priority = Priority::checkDependencies;
-    spec.summary = browser::aiModelSummary(appName_);
-    spec.consequence = browser::aiModelConsequence(appName_);
-    spec.evidence.push_back(ruleEvidence(browser::aiModelEvidence(), "A7"));
-    spec.uncertainty = {browser::aiModelUncertainty()};
-    return spec;
+    description.itemClass = ItemClass::reviewFirst;
+    description.priority = Priority::checkDependencies;
+    description.summary = browser::aiModelSummary(appName_);
+    description.consequence = browser::aiModelConsequence(appName_);
+    description.evidence.push_back(ruleEvidence(browser::aiModelEvidence(), "A7"));
+    description.uncertainty = {browser::aiModelUncertainty()};
+    return description;
 }
 
 CandidateFactory::PathSpec BrowserCandidateTemplate::wholeCacheFolder(std::string path,
@@ -113,31 +113,31 @@ CandidateFactory::PathSpec BrowserCandidateTemplate::toolProfileRow(std::string 
 }
 
 CandidateFactory::PathSpec BrowserCandidateTemplate::shared(std::string path, LocalizedMessage name) const {
-    CandidateFactory::PathSpec spec;
-    spec.provider = providerID;
-    spec.group = appName_;
-    spec.path = std::move(path);
-    spec.name = std::move(name);
-    spec.owner = LocalizedMessage::verbatim(appName_);
-    spec.requiredPermission = Permission::none;
-    spec.contentRole = ContentRole::generic;
-    return spec;
+    CandidateFactory::PathSpec description;
+    description.provider = providerID;
+    description.group = appName_;
+    description.path = std::move(path);
+    description.name = std::move(name);
+    description.owner = LocalizedMessage::verbatim(appName_);
+    description.requiredPermission = Permission::none;
+    description.contentRole = ContentRole::generic;
+    return description;
 }
 
 CandidateFactory::PathSpec BrowserCandidateTemplate::removable(std::string path, LocalizedMessage name,
                                                                const RuleID& rule,
                                                                Recreatability recreatability) const {
-    CandidateFactory::PathSpec spec = shared(std::move(path), std::move(name));
-    spec.itemClass = ItemClass::recreatable;
-    spec.priority = Priority::reviewFirst;
-    spec.summary = browser::cacheSummary(appName_);
-    spec.consequence = browser::cacheConsequence(appName_);
-    spec.recreatability = std::move(recreatability);
-    spec.evidence = evidence_;
-    spec.evidence.front().ruleID = rule;
-    spec.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
-    spec.owners = {owner_};
-    return spec;
+    CandidateFactory::PathSpec description = shared(std::move(path), std::move(name));
+    description.itemClass = ItemClass::recreatable;
+    description.priority = Priority::reviewFirst;
+    description.summary = browser::cacheSummary(appName_);
+    description.consequence = browser::cacheConsequence(appName_);
+    description.recreatability = std::move(recreatability);
+    description.evidence = evidence_;
+    description.evidence.front().ruleID = rule;
+    description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
+    description.owners = {owner_};
+    return description;
 }
 
 CandidateFactory::PathSpec BrowserCandidateTemplate::informationRow(std::string path, LocalizedMessage name,
@@ -145,15 +145,15 @@ CandidateFactory::PathSpec BrowserCandidateTemplate::informationRow(std::string 
                                                                     LocalizedMessage consequence,
                                                                     LocalizedMessage recreatability,
                                                                     LocalizedMessage evidenceTitle) const {
-    CandidateFactory::PathSpec spec = shared(std::move(path), std::move(name));
-    spec.itemClass = ItemClass::protected_;
-    spec.summary = std::move(summary);
-    spec.consequence = std::move(consequence);
-    spec.recreatability = {Recreatability::NotRecreatable{std::move(recreatability)}};
-    spec.evidence = {ruleEvidence(std::move(evidenceTitle), "A6")};
+    CandidateFactory::PathSpec description = shared(std::move(path), std::move(name));
+    description.itemClass = ItemClass::protected_;
+    description.summary = std::move(summary);
+    description.consequence = std::move(consequence);
+    description.recreatability = {Recreatability::NotRecreatable{std::move(recreatability)}};
+    description.evidence = {ruleEvidence(std::move(evidenceTitle), "A6")};
     // Shallow: a large profile is never walked in full.
-    spec.measureOptions = MeasureOptions(2, 512, std::nullopt, std::nullopt, 30, false);
-    return spec;
+    description.measureOptions = MeasureOptions(2, 512, std::nullopt, std::nullopt, 30, false);
+    return description;
 }
 
 }  // namespace qm

@@ -15,7 +15,7 @@ namespace qm {
 // The path specifications of one known application's folders, one builder per kind of folder.
 // Made once per application that left something in the user's Library: it holds the values
 // every candidate of the application shares, the application's process owner and its evidence
-// (the known-folder entry, then whether the application is installed). Building a specification
+// (the known-folder entry, then whether the application is installed). Building a description
 // reads nothing on disk; each one gets its own copy of the evidence.
 class BrowserCandidateTemplate {
 public:

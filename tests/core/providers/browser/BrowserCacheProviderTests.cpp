@@ -27,12 +27,12 @@ struct FactoryWatch {
     std::size_t failAt = 0;
 
     BrowserAppScan::MakeCandidate maker() {
-        return [this](const PathSpec& spec, const ScanContext& context) -> std::optional<Candidate> {
-            requests.push_back(spec);
+        return [this](const PathSpec& description, const ScanContext& context) -> std::optional<Candidate> {
+            requests.push_back(description);
             if (requests.size() == failAt) throw std::runtime_error("factory failed");
-            const auto identity = lstatIdentityIfPresent(context.expand(spec.path));
+            const auto identity = lstatIdentityIfPresent(context.expand(description.path));
             if (!identity || identity->fileType == FileType::symlink) return std::nullopt;
-            return testing::candidate(spec.provider, spec.path);
+            return testing::candidate(description.provider, description.path);
         };
     }
     Strings paths(std::size_t from = 0) const {

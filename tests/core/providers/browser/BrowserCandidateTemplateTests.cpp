@@ -25,9 +25,9 @@ ScanContext contextWith(std::vector<InstalledApp> apps) {
 const InstalledApp installedChrome{"com.google.Chrome", "Google Chrome", "131.0", "131.0.6778.86",
                                    "/Applications/Google Chrome.app"};
 
-std::optional<std::string> firstRule(const PathSpec& spec) {
-    if (spec.evidence.empty() || !spec.evidence.front().ruleID) return std::nullopt;
-    return spec.evidence.front().ruleID->rawValue;
+std::optional<std::string> firstRule(const PathSpec& description) {
+    if (description.evidence.empty() || !description.evidence.front().ruleID) return std::nullopt;
+    return description.evidence.front().ruleID->rawValue;
 }
 
 TEST(BrowserCandidateTemplateTest, AppEvidenceAndOwner) {
@@ -105,28 +105,28 @@ TEST(BrowserCandidateTemplateTest, RemovableKinds) {
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.kind);
-        const PathSpec spec = entry.build();
-        EXPECT_EQ(spec.provider, ProviderID("browserCaches"));
-        EXPECT_EQ(spec.group, "Google Chrome");
-        EXPECT_EQ(spec.path, "/p");
-        EXPECT_EQ(spec.owner, LocalizedMessage::verbatim("Google Chrome"));
-        EXPECT_EQ(spec.name.english, entry.name);
-        EXPECT_EQ(firstRule(spec), entry.rule);
-        EXPECT_EQ(spec.itemClass, entry.itemClass);
-        EXPECT_EQ(spec.priority, entry.priority);
-        EXPECT_EQ(spec.recreatability.message().english, entry.recreatability);
-        EXPECT_EQ(std::holds_alternative<Recreatability::Redownload>(spec.recreatability.value), entry.redownload);
-        ASSERT_EQ(spec.evidence.size(), entry.evidenceCount);
-        EXPECT_EQ(spec.evidence[1], chromeTemplate.appEvidence()[1]);
-        EXPECT_EQ(spec.methods,
+        const PathSpec description = entry.build();
+        EXPECT_EQ(description.provider, ProviderID("browserCaches"));
+        EXPECT_EQ(description.group, "Google Chrome");
+        EXPECT_EQ(description.path, "/p");
+        EXPECT_EQ(description.owner, LocalizedMessage::verbatim("Google Chrome"));
+        EXPECT_EQ(description.name.english, entry.name);
+        EXPECT_EQ(firstRule(description), entry.rule);
+        EXPECT_EQ(description.itemClass, entry.itemClass);
+        EXPECT_EQ(description.priority, entry.priority);
+        EXPECT_EQ(description.recreatability.message().english, entry.recreatability);
+        EXPECT_EQ(std::holds_alternative<Recreatability::Redownload>(description.recreatability.value), entry.redownload);
+        ASSERT_EQ(description.evidence.size(), entry.evidenceCount);
+        EXPECT_EQ(description.evidence[1], chromeTemplate.appEvidence()[1]);
+        EXPECT_EQ(description.methods,
                   (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}}));
-        EXPECT_EQ(spec.owners, std::vector<ProcessOwner>{chromeTemplate.appOwner()});
-        EXPECT_FALSE(spec.measureOptions.has_value());
-        EXPECT_TRUE(spec.restrictions.empty());
-        EXPECT_TRUE(spec.protectionExemptions.empty());
-        EXPECT_TRUE(spec.preconditions.empty());
-        EXPECT_EQ(spec.requiredPermission, Permission::none);
-        EXPECT_EQ(spec.contentRole, ContentRole::generic);
+        EXPECT_EQ(description.owners, std::vector<ProcessOwner>{chromeTemplate.appOwner()});
+        EXPECT_FALSE(description.measureOptions.has_value());
+        EXPECT_TRUE(description.restrictions.empty());
+        EXPECT_TRUE(description.protectionExemptions.empty());
+        EXPECT_TRUE(description.preconditions.empty());
+        EXPECT_EQ(description.requiredPermission, Permission::none);
+        EXPECT_EQ(description.contentRole, ContentRole::generic);
     }
     // The application's own list keeps the rule it was built with.
     EXPECT_EQ(chromeTemplate.appEvidence().front().ruleID, RuleID("A1"));
@@ -181,7 +181,7 @@ TEST(BrowserCandidateTemplateTest, InformationRowsAreNeverOffered) {
     const BrowserCandidateTemplate chromeTemplate(chrome(), contextWith({installedChrome}));
     const BrowserCandidateTemplate codeTemplate(code, contextWith({}));
     struct Case {
-        PathSpec spec;
+        PathSpec description;
         std::string name;
         std::string summary;
         std::string consequence;
@@ -201,22 +201,22 @@ TEST(BrowserCandidateTemplateTest, InformationRowsAreNeverOffered) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.spec.name.english, row.name);
-        EXPECT_EQ(row.spec.summary.english, row.summary);
-        EXPECT_EQ(row.spec.consequence.english, row.consequence);
-        EXPECT_TRUE(std::holds_alternative<Recreatability::NotRecreatable>(row.spec.recreatability.value));
-        EXPECT_EQ(row.spec.recreatability.message().english, row.recreatability);
-        EXPECT_EQ(row.spec.itemClass, ItemClass::protected_);
-        EXPECT_FALSE(row.spec.priority.has_value());
-        ASSERT_EQ(row.spec.evidence.size(), 1u);
-        EXPECT_EQ(row.spec.evidence.front().title.english, row.evidence);
-        EXPECT_EQ(row.spec.evidence.front().source, EvidenceSource{EvidenceSource::Rule{}});
-        EXPECT_EQ(row.spec.evidence.front().confidence, Confidence::high);
-        EXPECT_EQ(row.spec.evidence.front().ruleID, RuleID("A6"));
-        EXPECT_TRUE(row.spec.methods.empty());
-        EXPECT_TRUE(row.spec.owners.empty());
-        EXPECT_TRUE(row.spec.uncertainty.empty());
-        EXPECT_EQ(row.spec.measureOptions, MeasureOptions(2, 512, std::nullopt, std::nullopt, 30, false));
+        EXPECT_EQ(row.description.name.english, row.name);
+        EXPECT_EQ(row.description.summary.english, row.summary);
+        EXPECT_EQ(row.description.consequence.english, row.consequence);
+        EXPECT_TRUE(std::holds_alternative<Recreatability::NotRecreatable>(row.description.recreatability.value));
+        EXPECT_EQ(row.description.recreatability.message().english, row.recreatability);
+        EXPECT_EQ(row.description.itemClass, ItemClass::protected_);
+        EXPECT_FALSE(row.description.priority.has_value());
+        ASSERT_EQ(row.description.evidence.size(), 1u);
+        EXPECT_EQ(row.description.evidence.front().title.english, row.evidence);
+        EXPECT_EQ(row.description.evidence.front().source, EvidenceSource{EvidenceSource::Rule{}});
+        EXPECT_EQ(row.description.evidence.front().confidence, Confidence::high);
+        EXPECT_EQ(row.description.evidence.front().ruleID, RuleID("A6"));
+        EXPECT_TRUE(row.description.methods.empty());
+        EXPECT_TRUE(row.description.owners.empty());
+        EXPECT_TRUE(row.description.uncertainty.empty());
+        EXPECT_EQ(row.description.measureOptions, MeasureOptions(2, 512, std::nullopt, std::nullopt, 30, false));
     }
 }
 
