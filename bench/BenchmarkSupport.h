@@ -7,8 +7,15 @@
 
 namespace qm::bench {
 
+// What a finished child process took: wall time, CPU time (user and system) and peak memory.
+struct ChildUsage {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    long peakKilobytes = 0;
+};
+
 // Runs a program with its arguments (no shell), waits for it, and throws when it fails.
-void run(const std::vector<std::string>& arguments);
+ChildUsage run(const std::vector<std::string>& arguments);
 
 // Seconds taken by one call of `work`.
 double secondsOf(const std::function<void()>& work);

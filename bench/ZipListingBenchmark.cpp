@@ -1,7 +1,13 @@
 // Lists a ZIP archive of 200,000 entries with ArchiveInspector::listZip and with `unzip -l`
-// (which also reads only the central directory), both from the page cache, best of five each,
-// and prints the speed ratio (goal: above 1, faster than unzip).
+// (which also reads only the central directory), each in a process of its own, both from the
+// page cache, interleaved, best of five each, and prints the wall time ratio (goal: at most
+// 0.5) and the peak memory of both (goal: the listing under 40 MiB).
+//   bench-zip-listing [work folder]
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -9,9 +15,26 @@
 #include "core/fs/ZipDirectoryReader.h"
 #include "support/ZipBuilder.h"
 
+namespace {
+
+constexpr int entryCount = 200000;
+
+// The child's part: one listing, checked.
+int listOnce(const std::string& archive) {
+    const auto listing = qm::ArchiveInspector::listZip(archive);
+    if (listing.entries.size() != entryCount || !listing.problems.empty()) {
+        std::fprintf(stderr, "unexpected listing: %zu entries, %zu problems\n", listing.entries.size(),
+                     listing.problems.size());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace qm;
-    constexpr int entryCount = 200000;
+    if (argc == 3 && std::strcmp(argv[1], "--list") == 0) return listOnce(argv[2]);
     const std::string work = bench::makeWorkFolder(argc > 1 ? argv[1] : "/var/tmp");
     const std::string archive = work + "/entries.zip";
     {
@@ -23,24 +46,26 @@ int main(int argc, char** argv) {
         zip.end().zip64 = true;  // the plain end record counts only 65,535 entries
         zip.writeTo(archive);
     }
-    const auto listing = ArchiveInspector::listZip(archive);  // into the page cache
-    if (listing.entries.size() != entryCount || !listing.problems.empty()) {
-        std::fprintf(stderr, "unexpected listing: %zu entries, %zu problems\n", listing.entries.size(),
-                     listing.problems.size());
-        return 1;
-    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    bench::run({self, "--list", archive});  // into the page cache, and checked
 
-    double ours = 1e9;
-    double unzip = 1e9;
+    bench::ChildUsage ours{1e9, 1e9, 0};
+    bench::ChildUsage unzip{1e9, 1e9, 0};
     for (int round = 0; round < 5; ++round) {
-        ours = std::min(ours, bench::secondsOf([&] { ArchiveInspector::listZip(archive); }));
-        unzip = std::min(unzip, bench::secondsOf([&] { bench::run({"sh", "-c", "unzip -l \"$0\" >/dev/null", archive}); }));
+        const auto listed = bench::run({self, "--list", archive});
+        const auto peer = bench::run({"sh", "-c", "exec unzip -l \"$0\" >/dev/null", archive});
+        ours.seconds = std::min(ours.seconds, listed.seconds);
+        unzip.seconds = std::min(unzip.seconds, peer.seconds);
+        ours.peakKilobytes = std::max(ours.peakKilobytes, listed.peakKilobytes);
+        unzip.peakKilobytes = std::max(unzip.peakKilobytes, peer.peakKilobytes);
     }
     std::printf("archive                   %d entries, %ju bytes\n", entryCount,
                 static_cast<std::uintmax_t>(std::filesystem::file_size(archive)));
-    std::printf("ArchiveInspector::listZip %.3f s\n", ours);
-    std::printf("unzip -l                  %.3f s\n", unzip);
-    std::printf("speed ratio vs unzip -l   %.2f (goal: above 1)\n", unzip / ours);
+    std::printf("ArchiveInspector::listZip %.3f s, peak %.1f MiB (whole process)\n", ours.seconds,
+                ours.peakKilobytes / 1024.0);
+    std::printf("unzip -l                  %.3f s, peak %.1f MiB\n", unzip.seconds, unzip.peakKilobytes / 1024.0);
+    std::printf("wall ratio vs unzip -l    %.2f (goal: at most 0.50)\n", ours.seconds / unzip.seconds);
+    std::printf("peak memory               %.1f MiB (goal: under 40 MiB)\n", ours.peakKilobytes / 1024.0);
     std::filesystem::remove_all(work);
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <span>
 #include <string>
-#include <unordered_set>
 
 #include "core/fs/ZipDirectoryReader.h"
 
@@ -20,12 +19,8 @@ void require(bool condition) {
 
 void checkListing(const qm::ArchiveInspector::Listing& listing) {
     require(listing.entries.size() <= static_cast<std::size_t>(qm::ArchiveInspector::maxListedEntries) + 1);
-    require(listing.sizes.size() == listing.crcs.size());
-    const std::unordered_set<std::string> names(listing.entries.begin(), listing.entries.end());
-    for (const auto& [name, size] : listing.sizes) {
-        require(names.contains(name));
-        require(listing.crcs.contains(name));
-    }
+    require(listing.values.count() <= listing.entries.size());
+    for (const auto& name : listing.entries) require(listing.size(name).has_value() == listing.crc(name).has_value());
     for (const auto& problem : listing.problems) {
         require(problem.key.empty() || problem.key.starts_with("core.archive.problem.") || problem.key == "@joined");
         require(!problem.english.empty());

@@ -13,8 +13,20 @@ Listing withProblem(LocalizedMessage problem) {
     return listing;
 }
 
-LocalizedMessage tooManyEntriesProblem() {
-    return L::core::archive::problemTooManyEntries(currentNumberFormatter()->grouped(maxListedEntries));
+std::optional<std::uint64_t> Listing::size(std::string_view name) const {
+    const auto found = values.find(entries, name);
+    if (!found) return std::nullopt;
+    return found->size;
+}
+
+std::optional<std::uint32_t> Listing::crc(std::string_view name) const {
+    const auto found = values.find(entries, name);
+    if (!found) return std::nullopt;
+    return found->crc;
+}
+
+LocalizedMessage tooManyEntriesProblem(std::int64_t limit) {
+    return L::core::archive::problemTooManyEntries(currentNumberFormatter()->grouped(limit));
 }
 
 }  // namespace qm::ArchiveInspector

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "core/catalog/LocalizedMessage.h"
+#include "core/fs/EntryValueIndex.h"
 
 namespace qm::ArchiveInspector {
 
@@ -24,12 +26,20 @@ struct Listing {
     // What kept the listing from being complete, in the order met.
     std::vector<LocalizedMessage> problems{};
     // Uncompressed size and CRC-32 by entry name, for the archive's own top level only; only the
-    // ZIP reader fills them. A name listed twice keeps the values of its later record.
-    std::unordered_map<std::string, std::uint64_t> sizes{};
-    std::unordered_map<std::string, std::uint32_t> crcs{};
+    // ZIP reader records them. A name listed twice keeps the values of its later record. They
+    // are found through `entries`, so a listing holds each name once.
+    EntryValueIndex values{};
 
     // Nothing kept the listing from being complete and nothing in it is encrypted.
     bool isFullyInspected() const { return problems.empty() && !encrypted; }
+
+    // Records the values of the entry at `position` in `entries`.
+    void recordValues(std::size_t position, EntryValueIndex::Values entryValues) {
+        values.record(entries, position, entryValues);
+    }
+    // The uncompressed size and CRC-32 recorded for the name, or nothing.
+    std::optional<std::uint64_t> size(std::string_view name) const;
+    std::optional<std::uint32_t> crc(std::string_view name) const;
 
     bool operator==(const Listing&) const = default;
 };
@@ -38,6 +48,6 @@ struct Listing {
 Listing withProblem(LocalizedMessage problem);
 
 // "more than 200,000 entries", the limit grouped in the current locale's number style.
-LocalizedMessage tooManyEntriesProblem();
+LocalizedMessage tooManyEntriesProblem(std::int64_t limit = maxListedEntries);
 
 }  // namespace qm::ArchiveInspector

@@ -15,6 +15,7 @@
 #include "core/fs/ArchiveListing.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/RawDeflateDecoder.h"
+#include "core/fs/ZipDirectoryWindow.h"
 
 namespace qm::ArchiveInspector {
 namespace {
@@ -27,6 +28,7 @@ constexpr std::uint32_t zip64LocatorSignature = 0x07064b50;
 constexpr std::int64_t zip64RecordSize = 56;  // what is read of the record
 constexpr std::uint32_t zip64RecordSignature = 0x06064b50;
 constexpr std::uint64_t centralHeaderSize = 46;
+constexpr std::uint64_t bytesPerMegabyte = 1048576;
 constexpr std::uint32_t centralHeaderSignature = 0x02014b50;
 constexpr std::int64_t localHeaderSize = 30;
 constexpr std::uint32_t localHeaderSignature = 0x04034b50;
@@ -79,7 +81,7 @@ std::string entryName(std::span<const std::uint8_t> bytes) {
 
 // The bytes every nested archive of one listing may still take.
 struct NestedBudget {
-    std::uint64_t remaining = nestedArchiveBudgetBytes;
+    std::uint64_t remaining;
 
     bool take(std::uint64_t bytes) {
         if (bytes > remaining) return false;
@@ -88,7 +90,8 @@ struct NestedBudget {
     }
 };
 
-// The fields of a central directory record that the listing uses.
+// The fields of a central directory record that the listing uses; positions count from the
+// record's first byte.
 struct CentralRecord {
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
@@ -96,10 +99,11 @@ struct CentralRecord {
     std::uint64_t compressedSize = 0;
     std::uint64_t uncompressedSize = 0;
     std::uint64_t localHeaderOffset = 0;
-    std::uint64_t nameStart = 0;
     std::uint16_t nameLength = 0;
     std::uint16_t extraLength = 0;
-    std::uint64_t end = 0;
+    std::uint64_t length = 0;
+
+    static constexpr std::uint64_t nameStart = centralHeaderSize;
 
     bool isEncrypted() const {
         return (flags & encryptedFlag) != 0 || (flags & strongEncryptionFlag) != 0 || method == aesMethod;
@@ -108,21 +112,23 @@ struct CentralRecord {
 
 class DirectoryReader {
 public:
-    DirectoryReader(const ZipByteSource& source, std::int32_t depth, NestedBudget& budget)
-        : source_(source), depth_(depth), budget_(budget) {}
+    DirectoryReader(const ZipByteSource& source, std::int32_t depth, const ZipLimits& limits, NestedBudget& budget)
+        : source_(source), depth_(depth), limits_(limits), budget_(budget) {}
 
     Listing read() {
         auto located = locateDirectory();
         if (auto* problem = std::get_if<LocalizedMessage>(&located)) return withProblem(std::move(*problem));
         const auto& directory = std::get<Directory>(located);
+        ZipDirectoryWindow window(source_, directory.offset, directory.size);
         Listing listing;
-        walk(directory, listing);
+        walk(window, directory.entryCount, listing);
         return listing;
     }
 
 private:
     struct Directory {
-        std::vector<std::uint8_t> bytes;
+        std::uint64_t offset = 0;
+        std::uint64_t size = 0;
         std::uint64_t entryCount = 0;
     };
 
@@ -177,35 +183,40 @@ private:
             if (recordFields.u32(0) != zip64RecordSignature || !count64 || !size64 || !offset64) {
                 return L::core::archive::problemZip64NotReadable();
             }
-            if (*count64 > static_cast<std::uint64_t>(maxListedEntries)) return tooManyEntriesProblem();
+            if (*count64 > static_cast<std::uint64_t>(limits_.listedEntries)) {
+                return tooManyEntriesProblem(limits_.listedEntries);
+            }
             directory.entryCount = *count64;
             bytes = *size64;
             offset = *offset64;
         }
 
-        if (bytes > maxCentralDirectoryBytes) {
-            return L::core::archive::problemCentralDirectoryTooLarge(maxCentralDirectoryMegabytes);
+        if (bytes > limits_.centralDirectoryBytes) {
+            return L::core::archive::problemCentralDirectoryTooLarge(
+                static_cast<std::int32_t>(limits_.centralDirectoryBytes / bytesPerMegabyte));
         }
-        auto contents = source_.read(sourcePosition(offset), sourcePosition(bytes));
-        if (!contents) return L::core::archive::problemCentralDirectoryNotReadable();
-        directory.bytes = std::move(*contents);
+        if (offset > size || size - offset < bytes) return L::core::archive::problemCentralDirectoryNotReadable();
+        directory.offset = offset;
+        directory.size = bytes;
         return directory;
     }
 
-    // Reads the record at `position`; nothing when its fixed part, its signature or its length
-    // does not fit the directory.
-    static std::optional<CentralRecord> centralRecord(const Fields& fields, std::uint64_t position,
-                                                      std::uint64_t directorySize) {
-        const auto signature = fields.u32(position);
-        const auto flags = fields.u16(position + 8);
-        const auto method = fields.u16(position + 10);
-        const auto crc = fields.u32(position + 16);
-        const auto compressedSize = fields.u32(position + 20);
-        const auto uncompressedSize = fields.u32(position + 24);
-        const auto nameLength = fields.u16(position + 28);
-        const auto extraLength = fields.u16(position + 30);
-        const auto commentLength = fields.u16(position + 32);
-        const auto localHeaderOffset = fields.u32(position + 42);
+    // Reads the fixed part of the record at `position`; nothing when it or its signature does
+    // not fit the directory, or it cannot be read.
+    static std::optional<CentralRecord> centralRecord(ZipDirectoryWindow& window, std::uint64_t position) {
+        const auto fixed = window.bytes(position, centralHeaderSize);
+        if (!fixed) return std::nullopt;
+        const Fields fields(*fixed);
+        const auto signature = fields.u32(0);
+        const auto flags = fields.u16(8);
+        const auto method = fields.u16(10);
+        const auto crc = fields.u32(16);
+        const auto compressedSize = fields.u32(20);
+        const auto uncompressedSize = fields.u32(24);
+        const auto nameLength = fields.u16(28);
+        const auto extraLength = fields.u16(30);
+        const auto commentLength = fields.u16(32);
+        const auto localHeaderOffset = fields.u32(42);
         if (signature != centralHeaderSignature || !flags || !method || !crc || !compressedSize ||
             !uncompressedSize || !nameLength || !extraLength || !commentLength || !localHeaderOffset) {
             return std::nullopt;
@@ -217,11 +228,9 @@ private:
         record.compressedSize = *compressedSize;
         record.uncompressedSize = *uncompressedSize;
         record.localHeaderOffset = *localHeaderOffset;
-        record.nameStart = position + centralHeaderSize;
         record.nameLength = *nameLength;
         record.extraLength = *extraLength;
-        record.end = record.nameStart + *nameLength + *extraLength + *commentLength;
-        if (record.end > directorySize) return std::nullopt;
+        record.length = centralHeaderSize + *nameLength + *extraLength + *commentLength;
         return record;
     }
 
@@ -254,62 +263,65 @@ private:
         return true;
     }
 
-    void walk(const Directory& directory, Listing& listing) {
-        const std::span<const std::uint8_t> bytes(directory.bytes);
-        const Fields fields(bytes);
+    void walk(ZipDirectoryWindow& window, std::uint64_t entryCount, Listing& listing) {
         // Every record takes at least its fixed part, so the bytes bound what a count may claim.
-        const auto expected = static_cast<std::size_t>(std::min(directory.entryCount, bytes.size() / centralHeaderSize));
+        const auto expected = static_cast<std::size_t>(std::min(entryCount, window.size() / centralHeaderSize));
         listing.entries.reserve(expected);
-        if (depth_ == 0) {
-            listing.sizes.reserve(expected);
-            listing.crcs.reserve(expected);
-        }
+        if (depth_ == 0) listing.values.reserve(expected);
         std::uint64_t position = 0;
-        for (std::uint64_t index = 0; index < directory.entryCount; ++index) {
-            auto record = centralRecord(fields, position, bytes.size());
-            if (!record) {
-                listing.problems.push_back(L::core::archive::problemDamagedStructure());
+        for (std::uint64_t index = 0; index < entryCount; ++index) {
+            auto record = centralRecord(window, position);
+            const auto bytes = record ? window.bytes(position, record->length) : std::nullopt;
+            if (!bytes) {
+                listing.problems.push_back(window.failed() ? L::core::archive::problemCentralDirectoryNotReadable()
+                                                           : L::core::archive::problemDamagedStructure());
                 return;
             }
-            std::string name = entryName(bytes.subspan(record->nameStart, record->nameLength));
+            const Fields fields(*bytes);
+            listing.entries.push_back(entryName(bytes->subspan(CentralRecord::nameStart, record->nameLength)));
+            const std::string& name = listing.entries.back();
             if (!applyExtraField(fields, *record)) {
-                listing.problems.push_back(L::core::archive::problemDamagedEntryMetadata(name));
+                auto problem = L::core::archive::problemDamagedEntryMetadata(name);
+                listing.entries.pop_back();
+                listing.problems.push_back(std::move(problem));
                 return;
             }
             const bool encrypted = record->isEncrypted();
             listing.encrypted = listing.encrypted || encrypted;
-            listing.entries.push_back(name);
             if (depth_ == 0) {
-                listing.sizes.insert_or_assign(name, record->uncompressedSize);
-                listing.crcs.insert_or_assign(name, record->crc);
+                listing.recordValues(listing.entries.size() - 1, {record->uncompressedSize, record->crc});
             }
             if (!name.ends_with('/')) {
                 const std::string extension = lowercasedExtension(name);
                 if (archiveExtensions().contains(extension)) {
-                    listNested(*record, name, zipFamilyExtensions().contains(extension) && !encrypted, listing);
+                    listNested(*record, listing.entries.size() - 1, zipFamilyExtensions().contains(extension) && !encrypted,
+                               listing);
                 }
             }
-            if (listing.entries.size() > static_cast<std::uint64_t>(maxListedEntries)) {
-                listing.problems.push_back(tooManyEntriesProblem());
+            if (listing.entries.size() > static_cast<std::uint64_t>(limits_.listedEntries)) {
+                listing.problems.push_back(tooManyEntriesProblem(limits_.listedEntries));
                 return;
             }
-            position = record->end;
+            position += record->length;
         }
     }
 
-    void listNested(const CentralRecord& record, const std::string& name, bool openable, Listing& listing) {
+    // Lists the nested archive of the entry at `entry` behind that entry. The entry's name is
+    // copied first: the entries grow meanwhile.
+    void listNested(const CentralRecord& record, std::size_t entry, bool openable, Listing& listing) {
+        const std::string name = listing.entries[entry];
         std::optional<std::vector<std::uint8_t>> bytes;
-        if (openable && depth_ <= deepestDepthOpeningNested && record.uncompressedSize <= maxNestedEntryBytes &&
+        if (openable && depth_ <= deepestDepthOpeningNested && record.uncompressedSize <= limits_.nestedEntryBytes &&
             (record.method == storedMethod || record.method == deflatedMethod) &&
             budget_.take(std::max(record.compressedSize, record.uncompressedSize))) {
             bytes = readNestedEntry(source_, record.localHeaderOffset, record.compressedSize,
-                                    record.uncompressedSize, record.method);
+                                    record.uncompressedSize, record.method, limits_.nestedEntryBytes);
         }
         if (!bytes) {
             listing.problems.push_back(L::core::archive::problemNestedArchiveNotInspected(name));
             return;
         }
-        Listing nested = DirectoryReader(ZipByteSource::memory(*bytes), depth_ + 1, budget_).read();
+        Listing nested = DirectoryReader(ZipByteSource::memory(*bytes), depth_ + 1, limits_, budget_).read();
         for (const auto& entry : nested.entries) listing.entries.push_back(name + "/" + entry);
         for (auto& problem : nested.problems) {
             listing.problems.push_back(LocalizedMessage::joined({LocalizedMessage::verbatim(name), problem}, ": "));
@@ -319,6 +331,7 @@ private:
 
     const ZipByteSource& source_;
     std::int32_t depth_;
+    const ZipLimits& limits_;
     NestedBudget& budget_;
 };
 
@@ -335,19 +348,19 @@ Listing listZip(const std::string& path) {
     return readZipDirectory(ZipByteSource::file(fd.get(), static_cast<std::uint64_t>(status.st_size)), 0);
 }
 
-Listing readZipDirectory(const ZipByteSource& source, std::int32_t depth) {
-    NestedBudget budget;
-    return DirectoryReader(source, depth, budget).read();
+Listing readZipDirectory(const ZipByteSource& source, std::int32_t depth, const ZipLimits& limits) {
+    NestedBudget budget{limits.nestedBudgetBytes};
+    return DirectoryReader(source, depth, limits, budget).read();
 }
 
 std::optional<std::vector<std::uint8_t>> readNestedEntry(const ZipByteSource& source, std::uint64_t localHeaderOffset,
                                                          std::uint64_t compressedSize, std::uint64_t uncompressedSize,
-                                                         std::uint16_t method) {
+                                                         std::uint16_t method, std::uint64_t maxBytes) {
     const auto header = source.read(sourcePosition(localHeaderOffset), localHeaderSize);
     if (!header) return std::nullopt;
     const Fields fields(*header);
     if (fields.u32(0) != localHeaderSignature) return std::nullopt;
-    if (compressedSize > maxNestedEntryBytes || uncompressedSize > maxNestedEntryBytes) return std::nullopt;
+    if (compressedSize > maxBytes || uncompressedSize > maxBytes) return std::nullopt;
     const std::uint64_t dataStart = localHeaderOffset + localHeaderSize + *fields.u16(26) + *fields.u16(28);
     auto data = source.read(sourcePosition(dataStart), static_cast<std::int64_t>(compressedSize));
     if (!data) return std::nullopt;

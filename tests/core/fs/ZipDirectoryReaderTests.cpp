@@ -29,9 +29,9 @@ using Compression = ZipBuilder::Compression;
 
 constexpr std::uint64_t megabytes32 = 33554432;
 
-Listing listBytes(const std::string& bytes, std::int32_t depth = 0) {
+Listing listBytes(const std::string& bytes, std::int32_t depth = 0, const ArchiveInspector::ZipLimits& limits = {}) {
     const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
-    return ArchiveInspector::readZipDirectory(ZipByteSource::memory(data), depth);
+    return ArchiveInspector::readZipDirectory(ZipByteSource::memory(data), depth, limits);
 }
 
 using Entries = std::vector<std::string>;
@@ -64,11 +64,12 @@ TEST(ZipDirectoryReader, ListsEntriesInDirectoryOrderWithSizesAndChecksums) {
     EXPECT_TRUE(listing.problems.empty());
     EXPECT_FALSE(listing.encrypted);
     EXPECT_TRUE(listing.isFullyInspected());
-    EXPECT_EQ(listing.sizes.at("docs/"), 0u);
-    EXPECT_EQ(listing.sizes.at("docs/readme.txt"), 5u);
-    EXPECT_EQ(listing.sizes.at("b.bin"), 1000u);
-    EXPECT_EQ(listing.crcs.at("docs/readme.txt"), 0x3610a686u);  // CRC-32 of "hello"
-    EXPECT_EQ(listing.crcs.size(), 3u);
+    EXPECT_EQ(listing.size("docs/"), 0u);
+    EXPECT_EQ(listing.size("docs/readme.txt"), 5u);
+    EXPECT_EQ(listing.size("b.bin"), 1000u);
+    EXPECT_EQ(listing.crc("docs/readme.txt"), 0x3610a686u);  // CRC-32 of "hello"
+    EXPECT_EQ(listing.values.count(), 3u);
+    EXPECT_FALSE(listing.size("docs"));
 }
 
 TEST(ZipDirectoryReader, SmallestFiles) {
@@ -100,8 +101,9 @@ TEST(ZipDirectoryReader, ARepeatedNameIsListedTwiceAndKeepsTheLaterValues) {
     zip.add("same", "second");
     const Listing listing = listBytes(zip.bytes());
     EXPECT_EQ(listing.entries, (Entries{"same", "same"}));
-    EXPECT_EQ(listing.sizes.at("same"), 6u);
-    EXPECT_EQ(listing.crcs.size(), 1u);
+    EXPECT_EQ(listing.size("same"), 6u);
+    EXPECT_EQ(listing.crc("same"), 0xb61f1169u);  // CRC-32 of "second"
+    EXPECT_EQ(listing.values.count(), 1u);
 }
 
 TEST(ZipDirectoryReader, DataBeforeTheArchiveIsNotCorrectedFor) {
@@ -123,7 +125,9 @@ TEST(ZipDirectoryReader, TheCountOfTheEndRecordBoundsTheWalk) {
     zip.add("a");
     zip.add("b");
     zip.end().entryCount = 1;
-    EXPECT_EQ(listBytes(zip.bytes()), (Listing{.entries = {"a"}, .sizes = {{"a", 0}}, .crcs = {{"a", 0}}}));
+    Listing expected{.entries = {"a"}};
+    expected.recordValues(0, {.size = 0, .crc = 0});
+    EXPECT_EQ(listBytes(zip.bytes()), expected);
 }
 
 // ---- the end record -----------------------------------------------------------------------------
@@ -163,7 +167,7 @@ TEST(ZipDirectoryReader, ReadsZip64EndRecordsAndExtraFields) {
     const Listing listing = listBytes(zip.bytes());
     EXPECT_EQ(listing.entries, (Entries{"small", "big"}));
     EXPECT_TRUE(listing.problems.empty());
-    EXPECT_EQ(listing.sizes.at("big"), 300u);
+    EXPECT_EQ(listing.size("big"), 300u);
 }
 
 TEST(ZipDirectoryReader, AnyOneMarkerDemandsTheZip64Records) {
@@ -225,29 +229,37 @@ TEST(ZipDirectoryReader, Zip64Failures) {
 }
 
 TEST(ZipDirectoryReader, Zip64EntryCountLimit) {
-    const testing::PinnedNumberFormat pinned;
+    const ArchiveInspector::ZipLimits limits{.listedEntries = 20};
     ZipBuilder declared;
     declared.end().zip64 = true;
-    declared.end().zip64EntryCount = 200001;
-    const Listing refused = listBytes(declared.bytes());
+    declared.end().zip64EntryCount = 21;
+    const Listing refused = listBytes(declared.bytes(), 0, limits);
     EXPECT_TRUE(refused.entries.empty());
-    EXPECT_EQ(englishOf(refused.problems), Entries{"more than 200,000 entries"});
-    EXPECT_EQ(refused.problems[0], L::core::archive::problemTooManyEntries("200,000"));
+    EXPECT_EQ(englishOf(refused.problems), Entries{"more than 20 entries"});
 
     ZipBuilder full;
-    for (int index = 0; index < 200000; ++index) full.add(std::to_string(index));
+    for (int index = 0; index < 20; ++index) full.add(std::to_string(index));
     full.end().zip64 = true;
-    const Listing listing = listBytes(full.bytes());
-    EXPECT_EQ(listing.entries.size(), 200000u);
-    EXPECT_EQ(listing.entries.back(), "199999");
+    const Listing listing = listBytes(full.bytes(), 0, limits);
+    EXPECT_EQ(listing.entries.size(), 20u);
+    EXPECT_EQ(listing.entries.back(), "19");
     EXPECT_TRUE(listing.problems.empty());
+}
+
+TEST(ZipDirectoryReader, TheLimitsAreThoseOfTheAppUnlessGiven) {
+    const ArchiveInspector::ZipLimits limits;
+    EXPECT_EQ(limits.listedEntries, 200000);
+    EXPECT_EQ(limits.centralDirectoryBytes, 67108864u);
+    EXPECT_EQ(limits.nestedEntryBytes, 33554432u);
+    EXPECT_EQ(limits.nestedBudgetBytes, 268435456u);
 }
 
 // ---- the central directory ----------------------------------------------------------------------
 
 TEST(ZipDirectoryReader, CentralDirectorySizeLimit) {
-    // Records whose comments fill the directory to exactly 64 MiB.
-    constexpr std::uint64_t limit = 67108864;
+    // Records whose comments fill the directory to exactly the limit of 2 MB, read in pieces.
+    constexpr std::uint64_t limit = 2097152;
+    const ArchiveInspector::ZipLimits limits{.centralDirectoryBytes = limit};
     constexpr std::uint64_t record = 46 + 1 + 65535;
     ZipBuilder zip;
     std::uint64_t filled = 0;
@@ -258,16 +270,17 @@ TEST(ZipDirectoryReader, CentralDirectorySizeLimit) {
     const std::uint64_t half = (limit - filled) / 2;
     zip.add("f").comment = std::string(half - 47, 'c');
     zip.add("g").comment = std::string(limit - filled - half - 47, 'c');
-    const Listing atLimit = listBytes(zip.bytes());
+    const Listing atLimit = listBytes(zip.bytes(), 0, limits);
     EXPECT_TRUE(atLimit.problems.empty());
+    EXPECT_EQ(atLimit.entries.size(), filled / record + 2);
     EXPECT_EQ(atLimit.entries.back(), "g");
 
     ZipBuilder tooLarge;
     tooLarge.add("a");
     tooLarge.end().directorySize = static_cast<std::uint32_t>(limit + 1);
-    const Listing refused = listBytes(tooLarge.bytes());
-    EXPECT_EQ(refused, Listing{.problems = {L::core::archive::problemCentralDirectoryTooLarge("64")}});
-    EXPECT_EQ(refused.problems[0].english, "central directory larger than 64 MB");
+    const Listing refused = listBytes(tooLarge.bytes(), 0, limits);
+    EXPECT_EQ(refused, Listing{.problems = {L::core::archive::problemCentralDirectoryTooLarge("2")}});
+    EXPECT_EQ(refused.problems[0].english, "central directory larger than 2 MB");
 }
 
 TEST(ZipDirectoryReader, ProblemsThatStopTheWalk) {
@@ -408,8 +421,8 @@ TEST(ZipDirectoryReader, ExtraFieldsOtherThanZip64AndShortTailsAreSkipped) {
     zip.add("b", "b").extra = ZipBuilder::extraBlock(0x0001, ZipBuilder::le64(99));
     const Listing listing = listBytes(zip.bytes());
     EXPECT_TRUE(listing.problems.empty());
-    EXPECT_EQ(listing.sizes.at("a"), 3u);
-    EXPECT_EQ(listing.sizes.at("b"), 1u);
+    EXPECT_EQ(listing.size("a"), 3u);
+    EXPECT_EQ(listing.size("b"), 1u);
 }
 
 // ---- encryption ------------------------------------------------------------------------------------
@@ -454,8 +467,8 @@ TEST(ZipDirectoryReader, OpensNestedArchivesTwoLevelsDown) {
     EXPECT_EQ(listing.problems[0].english,
               "lib/a.zip: b.zip: contains an archive that was not inspected (c.zip)");
     // Sizes and checksums describe the top level only.
-    EXPECT_EQ(listing.sizes.size(), 2u);
-    EXPECT_EQ(listing.crcs.size(), 2u);
+    EXPECT_EQ(listing.values.count(), 2u);
+    EXPECT_FALSE(listing.size("lib/a.zip/other.txt"));
     EXPECT_FALSE(listing.encrypted);
 }
 
@@ -524,12 +537,13 @@ TEST(ZipDirectoryReader, AnEncryptedEntryInsideANestedArchiveMarksTheListing) {
 }
 
 TEST(ZipDirectoryReader, NestedSizeLimitIsInclusive) {
-    for (const auto& [size, opened] : {std::pair{megabytes32, true}, std::pair{megabytes32 + 1, false}}) {
+    constexpr std::uint64_t limit = 4096;
+    for (const auto& [size, opened] : {std::pair{limit, true}, std::pair{limit + 1, false}}) {
         const std::string inner = zipOfSize(size);
         ASSERT_EQ(inner.size(), size);
         ZipBuilder outer;
         outer.add("inner.zip", inner, Compression::deflated);
-        const Listing listing = listBytes(outer.bytes());
+        const Listing listing = listBytes(outer.bytes(), 0, {.nestedEntryBytes = limit});
         if (opened) {
             EXPECT_EQ(listing.entries, (Entries{"inner.zip", "inner.zip/pad"}));
             EXPECT_TRUE(listing.problems.empty());
@@ -541,35 +555,34 @@ TEST(ZipDirectoryReader, NestedSizeLimitIsInclusive) {
 }
 
 TEST(ZipDirectoryReader, NestedArchivesShareOneBudgetOfBytes) {
-    // Entries that all inflate to 32 MiB from a few kilobytes: eight fit the 256 MiB budget,
-    // the rest are reported instead of being inflated again and again.
-    const std::string inner = zipOfSize(megabytes32);
+    // Entries that all inflate to the largest nested size from a few bytes: eight fit the
+    // budget, the rest are reported instead of being inflated again and again.
+    constexpr std::uint64_t largest = 4096;
+    const std::string inner = zipOfSize(largest);
     const std::string compressed = ZipBuilder::deflated(inner);
     ZipBuilder outer;
     for (int index = 0; index < 10; ++index) {
         auto& entry = outer.add("n" + std::to_string(index) + ".zip", compressed);
         entry.method = 8;
-        entry.uncompressedSizeField = static_cast<std::uint32_t>(megabytes32);
+        entry.uncompressedSizeField = static_cast<std::uint32_t>(largest);
     }
-    const Listing listing = listBytes(outer.bytes());
+    const Listing listing = listBytes(outer.bytes(), 0, {.nestedEntryBytes = largest, .nestedBudgetBytes = 8 * largest});
     EXPECT_EQ(listing.entries.size(), 18u);
     EXPECT_EQ(englishOf(listing.problems), (Entries{"contains an archive that was not inspected (n8.zip)",
                                                     "contains an archive that was not inspected (n9.zip)"}));
 }
 
 TEST(ZipDirectoryReader, NestedEntriesCountTowardsTheEntryLimit) {
-    const testing::PinnedNumberFormat pinned;
     ZipBuilder inner;
-    for (int index = 0; index < 199999; ++index) inner.add(std::to_string(index));
-    inner.end().zip64 = true;
+    for (int index = 0; index < 19; ++index) inner.add(std::to_string(index));
     ZipBuilder outer;
     outer.add("inner.zip", inner.bytes(), Compression::deflated);
     outer.add("crosses");
     outer.add("never");
-    const Listing listing = listBytes(outer.bytes());
-    EXPECT_EQ(listing.entries.size(), 200001u);
+    const Listing listing = listBytes(outer.bytes(), 0, {.listedEntries = 20});
+    EXPECT_EQ(listing.entries.size(), 21u);
     EXPECT_EQ(listing.entries.back(), "crosses");
-    EXPECT_EQ(englishOf(listing.problems), Entries{"more than 200,000 entries"});
+    EXPECT_EQ(englishOf(listing.problems), Entries{"more than 20 entries"});
 }
 
 // ---- nested entry bytes and inflating ---------------------------------------------------------------
