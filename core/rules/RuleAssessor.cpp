@@ -5,6 +5,7 @@
 #include "core/catalog/L.h"
 #include "core/rules/GenericChecks.h"
 #include "core/rules/MaestroCacheRule.h"
+#include "core/rules/NodeDownloadRule.h"
 #include "core/rules/RuleCheck.h"
 #include "core/rules/RuleEvidence.h"
 #include "core/rules/SeleniumDownloadRule.h"
@@ -16,6 +17,14 @@ namespace {
 // its own is refused: the generic checks alone never prove a unit is what its tool keeps.
 void kindChecks(Check& check) {
     const auto& shape = check.unit.shape.value;
+    if (const auto* binary = std::get_if<CleanupUnit::NodeBinary>(&shape)) {
+        checkNodeDownload(binary->slug, binary->version, true, check);
+        return;
+    }
+    if (const auto* source = std::get_if<CleanupUnit::NodeSource>(&shape)) {
+        checkNodeDownload(source->slug, source->version, false, check);
+        return;
+    }
     if (const auto* maestro = std::get_if<CleanupUnit::MaestroCache>(&shape)) {
         checkMaestroCache(maestro->build, maestro->derivedData, maestro->cache, check);
         return;

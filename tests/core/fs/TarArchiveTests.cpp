@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TarBuilder.h"
+#include "tests/support/TarBuilder.h"
 #include "core/base/Sha256.h"
 #include "core/fs/DatalessTestMark.h"
 #include "core/fs/TarArchive.h"

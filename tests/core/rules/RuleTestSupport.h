@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "core/fs/FileIdentityReading.h"
-#include "core/fs/ListDirectory.h"
 #include "core/fs/MeasurementResult.h"
 #include "core/protection/ProtectionEngine.h"
 #include "core/rules/RuleEnvironment.h"
@@ -31,11 +31,14 @@ inline RuleEnvironment ruleEnvironment(const std::string& home) {
                            [](std::string_view, const std::vector<RunningProcess>&) { return FileUse::unused(); }};
 }
 
-// The manifest of a unit that is one folder of plain entries (one level deep), as a walk records it.
+// The manifest of a unit as a walk records it: the unit itself and, for a folder, every entry
+// below it by its relative path; links are recorded, never followed.
 inline MeasurementResult::Manifest manifestOf(const std::string& unit) {
     MeasurementResult::Manifest manifest{{"", lstatIdentity(unit)}};
-    for (const auto& entry : listDirectory(unit)) {
-        manifest.emplace(entry.path.substr(unit.size() + 1), entry.identity);
+    if (manifest.at("").fileType != FileType::directory) return manifest;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(unit)) {
+        const std::string path = entry.path().string();
+        manifest.emplace(path.substr(unit.size() + 1), lstatIdentity(path));
     }
     return manifest;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/fs/FileIdentityReading.h"
 #include "core/rules/RuleEvidence.h"
 #include "core/rules/UnitRecognition.h"
@@ -7,6 +9,7 @@
 #include "tests/core/rules/RuleTestSupport.h"
 #include "tests/core/scan/ScanTestSupport.h"
 #include "tests/support/FixtureTree.h"
+#include "tests/support/TarBuilder.h"
 
 namespace qm {
 namespace {
@@ -29,14 +32,30 @@ protected:
         }
     }
 
-    std::optional<Candidate> make(const ScanContext& context) const {
+    // The candidate the hidden-folder cache source proposes for a path below the home folder.
+    static std::optional<Candidate> make(const std::string& path, const ScanContext& context) {
         CandidateFactory::PathSpec description;
         description.provider = "hiddenHomeCleanup";
-        description.path = "~/.cache/selenium/manager/0.4.15";
+        description.path = path;
         description.itemClass = ItemClass::recreatable;
         description.priority = Priority::reviewFirst;
         description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
         return CandidateFactory::makePathCandidate(description, context);
+    }
+
+    std::optional<Candidate> make(const ScanContext& context) const {
+        return make("~/.cache/selenium/manager/0.4.15", context);
+    }
+
+    // Whether re-inspection held the candidate back for exactly this reason, without evidence.
+    static void expectHeldBack(const Candidate& again, const std::string& reason) {
+        EXPECT_FALSE(again.cleanupRule.has_value());
+        EXPECT_FALSE(again.isSelectable());
+        const bool found = std::ranges::any_of(again.restrictions, [&reason](const Restriction& restriction) {
+            const auto* excluded = std::get_if<Restriction::Excluded>(&restriction.value);
+            return excluded != nullptr && excluded->reason.english == reason;
+        });
+        EXPECT_TRUE(found) << reason;
     }
 
     testing::FixtureTree tree;
@@ -122,6 +141,40 @@ TEST_F(VerifiedRuleCandidateTest, MaestroCacheIsCheckedByItsOwnRuleInTheFactoryA
                                   Restriction{Restriction::Excluded{LocalizedMessage(
                                       "core.cleanupRule.maestro.locked",
                                       "A build is writing it (lock files are inside).", {})}}) != again.restrictions.end());
+}
+
+TEST_F(VerifiedRuleCandidateTest, NodeDownloadIsListedInTheFactoryAndRefusedOnceItsArchiveChanged) {
+    const Timestamp anHourAgo = fixedNow - seconds(3600);
+    const std::string slug = "node-v20.11.1-darwin-x64";
+    const std::string folder = "home/.nvm/.cache/bin/" + slug;
+    const std::string archive = folder + "/" + slug + ".tar.gz";
+    const auto release = [&slug](const std::string& extra) {
+        testing::TarBuilder tar;
+        tar.directory(slug + "/").file(slug + "/bin/node", "program").file(slug + "/" + extra, "x");
+        return testing::gzipMember(tar.endMarker().bytes());
+    };
+    tree.file("home/.nvm/nvm.sh", "# nvm");
+    tree.file(archive, release("LICENSE"));
+    tree.setModificationTime(archive, anHourAgo);
+    tree.setModificationTime(folder, anHourAgo);
+    const ScanContext context = testing::makeContext(home);
+    const auto candidate = make("~/.nvm/.cache/bin/" + slug, context);
+    ASSERT_TRUE(candidate.has_value());
+    ASSERT_TRUE(candidate->cleanupRule.has_value());
+    EXPECT_EQ(candidate->cleanupRule->rule, CleanupRuleKind::nodeDownload);
+    ASSERT_EQ(candidate->cleanupRule->references.size(), 1u);
+    EXPECT_EQ(candidate->cleanupRule->references[0].path, tree.path(archive).string());
+    EXPECT_EQ(candidate->cleanupRule->facts.front(), "All 3 entries of " + slug + ".tar.gz were listed: every one is "
+                                                     "inside " + slug + "/, and none is protected.");
+    EXPECT_TRUE(candidate->isSelectable());
+    EXPECT_EQ(CandidateFactory::reinspect(*candidate, context).cleanupRule, candidate->cleanupRule);
+
+    // Replaced by an archive of the same age holding something a release does not.
+    tree.file(archive, release("notes.txt"));
+    tree.setModificationTime(archive, anHourAgo);
+    tree.setModificationTime(folder, anHourAgo);
+    expectHeldBack(CandidateFactory::reinspect(*candidate, context),
+                   "The download holds something a Node.js download does not (" + slug + "/notes.txt).");
 }
 
 }  // namespace

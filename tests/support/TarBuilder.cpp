@@ -1,4 +1,4 @@
-#include "TarBuilder.h"
+#include "tests/support/TarBuilder.h"
 
 #include <lzma.h>
 #include <zlib.h>
