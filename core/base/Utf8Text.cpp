@@ -20,6 +20,17 @@ std::string utf8Repaired(std::string_view bytes) {
     return text;
 }
 
+std::string utf8WithoutControls(std::string_view bytes) {
+    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
+    for (int32_t index = 0; index < unicode.length(); ++index) {
+        const char16_t unit = unicode.charAt(index);
+        if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F)) unicode.setCharAt(index, 0xFFFD);
+    }
+    std::string text;
+    unicode.toUTF8String(text);
+    return text;
+}
+
 std::string leadingCharacters(std::string_view text, std::size_t count) {
     const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     UErrorCode status = U_ZERO_ERROR;

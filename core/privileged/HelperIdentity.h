@@ -10,6 +10,11 @@ inline constexpr std::string_view appBundleID = "dev.norvale.Quillmoor";
 inline constexpr std::string_view helperBundleID = "dev.norvale.Quillmoor.Helper";
 // Where the helper listens; the same text as the helper's identifier.
 inline constexpr std::string_view machServiceName = helperBundleID;
+// Where the installed helper listens: the socket its systemd socket unit holds.
+inline constexpr std::string_view socketPath = "/run/dev.norvale.Quillmoor.Helper.socket";
+// The helper's systemd units, installed with the app.
+inline constexpr std::string_view socketUnitName = "dev.norvale.Quillmoor.Helper.socket";
+inline constexpr std::string_view serviceUnitName = "dev.norvale.Quillmoor.Helper.service";
 // The right the helper demands before privileged work.
 inline constexpr std::string_view authorizationRightName = "dev.norvale.Quillmoor.privileged";
 // The version the helper answers a ping with.

@@ -1,0 +1,55 @@
+#include "helper/HelperConnection.h"
+
+#include <chrono>
+#include <exception>
+#include <utility>
+
+#include "core/privileged/HelperFrame.h"
+#include "core/privileged/PrivilegedCodec.h"
+
+namespace qm::HelperConnection {
+
+namespace {
+
+// The idle monitor counts the request in flight for as long as this lives.
+class InFlight {
+public:
+    explicit InFlight(IdleMonitor& idle) : idle_(idle) { idle_.begin(); }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+    ~InFlight() { idle_.end(); }
+
+private:
+    IdleMonitor& idle_;
+};
+
+std::string encoded(const PrivilegedResponse& response) {
+    try {
+        return PrivilegedCodec::encode(response);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+void serve(FileDescriptor connection, const ClientCheck& check, std::shared_ptr<const HelperService::Context> context,
+           IdleMonitor& idle, const HelperLimits& limits) {
+    try {
+        const auto subject = check.admit(connection.get());
+        if (!subject) return;
+        const auto deadline = HelperFrame::Clock::now() + std::chrono::duration_cast<HelperFrame::Clock::duration>(
+                                                              std::chrono::duration<double>(limits.receiveSeconds));
+        auto request = HelperFrame::receive(connection.get(), PrivilegedCodec::maxRequestBytes, deadline);
+        if (request.status != HelperFrame::Received::Status::frame) return;
+        auto authorization = HelperFrame::receive(connection.get(), limits.maxAuthorizationBytes, deadline);
+        if (authorization.status != HelperFrame::Received::Status::frame) return;
+        const InFlight inFlight(idle);
+        const HelperService service(std::move(context), subject->uid, *subject);
+        HelperFrame::send(connection.get(), encoded(service.handle(request.payload, authorization.payload)));
+    } catch (const std::exception&) {
+        // The client sees the connection close without a reply.
+    }
+}
+
+}  // namespace qm::HelperConnection

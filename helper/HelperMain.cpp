@@ -1,0 +1,104 @@
+#include "helper/HelperMain.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <systemd/sd-daemon.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+#include "core/base/FileDescriptor.h"
+#include "core/execution/UserEnvironment.h"
+#include "core/fs/IOPolicy.h"
+#include "core/fs/VolumeLayout.h"
+#include "core/privileged/IdleMonitor.h"
+#include "core/protection/ToolRunner.h"
+#include "helper/HelperListener.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int kBacklog = 16;
+
+sockaddr_un addressOf(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return address;
+}
+
+// A socket of our own at `path`, listening before it appears there, so a client never meets it
+// half made. A socket left there by an earlier run is replaced; anything else is kept and refused.
+FileDescriptor listenAt(const std::string& path) {
+    const std::string building = path + ".new";
+    const auto address = addressOf(building);
+    addressOf(path);
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && !S_ISSOCK(existing.st_mode)) {
+        throw std::runtime_error("not a socket: " + path);
+    }
+    ::unlink(building.c_str());
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.isOpen() || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(building.c_str(), 0666) != 0 || ::listen(fd.get(), kBacklog) != 0 ||
+        ::rename(building.c_str(), path.c_str()) != 0) {
+        throw std::system_error(errno, std::generic_category(), "listening at " + path);
+    }
+    return fd;
+}
+
+FileDescriptor listeningSocket(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--listen") return listenAt(argv[2]);
+    if (argc != 1) return {};
+    const int count = sd_listen_fds(1);
+    if (count != 1 || sd_is_socket_unix(SD_LISTEN_FDS_START, SOCK_STREAM, 1, nullptr, 0) <= 0) {
+        throw std::runtime_error("expected one listening Unix stream socket from systemd");
+    }
+    return FileDescriptor(SD_LISTEN_FDS_START);
+}
+
+std::shared_ptr<const HelperService::Context> serviceContext(const HelperProgram& program) {
+    HelperRequestValidator validator(
+        [] {
+            std::vector<std::string> paths;
+            for (const auto& volume : VolumeLayout::mountedVolumes()) paths.push_back(volume.mountPoint);
+            return paths;
+        },
+        program.homeDirectory ? program.homeDirectory
+                              : HelperRequestValidator::HomeDirectory(
+                                    [](std::uint32_t uid) { return UserEnvironment::identity(uid).homeDirectory; }),
+        std::make_shared<NoPluginRules>());
+    return std::make_shared<const HelperService::Context>(
+        HelperService::Context{std::move(validator), std::make_shared<ToolRunner>(), program.authority});
+}
+
+}  // namespace
+
+int runHelper(int argc, char** argv, const HelperProgram& program) {
+    try {
+        auto listening = listeningSocket(argc, argv);
+        if (!listening.isOpen()) {
+            std::fprintf(stderr, "usage: %s [--listen PATH]\n", argv[0]);
+            return 2;
+        }
+        IOPolicy::preventMaterializationForProcess();
+        auto idle = std::make_shared<IdleMonitor>(program.limits.idleLimit, [] { return std::chrono::system_clock::now(); });
+        HelperListener listener(std::move(listening), ClientCheck(program.appBinary), serviceContext(program),
+                                std::move(idle), program.limits);
+        listener.run();
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+        return 1;
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "HelperActivator.h"
+#include "HelperExchange.h"
+#include "core/fs/FileIdentityReading.h"
+#include "core/privileged/HelperFixture.h"
+#include "core/privileged/HelperMeasurement.h"
+#include "core/privileged/PrivilegedCodec.h"
+#include "core/privileged/PrivilegedResponse.h"
+#include "core/privileged/HelperFrame.h"
+#include "support/FixtureTree.h"
+#include "support/UnprivilegedChild.h"
+
+namespace qm {
+namespace {
+
+using testing::UnprivilegedChild;
+
+constexpr uid_t kRegularUser = 1000;
+const std::string kClosed = "<closed without a reply>";
+
+// The real helper (its test variant) behind a socket in a fresh folder, with a fixture home for
+// every user; calls come from a child process running as a regular user.
+class HelperDaemonTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!UnprivilegedChild::dropsPrivileges()) GTEST_SKIP() << "the helper's peers need root to be played";
+    }
+
+    testing::HelperFixture fixture;
+    testing::HelperActivator activator{fixture.tree.path("helper.sock").string()};
+
+    void start(std::vector<std::string> options = {}) {
+        options.insert(options.end(), {"--home", fixture.home});
+        activator.start(options);
+    }
+
+    // The reply to the request from a process of `uid` running the test binary.
+    std::string call(const std::string& request, const std::string& form, uid_t uid = kRegularUser) const {
+        const auto outcome = UnprivilegedChild(uid, uid).run([&] {
+            return testing::exchange(activator.path(), request, form).value_or(kClosed);
+        });
+        EXPECT_TRUE(outcome.succeeded) << outcome.failure;
+        return outcome.value;
+    }
+
+    PrivilegedResponse answer(const PrivilegedRequest& request) const {
+        return PrivilegedCodec::decode<PrivilegedResponse>(call(PrivilegedCodec::encode(request), testing::randomForm()));
+    }
+
+    // A root-owned item in the home's caches and the request that removes it as reviewed.
+    PrivilegedRequest removal(const std::string& path) const {
+        const auto protection = fixture.validator.protection(kRegularUser, {});
+        const auto measured = HelperMeasurement::measure(path, protection, false);
+        return {PrivilegedRequest::RemovePath{path, lstatIdentity(path),
+                                              ReviewedContent::fromInspection(measured.inspection), kRegularUser, {}}};
+    }
+};
+
+const PrivilegedRequest kPing{PrivilegedRequest::Ping{}};
+
+TEST_F(HelperDaemonTests, PingAnswersPongWithTheProtocolVersion) {
+    start();
+    EXPECT_EQ(answer(kPing), (PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
+}
+
+TEST_F(HelperDaemonTests, PeersOtherThanTheAppOfARegularUserAreClosedWithoutAReply) {
+    start();
+    const auto ping = PrivilegedCodec::encode(kPing);
+    EXPECT_EQ(testing::exchange(activator.path(), ping, testing::randomForm()), std::nullopt) << "root";
+    EXPECT_EQ(call(ping, testing::randomForm(), UnprivilegedChild::kNobody), kClosed) << "nobody";
+    // Another program of a regular user: python3 sends the same frames.
+    const auto script = fixture.tree.file("client.py",
+                                          "import socket,struct,sys\n"
+                                          "s=socket.socket(socket.AF_UNIX)\n"
+                                          "s.connect(sys.argv[1])\n"
+                                          "p=b'{\"ping\":{}}'\n"
+                                          "s.sendall(struct.pack('>I',len(p))+p+struct.pack('>I',32)+bytes(range(1,33)))\n"
+                                          "try: print(len(s.recv(16)))\n"
+                                          "except ConnectionResetError: print(0)\n");
+    const auto other = UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+            ::popen(("python3 " + script.string() + " " + activator.path()).c_str(), "r"), ::pclose);
+        char line[32] = {};
+        return std::string(pipe && std::fgets(line, sizeof line, pipe.get()) ? line : "no output");
+    });
+    EXPECT_EQ(other.value, "0\n") << other.failure;
+}
+
+TEST_F(HelperDaemonTests, MalformedAndOversizedRequests) {
+    start();
+    EXPECT_EQ(PrivilegedCodec::decode<PrivilegedResponse>(call("{\"ping\":[]}", "")),
+              (PrivilegedResponse{PrivilegedResponse::Rejected{"Malformed request."}}));
+    // A frame beyond the request cap is never read: the connection closes unanswered.
+    EXPECT_EQ(call(std::string(PrivilegedCodec::maxRequestBytes + 1, ' '), ""), kClosed);
+}
+
+TEST_F(HelperDaemonTests, RootOwnedItemIsRemovedEndToEnd) {
+    start();
+    const std::string path = fixture.cache("root-owned");
+    fixture.tree.file("home/Library/Caches/root-owned/sub/more", 4096);
+    const auto response = answer(removal(path));
+    const auto* removed = std::get_if<PrivilegedResponse::Removed>(&response.value);
+    ASSERT_NE(removed, nullptr) << PrivilegedCodec::encode(response);
+    EXPECT_EQ(removed->filesRemoved, 2);
+    EXPECT_EQ(removed->directoriesRemoved, 2);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(HelperDaemonTests, AuthorizationNotGrantedRemovesNothing) {
+    const struct {
+        std::string option;
+        std::string reason;
+    } cases[] = {
+        {"cancelled", "Authorization cancelled."},
+        {"denied", "Authorization denied."},
+        {"failed:-110", "Authorization failed (-110)."},
+    };
+    const std::string path = fixture.cache("kept");
+    for (const auto& authorization : cases) {
+        start({"--authorization", authorization.option});
+        EXPECT_EQ(answer(removal(path)), (PrivilegedResponse{PrivilegedResponse::Rejected{authorization.reason}}))
+            << authorization.option;
+        EXPECT_TRUE(std::filesystem::exists(path + "/file")) << authorization.option;
+        activator.stop();
+    }
+}
+
+TEST_F(HelperDaemonTests, RemovalPromptNamesTheItemWithControlCharactersReplaced) {
+    const auto log = fixture.tree.path("prompts").string();
+    start({"--prompt-log", log});
+    const std::string path = fixture.cache("two\nlines");
+    answer(removal(path));
+    std::ifstream file(log);
+    std::string prompt;
+    std::getline(file, prompt);
+    EXPECT_TRUE(prompt.starts_with("Tide Well wants to permanently delete “two\uFFFDlines” (2 items, reviewed "))
+        << prompt;
+    EXPECT_TRUE(prompt.ends_with(") at " + fixture.home + "/Library/Caches/two\uFFFDlines.")) << prompt;
+}
+
+TEST_F(HelperDaemonTests, ShortAuthorizationFormIsMissingAuthorization) {
+    start();
+    const std::string path = fixture.cache("short-form");
+    const auto reply = call(PrivilegedCodec::encode(removal(path)), std::string(31, 'x'));
+    EXPECT_EQ(PrivilegedCodec::decode<PrivilegedResponse>(reply),
+              (PrivilegedResponse{PrivilegedResponse::Rejected{"Missing authorization."}}));
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(HelperDaemonTests, ExitsWhenIdleAndStartsAgainOnTheNextConnection) {
+    const std::vector<std::string> quick{"--idle-limit", "0.2", "--idle-poll", "0.05"};
+    start(quick);
+    const int status = activator.waitForExit();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // A connection now waits in the socket's queue until the activator starts the helper again;
+    // the helper then refuses this one (root) and answers the app's next call.
+    const auto waiting = testing::connectTo(activator.path());
+    activator.waitForConnection();
+    start(quick);
+    EXPECT_EQ(HelperFrame::receive(waiting.get(), 1024, std::nullopt).status, HelperFrame::Received::Status::closed);
+    EXPECT_EQ(answer(kPing), (PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
+    EXPECT_EQ(activator.waitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/privileged/HelperIdentity.h"
+
+namespace qm {
+namespace {
+
+std::string unit(std::string_view name) {
+    std::ifstream file(std::string(QM_HELPER_UNITS_DIR) + "/" + std::string(name));
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The app and the installed units must agree on the socket, and systemd must hand the helper the
+// listening socket itself (one helper for every connection), not one process per connection.
+TEST(HelperUnitsTests, SocketUnitListensWhereTheAppConnectsAndStartsTheService) {
+    const auto socket = unit(HelperIdentity::socketUnitName);
+    EXPECT_NE(socket.find("\nListenStream=" + std::string(HelperIdentity::socketPath) + "\n"), std::string::npos);
+    EXPECT_NE(socket.find("\nAccept=no\n"), std::string::npos);
+    EXPECT_NE(socket.find("\nService=" + std::string(HelperIdentity::serviceUnitName) + "\n"), std::string::npos);
+    EXPECT_NE(unit(HelperIdentity::serviceUnitName).find("\nExecStart=/"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qm
