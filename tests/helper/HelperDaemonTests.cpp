@@ -16,6 +16,7 @@
 #include "core/privileged/HelperMeasurement.h"
 #include "core/privileged/PrivilegedCodec.h"
 #include "core/privileged/PrivilegedResponse.h"
+#include "core/privileged/HelperClient.h"
 #include "core/privileged/HelperFrame.h"
 #include "support/FixtureTree.h"
 #include "support/UnprivilegedChild.h"
@@ -53,8 +54,16 @@ protected:
         return outcome.value;
     }
 
+    // The response through the app's client, running as a regular user.
     PrivilegedResponse answer(const PrivilegedRequest& request) const {
-        return PrivilegedCodec::decode<PrivilegedResponse>(call(PrivilegedCodec::encode(request), testing::randomForm()));
+        const auto outcome = UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
+            HelperClient::Options options;
+            options.socketPath = activator.path();
+            HelperClient client(nullptr, std::nullopt, "", std::move(options));
+            return PrivilegedCodec::encode(client.perform(request));
+        });
+        EXPECT_TRUE(outcome.succeeded) << outcome.failure;
+        return PrivilegedCodec::decode<PrivilegedResponse>(outcome.value);
     }
 
     // A root-owned item in the home's caches and the request that removes it as reviewed.
