@@ -5,6 +5,7 @@
 #include <sys/un.h>
 
 #include <cstring>
+#include <system_error>
 
 #include "core/privileged/HelperFrame.h"
 #include "support/ErrnoError.h"
@@ -27,7 +28,11 @@ FakeHelperServer::FakeHelperServer(std::string path, std::vector<std::optional<s
             const auto request = HelperFrame::receive(connection.get(), 1 << 20, std::nullopt);
             const auto form = HelperFrame::receive(connection.get(), 1 << 10, std::nullopt);
             received_.push_back({request.payload, form.payload.size()});
-            if (reply) HelperFrame::send(connection.get(), *reply);
+            try {
+                if (reply) HelperFrame::send(connection.get(), *reply);
+            } catch (const std::system_error&) {
+                // The client went away first (it refused this server): nothing to answer.
+            }
         }
     });
 }
