@@ -1,8 +1,10 @@
 #include "core/rules/RuleAssessor.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "core/catalog/L.h"
+#include "core/rules/FirebaseEmulatorRule.h"
 #include "core/rules/GenericChecks.h"
 #include "core/rules/MaestroCacheRule.h"
 #include "core/rules/NodeDownloadRule.h"
@@ -13,32 +15,31 @@
 namespace qm::CleanupRules {
 namespace {
 
-// The checks of the unit's own rule, whatever the generic checks found. A shape without checks of
-// its own is refused: the generic checks alone never prove a unit is what its tool keeps.
-void kindChecks(Check& check) {
-    const auto& shape = check.unit.shape.value;
-    if (const auto* binary = std::get_if<CleanupUnit::NodeBinary>(&shape)) {
-        checkNodeDownload(binary->slug, binary->version, true, check);
-        return;
+// The checks of the unit's own rule, whatever the generic checks found. One call per shape, so a
+// shape without checks of its own does not compile.
+struct KindChecks {
+    Check& check;
+
+    void operator()(const CleanupUnit::NodeBinary& shape) const {
+        checkNodeDownload(shape.slug, shape.version, true, check);
     }
-    if (const auto* source = std::get_if<CleanupUnit::NodeSource>(&shape)) {
-        checkNodeDownload(source->slug, source->version, false, check);
-        return;
+    void operator()(const CleanupUnit::NodeSource& shape) const {
+        checkNodeDownload(shape.slug, shape.version, false, check);
     }
-    if (const auto* maestro = std::get_if<CleanupUnit::MaestroCache>(&shape)) {
-        checkMaestroCache(maestro->build, maestro->derivedData, maestro->cache, check);
-        return;
+    void operator()(const CleanupUnit::MaestroCache& shape) const {
+        checkMaestroCache(shape.build, shape.derivedData, shape.cache, check);
     }
-    if (const auto* driver = std::get_if<CleanupUnit::SeleniumDriver>(&shape)) {
-        checkSeleniumDriver(driver->driver, driver->version, check);
-        return;
+    void operator()(const CleanupUnit::FirebaseJar&) const { checkFirebaseJar(check); }
+    void operator()(const CleanupUnit::FirebaseZip& shape) const { checkFirebaseZip(shape.product, check); }
+    void operator()(const CleanupUnit::FirebaseUnpacked& shape) const {
+        checkFirebaseUnpacked(shape.product, shape.version, check);
     }
-    if (const auto* manager = std::get_if<CleanupUnit::SeleniumManager>(&shape)) {
-        checkSeleniumManager(manager->version, check);
-        return;
+    void operator()(const CleanupUnit::FirebaseProgram& shape) const { checkFirebaseProgram(shape.version, check); }
+    void operator()(const CleanupUnit::SeleniumDriver& shape) const {
+        checkSeleniumDriver(shape.driver, shape.version, check);
     }
-    check.addBlocker(LocalizedMessage::verbatim("Tide Well cannot yet verify this kind of item, so it stays."));
-}
+    void operator()(const CleanupUnit::SeleniumManager& shape) const { checkSeleniumManager(shape.version, check); }
+};
 
 void checkReviewMatches(Check& check, const ContentInspection& inspection) {
     std::vector<const ProtectedMatch*> unsettled;
@@ -63,7 +64,7 @@ RuleAssessment assess(const CleanupUnit& unit, const MeasurementResult::Manifest
                       const ContentInspection& inspection, const RuleEnvironment& env) {
     Check check{unit, env, manifest, {}, {}, {}, {}};
     genericChecks(check, inspection);
-    kindChecks(check);
+    std::visit(KindChecks{check}, unit.shape.value);
     checkReviewMatches(check, inspection);
 
     RuleAssessment assessment{unit, check.blockers, check.facts, check.settled, std::nullopt};

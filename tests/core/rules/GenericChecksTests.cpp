@@ -164,12 +164,11 @@ TEST(GenericChecks, EvidenceRecordsTheUnitAtTheEnvironmentsTime) {
     EXPECT_EQ(assessment.evidence->version, 1);
 }
 
-TEST(GenericChecks, AUnitWhoseRuleHasNoChecksOfItsOwnIsRefusedEvenWhenNothingElseStandsInTheWay) {
+TEST(GenericChecks, TheChecksOfTheUnitsShapeRunEvenWhenNothingElseStandsInTheWay) {
     Situation situation;
     situation.unit.shape = {CleanupUnit::FirebaseJar{"ui", "1.0.0"}};
     const auto assessment = CleanupRules::assess(situation.unit, situation.manifest, {}, situation.env);
-    EXPECT_EQ(assessment.blockerTexts(),
-              std::vector<std::string>{"Tide Well cannot yet verify this kind of item, so it stays."});
+    EXPECT_EQ(assessment.blockerTexts(), std::vector<std::string>{"It is not a single downloaded file."});
     EXPECT_FALSE(assessment.evidence.has_value());
     EXPECT_FALSE(assessment.permitsRemoval());
 }

@@ -13,7 +13,6 @@
 #include "core/rules/RuleAssessor.h"
 #include "core/rules/UnitRecognition.h"
 #include "tests/core/rules/RuleTestSupport.h"
-#include "tests/support/EnglishTexts.h"
 #include "tests/support/FixtureTree.h"
 #include "tests/support/TarBuilder.h"
 
@@ -21,7 +20,6 @@ namespace qm {
 namespace {
 
 using std::chrono::seconds;
-using testing::englishOf;
 using testing::ruleNow;
 using testing::TarBuilder;
 using Kind = TarArchive::EntryKind;
@@ -48,13 +46,6 @@ TarBuilder prebuiltRelease() {
     return tar;
 }
 
-struct Outcome {
-    std::vector<std::string> blockers;
-    std::vector<std::string> facts;
-    std::vector<CleanupReference> references;
-    std::set<std::string> settled;
-};
-
 // nvm's cache in a fixture home: nvm.sh, a prebuilt download of 20.11.1 holding its .tar.xz
 // and a source download of it holding its .tar.gz, every entry an hour old when assessed.
 struct NodeCache {
@@ -77,7 +68,7 @@ struct NodeCache {
     std::string path(const std::string& relative) const { return tree.path(relative).string(); }
 
     // The rule's own check alone on a download folder, with the manifest as it is on disk now.
-    Outcome check(const std::string& relative, bool prebuilt,
+    testing::CheckOutcome check(const std::string& relative, bool prebuilt,
                   const std::optional<MeasurementResult::Manifest>& recorded = std::nullopt) const {
         const std::string unitPath = path(relative);
         const std::string name = prebuilt ? slug : sourceSlug;
@@ -87,18 +78,12 @@ struct NodeCache {
         const auto manifest = recorded ? *recorded : testing::manifestOf(unitPath);
         CleanupRules::Check check{unit, env, manifest, {}, {}, {}, {}};
         CleanupRules::checkNodeDownload(name, "20.11.1", prebuilt, check);
-        return {englishOf(check.blockers), englishOf(check.facts), check.references, check.settled};
+        return testing::outcomeOf(check);
     }
 
-    // A full assessment of a folder recognised from its path, with every entry an hour old.
+    // A full assessment of a unit recognised from its path, with every entry an hour old.
     RuleAssessment assess(const std::string& relative) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.path("home/.nvm/.cache"))) {
-            if (entry.is_symlink()) continue;
-            tree.setModificationTime(entry.path().lexically_relative(tree.path("")), ruleNow - seconds(3600));
-        }
-        const auto unit = CleanupRules::unit(path(relative), home);
-        EXPECT_TRUE(unit.has_value());
-        return CleanupRules::assess(*unit, testing::manifestOf(path(relative)), {}, env);
+        return testing::assessAnHourLater(tree, "home/.nvm/.cache", relative, env);
     }
 
     testing::FixtureTree tree;

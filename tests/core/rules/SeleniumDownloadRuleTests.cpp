@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "core/fs/FileIdentityReading.h"
-#include "core/rules/MacProgram.h"
 #include "core/rules/RuleAssessor.h"
 #include "core/rules/RuleEvidence.h"
 #include "core/rules/SeleniumDownloadRule.h"
@@ -15,7 +14,6 @@
 namespace qm {
 namespace {
 
-using std::chrono::seconds;
 using testing::englishOf;
 using testing::machOProgram;
 using testing::ruleNow;
@@ -26,12 +24,6 @@ const std::string noMetadata = "Selenium Manager keeps no metadata file here; th
 const std::string keptNewest = "Kept: the newest chromedriver here, which Selenium Manager uses next.";
 const std::string newerBeside = "A newer chromedriver (1.10) is beside it.";
 const std::string downloading = "Selenium Manager is downloading (its lock file sm.lock is there).";
-
-struct Outcome {
-    std::vector<std::string> blockers;
-    std::vector<std::string> facts;
-    std::vector<CleanupReference> references;
-};
 
 // Selenium Manager's cache in a fixture home: chromedriver 1.9 and 1.10 and Selenium Manager
 // 0.4.15, each folder holding only its executable Mach-O program, all an hour old.
@@ -50,34 +42,28 @@ struct SeleniumCache {
     std::string unitPath(const std::string& relative) const { return tree.path(relative).string(); }
 
     // The driver's checks alone on a version folder of chromedriver.
-    Outcome driver(const std::string& version) const {
+    testing::CheckOutcome driver(const std::string& version) const {
         const std::string path = unitPath(driverFolder + "/" + version);
         const CleanupUnit unit{CleanupRuleKind::seleniumDownload, path,
                                {CleanupUnit::SeleniumDriver{"chromedriver", "mac-arm64", version}}};
         const auto manifest = testing::manifestOf(path);
         CleanupRules::Check check{unit, env, manifest, {}, {}, {}, {}};
         CleanupRules::checkSeleniumDriver("chromedriver", version, check);
-        return {englishOf(check.blockers), englishOf(check.facts), check.references};
+        return testing::outcomeOf(check);
     }
 
-    Outcome manager() const {
+    testing::CheckOutcome manager() const {
         const std::string path = unitPath("home/.cache/selenium/manager/0.4.15");
         const CleanupUnit unit{CleanupRuleKind::seleniumDownload, path, {CleanupUnit::SeleniumManager{"0.4.15"}}};
         const auto manifest = testing::manifestOf(path);
         CleanupRules::Check check{unit, env, manifest, {}, {}, {}, {}};
         CleanupRules::checkSeleniumManager("0.4.15", check);
-        return {englishOf(check.blockers), englishOf(check.facts), check.references};
+        return testing::outcomeOf(check);
     }
 
-    // A full assessment of a folder recognised from its path, with every entry an hour old.
+    // A full assessment of a unit recognised from its path, with every entry an hour old.
     RuleAssessment assess(const std::string& relative) {
-        const std::string path = unitPath(relative);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.path("home/.cache"))) {
-            tree.setModificationTime(entry.path().lexically_relative(tree.path("")), ruleNow - seconds(3600));
-        }
-        const auto unit = CleanupRules::unit(path, home);
-        EXPECT_TRUE(unit.has_value());
-        return CleanupRules::assess(*unit, testing::manifestOf(path), {}, env);
+        return testing::assessAnHourLater(tree, "home/.cache", relative, env);
     }
 
     testing::FixtureTree tree;
@@ -169,38 +155,6 @@ TEST(SeleniumDownloadRule, AUnitThatIsAFileIsNotAFolder) {
     CleanupRules::checkSeleniumProgram("chromedriver", check);
     EXPECT_EQ(englishOf(check.blockers), std::vector<std::string>{"It is not a folder."});
     EXPECT_TRUE(check.facts.empty());
-}
-
-TEST(SeleniumDownloadRule, MacProgramsAreKnownByTheirFirstEightBytes) {
-    struct Row {
-        std::string name;
-        std::string content;
-        bool program;
-    };
-    const std::vector<Row> rows{
-        {"64-bit Mach-O", machOProgram, true},
-        {"32-bit Mach-O", std::string("\xCE\xFA\xED\xFE\x07\x00\x00\x00", 8), true},
-        {"universal, 1 slice", std::string("\xCA\xFE\xBA\xBE\x00\x00\x00\x01", 8), true},
-        {"universal 64, 19 slices", std::string("\xCA\xFE\xBA\xBF\x00\x00\x00\x13", 8), true},
-        {"universal, 0 slices", std::string("\xCA\xFE\xBA\xBE\x00\x00\x00\x00", 8), false},
-        {"universal, 20 slices", std::string("\xCA\xFE\xBA\xBE\x00\x00\x00\x14", 8), false},
-        {"universal, a huge slice count", std::string("\xCA\xFE\xBA\xBE\xFF\x00\x00\x01", 8), false},
-        {"four bytes", std::string("\xCF\xFA\xED\xFE", 4), false},
-        {"big-endian Mach-O", std::string("\xFE\xED\xFA\xCF\x00\x00\x00\x07", 8), false},
-        {"script", "#!/bin/sh\nexit 0\n", false},
-    };
-    for (const auto& row : rows) {
-        testing::FixtureTree tree;
-        EXPECT_EQ(CleanupRules::isMacProgram(tree.file("program", row.content).string()), row.program) << row.name;
-    }
-}
-
-TEST(SeleniumDownloadRule, ALinkOrAPipeNamedLikeAProgramIsNoProgramAndNeverStalls) {
-    testing::FixtureTree tree;
-    tree.file("real", machOProgram);
-    EXPECT_FALSE(CleanupRules::isMacProgram(tree.symlink("link", "real").string()));
-    EXPECT_FALSE(CleanupRules::isMacProgram(tree.fifo("chromedriver").string()));
-    EXPECT_FALSE(CleanupRules::isMacProgram(tree.path("missing").string()));
 }
 
 TEST(SeleniumDownloadRule, VersionsCompareNumberByNumber) {

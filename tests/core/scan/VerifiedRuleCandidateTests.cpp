@@ -10,6 +10,7 @@
 #include "tests/core/scan/ScanTestSupport.h"
 #include "tests/support/FixtureTree.h"
 #include "tests/support/TarBuilder.h"
+#include "tests/support/ZipBuilder.h"
 
 namespace qm {
 namespace {
@@ -175,6 +176,80 @@ TEST_F(VerifiedRuleCandidateTest, NodeDownloadIsListedInTheFactoryAndRefusedOnce
     tree.setModificationTime(folder, anHourAgo);
     expectHeldBack(CandidateFactory::reinspect(*candidate, context),
                    "The download holds something a Node.js download does not (" + slug + "/notes.txt).");
+}
+
+TEST_F(VerifiedRuleCandidateTest, UnpackedFirebaseEmulatorIsMatchedWithItsZipInTheFactoryAndAgainInReinspection) {
+    const Timestamp anHourAgo = fixedNow - seconds(3600);
+    const std::string folder = "home/.cache/firebase/emulators/ui-v1.11.7";
+    tree.file(folder + "/server/server.js", "require('./app');");
+    testing::ZipBuilder zip;
+    zip.add("server/server.js", "require('./app');");
+    zip.writeTo(tree.path(folder + ".zip"));
+    for (const std::string& entry : {folder + ".zip", folder + "/server/server.js", folder + "/server", folder}) {
+        tree.setModificationTime(entry, anHourAgo);
+    }
+    const ScanContext context = testing::makeContext(home);
+    const auto candidate = make("~/.cache/firebase/emulators/ui-v1.11.7", context);
+    ASSERT_TRUE(candidate.has_value());
+    ASSERT_TRUE(candidate->cleanupRule.has_value());
+    EXPECT_EQ(candidate->cleanupRule->rule, CleanupRuleKind::firebaseEmulatorDownload);
+    ASSERT_EQ(candidate->cleanupRule->references.size(), 1u);
+    EXPECT_EQ(candidate->cleanupRule->references[0].path, tree.path(folder + ".zip").string());
+    EXPECT_EQ(candidate->cleanupRule->facts,
+              std::vector<std::string>{"Every file in it is in ui-v1.11.7.zip beside it, with the same size and "
+                                       "contents (the CRC-32 the ZIP records for each)."});
+    EXPECT_EQ(CandidateFactory::reinspect(*candidate, context).cleanupRule, candidate->cleanupRule);
+
+    // The same size and age, other contents.
+    tree.file(folder + "/server/server.js", "require('./evil')");
+    tree.setModificationTime(folder + "/server/server.js", anHourAgo);
+    expectHeldBack(CandidateFactory::reinspect(*candidate, context),
+                   "A file in it differs from ui-v1.11.7.zip (server/server.js): it may have been changed here.");
+}
+
+TEST_F(VerifiedRuleCandidateTest, FirebaseProgramFileIsCheckedInTheFactoryAndAgainInReinspection) {
+    const Timestamp anHourAgo = fixedNow - seconds(3600);
+    const std::string program = "home/.cache/firebase/emulators/dataconnect-emulator-1.3.4";
+    tree.file(program, testing::machOProgram);
+    tree.chmod(program, 0755);
+    tree.setModificationTime(program, anHourAgo);
+    const ScanContext context = testing::makeContext(home);
+    const auto candidate = make("~/.cache/firebase/emulators/dataconnect-emulator-1.3.4", context);
+    ASSERT_TRUE(candidate.has_value());
+    ASSERT_TRUE(candidate->cleanupRule.has_value());
+    EXPECT_EQ(candidate->cleanupRule->facts,
+              std::vector<std::string>{"A macOS program the Firebase CLI downloads (Data Connect emulator 1.3.4)."});
+    EXPECT_EQ(CandidateFactory::reinspect(*candidate, context).cleanupRule, candidate->cleanupRule);
+
+    tree.chmod(program, 0644);
+    expectHeldBack(CandidateFactory::reinspect(*candidate, context),
+                   "It is not a macOS program, which is how the Firebase CLI downloads this emulator.");
+}
+
+TEST_F(VerifiedRuleCandidateTest, SeleniumDriverIsCheckedInTheFactoryAndRefusedOnceMetadataNamesIt) {
+    const Timestamp anHourAgo = fixedNow - seconds(3600);
+    const std::string driverFolder = "home/.cache/selenium/chromedriver/mac-arm64";
+    for (const std::string version : {"119.0.6045.105", "120.0.6099.109"}) {
+        tree.file(driverFolder + "/" + version + "/chromedriver", testing::machOProgram);
+        tree.chmod(driverFolder + "/" + version + "/chromedriver", 0755);
+        tree.setModificationTime(driverFolder + "/" + version + "/chromedriver", anHourAgo);
+        tree.setModificationTime(driverFolder + "/" + version, anHourAgo);
+    }
+    const ScanContext context = testing::makeContext(home);
+    const auto candidate = make("~/.cache/selenium/chromedriver/mac-arm64/119.0.6045.105", context);
+    ASSERT_TRUE(candidate.has_value());
+    ASSERT_TRUE(candidate->cleanupRule.has_value());
+    EXPECT_EQ(candidate->cleanupRule->facts,
+              (std::vector<std::string>{"It holds only chromedriver, a macOS program.",
+                                        "A newer chromedriver (120.0.6099.109) is beside it.",
+                                        "Selenium Manager keeps no metadata file here; the newest version of each "
+                                        "driver stays."}));
+    EXPECT_EQ(CandidateFactory::reinspect(*candidate, context).cleanupRule, candidate->cleanupRule);
+
+    tree.file("home/.cache/selenium/se-metadata.json",
+              R"({"drivers":[{"driver_name":"chromedriver","driver_version":"119.0.6045.105"}]})");
+    expectHeldBack(CandidateFactory::reinspect(*candidate, context),
+                   "Kept: Selenium Manager's metadata names this version.");
 }
 
 }  // namespace
