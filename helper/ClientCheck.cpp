@@ -11,11 +11,11 @@
 #include <array>
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "core/base/FileDescriptor.h"
 #include "core/execution/UserEnvironment.h"
+#include "helper/ProcessStartTime.h"
 
 namespace qm {
 
@@ -25,24 +25,6 @@ namespace {
 #ifndef SO_PEERPIDFD
 constexpr int SO_PEERPIDFD = 77;
 #endif
-
-std::optional<std::uint64_t> startTime(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(file, line)) return std::nullopt;
-    // The name in parentheses may hold blanks and ")"; the fields after the last ")" are plain.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(line.substr(close + 1));
-    std::string field;
-    // Field 22 of the line is the 20th after the name.
-    for (int index = 0; index < 20; ++index) {
-        if (!(fields >> field)) return std::nullopt;
-    }
-    std::uint64_t ticks = 0;
-    if (!(fields >> ticks)) return std::nullopt;
-    return ticks;
-}
 
 std::uint64_t bootTicksNow() {
     timespec now{};
@@ -61,7 +43,7 @@ FileDescriptor peerPidfd(int connection, pid_t pid) {
     if (errno != ENOPROTOOPT) return {};
     const auto before = bootTicksNow();
     FileDescriptor opened(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    const auto started = startTime(pid);
+    const auto started = processStartTime(pid);
     if (!started || *started > before) return {};
     return opened;
 }
@@ -101,7 +83,7 @@ std::optional<AuthorizationSubject> ClientCheck::admit(int connection) const {
     if (!UserEnvironment::isRegularUser(credentials.uid)) return std::nullopt;
     const auto pidfd = peerPidfd(connection, credentials.pid);
     if (!pidfd.isOpen() || pidOf(pidfd.get()) != credentials.pid) return std::nullopt;
-    const auto started = startTime(credentials.pid);
+    const auto started = processStartTime(credentials.pid);
     if (!started || !runs(credentials.pid, appBinary_)) return std::nullopt;
     // Still the peer: what was read above described it, not a successor under its number.
     if (!alive(pidfd.get())) return std::nullopt;

@@ -2,14 +2,12 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <systemd/sd-daemon.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string_view>
 
@@ -18,6 +16,7 @@
 #include "core/fs/IOPolicy.h"
 #include "core/fs/VolumeLayout.h"
 #include "core/privileged/IdleMonitor.h"
+#include "core/privileged/UnixSocket.h"
 #include "core/protection/ToolRunner.h"
 #include "helper/HelperListener.h"
 
@@ -27,29 +26,17 @@ namespace {
 
 constexpr int kBacklog = 16;
 
-sockaddr_un addressOf(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long: " + path);
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return address;
-}
-
 // A socket of our own at `path`, listening before it appears there, so a client never meets it
 // half made. A socket left there by an earlier run is replaced; anything else is kept and refused.
 FileDescriptor listenAt(const std::string& path) {
-    const std::string building = path + ".new";
-    const auto address = addressOf(building);
-    addressOf(path);
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0 && !S_ISSOCK(existing.st_mode)) {
         throw std::runtime_error("not a socket: " + path);
     }
+    const std::string building = path + ".new";
     ::unlink(building.c_str());
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd.isOpen() || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(building.c_str(), 0666) != 0 || ::listen(fd.get(), kBacklog) != 0 ||
-        ::rename(building.c_str(), path.c_str()) != 0) {
+    auto fd = UnixSocket::listen(building, 0666, kBacklog);
+    if (::rename(building.c_str(), path.c_str()) != 0) {
         throw std::system_error(errno, std::generic_category(), "listening at " + path);
     }
     return fd;

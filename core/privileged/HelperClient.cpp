@@ -2,17 +2,16 @@
 
 #include <sys/random.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
 #include "core/base/FileDescriptor.h"
 #include "core/privileged/HelperClientError.h"
 #include "core/privileged/PrivilegedCodec.h"
+#include "core/privileged/UnixSocket.h"
 
 namespace qm {
 
@@ -34,19 +33,6 @@ std::string authorizationForm() {
         drawn += static_cast<std::size_t>(count);
     }
     return form;
-}
-
-FileDescriptor connectTo(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) throwErrno(ENAMETOOLONG, "connecting to the helper at " + path);
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd.isOpen()) throwErrno(errno, "connecting to the helper at " + path);
-    while (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (errno != EINTR) throwErrno(errno, "connecting to the helper at " + path);
-    }
-    return fd;
 }
 
 std::uint32_t serverUID(int fd) {
@@ -78,7 +64,7 @@ PrivilegedResponse HelperClient::perform(const PrivilegedRequest& request) {
 PrivilegedResponse HelperClient::send(const PrivilegedRequest& request) const {
     const auto bytes = PrivilegedCodec::encode(request);
     const auto form = authorizationForm();
-    const auto connection = connectTo(options_.socketPath);
+    const auto connection = UnixSocket::connect(options_.socketPath);
     if (serverUID(connection.get()) != options_.serverUID) throw HelperClientError(HelperClientError::ProxyUnavailable{});
     HelperFrame::send(connection.get(), bytes);
     HelperFrame::send(connection.get(), form);

@@ -3,9 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,20 +10,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/privileged/UnixSocket.h"
 #include "support/ErrnoError.h"
 
 namespace qm::testing {
 
-HelperActivator::HelperActivator(std::string path) : path_(std::move(path)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-    listening_ = FileDescriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!listening_.isOpen() || ::bind(listening_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(path_.c_str(), 0666) != 0 || ::listen(listening_.get(), 16) != 0) {
-        throwErrno("making the helper's socket");
-    }
-}
+HelperActivator::HelperActivator(std::string path)
+    : path_(std::move(path)), listening_(UnixSocket::listen(path_, 0666, 16)) {}
 
 HelperActivator::~HelperActivator() { stop(); }
 

@@ -30,6 +30,8 @@ public:
     void waitForConnection() const;
 
     const std::string& path() const { return path_; }
+    // The running helper's pid; -1 when none runs.
+    pid_t pid() const { return helper_; }
 
 private:
     std::string path_;

@@ -1,27 +1,16 @@
 #include "HelperExchange.h"
 
 #include <sys/random.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
-#include <cstring>
 
 #include "core/base/FileDescriptor.h"
 #include "core/privileged/HelperFrame.h"
+#include "core/privileged/UnixSocket.h"
 #include "support/ErrnoError.h"
 
 namespace qm::testing {
 
-FileDescriptor connectTo(const std::string& socketPath) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd.isOpen() || ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        throwErrno("connecting to the helper");
-    }
-    return fd;
-}
+FileDescriptor connectTo(const std::string& socketPath) { return UnixSocket::connect(socketPath); }
 
 std::optional<std::string> exchange(const std::string& socketPath, std::string_view request,
                                     std::string_view authorization) {
