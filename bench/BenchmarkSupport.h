@@ -20,7 +20,8 @@ ChildUsage run(const std::vector<std::string>& arguments);
 // Seconds taken by one call of `work`.
 double secondsOf(const std::function<void()>& work);
 
-// A fresh folder for the benchmark's data under `parent`, removed by the caller.
-std::string makeWorkFolder(const std::string& parent);
+// Runs a benchmark's body and gives its exit status; a failure it throws is printed and gives 1,
+// after everything the body owned (its WorkFolder above all) was released on the way out.
+int guardedMain(const std::function<int()>& body);
 
 }  // namespace qm::bench

@@ -3,7 +3,7 @@
 // empty hash cache with its file, saved at the end as the provider does) and warm (the cache
 // loaded from that file). Then fills a cache with its file to its 200,000-entry cap and prints
 // the time per store at each quarter, which stays flat when saving is linear.
-//   bench-duplicate-verification [work folder] [pairs]
+//   bench-duplicate-verification [--small] [work folder] [pairs]     (--small: 100 pairs, a 1,000-entry cap)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
+#include "WorkFolder.h"
 #include "core/base/FileDescriptor.h"
 #include "core/fs/DuplicateVerifier.h"
 #include "core/fs/HashCache.h"
@@ -64,58 +66,62 @@ FileIdentity identityNumber(std::uint64_t number) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string work = bench::makeWorkFolder(argc > 1 ? argv[1] : "/var/tmp");
-    const int pairs = argc > 2 ? std::stoi(argv[2]) : 20000;
-    const std::string tree = work + "/tree";
-    const auto originals = makeTree(tree, pairs);
-    const std::string cacheFile = work + "/data/duplicate-hashes.json";
+    const auto arguments = bench::BenchmarkArguments::parse(argc, argv);
+    return bench::guardedMain([&] {
+        const bench::WorkFolder folder(arguments.workParent());
+        const std::string& work = folder.path();
+        const int pairs = std::stoi(arguments.at(1, arguments.small ? "100" : "20000"));
+        const std::string tree = work + "/tree";
+        const auto originals = makeTree(tree, pairs);
+        const std::string cacheFile = work + "/data/duplicate-hashes.json";
 
-    const ScanControl control;
-    auto verifyAll = [&](const std::shared_ptr<HashCache>& cache) {
-        const DuplicateVerifier verifier(2, cache);
-        for (const auto& name : originals) {
-            const auto verdict = verifier.verify(tree + "/originals" + name, {tree + "/copies" + name}, control);
-            if (!std::holds_alternative<DuplicateVerdict::VerifiedDuplicate>(verdict.value)) {
-                throw std::runtime_error("not verified: " + name);
+        const ScanControl control;
+        auto verifyAll = [&](const std::shared_ptr<HashCache>& cache) {
+            const DuplicateVerifier verifier(2, cache);
+            for (const auto& name : originals) {
+                const auto verdict = verifier.verify(tree + "/originals" + name, {tree + "/copies" + name}, control);
+                if (!std::holds_alternative<DuplicateVerdict::VerifiedDuplicate>(verdict.value)) {
+                    throw std::runtime_error("not verified: " + name);
+                }
             }
+            cache->save();
+        };
+        bench::run({"sh", "-c", "find \"$0\" -type f -exec cat {} + >/dev/null", tree});  // into the page cache
+
+        double cold = 1e9;
+        double warm = 1e9;
+        double jdupes = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            std::filesystem::remove(cacheFile);
+            cold = std::min(cold, bench::secondsOf([&] { verifyAll(std::make_shared<HashCache>(cacheFile)); }));
+            jdupes = std::min(jdupes, bench::secondsOf([&] { bench::run({"sh", "-c", "jdupes -r -q \"$0\" >/dev/null", tree}); }));
+            warm = std::min(warm, bench::secondsOf([&] { verifyAll(std::make_shared<HashCache>(cacheFile)); }));
         }
-        cache->save();
-    };
-    bench::run({"sh", "-c", "find \"$0\" -type f -exec cat {} + >/dev/null", tree});  // into the page cache
+        std::printf("tree                         %d pairs of copies\n", pairs);
+        std::printf("DuplicateVerifier, cold      %.3f s\n", cold);
+        std::printf("DuplicateVerifier, warm      %.3f s\n", warm);
+        std::printf("jdupes -r                    %.3f s\n", jdupes);
+        std::printf("cold ratio vs jdupes -r      %.2f (goal: at most 1.50)\n", cold / jdupes);
+        std::printf("warm ratio vs jdupes -r      %.2f\n", warm / jdupes);
 
-    double cold = 1e9;
-    double warm = 1e9;
-    double jdupes = 1e9;
-    for (int round = 0; round < 3; ++round) {
         std::filesystem::remove(cacheFile);
-        cold = std::min(cold, bench::secondsOf([&] { verifyAll(std::make_shared<HashCache>(cacheFile)); }));
-        jdupes = std::min(jdupes, bench::secondsOf([&] { bench::run({"sh", "-c", "jdupes -r -q \"$0\" >/dev/null", tree}); }));
-        warm = std::min(warm, bench::secondsOf([&] { verifyAll(std::make_shared<HashCache>(cacheFile)); }));
-    }
-    std::printf("tree                         %d pairs of copies\n", pairs);
-    std::printf("DuplicateVerifier, cold      %.3f s\n", cold);
-    std::printf("DuplicateVerifier, warm      %.3f s\n", warm);
-    std::printf("jdupes -r                    %.3f s\n", jdupes);
-    std::printf("cold ratio vs jdupes -r      %.2f (goal: at most 1.50)\n", cold / jdupes);
-    std::printf("warm ratio vs jdupes -r      %.2f\n", warm / jdupes);
-
-    std::filesystem::remove(cacheFile);
-    const HashCache::Limits limits;
-    const auto quarter = limits.maxEntries / 4;
-    HashCache cache(cacheFile);
-    std::uint64_t stored = 0;
-    for (int part = 1; part <= 4; ++part) {
-        const double seconds = bench::secondsOf([&] {
-            for (std::size_t count = 0; count < quarter; ++count, ++stored) {
-                char hash[65];
-                std::snprintf(hash, sizeof hash, "%064llx", static_cast<unsigned long long>(stored));
-                cache.store(hash, identityNumber(stored));
-            }
-        });
-        std::printf("fill to %6ju entries        %.2f us per store\n", static_cast<std::uintmax_t>(stored),
-                    seconds * 1e6 / static_cast<double>(quarter));
-    }
-    std::printf("final save                   %.3f s\n", bench::secondsOf([&] { cache.save(); }));
-    std::filesystem::remove_all(work);
-    return 0;
+        HashCache::Limits limits;
+        if (arguments.small) limits.maxEntries = 1000;
+        const auto quarter = limits.maxEntries / 4;
+        HashCache cache(cacheFile, limits);
+        std::uint64_t stored = 0;
+        for (int part = 1; part <= 4; ++part) {
+            const double seconds = bench::secondsOf([&] {
+                for (std::size_t count = 0; count < quarter; ++count, ++stored) {
+                    char hash[65];
+                    std::snprintf(hash, sizeof hash, "%064llx", static_cast<unsigned long long>(stored));
+                    cache.store(hash, identityNumber(stored));
+                }
+            });
+            std::printf("fill to %6ju entries        %.2f us per store\n", static_cast<std::uintmax_t>(stored),
+                        seconds * 1e6 / static_cast<double>(quarter));
+        }
+        std::printf("final save                   %.3f s\n", bench::secondsOf([&] { cache.save(); }));
+        return 0;
+    });
 }

@@ -1,4 +1,4 @@
-// Times DeletionPlanner::makePlan over a selection of 100,000 candidates checked against the
+// Times DeletionPlanner::makePlan over a selection of 100,000 candidates (1,000 with --small) checked against the
 // built-in profile: folders and single files of several sources, Docker images, items inside
 // other selected items and verified duplicates. The plan must take well under a second; report
 // the median of the repetitions:
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GoogleBenchmarkMain.h"
 #include "core/execution/DeletionPlanner.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/protection/ProtectionEngine.h"
@@ -17,7 +18,7 @@
 namespace qm::bench {
 namespace {
 
-constexpr std::size_t selectionSize = 100'000;
+std::size_t selectionSize = 100'000;
 const std::string home = "/Users/bench";
 const DeletionMethod trash{DeletionMethod::MoveToTrash{}};
 const DeletionMethod permanent{DeletionMethod::PermanentDelete{}};
@@ -110,4 +111,6 @@ BENCHMARK(makePlan)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace qm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return qm::bench::googleBenchmarkMain(argc, argv, [] { qm::bench::selectionSize = 1'000; });
+}

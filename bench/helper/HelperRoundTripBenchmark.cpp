@@ -1,7 +1,8 @@
 // Round trips through the real helper: 1,000 inspect requests sent one after another through the
 // app's client, as a regular user, to the helper's test variant (which serves this program), then
 // the helper's resident memory once it is at rest. Run as root (the helper runs as root, the
-// client as uid 1000): build/<dir>/bench/bench-helper-round-trips [work folder]
+// client as uid 1000): build/<dir>/bench/bench-helper-round-trips [--small] [work folder]
+// (--small: 50 requests)
 #include <unistd.h>
 
 #include <chrono>
@@ -10,7 +11,9 @@
 #include <fstream>
 #include <string>
 
+#include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
+#include "WorkFolder.h"
 #include "core/privileged/HelperClient.h"
 #include "core/privileged/PrivilegedCodec.h"
 #include "helper/HelperActivator.h"
@@ -18,7 +21,6 @@
 
 namespace {
 
-constexpr int kRequests = 1000;
 constexpr uid_t kRegularUser = 1000;
 
 std::string residentMemory(pid_t pid) {
@@ -38,41 +40,45 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "run as root: the helper runs as root and its client as uid %d\n", kRegularUser);
         return 1;
     }
-    const std::string work = qm::bench::makeWorkFolder(argc > 1 ? argv[1] : fs::temp_directory_path().string());
-    fs::permissions(work, fs::perms(0755));
-    const std::string home = work + "/home";
-    const std::string item = home + "/Library/Caches/bench";
-    fs::create_directories(item + "/sub");
-    for (int index = 0; index < 20; ++index) std::ofstream(item + "/sub/file" + std::to_string(index)) << "data";
-    int status = 0;
-    {
-        qm::testing::HelperActivator activator(work + "/helper.sock");
-        activator.start({"--home", home});
-        const auto outcome = qm::testing::UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
-            qm::HelperClient::Options options;
-            options.socketPath = activator.path();
-            const qm::HelperClient client(nullptr, std::nullopt, "", options);
-            const qm::PrivilegedRequest inspect{qm::PrivilegedRequest::InspectPath{item}};
-            const double seconds = qm::bench::secondsOf([&] {
-                for (int index = 0; index < kRequests; ++index) {
-                    const auto answer = client.send(inspect);
-                    if (!std::holds_alternative<qm::PrivilegedResponse::Inspected>(answer.value)) {
-                        throw std::runtime_error("not inspected: " + qm::PrivilegedCodec::encode(answer));
+    const auto arguments = qm::bench::BenchmarkArguments::parse(argc, argv);
+    const int requests = arguments.small ? 50 : 1000;
+    return qm::bench::guardedMain([&] {
+        const qm::bench::WorkFolder folder(arguments.at(0, fs::temp_directory_path().string()));
+        const std::string& work = folder.path();
+        fs::permissions(work, fs::perms(0755));
+        const std::string home = work + "/home";
+        const std::string item = home + "/Library/Caches/bench";
+        fs::create_directories(item + "/sub");
+        for (int index = 0; index < 20; ++index) std::ofstream(item + "/sub/file" + std::to_string(index)) << "data";
+        int status = 0;
+        {
+            qm::testing::HelperActivator activator(work + "/helper.sock");
+            activator.start({"--home", home});
+            const auto outcome = qm::testing::UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
+                qm::HelperClient::Options options;
+                options.socketPath = activator.path();
+                const qm::HelperClient client(nullptr, std::nullopt, "", options);
+                const qm::PrivilegedRequest inspect{qm::PrivilegedRequest::InspectPath{item}};
+                const double seconds = qm::bench::secondsOf([&] {
+                    for (int index = 0; index < requests; ++index) {
+                        const auto answer = client.send(inspect);
+                        if (!std::holds_alternative<qm::PrivilegedResponse::Inspected>(answer.value)) {
+                            throw std::runtime_error("not inspected: " + qm::PrivilegedCodec::encode(answer));
+                        }
                     }
-                }
+                });
+                return std::to_string(seconds);
             });
-            return std::to_string(seconds);
-        });
-        if (!outcome.succeeded) {
-            std::fprintf(stderr, "client failed: %s\n", outcome.failure.c_str());
-            status = 1;
-        } else {
-            const double seconds = std::stod(outcome.value);
-            std::printf("%d inspect requests (an item of 21 entries) in %.3f s: %.0f round trips per second\n",
-                        kRequests, seconds, kRequests / seconds);
-            std::printf("helper resident memory at rest:%s\n", residentMemory(activator.pid()).c_str());
+            if (!outcome.succeeded) {
+                std::fprintf(stderr, "client failed: %s\n", outcome.failure.c_str());
+                status = 1;
+            } else {
+                const double seconds = std::stod(outcome.value);
+                std::printf("%d inspect requests (an item of 21 entries) in %.3f s: %.0f round trips per second\n",
+                            requests, seconds, requests / seconds);
+                std::printf("helper resident memory at rest:%s\n", residentMemory(activator.pid()).c_str());
+            }
         }
-    }
-    fs::remove_all(work);
-    return status;
+        return status;
+    });
 }

@@ -1,5 +1,6 @@
 // Times DescendantPolicy::classify, the verdict a folder walk asks for every entry it lists, over
-// a realistic mix of a million entries. Report the median of the repetitions' time per entry:
+// a realistic mix of a million entries (10,000 with --small). Report the median of the
+// repetitions' time per entry:
 //   bench-protection --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "GoogleBenchmarkMain.h"
 #include "WalkEntryMix.h"
 #include "core/model/Exclusion.h"
 #include "core/model/Uuid.h"
@@ -16,7 +18,7 @@
 namespace qm::bench {
 namespace {
 
-constexpr std::size_t mixSize = 1'000'000;
+std::size_t mixSize = 1'000'000;
 
 // The engine of a scan: the built-in profile and an Always keep list of a few entries.
 ProtectionEngine scanEngine() {
@@ -81,4 +83,6 @@ BENCHMARK(BM_EntryVerdict_Kind<TreeKind::documents>)->Name("BM_EntryVerdict/docu
 }  // namespace
 }  // namespace qm::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return qm::bench::googleBenchmarkMain(argc, argv, [] { qm::bench::mixSize = 10'000; });
+}
