@@ -8,21 +8,12 @@
 #include <vector>
 
 #include "core/base/CanonicalOrder.h"
+#include "core/base/TextPieces.h"
 
 namespace qm::VersionCompare {
 namespace {
 
-std::vector<std::string_view> pieces(std::string_view version) {
-    std::vector<std::string_view> result;
-    while (!version.empty()) {
-        const auto dot = version.find('.');
-        const auto piece = version.substr(0, dot);
-        if (!piece.empty()) result.push_back(piece);
-        if (dot == std::string_view::npos) break;
-        version.remove_prefix(dot + 1);
-    }
-    return result;
-}
+std::vector<std::string_view> pieces(std::string_view version) { return nonEmptyPieces(version, '.'); }
 
 std::optional<std::int64_t> wholeNumber(std::string_view text) {
     const bool signed_ = text.starts_with('+') || text.starts_with('-');

@@ -1,12 +1,13 @@
 #include "core/providers/DefaultProviders.h"
 
 #include "core/providers/browser/BrowserCacheProvider.h"
+#include "core/providers/docker/DockerProvider.h"
 
 namespace qm::ProviderRegistry {
 
 std::vector<std::shared_ptr<const CandidateProvider>> defaultProviders() {
     // Sources join in registry order as they are built (LargeLocationProvider with topCount 30).
-    return {std::make_shared<BrowserCacheProvider>()};
+    return {std::make_shared<BrowserCacheProvider>(), std::make_shared<DockerProvider>()};
 }
 
 }  // namespace qm::ProviderRegistry

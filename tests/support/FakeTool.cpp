@@ -66,6 +66,11 @@ FakeTool& FakeTool::recordingCalls() {
     return *this;
 }
 
+FakeTool& FakeTool::replying(std::vector<std::string> leadingArguments, std::string stdoutText, int exitCode) {
+    replies_.push_back({std::move(leadingArguments), std::move(stdoutText), exitCode});
+    return *this;
+}
+
 const fs::path& FakeTool::install() const {
     fs::create_directories(path_.parent_path());
     std::ostringstream script;
@@ -75,6 +80,16 @@ const fs::path& FakeTool::install() const {
         fs::remove(sideFile(".calls"));
         script << "{ for argument in \"$@\"; do printf '" << kArgumentMark << "%s\\0' \"$argument\"; done; "
                << "printf '" << kEndOfCall << "\\0'; } >> " << shellQuoted(sideFile(".calls")) << "\n";
+    }
+    for (std::size_t index = 0; index < replies_.size(); ++index) {
+        const Reply& reply = replies_[index];
+        const fs::path output = sideFile(".reply" + std::to_string(index));
+        writeFile(output, reply.stdoutText);
+        script << "if [ \"$#\" -ge " << reply.leadingArguments.size() << " ]";
+        for (std::size_t position = 0; position < reply.leadingArguments.size(); ++position) {
+            script << " && [ \"${" << position + 1 << "}\" = " << shellQuoted(reply.leadingArguments[position]) << " ]";
+        }
+        script << "; then /bin/cat " << shellQuoted(output) << "; exit " << reply.exitCode << "; fi\n";
     }
     if (delay_.count() > 0) {
         char seconds[32];
@@ -120,7 +135,7 @@ std::vector<std::vector<std::string>> FakeTool::calls() const {
     return calls;
 }
 
-fs::path FakeTool::sideFile(const char* suffix) const {
+fs::path FakeTool::sideFile(const std::string& suffix) const {
     fs::path side = path_;
     side += suffix;
     return side;

@@ -8,8 +8,9 @@
 namespace qm::testing {
 
 // A stand-in for an external tool: a small /bin/sh script at a path the test chooses, which
-// (in this order) records its arguments if asked, sleeps if asked, writes the given standard
-// output and standard error, and exits with the given code.
+// (in this order) records its arguments if asked, answers with the first reply whose leading
+// arguments it was called with, or else sleeps if asked, writes the given standard output and
+// standard error, and exits with the given code.
 //
 //   FakeTool tool(tree.path("bin/docker"));
 //   tool.withStdout("{}\n").withExitCode(0).recordingCalls().install();
@@ -28,6 +29,10 @@ public:
     FakeTool& withExitCode(int code);
     FakeTool& withDelay(std::chrono::milliseconds delay);
     FakeTool& recordingCalls();
+    // A call whose arguments begin with `leadingArguments` writes `stdoutText` and exits with
+    // `exitCode` instead (after recording it, without the delay); the first such reply added
+    // wins. A tool that answers each of its commands differently, as docker does.
+    FakeTool& replying(std::vector<std::string> leadingArguments, std::string stdoutText, int exitCode = 0);
 
     // Writes the script (mode 0755) and its files, making missing parent folders, and forgets
     // the calls of an earlier install. Returns path().
@@ -40,7 +45,13 @@ public:
     std::vector<std::vector<std::string>> calls() const;
 
 private:
-    std::filesystem::path sideFile(const char* suffix) const;
+    struct Reply {
+        std::vector<std::string> leadingArguments;
+        std::string stdoutText;
+        int exitCode = 0;
+    };
+
+    std::filesystem::path sideFile(const std::string& suffix) const;
 
     std::filesystem::path path_;
     std::string stdout_;
@@ -48,6 +59,7 @@ private:
     int exitCode_ = 0;
     std::chrono::milliseconds delay_{0};
     bool recordsCalls_ = false;
+    std::vector<Reply> replies_;
 };
 
 }  // namespace qm::testing
