@@ -17,7 +17,6 @@ namespace qm::WalkSupervisor {
 namespace {
 
 using Gate = ResumeGate<MeasurementResult>;
-using Clock = std::chrono::steady_clock;  // stops while the machine sleeps, like the walk's budget clock
 
 // The walk's utility priority: behind interactive work, ahead of idle work.
 constexpr int walkThreadNiceness = 10;
@@ -44,14 +43,15 @@ std::thread startWalkThread(std::shared_ptr<WalkJob> job, std::shared_ptr<Gate> 
 
 // Looks at the job every tick until the gate is answered; gives the walk up when its progress
 // has not moved, outside a pause, for longer than the stall time-out. True when it gave it up.
-bool watch(const std::shared_ptr<WalkJob>& job, Gate& gate, const MeasureOptions& options, Timestamp startedAt) {
+bool watch(const std::shared_ptr<WalkJob>& job, Gate& gate, const MeasureOptions& options, Timestamp startedAt,
+           const WalkWatchdog& watchdog) {
     const auto stallMilliseconds = static_cast<double>(saturatingTruncation(options.stallTimeout * 1000));
     auto lastProgress = job->progress();
-    auto lastChange = Clock::now();
-    while (!gate.waitFor(tickInterval)) {
+    auto lastChange = watchdog.now();
+    while (!gate.waitFor(watchdog.tick)) {
         const auto progress = job->progress();
         const bool paused = job->signal() && job->signal()->currentState() == ScanControlState::paused;
-        const auto now = Clock::now();
+        const auto now = watchdog.now();
         if (progress != lastProgress || paused) {
             lastProgress = progress;
             lastChange = now;
@@ -79,14 +79,14 @@ void prepareWalkThread(bool lowIO) {
 }
 
 MeasurementResult run(const std::shared_ptr<WalkJob>& job, const MeasureOptions& options, Timestamp startedAt,
-                      Body body, const std::stop_token& stop) {
+                      Body body, const std::stop_token& stop, const WalkWatchdog& watchdog) {
     if (StuckCounter::shared().count() >= stuckLimit) return stalledResult(*job, options, startedAt);
     auto gate = std::make_shared<Gate>();
     std::stop_callback onStop(stop, [&job] { job->markCancelled(); });
     std::thread walker = startWalkThread(job, gate, std::move(body), options.lowIO);
     // A walk given up on keeps its thread until its blocking call returns; any other has answered
     // and ends at once, so nothing of it outlives this call.
-    if (watch(job, *gate, options, startedAt)) {
+    if (watch(job, *gate, options, startedAt, watchdog)) {
         walker.detach();
     } else {
         walker.join();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,22 +10,23 @@
 #include "core/fs/MeasurementResult.h"
 #include "core/fs/StuckCounter.h"
 #include "core/fs/WalkJob.h"
+#include "core/fs/WalkWatchdog.h"
 
 // Runs every folder walk so that its caller is never held hostage by a file-system call that
 // does not return (a hung network volume, a damaged disk).
 //
 // The walk runs on an operating-system thread of its own, named "Quillmoor.walk", at low CPU
 // priority, with its disk I/O at the lowest best-effort level when the options ask for low I/O.
-// The caller's thread blocks and acts as the walk's watchdog: every 100 ms it looks at the job's progress;
-// when nothing has moved for longer than the stall time-out (time paused through the scan
-// control does not count), it gives the walk up and answers with what was measured so far, marked
-// stalled. A walk given up on keeps its thread until its blocking call returns and then fails at
-// its next checkpoint; while 4 such threads still run, new walks are answered at once with the
-// stalled result and start no thread, so a dead volume cannot eat one thread per item.
+// The caller's thread blocks and acts as the walk's watchdog: every tick (100 ms, WalkWatchdog) it
+// looks at the job's progress; when nothing has moved for longer than the stall time-out (time
+// paused through the scan control does not count), it gives the walk up and answers with what
+// was measured so far, marked stalled. A walk given up on keeps its thread until its blocking
+// call returns and then fails at its next checkpoint; while 4 such threads still run, new walks
+// are answered at once with the stalled result and start no thread, so a dead volume cannot eat
+// one thread per item.
 namespace qm::WalkSupervisor {
 
 inline constexpr std::int64_t stuckLimit = 4;
-inline constexpr std::chrono::milliseconds tickInterval{100};
 inline constexpr const char* threadName = "Quillmoor.walk";
 
 // The walk itself. It runs on the walk thread and may outlive run() when it is given up on, so
@@ -39,9 +39,10 @@ using Body = std::function<MeasurementResult()>;
 // or too many walks are stuck already. Throws what the body throws (CancellationError when it was
 // cancelled), or std::system_error when no thread can be started. A stop requested through
 // `stop` marks the job cancelled; the walk notices it at its next checkpoint. Reads only
-// `stallTimeout` and `lowIO` of the options; `startedAt` becomes a stalled result's time.
+// `stallTimeout` and `lowIO` of the options; `startedAt` becomes a stalled result's time. The
+// watchdog's clock and tick come from `watchdog`.
 MeasurementResult run(const std::shared_ptr<WalkJob>& job, const MeasureOptions& options, Timestamp startedAt,
-                      Body body, const std::stop_token& stop = {});
+                      Body body, const std::stop_token& stop = {}, const WalkWatchdog& watchdog = {});
 
 // Prepares the calling thread for walk work: names it "Quillmoor.walk", lowers its priority,
 // keeps cloud-only files in the cloud and, with `lowIO`, puts its disk I/O at the lowest

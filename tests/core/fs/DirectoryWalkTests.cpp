@@ -20,8 +20,10 @@
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ScanControl.h"
+#include "core/fs/WalkSupervisor.h"
 #include "support/FixtureTree.h"
 #include "support/PrivateMount.h"
+#include "support/SteppingClock.h"
 #include "support/UnprivilegedChild.h"
 
 namespace qm {
@@ -31,11 +33,23 @@ using namespace std::chrono_literals;
 using testing::failDirectoryReads;
 using testing::FixtureTree;
 using testing::PrivateMount;
+using testing::SteppingClock;
 using testing::UnprivilegedChild;
 
 MeasurementResult measured(const std::string& path, const MeasureOptions& options = MeasureOptions::standard(),
                            std::vector<std::string> excluding = {}, const ScanControl* control = nullptr) {
     return DirectoryMeasurer().measure(path, options, control, nullptr, std::move(excluding), true);
+}
+
+// The walk measure() supervises, under a watchdog reading `watchdog`'s clock.
+MeasurementResult measuredWatched(const std::string& path, const MeasureOptions& options, const ScanControl& control,
+                                  const WalkWatchdog& watchdog) {
+    auto job = std::make_shared<WalkJob>(control.signal());
+    const Timestamp startedAt = std::chrono::system_clock::now();
+    auto body = [job, path, options, startedAt] {
+        return DirectoryMeasurer().walk(path, options, *job, nullptr, {}, true, startedAt);
+    };
+    return WalkSupervisor::run(job, options, startedAt, body, {}, watchdog);
 }
 
 MeasureOptions withLimits(std::optional<std::int64_t> maxDepth, std::optional<std::int64_t> maxEntries) {
@@ -434,8 +448,11 @@ TEST(DirectoryWalk, CancelDuringAWalkEndsItWithTheCancellationError) {
     for (int index = 0; index < 5; ++index) tree.file("root/f" + std::to_string(index), 1);
     ScanControl control;
     control.pause();
-    auto walking = std::async(std::launch::async, [&] { return measured(root, checkingEveryEntry(), {}, &control); });
-    EXPECT_EQ(walking.wait_for(200ms), std::future_status::timeout);
+    const SteppingClock clock(100ms);
+    auto walking = std::async(std::launch::async,
+                              [&] { return measuredWatched(root, checkingEveryEntry(), control, clock.watchdog()); });
+    ASSERT_TRUE(clock.awaitLooks(3));
+    EXPECT_EQ(walking.wait_for(0s), std::future_status::timeout);
     control.cancel();
     EXPECT_THROW(walking.get(), CancellationError);
 }
@@ -445,13 +462,16 @@ TEST(DirectoryWalk, APauseLongerThanTheStallTimeOutIsNoStall) {
     const std::string root = tree.folder("root");
     for (int index = 0; index < 5; ++index) tree.file("root/f" + std::to_string(index), 1);
     MeasureOptions options = checkingEveryEntry();
-    // Long enough for the walk thread, behind other work at utility priority, to report its next
-    // entry after the resume even on one busy core.
     options.stallTimeout = 1;
     ScanControl control;
     control.pause();
-    auto walking = std::async(std::launch::async, [&] { return measured(root, options, {}, &control); });
-    EXPECT_EQ(walking.wait_for(1500ms), std::future_status::timeout);
+    SteppingClock clock(100ms);
+    auto walking = std::async(std::launch::async, [&] { return measuredWatched(root, options, control, clock.watchdog()); });
+    // Half as long again as the time-out passes in the pause; then time stands still, so the
+    // resumed walk, however slow its thread, answers before any further time-out.
+    ASSERT_TRUE(clock.awaitLooks(16));
+    clock.stop();
+    EXPECT_EQ(walking.wait_for(0s), std::future_status::timeout);
     control.resume();
     const auto result = walking.get();
     EXPECT_FALSE(result.wasTruncated);

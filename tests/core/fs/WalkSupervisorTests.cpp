@@ -20,6 +20,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ScanControl.h"
 #include "core/fs/WalkSupervisor.h"
+#include "support/SteppingClock.h"
 
 namespace qm {
 namespace {
@@ -27,6 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using WalkSupervisor::StuckCounter;
+using testing::SteppingClock;
 
 // Stands in for a file-system call that does not return until the test lets it.
 class Blocker {
@@ -125,13 +127,13 @@ TEST_F(WalkSupervision, GivesUpAWalkWithoutProgressWithWhatWasReported) {
     soFar.logical = ByteCount{1000};
     job->report(soFar, 2);
     auto blocker = newBlocker();
+    const SteppingClock clock(100ms);
 
-    const auto began = Clock::now();
-    const auto result = WalkSupervisor::run(job, withStallTimeout(0.3), startedAt_, blockingBody(blocker, job));
-    const auto waited = Clock::now() - began;
+    const auto result =
+        WalkSupervisor::run(job, withStallTimeout(0.3), startedAt_, blockingBody(blocker, job), {}, clock.watchdog());
 
-    EXPECT_GE(waited, 300ms);
-    EXPECT_LT(waited, 2s);
+    // Read first at 100 ms; the first look more than 300 ms later gives it up.
+    EXPECT_EQ(clock.elapsed(), 500ms);
     EXPECT_EQ(result.size.basis, SizeBasis::partial);
     EXPECT_EQ(result.size.fileCount, 3);
     EXPECT_EQ(result.size.logical, ByteCount{1000});
@@ -166,14 +168,19 @@ TEST(WalkSupervisorStalledResult, CarriesTheWholeSecondsOfTheTimeOut) {
 
 TEST_F(WalkSupervision, KeepsAWalkThatMakesProgress) {
     auto job = std::make_shared<WalkJob>();
-    auto steady = [job] {
-        for (int step = 0; step < 16; ++step) {
-            std::this_thread::sleep_for(50ms);
-            job->heartbeat();
-        }
+    auto blocker = newBlocker();
+    // The walk moves on every second look, 200 ms apart; after 2 s it answers.
+    SteppingClock clock(100ms);
+    clock.onLook([job, blocker](int looks) {
+        if (looks % 2 == 0) job->heartbeat();
+        if (looks == 20) blocker->release();
+    });
+    auto steady = [blocker] {
+        blocker->block();
         return bodyResult();
     };
-    EXPECT_EQ(WalkSupervisor::run(job, withStallTimeout(0.3), startedAt_, steady), bodyResult());
+    EXPECT_EQ(WalkSupervisor::run(job, withStallTimeout(0.3), startedAt_, steady, {}, clock.watchdog()), bodyResult());
+    EXPECT_GE(clock.elapsed(), 2s);
 }
 
 TEST_F(WalkSupervision, APauseLongerThanTheStallTimeOutIsNoStall) {
@@ -184,29 +191,38 @@ TEST_F(WalkSupervision, APauseLongerThanTheStallTimeOutIsNoStall) {
         job->checkpoint();
         return bodyResult();
     };
+    SteppingClock clock(100ms);
     auto running = std::async(std::launch::async, [&] {
-        return WalkSupervisor::run(job, withStallTimeout(0.2), startedAt_, pausedAtCheckpoint);
+        return WalkSupervisor::run(job, withStallTimeout(0.2), startedAt_, pausedAtCheckpoint, {}, clock.watchdog());
     });
-    EXPECT_EQ(running.wait_for(800ms), std::future_status::timeout);
+    // Four times the time-out passes in the pause; then time stands still, so the resumed walk
+    // answers before any further time-out.
+    ASSERT_TRUE(clock.awaitLooks(8));
+    clock.stop();
+    EXPECT_EQ(running.wait_for(0s), std::future_status::timeout);
     control.resume();
     EXPECT_EQ(running.get(), bodyResult());
 }
 
 TEST_F(WalkSupervision, CancellingTheCallerStopsTheWalkAtItsNextCheckpoint) {
     auto job = std::make_shared<WalkJob>();
-    auto checking = [job] {
-        for (int step = 0; step < 500; ++step) {
-            job->checkpoint();
-            std::this_thread::sleep_for(10ms);
-        }
+    auto blocker = newBlocker();
+    auto checking = [job, blocker] {
+        job->checkpoint();
+        blocker->block();
+        job->checkpoint();
         return bodyResult();
     };
     std::stop_source caller;
+    const SteppingClock clock(1ms);
     auto running = std::async(std::launch::async, [&] {
-        return WalkSupervisor::run(job, withStallTimeout(60), startedAt_, checking, caller.get_token());
+        return WalkSupervisor::run(job, withStallTimeout(60), startedAt_, checking, caller.get_token(),
+                                   clock.watchdog());
     });
-    std::this_thread::sleep_for(100ms);
+    // The walk runs past its first checkpoint before the caller stops it.
+    ASSERT_TRUE(blocker->awaitBlocked(1));
     caller.request_stop();
+    blocker->release();
     EXPECT_THROW(running.get(), CancellationError);
 }
 
@@ -218,10 +234,12 @@ TEST_F(WalkSupervision, CancellingTheScanReachesAPausedWalk) {
         job->checkpoint();
         return bodyResult();
     };
+    const SteppingClock clock(100ms);
     auto running = std::async(std::launch::async, [&] {
-        return WalkSupervisor::run(job, withStallTimeout(60), startedAt_, pausedAtCheckpoint);
+        return WalkSupervisor::run(job, withStallTimeout(60), startedAt_, pausedAtCheckpoint, {}, clock.watchdog());
     });
-    EXPECT_EQ(running.wait_for(200ms), std::future_status::timeout);
+    ASSERT_TRUE(clock.awaitLooks(3));
+    EXPECT_EQ(running.wait_for(0s), std::future_status::timeout);
     control.cancel();
     EXPECT_THROW(running.get(), CancellationError);
 }
@@ -231,18 +249,24 @@ TEST_F(WalkSupervision, FourStuckWalksMakeNewWalksAnswerAtOnceUntilOneEnds) {
     for (int walk = 0; walk < WalkSupervisor::stuckLimit; ++walk) {
         auto job = std::make_shared<WalkJob>();
         auto blocker = stuck.emplace_back(newBlocker());
-        const auto result = WalkSupervisor::run(job, withStallTimeout(0), startedAt_, blockingBody(blocker, job));
+        const SteppingClock clock(100ms);
+        const auto result =
+            WalkSupervisor::run(job, withStallTimeout(0), startedAt_, blockingBody(blocker, job), {}, clock.watchdog());
         EXPECT_TRUE(result.wasTruncated);
     }
     EXPECT_EQ(StuckCounter::shared().count(), 4);
 
     std::atomic<bool> ran = false;
-    const auto began = Clock::now();
-    const auto refused = WalkSupervisor::run(std::make_shared<WalkJob>(), withStallTimeout(60), startedAt_, [&] {
-        ran = true;
-        return bodyResult();
-    });
-    EXPECT_LT(Clock::now() - began, 50ms);
+    const SteppingClock unwatched(100ms);
+    const auto refused = WalkSupervisor::run(
+        std::make_shared<WalkJob>(), withStallTimeout(60), startedAt_,
+        [&] {
+            ran = true;
+            return bodyResult();
+        },
+        {}, unwatched.watchdog());
+    // Answered at once: no walk, and no watchdog looking at one.
+    EXPECT_EQ(unwatched.looks(), 0);
     EXPECT_FALSE(ran);
     EXPECT_EQ(refused.inspection.gaps, std::vector<InspectionGap>{{InspectionGap::Stalled{60}}});
 
