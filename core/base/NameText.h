@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -24,5 +25,15 @@ std::string bundleStem(std::string_view name);
 
 // Every character is an ASCII letter or digit (true for empty text).
 bool isASCIIAlphanumeric(std::string_view text);
+
+// The text with every occurrence of `from` (not empty) replaced by `to`, left to right; a
+// replacement is never searched again.
+std::string replacingAll(std::string_view text, std::string_view from, std::string_view to);
+
+// The pieces between the separators, empty pieces dropped ("..a..b." gives "a", "b").
+std::vector<std::string> nonEmptyPieces(std::string_view text, char separator);
+
+// The parts with the separator between each two.
+std::string joinedText(const std::vector<std::string>& parts, std::string_view separator);
 
 }  // namespace qm

@@ -2,12 +2,14 @@
 
 #include "core/providers/browser/BrowserCacheProvider.h"
 #include "core/providers/docker/DockerProvider.h"
+#include "core/providers/simulator/SimulatorProvider.h"
 
 namespace qm::ProviderRegistry {
 
 std::vector<std::shared_ptr<const CandidateProvider>> defaultProviders() {
     // Sources join in registry order as they are built (LargeLocationProvider with topCount 30).
-    return {std::make_shared<BrowserCacheProvider>(), std::make_shared<DockerProvider>()};
+    return {std::make_shared<BrowserCacheProvider>(), std::make_shared<DockerProvider>(),
+            std::make_shared<SimulatorProvider>()};
 }
 
 }  // namespace qm::ProviderRegistry
