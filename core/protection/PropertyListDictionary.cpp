@@ -24,4 +24,23 @@ std::optional<std::string> PropertyListDictionary::text(const char* key) const {
     return std::string(value, length);
 }
 
+std::optional<bool> PropertyListDictionary::boolean(const char* key) const {
+    const plist_t node = ::plist_dict_get_item(static_cast<plist_t>(root_.get()), key);
+    if (node == nullptr || ::plist_get_node_type(node) != PLIST_BOOLEAN) return std::nullopt;
+    std::uint8_t value = 0;
+    ::plist_get_bool_val(node, &value);
+    return value != 0;
+}
+
+std::optional<Timestamp> PropertyListDictionary::date(const char* key) const {
+    const plist_t node = ::plist_dict_get_item(static_cast<plist_t>(root_.get()), key);
+    if (node == nullptr || ::plist_get_node_type(node) != PLIST_DATE) return std::nullopt;
+    std::int32_t seconds = 0;
+    std::int32_t microseconds = 0;
+    ::plist_get_date_val(node, &seconds, &microseconds);
+    // Property-list dates count from 2001-01-01 00:00:00 UTC.
+    constexpr std::chrono::seconds referenceDate{978'307'200};
+    return Timestamp(referenceDate + std::chrono::seconds(seconds) + std::chrono::microseconds(microseconds));
+}
+
 }  // namespace qm

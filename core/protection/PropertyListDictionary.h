@@ -6,10 +6,12 @@
 #include <span>
 #include <string>
 
+#include "core/base/Timestamp.h"
+
 namespace qm {
 
 // The top-level dictionary of a property list (XML or binary), parsed by libplist and freed with
-// the object. Only text values are read from it.
+// the object. Texts, booleans and dates are read from it.
 class PropertyListDictionary {
 public:
     // None when the bytes do not parse or the top level is not a dictionary.
@@ -17,6 +19,10 @@ public:
 
     // The value for the key when it is text; none otherwise.
     std::optional<std::string> text(const char* key) const;
+    // The value for the key when it is a boolean; none otherwise.
+    std::optional<bool> boolean(const char* key) const;
+    // The value for the key when it is a date; none otherwise.
+    std::optional<Timestamp> date(const char* key) const;
 
 private:
     struct Free {

@@ -1,6 +1,7 @@
 #include "core/providers/DefaultProviders.h"
 
 #include "core/providers/browser/BrowserCacheProvider.h"
+#include "core/providers/backup/DeviceBackupProvider.h"
 #include "core/providers/development/DevelopmentCacheProvider.h"
 #include "core/providers/docker/DockerProvider.h"
 #include "core/providers/simulator/SimulatorProvider.h"
@@ -10,7 +11,8 @@ namespace qm::ProviderRegistry {
 std::vector<std::shared_ptr<const CandidateProvider>> defaultProviders() {
     // Sources join in registry order as they are built (LargeLocationProvider with topCount 30).
     return {std::make_shared<BrowserCacheProvider>(), std::make_shared<DevelopmentCacheProvider>(),
-            std::make_shared<DockerProvider>(), std::make_shared<SimulatorProvider>()};
+            std::make_shared<DockerProvider>(), std::make_shared<SimulatorProvider>(),
+            std::make_shared<DeviceBackupProvider>()};
 }
 
 }  // namespace qm::ProviderRegistry
