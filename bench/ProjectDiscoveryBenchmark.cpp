@@ -1,0 +1,85 @@
+// Project discovery as a scan runs it: the project source walks a home-like tree as its one
+// project root, recognises the projects and has every generated folder measured and inspected
+// by the candidate factory, with the music-production profile for that home and the system's
+// process table. Then `du -s` of the same tree, and the ratio of the two (goal: at most 1.5).
+//   bench-project-discovery [--small] [work folder] [files]  (a new tree of 100,000 file entries)
+//   bench-project-discovery scan TREE  (the scan alone over a tree, to time the whole process)
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "BenchmarkArguments.h"
+#include "BenchmarkSupport.h"
+#include "WorkFolder.h"
+#include "core/protection/MusicProductionProfile.h"
+#include "core/protection/StaticAppInventory.h"
+#include "core/protection/SystemProcessInspector.h"
+#include "core/protection/ToolRunner.h"
+#include "core/providers/project/ProjectEnvironmentProvider.h"
+#include "core/scan/ScanContext.h"
+
+namespace {
+
+qm::ScanContext contextFor(const std::string& home) {
+    using namespace qm;
+    ScanScope scope;
+    scope.projectRoots = {home};
+    return ScanContext(ScanContextFields{
+        .user = UserIdentity{static_cast<std::uint32_t>(::getuid()), static_cast<std::uint32_t>(::getgid()), "bench",
+                             home, false},
+        .scope = std::move(scope),
+        .protection = ProtectionEngine(MusicProductionProfile::profile(home), {}, home),
+        .control = std::make_shared<ScanControl>(),
+        .tools = std::make_shared<ToolRunner>(),
+        .processes = std::make_shared<SystemProcessInspector>(),
+        .apps = std::make_shared<StaticAppInventory>(std::vector<InstalledApp>{}),
+        .measurer = DirectoryMeasurer{},
+        .ioBudget = std::make_shared<AsyncSemaphore>(2),
+        .now = [] { return std::chrono::system_clock::now(); },
+        .hashCache = nullptr,
+        .privileged = nullptr,
+        .policy = {},
+        .grantedRoots = std::nullopt,
+        .advancedReviewControl = nullptr,
+        .pluginLocations = std::nullopt,
+        .cleanupRules = nullptr,
+        .pluginRules = nullptr,
+    });
+}
+
+}  // namespace
+
+// The scan over the tree; prints what it found and gives its seconds.
+double scan(const std::string& tree) {
+    const qm::ScanContext context = contextFor(tree);
+    std::size_t candidates = 0;
+    const double seconds = qm::bench::secondsOf([&] {
+        qm::ProjectEnvironmentProvider().scan(context, [&candidates](qm::ScanEvent event) {
+            candidates += std::holds_alternative<qm::ScanEvent::Candidate>(event.value) ? 1 : 0;
+        });
+    });
+    std::printf("candidates     %zu\n", candidates);
+    std::printf("scan           %.3f s\n", seconds);
+    return seconds;
+}
+
+int main(int argc, char** argv) {
+    using namespace qm;
+    const auto arguments = bench::BenchmarkArguments::parse(argc, argv);
+    if (arguments.at(0, "") == "scan") {
+        scan(arguments.at(1, "."));
+        return 0;
+    }
+    const bench::WorkFolder work(arguments.workParent());
+    const std::string tree = work.path() + "/home";
+    const std::string files = arguments.at(1, arguments.small ? "2000" : "100000");
+    bench::run({"python3", QUILLMOOR_MAKE_TREE, tree, "--files", files});
+    bench::run({"du", "-s", tree});  // warms the cache for both
+    const double scanSeconds = scan(tree);
+    const double duSeconds = bench::secondsOf([&] { bench::run({"du", "-s", tree}); });
+    std::printf("du -s          %.3f s\n", duSeconds);
+    std::printf("ratio          %.2f (goal: at most 1.50)\n", scanSeconds / duSeconds);
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "core/providers/project/ProjectEnvironmentProvider.h"
+
+#include "core/base/NameText.h"
+#include "core/fs/DirectoryMeasurer.h"
+#include "core/fs/FileIdentityReading.h"
+#include "core/fs/FileSystemError.h"
+#include "core/fs/ListDirectory.h"
+#include "core/fs/PathPolicy.h"
+#include "core/scan/ProviderRegistry.h"
+#include "core/scan/ScanContext.h"
+
+namespace qm {
+
+namespace {
+
+// Whether the walk may go down into the listed entry: a real folder on the root's volume that
+// is no dependency tree, build output, bundle or other folder the walk keeps out of.
+bool isEntered(const MeasuredEntry& entry, std::int64_t rootDevice) {
+    using Provider = ProjectEnvironmentProvider;
+    if (entry.identity.fileType != FileType::directory || entry.identity.device != rootDevice) return false;
+    const std::string_view name = lastPathComponent(entry.path);
+    if (Provider::skippedFolderNames().contains(name) || Provider::environmentFolderNames().contains(name) ||
+        Provider::buildOutputNames().contains(name) || Provider::toolCacheNames().contains(name) ||
+        name.starts_with(".build-venv")) {
+        return false;
+    }
+    return !DirectoryMeasurer::isPackagePath(entry.path);
+}
+
+}  // namespace
+
+ProviderDescriptor ProjectEnvironmentProvider::descriptor() const {
+    return ProviderRegistry::descriptor(providerID).value();
+}
+
+void ProjectEnvironmentProvider::scan(const ScanContext& context, const Emit& emit) const {
+    for (const std::string& root : context.scope.projectRoots) {
+        const auto identity = lstatIdentityIfPresent(context.expand(root));
+        if (!identity) continue;
+        walk(context.expand(root), 0, identity->device, context, emit);
+    }
+}
+
+void ProjectEnvironmentProvider::walk(const std::string& path, int depth, std::int64_t rootDevice,
+                                      const ScanContext& context, const Emit& emit) const {
+    if (depth > deepestListedDepth) return;
+    const auto normalized = PathPolicy::normalized(context.expand(path));
+    if (!normalized || context.isExcludedFromScan(*normalized)) return;
+    context.control->checkpoint();
+    std::vector<MeasuredEntry> listing;
+    try {
+        listing = listDirectory(*normalized);
+    } catch (const FileSystemError&) {
+        return;
+    }
+    const bool isProject = std::any_of(listing.begin(), listing.end(), [](const MeasuredEntry& entry) {
+        return projectMarkers().contains(lastPathComponent(entry.path));
+    });
+    if (isProject) {
+        if (context.protection.evaluate(*normalized).isProtected) return;
+        scanProject(*normalized, listing, context, emit);
+    }
+    for (const MeasuredEntry& entry : listing) {
+        if (isEntered(entry, rootDevice)) walk(entry.path, depth + 1, rootDevice, context, emit);
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,168 @@
+#include <optional>
+
+#include "core/base/NameText.h"
+#include "core/catalog/L.h"
+#include "core/fs/FileSystemError.h"
+#include "core/fs/ListDirectory.h"
+#include "core/providers/project/ProjectEnvironmentProvider.h"
+#include "core/scan/CandidateFactory.h"
+
+namespace qm {
+
+namespace {
+
+namespace project = L::core::project;
+constexpr std::size_t namedArtifacts = 3;
+
+enum class Kind { pythonEnvironment, direnvEnvironment, buildOutput, toolCache, nodePackages };
+
+struct Decision {
+    Kind kind;
+    std::optional<LocalizedMessage> marker;  // build output only
+};
+
+// The first kind the top-level folder is a candidate of, or none.
+std::optional<Decision> decide(const std::string& folder, const std::string& name,
+                               const std::set<std::string>& projectNames, const ScanContext& context) {
+    using Provider = ProjectEnvironmentProvider;
+    const bool venvName = Provider::environmentFolderNames().contains(name) || name.starts_with(".build-venv") ||
+                          name.starts_with("venv") || name.starts_with(".venv");
+    if (venvName && context.exists(folder + "/pyvenv.cfg")) return Decision{Kind::pythonEnvironment, std::nullopt};
+    if (name == ".direnv") return Decision{Kind::direnvEnvironment, std::nullopt};
+    if (Provider::buildOutputNames().contains(name)) {
+        auto marker = Provider::generatedFolderEvidence(folder, name, projectNames, context);
+        if (!marker) return std::nullopt;
+        return Decision{Kind::buildOutput, std::move(marker)};
+    }
+    if (name == "Pods" && !context.exists(folder + "/Manifest.lock")) return std::nullopt;
+    if (name == ".cache" && !Provider::hasCacheDirTag(context.expand(folder)) && !context.exists(folder + "/clangd")) {
+        return std::nullopt;
+    }
+    if (Provider::toolCacheNames().contains(name)) return Decision{Kind::toolCache, std::nullopt};
+    if (name == "node_modules") return Decision{Kind::nodePackages, std::nullopt};
+    return std::nullopt;
+}
+
+CandidateFactory::PathSpec kindSpec(Kind kind, const std::string& name, const std::string& projectName) {
+    CandidateFactory::PathSpec spec;
+    spec.itemClass = ItemClass::reviewFirst;
+    spec.priority = Priority::checkDependencies;
+    spec.consequence = project::consequenceEnvironment();
+    switch (kind) {
+        case Kind::pythonEnvironment:
+            spec.name = project::venvName(name);
+            spec.summary = project::venvSummary(projectName);
+            spec.recreatability = {Recreatability::Rebuild{project::venvRecreate()}};
+            spec.contentRole = ContentRole::dependencyTree;
+            break;
+        case Kind::direnvEnvironment:
+            spec.name = project::direnvName(name);
+            spec.summary = project::direnvSummary(projectName);
+            spec.recreatability = {Recreatability::Rebuild{project::direnvRecreate()}};
+            spec.contentRole = ContentRole::dependencyTree;
+            break;
+        case Kind::buildOutput:
+            spec.name = project::buildOutputName(name);
+            spec.summary = project::buildOutputSummary(projectName);
+            spec.recreatability = {Recreatability::Rebuild{project::buildOutputRecreate()}};
+            spec.consequence = project::consequenceBuildOutput();
+            spec.contentRole = ContentRole::buildOutput;
+            break;
+        case Kind::toolCache: {
+            spec.name = project::toolCacheName(name);
+            spec.summary = project::toolCacheSummary(projectName);
+            spec.recreatability = {Recreatability::Rebuild{project::toolCacheRecreate()}};
+            spec.itemClass = ItemClass::recreatable;
+            spec.priority = Priority::reviewFirst;
+            const auto& roles = ProjectEnvironmentProvider::toolCacheRoles();
+            const auto role = roles.find(name);
+            spec.contentRole = role == roles.end() ? ContentRole::generic : role->second;
+            break;
+        }
+        case Kind::nodePackages:
+            spec.name = LocalizedMessage::verbatim("node_modules");
+            spec.summary = project::nodeModulesSummary(projectName);
+            spec.recreatability = {Recreatability::Rebuild{project::nodeModulesRecreate()}};
+            spec.contentRole = ContentRole::dependencyTree;
+            break;
+    }
+    return spec;
+}
+
+RuleID ruleOf(Kind kind) {
+    switch (kind) {
+        case Kind::pythonEnvironment:
+        case Kind::direnvEnvironment:
+            return RuleID("D1");
+        case Kind::buildOutput:
+            return RuleID("D2");
+        case Kind::toolCache:
+            return RuleID("D3");
+        case Kind::nodePackages:
+            break;
+    }
+    return RuleID("D4");
+}
+
+}  // namespace
+
+std::vector<std::string> ProjectEnvironmentProvider::releaseArtifacts(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : folderEntryNames(folder)) {
+        const std::string_view extension = nameExtension(name);
+        if (!extension.empty() && releaseArtifactExtensions().contains(extension)) names.push_back(name);
+    }
+    return names;
+}
+
+void ProjectEnvironmentProvider::scanProject(const std::string& projectPath, const std::vector<MeasuredEntry>& listing,
+                                             const ScanContext& context, const Emit& emit) const {
+    const std::string projectName(lastPathComponent(projectPath));
+    std::set<std::string> projectNames;
+    for (const auto& entry : listing) projectNames.emplace(lastPathComponent(entry.path));
+
+    for (const MeasuredEntry& entry : listing) {
+        if (entry.identity.fileType != FileType::directory) continue;
+        const std::string name(lastPathComponent(entry.path));
+        const auto decision = decide(entry.path, name, projectNames, context);
+        if (!decision) continue;
+        context.control->checkpoint();
+
+        CandidateFactory::PathSpec spec = kindSpec(decision->kind, name, projectName);
+        spec.evidence.push_back({project::evidenceGeneratedFolder(), LocalizedMessage::verbatim(context.display(projectPath)),
+                                 {EvidenceSource::Rule{}}, Confidence::high, ruleOf(decision->kind)});
+        if (decision->marker) {
+            spec.evidence.push_back({project::evidenceWrittenByBuildTool(), decision->marker,
+                                     {EvidenceSource::Filesystem{}}, Confidence::high, RuleID("D2")});
+        }
+        const auto inside = context.processes->processesExecutableWithin(context.expand(entry.path));
+        if (!inside.empty()) {
+            const RunningProcess& first = inside.front();
+            std::optional<LocalizedMessage> detail;
+            if (first.executablePath) detail = LocalizedMessage::verbatim(*first.executablePath);
+            spec.evidence.push_back({L::core::dev::evidenceProcessRunningFromFolder(), detail,
+                                     {EvidenceSource::Process{}}, Confidence::high, std::nullopt});
+            spec.restrictions.push_back(
+                {Restriction::Dependency{project::restrictionProcessRunning(first.name, std::to_string(first.pid))}});
+        }
+        const std::vector<std::string> artifacts = releaseArtifacts(context.expand(entry.path));
+        if (!artifacts.empty()) {
+            const std::vector<std::string> shown(
+                artifacts.begin(), artifacts.begin() + static_cast<std::ptrdiff_t>(std::min(artifacts.size(), namedArtifacts)));
+            spec.restrictions.push_back({Restriction::ManualReview{project::restrictionReleaseArtifacts(
+                joinedText(shown, ", "), static_cast<std::int64_t>(artifacts.size()))}});
+        }
+        if (spec.itemClass == ItemClass::reviewFirst) spec.uncertainty = {project::uncertaintyPinnedEnvironment()};
+        spec.provider = providerID;
+        spec.group = projectName;
+        spec.path = entry.path;
+        spec.owner = LocalizedMessage::verbatim(projectName);
+        spec.requiredPermission = Permission::none;
+        spec.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
+        if (auto candidate = CandidateFactory::makePathCandidate(spec, context)) {
+            emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
+        }
+    }
+}
+
+}  // namespace qm
