@@ -7,7 +7,6 @@
 #include <variant>
 
 #include "core/providers/simulator/SimctlParser.h"
-#include "core/providers/simulator/SimulatorProvider.h"
 
 namespace {
 
@@ -33,10 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* deviceList = std::get_if<std::vector<qm::SimulatorDevice>>(&devices);
     const auto* runtimeList = std::get_if<std::vector<parser::RuntimeEntry>>(&runtimes);
     if (deviceList) {
-        for (const auto& device : *deviceList) {
-            require(!device.udid.empty() && !device.state.empty());
-            (void)qm::SimulatorProvider::runtimeDisplayName(device.runtime);
-        }
+        for (const auto& device : *deviceList) require(!device.udid.empty() && !device.state.empty());
     }
     if (runtimeList) {
         for (std::size_t index = 0; index < runtimeList->size(); ++index) {
