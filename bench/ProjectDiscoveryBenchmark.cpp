@@ -4,8 +4,6 @@
 // process table. Then `du -s` of the same tree, and the ratio of the two (goal: at most 1.5).
 //   bench-project-discovery [--small] [work folder] [files]  (a new tree of 100,000 file entries)
 //   bench-project-discovery scan TREE  (the scan alone over a tree, to time the whole process)
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,43 +11,22 @@
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
 #include "WorkFolder.h"
-#include "core/protection/MusicProductionProfile.h"
-#include "core/protection/StaticAppInventory.h"
 #include "core/protection/SystemProcessInspector.h"
-#include "core/protection/ToolRunner.h"
 #include "core/providers/project/ProjectEnvironmentProvider.h"
 #include "core/scan/ScanContext.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace {
 
+// The tests' context for a fixture home, with the system's process table and clock.
 qm::ScanContext contextFor(const std::string& home) {
-    using namespace qm;
-    ScanScope scope;
+    qm::ScanScope scope;
     scope.projectRoots = {home};
-    return ScanContext(ScanContextFields{
-        .user = UserIdentity{static_cast<std::uint32_t>(::getuid()), static_cast<std::uint32_t>(::getgid()), "bench",
-                             home, false},
-        .scope = std::move(scope),
-        .protection = ProtectionEngine(MusicProductionProfile::profile(home), {}, home),
-        .control = std::make_shared<ScanControl>(),
-        .tools = std::make_shared<ToolRunner>(),
-        .processes = std::make_shared<SystemProcessInspector>(),
-        .apps = std::make_shared<StaticAppInventory>(std::vector<InstalledApp>{}),
-        .measurer = DirectoryMeasurer{},
-        .ioBudget = std::make_shared<AsyncSemaphore>(2),
-        .now = [] { return std::chrono::system_clock::now(); },
-        .hashCache = nullptr,
-        .privileged = nullptr,
-        .policy = {},
-        .grantedRoots = std::nullopt,
-        .advancedReviewControl = nullptr,
-        .pluginLocations = std::nullopt,
-        .cleanupRules = nullptr,
-        .pluginRules = nullptr,
-    });
+    qm::ScanContextFields fields = qm::testing::contextFields(home, std::move(scope));
+    fields.processes = std::make_shared<qm::SystemProcessInspector>();
+    fields.now = [] { return std::chrono::system_clock::now(); };
+    return qm::ScanContext(std::move(fields));
 }
-
-}  // namespace
 
 // The scan over the tree; prints what it found and gives its seconds.
 double scan(const std::string& tree) {
@@ -64,6 +41,8 @@ double scan(const std::string& tree) {
     std::printf("scan           %.3f s\n", seconds);
     return seconds;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace qm;
