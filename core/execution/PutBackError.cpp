@@ -1,0 +1,23 @@
+#include "core/execution/PutBackError.h"
+
+#include <type_traits>
+
+#include "core/catalog/L.h"
+
+namespace qm {
+
+PutBackError::PutBackError(Case value) : value_(std::move(value)), description_(message().english) {}
+
+LocalizedMessage PutBackError::message() const {
+    return std::visit(
+        []<class C>(const C& error) -> LocalizedMessage {
+            if constexpr (std::is_same_v<C, NotReady>) {
+                return LocalizedMessage::verbatim("Not put back: " + error.state.explanation().english);
+            }
+            if constexpr (std::is_same_v<C, OutsideAllowedRoots>) return L::putBack::errorOutsideAllowedRoots(error.path);
+            if constexpr (std::is_same_v<C, FileSystem>) return L::putBack::errorFileSystem(error.error.message());
+        },
+        value_);
+}
+
+}  // namespace qm
