@@ -84,4 +84,24 @@ bool standsAsWord(std::string_view text, std::size_t index, std::size_t length) 
     return !letterOrNumberBefore(text, index) && !letterOrNumberAt(text, index + length);
 }
 
+std::string trimmed(std::string_view text) {
+    auto start = static_cast<int32_t>(0);
+    auto end = static_cast<int32_t>(text.size());
+    while (start < end) {
+        auto next = start;
+        UChar32 character = 0;
+        U8_NEXT(bytes(text), next, end, character);
+        if (character < 0 || !u_isUWhiteSpace(character)) break;
+        start = next;
+    }
+    while (end > start) {
+        auto previous = end;
+        UChar32 character = 0;
+        U8_PREV(bytes(text), start, previous, character);
+        if (character < 0 || !u_isUWhiteSpace(character)) break;
+        end = previous;
+    }
+    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
 }  // namespace qm

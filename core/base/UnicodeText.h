@@ -34,4 +34,7 @@ bool letterOrNumberAt(std::string_view text, std::size_t index);
 // before them nor the one after them is a letter or number.
 bool standsAsWord(std::string_view text, std::size_t index, std::size_t length);
 
+// The text without the white space and line breaks (Unicode White_Space) at its start and end.
+std::string trimmed(std::string_view text);
+
 }  // namespace qm

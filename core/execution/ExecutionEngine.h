@@ -24,8 +24,11 @@
 #include "core/execution/PlanCleanupRules.h"
 #include "core/execution/PlanPluginRules.h"
 #include "core/execution/PluginBundleRechecking.h"
-#include "core/execution/ToolItemRoutines.h"
+#include "core/execution/SimctlParsing.h"
 #include "core/fs/FreeSpaceMetering.h"
+#include "core/fs/ToolPath.h"
+#include "core/fs/ToolResult.h"
+#include "core/fs/ToolRunning.h"
 #include "core/model/ContentInspection.h"
 #include "core/model/FileIdentity.h"
 #include "core/model/Json.h"
@@ -61,7 +64,7 @@ public:
         std::shared_ptr<const ProcessInspecting> processes;
         std::shared_ptr<const FreeSpaceMetering> freeSpace;
         std::shared_ptr<ExecutionJournal> journal;  // null: no journal lines
-        std::shared_ptr<ToolItemRoutines> toolItems;
+        std::shared_ptr<ToolRunning> tools;  // runs docker and simctl for Docker and simulator items
         std::shared_ptr<const PlanPluginRules> pluginRules = std::make_shared<NoPlanPluginRules>();
         std::shared_ptr<const PluginBundleRechecking> pluginRechecks = std::make_shared<NoPluginBundleRechecking>();
         std::shared_ptr<const PlanCleanupRules> cleanupRules = std::make_shared<NoPlanCleanupRules>();
@@ -73,6 +76,10 @@ public:
             checkPrecondition;
         Clock clock;    // wall-clock time of results, reports and the quit deadline
         Sleeper sleep;  // the pause between looks at owners asked to quit
+        // Where the tools are looked for: the fixed locations, or a test's fakes.
+        std::vector<ToolPath> dockerCandidates = ToolPath::dockerCandidates();
+        ToolPath xcrun = ToolPath::xcrun;
+        std::shared_ptr<const SimctlParsing> simctl = nullptr;  // null: simulator items are refused unread
     };
 
     static constexpr std::chrono::milliseconds ownerPollInterval{250};
@@ -136,6 +143,15 @@ public:
     std::optional<LocalizedMessage> checkPluginReview(const PlanItem& item, const PlanPluginRules::Target& target,
                                                       const ExecutionOptions& options) const;
 
+    // A Docker object, re-identified through the docker tool and removed only while Docker still
+    // reports the object reviewed, unused, unprotected and stopped. Never throws.
+    ItemOutcome removeDockerObject(const PlanItem& item, const ExecutionOptions& options);
+    // A shut-down simulator device still at the folder reviewed, with its contents unchanged and
+    // nothing running from it, deleted through simctl. Never throws.
+    ItemOutcome deleteSimulatorDevice(const PlanItem& item, const std::string& udid, const ExecutionOptions& options);
+    // A ready simulator runtime that no device needs, deleted through simctl. Never throws.
+    ItemOutcome deleteSimulatorRuntime(const PlanItem& item, const std::string& identifier, const ExecutionOptions& options);
+
     // The reason in its wrapped form: its English text followed by " Nothing was removed.".
     static LocalizedMessage wrapped(const LocalizedMessage& reason);
     // Whether the path lies inside one of the roots, compared as text once both are folded.
@@ -163,6 +179,19 @@ public:
                                                          const std::map<std::string, std::string>& labels);
 
 private:
+    using ToolRun = std::function<ToolResult(const std::vector<std::string>&, double)>;
+    // A question to Docker that could not be answered; the item fails with the reason.
+    struct DockerQueryFailure {
+        LocalizedMessage reason;
+    };
+    static std::optional<ToolResult> dockerInspect(const std::string& kind, const std::string& id, const ToolRun& run);
+    std::optional<LocalizedMessage> dockerContainerRefusal(const std::string& id, const ToolRun& run) const;
+    std::optional<LocalizedMessage> dockerImageRefusal(const std::string& id, const ToolRun& run) const;
+    std::optional<LocalizedMessage> dockerVolumeRefusal(const std::string& name, const ToolRun& run) const;
+    static std::optional<LocalizedMessage> dockerBuildCacheRefusal(const std::string& id, const ToolRun& run);
+    // The live brake's reason for the item, when the live policy carries one.
+    static std::optional<LocalizedMessage> liveBrakeReason(const PlanItem& item, const ExecutionOptions& options);
+
     // The paths of a plan's path items and simulator devices, in plan order.
     static std::vector<std::string> targetsOf(const DeletionPlan& plan);
     void record(const ExecutionJournal::Record& record);

@@ -113,7 +113,8 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
             return Outcome::skipped(L::exec::reasonRunningFromInside(process->name, process->pid));
         }
         if (!options.privileged) return Outcome::skipped(L::exec::reasonHelperUnavailable());
-        return options.privileged->removePrivileged(item, path, recorded, reviewed, options.alwaysKeep);
+        return options.privileged->removePrivileged(
+            {item, path, recorded, reviewed, services_.user.uid, options.alwaysKeep, options.livePolicy});
     }
 
     const auto roots = target ? options.pluginAllowedRoots.value_or(std::vector<std::string>{})
@@ -190,12 +191,7 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
         if (!blockers.empty()) return Outcome::skipped(wrapped(blockers.front()));
         if (auto reason = checkPluginReview(item, *target, options)) return Outcome::skipped(wrapped(*reason));
     }
-    if (options.livePolicy) {
-        const auto live = options.livePolicy();
-        if (live.cleanupBrake) {
-            if (auto reason = live.cleanupBrake->reason(item.providerID)) return Outcome::skipped(wrapped(*reason));
-        }
-    }
+    if (auto reason = liveBrakeReason(item, options)) return Outcome::skipped(wrapped(*reason));
     return removeOnDisk(item, path, recorded, verified.manifest, options);
 }
 

@@ -125,6 +125,11 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
     return report;
 }
 
+std::optional<LocalizedMessage> ExecutionEngine::liveBrakeReason(const PlanItem& item, const ExecutionOptions& options) {
+    if (!options.livePolicy) return std::nullopt;
+    return brakeReason(options.livePolicy(), item.providerID);
+}
+
 ItemOutcome ExecutionEngine::executeItem(const PlanItem& item, const ExecutionOptions& options) {
     std::optional<RemovalPolicy> live;
     if (options.livePolicy) live = options.livePolicy();
@@ -135,15 +140,15 @@ ItemOutcome ExecutionEngine::executeItem(const PlanItem& item, const ExecutionOp
     const auto& kind = item.kind.value;
     if (const auto* path = std::get_if<CandidateKind::Path>(&kind)) return removePathItem(item, path->path, options);
     if (const auto* device = std::get_if<CandidateKind::SimulatorDevice>(&kind)) {
-        return services_.toolItems->deleteSimulatorDevice(item, device->udid, options);
+        return deleteSimulatorDevice(item, device->udid, options);
     }
     if (const auto* runtime = std::get_if<CandidateKind::SimulatorRuntime>(&kind)) {
-        return services_.toolItems->deleteSimulatorRuntime(item, runtime->id, options);
+        return deleteSimulatorRuntime(item, runtime->id, options);
     }
     if (std::holds_alternative<CandidateKind::Information>(kind)) {
         return ItemOutcome::skipped(L::exec::reasonInformationOnly());
     }
-    return services_.toolItems->removeDockerObject(item, options);
+    return removeDockerObject(item, options);
 }
 
 }  // namespace qm

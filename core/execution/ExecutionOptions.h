@@ -8,7 +8,7 @@
 
 #include "core/execution/AppQuitRequesting.h"
 #include "core/execution/PlanKeepContext.h"
-#include "core/execution/PrivilegedExecuting.h"
+#include "core/execution/PrivilegedRemoving.h"
 #include "core/fs/MeasureOptions.h"
 #include "core/model/RemovalPolicy.h"
 #include "core/plugins/PluginLocations.h"
@@ -20,7 +20,7 @@ struct ExecutionOptions {
     std::string trustedRoot;                         // no link is followed below it; the app passes "/"
     std::optional<std::vector<std::string>> allowedRoots;  // absent: the user's home folder
     std::shared_ptr<AppQuitRequesting> quitRequester;      // null: applications are not asked to quit
-    std::shared_ptr<PrivilegedExecuting> privileged;       // null: no helper
+    std::shared_ptr<PrivilegedRemoving> privileged;        // null: no helper
     std::string volumePathForMeasurement;            // its volume is sampled before and after the run
     std::optional<std::vector<std::string>> excludedPaths;  // absent: the cloud folders of the home
     MeasureOptions verification;                     // limits of the contents walk before removal

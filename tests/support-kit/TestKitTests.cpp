@@ -340,6 +340,33 @@ TEST(FakeTool, RecordsTheArgumentsOfEveryCall) {
     EXPECT_EQ(tool.calls(), Calls{}) << "installing again starts a new record";
 }
 
+TEST(FakeTool, AnswersCallsByTheirLeadingArguments) {
+    FixtureTree tree;
+    FakeTool tool(tree.path("bin/docker"));
+    tool.withStdout("default\n")
+        .replying({"container", "inspect"}, "{}\n")
+        .replying({"rm"}, "", 1, "Error: No such container: x\n")
+        .replying({"it's", "$HOME"}, "quoted\n")
+        .install();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out, err;
+        int exitCode;
+    } cases[] = {
+        {{"container", "inspect", "--format", "{{json .}}", "abc"}, "{}\n", "", 0},
+        {{"container"}, "default\n", "", 0},
+        {{"rm", "abc"}, "", "Error: No such container: x\n", 1},
+        {{"it's", "$HOME"}, "quoted\n", "", 0},
+        {{"image", "inspect"}, "default\n", "", 0},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runTool(tool.path(), c.arguments, tree.folder("runs"));
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+    }
+}
+
 TEST(FakeTool, SleepsBeforeAnsweringWithoutHoldingItsOutputWhenKilled) {
     FixtureTree tree;
     const fs::path slow = FakeTool(tree.path("slow")).withStdout("late\n").withDelay(300ms).install();

@@ -66,8 +66,9 @@ FakeTool& FakeTool::recordingCalls() {
     return *this;
 }
 
-FakeTool& FakeTool::replying(std::vector<std::string> leadingArguments, std::string stdoutText, int exitCode) {
-    replies_.push_back({std::move(leadingArguments), std::move(stdoutText), exitCode});
+FakeTool& FakeTool::replying(std::vector<std::string> leadingArguments, std::string stdoutText, int exitCode,
+                             std::string stderrText) {
+    replies_.push_back({std::move(leadingArguments), std::move(stdoutText), exitCode, std::move(stderrText)});
     return *this;
 }
 
@@ -89,7 +90,10 @@ const fs::path& FakeTool::install() const {
         for (std::size_t position = 0; position < reply.leadingArguments.size(); ++position) {
             script << " && [ \"${" << position + 1 << "}\" = " << shellQuoted(reply.leadingArguments[position]) << " ]";
         }
-        script << "; then /bin/cat " << shellQuoted(output) << "; exit " << reply.exitCode << "; fi\n";
+        const fs::path errors = sideFile(".reply" + std::to_string(index) + ".stderr");
+        writeFile(errors, reply.stderrText);
+        script << "; then /bin/cat " << shellQuoted(output) << "; /bin/cat " << shellQuoted(errors) << " >&2; exit "
+               << reply.exitCode << "; fi\n";
     }
     if (delay_.count() > 0) {
         char seconds[32];

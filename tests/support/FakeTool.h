@@ -29,10 +29,12 @@ public:
     FakeTool& withExitCode(int code);
     FakeTool& withDelay(std::chrono::milliseconds delay);
     FakeTool& recordingCalls();
-    // A call whose arguments begin with `leadingArguments` writes `stdoutText` and exits with
-    // `exitCode` instead (after recording it, without the delay); the first such reply added
-    // wins. A tool that answers each of its commands differently, as docker does.
-    FakeTool& replying(std::vector<std::string> leadingArguments, std::string stdoutText, int exitCode = 0);
+    // A call whose arguments begin with `leadingArguments` writes `stdoutText` (and `stderrText`
+    // to standard error) and exits with `exitCode` instead (after recording it, without the
+    // delay); the first such reply added wins. A tool that answers each of its commands
+    // differently, as docker does.
+    FakeTool& replying(std::vector<std::string> leadingArguments, std::string stdoutText, int exitCode = 0,
+                       std::string stderrText = {});
 
     // Writes the script (mode 0755) and its files, making missing parent folders, and forgets
     // the calls of an earlier install. Returns path().
@@ -49,6 +51,7 @@ private:
         std::vector<std::string> leadingArguments;
         std::string stdoutText;
         int exitCode = 0;
+        std::string stderrText;
     };
 
     std::filesystem::path sideFile(const std::string& suffix) const;

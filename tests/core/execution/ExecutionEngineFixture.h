@@ -13,6 +13,7 @@
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FreeSpaceMetering.h"
 #include "core/protection/ProcessInspecting.h"
+#include "core/protection/ToolRunner.h"
 #include "tests/support/FixtureTree.h"
 
 namespace qm::testing {
@@ -60,7 +61,7 @@ struct EngineFixture {
             processes,
             freeSpace,
             journal,
-            nullptr,
+            std::make_shared<ToolRunner>(),
             std::make_shared<NoPlanPluginRules>(),
             std::make_shared<NoPluginBundleRechecking>(),
             std::make_shared<NoPlanCleanupRules>(),
