@@ -1,6 +1,6 @@
 #include "support/FakeTool.h"
+#include "core/base/FileDescriptor.h"
 #include "support/FixtureTree.h"
-#include "support/OwnedFd.h"
 #include "support/PinnedNumberFormat.h"
 #include "support/UnprivilegedChild.h"
 
@@ -205,8 +205,8 @@ TEST(UnprivilegedChild, IsDeniedWhatOnlyRootMayOpen) {
 
     const auto outcome = UnprivilegedChild{}.run([&] {
         const auto tryRead = [](const fs::path& path) -> std::string {
-            const OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-            if (!fd.valid()) {
+            const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            if (!fd.isOpen()) {
                 return errno == EACCES ? "EACCES" : std::strerror(errno);
             }
             return readFile(path);
@@ -378,8 +378,8 @@ TEST(FakeTool, SleepsBeforeAnsweringWithoutHoldingItsOutputWhenKilled) {
     const fs::path hanging = FakeTool(tree.path("hanging")).withStdout("never\n").withDelay(30s).install();
     std::array<int, 2> ends{};
     ASSERT_EQ(::pipe2(ends.data(), O_CLOEXEC), 0);
-    const OwnedFd readEnd(ends[0]);
-    OwnedFd writeEnd(ends[1]);
+    const FileDescriptor readEnd(ends[0]);
+    FileDescriptor writeEnd(ends[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 1);

@@ -1,7 +1,7 @@
 #include "support/FixtureTree.h"
 
+#include "core/base/FileDescriptor.h"
 #include "support/ErrnoError.h"
-#include "support/OwnedFd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,9 +53,9 @@ timespec toTimespec(std::chrono::system_clock::time_point time) {
 }
 
 // Opens a new file with exactly kFileMode, or truncates an existing one; never through a link.
-OwnedFd createFile(const fs::path& path) {
-    OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
-    if (fd.valid()) {
+FileDescriptor createFile(const fs::path& path) {
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
+    if (fd.isOpen()) {
         if (::fchmod(fd.get(), kFileMode) != 0) {
             throwErrno("fchmod " + path.string());
         }
@@ -65,7 +65,7 @@ OwnedFd createFile(const fs::path& path) {
         throwErrno("create " + path.string());
     }
     fd.reset(::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid()) {
+    if (!fd.isOpen()) {
         throwErrno("open " + path.string());
     }
     return fd;
@@ -86,8 +86,8 @@ void writeAll(int fd, const char* data, std::size_t size, const fs::path& path) 
 }
 
 std::vector<std::string> entryNames(int folderFd, const std::string& what) {
-    OwnedFd listing(::dup(folderFd));
-    if (!listing.valid()) {
+    FileDescriptor listing(::dup(folderFd));
+    if (!listing.isOpen()) {
         throwErrno("dup " + what);
     }
     DirStream stream(::fdopendir(listing.get()));
@@ -134,8 +134,8 @@ void removeEntry(int parentFd, const std::string& name, dev_t device, const std:
         ::fchmodat(parentFd, name.c_str(), S_IRWXU, AT_SYMLINK_NOFOLLOW) != 0) {
         throwErrno("chmod " + what);
     }
-    const OwnedFd folder(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder.valid()) {
+    const FileDescriptor folder(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen()) {
         throwErrno("open " + what);
     }
     for (const std::string& child : entryNames(folder.get(), what)) {
@@ -147,8 +147,8 @@ void removeEntry(int parentFd, const std::string& name, dev_t device, const std:
 }
 
 void removeTree(const fs::path& root) {
-    const OwnedFd parent(::open(root.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.valid()) {
+    const FileDescriptor parent(::open(root.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.isOpen()) {
         throwErrno("open " + root.parent_path().string());
     }
     struct stat status {};
@@ -206,7 +206,7 @@ fs::path FixtureTree::file(const fs::path& rel, std::uintmax_t size,
                            std::optional<std::chrono::system_clock::time_point> mtime) {
     const fs::path target = path(rel);
     makeFolders(target.parent_path());
-    const OwnedFd fd = createFile(target);
+    const FileDescriptor fd = createFile(target);
     std::array<char, 64 * 1024> chunk{};
     chunk.fill('x');
     for (std::uintmax_t left = size; left > 0;) {
@@ -226,7 +226,7 @@ fs::path FixtureTree::file(const fs::path& rel, std::uintmax_t size,
 fs::path FixtureTree::file(const fs::path& rel, const std::string& content) {
     const fs::path target = path(rel);
     makeFolders(target.parent_path());
-    const OwnedFd fd = createFile(target);
+    const FileDescriptor fd = createFile(target);
     writeAll(fd.get(), content.data(), content.size(), target);
     return target;
 }

@@ -8,7 +8,7 @@
 #include <future>
 #include <optional>
 
-#include "support/OwnedFd.h"
+#include "core/base/FileDescriptor.h"
 
 namespace qm::testing {
 
@@ -24,7 +24,7 @@ std::optional<Result> resultUnlessBlockedOn(const std::filesystem::path& pipe, c
     if (running.wait_for(limit) == std::future_status::ready) return running.get();
     // A reader blocked in open() counts as a reader, so a non-blocking writer's open succeeds
     // and wakes it.
-    const OwnedFd writer(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor writer(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     running.wait();
     return std::nullopt;
 }

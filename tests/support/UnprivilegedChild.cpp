@@ -1,7 +1,7 @@
 #include "support/UnprivilegedChild.h"
 
+#include "core/base/FileDescriptor.h"
 #include "support/ErrnoError.h"
-#include "support/OwnedFd.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -115,8 +115,8 @@ UnprivilegedChild::Outcome UnprivilegedChild::run(const std::function<std::strin
     if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
         throwErrno("pipe2");
     }
-    OwnedFd readEnd(ends[0]);
-    OwnedFd writeEnd(ends[1]);
+    FileDescriptor readEnd(ends[0]);
+    FileDescriptor writeEnd(ends[1]);
 
     const pid_t pid = ::fork();
     if (pid < 0) {

@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "core/base/FileDescriptor.h"
 #include "core/base/Hashing.h"
 #include "core/fs/DatalessTestMark.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/model/Json.h"
 #include "support/FixtureTree.h"
-#include "support/OwnedFd.h"
 #include "support/UnprivilegedChild.h"
 
 namespace qm {
@@ -108,8 +108,8 @@ TEST(FileIdentityOnDisk, AtDescriptorDoesNotFollowAndNamesTheFullPathOnFailure) 
     testing::FixtureTree tree;
     tree.folder("dir");
     tree.symlink("dir/link", "/");
-    const testing::OwnedFd dir(::open(tree.path("dir").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    ASSERT_TRUE(dir.valid());
+    const FileDescriptor dir(::open(tree.path("dir").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(dir.isOpen());
 
     EXPECT_EQ(fstatatIdentity(dir.get(), "link", "/full/dir/link").fileType, FileType::symlink);
     try {
@@ -206,7 +206,7 @@ TEST(DatalessTestMarkTest, MarkedItemsReadAsDatalessWhileTheMarkLives) {
         EXPECT_TRUE(lstatIdentity(cloud).isDataless());
         EXPECT_EQ(lstatIdentity(cloud).flags, FileIdentity::datalessFlag);
         EXPECT_FALSE(lstatIdentity(local).isDataless());
-        const testing::OwnedFd dir(::open(tree.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const FileDescriptor dir(::open(tree.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         EXPECT_TRUE(fstatatIdentity(dir.get(), "cloud", cloud).isDataless());
     }
     EXPECT_FALSE(lstatIdentity(cloud).isDataless());

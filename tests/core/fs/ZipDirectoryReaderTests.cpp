@@ -8,13 +8,13 @@
 #include <tuple>
 #include <vector>
 
+#include "core/base/FileDescriptor.h"
 #include "core/catalog/L.h"
 #include "core/fs/DatalessTestMark.h"
 #include "core/fs/ZipDirectoryReader.h"
 #include "support/EnglishTexts.h"
 #include "support/FixtureTree.h"
 #include "support/NamedPipeRelease.h"
-#include "support/OwnedFd.h"
 #include "support/PinnedNumberFormat.h"
 #include "support/ZipBuilder.h"
 
@@ -406,8 +406,8 @@ TEST(ZipDirectoryReader, ProblemTextsAndKeys) {
 TEST(ZipDirectoryReader, ATailThatCannotBeReadStopsTheReader) {
     testing::FixtureTree tree;
     const auto path = tree.file("short.zip", ZipBuilder().bytes());
-    const testing::OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    ASSERT_TRUE(fd.valid());
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(fd.isOpen());
     // The file shrank after its size was taken: the tail lies partly beyond its end.
     EXPECT_EQ(ArchiveInspector::readZipDirectory(ZipByteSource::file(fd.get(), 100), 0),
               Listing{.problems = {L::core::archive::problemCannotRead()}});

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "core/base/FileDescriptor.h"
 #include "core/model/Json.h"
 #include "core/protection/ToolError.h"
 #include "core/protection/ToolRunner.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
-#include "support/OwnedFd.h"
 #include "tests/core/protection/ScopedEnvironment.h"
 
 namespace qm {
@@ -158,7 +158,7 @@ TEST_F(ToolRunnerTest, StandardInputIsTheNullDevice) {
 
 TEST_F(ToolRunnerTest, TheToolInheritsNoOtherDescriptor) {
     // Inheritable, and at a number the shell running the script does not use for itself.
-    const testing::OwnedFd held(::fcntl(testing::OwnedFd(::open(tree.file("held", "x").c_str(), O_RDONLY)).get(),
+    const FileDescriptor held(::fcntl(FileDescriptor(::open(tree.file("held", "x").c_str(), O_RDONLY)).get(),
                                         F_DUPFD, 100));
     ASSERT_EQ(held.get(), 100);
     const auto tool = script(tree, "fds", "ls /proc/$$/fd\n");
