@@ -26,6 +26,7 @@
 #include "core/execution/PluginBundleRechecking.h"
 #include "core/execution/SimctlParsing.h"
 #include "core/fs/FreeSpaceMetering.h"
+#include "core/fs/Manifest.h"
 #include "core/fs/ToolPath.h"
 #include "core/fs/ToolResult.h"
 #include "core/fs/ToolRunning.h"
@@ -90,7 +91,7 @@ public:
         // The contents still match the review: the manifest permanent removal checks each entry
         // against, and what the walk found.
         struct Verified {
-            std::map<std::string, FileIdentity> manifest;
+            Manifest manifest;
             ContentInspection inspection;
             bool operator==(const Verified&) const = default;
         };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ struct DirectoryMeasurer::Folder {
     std::vector<std::string> names;  // in the order the file system gave them
     // None when the entry could not be examined or lies on another mount (neither is counted).
     std::vector<std::optional<FileIdentity>> identities;
+    // The folder's own entry in the manifest. Entries are numbered in the order they are recorded,
+    // the root 0, so the walk, which hands them over in that order, knows each number.
+    std::uint32_t node = 0;
 };
 
 // Writes the path of the entry `name` in the folder at `folder` into `buffer`, which is reused

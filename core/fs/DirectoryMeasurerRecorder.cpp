@@ -20,7 +20,8 @@ void DirectoryMeasurer::Recorder::record(const Folder& folder, std::size_t index
     const std::string& name = folder.names[index];
     const FileIdentity& identity = *folder.identities[index];
     assignChildPath(relative_, folder.relative, name);
-    recordEntry(identity, relative_);
+    digest.add(relative_, identity);
+    if (manifest) manifest->addChild(folder.node, name, identity);
     if (judging_ == nullptr) return;
     assignChildPath(path_, folder.path, name);
     judgeEntry(path_, name, identity, folder.context);

@@ -89,7 +89,7 @@ private:
     void loop();
     // Counts one listed entry, hands it to the recorder, and enters it when it is a folder.
     void take(Frame& frame, std::size_t index, const FileIdentity& identity);
-    void enter(Frame& parent, const std::string& name, const FileIdentity& identity);
+    void enter(Frame& parent, const std::string& name, const FileIdentity& identity, std::uint32_t node);
     // False when the walk must stop here: a budget ran out.
     bool passCheckpoint();
     std::optional<Listing> readFolder(FileDescriptor folder, const std::string& folderPath);
@@ -114,6 +114,7 @@ private:
     FileDescriptor anchor_;  // the item's parent, open when there is a trusted root
     std::string rootName_;   // the item's name in it
     std::int64_t taken_ = 0;
+    std::uint32_t handedOver_ = 0;  // entries given to the pipeline: the last one's manifest number
     std::int64_t sinceCheckpoint_ = 0;
     bool truncated_ = false;
     const Clock::time_point began_;
@@ -183,7 +184,7 @@ void Walk::enterRoot(const std::string& givenPath, const std::string& openablePa
     if (!listing) return;
     DirectoryContext context = judging_ ? judging_->rootContext(listing->names) : DirectoryContext{};
     auto listed = std::make_shared<const Folder>(
-        Folder{rootPath, "", std::move(context), std::move(listing->names), std::move(listing->identities)});
+        Folder{rootPath, "", std::move(context), std::move(listing->names), std::move(listing->identities), Manifest::rootIndex});
     stack_.push_back(Frame{std::move(listing->stream), std::move(listed), 0, 0});
 }
 
@@ -234,6 +235,7 @@ void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
     }
     tally_.countEntry(identity);
     pipeline_.add(frame.folder, index);
+    const std::uint32_t node = ++handedOver_;
     if (recorder_.inspectsPluginBundle() && identity.fileType == FileType::symlink) {
         tally_.recordLink(name, frame.stream.fd(), childPath(folder.relative, name));
     }
@@ -241,10 +243,10 @@ void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
         gaps_.cloud += 1;
         return;
     }
-    if (identity.fileType == FileType::directory) enter(frame, name, identity);
+    if (identity.fileType == FileType::directory) enter(frame, name, identity, node);
 }
 
-void Walk::enter(Frame& parent, const std::string& name, const FileIdentity& identity) {
+void Walk::enter(Frame& parent, const std::string& name, const FileIdentity& identity, std::uint32_t node) {
     if (options_.maxDepth && parent.depth + 1 > *options_.maxDepth) {
         gaps_.depth = *options_.maxDepth;
         return;
@@ -274,7 +276,7 @@ void Walk::enter(Frame& parent, const std::string& name, const FileIdentity& ide
         judging_ ? judging_->context(childPath_, name, listing->names, parent.folder->context) : DirectoryContext{};
     auto listed = std::make_shared<const Folder>(Folder{childPath_, childPath(parent.folder->relative, name),
                                                         std::move(context), std::move(listing->names),
-                                                        std::move(listing->identities)});
+                                                        std::move(listing->identities), node});
     const std::int64_t depth = parent.depth + 1;
     stack_.push_back(Frame{std::move(listing->stream), std::move(listed), depth, 0});  // `parent` may move from here
 }
@@ -332,6 +334,7 @@ bool Walk::isExcluded(const std::string& path) const {
 
 MeasurementResult Walk::finish(const std::string& rootPath) {
     pipeline_.finish();
+    if (recorder_.manifest) recorder_.manifest->settleOrder();
     recorder_.closePluginBundle(tally_.links, rootPath);
     SizeMeasurement size = std::move(tally_.size);
     size.logical = size.logical.value_or(ByteCount{});

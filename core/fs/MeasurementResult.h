@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/fs/Manifest.h"
 #include "core/model/ContentInspection.h"
 #include "core/model/FileIdentity.h"
 #include "core/model/SizeMeasurement.h"
@@ -17,9 +17,8 @@ namespace qm {
 // entry against. A value without resources.
 struct MeasurementResult {
     // Every counted entry's path relative to the measured root ("" for the root itself) with its
-    // identity as the walk saw it. Ordered: a walk inserts in folder order, which an ordered map
-    // takes far faster than a hashed one that keeps rehashing a million long keys.
-    using Manifest = std::map<std::string, FileIdentity>;
+    // identity as the walk saw it, in path order.
+    using Manifest = qm::Manifest;
 
     SizeMeasurement size;
     // Folders and entries that could not be read for lack of permission, at most

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <limits>
 
+#include <fmt/format.h>
+
 namespace qm {
 
 namespace {
@@ -44,7 +46,7 @@ std::string numberedName(const std::string& name, std::uint64_t number) {
     if (number <= 1) {
         return name;
     }
-    const std::string suffix = " " + std::to_string(number);
+    const std::string suffix = fmt::format(" {}", number);  // g++ 12 at -O3 mistakes " " + text for overlapping copies
     const auto dot = name.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot > 0 && name.size() - dot + suffix.size() < longestName;
     const std::string extension = hasExtension ? name.substr(dot) : "";

@@ -2,10 +2,10 @@
 
 #include <sys/types.h>
 
-#include <map>
 #include <optional>
 #include <string>
 
+#include "core/fs/Manifest.h"
 #include "core/fs/RemovalStats.h"
 #include "core/fs/TrashOwner.h"
 #include "core/model/FileIdentity.h"
@@ -26,7 +26,7 @@ namespace SafeRemover {
 // The reviewed state of an item as the measurer recorded it: keys are paths relative to the
 // item ("a/b" is entry b of folder a; the empty key is the item itself), values the identities
 // taken without following links.
-using Manifest = std::map<std::string, FileIdentity>;
+using Manifest = qm::Manifest;
 
 // Removes the item at `path` (depth first) when it is still what was reviewed. `expected` is its
 // identity as reviewed; `manifest` is required for a folder; `trustedRoot` is the folder the

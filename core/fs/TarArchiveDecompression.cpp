@@ -8,16 +8,19 @@
 namespace qm::TarArchive {
 
 namespace {
-constexpr std::size_t windowSize = 1 << 20;
-}
+constexpr std::size_t inputWindowSize = 1 << 20;
+// The parser keeps nothing of what it is fed, so the output only has to stay in the cache: a
+// larger window costs a copy through memory for every decoded byte.
+constexpr std::size_t outputWindowSize = 64 << 10;
+}  // namespace
 
 std::optional<LocalizedMessage> decompress(int fd, std::uint64_t offset, StreamDecoder* decoder, Parser& parser,
                                            const CancellationCheck& isCancelled) {
     if (decoder == nullptr) {
         return L::core::archive::problemCannotDecompress();
     }
-    const auto input = std::make_unique_for_overwrite<std::uint8_t[]>(windowSize);
-    const auto output = std::make_unique_for_overwrite<std::uint8_t[]>(windowSize);
+    const auto input = std::make_unique_for_overwrite<std::uint8_t[]>(inputWindowSize);
+    const auto output = std::make_unique_for_overwrite<std::uint8_t[]>(outputWindowSize);
     decoder->setInput({});
     bool atEndOfFile = false;
     while (true) {
@@ -28,7 +31,7 @@ std::optional<LocalizedMessage> decompress(int fd, std::uint64_t offset, StreamD
             return L::core::archive::problemCancelled();
         }
         if (decoder->unreadInput() == 0 && !atEndOfFile) {
-            const ssize_t count = readAt(fd, input.get(), windowSize, offset);
+            const ssize_t count = readAt(fd, input.get(), inputWindowSize, offset);
             if (count < 0) {
                 return L::core::archive::problemCannotRead();
             }
@@ -36,7 +39,7 @@ std::optional<LocalizedMessage> decompress(int fd, std::uint64_t offset, StreamD
             atEndOfFile = count == 0;
             decoder->setInput(std::span(input.get(), static_cast<std::size_t>(count)));
         }
-        const auto step = decoder->process(std::span(output.get(), windowSize), atEndOfFile);
+        const auto step = decoder->process(std::span(output.get(), outputWindowSize), atEndOfFile);
         if (step.produced > 0) {
             parser.feed(std::span(output.get(), step.produced));
         }

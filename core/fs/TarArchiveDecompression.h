@@ -10,7 +10,7 @@
 namespace qm::TarArchive {
 
 // Feeds the parser with what `decoder` makes of the file open at `fd` from `offset` on, in
-// steps over a 1 MiB input and a 1 MiB output window, until the parser is done or the
+// steps over a 1 MiB input and a 64 KiB output window, until the parser is done or the
 // compressed stream ends. Gives the problem that stopped it: cancelled, unreadable, damaged
 // data (also when the damage lies in the step that finished the parser), data that ends early,
 // or a stream that ends before the tar end marker. `decoder` null means it could not be set up.

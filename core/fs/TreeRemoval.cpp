@@ -183,7 +183,8 @@ void TreeRemoval::countUnlisted(const std::vector<std::string>& listed) {
     auto entry = manifest_->lower_bound(prefix);
     const auto end = folder.empty() ? manifest_->end() : manifest_->lower_bound(folder + "0");
     while (entry != end) {
-        const std::string_view child = std::string_view(entry->first).substr(prefix.size());
+        const auto [path, identity] = *entry;  // made on access: the view below must not outlive it
+        const std::string_view child = std::string_view(path).substr(prefix.size());
         const auto slash = child.find('/');
         if (slash != std::string_view::npos) {
             // A deeper entry: skip the rest of that child's subtree.
@@ -191,8 +192,8 @@ void TreeRemoval::countUnlisted(const std::vector<std::string>& listed) {
             continue;
         }
         if (!child.empty() && !names.contains(child)) {
-            relative_ = entry->first;
-            countVanished(entry->second);
+            relative_ = path;
+            countVanished(identity);
         }
         ++entry;
     }

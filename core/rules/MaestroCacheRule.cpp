@@ -56,8 +56,9 @@ void identify(const std::string& derivedDataFolder, Check& check) {
     if (const auto recorded = workspacePath(infoPlist)) {
         if (const auto workspace = maestroWorkspace(recorded->second, home)) {
             check.references.push_back({infoPlist, recorded->first, linesDigest({"WorkspacePath=" + *workspace})});
+            // Appended, not concatenated: g++ 12's optimiser misreads "~" + string as overlapping copies.
             const std::string shown =
-                workspace->starts_with(home + "/") ? "~" + workspace->substr(home.size()) : *workspace;
+                workspace->starts_with(home + "/") ? std::string("~").append(*workspace, home.size()) : *workspace;
             check.facts.push_back(messages::maestroFactWorkspace(shown));
             return;
         }

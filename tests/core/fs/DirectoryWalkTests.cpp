@@ -143,6 +143,23 @@ TEST(DirectoryWalk, CountsDigestsAndRecordsEveryEntry) {
     EXPECT_NE(measured(root).inspection.digest, result.inspection.digest);
 }
 
+TEST(DirectoryWalk, TheManifestReadsInPathOrderAndFindsEveryEntry) {
+    FixtureTree tree;
+    const std::string root = tree.folder("root");
+    // "-" and "." sort before "/", so "a-c" and "a.txt" come between "a" and what "a" holds.
+    for (const char* name : {"a/b/c", "a/b-", "a-c", "a.txt", "a0/x", "ab", "b/\xc3\xa9"}) {
+        tree.file(std::string("root/") + name, 1);
+    }
+    const auto result = measured(root);
+    std::vector<std::string> keys;
+    for (const auto& [key, identity] : *result.manifest) {
+        keys.push_back(key);
+        EXPECT_EQ(result.manifest->find(key)->second, identity) << key;
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"", "a", "a-c", "a.txt", "a/b", "a/b-", "a/b/c", "a0", "a0/x", "ab",
+                                              "b", "b/\xc3\xa9"}));
+}
+
 TEST(DirectoryWalk, WithoutAManifestRequestHasNone) {
     FixtureTree tree;
     tree.file("root/a", 1);

@@ -36,8 +36,8 @@ struct Situation {
     }
 
     void setNewestChange(Timestamp time) {
-        for (auto& [relative, identity] : manifest) {
-            identity.modificationTime = std::chrono::duration<double>(time.time_since_epoch()).count();
+        for (const auto& [relative, identity] : manifest) {
+            manifest.at(relative).modificationTime = std::chrono::duration<double>(time.time_since_epoch()).count();
         }
     }
 
@@ -101,7 +101,7 @@ TEST(GenericChecks, EachCheckAddsItsOwnTexts) {
          {"Your home folder could not be examined."}},
         {"contents not recorded",
          [](Situation& s) {
-             s.manifest.clear();
+             s.manifest = {};
              s.env.processes.observation = ProcessObservation::unavailable(LocalizedMessage::verbatim("no access"));
          },
          {"Its contents were not recorded."}},

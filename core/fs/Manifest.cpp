@@ -1,0 +1,346 @@
+#include "core/fs/Manifest.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+namespace qm {
+namespace {
+
+constexpr std::size_t nodesPerBlock = 4096;
+constexpr std::size_t nameBlockSize = 1 << 16;
+constexpr std::size_t largestName = nameBlockSize - 1;
+
+}  // namespace
+
+struct Manifest::Node {
+    enum class State : std::uint8_t {
+        absent,   // only a folder on the way to entries added by path
+        present,  // an entry
+        shadow,   // a name its folder listed twice, or an entry inside one: never read
+    };
+    FileIdentity identity;
+    std::uint64_t name = 0;  // name block << 32 | offset in it << 16 | length
+    std::uint32_t folder = missing;
+    State state = State::absent;
+};
+
+// Nodes and names in blocks that are filled and never moved, so growing never copies what is
+// there, and a hash index of (folder, name) to node with linear probing.
+struct Manifest::Storage {
+    std::vector<std::vector<Node>> nodes;
+    std::vector<std::string> names;
+    std::vector<std::uint32_t> slots;  // node indices, `missing` where free
+    std::size_t nodeCount = 0;
+
+    Node& node(std::uint32_t index) { return nodes[index / nodesPerBlock][index % nodesPerBlock]; }
+    const Node& node(std::uint32_t index) const { return nodes[index / nodesPerBlock][index % nodesPerBlock]; }
+
+    std::string_view nameOf(const Node& entry) const {
+        return std::string_view(names[entry.name >> 32]).substr((entry.name >> 16) & 0xffff, entry.name & 0xffff);
+    }
+
+    static std::size_t hashOf(std::uint32_t folder, std::string_view name) {
+        return std::hash<std::string_view>{}(name) ^ (std::size_t{folder} * 0x9e3779b97f4a7c15ULL);
+    }
+
+    std::uint64_t keepName(std::string_view name) {
+        if (name.size() > largestName) throw std::length_error("manifest name too long");
+        if (names.empty() || names.back().size() + name.size() >= nameBlockSize) {
+            names.emplace_back().reserve(nameBlockSize);
+        }
+        std::string& block = names.back();
+        const std::uint64_t reference = (std::uint64_t{names.size() - 1} << 32) | (std::uint64_t{block.size()} << 16) | name.size();
+        block.append(name);
+        return reference;
+    }
+
+    std::uint32_t append(std::uint32_t folder, std::string_view name, Node::State state) {
+        if (nodeCount % nodesPerBlock == 0) nodes.emplace_back().reserve(nodesPerBlock);
+        Node entry;
+        entry.name = keepName(name);
+        entry.folder = folder;
+        entry.state = state;
+        nodes.back().push_back(entry);
+        return static_cast<std::uint32_t>(nodeCount++);
+    }
+
+    // The slot holding the node of `name` inside `folder`, or the free slot where it would go.
+    std::size_t slotOf(std::uint32_t folder, std::string_view name) const {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t slot = hashOf(folder, name) & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t index = slots[slot];
+            if (index == missing) return slot;
+            const Node& entry = node(index);
+            if (entry.folder == folder && nameOf(entry) == name) return slot;
+        }
+    }
+
+    void growIndex() {
+        std::vector<std::uint32_t> old(std::max<std::size_t>(64, slots.size() * 2), missing);
+        old.swap(slots);
+        for (const std::uint32_t index : old) {
+            if (index == missing) continue;
+            const Node& entry = node(index);
+            const std::size_t mask = slots.size() - 1;
+            std::size_t slot = hashOf(entry.folder, nameOf(entry)) & mask;
+            while (slots[slot] != missing) slot = (slot + 1) & mask;
+            slots[slot] = index;
+        }
+    }
+};
+
+Manifest::Manifest() : storage_(std::make_unique<Storage>()) { storage_->append(missing, {}, Node::State::absent); }
+
+Manifest::Manifest(std::initializer_list<std::pair<std::string, FileIdentity>> entries) : Manifest() {
+    for (const auto& [path, identity] : entries) emplace(path, identity);
+}
+
+Manifest::Manifest(const Manifest& other)
+    : storage_(std::make_unique<Storage>(*other.storage_)),
+      count_(other.count_),
+      order_(other.order()),
+      rank_(other.rank_) {}
+
+Manifest::Manifest(Manifest&& other) : Manifest() { swap(other); }
+
+Manifest& Manifest::operator=(Manifest other) noexcept {
+    swap(other);
+    return *this;
+}
+
+void Manifest::swap(Manifest& other) noexcept {
+    // Only a manifest no other thread reads is assigned or moved, as with any container.
+    std::swap(storage_, other.storage_);
+    std::swap(count_, other.count_);
+    order_.swap(other.order_);
+    rank_.swap(other.rank_);
+    const bool ordered = ordered_.load();
+    ordered_ = other.ordered_.load();
+    other.ordered_ = ordered;
+}
+
+Manifest::~Manifest() = default;
+
+std::uint32_t Manifest::childOf(std::uint32_t folder, std::string_view name) const {
+    if (storage_->slots.empty()) return missing;
+    return storage_->slots[storage_->slotOf(folder, name)];
+}
+
+std::uint32_t Manifest::indexOf(std::string_view path) const {
+    std::uint32_t node = rootIndex;
+    if (!path.empty()) {
+        while (true) {
+            const std::size_t slash = path.find('/');
+            node = childOf(node, path.substr(0, slash));
+            if (node == missing) return missing;
+            if (slash == std::string_view::npos) break;
+            path.remove_prefix(slash + 1);
+        }
+    }
+    return storage_->node(node).state == Node::State::present ? node : missing;
+}
+
+std::uint32_t Manifest::addNode(std::uint32_t folder, std::string_view name) {
+    Storage& storage = *storage_;
+    if ((storage.nodeCount + 1) * 4 > storage.slots.size() * 3) storage.growIndex();
+    const std::size_t slot = storage.slotOf(folder, name);
+    if (storage.slots[slot] != missing || storage.node(folder).state == Node::State::shadow) {
+        return storage.append(folder, name, Node::State::shadow);
+    }
+    const std::uint32_t index = storage.append(folder, name, Node::State::absent);
+    storage.slots[slot] = index;
+    return index;
+}
+
+std::uint32_t Manifest::addChild(std::uint32_t folder, std::string_view name, const FileIdentity& identity) {
+    const std::uint32_t index = addNode(folder, name);
+    Node& entry = storage_->node(index);
+    if (entry.state == Node::State::shadow) return index;
+    entry.identity = identity;
+    entry.state = Node::State::present;
+    count_ += 1;
+    changed();
+    return index;
+}
+
+bool Manifest::emplace(std::string_view path, const FileIdentity& identity) {
+    std::uint32_t node = rootIndex;
+    if (!path.empty()) {
+        while (true) {
+            const std::size_t slash = path.find('/');
+            const std::string_view name = path.substr(0, slash);
+            const std::uint32_t found = childOf(node, name);
+            node = found != missing ? found : addNode(node, name);
+            if (slash == std::string_view::npos) break;
+            path.remove_prefix(slash + 1);
+        }
+    }
+    Node& entry = storage_->node(node);
+    if (entry.state != Node::State::absent) return false;
+    entry.identity = identity;
+    entry.state = Node::State::present;
+    count_ += 1;
+    changed();
+    return true;
+}
+
+const FileIdentity& Manifest::at(std::string_view path) const {
+    const std::uint32_t index = indexOf(path);
+    if (index == missing) throw std::out_of_range("no manifest entry at the path");
+    return storage_->node(index).identity;
+}
+
+FileIdentity& Manifest::at(std::string_view path) {
+    return const_cast<FileIdentity&>(std::as_const(*this).at(path));
+}
+
+void Manifest::changed() { ordered_.store(false, std::memory_order_relaxed); }
+
+const std::vector<std::uint32_t>& Manifest::order() const {
+    if (!ordered_.load(std::memory_order_acquire)) {
+        const std::lock_guard lock(ordering_);
+        if (!ordered_.load(std::memory_order_relaxed)) {
+            sortEntries();
+            ordered_.store(true, std::memory_order_release);
+        }
+    }
+    return order_;
+}
+
+// The path order without comparing paths: within a folder, an entry "x" sorts by its name and
+// everything inside it by "x/", and between those keys the order of whole paths is decided, since
+// a name holds no "/". So each folder's keys are sorted once, and the order is read depth first.
+void Manifest::sortEntries() const {
+    const Storage& storage = *storage_;
+    const auto nodeCount = static_cast<std::uint32_t>(storage.nodeCount);
+    // Each node's children, in one array: those of node n from first[n] to first[n + 1].
+    std::vector<std::uint32_t> first(nodeCount + 1, 0);
+    for (std::uint32_t index = 1; index < nodeCount; ++index) {
+        const Node& entry = storage.node(index);
+        if (entry.state != Node::State::shadow) first[entry.folder + 1] += 1;
+    }
+    for (std::uint32_t index = 0; index < nodeCount; ++index) first[index + 1] += first[index];
+    std::vector<std::uint32_t> children(first[nodeCount]);
+    {
+        std::vector<std::uint32_t> filled(first.begin(), first.end() - 1);
+        for (std::uint32_t index = 1; index < nodeCount; ++index) {
+            const Node& entry = storage.node(index);
+            if (entry.state != Node::State::shadow) children[filled[entry.folder]++] = index;
+        }
+    }
+
+    order_.clear();
+    order_.reserve(count_);
+    rank_.assign(nodeCount, missing);
+    const auto emit = [&](std::uint32_t index) {
+        rank_[index] = static_cast<std::uint32_t>(order_.size());
+        order_.push_back(index);
+    };
+    if (storage.node(rootIndex).state == Node::State::present) emit(rootIndex);
+
+    struct Key {
+        std::uint32_t node;
+        bool inside;  // everything inside the node: its name followed by "/"
+    };
+    const auto before = [&](const Key& left, const Key& right) {
+        const std::string_view a = storage.nameOf(storage.node(left.node));
+        const std::string_view b = storage.nameOf(storage.node(right.node));
+        const std::size_t common = std::min(a.size(), b.size());
+        if (const int compared = std::memcmp(a.data(), b.data(), common); compared != 0) return compared < 0;
+        const std::size_t leftLength = a.size() + (left.inside ? 1 : 0);
+        const std::size_t rightLength = b.size() + (right.inside ? 1 : 0);
+        for (std::size_t at = common; at < std::min(leftLength, rightLength); ++at) {
+            const auto leftByte = static_cast<unsigned char>(at < a.size() ? a[at] : '/');
+            const auto rightByte = static_cast<unsigned char>(at < b.size() ? b[at] : '/');
+            if (leftByte != rightByte) return leftByte < rightByte;
+        }
+        return leftLength < rightLength;
+    };
+    // The keys of every folder on the way down, each folder's after its parent's.
+    std::vector<Key> keys;
+    struct Level {
+        std::size_t begin;
+        std::size_t next;
+    };
+    std::vector<Level> levels;
+    const auto open = [&](std::uint32_t folder) {
+        const std::size_t begin = keys.size();
+        for (std::uint32_t at = first[folder]; at < first[folder + 1]; ++at) {
+            const std::uint32_t child = children[at];
+            if (storage.node(child).state == Node::State::present) keys.push_back({child, false});
+            if (first[child + 1] > first[child]) keys.push_back({child, true});
+        }
+        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.end(), before);
+        levels.push_back({begin, begin});
+    };
+    open(rootIndex);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == keys.size()) {
+            keys.resize(level.begin);
+            levels.pop_back();
+            continue;
+        }
+        const Key key = keys[level.next++];
+        if (key.inside) {
+            open(key.node);  // may move `level`
+        } else {
+            emit(key.node);
+        }
+    }
+}
+
+void Manifest::appendPath(std::uint32_t node, std::string& path) const {
+    thread_local std::vector<std::uint32_t> chain;  // the node and its folders up to the root's child
+    chain.clear();
+    for (; node != rootIndex; node = storage_->node(node).folder) chain.push_back(node);
+    for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
+        if (step != chain.rbegin()) path += '/';
+        path += storage_->nameOf(storage_->node(*step));
+    }
+}
+
+std::string Manifest::pathOf(std::uint32_t node) const {
+    std::string path;
+    appendPath(node, path);
+    return path;
+}
+
+Manifest::const_iterator::reference Manifest::const_iterator::operator*() const {
+    const std::uint32_t node = manifest_->order()[position_];
+    return {manifest_->pathOf(node), manifest_->storage_->node(node).identity};
+}
+
+Manifest::const_iterator Manifest::begin() const { return {this, 0}; }
+
+Manifest::const_iterator Manifest::end() const { return {this, count_}; }
+
+Manifest::const_iterator Manifest::find(std::string_view path) const {
+    const std::uint32_t index = indexOf(path);
+    if (index == missing) return end();
+    order();
+    return {this, rank_[index]};
+}
+
+Manifest::const_iterator Manifest::lower_bound(std::string_view path) const {
+    const std::vector<std::uint32_t>& sorted = order();
+    std::string candidate;
+    const auto found = std::partition_point(sorted.begin(), sorted.end(), [&](std::uint32_t node) {
+        candidate.clear();
+        appendPath(node, candidate);
+        return candidate < path;
+    });
+    return {this, static_cast<std::size_t>(found - sorted.begin())};
+}
+
+bool Manifest::operator==(const Manifest& other) const {
+    if (count_ != other.count_) return false;
+    for (auto mine = begin(), theirs = other.begin(); mine != end(); ++mine, ++theirs) {
+        if (*mine != *theirs) return false;
+    }
+    return true;
+}
+
+}  // namespace qm

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/fs/Manifest.h"
+
+namespace qm {
+namespace {
+
+FileIdentity identityNumber(std::uint64_t number) {
+    FileIdentity identity;
+    identity.inode = number;
+    identity.size = number * 3;
+    return identity;
+}
+
+using Reference = std::map<std::string, FileIdentity>;
+
+std::vector<std::pair<std::string, FileIdentity>> entriesOf(const Manifest& manifest) {
+    std::vector<std::pair<std::string, FileIdentity>> entries;
+    for (const auto& [path, identity] : manifest) entries.emplace_back(path, identity);
+    return entries;
+}
+
+std::vector<std::pair<std::string, FileIdentity>> entriesOf(const Reference& reference) {
+    return {reference.begin(), reference.end()};
+}
+
+// Every read of the manifest answers as the ordered map of the same paths does.
+void expectReadsLike(const Manifest& manifest, const Reference& reference, const std::vector<std::string>& probes) {
+    ASSERT_EQ(manifest.size(), reference.size());
+    EXPECT_EQ(entriesOf(manifest), entriesOf(reference));
+    for (const std::string& probe : probes) {
+        EXPECT_EQ(manifest.contains(probe), reference.contains(probe)) << probe;
+        const auto found = manifest.find(probe);
+        EXPECT_EQ(std::distance(manifest.begin(), found), std::distance(reference.begin(), reference.find(probe)))
+            << probe;
+        EXPECT_EQ(std::distance(manifest.begin(), manifest.lower_bound(probe)),
+                  std::distance(reference.begin(), reference.lower_bound(probe)))
+            << probe;
+    }
+}
+
+// Names whose order as parts of paths differs from their order alone: "-" and "." sort before
+// "/", "0" after it, and bytes above 0x7f after everything.
+const std::vector<std::string> trickyPaths{
+    "", "a", "a-c", "a.txt", "a/b", "a/b/c", "a/b-", "a0", "ab", "b", "b/\xc3\xa9", "b/z", "b/\x7f", "a/ b", " "};
+
+TEST(Manifest, ReadsInThePathOrderOfAnOrderedMap) {
+    Manifest manifest;
+    Reference reference;
+    for (std::uint64_t number = 0; const std::string& path : trickyPaths) {
+        EXPECT_TRUE(manifest.emplace(path, identityNumber(number)));
+        reference.emplace(path, identityNumber(number++));
+    }
+    std::vector<std::string> probes = trickyPaths;
+    probes.insert(probes.end(), {"a/", "a0/x", "a/b/", "c", "/", "a//b", "b/y"});
+    expectReadsLike(manifest, reference, probes);
+}
+
+TEST(Manifest, AnEntryAddedAgainKeepsTheFirstIdentity) {
+    Manifest manifest;
+    EXPECT_TRUE(manifest.emplace("a/b", identityNumber(1)));
+    EXPECT_FALSE(manifest.emplace("a/b", identityNumber(2)));
+    EXPECT_EQ(manifest.at("a/b"), identityNumber(1));
+    // A folder only passed through is no entry until it is added.
+    EXPECT_FALSE(manifest.contains("a"));
+    EXPECT_THROW(manifest.at("a"), std::out_of_range);
+    EXPECT_TRUE(manifest.emplace("a", identityNumber(3)));
+    EXPECT_EQ(manifest.size(), 2u);
+
+    const std::uint32_t folder = manifest.addChild(Manifest::rootIndex, "c", identityNumber(4));
+    manifest.addChild(folder, "d", identityNumber(5));
+    // A name listed twice is read once, as first listed, and nothing inside the second is read.
+    const std::uint32_t again = manifest.addChild(Manifest::rootIndex, "c", identityNumber(6));
+    manifest.addChild(again, "e", identityNumber(7));
+    EXPECT_EQ(manifest.at("c"), identityNumber(4));
+    EXPECT_FALSE(manifest.contains("c/e"));
+    EXPECT_EQ(manifest.size(), 4u);
+    expectReadsLike(manifest, Reference{{"a", identityNumber(3)}, {"a/b", identityNumber(1)},
+                                        {"c", identityNumber(4)}, {"c/d", identityNumber(5)}},
+                    {"c/e", "c", "c/", "c0"});
+}
+
+TEST(Manifest, IdentitiesChangeInPlaceAndCopiesCompareByContent) {
+    Manifest manifest{{"", identityNumber(1)}, {"x", identityNumber(2)}};
+    // The identity found is the one held, not a copy that ends with the statement.
+    const FileIdentity* held = &manifest.find("x")->second;
+    manifest.emplace("y", identityNumber(3));
+    EXPECT_EQ(*held, identityNumber(2));
+    Manifest copy = manifest;
+    EXPECT_EQ(copy, manifest);
+    copy.at("x").size = 99;
+    EXPECT_NE(copy, manifest);
+    EXPECT_EQ(manifest.at("x"), identityNumber(2));
+    const Manifest moved = std::move(copy);
+    EXPECT_EQ(moved.at("x").size, 99u);
+    EXPECT_NE(Manifest{}, manifest);
+    EXPECT_EQ(Manifest{}, Manifest{});
+}
+
+// A tree filled as a walk fills it, folder by folder in listing order, reads exactly as the
+// ordered map of its paths, through several blocks of names and nodes.
+TEST(Manifest, AWalkOrderedFillingReadsAsTheOrderedMap) {
+    std::mt19937 random(7);
+    const std::string alphabet = "ab-./0_z\xc3";
+    const auto randomName = [&] {
+        std::string name;
+        const std::size_t length = 1 + random() % 6;
+        for (std::size_t at = 0; at < length; ++at) {
+            char character = alphabet[random() % alphabet.size()];
+            name += character == '/' ? '~' : character;
+        }
+        return name;
+    };
+    Manifest manifest;
+    Reference reference;
+    manifest.emplace("", identityNumber(0));
+    reference.emplace("", identityNumber(0));
+    struct Folder {
+        std::uint32_t node;
+        std::string path;
+    };
+    std::vector<Folder> folders{{Manifest::rootIndex, ""}};
+    std::vector<std::string> probes;
+    for (std::uint64_t number = 1; number < 20000; ++number) {
+        const Folder folder = folders[random() % folders.size()];
+        const std::string name = randomName();
+        const std::string path = folder.path.empty() ? name : folder.path + "/" + name;
+        if (reference.contains(path)) continue;
+        const std::uint32_t node = manifest.addChild(folder.node, name, identityNumber(number));
+        reference.emplace(path, identityNumber(number));
+        if (random() % 4 == 0) folders.push_back({node, path});
+        if (random() % 100 == 0) probes.push_back(path);
+        if (random() % 100 == 0) probes.push_back(path + "/");
+        if (random() % 100 == 0) probes.push_back(path + "-");
+    }
+    expectReadsLike(manifest, reference, probes);
+}
+
+}  // namespace
+}  // namespace qm
