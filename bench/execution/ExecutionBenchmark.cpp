@@ -1,0 +1,133 @@
+// Executes a plan of 1,000 reviewed folders (100,000 entries in all) permanently with every check
+// of the engine on (the contents walk included, under the music profile for the home), and
+// `rm -rf` of an identical set of folders, in turns; prints each round and the ratio of the
+// medians (goal: at most 1.5).
+//   bench-execution [--small] [work folder] [rounds]     (--small: 10 folders, once)
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "BenchmarkArguments.h"
+#include "BenchmarkSupport.h"
+#include "WorkFolder.h"
+#include "core/execution/ExecutionEngine.h"
+#include "core/fs/DirectoryMeasurer.h"
+#include "core/fs/FileIdentityReading.h"
+#include "core/fs/FreeSpaceMeter.h"
+#include "core/protection/MusicProductionProfile.h"
+#include "core/protection/SystemProcessInspector.h"
+
+namespace {
+
+using namespace qm;
+
+constexpr int subfolders = 9;
+constexpr int filesPerSubfolder = 10;  // each folder: 9 subfolders and 90 files, 99 entries and itself
+
+void makeFolders(const std::string& parent, int folderCount) {
+    const std::string data(200, 'x');
+    for (int folder = 0; folder < folderCount; ++folder) {
+        const auto root = parent + "/cache" + std::to_string(folder);
+        for (int sub = 0; sub < subfolders; ++sub) {
+            const auto dir = root + "/d" + std::to_string(sub);
+            std::filesystem::create_directories(dir);
+            for (int file = 0; file < filesPerSubfolder; ++file) {
+                std::ofstream(dir + "/f" + std::to_string(file)) << data;
+            }
+        }
+    }
+}
+
+// The plan as the review left it: each folder's identity and inspected contents.
+DeletionPlan reviewedPlan(const std::string& parent, int folderCount, const ProtectionEngine& protection) {
+    DeletionPlan plan;
+    plan.id = Uuid::random();
+    for (int folder = 0; folder < folderCount; ++folder) {
+        const auto path = parent + "/cache" + std::to_string(folder);
+        const auto result = DirectoryMeasurer{}.measure(
+            path, MeasureOptions::standard(), nullptr,
+            std::make_shared<DescendantPolicy>(protection.descendantPolicy(path, ContentRole::generic, {})), {}, false);
+        PlanItem item{CandidateID{path}, ProviderID("developmentCaches"), CandidateKind{CandidateKind::Path{path}},
+                      LocalizedMessage::verbatim(path), path, DeletionMethod{DeletionMethod::PermanentDelete{}}};
+        item.identity = lstatIdentity(path);
+        item.reviewed = ReviewedContent::fromInspection(result.inspection);
+        plan.items.push_back(std::move(item));
+    }
+    plan.digest = DeletionPlan::computeDigest(plan.items);
+    return plan;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto arguments = bench::BenchmarkArguments::parse(argc, argv);
+    return bench::guardedMain([&] {
+        const bench::WorkFolder folder(arguments.workParent());
+        const std::string& work = folder.path();
+        const int rounds = arguments.small ? 1 : std::stoi(arguments.at(1, "5"));
+        const int folderCount = arguments.small ? 10 : 1000;
+        const std::string home = work + "/home";
+        const ProtectionEngine protection(MusicProductionProfile::profile(home), {}, home);
+        std::vector<double> engineTimes;
+        std::vector<double> rmTimes;
+        for (int round = 0; round < rounds; ++round) {
+            const auto ours = home + "/Library/Caches/ours";
+            const auto theirs = home + "/Library/Caches/rm";
+            makeFolders(ours, folderCount);
+            makeFolders(theirs, folderCount);
+            const auto plan = reviewedPlan(ours, folderCount, protection);
+            ExecutionEngine engine(ExecutionEngine::Services{
+                .user = UserIdentity{static_cast<std::uint32_t>(::geteuid()), 0, "bench", home, false},
+                .protection = protection,
+                .processes = std::make_shared<SystemProcessInspector>(),
+                .freeSpace = std::make_shared<FreeSpaceMeter>(),
+                .journal = std::make_shared<ExecutionJournal>(work + "/execution-journal.jsonl"),
+                .toolItems = nullptr,
+                .checkPrecondition = {},
+                .clock = [] { return std::chrono::system_clock::now(); },
+                .sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
+            });
+            const ExecutionOptions options{"/", std::nullopt, nullptr, nullptr, home, std::nullopt, MeasureOptions::standard(),
+                                           {},  RemovalPolicy{}, 5.0, {}, std::nullopt, std::nullopt, {}};
+            ::sync();
+
+            ExecutionReport report;
+            // Alternate which goes first, so neither always meets a warmer cache.
+            const auto runEngine = [&] {
+                engineTimes.push_back(bench::secondsOf([&] { report = engine.execute(plan, options, [](ExecutionEvent) {}); }));
+            };
+            const auto runRm = [&] { rmTimes.push_back(bench::secondsOf([&] { bench::run({"rm", "-rf", theirs}); })); };
+            if (round % 2 == 0) {
+                runEngine();
+                runRm();
+            } else {
+                runRm();
+                runEngine();
+            }
+            std::printf("round %d: engine %.3f s (%lld removed of %zu), rm -rf %.3f s, ratio %.2f\n", round + 1,
+                        engineTimes.back(), static_cast<long long>(report.succeeded()), report.results.size(),
+                        rmTimes.back(), engineTimes.back() / rmTimes.back());
+            std::filesystem::remove_all(ours);
+            if (report.succeeded() != static_cast<std::int64_t>(plan.items.size())) {
+                std::fprintf(stderr, "the engine did not remove every folder\n");
+                return 1;
+            }
+        }
+        std::printf("median engine %.3f s, median rm -rf %.3f s, ratio of medians %.2f (goal: at most 1.50)\n",
+                    median(engineTimes), median(rmTimes), median(engineTimes) / median(rmTimes));
+        return 0;
+    });
+}
