@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
                 .processes = std::make_shared<SystemProcessInspector>(),
                 .freeSpace = std::make_shared<FreeSpaceMeter>(),
                 .journal = std::make_shared<ExecutionJournal>(work + "/execution-journal.jsonl"),
-                .toolItems = nullptr,
+                .tools = nullptr,
                 .checkPrecondition = {},
                 .clock = [] { return std::chrono::system_clock::now(); },
                 .sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },

@@ -27,6 +27,7 @@
 #include "core/execution/SimctlParsing.h"
 #include "core/fs/FreeSpaceMetering.h"
 #include "core/fs/Manifest.h"
+#include "core/fs/RemovalStats.h"
 #include "core/fs/ToolPath.h"
 #include "core/fs/ToolResult.h"
 #include "core/fs/ToolRunning.h"
@@ -41,6 +42,7 @@
 #include "core/protection/ProtectionEngine.h"
 #include "core/protection/RunningProcess.h"
 #include "core/rules/CleanupRuleChecking.h"
+#include "core/rules/VerifiedCleanupRules.h"
 
 namespace qm {
 
@@ -68,8 +70,8 @@ public:
         std::shared_ptr<ToolRunning> tools;  // runs docker and simctl for Docker and simulator items
         std::shared_ptr<const PlanPluginRules> pluginRules = std::make_shared<NoPlanPluginRules>();
         std::shared_ptr<const PluginBundleRechecking> pluginRechecks = std::make_shared<NoPluginBundleRechecking>();
-        std::shared_ptr<const PlanCleanupRules> cleanupRules = std::make_shared<NoPlanCleanupRules>();
-        std::shared_ptr<const CleanupRuleChecking> ruleChecks;  // required once a unit can be recognised
+        std::shared_ptr<const PlanCleanupRules> cleanupRules = std::make_shared<VerifiedPlanCleanupRules>();
+        std::shared_ptr<const CleanupRuleChecking> ruleChecks = std::make_shared<VerifiedCleanupRules>();
         // Checks a precondition of a path item against the plan's paths: none when it holds, else
         // the check's summary, shown as it stands. Empty: no precondition can be checked, so an item
         // carrying one is kept.
@@ -160,6 +162,10 @@ public:
 
     // The first word of the Compose project whose resources must carry Compose labels, lower case.
     static constexpr std::string_view composeProjectWord = "lantern";
+
+    // The outcome of a permanent removal that ran to its end: removed, or partially removed when
+    // it kept entries, naming where those went that were kept under another name.
+    static ItemOutcome outcomeOfRemoval(const RemovalStats& stats);
 
     // A presentable error's own message; for any other error its description, shown verbatim.
     static LocalizedMessage errorMessage(const std::exception& error);

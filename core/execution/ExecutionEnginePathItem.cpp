@@ -45,6 +45,14 @@ ItemOutcome lookupFailure(const std::exception& error) {
     return ItemOutcome::failed(ExecutionEngine::errorMessage(error));
 }
 
+// The reason followed by where entries changed during removal were kept under another name.
+LocalizedMessage withKeptAside(const LocalizedMessage& reason, const std::vector<std::string>& keptAside) {
+    if (keptAside.empty()) return reason;
+    std::string places;
+    for (const auto& place : keptAside) places += (places.empty() ? "" : ", ") + place;
+    return LocalizedMessage::joined({reason, L::exec::reasonKeptUnderOtherName(places)}, " ");
+}
+
 std::string parentOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == 0 ? std::string("/") : path.substr(0, slash);
@@ -104,7 +112,6 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
             return Outcome::skipped(wrapped(*reason));
         }
         if (!reviewedAs(reviewed, contentRole(unit->kind))) return Outcome::skipped(wrapped(L::exec::reasonNotInspectedPerRule()));
-        if (!services_.ruleChecks) return Outcome::skipped(L::exec::reasonRuleCheckChanged());
         owners = services_.ruleChecks->owners(*unit, services_.user.uid);
     }
 
@@ -206,19 +213,23 @@ ItemOutcome ExecutionEngine::removeOnDisk(const PlanItem& item, const std::strin
         if (!isMethod(item, DeletionMethod::PermanentDelete{}) && !isMethod(item, DeletionMethod::EmptyTrash{})) {
             return ItemOutcome::skipped(L::exec::reasonMethodNotForPath(item.method.title()));
         }
-        const auto stats = SafeRemover::removePermanently(path, recorded, manifest, options.trustedRoot);
-        if (stats.keptUnreviewed > 0) {
-            return ItemOutcome{ItemOutcome::PartiallyRemoved{ByteCount{stats.bytesRemoved}, stats.keptUnreviewed,
-                                                             L::exec::reasonKeptDuringRemoval(stats.keptUnreviewed)}};
-        }
-        return ItemOutcome{ItemOutcome::Removed{ByteCount{stats.bytesRemoved}}};
+        return outcomeOfRemoval(SafeRemover::removePermanently(path, recorded, manifest, options.trustedRoot));
     } catch (const PartialRemovalError& error) {
+        const auto& stats = error.stats();
         return ItemOutcome{ItemOutcome::PartiallyRemoved{
-            ByteCount{error.stats().bytesRemoved}, error.left(),
-            L::exec::reasonRemovalStoppedAtError(error.stats().entriesRemoved(), error.error().message(), error.left())}};
+            ByteCount{stats.bytesRemoved}, error.left(),
+            withKeptAside(L::exec::reasonRemovalStoppedAtError(stats.entriesRemoved(), error.error().message(), error.left()),
+                          stats.keptAside)}};
     } catch (const std::exception& error) {
         return ItemOutcome::failed(errorMessage(error));
     }
+}
+
+ItemOutcome ExecutionEngine::outcomeOfRemoval(const RemovalStats& stats) {
+    if (stats.keptUnreviewed == 0) return ItemOutcome{ItemOutcome::Removed{ByteCount{stats.bytesRemoved}}};
+    return ItemOutcome{ItemOutcome::PartiallyRemoved{
+        ByteCount{stats.bytesRemoved}, stats.keptUnreviewed,
+        withKeptAside(L::exec::reasonKeptDuringRemoval(stats.keptUnreviewed), stats.keptAside)}};
 }
 
 }  // namespace qm

@@ -1,17 +1,10 @@
 #include "core/execution/PlanCleanupRules.h"
 
-#include "core/catalog/L.h"
 #include "core/rules/RuleEvidence.h"
 #include "core/rules/UnitRecognition.h"
 #include "core/rules/ZoneRestriction.h"
 
 namespace qm {
-
-std::optional<LocalizedMessage> NoPlanCleanupRules::validate(const std::optional<CleanupRuleEvidence>&,
-                                                             const CleanupUnit&,
-                                                             const std::optional<FileIdentity>&) const {
-    return L::core::cleanupRule::evidenceNotRecorded();
-}
 
 std::optional<LocalizedMessage> VerifiedPlanCleanupRules::zoneRestriction(std::string_view path,
                                                                           std::string_view home) const {

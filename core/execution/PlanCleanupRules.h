@@ -27,18 +27,6 @@ public:
                                                      const std::optional<FileIdentity>& identity) const = 0;
 };
 
-// Knows no rule: no zone and no unit; should a unit ever reach it, its evidence is refused as not
-// recorded.
-class NoPlanCleanupRules final : public PlanCleanupRules {
-public:
-    std::optional<LocalizedMessage> zoneRestriction(std::string_view, std::string_view) const override {
-        return std::nullopt;
-    }
-    std::optional<CleanupUnit> unit(std::string_view, std::string_view) const override { return std::nullopt; }
-    std::optional<LocalizedMessage> validate(const std::optional<CleanupRuleEvidence>&, const CleanupUnit&,
-                                             const std::optional<FileIdentity>&) const override;
-};
-
 // The verified cleanup rules themselves.
 class VerifiedPlanCleanupRules final : public PlanCleanupRules {
 public:

@@ -56,23 +56,21 @@ struct EngineFixture {
 
     ExecutionEngine::Services services() {
         return ExecutionEngine::Services{
-            UserIdentity{static_cast<std::uint32_t>(::geteuid()), 0, "a", home, false},
-            protection(),
-            processes,
-            freeSpace,
-            journal,
-            std::make_shared<ToolRunner>(),
-            std::make_shared<NoPlanPluginRules>(),
-            std::make_shared<NoPluginBundleRechecking>(),
-            std::make_shared<NoPlanCleanupRules>(),
-            nullptr,
-            {},
-            [this] { return now; },
-            [this](std::chrono::milliseconds pause) {
-                sleeps.push_back(pause);
-                now += pause;
-                onSleep();
-            }};
+            .user = UserIdentity{static_cast<std::uint32_t>(::geteuid()), 0, "a", home, false},
+            .protection = protection(),
+            .processes = processes,
+            .freeSpace = freeSpace,
+            .journal = journal,
+            .tools = std::make_shared<ToolRunner>(),
+            .checkPrecondition = {},
+            .clock = [this] { return now; },
+            .sleep =
+                [this](std::chrono::milliseconds pause) {
+                    sleeps.push_back(pause);
+                    now += pause;
+                    onSleep();
+                },
+        };
     }
 
     ExecutionOptions options() const {
@@ -81,18 +79,18 @@ struct EngineFixture {
                                 {}};
     }
 
-    // A plan item for the folder or file at `rel` below the home, as reviewed right now.
+    // A plan item for the folder or file at `rel` below the home, as reviewed right now in `role`.
     PlanItem reviewedItem(const std::string& rel, DeletionMethod method = DeletionMethod{DeletionMethod::PermanentDelete{}},
-                          std::string source = "developmentCaches") const {
+                          std::string source = "developmentCaches", ContentRole role = ContentRole::generic) const {
         const auto path = home + "/" + rel;
         const auto result = DirectoryMeasurer{}.measure(
             path, MeasureOptions::standard(), nullptr,
-            std::make_shared<DescendantPolicy>(protection().descendantPolicy(path, ContentRole::generic, {})), {},
-            false);
+            std::make_shared<DescendantPolicy>(protection().descendantPolicy(path, role, {})), {}, false);
         PlanItem item{CandidateID{rel}, ProviderID(std::move(source)), CandidateKind{CandidateKind::Path{path}},
                       LocalizedMessage::verbatim(rel), path, std::move(method)};
         item.identity = lstatIdentity(path);
         item.reviewed = ReviewedContent::fromInspection(result.inspection);
+        item.reviewed->role = role;
         item.estimatedBytes = ByteCount{1000};
         return item;
     }

@@ -7,6 +7,9 @@
 #include "core/catalog/L.h"
 #include "core/fs/DatalessTestMark.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
+#include "tests/core/execution/PlanRulesFakes.h"
+#include "tests/core/scan/FakeRuleChecking.h"
+#include "tests/support/FileContents.h"
 
 namespace qm {
 namespace {
@@ -160,6 +163,97 @@ TEST(ExecutionEnginePathItem, TrashMoveGoesToTheUsersTrash) {
     ASSERT_TRUE(outcome.is<ItemOutcome::MovedToTrash>()) << reasonOf(outcome);
     EXPECT_EQ(std::get<ItemOutcome::MovedToTrash>(outcome.value).location, fixture.home + "/.Trash/cache");
     EXPECT_TRUE(present(fixture.home + "/.Trash/cache/f2"));
+}
+
+// A unit of a cleanup rule ("home/.hs/a1", rule HS1) reviewed by its own source into the Trash;
+// each case changes the item, the rule's fresh assessment or the run before it is removed.
+TEST(ExecutionEnginePathItem, ARuleUnitGoesOnlyWhenItsRuleStillVouchesForIt) {
+    const DeletionMethod trash{DeletionMethod::MoveToTrash{}};
+    const struct Case {
+        std::string name;
+        std::function<void(PlanItem&, RuleAssessment&)> change;
+        bool cancelled;  // Cancel was pressed before the item ran
+        std::string expected;
+    } cases[] = {
+        {"the same evidence", [](PlanItem&, RuleAssessment&) {}, false, "trashed"},
+        {"listed by another source", [](PlanItem& item, RuleAssessment&) { item.providerID = "developmentCaches"; },
+         false, "Listed by another source; only Hidden-folder caches removes it. Nothing was removed."},
+        {"removed permanently", [](PlanItem& item, RuleAssessment&) { item.method = permanent; }, false,
+         "Hidden-folder caches are only moved to the Trash. Nothing was removed."},
+        {"no evidence recorded", [](PlanItem& item, RuleAssessment&) { item.cleanupRule.reset(); }, false,
+         "The checks its rule requires were not recorded. Rescan to review it. Nothing was removed."},
+        {"inspected in another role", [](PlanItem& item, RuleAssessment&) { item.reviewed->role = ContentRole::generic; },
+         false, "It was not inspected the way its rule requires. Review it again. Nothing was removed."},
+        {"a blocker now",
+         [](PlanItem&, RuleAssessment& answer) {
+             answer.blockerMessages = {LocalizedMessage::verbatim("node runs from inside it.")};
+             answer.evidence.reset();
+         },
+         false, "Excluded now — node runs from inside it. Nothing was removed."},
+        {"no evidence now", [](PlanItem&, RuleAssessment& answer) { answer.evidence.reset(); }, false,
+         "What its rule checked changed after the review. Nothing was removed; review it again."},
+        {"another fingerprint now", [](PlanItem&, RuleAssessment& answer) { answer.evidence->fingerprint = "other"; },
+         false, "What its rule checked changed after the review. Nothing was removed; review it again."},
+        {"a blocker while cancelling",
+         [](PlanItem&, RuleAssessment& answer) {
+             answer.blockerMessages = {LocalizedMessage::verbatim("Cancelled.")};
+             answer.evidence.reset();
+         },
+         true, "cancelled"},
+        {"cancelling without a blocker", [](PlanItem&, RuleAssessment&) {}, true, "trashed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture fixture;
+        fixture.folder(".hs/a1");
+        fixture.tree.folder("home/.Trash");
+        auto item = fixture.reviewedItem(".hs/a1", trash, "hiddenHomeCleanup", ContentRole::dependencyTree);
+        item.cleanupRule = CleanupRuleEvidence{};
+        item.cleanupRule->fingerprint = "reviewed";
+        auto rules = std::make_shared<testing::FakeCleanupRules>();
+        rules->answer.evidence = CleanupRuleEvidence{};
+        rules->answer.evidence->fingerprint = "reviewed";
+        c.change(item, rules->answer);
+        auto services = fixture.services();
+        services.cleanupRules = std::make_shared<testing::FakePlanCleanupRules>(fixture.home + "/.hs");
+        services.ruleChecks = rules;
+        ExecutionEngine engine(std::move(services));
+        if (c.cancelled) engine.cancel();
+        EXPECT_EQ(reasonOf(engine.executeItem(item, fixture.options())), c.expected);
+        EXPECT_EQ(present(fixture.home + "/.hs/a1"), c.expected != "trashed");
+    }
+}
+
+// Entries kept under another name during removal are named in the item's reason, and so in its
+// journal line and the report; the item counts as partially removed.
+TEST(ExecutionEnginePathItem, EntriesKeptUnderAnotherNameAreNamedInThePartialResult) {
+    RemovalStats stats;
+    stats.filesRemoved = 4;
+    stats.bytesRemoved = 8192;
+    EXPECT_EQ(ExecutionEngine::outcomeOfRemoval(stats), (ItemOutcome{ItemOutcome::Removed{ByteCount{8192}}}));
+
+    stats.keptUnreviewed = 3;
+    stats.keptAside = {"/h/cache/notes 2.txt", "/h/.qm-staging-1/draft"};
+    const auto outcome = ExecutionEngine::outcomeOfRemoval(stats);
+    ASSERT_TRUE(outcome.is<ItemOutcome::PartiallyRemoved>());
+    const auto& partial = std::get<ItemOutcome::PartiallyRemoved>(outcome.value);
+    EXPECT_EQ(partial.bytes, ByteCount{8192});
+    EXPECT_EQ(partial.kept, 3);
+    EXPECT_EQ(partial.reason.english,
+              "3 items appeared or changed during removal and were kept. Kept under another name: "
+              "/h/cache/notes 2.txt, /h/.qm-staging-1/draft.");
+
+    const ItemResult result{CandidateID{"cache"}, LocalizedMessage::verbatim("cache"), "/h/cache",
+                            DeletionMethod{DeletionMethod::PermanentDelete{}}, outcome, Timestamp{}, Timestamp{}};
+    ExecutionReport report;
+    report.results = {result};
+    EXPECT_EQ(report.partiallyRemoved(), 1);
+    EXPECT_EQ(report.succeeded(), 0);
+    testing::FixtureTree tree;
+    ExecutionJournal journal(tree.path("journal.jsonl").string());
+    ASSERT_TRUE(journal.appendResult(result));
+    EXPECT_NE(testing::contentsOf(tree.path("journal.jsonl")).find("Kept under another name: \\/h\\/cache\\/notes 2.txt"),
+              std::string::npos);
 }
 
 TEST(ExecutionEnginePathItem, InformationItemsAreSkipped) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/catalog/L.h"
 #include "core/execution/PlanCleanupRules.h"
@@ -41,25 +42,27 @@ public:
     }
 };
 
-// One rule location, "/Users/a/.hs": each folder directly inside is a unit, of rule "HS2" when
-// its name begins with "b", else "HS1"; anything deeper, and the folders holding it, are held
-// back. Evidence fits when it was recorded.
+// One rule location, "/Users/a/.hs" unless told otherwise: each folder directly inside is a unit,
+// of rule "HS2" when its name begins with "b", else "HS1"; anything deeper, and the folders
+// holding it, are held back. Evidence fits when it was recorded.
 class FakePlanCleanupRules final : public PlanCleanupRules {
 public:
-    static constexpr std::string_view location = "/Users/a/.hs";
+    explicit FakePlanCleanupRules(std::string root = "/Users/a/.hs") : location(std::move(root)) {}
+
+    std::string location;
 
     std::optional<LocalizedMessage> zoneRestriction(std::string_view path, std::string_view) const override {
         if (unit(path, "")) return std::nullopt;
-        if (path.starts_with(std::string(location) + "/")) {
+        if (path.starts_with(location + "/")) {
             return L::core::cleanupRule::zoneInsideRuleLocation("caches", "HS1", ".hs");
         }
-        if (std::string(location).starts_with(std::string(path) + "/")) {
+        if (location.starts_with(std::string(path) + "/")) {
             return L::core::cleanupRule::zoneHoldsHiddenFolderCaches();
         }
         return std::nullopt;
     }
     std::optional<CleanupUnit> unit(std::string_view path, std::string_view) const override {
-        const std::string prefix = std::string(location) + "/";
+        const std::string prefix = location + "/";
         if (!path.starts_with(prefix)) return std::nullopt;
         const auto name = path.substr(prefix.size());
         if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;

@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "core/scan/CandidateFactory.h"
 #include "core/scan/ScanCoordinator.h"
 #include "core/scan/ScanResults.h"
 #include "tests/core/scan/ScanTestSupport.h"
@@ -11,30 +10,7 @@
 namespace qm {
 namespace {
 
-using Emit = CandidateProvider::Emit;
-
-// A source that offers each of its folders through the candidate factory and reports the
-// coverage of each.
-std::shared_ptr<const CandidateProvider> folderSource(ProviderID id, std::vector<std::string> folders) {
-    return testing::provider(id, [id, folders](const ScanContext& context, const Emit& emit) {
-        for (const auto& folder : folders) {
-            context.control->checkpoint();
-            CandidateFactory::PathSpec description;
-            description.provider = id;
-            description.group = id.rawValue;
-            description.path = folder;
-            description.name = LocalizedMessage::verbatim(folder);
-            description.itemClass = ItemClass::recreatable;
-            description.priority = Priority::reviewFirst;
-            description.recreatability = {Recreatability::Unknown{}};
-            description.methods = {{DeletionMethod::MoveToTrash{}}};
-            const auto candidate = CandidateFactory::makePathCandidate(description, context);
-            const auto measured = context.measure(folder, ContentRole::generic, {}, std::nullopt, false, false);
-            emit({ScanEvent::Coverage{CandidateFactory::coverage(context.expand(folder), id, measured, 0)}});
-            if (candidate) emit({ScanEvent::Candidate{*candidate}});
-        }
-    });
-}
+using testing::folderSource;
 
 TEST(ScanEndToEndTest, FixtureHomeThroughCoordinatorFactoryMeasurerAndProtection) {
     testing::FixtureTree tree;

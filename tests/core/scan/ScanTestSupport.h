@@ -15,6 +15,7 @@
 #include "core/protection/ProtectionEngine.h"
 #include "core/protection/StaticAppInventory.h"
 #include "core/protection/StaticProcessInspector.h"
+#include "core/scan/CandidateFactory.h"
 #include "core/scan/CandidateProvider.h"
 #include "core/scan/ScanContext.h"
 #include "core/scan/ScanEventStream.h"
@@ -82,6 +83,31 @@ private:
 
 inline std::shared_ptr<const CandidateProvider> provider(ProviderID id, FunctionProvider::Body body) {
     return std::make_shared<FunctionProvider>(std::move(id), std::move(body));
+}
+
+// A source that offers each of its folders through the candidate factory, with the methods
+// given, and reports the coverage of each.
+inline std::shared_ptr<const CandidateProvider> folderSource(
+    ProviderID id, std::vector<std::string> folders,
+    std::vector<DeletionMethod> methods = {DeletionMethod{DeletionMethod::MoveToTrash{}}}) {
+    return provider(id, [id, folders, methods](const ScanContext& context, const CandidateProvider::Emit& emit) {
+        for (const auto& folder : folders) {
+            context.control->checkpoint();
+            CandidateFactory::PathSpec description;
+            description.provider = id;
+            description.group = id.rawValue;
+            description.path = folder;
+            description.name = LocalizedMessage::verbatim(folder);
+            description.itemClass = ItemClass::recreatable;
+            description.priority = Priority::reviewFirst;
+            description.recreatability = {Recreatability::Unknown{}};
+            description.methods = methods;
+            const auto candidate = CandidateFactory::makePathCandidate(description, context);
+            const auto measured = context.measure(folder, ContentRole::generic, {}, std::nullopt, false, false);
+            emit({ScanEvent::Coverage{CandidateFactory::coverage(context.expand(folder), id, measured, 0)}});
+            if (candidate) emit({ScanEvent::Candidate{*candidate}});
+        }
+    });
 }
 
 // A candidate of a source with a path kind, selectable unless told otherwise.
