@@ -115,11 +115,14 @@ std::optional<std::uint32_t> effectiveUID(const std::string& status) {
 ProcAnswer<ProcessStatus> readStatus(std::int32_t pid) {
     const auto stat = readFile(processFolder(pid) + "/stat");
     if (!stat.value) return ProcAnswer<ProcessStatus>::failure(processError(stat.error, pid));
+    auto parsed = parseStat(*stat.value);
+    if (!parsed) return ProcAnswer<ProcessStatus>::failure(EIO);
+    // Kernel threads run as root and are never matched, so their longer status is not read.
+    if (parsed->isKernelThread) return {std::move(parsed), 0};
     const auto status = readFile(processFolder(pid) + "/status");
     if (!status.value) return ProcAnswer<ProcessStatus>::failure(processError(status.error, pid));
-    auto parsed = parseStat(*stat.value);
     const auto uid = effectiveUID(*status.value);
-    if (!parsed || !uid) return ProcAnswer<ProcessStatus>::failure(EIO);
+    if (!uid) return ProcAnswer<ProcessStatus>::failure(EIO);
     parsed->effectiveUID = *uid;
     return {std::move(parsed), 0};
 }

@@ -208,11 +208,11 @@ TEST(ExecutionEnginePathItem, ARuleUnitGoesOnlyWhenItsRuleStillVouchesForIt) {
         fixture.folder(".hs/a1");
         fixture.tree.folder("home/.Trash");
         auto item = fixture.reviewedItem(".hs/a1", trash, "hiddenHomeCleanup", ContentRole::dependencyTree);
-        item.cleanupRule = CleanupRuleEvidence{};
-        item.cleanupRule->fingerprint = "reviewed";
+        CleanupRuleEvidence evidence;
+        evidence.fingerprint = "reviewed";
+        item.cleanupRule = evidence;
         auto rules = std::make_shared<testing::FakeCleanupRules>();
-        rules->answer.evidence = CleanupRuleEvidence{};
-        rules->answer.evidence->fingerprint = "reviewed";
+        rules->answer.evidence = evidence;
         c.change(item, rules->answer);
         auto services = fixture.services();
         services.cleanupRules = std::make_shared<testing::FakePlanCleanupRules>(fixture.home + "/.hs");
@@ -221,6 +221,66 @@ TEST(ExecutionEnginePathItem, ARuleUnitGoesOnlyWhenItsRuleStillVouchesForIt) {
         if (c.cancelled) engine.cancel();
         EXPECT_EQ(reasonOf(engine.executeItem(item, fixture.options())), c.expected);
         EXPECT_EQ(present(fixture.home + "/.hs/a1"), c.expected != "trashed");
+    }
+}
+
+// A bundle under the plug-in folders the fake plug-in rules know, reviewed by the Plugin Cleaner
+// for the Trash; each case changes it so that one of the plug-in checks refuses it before the disk
+// is read.
+TEST(ExecutionEnginePathItem, PlugInChecksComeFirstAndHoldEverythingButAReviewedBundle) {
+    const std::string bundle = std::string(testing::FakePlanPluginRules::root) + "VST3/Synth.vst3";
+    const struct Case {
+        std::string name;
+        std::function<void(PlanItem&, ExecutionOptions&)> change;
+        std::string expected;
+    } cases[] = {
+        {"listed by another source", [](PlanItem& item, ExecutionOptions&) { item.providerID = "developmentCaches"; },
+         "Plug-ins are removed only by Plugin Cleaner, after its review. Nothing was removed."},
+        {"removed permanently", [](PlanItem& item, ExecutionOptions&) { item.method = permanent; },
+         "Plug-ins are only moved to the Trash. Nothing was removed."},
+        {"no checks recorded", [](PlanItem& item, ExecutionOptions&) { item.pluginBundle = std::nullopt; },
+         "Its checks were not recorded. Scan plug-ins again to review it. Nothing was removed."},
+        {"inspected as a plain folder", [](PlanItem& item, ExecutionOptions&) { item.reviewed->role = ContentRole::generic; },
+         "It was not inspected as a plug-in bundle. Review it again. Nothing was removed."},
+        {"no host choices", [](PlanItem&, ExecutionOptions& options) { options.pluginContext = {}; },
+         "Its review in Plugin Cleaner is no longer current. Review it again. Nothing was removed."},
+        {"other host choices",
+         [](PlanItem&, ExecutionOptions& options) {
+             options.pluginContext = [] { return PlanKeepContext{std::string(64, 'b'), {}}; };
+         },
+         "Your DAW choices changed after the review. Review it again. Nothing was removed."},
+        {"choices that keep the format",
+         [](PlanItem&, ExecutionOptions& options) {
+             options.pluginContext = [] {
+                 return PlanKeepContext{std::string(64, 'a'),
+                                        {{PluginFormat::vst3, LocalizedMessage::verbatim("Your host loads VST3")}}};
+             };
+         },
+         "Kept: Your host loads VST3. Nothing was removed."},
+        {"inside a bundle",
+         [&](PlanItem& item, ExecutionOptions&) { item.kind = CandidateKind{CandidateKind::Path{bundle + "/Contents"}}; },
+         "Only whole VST3 plug-in bundles are removed from this plug-in folder, by Plugin Cleaner after its review; "
+         "everything else there stays. Nothing was removed."},
+        {"a Plugin Cleaner item outside the plug-in folders",
+         [](PlanItem& item, ExecutionOptions&) { item.kind = CandidateKind{CandidateKind::Path{"/Users/a/Music/x.vst3"}}; },
+         "It is not a plug-in bundle Plugin Cleaner recognises at this location. Nothing was removed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture fixture;
+        PlanItem item{CandidateID{"synth"}, ProviderID("pluginCleaner"), CandidateKind{CandidateKind::Path{bundle}},
+                      LocalizedMessage::verbatim("Synth"), bundle, DeletionMethod{DeletionMethod::MoveToTrash{}}};
+        item.identity = FileIdentity{};
+        item.reviewed = ReviewedContent{"digest", 3, Timestamp{}, ContentRole::pluginBundle, {}};
+        item.pluginBundle = PluginBundleEvidence{};
+        item.pluginKeepContext = std::string(64, 'a');
+        auto options = fixture.options();
+        options.pluginContext = [] { return PlanKeepContext{std::string(64, 'a'), {}}; };
+        c.change(item, options);
+        auto services = fixture.services();
+        services.pluginRules = std::make_shared<testing::FakePlanPluginRules>();
+        ExecutionEngine engine(std::move(services));
+        EXPECT_EQ(reasonOf(engine.executeItem(item, options)), c.expected);
     }
 }
 
