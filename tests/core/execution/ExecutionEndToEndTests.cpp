@@ -11,8 +11,6 @@
 
 #include "core/catalog/L.h"
 #include "core/execution/DeletionPlanner.h"
-#include "core/scan/ScanCoordinator.h"
-#include "core/scan/ScanResults.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
 #include "tests/core/scan/ScanTestSupport.h"
 #include "tests/support/FileContents.h"
@@ -51,20 +49,15 @@ TEST(ExecutionEndToEnd, AFixtureHomeIsScannedPlannedAndExecuted) {
     tree.file("home/Documents/keep.txt", "mine");
 
     const ScanContext context = testing::makeContext(home);
-    auto coordinator = std::make_shared<ScanCoordinator>(
-        std::vector<std::shared_ptr<const CandidateProvider>>{
+    const auto results = testing::scanResults(
+        {
             testing::folderSource("developmentCaches",
                                   {"~/Library/Caches/app", "~/Library/Caches/grown", "~/Library/Caches/late",
                                    "~/Library/Caches/tool"},
                                   {trash, permanent}),
             testing::folderSource("browserCaches", {"~/Library/Caches/app/more"}, {trash, permanent}),
         },
-        2);
-    ScanResults results;
-    const auto generation = results.beginScan();
-    auto stream = coordinator->start(context);
-    while (auto event = stream->next()) ASSERT_TRUE(results.apply(*event, generation));
-    coordinator->waitUntilFinished();
+        context);
     ASSERT_EQ(results.candidates.size(), 5u);
 
     const auto candidates = results.current();

@@ -22,17 +22,12 @@ TEST(ScanEndToEndTest, FixtureHomeThroughCoordinatorFactoryMeasurerAndProtection
     const std::string home = tree.path("home").string();
     const ScanContext context = testing::makeContext(home);
 
-    auto coordinator = std::make_shared<ScanCoordinator>(
-        std::vector<std::shared_ptr<const CandidateProvider>>{
+    const auto results = testing::scanResults(
+        {
             folderSource("developmentCaches", {"~/Library/Caches/app", "~/Library/Caches/empty"}),
             folderSource("browserCaches", {"~/Library/Caches/tool", "~/Library/Caches/missing"}),
         },
-        2);
-    ScanResults results;
-    const auto generation = results.beginScan();
-    auto stream = coordinator->start(context);
-    while (auto event = stream->next()) ASSERT_TRUE(results.apply(*event, generation));
-    coordinator->waitUntilFinished();
+        context);
 
     ASSERT_TRUE(results.summary.has_value());
     EXPECT_EQ(results.summary->candidateCount, 2);

@@ -1,4 +1,5 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +17,8 @@
 #include "core/protection/StaticAppInventory.h"
 #include "core/protection/StaticProcessInspector.h"
 #include "core/scan/CandidateFactory.h"
+#include "core/scan/ScanCoordinator.h"
+#include "core/scan/ScanResults.h"
 #include "core/scan/CandidateProvider.h"
 #include "core/scan/ScanContext.h"
 #include "core/scan/ScanEventStream.h"
@@ -108,6 +111,18 @@ inline std::shared_ptr<const CandidateProvider> folderSource(
             if (candidate) emit({ScanEvent::Candidate{*candidate}});
         }
     });
+}
+
+// The results of one scan of the sources (two at a time) with every event applied.
+inline ScanResults scanResults(std::vector<std::shared_ptr<const CandidateProvider>> sources,
+                               const ScanContext& context) {
+    auto coordinator = std::make_shared<ScanCoordinator>(std::move(sources), 2);
+    ScanResults results;
+    const auto generation = results.beginScan();
+    auto stream = coordinator->start(context);
+    while (auto event = stream->next()) EXPECT_TRUE(results.apply(*event, generation));
+    coordinator->waitUntilFinished();
+    return results;
 }
 
 // A candidate of a source with a path kind, selectable unless told otherwise.
