@@ -73,8 +73,8 @@ DeletionPlan DeletionPlanner::makePlan(const std::set<CandidateID>& selection, c
     std::unordered_map<std::string_view, const Candidate*> byID;
     byID.reserve(candidates.size());
     for (const auto& candidate : candidates) byID.try_emplace(candidate.id.rawValue, &candidate);
-    const PluginLocations locations =
-        pluginLocations.value_or(PluginLocations{comparablePath(protection.home()), comparablePath("/")});
+    const PlanScope scope{pluginLocations.value_or(PluginLocations{comparablePath(protection.home()), comparablePath("/")}),
+                          cleanupRules->zoneRestrictions(protection.home())};
 
     DeletionPlan plan;
     auto& items = plan.items;
@@ -88,7 +88,7 @@ DeletionPlan DeletionPlanner::makePlan(const std::set<CandidateID>& selection, c
         }
         const Candidate& candidate = *found->second;
         Accepted accepted;
-        if (auto reason = refusal(candidate, locations, accepted)) {
+        if (auto reason = refusal(candidate, scope, accepted)) {
             plan.rejected.push_back({id, candidate.name, std::move(*reason)});
         } else {
             fill(items.emplace_back(), candidate, std::move(accepted));

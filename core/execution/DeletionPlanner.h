@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -78,15 +80,19 @@ private:
         DeletionMethod method{};
         std::optional<ReviewedContent> reviewed{};
     };
-    std::optional<LocalizedMessage> refusal(const Candidate& candidate, const PluginLocations& locations,
-                                            Accepted& accepted) const;
+    // What the checks of every candidate of one plan share.
+    struct PlanScope {
+        PluginLocations pluginLocations;
+        std::function<std::optional<LocalizedMessage>(std::string_view path)> zoneRestriction;
+    };
+    std::optional<LocalizedMessage> refusal(const Candidate& candidate, const PlanScope& scope, Accepted& accepted) const;
     std::optional<LocalizedMessage> pathRefusal(const Candidate& candidate, const std::string& path,
                                                 const PluginLocations& locations, Accepted& accepted) const;
     std::optional<LocalizedMessage> pluginRefusal(const Candidate& candidate, const std::string& path,
                                                   const PluginLocations& locations,
                                                   const std::optional<PlanPluginRules::Target>& target) const;
     std::optional<LocalizedMessage> cleanupRuleRefusal(const Candidate& candidate, const std::string& path,
-                                                       const DeletionMethod& method) const;
+                                                       const DeletionMethod& method, const PlanScope& scope) const;
     // Fills a new item from an accepted candidate, in place: items are large.
     void fill(PlanItem& item, const Candidate& candidate, Accepted accepted) const;
 };

@@ -14,7 +14,7 @@ LocalizedMessage firstReasonOf(const ProtectionDecision& decision) {
 
 }  // namespace
 
-std::optional<LocalizedMessage> DeletionPlanner::refusal(const Candidate& candidate, const PluginLocations& locations,
+std::optional<LocalizedMessage> DeletionPlanner::refusal(const Candidate& candidate, const PlanScope& scope,
                                                          Accepted& accepted) const {
     if (candidate.itemClass == ItemClass::protected_ || candidate.itemClass == ItemClass::notInspected) {
         return L::planner::reasonClassNeverDeletable(title(candidate.itemClass));
@@ -31,7 +31,7 @@ std::optional<LocalizedMessage> DeletionPlanner::refusal(const Candidate& candid
     }
     const auto path = candidate.kind.pathValue();
     if (path) {
-        if (auto reason = pathRefusal(candidate, *path, locations, accepted)) return reason;
+        if (auto reason = pathRefusal(candidate, *path, scope.pluginLocations, accepted)) return reason;
     }
     auto method = chooseMethod(candidate);
     if (!method) return L::planner::reasonNoMethod();
@@ -40,7 +40,7 @@ std::optional<LocalizedMessage> DeletionPlanner::refusal(const Candidate& candid
         if (auto reason = cleanupBrake->reason(candidate.providerID)) return reason;
     }
     if (path) {
-        if (auto reason = cleanupRuleRefusal(candidate, *path, accepted.method)) return reason;
+        if (auto reason = cleanupRuleRefusal(candidate, *path, accepted.method, scope)) return reason;
         if (!candidate.identity) return L::planner::reasonIdentityNotRecorded();
     }
     if (path || std::holds_alternative<CandidateKind::SimulatorDevice>(candidate.kind.value)) {

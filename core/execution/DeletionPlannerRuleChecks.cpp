@@ -55,8 +55,9 @@ std::optional<LocalizedMessage> DeletionPlanner::pluginRefusal(
 // rule location that is no unit stays.
 std::optional<LocalizedMessage> DeletionPlanner::cleanupRuleRefusal(const Candidate& candidate,
                                                                     const std::string& path,
-                                                                    const DeletionMethod& method) const {
-    if (auto reason = cleanupRules->zoneRestriction(path, protection.home())) return reason;
+                                                                    const DeletionMethod& method,
+                                                                    const PlanScope& scope) const {
+    if (auto reason = scope.zoneRestriction(path)) return reason;
     const auto unit = cleanupRules->unit(path, protection.home());
     if (!unit) return std::nullopt;
     if (candidate.providerID != hiddenHomeCleanup) return L::planner::reasonOtherSourceHiddenFolder();

@@ -1,10 +1,25 @@
 #include "core/execution/PlanCleanupRules.h"
 
+#include <memory>
+#include <string>
+
 #include "core/rules/RuleEvidence.h"
 #include "core/rules/UnitRecognition.h"
 #include "core/rules/ZoneRestriction.h"
 
 namespace qm {
+
+std::function<std::optional<LocalizedMessage>(std::string_view)> PlanCleanupRules::zoneRestrictions(
+    std::string_view home) const {
+    return [this, home = std::string(home)](std::string_view path) { return zoneRestriction(path, home); };
+}
+
+std::function<std::optional<LocalizedMessage>(std::string_view)> VerifiedPlanCleanupRules::zoneRestrictions(
+    std::string_view home) const {
+    return [zones = std::make_shared<const CleanupRules::RuleZones>(home)](std::string_view path) {
+        return zones->restriction(path);
+    };
+}
 
 std::optional<LocalizedMessage> VerifiedPlanCleanupRules::zoneRestriction(std::string_view path,
                                                                           std::string_view home) const {

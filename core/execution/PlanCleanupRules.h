@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +19,10 @@ public:
     // Why a path inside or around a rule location, without being one of its units, stays (or that
     // location could not be read); none otherwise.
     virtual std::optional<LocalizedMessage> zoneRestriction(std::string_view path, std::string_view home) const = 0;
+    // zoneRestriction for many paths under one home in a row (every path of one plan), reading
+    // what does not depend on the path only once. The function holds this value; make one per batch.
+    virtual std::function<std::optional<LocalizedMessage>(std::string_view path)> zoneRestrictions(
+        std::string_view home) const;
     // The unit the path names under the rule roots, or none.
     virtual std::optional<CleanupUnit> unit(std::string_view path, std::string_view home) const = 0;
     // Why the recorded evidence (possibly absent) no longer fits the unit and identity; none when
@@ -31,6 +36,8 @@ public:
 class VerifiedPlanCleanupRules final : public PlanCleanupRules {
 public:
     std::optional<LocalizedMessage> zoneRestriction(std::string_view path, std::string_view home) const override;
+    std::function<std::optional<LocalizedMessage>(std::string_view path)> zoneRestrictions(
+        std::string_view home) const override;
     std::optional<CleanupUnit> unit(std::string_view path, std::string_view home) const override;
     std::optional<LocalizedMessage> validate(const std::optional<CleanupRuleEvidence>& evidence,
                                              const CleanupUnit& unit,

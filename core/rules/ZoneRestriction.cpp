@@ -15,11 +15,6 @@ namespace {
 
 namespace messages = L::core::cleanupRule;
 
-struct Place {
-    DeviceInode key;
-    CleanupRuleKind kind;
-};
-
 LocalizedMessage holds(CleanupRuleKind kind) { return messages::zoneHoldsRuleLocation(sentenceTitle(kind)); }
 
 LocalizedMessage inside(CleanupRuleKind kind) {
@@ -32,6 +27,7 @@ std::string parentOf(const std::string& path) {
     return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
+template <class Place>
 const Place* find(const std::vector<Place>& places, const DeviceInode& key) {
     for (const auto& place : places) {
         if (place.key == key) return &place;
@@ -55,43 +51,48 @@ std::optional<std::string> deviceInodeText(const std::string& path, bool followF
 }
 
 std::optional<LocalizedMessage> zoneRestriction(std::string_view path, std::string_view home) {
+    return RuleZones(home).restriction(path);
+}
+
+RuleZones::RuleZones(std::string_view home) : home_(foldedPath(home)) {
+    if (!home_) return;
+    for (const auto kind : allCases<CleanupRuleKind>()) {
+        const std::string root = *home_ + "/" + std::string(rootPath(kind));
+        const auto key = deviceInode(root, true);
+        if (!key) continue;
+        roots_.push_back({*key, kind});
+        std::string ancestor = root;
+        do {
+            ancestor = parentOf(ancestor);
+            if (const auto above = deviceInode(ancestor, true)) ancestors_.push_back({*above, kind});
+        } while (ancestor != "/");
+    }
+}
+
+std::optional<LocalizedMessage> RuleZones::restriction(std::string_view path) const {
     const auto folded = foldedPath(path);
-    const auto foldedHome = foldedPath(home);
-    if (!folded || !foldedHome) return messages::zoneUnreadableLocation();
+    if (!folded || !home_) return messages::zoneUnreadableLocation();
     // The volume may ignore letter case, so ".NVM/.cache" is the same folder as ".nvm/.cache".
     const std::string lowerPath = lowercased(*folded);
     if (*folded == "/") return messages::zoneHoldsHiddenFolderCaches();
-    const std::string lowerHome = lowercased(*foldedHome);
+    const std::string lowerHome = lowercased(*home_);
     for (const auto kind : allCases<CleanupRuleKind>()) {
         const std::string root = lowerHome + "/" + std::string(rootPath(kind));
         if (lowerPath == root || root.starts_with(lowerPath + "/")) return holds(kind);
         if (lowerPath.starts_with(root + "/")) {
-            const auto named = unit(*folded, *foldedHome);
+            const auto named = unit(*folded, *home_);
             if (named && named->kind == kind) return std::nullopt;
             return inside(kind);
         }
     }
-    return identityZoneRestriction(*folded, *foldedHome);
+    return identityRestriction(*folded);
 }
 
-std::optional<LocalizedMessage> identityZoneRestriction(const std::string& path, const std::string& home) {
-    std::vector<Place> roots;
-    std::vector<Place> ancestors;
-    for (const auto kind : allCases<CleanupRuleKind>()) {
-        const std::string root = home + "/" + std::string(rootPath(kind));
-        const auto key = deviceInode(root, true);
-        if (!key) continue;
-        roots.push_back({*key, kind});
-        std::string ancestor = root;
-        do {
-            ancestor = parentOf(ancestor);
-            if (const auto above = deviceInode(ancestor, true)) ancestors.push_back({*above, kind});
-        } while (ancestor != "/");
-    }
-    if (roots.empty()) return std::nullopt;
+std::optional<LocalizedMessage> RuleZones::identityRestriction(const std::string& path) const {
+    if (roots_.empty()) return std::nullopt;
     if (const auto own = deviceInode(path, false)) {
-        const Place* match = find(roots, *own);
-        if (!match) match = find(ancestors, *own);
+        const Place* match = find(roots_, *own);
+        if (!match) match = find(ancestors_, *own);
         if (match) return holds(match->kind);
     }
     if (path == "/") return std::nullopt;
@@ -100,7 +101,7 @@ std::optional<LocalizedMessage> identityZoneRestriction(const std::string& path,
         ancestor = parentOf(ancestor);
         const auto key = deviceInode(ancestor, true);
         if (!key) continue;
-        if (const Place* match = find(roots, *key)) return inside(match->kind);
+        if (const Place* match = find(roots_, *key)) return inside(match->kind);
     } while (ancestor != "/");
     return std::nullopt;
 }

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/catalog/LocalizedMessage.h"
+#include "core/model/CleanupRuleKind.h"
 
 // Keeping everything but a rule's own units away from the four rule folders.
 namespace qm::CleanupRules {
@@ -32,7 +34,26 @@ std::optional<std::string> deviceInodeText(const std::string& path, bool followF
 // be normalised gives the unreadable-location message. None when the path is free.
 std::optional<LocalizedMessage> zoneRestriction(std::string_view path, std::string_view home);
 
-// The comparison by device and inode alone, for a folded path and home.
-std::optional<LocalizedMessage> identityZoneRestriction(const std::string& path, const std::string& home);
+// The rule folders of one home with their places read once, for many zoneRestriction questions
+// in a row (every path of one plan): each answer then reads only the path and its ancestors. A
+// rule folder made or moved after the value was made is not seen, so make one per batch.
+class RuleZones {
+public:
+    explicit RuleZones(std::string_view home);
+    // zoneRestriction(path, home) for the home given.
+    std::optional<LocalizedMessage> restriction(std::string_view path) const;
+
+private:
+    struct Place {
+        DeviceInode key;
+        CleanupRuleKind kind;
+    };
+    // The comparison by device and inode alone, for a folded path.
+    std::optional<LocalizedMessage> identityRestriction(const std::string& path) const;
+
+    std::optional<std::string> home_;  // folded; none when the home cannot be normalised
+    std::vector<Place> roots_;         // the rule folders that exist, in rule order
+    std::vector<Place> ancestors_;     // their ancestors, nearest first, rule by rule
+};
 
 }  // namespace qm::CleanupRules
