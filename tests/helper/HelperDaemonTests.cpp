@@ -173,12 +173,14 @@ TEST_F(HelperDaemonTests, ExitsWhenIdleAndStartsAgainOnTheNextConnection) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     // A connection now waits in the socket's queue until the activator starts the helper again;
     // the helper then refuses this one (root) and answers the app's next call.
+    // The restarted helper keeps its usual idle limit: a short one could end it before the
+    // app's call, which forks a child first, arrives.
     const auto waiting = testing::connectTo(activator.path());
     activator.waitForConnection();
-    start(quick);
+    start();
     EXPECT_EQ(HelperFrame::receive(waiting.get(), 1024, std::nullopt).status, HelperFrame::Received::Status::closed);
     EXPECT_EQ(answer(kPing), (PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
-    EXPECT_EQ(activator.waitForExit(), 0);
+    activator.stop();
 }
 
 }  // namespace
