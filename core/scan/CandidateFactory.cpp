@@ -34,7 +34,7 @@ bool isMoveToTrash(const DeletionMethod& method) {
 
 }  // namespace
 
-std::optional<Candidate> makePathCandidate(const PathSpec& description, const ScanContext& context) {
+std::optional<Candidate> makePathCandidate(const PathDescription& description, const ScanContext& context) {
     const std::string path = VolumeLayout::canonicalize(context.expand(description.path));
     if (context.isExcludedFromScan(path)) return std::nullopt;
     const std::optional<FileIdentity> identity = lstatIdentityIfPresent(path);

@@ -33,7 +33,7 @@
 namespace qm::CandidateFactory {
 
 // A source's description of one path.
-struct PathSpec {
+struct PathDescription {
     ProviderID provider;  // "pluginCleaner" for the Plugin Cleaner
     std::string group;
     std::string path;  // may begin with "~"
@@ -62,7 +62,7 @@ struct PathSpec {
 // path is excluded by the scope or does not normalise, cannot be lstat-ed, or was inspected
 // completely and holds no file. Throws only what the measurement throws (CancellationError when
 // the scan is cancelled).
-std::optional<Candidate> makePathCandidate(const PathSpec& description, const ScanContext& context);
+std::optional<Candidate> makePathCandidate(const PathDescription& description, const ScanContext& context);
 
 // Looks at a path or simulator-device candidate with a recorded inspection again, just before a
 // plan is built: owners and restrictions recomputed, contents measured again (through the helper

@@ -46,7 +46,7 @@ void DeviceBackupProvider::scan(const ScanContext& context, const Emit& emit) co
     for (const MeasuredEntry& entry : entries) {
         if (entry.identity.fileType != FileType::directory) continue;
         context.control->checkpoint();
-        if (auto candidate = CandidateFactory::makePathCandidate(backupSpec(entry.path, root), context)) {
+        if (auto candidate = CandidateFactory::makePathCandidate(backupDescription(entry.path, root), context)) {
             emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
         }
     }
@@ -59,7 +59,7 @@ std::optional<PropertyListDictionary> DeviceBackupProvider::readPropertyList(int
     return PropertyListDictionary::parse(*bytes);
 }
 
-CandidateFactory::PathSpec DeviceBackupProvider::backupSpec(const std::string& path, const std::string& root) {
+CandidateFactory::PathDescription DeviceBackupProvider::backupDescription(const std::string& path, const std::string& root) {
     std::optional<PropertyListDictionary> info;
     std::optional<PropertyListDictionary> manifest;
     std::optional<PropertyListDictionary> status;
@@ -97,22 +97,22 @@ CandidateFactory::PathSpec DeviceBackupProvider::backupSpec(const std::string& p
     evidence.push_back({backup::evidenceSnapshotState(snapshotState), backup::evidenceMetadataOnly(), filesystem,
                         Confidence::medium, std::nullopt});
 
-    CandidateFactory::PathSpec spec;
-    spec.provider = providerID;
-    spec.group = group;
-    spec.path = path;
-    spec.name = backup::backupName(deviceName);
-    spec.owner = backup::ownerFinder();
-    spec.itemClass = ItemClass::personalData;
-    spec.priority = Priority::keepByDefault;
-    spec.summary = backup::backupSummary();
-    spec.consequence = backup::backupConsequence();
-    spec.recreatability = {Recreatability::NotRecreatable{backup::backupRecreatability()}};
-    spec.evidence = std::move(evidence);
-    spec.requiredPermission = Permission::fullDiskAccess;
-    spec.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
-    spec.contentRole = ContentRole::generic;
-    return spec;
+    CandidateFactory::PathDescription description;
+    description.provider = providerID;
+    description.group = group;
+    description.path = path;
+    description.name = backup::backupName(deviceName);
+    description.owner = backup::ownerFinder();
+    description.itemClass = ItemClass::personalData;
+    description.priority = Priority::keepByDefault;
+    description.summary = backup::backupSummary();
+    description.consequence = backup::backupConsequence();
+    description.recreatability = {Recreatability::NotRecreatable{backup::backupRecreatability()}};
+    description.evidence = std::move(evidence);
+    description.requiredPermission = Permission::fullDiskAccess;
+    description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
+    description.contentRole = ContentRole::generic;
+    return description;
 }
 
 Candidate DeviceBackupProvider::noAccessRow(const std::string& root, const ScanContext& context) {

@@ -32,7 +32,7 @@ public:
 
 private:
     // The path description of the backup folder at `path` below the backup root.
-    static CandidateFactory::PathSpec backupSpec(const std::string& path, const std::string& root);
+    static CandidateFactory::PathDescription backupDescription(const std::string& path, const std::string& root);
     // The row shown in place of the backups when their folder may not be read.
     static Candidate noAccessRow(const std::string& root, const ScanContext& context);
 };

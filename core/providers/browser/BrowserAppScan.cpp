@@ -44,7 +44,7 @@ bool BrowserAppScan::anyExists(const std::string& prefix, std::string_view separ
     });
 }
 
-void BrowserAppScan::propose(const CandidateFactory::PathSpec& description) const {
+void BrowserAppScan::propose(const CandidateFactory::PathDescription& description) const {
     if (auto candidate = scan_.makeCandidate(description, scan_.context)) {
         scan_.emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
     }

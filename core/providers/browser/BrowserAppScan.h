@@ -25,7 +25,7 @@ namespace qm {
 class BrowserAppScan {
 public:
     using MakeCandidate =
-        std::function<std::optional<Candidate>(const CandidateFactory::PathSpec&, const ScanContext&)>;
+        std::function<std::optional<Candidate>(const CandidateFactory::PathDescription&, const ScanContext&)>;
 
     // What the whole scan shares with every application's step.
     struct Scan {
@@ -48,7 +48,7 @@ private:
     // The first name for which prefix + separator + name exists; the search stops there.
     bool anyExists(const std::string& prefix, std::string_view separator, const std::vector<std::string>& names) const;
     // Hands the description to the factory and emits the candidate it gives, if any.
-    void propose(const CandidateFactory::PathSpec& description) const;
+    void propose(const CandidateFactory::PathDescription& description) const;
 
     void scanChromiumProfiles();
     void scanTopLevelCaches();

@@ -41,7 +41,7 @@ BrowserCandidateTemplate::BrowserCandidateTemplate(const KnownApp& app, const Sc
       evidence_{ruleEvidence(browser::evidenceKnownCacheFolder(app.name), "A1"),
                 installationEvidence(app.name, context)} {}
 
-CandidateFactory::PathSpec BrowserCandidateTemplate::supportProfileCache(std::string path,
+CandidateFactory::PathDescription BrowserCandidateTemplate::supportProfileCache(std::string path,
                                                                          const std::string& folderName,
                                                                          const std::string& profile) const {
     const bool pageOrCode = contains(folderName, "Cache") && !contains(folderName, "GPU") &&
@@ -49,12 +49,12 @@ CandidateFactory::PathSpec BrowserCandidateTemplate::supportProfileCache(std::st
     return profileCache(std::move(path), folderName, profile, pageOrCode ? "A1" : "A2");
 }
 
-CandidateFactory::PathSpec BrowserCandidateTemplate::cachesProfileCache(std::string path, const std::string& folderName,
+CandidateFactory::PathDescription BrowserCandidateTemplate::cachesProfileCache(std::string path, const std::string& folderName,
                                                                         const std::string& profile) const {
     return profileCache(std::move(path), folderName, profile, "A1");
 }
 
-CandidateFactory::PathSpec BrowserCandidateTemplate::profileCache(std::string path, const std::string& folderName,
+CandidateFactory::PathDescription BrowserCandidateTemplate::profileCache(std::string path, const std::string& folderName,
                                                                   const std::string& profile,
                                                                   const RuleID& rule) const {
     return removable(std::move(path),
@@ -62,16 +62,16 @@ CandidateFactory::PathSpec BrowserCandidateTemplate::profileCache(std::string pa
                      {Recreatability::Automatic{browser::cacheRecreatabilityNextRun(appName_)}});
 }
 
-CandidateFactory::PathSpec BrowserCandidateTemplate::topLevelCache(std::string path,
+CandidateFactory::PathDescription BrowserCandidateTemplate::topLevelCache(std::string path,
                                                                    const std::string& folderName) const {
     return removable(std::move(path), BrowserCacheTables::cacheLabel(folderName),
                      contains(folderName, "crx") ? "A3" : "A2",
                      {Recreatability::Automatic{browser::cacheRecreatabilityRebuiltOrRedownloaded()}});
 }
 
-CandidateFactory::PathSpec BrowserCandidateTemplate::aiModel(std::string path) const {
+CandidateFactory::PathDescription BrowserCandidateTemplate::aiModel(std::string path) const {
     // The first entry keeps the known-folder rule; the model's own rule comes in an entry of its own.
-    CandidateFactory::PathSpec description = removable(std::move(path), browser::aiModelName(), "A1",
+    CandidateFactory::PathDescription description = removable(std::move(path), browser::aiModelName(), "A1",
                                                 {Recreatability::Redownload{browser::aiModelRecreatability(appName_)}});
     description.itemClass = ItemClass::reviewFirst;
     description.priority = Priority::checkDependencies;
@@ -82,38 +82,38 @@ CandidateFactory::PathSpec BrowserCandidateTemplate::aiModel(std::string path) c
     return description;
 }
 
-CandidateFactory::PathSpec BrowserCandidateTemplate::wholeCacheFolder(std::string path,
+CandidateFactory::PathDescription BrowserCandidateTemplate::wholeCacheFolder(std::string path,
                                                                       const std::string& entry) const {
     return removable(std::move(path), browser::cacheNameCacheFolder(entry), "A5",
                      {Recreatability::Automatic{browser::cacheRecreatabilityAutomatic()}});
 }
 
-CandidateFactory::PathSpec BrowserCandidateTemplate::electronCache(std::string path,
+CandidateFactory::PathDescription BrowserCandidateTemplate::electronCache(std::string path,
                                                                    const std::string& folderName) const {
     return removable(std::move(path), BrowserCacheTables::cacheLabel(folderName), "A4",
                      {Recreatability::Automatic{browser::cacheRecreatabilityNextRun(appName_)}});
 }
 
-CandidateFactory::PathSpec BrowserCandidateTemplate::updaterCache(std::string path) const {
+CandidateFactory::PathDescription BrowserCandidateTemplate::updaterCache(std::string path) const {
     return removable(std::move(path), browser::updaterCacheName(), "A3",
                      {Recreatability::Redownload{browser::updaterCacheRecreatability()}});
 }
 
-CandidateFactory::PathSpec BrowserCandidateTemplate::profileDataRow(std::string path,
+CandidateFactory::PathDescription BrowserCandidateTemplate::profileDataRow(std::string path,
                                                                     const std::string& profile) const {
     return informationRow(std::move(path), browser::profileDataName(profile), browser::profileDataSummary(),
                           browser::profileDataConsequence(), browser::profileDataRecreatability(),
                           browser::profileDataEvidence());
 }
 
-CandidateFactory::PathSpec BrowserCandidateTemplate::toolProfileRow(std::string path) const {
+CandidateFactory::PathDescription BrowserCandidateTemplate::toolProfileRow(std::string path) const {
     return informationRow(std::move(path), browser::toolProfileName(), browser::toolProfileSummary(appName_),
                           browser::toolProfileConsequence(), browser::toolProfileRecreatability(),
                           browser::toolProfileEvidence());
 }
 
-CandidateFactory::PathSpec BrowserCandidateTemplate::shared(std::string path, LocalizedMessage name) const {
-    CandidateFactory::PathSpec description;
+CandidateFactory::PathDescription BrowserCandidateTemplate::shared(std::string path, LocalizedMessage name) const {
+    CandidateFactory::PathDescription description;
     description.provider = providerID;
     description.group = appName_;
     description.path = std::move(path);
@@ -124,10 +124,10 @@ CandidateFactory::PathSpec BrowserCandidateTemplate::shared(std::string path, Lo
     return description;
 }
 
-CandidateFactory::PathSpec BrowserCandidateTemplate::removable(std::string path, LocalizedMessage name,
+CandidateFactory::PathDescription BrowserCandidateTemplate::removable(std::string path, LocalizedMessage name,
                                                                const RuleID& rule,
                                                                Recreatability recreatability) const {
-    CandidateFactory::PathSpec description = shared(std::move(path), std::move(name));
+    CandidateFactory::PathDescription description = shared(std::move(path), std::move(name));
     description.itemClass = ItemClass::recreatable;
     description.priority = Priority::reviewFirst;
     description.summary = browser::cacheSummary(appName_);
@@ -140,12 +140,12 @@ CandidateFactory::PathSpec BrowserCandidateTemplate::removable(std::string path,
     return description;
 }
 
-CandidateFactory::PathSpec BrowserCandidateTemplate::informationRow(std::string path, LocalizedMessage name,
+CandidateFactory::PathDescription BrowserCandidateTemplate::informationRow(std::string path, LocalizedMessage name,
                                                                     LocalizedMessage summary,
                                                                     LocalizedMessage consequence,
                                                                     LocalizedMessage recreatability,
                                                                     LocalizedMessage evidenceTitle) const {
-    CandidateFactory::PathSpec description = shared(std::move(path), std::move(name));
+    CandidateFactory::PathDescription description = shared(std::move(path), std::move(name));
     description.itemClass = ItemClass::protected_;
     description.summary = std::move(summary);
     description.consequence = std::move(consequence);

@@ -64,25 +64,25 @@ void DevelopmentCacheProvider::scanKnownCache(const KnownCache& cache, const Sca
                             Confidence::medium, std::nullopt});
     }
 
-    CandidateFactory::PathSpec spec;
-    spec.provider = providerID;
-    spec.group = "Shared caches";
-    spec.path = cache.path;
-    spec.name = cache.name;
-    spec.owner = cache.owner;
-    spec.itemClass = cache.itemClass;
-    spec.priority = cache.priority;
-    spec.summary = dev::cacheSummarySuffix(cache.summary);
-    spec.consequence = dev::cacheConsequence();
-    spec.recreatability = {Recreatability::Redownload{cache.recreate}};
-    spec.evidence = std::move(evidence);
-    spec.uncertainty = {dev::cacheUncertainty()};
-    spec.restrictions = std::move(restrictions);
-    spec.requiredPermission = Permission::none;
-    spec.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
-    spec.contentRole = contentRole(cache);
-    spec.owners = {std::move(owner)};
-    if (auto candidate = CandidateFactory::makePathCandidate(spec, context)) {
+    CandidateFactory::PathDescription description;
+    description.provider = providerID;
+    description.group = "Shared caches";
+    description.path = cache.path;
+    description.name = cache.name;
+    description.owner = cache.owner;
+    description.itemClass = cache.itemClass;
+    description.priority = cache.priority;
+    description.summary = dev::cacheSummarySuffix(cache.summary);
+    description.consequence = dev::cacheConsequence();
+    description.recreatability = {Recreatability::Redownload{cache.recreate}};
+    description.evidence = std::move(evidence);
+    description.uncertainty = {dev::cacheUncertainty()};
+    description.restrictions = std::move(restrictions);
+    description.requiredPermission = Permission::none;
+    description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
+    description.contentRole = contentRole(cache);
+    description.owners = {std::move(owner)};
+    if (auto candidate = CandidateFactory::makePathCandidate(description, context)) {
         emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
     }
 }

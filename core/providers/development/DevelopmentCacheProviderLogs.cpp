@@ -14,23 +14,23 @@ namespace {
 namespace dev = L::core::dev;
 constexpr std::size_t keptLogs = 3;
 
-CandidateFactory::PathSpec oldLogSpec(const std::string& path) {
-    CandidateFactory::PathSpec spec;
-    spec.provider = DevelopmentCacheProvider::providerID;
-    spec.group = "Shared caches";
-    spec.path = path;
-    spec.name = dev::npmLogName(std::string(lastPathComponent(path)));
-    spec.owner = dev::ownerNodeNpm();
-    spec.itemClass = ItemClass::recreatable;
-    spec.priority = Priority::reviewFirst;
-    spec.summary = dev::npmLogSummary();
-    spec.consequence = dev::npmLogConsequence();
-    spec.recreatability = {Recreatability::Automatic{dev::npmLogRecreate()}};
-    spec.evidence = {{dev::npmLogEvidence(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high, RuleID("C3")}};
-    spec.requiredPermission = Permission::none;
-    spec.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
-    spec.contentRole = ContentRole::generic;
-    return spec;
+CandidateFactory::PathDescription oldLogDescription(const std::string& path) {
+    CandidateFactory::PathDescription description;
+    description.provider = DevelopmentCacheProvider::providerID;
+    description.group = "Shared caches";
+    description.path = path;
+    description.name = dev::npmLogName(std::string(lastPathComponent(path)));
+    description.owner = dev::ownerNodeNpm();
+    description.itemClass = ItemClass::recreatable;
+    description.priority = Priority::reviewFirst;
+    description.summary = dev::npmLogSummary();
+    description.consequence = dev::npmLogConsequence();
+    description.recreatability = {Recreatability::Automatic{dev::npmLogRecreate()}};
+    description.evidence = {{dev::npmLogEvidence(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high, RuleID("C3")}};
+    description.requiredPermission = Permission::none;
+    description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
+    description.contentRole = ContentRole::generic;
+    return description;
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ void DevelopmentCacheProvider::scanOldNpmLogs(const ScanContext& context, const 
     // A running npm may still be writing or reading any of them.
     if (logs.size() <= keptLogs || npmRunning) return;
     for (std::size_t index = keptLogs; index < logs.size(); ++index) {
-        if (auto candidate = CandidateFactory::makePathCandidate(oldLogSpec(logs[index].path), context)) {
+        if (auto candidate = CandidateFactory::makePathCandidate(oldLogDescription(logs[index].path), context)) {
             emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
         }
     }

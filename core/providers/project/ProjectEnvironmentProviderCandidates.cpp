@@ -43,50 +43,50 @@ std::optional<Decision> decide(const std::string& folder, const std::string& nam
     return std::nullopt;
 }
 
-CandidateFactory::PathSpec kindSpec(Kind kind, const std::string& name, const std::string& projectName) {
-    CandidateFactory::PathSpec spec;
-    spec.itemClass = ItemClass::reviewFirst;
-    spec.priority = Priority::checkDependencies;
-    spec.consequence = project::consequenceEnvironment();
+CandidateFactory::PathDescription kindDescription(Kind kind, const std::string& name, const std::string& projectName) {
+    CandidateFactory::PathDescription description;
+    description.itemClass = ItemClass::reviewFirst;
+    description.priority = Priority::checkDependencies;
+    description.consequence = project::consequenceEnvironment();
     switch (kind) {
         case Kind::pythonEnvironment:
-            spec.name = project::venvName(name);
-            spec.summary = project::venvSummary(projectName);
-            spec.recreatability = {Recreatability::Rebuild{project::venvRecreate()}};
-            spec.contentRole = ContentRole::dependencyTree;
+            description.name = project::venvName(name);
+            description.summary = project::venvSummary(projectName);
+            description.recreatability = {Recreatability::Rebuild{project::venvRecreate()}};
+            description.contentRole = ContentRole::dependencyTree;
             break;
         case Kind::direnvEnvironment:
-            spec.name = project::direnvName(name);
-            spec.summary = project::direnvSummary(projectName);
-            spec.recreatability = {Recreatability::Rebuild{project::direnvRecreate()}};
-            spec.contentRole = ContentRole::dependencyTree;
+            description.name = project::direnvName(name);
+            description.summary = project::direnvSummary(projectName);
+            description.recreatability = {Recreatability::Rebuild{project::direnvRecreate()}};
+            description.contentRole = ContentRole::dependencyTree;
             break;
         case Kind::buildOutput:
-            spec.name = project::buildOutputName(name);
-            spec.summary = project::buildOutputSummary(projectName);
-            spec.recreatability = {Recreatability::Rebuild{project::buildOutputRecreate()}};
-            spec.consequence = project::consequenceBuildOutput();
-            spec.contentRole = ContentRole::buildOutput;
+            description.name = project::buildOutputName(name);
+            description.summary = project::buildOutputSummary(projectName);
+            description.recreatability = {Recreatability::Rebuild{project::buildOutputRecreate()}};
+            description.consequence = project::consequenceBuildOutput();
+            description.contentRole = ContentRole::buildOutput;
             break;
         case Kind::toolCache: {
-            spec.name = project::toolCacheName(name);
-            spec.summary = project::toolCacheSummary(projectName);
-            spec.recreatability = {Recreatability::Rebuild{project::toolCacheRecreate()}};
-            spec.itemClass = ItemClass::recreatable;
-            spec.priority = Priority::reviewFirst;
+            description.name = project::toolCacheName(name);
+            description.summary = project::toolCacheSummary(projectName);
+            description.recreatability = {Recreatability::Rebuild{project::toolCacheRecreate()}};
+            description.itemClass = ItemClass::recreatable;
+            description.priority = Priority::reviewFirst;
             const auto& roles = ProjectEnvironmentProvider::toolCacheRoles();
             const auto role = roles.find(name);
-            spec.contentRole = role == roles.end() ? ContentRole::generic : role->second;
+            description.contentRole = role == roles.end() ? ContentRole::generic : role->second;
             break;
         }
         case Kind::nodePackages:
-            spec.name = LocalizedMessage::verbatim("node_modules");
-            spec.summary = project::nodeModulesSummary(projectName);
-            spec.recreatability = {Recreatability::Rebuild{project::nodeModulesRecreate()}};
-            spec.contentRole = ContentRole::dependencyTree;
+            description.name = LocalizedMessage::verbatim("node_modules");
+            description.summary = project::nodeModulesSummary(projectName);
+            description.recreatability = {Recreatability::Rebuild{project::nodeModulesRecreate()}};
+            description.contentRole = ContentRole::dependencyTree;
             break;
     }
-    return spec;
+    return description;
 }
 
 RuleID ruleOf(Kind kind) {
@@ -128,11 +128,11 @@ void ProjectEnvironmentProvider::scanProject(const std::string& projectPath, con
         if (!decision) continue;
         context.control->checkpoint();
 
-        CandidateFactory::PathSpec spec = kindSpec(decision->kind, name, projectName);
-        spec.evidence.push_back({project::evidenceGeneratedFolder(), LocalizedMessage::verbatim(context.display(projectPath)),
+        CandidateFactory::PathDescription description = kindDescription(decision->kind, name, projectName);
+        description.evidence.push_back({project::evidenceGeneratedFolder(), LocalizedMessage::verbatim(context.display(projectPath)),
                                  {EvidenceSource::Rule{}}, Confidence::high, ruleOf(decision->kind)});
         if (decision->marker) {
-            spec.evidence.push_back({project::evidenceWrittenByBuildTool(), decision->marker,
+            description.evidence.push_back({project::evidenceWrittenByBuildTool(), decision->marker,
                                      {EvidenceSource::Filesystem{}}, Confidence::high, RuleID("D2")});
         }
         const auto inside = context.processes->processesExecutableWithin(context.expand(entry.path));
@@ -140,26 +140,26 @@ void ProjectEnvironmentProvider::scanProject(const std::string& projectPath, con
             const RunningProcess& first = inside.front();
             std::optional<LocalizedMessage> detail;
             if (first.executablePath) detail = LocalizedMessage::verbatim(*first.executablePath);
-            spec.evidence.push_back({L::core::dev::evidenceProcessRunningFromFolder(), detail,
+            description.evidence.push_back({L::core::dev::evidenceProcessRunningFromFolder(), detail,
                                      {EvidenceSource::Process{}}, Confidence::high, std::nullopt});
-            spec.restrictions.push_back(
+            description.restrictions.push_back(
                 {Restriction::Dependency{project::restrictionProcessRunning(first.name, std::to_string(first.pid))}});
         }
         const std::vector<std::string> artifacts = releaseArtifacts(context.expand(entry.path));
         if (!artifacts.empty()) {
             const std::vector<std::string> shown(
                 artifacts.begin(), artifacts.begin() + static_cast<std::ptrdiff_t>(std::min(artifacts.size(), namedArtifacts)));
-            spec.restrictions.push_back({Restriction::ManualReview{project::restrictionReleaseArtifacts(
+            description.restrictions.push_back({Restriction::ManualReview{project::restrictionReleaseArtifacts(
                 joinedText(shown, ", "), static_cast<std::int64_t>(artifacts.size()))}});
         }
-        if (spec.itemClass == ItemClass::reviewFirst) spec.uncertainty = {project::uncertaintyPinnedEnvironment()};
-        spec.provider = providerID;
-        spec.group = projectName;
-        spec.path = entry.path;
-        spec.owner = LocalizedMessage::verbatim(projectName);
-        spec.requiredPermission = Permission::none;
-        spec.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
-        if (auto candidate = CandidateFactory::makePathCandidate(spec, context)) {
+        if (description.itemClass == ItemClass::reviewFirst) description.uncertainty = {project::uncertaintyPinnedEnvironment()};
+        description.provider = providerID;
+        description.group = projectName;
+        description.path = entry.path;
+        description.owner = LocalizedMessage::verbatim(projectName);
+        description.requiredPermission = Permission::none;
+        description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
+        if (auto candidate = CandidateFactory::makePathCandidate(description, context)) {
             emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
         }
     }

@@ -39,7 +39,7 @@ std::optional<std::string> deviceFolder(const SimulatorDevice& device, const std
     return folder;
 }
 
-CandidateFactory::PathSpec deviceSpec(const SimulatorDevice& device, const std::string& folder,
+CandidateFactory::PathDescription deviceDescription(const SimulatorDevice& device, const std::string& folder,
                                       const std::vector<ProcessOwner>& owners) {
     const std::string runtimeName = SimulatorProvider::runtimeDisplayName(device.runtime);
     const LocalizedMessage shownName = device.name == "Unnamed device" ? simulator::deviceUnnamed()
@@ -60,27 +60,27 @@ CandidateFactory::PathSpec deviceSpec(const SimulatorDevice& device, const std::
         restrictions.push_back({Restriction::ManualReview{simulator::deviceRestrictionState(device.state)}});
     }
 
-    CandidateFactory::PathSpec spec;
-    spec.provider = SimulatorCoverage::providerID;
-    spec.group = "Simulator devices";
-    spec.path = folder;
-    spec.name = LocalizedMessage::joined({shownName, LocalizedMessage::verbatim(" (" + runtimeName + ")")}, "");
-    spec.owner = LocalizedMessage::verbatim("Xcode");
-    spec.itemClass = ItemClass::reviewFirst;
-    spec.priority = Priority::checkDependencies;
-    spec.summary =
+    CandidateFactory::PathDescription description;
+    description.provider = SimulatorCoverage::providerID;
+    description.group = "Simulator devices";
+    description.path = folder;
+    description.name = LocalizedMessage::joined({shownName, LocalizedMessage::verbatim(" (" + runtimeName + ")")}, "");
+    description.owner = LocalizedMessage::verbatim("Xcode");
+    description.itemClass = ItemClass::reviewFirst;
+    description.priority = Priority::checkDependencies;
+    description.summary =
         device.isAvailable ? simulator::deviceSummaryAvailable() : simulator::deviceSummaryUnavailable();
-    spec.consequence = simulator::deviceConsequence();
-    spec.recreatability = {Recreatability::Rebuild{simulator::deviceRecreate()}};
-    spec.evidence = std::move(evidence);
-    if (device.isAvailable) spec.uncertainty = {simulator::deviceUncertainty()};
-    spec.restrictions = std::move(restrictions);
-    spec.requiredPermission = Permission::developerTools;
-    spec.methods = {{DeletionMethod::SimulatorDelete{device.udid}}};
-    spec.protectionExemptions = {ProtectionCategory::video};
-    spec.contentRole = ContentRole::generic;
-    spec.owners = owners;
-    return spec;
+    description.consequence = simulator::deviceConsequence();
+    description.recreatability = {Recreatability::Rebuild{simulator::deviceRecreate()}};
+    description.evidence = std::move(evidence);
+    if (device.isAvailable) description.uncertainty = {simulator::deviceUncertainty()};
+    description.restrictions = std::move(restrictions);
+    description.requiredPermission = Permission::developerTools;
+    description.methods = {{DeletionMethod::SimulatorDelete{device.udid}}};
+    description.protectionExemptions = {ProtectionCategory::video};
+    description.contentRole = ContentRole::generic;
+    description.owners = owners;
+    return description;
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void SimulatorProvider::scanDevicesAndRuntimes(const ScanContext& context, const
         context.control->checkpoint();
         const auto folder = deviceFolder(device, devicesFolder);
         if (!folder) continue;
-        const auto made = CandidateFactory::makePathCandidate(deviceSpec(device, *folder, owners), context);
+        const auto made = CandidateFactory::makePathCandidate(deviceDescription(device, *folder, owners), context);
         if (!made) continue;
         emit(ScanEvent{ScanEvent::Candidate{made->withKind({CandidateKind::SimulatorDevice{device.udid}}, *folder, false)}});
     }

@@ -38,24 +38,24 @@ void SimulatorProvider::scanXcodeCaches(const ScanContext& context, const std::v
     for (const XcodeCache& cache : xcodeCaches()) {
         const std::string folder = context.user.homeDirectory + cache.folder;
         if (!context.exists(folder)) continue;
-        CandidateFactory::PathSpec spec;
-        spec.provider = SimulatorCoverage::providerID;
-        spec.group = "Xcode build caches";
-        spec.path = folder;
-        spec.name = cache.name;
-        spec.owner = LocalizedMessage::verbatim("Xcode");
-        spec.itemClass = cache.itemClass;
-        spec.priority = cache.priority;
-        spec.summary = cache.summary;
-        spec.consequence = cache.consequence;
-        spec.recreatability = {Recreatability::Rebuild{simulator::xcodeCacheRecreate()}};
-        spec.evidence = {{simulator::xcodeCacheEvidence(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high,
+        CandidateFactory::PathDescription description;
+        description.provider = SimulatorCoverage::providerID;
+        description.group = "Xcode build caches";
+        description.path = folder;
+        description.name = cache.name;
+        description.owner = LocalizedMessage::verbatim("Xcode");
+        description.itemClass = cache.itemClass;
+        description.priority = cache.priority;
+        description.summary = cache.summary;
+        description.consequence = cache.consequence;
+        description.recreatability = {Recreatability::Rebuild{simulator::xcodeCacheRecreate()}};
+        description.evidence = {{simulator::xcodeCacheEvidence(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high,
                           RuleID("G3")}};
-        spec.requiredPermission = Permission::none;
-        spec.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
-        spec.contentRole = ContentRole::buildOutput;
-        spec.owners = owners;
-        if (auto candidate = CandidateFactory::makePathCandidate(spec, context)) {
+        description.requiredPermission = Permission::none;
+        description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
+        description.contentRole = ContentRole::buildOutput;
+        description.owners = owners;
+        if (auto candidate = CandidateFactory::makePathCandidate(description, context)) {
             emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
         }
     }

@@ -15,8 +15,8 @@ namespace {
 using testing::contextFields;
 using testing::makeContext;
 
-CandidateFactory::PathSpec describing(const std::string& path, ProviderID source = "developmentCaches") {
-    CandidateFactory::PathSpec description;
+CandidateFactory::PathDescription describing(const std::string& path, ProviderID source = "developmentCaches") {
+    CandidateFactory::PathDescription description;
     description.provider = std::move(source);
     description.group = "caches";
     description.path = path;
@@ -49,7 +49,7 @@ protected:
         tree.file("home/Library/Caches/x/one", 100);
         tree.file("home/Library/Caches/x/sub/two", 200);
     }
-    std::optional<Candidate> make(const CandidateFactory::PathSpec& description) {
+    std::optional<Candidate> make(const CandidateFactory::PathDescription& description) {
         return CandidateFactory::makePathCandidate(description, context);
     }
 
@@ -81,7 +81,7 @@ TEST_F(CandidateFactoryTest, RecreatableCleanFolderIsRecommended) {
 TEST_F(CandidateFactoryTest, RecommendationNeedsEveryCondition) {
     struct Case {
         const char* name;
-        std::function<void(CandidateFactory::PathSpec&)> change;
+        std::function<void(CandidateFactory::PathDescription&)> change;
     };
     const std::vector<Case> cases{
         {"check dependencies", [](auto& description) { description.priority = Priority::checkDependencies; }},

@@ -43,7 +43,7 @@ protected:
         tree.file("home/cache/sub/two", 200);
     }
     Candidate scanned(const std::string& path = "~/cache") {
-        CandidateFactory::PathSpec description;
+        CandidateFactory::PathDescription description;
         description.provider = "developmentCaches";
         description.path = path;
         description.itemClass = ItemClass::recreatable;

@@ -56,8 +56,8 @@ protected:
         context.emplace(std::move(fields));
     }
 
-    CandidateFactory::PathSpec described(const std::string& path, ProviderID source) const {
-        CandidateFactory::PathSpec description;
+    CandidateFactory::PathDescription described(const std::string& path, ProviderID source) const {
+        CandidateFactory::PathDescription description;
         description.provider = std::move(source);
         description.path = path;
         description.itemClass = ItemClass::recreatable;

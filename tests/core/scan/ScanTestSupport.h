@@ -96,7 +96,7 @@ inline std::shared_ptr<const CandidateProvider> folderSource(
     return provider(id, [id, folders, methods](const ScanContext& context, const CandidateProvider::Emit& emit) {
         for (const auto& folder : folders) {
             context.control->checkpoint();
-            CandidateFactory::PathSpec description;
+            CandidateFactory::PathDescription description;
             description.provider = id;
             description.group = id.rawValue;
             description.path = folder;

@@ -35,7 +35,7 @@ protected:
 
     // The candidate the hidden-folder cache source proposes for a path below the home folder.
     static std::optional<Candidate> make(const std::string& path, const ScanContext& context) {
-        CandidateFactory::PathSpec description;
+        CandidateFactory::PathDescription description;
         description.provider = "hiddenHomeCleanup";
         description.path = path;
         description.itemClass = ItemClass::recreatable;
@@ -96,7 +96,7 @@ TEST_F(VerifiedRuleCandidateTest, FactoryRecordsEvidenceThatReinspectionChecksAg
 TEST_F(VerifiedRuleCandidateTest, AFolderHoldingRuleLocationsIsHeldBackForEverySource) {
     tree.file("home/.cache/other/file", 5);
     const ScanContext context = testing::makeContext(home);
-    CandidateFactory::PathSpec description;
+    CandidateFactory::PathDescription description;
     description.provider = "largeLocations";
     description.path = "~/.cache";
     description.itemClass = ItemClass::reviewFirst;
@@ -123,7 +123,7 @@ TEST_F(VerifiedRuleCandidateTest, MaestroCacheIsCheckedByItsOwnRuleInTheFactoryA
     tree.file(derived + "/ModuleCache.noindex/Foundation-1.pcm", 100, anHourAgo);
     tree.setModificationTime(derived + "/ModuleCache.noindex", anHourAgo);
     const ScanContext context = testing::makeContext(home);
-    CandidateFactory::PathSpec description;
+    CandidateFactory::PathDescription description;
     description.provider = "hiddenHomeCleanup";
     description.path = "~/.maestro/maestro-iphonesimulator-driver-build/DD/ModuleCache.noindex";
     description.itemClass = ItemClass::recreatable;

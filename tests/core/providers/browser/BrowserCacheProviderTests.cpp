@@ -16,18 +16,18 @@
 namespace qm {
 namespace {
 
-using PathSpec = CandidateFactory::PathSpec;
+using PathDescription = CandidateFactory::PathDescription;
 using Strings = std::vector<std::string>;
 
 // Watches the provider's requests in place of the candidate factory: it answers a candidate for
 // every file or folder there is (none for a link), and throws on the request numbered `failAt`
 // (counted from 1).
 struct FactoryWatch {
-    std::vector<PathSpec> requests;
+    std::vector<PathDescription> requests;
     std::size_t failAt = 0;
 
     BrowserAppScan::MakeCandidate maker() {
-        return [this](const PathSpec& description, const ScanContext& context) -> std::optional<Candidate> {
+        return [this](const PathDescription& description, const ScanContext& context) -> std::optional<Candidate> {
             requests.push_back(description);
             if (requests.size() == failAt) throw std::runtime_error("factory failed");
             const auto identity = lstatIdentityIfPresent(context.expand(description.path));

@@ -12,7 +12,7 @@
 namespace qm {
 namespace {
 
-using PathSpec = CandidateFactory::PathSpec;
+using PathDescription = CandidateFactory::PathDescription;
 
 const KnownApp& chrome() { return BrowserCacheTables::knownApps().front(); }
 
@@ -25,7 +25,7 @@ ScanContext contextWith(std::vector<InstalledApp> apps) {
 const InstalledApp installedChrome{"com.google.Chrome", "Google Chrome", "131.0", "131.0.6778.86",
                                    "/Applications/Google Chrome.app"};
 
-std::optional<std::string> firstRule(const PathSpec& description) {
+std::optional<std::string> firstRule(const PathDescription& description) {
     if (description.evidence.empty() || !description.evidence.front().ruleID) return std::nullopt;
     return description.evidence.front().ruleID->rawValue;
 }
@@ -75,7 +75,7 @@ TEST(BrowserCandidateTemplateTest, RemovableKinds) {
     const BrowserCandidateTemplate chromeTemplate(chrome(), contextWith({}));
     struct Case {
         std::string kind;
-        std::function<PathSpec()> build;
+        std::function<PathDescription()> build;
         std::string name;
         std::string rule;
         ItemClass itemClass;
@@ -105,7 +105,7 @@ TEST(BrowserCandidateTemplateTest, RemovableKinds) {
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.kind);
-        const PathSpec description = entry.build();
+        const PathDescription description = entry.build();
         EXPECT_EQ(description.provider, ProviderID("browserCaches"));
         EXPECT_EQ(description.group, "Google Chrome");
         EXPECT_EQ(description.path, "/p");
@@ -134,14 +134,14 @@ TEST(BrowserCandidateTemplateTest, RemovableKinds) {
 
 TEST(BrowserCandidateTemplateTest, CacheTextsNameTheApplication) {
     const BrowserCandidateTemplate chromeTemplate(chrome(), contextWith({}));
-    const PathSpec cache = chromeTemplate.topLevelCache("/p", "GPUCache");
+    const PathDescription cache = chromeTemplate.topLevelCache("/p", "GPUCache");
     EXPECT_EQ(cache.summary.english,
               "This folder holds data Google Chrome saves to load faster. It is rebuilt automatically.");
     EXPECT_EQ(cache.consequence.english,
               "Google Chrome loads a little slower once; nothing you saved, logged into or bookmarked is affected.");
     EXPECT_TRUE(cache.uncertainty.empty());
 
-    const PathSpec model = chromeTemplate.aiModel("/p");
+    const PathDescription model = chromeTemplate.aiModel("/p");
     EXPECT_EQ(model.summary.english,
               "A downloaded machine-learning model used by Google Chrome's built-in AI features.");
     EXPECT_EQ(model.consequence.english,
@@ -181,7 +181,7 @@ TEST(BrowserCandidateTemplateTest, InformationRowsAreNeverOffered) {
     const BrowserCandidateTemplate chromeTemplate(chrome(), contextWith({installedChrome}));
     const BrowserCandidateTemplate codeTemplate(code, contextWith({}));
     struct Case {
-        PathSpec description;
+        PathDescription description;
         std::string name;
         std::string summary;
         std::string consequence;
