@@ -4,6 +4,7 @@
 #include "core/providers/backup/DeviceBackupProvider.h"
 #include "core/providers/development/DevelopmentCacheProvider.h"
 #include "core/providers/docker/DockerProvider.h"
+#include "core/providers/hidden/HiddenHomeCleanupProvider.h"
 #include "core/providers/project/ProjectEnvironmentProvider.h"
 #include "core/providers/simulator/SimulatorProvider.h"
 
@@ -13,7 +14,8 @@ std::vector<std::shared_ptr<const CandidateProvider>> defaultProviders() {
     // Sources join in registry order as they are built (LargeLocationProvider with topCount 30).
     return {std::make_shared<BrowserCacheProvider>(), std::make_shared<DevelopmentCacheProvider>(),
             std::make_shared<ProjectEnvironmentProvider>(), std::make_shared<DockerProvider>(),
-            std::make_shared<SimulatorProvider>(), std::make_shared<DeviceBackupProvider>()};
+            std::make_shared<SimulatorProvider>(), std::make_shared<DeviceBackupProvider>(),
+            std::make_shared<HiddenHomeCleanupProvider>()};
 }
 
 }  // namespace qm::ProviderRegistry

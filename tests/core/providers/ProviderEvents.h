@@ -12,17 +12,21 @@
 
 namespace qm::testing {
 
-// What one source emitted, kept apart by kind, with the candidates' locations in order.
+// What one source emitted, kept apart by kind, with the candidates' locations in order, and the
+// order of all events as "candidate <location>" and "coverage <path>".
 struct ProviderEvents {
     std::vector<Candidate> candidates;
     std::vector<LocationCoverage> coverage;
+    std::vector<std::string> sequence;
 
     CandidateProvider::Emit emit() {
         return [this](ScanEvent event) {
             if (auto* found = std::get_if<ScanEvent::Candidate>(&event.value)) {
+                sequence.push_back("candidate " + found->candidate.location);
                 candidates.push_back(std::move(found->candidate));
             } else {
                 coverage.push_back(std::get<ScanEvent::Coverage>(event.value).coverage);
+                sequence.push_back("coverage " + coverage.back().path);
             }
         };
     }
