@@ -43,4 +43,10 @@ std::optional<Timestamp> PropertyListDictionary::date(const char* key) const {
     return Timestamp(referenceDate + std::chrono::seconds(seconds) + std::chrono::microseconds(microseconds));
 }
 
+std::optional<std::size_t> PropertyListDictionary::arrayCount(const char* key) const {
+    const plist_t node = ::plist_dict_get_item(static_cast<plist_t>(root_.get()), key);
+    if (node == nullptr || ::plist_get_node_type(node) != PLIST_ARRAY) return std::nullopt;
+    return ::plist_array_get_size(node);
+}
+
 }  // namespace qm

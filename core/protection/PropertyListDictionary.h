@@ -23,6 +23,8 @@ public:
     std::optional<bool> boolean(const char* key) const;
     // The value for the key when it is a date; none otherwise.
     std::optional<Timestamp> date(const char* key) const;
+    // The number of elements of the value for the key when it is an array; none otherwise.
+    std::optional<std::size_t> arrayCount(const char* key) const;
 
 private:
     struct Free {

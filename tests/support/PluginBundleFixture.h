@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "FixtureTree.h"
+
+namespace qm::testing {
+
+// The bytes of an Info.plist dictionary of text values, with an "AudioComponents" array of that
+// many empty dictionaries when given, as XML or in the binary encoding.
+std::string infoPlist(const std::map<std::string, std::string>& texts, std::optional<int> audioComponents = std::nullopt,
+                      bool binary = false);
+
+// A plug-in bundle folder: Contents/Info.plist and the program Contents/MacOS/<CFBundleExecutable>
+// (a thin arm64 bundle header unless `program` says otherwise). A test changes only what it bends.
+struct PluginBundleFixture {
+    std::map<std::string, std::string> texts{{"CFBundleExecutable", "Synth"},
+                                             {"CFBundleIdentifier", "com.example.synth"}};
+    std::optional<int> audioComponents;
+    bool binaryPlist = false;
+    std::optional<std::string> program;  // none: a thin arm64 header
+
+    // Writes the bundle at `rel` in the tree and returns its absolute path.
+    std::filesystem::path write(FixtureTree& tree, const std::filesystem::path& rel) const;
+};
+
+}  // namespace qm::testing
