@@ -18,6 +18,7 @@
 #include "core/privileged/IdleMonitor.h"
 #include "core/privileged/UnixSocket.h"
 #include "core/protection/ToolRunner.h"
+#include "core/scan/VerifiedPluginRules.h"
 #include "helper/HelperListener.h"
 
 namespace qm {
@@ -62,7 +63,7 @@ std::shared_ptr<const HelperService::Context> serviceContext(const HelperProgram
         program.homeDirectory ? program.homeDirectory
                               : HelperRequestValidator::HomeDirectory(
                                     [](std::uint32_t uid) { return UserEnvironment::identity(uid).homeDirectory; }),
-        std::make_shared<NoPluginRules>());
+        std::make_shared<VerifiedPluginRules>());
     return std::make_shared<const HelperService::Context>(
         HelperService::Context{std::move(validator), std::make_shared<ToolRunner>(), program.authority});
 }

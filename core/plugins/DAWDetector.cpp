@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/base/FileDescriptor.h"
+#include "core/base/NameText.h"
 #include "core/base/UnicodeText.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-std::string lastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 std::string withoutExtension(const std::string& name) {
     const auto dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
@@ -27,7 +26,7 @@ std::string withoutExtension(const std::string& name) {
 
 bool isApplication(const MeasuredEntry& entry) {
     if (entry.identity.fileType != FileType::directory) return false;
-    const std::string name = lastComponent(entry.path);
+    const std::string name = std::string(lastPathComponent(entry.path));
     const auto dot = name.rfind('.');
     return dot != std::string::npos && lowercased(name.substr(dot + 1)) == "app";
 }
@@ -37,7 +36,7 @@ bool beginsCaselessly(const std::string& text, const std::string& prefix) {
 }
 
 void addApplication(const std::string& appPath, HostDetection& detection) {
-    const std::string name = withoutExtension(lastComponent(appPath));
+    const std::string name = withoutExtension(std::string(lastPathComponent(appPath)));
     const auto family = familyByName(name);
     if (!family) return;
     DetectedHost host{*family, name, appPath, std::nullopt, std::nullopt, false};
@@ -141,7 +140,7 @@ HostDetection detect(const std::vector<std::string>& folders, const std::functio
     for (const std::string& folder : folders) {
         for (const MeasuredEntry& entry : listFolder(folder, detection)) {
             if (isCancelled()) continue;
-            if (lastComponent(entry.path).starts_with('.')) continue;
+            if (lastPathComponent(entry.path).starts_with('.')) continue;
             if (entry.identity.fileType != FileType::directory) continue;  // links are never followed
             if (isApplication(entry)) {
                 addApplication(entry.path, detection);

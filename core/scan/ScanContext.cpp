@@ -11,6 +11,7 @@
 #include "core/model/FileType.h"
 #include "core/protection/LaunchServicesAppInventory.h"
 #include "core/rules/VerifiedCleanupRules.h"
+#include "core/scan/VerifiedPluginRules.h"
 
 namespace qm {
 
@@ -24,7 +25,7 @@ ScanContext::ScanContext(ScanContextFields fields) : ScanContextFields(std::move
         pluginLocations = PluginLocations{comparablePath(user.homeDirectory), comparablePath("/")};
     }
     if (!cleanupRules) cleanupRules = std::make_shared<VerifiedCleanupRules>();
-    if (!pluginRules) pluginRules = std::make_shared<NoPluginRules>();
+    if (!pluginRules) pluginRules = std::make_shared<VerifiedPluginRules>();
 }
 
 ScanContext ScanContext::forAdvancedReview() const {

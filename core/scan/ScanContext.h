@@ -56,7 +56,7 @@ struct ScanContextFields {
     std::optional<PluginLocations> pluginLocations;
     // Null: the verified cleanup rules.
     std::shared_ptr<const CleanupRuleChecking> cleanupRules;
-    // Null: no plug-in bundle is recognised and no plug-in zone refused.
+    // Null: the plug-in rules (targets, zones, the assessment with the running-process rules).
     std::shared_ptr<const PluginRuleChecking> pluginRules;
 };
 
