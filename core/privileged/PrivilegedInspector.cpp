@@ -23,4 +23,12 @@ PrivilegedInspecting::Answer PrivilegedInspector::inspect(const std::string& pat
     return Unanswered{};
 }
 
+std::optional<std::vector<TrashEntry>> PrivilegedInspector::listRootTrash() {
+    PrivilegedResponse answer = executor_->perform({PrivilegedRequest::ListRootTrash{}});
+    if (auto* listing = std::get_if<PrivilegedResponse::TrashListing>(&answer.value)) {
+        return std::move(listing->entries);
+    }
+    return std::nullopt;
+}
+
 }  // namespace qm

@@ -15,6 +15,8 @@ public:
     explicit PrivilegedInspector(std::shared_ptr<PrivilegedExecuting> executor);
     // Throws what the executor throws.
     Answer inspect(const std::string& path) override;
+    // A ListRootTrash request; throws what the executor throws.
+    std::optional<std::vector<TrashEntry>> listRootTrash() override;
 
 private:
     std::shared_ptr<PrivilegedExecuting> executor_;

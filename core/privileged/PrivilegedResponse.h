@@ -11,7 +11,7 @@
 #include "core/model/Json.h"
 #include "core/model/SizeMeasurement.h"
 #include "core/privileged/SpotlightRawStatus.h"
-#include "core/privileged/TrashEntry.h"
+#include "core/model/TrashEntry.h"
 
 namespace qm {
 

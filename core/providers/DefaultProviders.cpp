@@ -7,6 +7,7 @@
 #include "core/providers/hidden/HiddenHomeCleanupProvider.h"
 #include "core/providers/project/ProjectEnvironmentProvider.h"
 #include "core/providers/simulator/SimulatorProvider.h"
+#include "core/providers/trash/TrashProvider.h"
 
 namespace qm::ProviderRegistry {
 
@@ -15,7 +16,7 @@ std::vector<std::shared_ptr<const CandidateProvider>> defaultProviders() {
     return {std::make_shared<BrowserCacheProvider>(), std::make_shared<DevelopmentCacheProvider>(),
             std::make_shared<ProjectEnvironmentProvider>(), std::make_shared<DockerProvider>(),
             std::make_shared<SimulatorProvider>(), std::make_shared<DeviceBackupProvider>(),
-            std::make_shared<HiddenHomeCleanupProvider>()};
+            std::make_shared<TrashProvider>(), std::make_shared<HiddenHomeCleanupProvider>()};
 }
 
 }  // namespace qm::ProviderRegistry

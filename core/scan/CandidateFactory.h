@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -55,6 +56,9 @@ struct PathDescription {
     std::vector<ExecutionPrecondition> preconditions;
     std::vector<ProcessOwner> owners;  // programs that may be using the item
 };
+
+// makePathCandidate's signature, for sources that let tests watch or fail their requests.
+using MakeCandidate = std::function<std::optional<Candidate>(const PathDescription&, const ScanContext&)>;
 
 // The candidate for the path: its identity, protection, measurement and inspection under the
 // scan's I/O budget, the cleanup-rule or plug-in assessment, the restrictions, evidence and

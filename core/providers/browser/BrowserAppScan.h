@@ -24,8 +24,7 @@ namespace qm {
 // Each phase lives in a file of its own (BrowserAppScan<Phase>.cpp).
 class BrowserAppScan {
 public:
-    using MakeCandidate =
-        std::function<std::optional<Candidate>(const CandidateFactory::PathDescription&, const ScanContext&)>;
+    using MakeCandidate = CandidateFactory::MakeCandidate;
 
     // What the whole scan shares with every application's step.
     struct Scan {

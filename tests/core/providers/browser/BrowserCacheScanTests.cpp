@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ struct FixtureHome {
 
 struct ScanOutcome {
     ScanResults results;
-    std::vector<std::string> order;  // candidate locations as they were emitted
+    std::vector<std::string> order;  // this source's candidate locations as they were emitted
 };
 
 // The registry's sources through the real coordinator, factory, measurer and protection engine.
@@ -80,7 +81,8 @@ ScanOutcome scanThroughTheCoordinator(const ScanContext& context) {
     const auto generation = outcome.results.beginScan();
     auto stream = coordinator->start(context);
     while (auto event = stream->next()) {
-        if (const auto* found = std::get_if<ScanEvent::Candidate>(&event->value)) {
+        const auto* found = std::get_if<ScanEvent::Candidate>(&event->value);
+        if (found && found->candidate.providerID == ProviderID("browserCaches")) {
             outcome.order.push_back(found->candidate.location);
         }
         outcome.results.apply(*event, generation);
@@ -122,7 +124,10 @@ TEST(BrowserCacheScanTest, AFixtureHomeThroughTheRegisteredSource) {
         home.caches("HitPawFotorPea"),
     };
     EXPECT_EQ(scanned->order, expected);
-    EXPECT_EQ(results.summary->candidateCount, static_cast<std::int64_t>(expected.size()));
+    const auto browserCount = std::count_if(results.candidates.begin(), results.candidates.end(), [](const auto& entry) {
+        return entry.second.providerID == ProviderID("browserCaches");
+    });
+    EXPECT_EQ(browserCount, static_cast<std::ptrdiff_t>(expected.size()));
 
     // A cache of the running browser: restricted by its owner, so not recommended.
     const Candidate& pageCache = at(results, home.support("Google/Chrome/Default/Cache"));
