@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -31,6 +32,17 @@ ChildUsage run(const std::vector<std::string>& arguments) {
     const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
     return ChildUsage{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                       seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double medianRatio(const std::vector<double>& ours, const std::vector<double>& theirs) {
+    std::vector<double> ratios;
+    for (std::size_t index = 0; index < ours.size(); ++index) ratios.push_back(ours[index] / theirs[index]);
+    return median(std::move(ratios));
 }
 
 double secondsOf(const std::function<void()>& work) {

@@ -17,6 +17,12 @@ struct ChildUsage {
 // Runs a program with its arguments (no shell), waits for it, and throws when it fails.
 ChildUsage run(const std::vector<std::string>& arguments);
 
+// The middle value (the upper one of the two middle values of an even count); `values` is not empty.
+double median(std::vector<double> values);
+
+// The median of the ratios of the pairs, ours[i] / theirs[i], of two runs in turns of equal length.
+double medianRatio(const std::vector<double>& ours, const std::vector<double>& theirs);
+
 // Seconds taken by one call of `work`.
 double secondsOf(const std::function<void()>& work);
 

@@ -1,39 +1,101 @@
-// Measures one folder as a scan or a removal check does: the standard options, the protection
-// verdicts of the music-production profile (with the folder as the home), the content digest and
-// the manifest. Prints the entries counted, the seconds the measurement took and the peak memory
-// of the process. measure-vs-du.sh runs it beside `du -s` on the same tree.
+// Measures a folder as a scan or a removal check does (the standard options, the protection
+// verdicts of the music-production profile with the folder as the home, the content digest and
+// the manifest) beside `du -s` of the same folder: each in a process of its own, from a warm
+// cache, in turns, five rounds, and prints the medians of wall time, CPU time (user and system)
+// and peak memory of both, the median ratios of the pairs (goals: wall at most 1.0, CPU at most
+// 1.2 times du's) and the peak memory per entry (goal: under 200 bytes).
+//   bench-measure-folder [--small] [work folder] [tree]   (without a tree: a new one of 1,000,000
+//                                                          file entries; --small: 2,000, one round)
+//   bench-measure-folder measure FOLDER                    (one measurement, printed)
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
+#include "WorkFolder.h"
 #include "core/fs/DirectoryMeasurer.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/protection/ProtectionEngine.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// One measurement of the folder; prints what it found and gives its number of entries.
+long long measure(const std::string& folder) {
     using namespace qm;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string folder = argv[1];
     const ProtectionEngine engine(MusicProductionProfile::profile(folder), {}, folder);
     auto policy = std::make_shared<DescendantPolicy>(engine.descendantPolicy(folder, ContentRole::generic, {}));
-
     MeasurementResult result;
     const double seconds = bench::secondsOf([&] {
         result = DirectoryMeasurer().measure(folder, MeasureOptions::standard(), nullptr, std::move(policy), {}, true);
     });
-
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("entries        %lld\n", static_cast<long long>(result.inspection.entryCount));
     std::printf("manifest       %zu\n", result.manifest ? result.manifest->size() : 0);
     std::printf("protected      %lld\n", static_cast<long long>(result.matchedCount));
     std::printf("gaps           %zu\n", result.inspection.gaps.size());
+    std::printf("digest         %s\n", result.inspection.digest.c_str());
     std::printf("seconds        %.3f\n", seconds);
     std::printf("peak memory    %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-    return 0;
+    return static_cast<long long>(result.inspection.entryCount);
+}
+
+struct Figures {
+    std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
+    std::vector<double> peakKilobytes;
+
+    void add(const qm::bench::ChildUsage& usage) {
+        seconds.push_back(usage.seconds);
+        cpuSeconds.push_back(usage.cpuSeconds);
+        peakKilobytes.push_back(static_cast<double>(usage.peakKilobytes));
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace qm;
+    const auto arguments = bench::BenchmarkArguments::parse(argc, argv);
+    if (arguments.at(0, "") == "measure") {
+        measure(arguments.at(1, "."));
+        return 0;
+    }
+    return bench::guardedMain([&] {
+        const bench::WorkFolder work(arguments.workParent());
+        std::string tree = arguments.at(1, "");
+        if (tree.empty()) {
+            tree = work.path() + "/home";
+            bench::run({"python3", QUILLMOOR_MAKE_TREE, tree, "--files", arguments.small ? "2000" : "1000000"});
+        }
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+        bench::run({"sh", "-c", "exec du -s \"$0\" >/dev/null", tree});  // warms the cache for both
+        std::printf("this process, once:\n");
+        const long long entries = measure(tree);
+
+        const int rounds = arguments.small ? 1 : 5;
+        Figures ours;
+        Figures du;
+        for (int round = 0; round < rounds; ++round) {
+            ours.add(bench::run({"sh", "-c", "exec \"$0\" measure \"$1\" >/dev/null", self, tree}));
+            du.add(bench::run({"sh", "-c", "exec du -s \"$0\" >/dev/null", tree}));
+        }
+        const double peakBytes = bench::median(ours.peakKilobytes) * 1024.0;
+        std::printf("\nwhole processes, medians of %d rounds in turns:\n", rounds);
+        std::printf("measure        %.3f s wall, %.3f s CPU, peak %.1f MiB\n", bench::median(ours.seconds),
+                    bench::median(ours.cpuSeconds), peakBytes / 1048576.0);
+        std::printf("du -s          %.3f s wall, %.3f s CPU, peak %.1f MiB\n", bench::median(du.seconds),
+                    bench::median(du.cpuSeconds), bench::median(du.peakKilobytes) / 1024.0);
+        std::printf("wall ratio     %.2f (goal: at most 1.00)\n", bench::medianRatio(ours.seconds, du.seconds));
+        std::printf("CPU ratio      %.2f (goal: at most 1.20)\n", bench::medianRatio(ours.cpuSeconds, du.cpuSeconds));
+        std::printf("memory ratio   %.1f\n", bench::medianRatio(ours.peakKilobytes, du.peakKilobytes));
+        std::printf("memory         %.0f bytes per entry (goal: under 200)\n",
+                    peakBytes / static_cast<double>(std::max(entries, 1LL)));
+        return 0;
+    });
 }

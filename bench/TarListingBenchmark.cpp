@@ -1,15 +1,18 @@
-// Lists a tar.xz archive with TarArchive::list and decodes it with `xz -dc > /dev/null` (the
-// floor: the archive must be decoded either way), both from the page cache, interleaved, best of
-// five each, and prints the wall time ratio (goal: at most 1.1).
-//   bench-tar-listing [--small] [work folder]     (--small: 200 files)
+// Lists a tar.xz and a tar.gz archive of the same text-like tree with TarArchive::list and decodes
+// each with `xz -dc` and `gzip -dc` to /dev/null (the floor: an archive must be decoded either
+// way), all from the page cache, interleaved, five rounds, and prints the median of the ratios of
+// the pairs (goals: at most 1.1 times xz -dc; gzip kept at par) and how well the tree compressed.
+//   bench-tar-listing [--small] [work folder]     (--small: 200 files, one round)
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
@@ -19,22 +22,64 @@
 
 namespace {
 
-// `count` files of 1 to 32 KiB of text-like bytes, 100 a folder, compressible as source is.
+// Source-like text: lines of words from a small vocabulary, so it compresses about as well as code.
+std::string sourceText(std::mt19937_64& random, std::size_t size) {
+    static constexpr std::array<const char*, 24> words{
+        "int",    "return", "const",  "auto",   "std::string", "value", "count",  "index",
+        "for",    "if",     "else",   "while",  "result",      "name",  "buffer", "size",
+        "(",      ")",      "{",      "}",      "=",           "+=",    ";",      "->"};
+    std::string text;
+    text.reserve(size + 64);
+    while (text.size() < size) {
+        text.append(4 * (random() % 4), ' ');
+        for (std::uint64_t word = 0, count = 3 + random() % 8; word < count; ++word) {
+            text += words[random() % words.size()];
+            text += ' ';
+        }
+        text += '\n';
+    }
+    text.resize(size);
+    return text;
+}
+
+// `count` files of 1 to 32 KiB of source-like text, 100 a folder.
 void makeTree(const std::string& root, int count) {
     std::mt19937_64 random(5);
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz      \n{}();=";
-    std::string text;
     for (int index = 0; index < count; ++index) {
         const std::string folder = root + "/src/module" + std::to_string(index / 100);
         if (index % 100 == 0) std::filesystem::create_directories(folder);
-        text.resize(1024 + random() % (31 * 1024));
-        std::generate(text.begin(), text.end(), [&] { return letters[random() % (sizeof letters - 1)]; });
+        const std::string text = sourceText(random, 1024 + random() % (31 * 1024));
         const qm::FileDescriptor fd(
             ::open((folder + "/file" + std::to_string(index) + ".c").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
             throw std::runtime_error("cannot write the tree");
         }
     }
+}
+
+// Lists `archive` and decodes it with `decoder -dc`, in turns, and prints the medians and the
+// median ratio of the pairs.
+void compare(const std::string& archive, const std::string& decoder, int rounds, int count, double goal) {
+    const qm::TarArchive::Limits limits;
+    const auto listing = qm::TarArchive::list(archive, limits, {});  // into the page cache, and checked
+    if (!listing.isComplete() || listing.entries.size() < static_cast<std::size_t>(count)) {
+        throw std::runtime_error("unexpected listing of " + archive + ": " + std::to_string(listing.entries.size()) +
+                                 " entries, " + std::to_string(listing.problems.size()) + " problems");
+    }
+    std::vector<double> ours;
+    std::vector<double> peer;
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        ours.push_back(qm::bench::secondsOf([&] { qm::TarArchive::list(archive, limits, {}); }));
+        peer.push_back(qm::bench::run({"sh", "-c", "exec " + decoder + " -dc \"$0\" >/dev/null", archive}).seconds);
+        ratios.push_back(ours.back() / peer.back());
+    }
+    std::printf("%-28s %zu entries, %ju bytes\n", std::filesystem::path(archive).filename().c_str(),
+                listing.entries.size(), static_cast<std::uintmax_t>(std::filesystem::file_size(archive)));
+    std::printf("  TarArchive::list          %.3f s (median)\n", qm::bench::median(ours));
+    std::printf("  %-25s %.3f s (median)\n", (decoder + " -dc > /dev/null").c_str(), qm::bench::median(peer));
+    std::printf("  wall ratio vs %-11s %.2f (median of the pairs; goal: at most %.2f)\n", (decoder + " -dc").c_str(),
+                qm::bench::median(ratios), goal);
 }
 
 }  // namespace
@@ -46,30 +91,24 @@ int main(int argc, char** argv) {
         const bench::WorkFolder folder(arguments.workParent());
         const std::string& work = folder.path();
         const int count = arguments.small ? 200 : 20000;
+        const int rounds = arguments.small ? 1 : 5;
         makeTree(work + "/tree", count);
-        const std::string archive = work + "/tree.tar.xz";
-        bench::run({"tar", "-C", work, "-cf", work + "/tree.tar", "tree"});
-        bench::run({"xz", "-T1", "-6", work + "/tree.tar"});
+        const std::string tar = work + "/tree.tar";
+        bench::run({"tar", "-C", work, "-cf", tar, "tree"});
         std::filesystem::remove_all(work + "/tree");
+        const auto tarBytes = std::filesystem::file_size(tar);
+        bench::run({"sh", "-c", "exec gzip -6 -c \"$0\" > \"$0.gz\"", tar});
+        bench::run({"xz", "-T1", "-6", tar});
 
-        const TarArchive::Limits limits;
-        const auto listing = TarArchive::list(archive, limits, {});  // into the page cache, and checked
-        if (!listing.isComplete() || listing.entries.size() < static_cast<std::size_t>(count)) {
-            std::fprintf(stderr, "unexpected listing: %zu entries, %zu problems\n", listing.entries.size(),
-                         listing.problems.size());
-            return 1;
+        std::printf("tree                         %d text-like files, %ju bytes of tar\n", count,
+                    static_cast<std::uintmax_t>(tarBytes));
+        for (const char* extension : {"xz", "gz"}) {
+            const auto compressed = std::filesystem::file_size(tar + "." + extension);
+            std::printf("compressed with %-12s %.1f times smaller\n", extension,
+                        static_cast<double>(tarBytes) / static_cast<double>(compressed));
         }
-        double ours = 1e9;
-        double xz = 1e9;
-        for (int round = 0; round < 5; ++round) {
-            ours = std::min(ours, bench::secondsOf([&] { TarArchive::list(archive, limits, {}); }));
-            xz = std::min(xz, bench::run({"sh", "-c", "exec xz -dc \"$0\" >/dev/null", archive}).seconds);
-        }
-        std::printf("archive                   %zu entries, %ju bytes compressed\n", listing.entries.size(),
-                    static_cast<std::uintmax_t>(std::filesystem::file_size(archive)));
-        std::printf("TarArchive::list          %.3f s\n", ours);
-        std::printf("xz -dc > /dev/null        %.3f s\n", xz);
-        std::printf("wall ratio vs xz -dc      %.2f (goal: at most 1.10)\n", ours / xz);
+        compare(tar + ".xz", "xz", rounds, count, 1.1);
+        compare(tar + ".gz", "gzip", rounds, count, 1.0);
         return 0;
     });
 }

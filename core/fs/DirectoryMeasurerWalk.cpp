@@ -228,8 +228,10 @@ bool Walk::passCheckpoint() {
 void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
     const Folder& folder = *frame.folder;
     const std::string& name = folder.names[index];
-    assignChildPath(childPath_, folder.path, name);
-    if (isExcluded(childPath_)) {
+    // The entry's full path is built only where it is used: exclusions, and a folder entered.
+    const bool entering = identity.fileType == FileType::directory && !identity.isDataless();
+    if (entering || !excluding_.empty()) assignChildPath(childPath_, folder.path, name);
+    if (!excluding_.empty() && isExcluded(childPath_)) {
         gaps_.noteExcluded(childPath_);
         return;
     }
@@ -243,7 +245,7 @@ void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
         gaps_.cloud += 1;
         return;
     }
-    if (identity.fileType == FileType::directory) enter(frame, name, identity, node);
+    if (entering) enter(frame, name, identity, node);
 }
 
 void Walk::enter(Frame& parent, const std::string& name, const FileIdentity& identity, std::uint32_t node) {

@@ -1,41 +1,41 @@
 #include "core/fs/DirectoryStream.h"
 
+#include <dirent.h>
+
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace qm {
+namespace {
 
-DirectoryStream::DirectoryStream(FileDescriptor folder) : stream_(::fdopendir(folder.get())) {
-    // The stream owns the descriptor from now on; without a stream the descriptor closes here.
-    if (stream_ != nullptr) folder.release();
-}
+constexpr std::size_t bufferBytes = 32768;
 
-DirectoryStream::DirectoryStream(DirectoryStream&& other) noexcept : stream_(std::exchange(other.stream_, nullptr)) {}
+bool isDotOrDotDot(const char* name) { return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')); }
 
-DirectoryStream& DirectoryStream::operator=(DirectoryStream&& other) noexcept {
-    if (this != &other) {
-        if (stream_ != nullptr) ::closedir(stream_);
-        stream_ = std::exchange(other.stream_, nullptr);
-    }
-    return *this;
-}
+}  // namespace
 
-DirectoryStream::~DirectoryStream() {
-    if (stream_ != nullptr) ::closedir(stream_);
-}
+DirectoryStream::DirectoryStream(FileDescriptor folder) : folder_(std::move(folder)) {}
 
 int DirectoryStream::readNames(std::vector<std::string>& names, const std::function<void(std::size_t)>& afterEach) {
+    if (!folder_.isOpen()) return EBADF;
+    // On the stack: one folder's names are read in one call, so no stream needs a buffer of its own.
+    alignas(dirent64) char buffer[bufferBytes];
     std::size_t kept = 0;
     while (true) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream_);
-        if (entry == nullptr) return errno;
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        names.emplace_back(name);
-        ++kept;
-        if (afterEach) afterEach(kept);
+        const ssize_t count = ::getdents64(folder_.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (count == 0) return 0;
+        for (ssize_t offset = 0; offset < count;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+            offset += entry->d_reclen;
+            if (isDotOrDotDot(entry->d_name)) continue;
+            names.emplace_back(entry->d_name);
+            ++kept;
+            if (afterEach) afterEach(kept);
+        }
     }
 }
 

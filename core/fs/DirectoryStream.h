@@ -1,7 +1,5 @@
 #pragma once
 
-#include <dirent.h>
-
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -11,31 +9,27 @@
 
 namespace qm {
 
-// Owns one open directory stream made from a folder descriptor, and closes it (and with it the
-// descriptor) exactly once. Moving hands the stream over.
+// Reads the names of one open folder straight from the kernel (getdents64), with no stream
+// buffer of its own and no status call of its own: a walk examines each entry itself anyway.
+// Owns the folder's descriptor and closes it exactly once. Moving hands it over.
 class DirectoryStream {
 public:
-    // Turns the descriptor into a stream. When fdopendir fails the descriptor is closed, the
-    // stream is not open and errno tells why.
+    // Takes the descriptor; a descriptor that is not open (a failed open) gives a stream that is
+    // not open, with errno as the open left it.
     explicit DirectoryStream(FileDescriptor folder);
-    DirectoryStream(DirectoryStream&& other) noexcept;
-    DirectoryStream& operator=(DirectoryStream&& other) noexcept;
-    DirectoryStream(const DirectoryStream&) = delete;
-    DirectoryStream& operator=(const DirectoryStream&) = delete;
-    ~DirectoryStream();
 
-    bool isOpen() const { return stream_ != nullptr; }
-    // The stream's descriptor: entries are examined and opened relative to it.
-    int fd() const { return ::dirfd(stream_); }
+    bool isOpen() const { return folder_.isOpen(); }
+    // The folder's descriptor: entries are examined and opened relative to it.
+    int fd() const { return folder_.get(); }
 
     // Appends every name of the folder but "." and ".." to `names`, in the order the file system
     // gives them; `afterEach`, when given, is called with the number of names kept so far after
     // each one. Returns 0, or the errno that ended the reading early (the names read until then
-    // are kept).
+    // are kept); a descriptor that is not a folder gives ENOTDIR.
     int readNames(std::vector<std::string>& names, const std::function<void(std::size_t)>& afterEach = {});
 
 private:
-    DIR* stream_ = nullptr;
+    FileDescriptor folder_;
 };
 
 }  // namespace qm

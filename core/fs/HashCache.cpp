@@ -1,14 +1,27 @@
 #include "core/fs/HashCache.h"
 
-#include <algorithm>
 #include <bit>
 #include <filesystem>
 #include <system_error>
 
 #include "core/fs/FileSystemError.h"
 #include "core/fs/HashCacheFile.h"
+#include "core/fs/HashCacheTable.h"
 
 namespace qm {
+namespace {
+
+void writeFile(const std::string& path, const HashCache::Table::Snapshot& snapshot) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) throw FileSystemError::fromErrno(error.value(), folder.string());
+    }
+    HashCacheFile::write(path, snapshot.pieces());
+}
+
+}  // namespace
 
 HashCache::Key HashCache::Key::of(const FileIdentity& identity) {
     return Key{identity.device, identity.inode, identity.size, std::bit_cast<std::uint64_t>(identity.modificationTime)};
@@ -17,19 +30,10 @@ HashCache::Key HashCache::Key::of(const FileIdentity& identity) {
 HashCache::HashCache(std::optional<std::string> filePath) : HashCache(std::move(filePath), Limits{}) {}
 
 HashCache::HashCache(std::optional<std::string> filePath, Limits limits)
-    : limits_(limits), filePath_(std::move(filePath)) {
+    : limits_(limits), filePath_(std::move(filePath)), table_(std::make_unique<Table>()) {
     if (!filePath_) return;
     if (auto entries = HashCacheFile::load(*filePath_, limits_.maxFileBytes, limits_.maxEntries)) {
-        for (const auto& entry : *entries) {
-            Row row{entry.key, {}};
-            std::copy(entry.sha256.begin(), entry.sha256.end(), row.sha256.begin());
-            const auto [position, added] = positions_.try_emplace(entry.key, rows_.size());
-            if (added) {
-                rows_.push_back(row);
-            } else {
-                rows_[position->second] = row;
-            }
-        }
+        for (const auto& entry : *entries) table_->set(entry.key, entry.sha256);
     }
     writer_ = std::jthread([this](std::stop_token stop) { runWriter(std::move(stop)); });
 }
@@ -38,25 +42,18 @@ HashCache::~HashCache() = default;
 
 std::optional<std::string> HashCache::lookup(const FileIdentity& identity) const {
     const std::lock_guard lock(mutex_);
-    const auto found = positions_.find(Key::of(identity));
-    if (found == positions_.end()) return std::nullopt;
-    const auto& sha256 = rows_[found->second].sha256;
-    return std::string(sha256.begin(), sha256.end());
+    const Row* found = table_->find(Key::of(identity));
+    if (found == nullptr) return std::nullopt;
+    return std::string(found->sha256.begin(), found->sha256.end());
 }
 
 void HashCache::store(std::string sha256, const FileIdentity& identity) {
     if (!HashCacheFile::isHashText(sha256)) return;
     const std::lock_guard lock(mutex_);
-    if (rows_.size() >= limits_.maxEntries) {
-        rows_.clear();
-        positions_.clear();
-    }
-    const Key key = Key::of(identity);
-    const auto [position, added] = positions_.try_emplace(key, rows_.size());
-    if (added) rows_.push_back(Row{key, {}});
-    std::copy(sha256.begin(), sha256.end(), rows_[position->second].sha256.begin());
+    if (table_->size() >= limits_.maxEntries) table_->clear();
+    table_->set(Key::of(identity), sha256);
     ++unsaved_;
-    if (unsaved_ >= storesPerSave && filePath_) {
+    if (unsaved_ >= storesPerSave && filePath_ && !saveWanted_) {
         saveWanted_ = true;
         writerWakeup_.notify_one();
     }
@@ -64,7 +61,7 @@ void HashCache::store(std::string sha256, const FileIdentity& identity) {
 
 std::size_t HashCache::count() const {
     const std::lock_guard lock(mutex_);
-    return rows_.size();
+    return table_->size();
 }
 
 void HashCache::save() { saveWhenUnsaved(1); }
@@ -76,24 +73,26 @@ void HashCache::waitForWriter() {
 
 void HashCache::saveWhenUnsaved(std::int64_t threshold) {
     const std::lock_guard turn(saveTurn_);
-    std::vector<Row> snapshot;
-    std::int64_t counted = 0;
-    {
-        const std::lock_guard lock(mutex_);
-        if (!filePath_ || unsaved_ < threshold) return;
-        snapshot = rows_;
-        counted = unsaved_;
+    std::unique_lock lock(mutex_);
+    if (!filePath_ || unsaved_ < threshold) return;
+    Table::Snapshot snapshot = table_->snapshot();
+    const std::int64_t counted = unsaved_;
+    lock.unlock();
+    // The table copies a block only while a snapshot shares it, so the snapshot is let go under
+    // the lock, after the last read of its rows.
+    try {
+        writeFile(*filePath_, snapshot);
+    } catch (...) {
+        lock.lock();
+        snapshot = {};
+        throw;
     }
-    const std::filesystem::path folder = std::filesystem::path(*filePath_).parent_path();
-    if (!folder.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error) throw FileSystemError::fromErrno(error.value(), folder.string());
-    }
-    HashCacheFile::write(*filePath_, snapshot);
-    const std::lock_guard lock(mutex_);
+    lock.lock();
+    snapshot = {};
     unsaved_ -= counted;
 }
+
+
 
 void HashCache::runWriter(std::stop_token stop) {
     std::unique_lock lock(mutex_);

@@ -4,15 +4,13 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
-#include <unordered_map>
-#include <vector>
 
-#include "core/base/Hashing.h"
 #include "core/model/FileIdentity.h"
 #include "core/model/Json.h"
 
@@ -25,9 +23,10 @@ namespace qm {
 // is an optimisation only: a missing, damaged or oversized file gives an empty cache, silently.
 //
 // Every operation runs alone on the cache (callers on other threads wait their turn). A save
-// copies the table in its turn, so the file is always a complete snapshot of one moment, and
-// encodes and writes the copy outside it, so lookups never wait for the disk. The saves every
-// 50th store asks for are made by one writer thread of the cache; requests that arrive while it
+// takes a snapshot of the table in its turn, so the file is always a complete picture of one
+// moment, and encodes and writes it outside it, so lookups never wait for the disk; the snapshot
+// shares the table's blocks, so taking one costs the same at any size. The saves every 50th
+// store asks for are made by one writer thread of the cache; requests that arrive while it
 // writes are merged into one save of the newest table.
 class HashCache {
 public:
@@ -53,11 +52,14 @@ public:
     };
 
     // A table row as the cache holds it and the writer encodes it: the hash without an
-    // allocation of its own, so a snapshot of the table is one plain copy.
+    // allocation of its own.
     struct Row {
         Key key;
         std::array<char, 64> sha256{};
     };
+
+    // The rows and the index by key (HashCacheTable.h).
+    class Table;
 
     // The bounds of the table and of the file it is loaded from; tests make them small.
     struct Limits {
@@ -97,22 +99,15 @@ public:
     void waitForWriter();
 
 private:
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const {
-            return hashValues(key.device, key.inode, key.size, key.modified);
-        }
-    };
-
-    // Copies the table when at least `threshold` stores are unsaved and writes the copy; saves
-    // run one at a time, each with the table as it is when its turn comes.
+    // Takes a snapshot of the table when at least `threshold` stores are unsaved and writes it;
+    // saves run one at a time, each with the table as it is when its turn comes.
     void saveWhenUnsaved(std::int64_t threshold);
     void runWriter(std::stop_token stop);
 
     const Limits limits_;
     mutable std::mutex mutex_;
     std::optional<std::string> filePath_;
-    std::vector<Row> rows_;
-    std::unordered_map<Key, std::size_t, KeyHash> positions_;  // of each key's row
+    std::unique_ptr<Table> table_;
     std::int64_t unsaved_ = 0;
     bool saveWanted_ = false;
     bool writing_ = false;

@@ -16,8 +16,6 @@ namespace qm::HashCacheFile {
 namespace {
 
 constexpr std::size_t readChunk = 1 << 20;
-// Rows encoded per piece written: about 140 bytes each, so pieces of about 1 MiB.
-constexpr std::size_t rowsPerPiece = 7500;
 
 // The whole file, or nothing when it is not a regular file, is larger than the limit (also when
 // it grew while being read) or cannot be read.
@@ -92,19 +90,26 @@ std::optional<std::vector<HashCache::Entry>> load(const std::string& path, std::
     return kept;
 }
 
-void write(const std::string& path, std::span<const HashCache::Row> rows) {
+void write(const std::string& path, const std::vector<std::span<const HashCache::Row>>& pieces) {
     std::size_t next = 0;
+    bool opened = false;
     bool closed = false;
-    AtomicFile::write(path, [&](std::string& piece) {
+    bool first = true;
+    AtomicFile::write(path, [&](std::string& text) {
         if (closed) return false;
-        if (next == 0) piece += '[';
-        const std::size_t end = std::min(rows.size(), next + rowsPerPiece);
-        for (; next < end; ++next) {
-            if (next > 0) piece += ',';
-            appendRow(piece, rows[next]);
+        if (!opened) {
+            text += '[';
+            opened = true;
         }
-        if (next == rows.size()) {
-            piece += ']';
+        if (next < pieces.size()) {
+            for (const HashCache::Row& row : pieces[next++]) {
+                if (!first) text += ',';
+                first = false;
+                appendRow(text, row);
+            }
+        }
+        if (next == pieces.size()) {
+            text += ']';
             closed = true;
         }
         return true;

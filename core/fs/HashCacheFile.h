@@ -24,9 +24,9 @@ bool isHashText(const std::string& text);
 std::optional<std::vector<HashCache::Entry>> load(const std::string& path, std::uint64_t maxFileBytes,
                                                   std::size_t maxEntries);
 
-// Writes the rows to `path` atomically (AtomicFile), encoding them piece by piece while they are
-// written, so the whole text is never held. Throws FileSystemError when the file cannot be
-// written; the old file then stays.
-void write(const std::string& path, std::span<const HashCache::Row> rows);
+// Writes the rows, given in pieces in table order, to `path` atomically (AtomicFile), encoding them
+// piece by piece while they are written, so the whole text is never held. Throws FileSystemError
+// when the file cannot be written; the old file then stays.
+void write(const std::string& path, const std::vector<std::span<const HashCache::Row>>& pieces);
 
 }  // namespace qm::HashCacheFile

@@ -27,11 +27,15 @@ struct Manifest::Node {
 };
 
 // Nodes and names in blocks that are filled and never moved, so growing never copies what is
-// there, and a hash index of (folder, name) to node with linear probing.
+// there, and a hash index of (folder, name) to node with linear probing. A slot holds the node's
+// index in its low half and the high half of the key's hash, which also places it, in its high
+// half: a probe reads a node only when that half matches, and growing reads no node at all.
 struct Manifest::Storage {
+    static constexpr std::uint64_t freeSlot = UINT64_MAX;
+
     std::vector<std::vector<Node>> nodes;
     std::vector<std::string> names;
-    std::vector<std::uint32_t> slots;  // node indices, `missing` where free
+    std::vector<std::uint64_t> slots;
     std::size_t nodeCount = 0;
 
     Node& node(std::uint32_t index) { return nodes[index / nodesPerBlock][index % nodesPerBlock]; }
@@ -41,9 +45,11 @@ struct Manifest::Storage {
         return std::string_view(names[entry.name >> 32]).substr((entry.name >> 16) & 0xffff, entry.name & 0xffff);
     }
 
-    static std::size_t hashOf(std::uint32_t folder, std::string_view name) {
-        return std::hash<std::string_view>{}(name) ^ (std::size_t{folder} * 0x9e3779b97f4a7c15ULL);
+    static std::uint32_t tagOf(std::uint32_t folder, std::string_view name) {
+        const std::uint64_t hash = std::hash<std::string_view>{}(name) ^ (std::uint64_t{folder} * 0x9e3779b97f4a7c15ULL);
+        return static_cast<std::uint32_t>(hash >> 32);
     }
+    static std::uint32_t indexIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
 
     std::uint64_t keepName(std::string_view name) {
         if (name.size() > largestName) throw std::length_error("manifest name too long");
@@ -66,27 +72,28 @@ struct Manifest::Storage {
         return static_cast<std::uint32_t>(nodeCount++);
     }
 
-    // The slot holding the node of `name` inside `folder`, or the free slot where it would go.
-    std::size_t slotOf(std::uint32_t folder, std::string_view name) const {
+    // The slot holding the node of `name` inside `folder` (whose tag is `tag`), or the free slot
+    // where it would go.
+    std::size_t slotOf(std::uint32_t folder, std::string_view name, std::uint32_t tag) const {
         const std::size_t mask = slots.size() - 1;
-        for (std::size_t slot = hashOf(folder, name) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t index = slots[slot];
-            if (index == missing) return slot;
-            const Node& entry = node(index);
+        for (std::size_t slot = tag & mask;; slot = (slot + 1) & mask) {
+            const std::uint64_t held = slots[slot];
+            if (held == freeSlot) return slot;
+            if (static_cast<std::uint32_t>(held >> 32) != tag) continue;
+            const Node& entry = node(indexIn(held));
             if (entry.folder == folder && nameOf(entry) == name) return slot;
         }
     }
 
     void growIndex() {
-        std::vector<std::uint32_t> old(std::max<std::size_t>(64, slots.size() * 2), missing);
+        std::vector<std::uint64_t> old(std::max<std::size_t>(64, slots.size() * 2), freeSlot);
         old.swap(slots);
-        for (const std::uint32_t index : old) {
-            if (index == missing) continue;
-            const Node& entry = node(index);
-            const std::size_t mask = slots.size() - 1;
-            std::size_t slot = hashOf(entry.folder, nameOf(entry)) & mask;
-            while (slots[slot] != missing) slot = (slot + 1) & mask;
-            slots[slot] = index;
+        const std::size_t mask = slots.size() - 1;
+        for (const std::uint64_t held : old) {
+            if (held == freeSlot) continue;
+            std::size_t slot = (held >> 32) & mask;
+            while (slots[slot] != freeSlot) slot = (slot + 1) & mask;
+            slots[slot] = held;
         }
     }
 };
@@ -125,7 +132,8 @@ Manifest::~Manifest() = default;
 
 std::uint32_t Manifest::childOf(std::uint32_t folder, std::string_view name) const {
     if (storage_->slots.empty()) return missing;
-    return storage_->slots[storage_->slotOf(folder, name)];
+    const std::uint64_t held = storage_->slots[storage_->slotOf(folder, name, Storage::tagOf(folder, name))];
+    return held == Storage::freeSlot ? missing : Storage::indexIn(held);
 }
 
 std::uint32_t Manifest::indexOf(std::string_view path) const {
@@ -145,12 +153,13 @@ std::uint32_t Manifest::indexOf(std::string_view path) const {
 std::uint32_t Manifest::addNode(std::uint32_t folder, std::string_view name) {
     Storage& storage = *storage_;
     if ((storage.nodeCount + 1) * 4 > storage.slots.size() * 3) storage.growIndex();
-    const std::size_t slot = storage.slotOf(folder, name);
-    if (storage.slots[slot] != missing || storage.node(folder).state == Node::State::shadow) {
+    const std::uint32_t tag = Storage::tagOf(folder, name);
+    const std::size_t slot = storage.slotOf(folder, name, tag);
+    if (storage.slots[slot] != Storage::freeSlot || storage.node(folder).state == Node::State::shadow) {
         return storage.append(folder, name, Node::State::shadow);
     }
     const std::uint32_t index = storage.append(folder, name, Node::State::absent);
-    storage.slots[slot] = index;
+    storage.slots[slot] = (std::uint64_t{tag} << 32) | index;
     return index;
 }
 

@@ -19,7 +19,7 @@ namespace qm {
 // Every counted entry of a measured tree by its path relative to the measured root ("" for the
 // root itself), with its identity as the walk saw it. Read like an ordered map of paths: iterated,
 // found and bounded in the byte order of the paths. Each entry is held as its name beside the
-// index of its folder's entry, in blocks that never move, so a million entries take about 130
+// index of its folder's entry, in blocks that never move, so a million entries take about 140
 // bytes each and filling it compares no paths. The order is worked out on the first ordered read
 // after a change (a walk's recorder asks once, on its own thread); reads are safe from several
 // threads at once, changes are not.
