@@ -43,7 +43,8 @@ std::string AuditReportWriter::fileStamp(Timestamp date) {
 bool AuditReportWriter::matchesReport(const std::string& path, const Uuid& id, Timestamp createdAt) {
     std::string name(lastPathComponent(path));
     if (const auto extension = nameExtension(name); !extension.empty()) name.resize(name.size() - extension.size() - 1);
-    const auto ending = "-" + id.text();
+    // Formatted rather than concatenated: g++ 12 at -O3 reports a false overlap in "-" + text.
+    const auto ending = fmt::format("-{}", id.text());
     if (name.starts_with(prefix) && name.size() >= prefix.size() + ending.size() && name.ends_with(ending)) return true;
     const auto stamp = fileStamp(createdAt);
     return name == std::string(prefix) + stamp || name == std::string(earlierPrefix) + stamp;
