@@ -8,6 +8,10 @@ namespace qm {
 
 PutBackError::PutBackError(Case value) : value_(std::move(value)), description_(message().english) {}
 
+PutBackError PutBackError::notReady(PutBackState state) {
+    return PutBackError(Case(std::in_place_type<NotReady>, std::move(state)));
+}
+
 LocalizedMessage PutBackError::message() const {
     return std::visit(
         []<class C>(const C& error) -> LocalizedMessage {
