@@ -6,8 +6,8 @@
 
 namespace qm {
 
-LocalizedMessage::LocalizedMessage(std::string key, std::string english, std::vector<Argument> arguments)
-    : key(std::move(key)), english(std::move(english)), arguments(std::move(arguments)) {}
+LocalizedMessage::LocalizedMessage(std::string messageKey, std::string text, std::vector<Argument> values)
+    : key(std::move(messageKey)), english(std::move(text)), arguments(std::move(values)) {}
 
 LocalizedMessage::LocalizedMessage(const char* text) : english(text) {}
 

@@ -4,14 +4,14 @@
 
 namespace qm {
 
-MeasureOptions::MeasureOptions(std::optional<std::int64_t> maxDepth, std::int64_t checkpointEvery,
-                               std::optional<std::int64_t> maxEntries, std::optional<double> timeBudget,
-                               double stallTimeout, bool lowIO)
-    : maxDepth(maxDepth),
-      maxEntries(maxEntries),
-      timeBudget(timeBudget),
-      stallTimeout(stallTimeout),
-      lowIO(lowIO),
+MeasureOptions::MeasureOptions(std::optional<std::int64_t> depthLimit, std::int64_t checkpointEvery,
+                               std::optional<std::int64_t> entryLimit, std::optional<double> budget,
+                               double stallLimit, bool gentleIO)
+    : maxDepth(depthLimit),
+      maxEntries(entryLimit),
+      timeBudget(budget),
+      stallTimeout(stallLimit),
+      lowIO(gentleIO),
       checkpointEvery_(std::max<std::int64_t>(checkpointEvery, 1)) {}
 
 MeasureOptions MeasureOptions::standard() { return MeasureOptions(std::nullopt, 512, std::nullopt, std::nullopt, 60, false); }

@@ -121,10 +121,10 @@ std::optional<MeasurementResult> ScanContext::measure(std::string_view path, Con
     // A walk too small to reach its own checkpoint must still hold while paused and end when cancelled.
     control->checkpoint();
     const AsyncSemaphore::Permit permit(*ioBudget);
-    std::shared_ptr<const EntryJudging> policy;
-    if (applyProtection) policy = std::make_shared<DescendantPolicy>(protection.descendantPolicy(expanded, role, exempted));
+    std::shared_ptr<const EntryJudging> judging;
+    if (applyProtection) judging = std::make_shared<DescendantPolicy>(protection.descendantPolicy(expanded, role, exempted));
     // The walk normalises and folds the exclusions itself, dropping those that do not normalise.
-    return measurer.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(), std::move(policy),
+    return measurer.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(), std::move(judging),
                             descentExclusions(expanded), recordManifest);
 }
 
