@@ -16,6 +16,12 @@ std::vector<ProcessOwner> nonBlocking(const std::vector<ProcessOwner>& owners) {
 
 }  // namespace
 
+ProcessSnapshot ExecutionEngine::processLook(const std::vector<ProcessOwner>& owners, const std::string& path,
+                                             bool isRuleUnit) const {
+    if (!owners.empty() || isRuleUnit) return services_.processes->snapshot();
+    return {services_.processes->processesExecutableWithin(path), ProcessObservation::complete()};
+}
+
 std::optional<LocalizedMessage> ExecutionEngine::ownerRefusal(const std::vector<ProcessOwner>& owners,
                                                               const ProcessSnapshot& snapshot, const std::string& path,
                                                               bool isRuleUnit) const {
@@ -40,7 +46,7 @@ std::optional<LocalizedMessage> ExecutionEngine::checkOwners(const std::vector<P
                                                              const std::vector<Restriction>& softRestrictions,
                                                              const std::string& path, const ExecutionOptions& options,
                                                              bool allowQuit, bool isRuleUnit) const {
-    const auto snapshot = services_.processes->snapshot();
+    const auto snapshot = processLook(owners, path, isRuleUnit);
     if (auto reason = ownerRefusal(owners, snapshot, path, isRuleUnit)) return reason;
     const auto quitting = nonBlocking(owners);
     const auto name = firstRunningOwner(quitting, snapshot.processes);

@@ -116,7 +116,7 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
     }
 
     if (isMethod(item, DeletionMethod::PrivilegedDelete{})) {
-        if (const auto process = processRunningFrom(path, services_.processes->runningProcesses())) {
+        if (const auto process = processRunningFrom(path, services_.processes->processesExecutableWithin(path))) {
             return Outcome::skipped(L::exec::reasonRunningFromInside(process->name, process->pid));
         }
         if (!options.privileged) return Outcome::skipped(L::exec::reasonHelperUnavailable());
@@ -183,7 +183,7 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
             return Outcome::skipped(wrapped(*reason));
         }
     }
-    const auto snapshot = services_.processes->snapshot();
+    const auto snapshot = processLook(owners, path, unit.has_value());
     if (auto reason = ownerRefusal(owners, snapshot, path, unit.has_value())) return Outcome::skipped(*reason);
     if (const auto name = firstRunningOwner(owners, snapshot.processes)) {
         return Outcome::skipped(L::exec::reasonOwnerRunningNow(*name));

@@ -67,7 +67,7 @@ ItemOutcome ExecutionEngine::deleteSimulatorDevice(const PlanItem& item, const s
         if (!isAtReviewedFolder(*device, udid, location)) return Outcome::skipped(L::exec::reasonSimulatorLocationDiffers());
         const auto folder = lstatIdentityIfPresent(location);
         if (!folder || !folder->matches(*item.identity)) return Outcome::skipped(L::exec::reasonSimulatorDeviceFolderChanged());
-        if (const auto process = processRunningFrom(location, services_.processes->runningProcesses())) {
+        if (const auto process = processRunningFrom(location, services_.processes->processesExecutableWithin(location))) {
             return Outcome::skipped(L::exec::reasonRunningFromInside(process->name, process->pid));
         }
         const auto verification = verifyContents(location, *item.reviewed, options);

@@ -1,6 +1,7 @@
 #include "core/execution/ExecutionJournal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,8 +36,13 @@ bool ExecutionJournal::append(const T& value) {
 }
 
 bool ExecutionJournal::write(const std::string& text) {
-    const FileDescriptor file(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // Not blocking in open and then refusing anything but a regular file keeps a named pipe or a
+    // device at the journal's name from stalling the run or taking its lines.
+    const FileDescriptor file(
+        ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!file.isOpen()) return false;
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     // One write puts the whole line at the end; a short write goes on from where it stopped.
     std::size_t written = 0;
     while (written < text.size()) {

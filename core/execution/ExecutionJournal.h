@@ -12,8 +12,8 @@ namespace qm {
 // shared encoder with its line feeds turned into blanks. Nothing reads it back during a run, and
 // a line that cannot be written is lost without stopping the caller.
 //
-// Each append opens the file with O_APPEND (never following a link at its name, creating it when
-// missing), writes the whole line at once and closes it, so a removal run and a put back that
+// Each append opens the file with O_APPEND (never following a link at its name, never waiting in
+// the open, creating it when missing, refusing anything but a regular file), writes the whole line at once and closes it, so a removal run and a put back that
 // write to the same file never overwrite each other's lines. One object per run or put back;
 // appends of one object are serialised in call order.
 class ExecutionJournal {

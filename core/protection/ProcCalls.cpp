@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <sstream>
@@ -38,16 +39,22 @@ std::optional<T> number(std::string_view text) {
 }
 
 ProcAnswer<std::string> readLink(const std::string& path) {
-    std::string target(4096, '\0');
+    // Most links fit a buffer on the stack; a longer one is read again into a growing one.
+    std::array<char, 1024> onStack;
+    std::string grown;
+    char* buffer = onStack.data();
+    std::size_t size = onStack.size();
     while (true) {
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        const ssize_t length = ::readlink(path.c_str(), buffer, size);
         if (length < 0) return ProcAnswer<std::string>::failure(errno);
-        if (static_cast<std::size_t>(length) < target.size()) {
-            target.resize(static_cast<std::size_t>(length));
+        if (static_cast<std::size_t>(length) < size) {
+            std::string target(buffer, static_cast<std::size_t>(length));
             if (target.ends_with(kDeletedMark)) target.resize(target.size() - kDeletedMark.size());
             return {std::move(target), 0};
         }
-        target.resize(target.size() * 2);
+        grown.resize(size * 2);
+        buffer = grown.data();
+        size = grown.size();
     }
 }
 

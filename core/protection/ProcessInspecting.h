@@ -28,8 +28,10 @@ public:
     virtual FileUse fileUse(std::string_view folder, const std::vector<RunningProcess>& processes) const;
 
     // The running processes whose executable lies inside the folder (both normalised; a folder
-    // that cannot be normalised holds none, and processes without a usable path are left out).
-    std::vector<RunningProcess> processesExecutableWithin(std::string_view folder) const;
+    // that cannot be normalised holds none, and processes without a usable path are left out),
+    // in the table's order. By default the running processes filtered; an inspector may read
+    // less to answer it, as long as the answer stays that of a fresh list.
+    virtual std::vector<RunningProcess> processesExecutableWithin(std::string_view folder) const;
     // The running processes whose name is one of `names`, compared lower-cased.
     std::vector<RunningProcess> processesNamed(const std::set<std::string>& names) const;
     // The running processes whose executable path contains `text`, ignoring case.

@@ -7,6 +7,7 @@
 #include "core/catalog/L.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/ProtectionPaths.h"
+#include "core/protection/ProcessOwnerMatching.h"
 
 namespace qm {
 namespace {
@@ -64,6 +65,19 @@ std::optional<FileUse> useBy(const RunningProcess& process, const std::string& f
 
 }  // namespace
 
+std::optional<RunningProcess> SystemProcessInspector::listed(std::int32_t pid, std::int64_t& unresolved) const {
+    const auto status = calls_.status(pid);
+    if (!status.value) {
+        if (status.error != ESRCH) ++unresolved;
+        return std::nullopt;
+    }
+    if (status.value->isKernelThread) return std::nullopt;
+    const auto path = calls_.executablePath(pid);
+    if (!path.value && path.error == ESRCH) return std::nullopt;
+    if (!path.value) ++unresolved;
+    return runningProcess(pid, *status.value, path.value ? std::optional(utf8Repaired(*path.value)) : std::nullopt);
+}
+
 ProcessSnapshot SystemProcessInspector::snapshot() const {
     const auto ids = calls_.processIDs();
     if (!ids.value) {
@@ -73,20 +87,29 @@ ProcessSnapshot SystemProcessInspector::snapshot() const {
     std::int64_t unresolved = 0;
     for (const auto pid : *ids.value) {
         if (pid <= 0) continue;
-        const auto status = calls_.status(pid);
-        if (!status.value) {
-            if (status.error != ESRCH) ++unresolved;
-            continue;
-        }
-        if (status.value->isKernelThread) continue;
-        const auto path = calls_.executablePath(pid);
-        if (!path.value && path.error == ESRCH) continue;
-        if (!path.value) ++unresolved;
-        snapshot.processes.push_back(
-            runningProcess(pid, *status.value, path.value ? std::optional(utf8Repaired(*path.value)) : std::nullopt));
+        if (auto process = listed(pid, unresolved)) snapshot.processes.push_back(std::move(*process));
     }
     snapshot.observation = unresolved == 0 ? ProcessObservation::complete() : ProcessObservation::partial(unresolved);
     return snapshot;
+}
+
+std::vector<RunningProcess> SystemProcessInspector::processesExecutableWithin(std::string_view folder) const {
+    const auto owner = ownerRunningFrom(std::string(folder));
+    const auto ids = calls_.processIDs();
+    if (!ids.value) return {};
+    std::vector<RunningProcess> found;
+    std::int64_t unresolved = 0;
+    for (const auto pid : *ids.value) {
+        if (pid <= 0) continue;
+        // Only a readable executable path can lie inside the folder: kernel threads, ended
+        // processes and other users' processes have none, and the snapshot would list them
+        // without one. The rest of the record is read only for a process that may match.
+        const auto path = calls_.executablePath(pid);
+        if (!path.value || !matches(owner, RunningProcess{pid, 0, 0, {}, utf8Repaired(*path.value)})) continue;
+        auto process = listed(pid, unresolved);
+        if (process && matches(owner, *process)) found.push_back(std::move(*process));
+    }
+    return found;
 }
 
 FileUse SystemProcessInspector::fileUse(std::string_view folder, const std::vector<RunningProcess>& processes) const {

@@ -19,6 +19,11 @@ public:
     // unresolved. A table that cannot be read gives an empty, unavailable list.
     ProcessSnapshot snapshot() const override;
 
+    // The processes of a snapshot whose executable lies inside the folder, read far more cheaply:
+    // only each process's executable path, and the whole record only of those whose path lies
+    // inside. Nothing when the table cannot be read.
+    std::vector<RunningProcess> processesExecutableWithin(std::string_view folder) const override;
+
     // Looks at each process in order, first its working directory, then its open descriptors,
     // and stops at the first answer: a path inside the folder gives `used`; a process whose
     // directory or descriptors cannot be read gives `unobservable` naming it; processes that
@@ -28,6 +33,10 @@ public:
     FileUse fileUse(std::string_view folder, const std::vector<RunningProcess>& processes) const override;
 
 private:
+    // The process as the snapshot lists it, or none when it leaves it out; counts in `unresolved`
+    // a process whose status or executable path cannot be read.
+    std::optional<RunningProcess> listed(std::int32_t pid, std::int64_t& unresolved) const;
+
     ProcCalls calls_;
 };
 

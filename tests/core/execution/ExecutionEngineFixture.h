@@ -21,11 +21,21 @@ namespace qm::testing {
 // A process table the test changes while the engine looks at it.
 class ChangingProcessInspector final : public ProcessInspecting {
 public:
-    std::vector<RunningProcess> processes;
+    mutable std::vector<RunningProcess> processes;
     ProcessObservation observation = ProcessObservation::complete();
+    // Runs before every look at the table with the number of that look, from 1, so a test can
+    // start or end a process between two looks.
+    std::function<void(int look, std::vector<RunningProcess>& processes)> beforeLook = [](int, std::vector<RunningProcess>&) {};
 
-    std::vector<RunningProcess> runningProcesses() const override { return processes; }
-    ProcessSnapshot snapshot() const override { return {processes, observation}; }
+    std::vector<RunningProcess> runningProcesses() const override { return look(); }
+    ProcessSnapshot snapshot() const override { return {look(), observation}; }
+
+private:
+    std::vector<RunningProcess> look() const {
+        beforeLook(++looks_, processes);
+        return processes;
+    }
+    mutable int looks_ = 0;
 };
 
 class FixedFreeSpace final : public FreeSpaceMetering {

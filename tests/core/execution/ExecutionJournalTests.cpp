@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <string>
@@ -8,6 +10,7 @@
 #include "core/execution/ExecutionJournal.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/FixtureTree.h"
+#include "tests/support/NamedPipeRelease.h"
 
 namespace qm {
 namespace {
@@ -47,6 +50,26 @@ TEST(ExecutionJournal, LosesTheLineWithoutThrowing) {
         EXPECT_FALSE(journal.appendRecord({{"event", "started"}}));
     }
     EXPECT_EQ(contentsOf(tree.path("real.jsonl")), "kept\n");
+}
+
+// A named pipe at the journal's name neither stalls the run in open (no reader) nor takes its
+// lines (a reader waiting on it).
+TEST(ExecutionJournal, RefusesANamedPipeAtOnce) {
+    for (const bool withReader : {false, true}) {
+        SCOPED_TRACE(withReader ? "with a reader" : "without a reader");
+        FixtureTree tree;
+        const auto pipe = tree.fifo("journal.jsonl");
+        const FileDescriptor reader(withReader ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1);
+        ExecutionJournal journal(pipe.string());
+        const auto appended = testing::resultUnlessBlockedOn<bool>(
+            pipe, [&] { return journal.appendRecord({{"event", "started"}}); }, std::chrono::seconds(5), O_RDONLY);
+        ASSERT_TRUE(appended.has_value()) << "the append waited in open";
+        EXPECT_FALSE(*appended);
+        if (withReader) {
+            char byte = 0;
+            EXPECT_LE(::read(reader.get(), &byte, 1), 0) << "a line went into the pipe";
+        }
+    }
 }
 
 TEST(ExecutionJournal, AValueWithoutJsonFormLeavesTheFileUnchanged) {

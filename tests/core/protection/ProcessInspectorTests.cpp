@@ -392,5 +392,51 @@ TEST(ProcessInspecting, FindsProcessesByFolderNameAndPathText) {
     EXPECT_EQ(pids(inspector.processesExecutablePathContaining("DOCKER.APP/contents")), (std::vector{9, 4}));
 }
 
+// The processes running from inside a folder are those a snapshot lists, though the system
+// inspector reads only the executable path of the processes that cannot be among them.
+TEST(SystemProcessInspector, ProcessesRunningFromAFolderAreTheSnapshotsThoughOnlyPathsAreReadOfTheOthers) {
+    auto kernelThread = scripted(2, "kthreadd", path("/opt/tool/kthreadd"), 0);
+    kernelThread.status.value->isKernelThread = true;
+    auto unreadableStatus = scripted(9, "hidden", path("/opt/tool/hidden"));
+    unreadableStatus.status = failure<ProcessStatus>(EACCES);
+    auto calls = scriptedCalls({
+        scripted(300, "zsh", path("/bin/zsh")),
+        scripted(41, "tool", path("/opt/tool/bin/tool"), 0),
+        scripted(1, "launchd", failure<std::string>(EACCES), 0),
+        kernelThread,
+        unreadableStatus,
+        scripted(7, "helper", path("/opt/tool/helper")),
+        scripted(8, "sibling", path("/opt/toolbox/sibling")),
+    });
+    auto statusReads = std::make_shared<std::vector<std::int32_t>>();
+    calls.status = [statusReads, status = calls.status](std::int32_t pid) {
+        statusReads->push_back(pid);
+        return status(pid);
+    };
+    const SystemProcessInspector inspector(calls);
+    const ListOnlyInspector fromSnapshot(inspector.snapshot().processes);
+    const struct {
+        std::string folder;
+        std::vector<std::int32_t> expected;
+        std::vector<std::int32_t> statusRead;
+    } cases[] = {
+        {"/opt/tool", {41, 7}, {41, 2, 9, 7}},
+        {"/opt/tool/bin/", {41}, {41}},
+        {"/bin/zsh", {300}, {300}},
+        {"/usr", {}, {}},
+        {"/opt/../tool", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        statusReads->clear();
+        const auto found = inspector.processesExecutableWithin(c.folder);
+        EXPECT_EQ(found, fromSnapshot.processesExecutableWithin(c.folder));
+        std::vector<std::int32_t> pids;
+        for (const auto& process : found) pids.push_back(process.pid);
+        EXPECT_EQ(pids, c.expected);
+        EXPECT_EQ(*statusReads, c.statusRead);
+    }
+}
+
 }  // namespace
 }  // namespace qm
