@@ -1,8 +1,7 @@
-#include <regex>
-
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
 #include "core/execution/ExecutionEngine.h"
+#include "core/model/DockerIdentifier.h"
 
 namespace qm {
 
@@ -38,15 +37,11 @@ std::optional<DockerTarget> targetOf(const PlanItem& item) {
 
 // The identifier pattern of each kind, and the refusal of an identifier that does not match it.
 bool isExpectedID(const DockerTarget& target) {
-    static const std::regex container("[0-9a-f]{12,64}");
-    static const std::regex image("(sha256:)?[0-9a-f]{12,64}");
-    static const std::regex volume("[A-Za-z0-9][A-Za-z0-9_.-]{0,254}");
-    static const std::regex buildCache("[A-Za-z0-9]{8,128}");
     switch (target.kind) {
-        case DockerKind::container: return std::regex_match(target.id, container);
-        case DockerKind::image: return std::regex_match(target.id, image);
-        case DockerKind::volume: return std::regex_match(target.id, volume);
-        case DockerKind::buildCache: return std::regex_match(target.id, buildCache);
+        case DockerKind::container: return DockerIdentifier::isContainerID(target.id);
+        case DockerKind::image: return DockerIdentifier::isImageID(target.id);
+        case DockerKind::volume: return DockerIdentifier::isVolumeName(target.id);
+        case DockerKind::buildCache: return DockerIdentifier::isBuildCacheID(target.id);
     }
     return false;
 }

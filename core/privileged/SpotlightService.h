@@ -7,7 +7,11 @@
 #include "core/fs/ToolPath.h"
 #include "core/fs/ToolResult.h"
 #include "core/fs/ToolRunning.h"
+#include "core/execution/Authenticating.h"
+#include "core/privileged/CleanupBrakePrivilegedExecutor.h"
 #include "core/privileged/PrivilegedExecuting.h"
+#include "core/privileged/RebuildConfirmation.h"
+#include "core/privileged/RebuildResult.h"
 #include "core/privileged/SpotlightVolumeStatus.h"
 #include "core/protection/ProcessInspecting.h"
 
@@ -25,6 +29,13 @@ public:
     // (measured directly, else by the helper) and the Spotlight processes running now. Every
     // failure becomes a value; never throws.
     SpotlightVolumeStatus status(const VolumeInfo& volume) const;
+
+    // Asks the helper to rebuild the confirmed volume's index, once the person at the computer has
+    // been authenticated and the cleanup brake in force (read from `livePolicy` when given) allows
+    // it. Throws SpotlightError, or what the helper connection throws; nothing is sent to the
+    // helper before the authentication succeeded.
+    RebuildResult requestRebuild(const RebuildConfirmation& confirmation, Authenticating& authenticator,
+                                 CleanupBrakePrivilegedExecutor::LivePolicy livePolicy = {}) const;
 
     // The volumes the app shows: the root volume always; no network, read-only or Time Machine
     // backup volume.

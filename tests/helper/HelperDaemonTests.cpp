@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -111,6 +114,60 @@ TEST_F(HelperDaemonTests, MalformedAndOversizedRequests) {
               (PrivilegedResponse{PrivilegedResponse::Rejected{"Malformed request."}}));
     // A frame beyond the request cap is never read: the connection closes unanswered.
     EXPECT_EQ(call(std::string(PrivilegedCodec::maxRequestBytes + 1, ' '), ""), kClosed);
+}
+
+// For development and tests the helper makes its own socket; it appears only once it listens.
+TEST_F(HelperDaemonTests, ListensOnASocketOfItsOwn) {
+    const auto folder = fixture.tree.folder("own");
+    const std::string path = (folder / "helper.sock").string();
+    const FileDescriptor watch(::inotify_init1(IN_CLOEXEC));
+    ASSERT_GE(::inotify_add_watch(watch.get(), folder.c_str(), IN_MOVED_TO), 0);
+    std::vector<std::string> arguments{QM_TEST_HELPER_VARIANT, "--home", fixture.home, "--listen", path};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t helper = -1;
+    ASSERT_EQ(::posix_spawn(&helper, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const std::unique_ptr<pid_t, void (*)(pid_t*)> stop(&helper, [](pid_t* pid) {
+        ::kill(*pid, SIGTERM);
+        ::waitpid(*pid, nullptr, 0);
+    });
+    alignas(inotify_event) char events[4096];
+    ASSERT_GT(::read(watch.get(), events, sizeof events), 0);
+    const auto outcome = UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
+        HelperClient::Options options;
+        options.socketPath = path;
+        return PrivilegedCodec::encode(HelperClient(nullptr, std::nullopt, "", std::move(options)).perform(kPing));
+    });
+    EXPECT_EQ(outcome.value, PrivilegedCodec::encode(PrivilegedResponse{PrivilegedResponse::Pong{"2"}}))
+        << outcome.failure;
+    EXPECT_EQ(::access((path + ".new").c_str(), F_OK), -1);
+}
+
+TEST_F(HelperDaemonTests, ClientThatSendsNothingIsClosedWhenItsTimeIsUp) {
+    start({"--receive-seconds", "0.1"});
+    const auto outcome = UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
+        const auto connection = testing::connectTo(activator.path());
+        return std::to_string(static_cast<int>(HelperFrame::receive(connection.get(), 16, std::nullopt).status));
+    });
+    EXPECT_EQ(outcome.value, std::to_string(static_cast<int>(HelperFrame::Received::Status::closed))) << outcome.failure;
+}
+
+TEST_F(HelperDaemonTests, ConnectionBeyondTheCapIsClosedAtOnce) {
+    // The first client keeps its place (it may take its time); the second finds none.
+    start({"--max-connections", "1", "--receive-seconds", "1000"});
+    const auto outcome = UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
+        const auto first = testing::connectTo(activator.path());
+        const auto second = testing::connectTo(activator.path());
+        const auto refused = HelperFrame::receive(second.get(), 16, std::nullopt).status;
+        HelperFrame::send(first.get(), PrivilegedCodec::encode(kPing));
+        HelperFrame::send(first.get(), testing::randomForm());
+        const auto served = HelperFrame::receive(first.get(), 1024, std::nullopt);
+        return std::to_string(static_cast<int>(refused)) + "|" + served.payload;
+    });
+    EXPECT_EQ(outcome.value, std::to_string(static_cast<int>(HelperFrame::Received::Status::closed)) + "|" +
+                                 PrivilegedCodec::encode(PrivilegedResponse{PrivilegedResponse::Pong{"2"}}))
+        << outcome.failure;
 }
 
 TEST_F(HelperDaemonTests, RootOwnedItemIsRemovedEndToEnd) {

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "ScriptedHelper.h"
+#include "core/catalog/L.h"
+#include "core/privileged/HelperReply.h"
 #include "core/privileged/PrivilegedCodec.h"
+#include "core/privileged/SpotlightError.h"
 #include "core/privileged/SpotlightService.h"
 #include "core/protection/StaticProcessInspector.h"
 #include "core/protection/ToolRunner.h"
@@ -16,6 +19,27 @@ namespace qm {
 namespace {
 
 using testing::ScriptedHelper;
+
+// Answers every prompt with one outcome and records the prompts.
+class ScriptedAuthenticator final : public Authenticating {
+public:
+    explicit ScriptedAuthenticator(AuthenticationOutcome answer) : answer_(std::move(answer)) {}
+    BiometricsAvailability availability() override { return {}; }
+    AuthenticationOutcome authenticate(const std::string& reason) override {
+        return authenticate(LocalizedMessage::verbatim(reason));
+    }
+    AuthenticationOutcome authenticate(const LocalizedMessage& reason) override {
+        prompts.push_back(reason);
+        return answer_;
+    }
+    std::vector<LocalizedMessage> prompts;
+
+private:
+    AuthenticationOutcome answer_;
+};
+
+const AuthenticationOutcome confirmed{AuthenticationOutcome::Succeeded{"Password"}};
+const RebuildConfirmation disk{"/Volumes/Disk", "Disk", {}};
 
 class SpotlightServiceTests : public ::testing::Test {
 protected:
@@ -153,6 +177,87 @@ TEST_F(SpotlightServiceTests, ListedVolumes) {
         {{.mountPoint = tree.folder("disk").string()}, true},
     };
     for (const auto& row : cases) EXPECT_EQ(SpotlightService::isListed(row.volume), row.listed) << row.volume.mountPoint;
+}
+
+// The error a rebuild request ends in, or none when it was accepted.
+std::optional<SpotlightError> rebuildError(const SpotlightService& service, Authenticating& authenticator,
+                                           CleanupBrakePrivilegedExecutor::LivePolicy livePolicy = {}) {
+    try {
+        service.requestRebuild(disk, authenticator, std::move(livePolicy));
+        return std::nullopt;
+    } catch (const SpotlightError& error) {
+        return error;
+    }
+}
+
+TEST_F(SpotlightServiceTests, RebuildWithoutHelperAsksNobody) {
+    ScriptedAuthenticator authenticator(confirmed);
+    EXPECT_EQ(rebuildError(service(), authenticator), SpotlightError(SpotlightError::HelperUnavailable{}));
+    EXPECT_TRUE(authenticator.prompts.empty());
+    EXPECT_EQ(SpotlightError(SpotlightError::HelperUnavailable{}).what(),
+              std::string("Administrator access through the helper is required to rebuild an index."));
+}
+
+TEST_F(SpotlightServiceTests, RebuildStopsBeforeTheHelperUnlessAuthenticated) {
+    const auto reason = LocalizedMessage::verbatim("No password is set.");
+    const struct {
+        AuthenticationOutcome outcome;
+        std::string text;
+    } cases[] = {
+        {{AuthenticationOutcome::Cancelled{}}, "Authentication was cancelled. Nothing was requested."},
+        {{AuthenticationOutcome::LockedOut{}}, "Touch ID is locked; use your password. Nothing was requested."},
+        {{AuthenticationOutcome::Unavailable{reason}}, "No password is set. Nothing was requested."},
+        {{AuthenticationOutcome::Failed{reason}}, "No password is set. Nothing was requested."},
+    };
+    for (const auto& row : cases) {
+        helper = std::make_shared<ScriptedHelper>(PrivilegedResponse{PrivilegedResponse::RebuildAccepted{"ok"}});
+        ScriptedAuthenticator authenticator(row.outcome);
+        const auto error = rebuildError(service(), authenticator);
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(std::holds_alternative<SpotlightError::NotAuthenticated>(error->value()));
+        EXPECT_EQ(error->message().english, row.text);
+        EXPECT_TRUE(helper->asked.empty());
+    }
+}
+
+TEST_F(SpotlightServiceTests, AcceptedRebuildSendsTheConfirmedVolumeAndItsToken) {
+    helper = std::make_shared<ScriptedHelper>(PrivilegedResponse{PrivilegedResponse::RebuildAccepted{"Indexing enabled."}});
+    ScriptedAuthenticator authenticator(confirmed);
+    EXPECT_EQ(service().requestRebuild(disk, authenticator), (RebuildResult{"/Volumes/Disk", true, "Indexing enabled."}));
+    EXPECT_EQ(authenticator.prompts, (std::vector<LocalizedMessage>{L::spotlight::authReason("Disk")}));
+    EXPECT_EQ(authenticator.prompts[0].english, "Confirm requesting a Spotlight index rebuild for “Disk”.");
+    EXPECT_EQ(helper->asked, (std::vector<PrivilegedRequest>{
+                                 {PrivilegedRequest::SpotlightRebuild{"/Volumes/Disk", "qm-rebuild-ok:/Volumes/Disk"}}}));
+}
+
+TEST_F(SpotlightServiceTests, RebuildAnswersOtherThanAcceptanceAreRejections) {
+    const struct {
+        PrivilegedResponse answer;
+        LocalizedMessage reason;
+    } cases[] = {
+        {{PrivilegedResponse::Rejected{"Authorization denied."}}, HelperReply::message("Authorization denied.")},
+        {{PrivilegedResponse::Failed{"mdutil failed"}}, HelperReply::message("mdutil failed")},
+        {{PrivilegedResponse::Pong{"2"}}, L::spotlight::errorUnexpectedResponse()},
+    };
+    for (const auto& row : cases) {
+        helper = std::make_shared<ScriptedHelper>(row.answer);
+        ScriptedAuthenticator authenticator(confirmed);
+        EXPECT_EQ(rebuildError(service(), authenticator), SpotlightError(SpotlightError::Rejected{row.reason}));
+    }
+}
+
+TEST_F(SpotlightServiceTests, BrakedRebuildNeverReachesTheHelper) {
+    helper = std::make_shared<ScriptedHelper>(PrivilegedResponse{PrivilegedResponse::RebuildAccepted{"ok"}});
+    ScriptedAuthenticator authenticator(confirmed);
+    const auto braked = [] {
+        return std::optional<RemovalPolicy>(RemovalPolicy{CleanupBrake{std::nullopt, {{ProviderID::spotlight, LocalizedMessage::verbatim("Spotlight paused.")}}}});
+    };
+    EXPECT_EQ(rebuildError(service(), authenticator, braked),
+              SpotlightError(SpotlightError::Rejected{LocalizedMessage::verbatim("Spotlight paused.")}));
+    EXPECT_TRUE(helper->asked.empty());
+
+    helper = std::make_shared<ScriptedHelper>(std::nullopt);
+    EXPECT_THROW(service().requestRebuild(disk, authenticator), std::runtime_error);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 // answers every authorization as its options say, may take a fixture home folder for every user
 // and shorter idle times. Its own options come first; the rest go to the helper:
 //   --authorization granted|cancelled|denied|failed:STATUS   --prompt-log FILE
-//   --home PATH   --idle-limit SECONDS   --idle-poll SECONDS
+//   --home PATH   --idle-limit SECONDS   --idle-poll SECONDS   --receive-seconds SECONDS
+//   --max-connections COUNT
 int main(int argc, char** argv) {
     using Outcome = qm::Authorizing::Outcome;
     Outcome outcome{Outcome::Kind::granted, 0};
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
             program.limits.idleLimit = std::stod(argv[++index]);
         } else if (option == "--idle-poll" && hasValue) {
             program.limits.idlePoll = std::stod(argv[++index]);
+        } else if (option == "--receive-seconds" && hasValue) {
+            program.limits.receiveSeconds = std::stod(argv[++index]);
+        } else if (option == "--max-connections" && hasValue) {
+            program.limits.maxConnections = std::stoul(argv[++index]);
         } else {
             rest.push_back(argv[index]);
         }
