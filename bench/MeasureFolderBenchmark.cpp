@@ -1,9 +1,9 @@
 // Measures a folder as a scan or a removal check does (the standard options, the protection
 // verdicts of the music-production profile with the folder as the home, the content digest and
-// the manifest) beside `du -s` of the same folder: each in a process of its own, from a warm
-// cache, in turns, five rounds, and prints the medians of wall time, CPU time (user and system)
-// and peak memory of both, the median ratios of the pairs (goals: wall at most 1.0, CPU at most
-// 1.2 times du's) and the peak memory per entry (goal: under 200 bytes).
+// the manifest) beside `du -s` of the same folder, run at the walk's niceness: each in a process
+// of its own, from a warm cache, in turns, five rounds, and prints the medians of wall time, CPU
+// time (user and system) and peak memory of both, the median ratios of the pairs (goals: wall at
+// most 1.0, CPU at most 1.2 times du's) and the peak memory per entry (goal: under 200 bytes).
 //   bench-measure-folder [--small] [work folder] [tree]   (without a tree: a new one of 1,000,000
 //                                                          file entries; --small: 2,000, one round)
 //   bench-measure-folder measure FOLDER                    (one measurement, printed)
@@ -81,15 +81,16 @@ int main(int argc, char** argv) {
         const int rounds = arguments.small ? 1 : 5;
         Figures ours;
         Figures du;
+        // du runs at the niceness the walk threads take (10), so a busy machine weighs both alike.
         for (int round = 0; round < rounds; ++round) {
             ours.add(bench::run({"sh", "-c", "exec \"$0\" measure \"$1\" >/dev/null", self, tree}));
-            du.add(bench::run({"sh", "-c", "exec du -s \"$0\" >/dev/null", tree}));
+            du.add(bench::run({"sh", "-c", "exec nice -n 10 du -s \"$0\" >/dev/null", tree}));
         }
         const double peakBytes = bench::median(ours.peakKilobytes) * 1024.0;
         std::printf("\nwhole processes, medians of %d rounds in turns:\n", rounds);
         std::printf("measure        %.3f s wall, %.3f s CPU, peak %.1f MiB\n", bench::median(ours.seconds),
                     bench::median(ours.cpuSeconds), peakBytes / 1048576.0);
-        std::printf("du -s          %.3f s wall, %.3f s CPU, peak %.1f MiB\n", bench::median(du.seconds),
+        std::printf("nice du -s     %.3f s wall, %.3f s CPU, peak %.1f MiB\n", bench::median(du.seconds),
                     bench::median(du.cpuSeconds), bench::median(du.peakKilobytes) / 1024.0);
         std::printf("wall ratio     %.2f (goal: at most 1.00)\n", bench::medianRatio(ours.seconds, du.seconds));
         std::printf("CPU ratio      %.2f (goal: at most 1.20)\n", bench::medianRatio(ours.cpuSeconds, du.cpuSeconds));
