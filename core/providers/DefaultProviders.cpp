@@ -4,7 +4,9 @@
 #include "core/providers/backup/DeviceBackupProvider.h"
 #include "core/providers/development/DevelopmentCacheProvider.h"
 #include "core/providers/docker/DockerProvider.h"
+#include "core/providers/finalcut/FinalCutProvider.h"
 #include "core/providers/hidden/HiddenHomeCleanupProvider.h"
+#include "core/providers/installer/InstallerProvider.h"
 #include "core/providers/project/ProjectEnvironmentProvider.h"
 #include "core/providers/simulator/SimulatorProvider.h"
 #include "core/providers/trash/TrashProvider.h"
@@ -13,10 +15,11 @@ namespace qm::ProviderRegistry {
 
 std::vector<std::shared_ptr<const CandidateProvider>> defaultProviders() {
     // Sources join in registry order as they are built (LargeLocationProvider with topCount 30).
-    return {std::make_shared<BrowserCacheProvider>(), std::make_shared<DevelopmentCacheProvider>(),
-            std::make_shared<ProjectEnvironmentProvider>(), std::make_shared<DockerProvider>(),
-            std::make_shared<SimulatorProvider>(), std::make_shared<DeviceBackupProvider>(),
-            std::make_shared<TrashProvider>(), std::make_shared<HiddenHomeCleanupProvider>()};
+    return {std::make_shared<BrowserCacheProvider>(),       std::make_shared<InstallerProvider>(),
+            std::make_shared<DevelopmentCacheProvider>(),   std::make_shared<ProjectEnvironmentProvider>(),
+            std::make_shared<DockerProvider>(),             std::make_shared<SimulatorProvider>(),
+            std::make_shared<DeviceBackupProvider>(),       std::make_shared<FinalCutProvider>(),
+            std::make_shared<TrashProvider>(),              std::make_shared<HiddenHomeCleanupProvider>()};
 }
 
 }  // namespace qm::ProviderRegistry

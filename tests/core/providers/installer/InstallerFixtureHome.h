@@ -1,0 +1,79 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/protection/StaticAppInventory.h"
+#include "core/protection/ToolRunner.h"
+#include "core/providers/installer/InstallerProvider.h"
+#include "tests/core/providers/ProviderEvents.h"
+#include "tests/core/scan/ScanTestSupport.h"
+#include "tests/support/FakeTool.h"
+#include "tests/support/FixtureTree.h"
+
+namespace qm::testing {
+
+// The package tool at an injected path: a run of the fixed pkgutil path goes to the fake, and
+// every run is recorded.
+class PackageToolStandIn final : public ToolRunning {
+public:
+    explicit PackageToolStandIn(ToolPath fake) : fake_(std::move(fake)) {}
+    std::vector<std::vector<std::string>> runs;
+
+    ToolResult run(const ToolPath& tool, const std::vector<std::string>& arguments, double timeout) override {
+        EXPECT_EQ(tool, ToolPath::pkgutil);
+        EXPECT_EQ(timeout, 60);
+        runs.push_back(arguments);
+        return ToolRunner().run(fake_, arguments, timeout);
+    }
+
+private:
+    ToolPath fake_;
+};
+
+// A fixture home for the installer source, with its installed applications and a fake pkgutil.
+struct InstallerFixtureHome {
+    FixtureTree tree;
+    std::vector<InstalledApp> apps;
+    FakeTool pkgutil{tree.path("bin/pkgutil")};
+    std::shared_ptr<PackageToolStandIn> tools = std::make_shared<PackageToolStandIn>(ToolPath{pkgutil.path().string()});
+
+    std::string home() const { return tree.path("home").string(); }
+    std::string at(const std::string& relative) const { return home() + "/" + relative; }
+
+    InstalledApp& install(const std::string& name, std::optional<std::string> version,
+                          std::optional<std::string> bundleID = std::nullopt) {
+        return apps.emplace_back(
+            InstalledApp{std::move(bundleID), name, std::move(version), std::nullopt, "/Applications/" + name + ".app"});
+    }
+
+    ScanContext context() const {
+        ScanContextFields fields = contextFields(home());
+        fields.apps = std::make_shared<StaticAppInventory>(apps);
+        fields.tools = tools;
+        return ScanContext(std::move(fields));
+    }
+
+    // What one pass (or the whole scan) emits.
+    ProviderEvents run(void (*pass)(const ScanContext&, const CandidateProvider::Emit&)) const {
+        ProviderEvents events;
+        pass(context(), events.emit());
+        return events;
+    }
+};
+
+// The titles of the source's own evidence: the first `count` entries (the candidate factory
+// appends its own after them).
+inline std::vector<std::string> leadingTitles(const std::vector<Evidence>& evidence, std::size_t count) {
+    std::vector<std::string> titles;
+    for (const Evidence& entry : evidence) {
+        if (titles.size() == count) break;
+        titles.push_back(entry.title.english);
+    }
+    return titles;
+}
+
+}  // namespace qm::testing
