@@ -322,7 +322,7 @@ private:
             return;
         }
         Listing nested = DirectoryReader(ZipByteSource::memory(*bytes), depth_ + 1, limits_, budget_).read();
-        for (const auto& entry : nested.entries) listing.entries.push_back(name + "/" + entry);
+        for (const auto& inner : nested.entries) listing.entries.push_back(name + "/" + inner);
         for (auto& problem : nested.problems) {
             listing.problems.push_back(LocalizedMessage::joined({LocalizedMessage::verbatim(name), problem}, ": "));
         }

@@ -43,11 +43,11 @@ struct EntryName {
     std::string_view stem;       // the lower-cased name up to its first "."
     bool isDirectory;
 
-    EntryName(std::string_view lowered, bool isDirectory)
-        : lowered(lowered),
-          extension(nameExtension(lowered)),
-          stem(lowered.substr(0, lowered.find('.'))),
-          isDirectory(isDirectory) {}
+    EntryName(std::string_view loweredName, bool directory)
+        : lowered(loweredName),
+          extension(nameExtension(loweredName)),
+          stem(loweredName.substr(0, loweredName.find('.'))),
+          isDirectory(directory) {}
 
     bool namesBundle(const DirectoryContext& context) const {
         return context.codeBundleName && *context.codeBundleName == stem;

@@ -27,7 +27,7 @@ std::optional<InstalledApp> StaticAppInventory::appNamed(std::string_view name) 
 }
 
 std::optional<InstalledApp> StaticAppInventory::bundleInfo(std::string_view path) const {
-    if (auto app = firstWhere(apps_, [&](const InstalledApp& app) { return app.path == path; })) return app;
+    if (auto app = firstWhere(apps_, [&](const InstalledApp& candidate) { return candidate.path == path; })) return app;
     return readAppBundle(path);
 }
 
