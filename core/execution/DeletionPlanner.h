@@ -49,7 +49,7 @@ struct DeletionPlanner {
     std::optional<CleanupBrake> cleanupBrake{};
     std::optional<PluginLocations> pluginLocations{};  // absent: the engine's home and "/"
     std::optional<PlanKeepContext> pluginContext{};
-    std::shared_ptr<const PlanPluginRules> pluginRules = std::make_shared<NoPlanPluginRules>();
+    std::shared_ptr<const PlanPluginRules> pluginRules = std::make_shared<VerifiedPlanPluginRules>();
     std::shared_ptr<const PlanCleanupRules> cleanupRules = std::make_shared<VerifiedPlanCleanupRules>();
 
     // The plan of the selected identifiers among the candidates (the first candidate of an id

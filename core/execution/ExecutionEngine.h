@@ -68,8 +68,8 @@ public:
         std::shared_ptr<const FreeSpaceMetering> freeSpace;
         std::shared_ptr<ExecutionJournal> journal;  // null: no journal lines
         std::shared_ptr<ToolRunning> tools;  // runs docker and simctl for Docker and simulator items
-        std::shared_ptr<const PlanPluginRules> pluginRules = std::make_shared<NoPlanPluginRules>();
-        std::shared_ptr<const PluginBundleRechecking> pluginRechecks = std::make_shared<NoPluginBundleRechecking>();
+        std::shared_ptr<const PlanPluginRules> pluginRules = std::make_shared<VerifiedPlanPluginRules>();
+        std::shared_ptr<const PluginBundleRechecking> pluginRechecks = std::make_shared<VerifiedPluginBundleRechecking>();
         std::shared_ptr<const PlanCleanupRules> cleanupRules = std::make_shared<VerifiedPlanCleanupRules>();
         std::shared_ptr<const CleanupRuleChecking> ruleChecks = std::make_shared<VerifiedCleanupRules>();
         // Checks a precondition of a path item against the plan's paths: none when it holds, else

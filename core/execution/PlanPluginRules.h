@@ -9,6 +9,7 @@
 #include "core/model/PluginBundleEvidence.h"
 #include "core/model/PluginFormat.h"
 #include "core/plugins/PluginLocations.h"
+#include "core/plugins/PluginTarget.h"
 #include "core/protection/ProtectionAllowance.h"
 
 namespace qm {
@@ -23,6 +24,7 @@ public:
         std::string path;
         PluginFormat format = PluginFormat::vst2;
         ProtectionAllowance allowance;  // the bundle's own folder, extension and vendor rules
+        PluginTarget bundle{};          // the bundle with its plug-in folder and vendor folders
         bool operator==(const Target&) const = default;
     };
 
@@ -40,16 +42,15 @@ public:
                                                            const std::optional<FileIdentity>& identity) const = 0;
 };
 
-// Recognises no bundle and holds no path back. Stands in until the plug-in rules exist; should a
-// target ever reach it, its evidence is refused as not recorded.
-class NoPlanPluginRules final : public PlanPluginRules {
+// The plug-in rules themselves: targets, zones (with the device-and-inode test) and the evidence
+// re-check.
+class VerifiedPlanPluginRules final : public PlanPluginRules {
 public:
-    std::optional<Target> zone(std::string_view, const PluginLocations&) const override { return std::nullopt; }
-    std::optional<LocalizedMessage> zoneBlocker(std::string_view, const PluginLocations&) const override {
-        return std::nullopt;
-    }
-    std::optional<LocalizedMessage> verifyEvidence(const std::optional<PluginBundleEvidence>&, const Target&,
-                                                   const std::optional<FileIdentity>&) const override;
+    std::optional<Target> zone(std::string_view path, const PluginLocations& locations) const override;
+    std::optional<LocalizedMessage> zoneBlocker(std::string_view path, const PluginLocations& locations) const override;
+    std::optional<LocalizedMessage> verifyEvidence(const std::optional<PluginBundleEvidence>& evidence,
+                                                   const Target& target,
+                                                   const std::optional<FileIdentity>& identity) const override;
 };
 
 }  // namespace qm

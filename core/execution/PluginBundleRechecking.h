@@ -29,16 +29,16 @@ public:
                                                           const ProcessSnapshot& snapshot) const = 0;
 };
 
-// Stands in until the plug-in rules exist: no bundle can be confirmed, so none is moved.
-class NoPluginBundleRechecking final : public PluginBundleRechecking {
+// The plug-in rules themselves: the bundle read again and compared with its evidence, its folder
+// still the one checked, the system still letting it move; the running-process rules.
+class VerifiedPluginBundleRechecking final : public PluginBundleRechecking {
 public:
-    std::optional<LocalizedMessage> recheckBundle(const PlanItem&, const PlanPluginRules::Target&,
-                                                  const MeasurementResult::Manifest&,
-                                                  const ContentInspection&) const override;
-    std::vector<LocalizedMessage> processBlockers(const PlanPluginRules::Target&, const std::optional<std::string>&,
-                                                  const ProcessSnapshot&) const override {
-        return {};
-    }
+    std::optional<LocalizedMessage> recheckBundle(const PlanItem& item, const PlanPluginRules::Target& target,
+                                                  const MeasurementResult::Manifest& manifest,
+                                                  const ContentInspection& inspection) const override;
+    std::vector<LocalizedMessage> processBlockers(const PlanPluginRules::Target& target,
+                                                  const std::optional<std::string>& executable,
+                                                  const ProcessSnapshot& snapshot) const override;
 };
 
 }  // namespace qm

@@ -6,13 +6,9 @@
 #include <string>
 
 #include "FixtureTree.h"
+#include "InfoPlist.h"
 
 namespace qm::testing {
-
-// The bytes of an Info.plist dictionary of text values, with an "AudioComponents" array of that
-// many empty dictionaries when given, as XML or in the binary encoding.
-std::string infoPlist(const std::map<std::string, std::string>& texts, std::optional<int> audioComponents = std::nullopt,
-                      bool binary = false);
 
 // A plug-in bundle folder: Contents/Info.plist and the program Contents/MacOS/<CFBundleExecutable>
 // (a thin arm64 bundle header unless `program` says otherwise). A test changes only what it bends.
