@@ -9,7 +9,9 @@ namespace qm {
 PutBackError::PutBackError(Case value) : value_(std::move(value)), description_(message().english) {}
 
 PutBackError PutBackError::notReady(PutBackState state) {
-    return PutBackError(Case(std::in_place_type<NotReady>, std::move(state)));
+    Case value(std::in_place_type<NotReady>);
+    std::get<NotReady>(value).state = std::move(state);
+    return PutBackError(std::move(value));
 }
 
 LocalizedMessage PutBackError::message() const {

@@ -30,7 +30,7 @@ public:
     using Case = std::variant<NotReady, OutsideAllowedRoots, FileSystem>;
 
     explicit PutBackError(Case value);
-    // Out of line, building its case in place: otherwise g++ 12 at -O3 falsely reports the state's
+    // Out of line, filling its case in place: otherwise g++ 12 at -O3 falsely reports the state's
     // other alternatives as used uninitialised where it is moved.
     static PutBackError notReady(PutBackState state);
     static PutBackError outsideAllowedRoots(std::string path) {
