@@ -7,11 +7,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 extern char** environ;
 
 namespace qm::bench {
+
+void writeNewFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    // "x": fails when the file exists, like O_EXCL.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wbx"), &std::fclose);
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
 
 ChildUsage run(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;

@@ -23,6 +23,9 @@ double median(std::vector<double> values);
 // The median of the ratios of the pairs, ours[i] / theirs[i], of two runs in turns of equal length.
 double medianRatio(const std::vector<double>& ours, const std::vector<double>& theirs);
 
+// Writes `bytes` to a new file at `path` (an existing one is an error); throws when it cannot.
+void writeNewFile(const std::string& path, const std::vector<unsigned char>& bytes);
+
 // Seconds taken by one call of `work`.
 double secondsOf(const std::function<void()>& work);
 

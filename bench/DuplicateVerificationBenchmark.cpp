@@ -4,8 +4,6 @@
 // loaded from that file). Then fills a cache with its file to its 200,000-entry cap and prints
 // the time per store at each quarter, which stays flat when saving is linear.
 //   bench-duplicate-verification [--small] [work folder] [pairs]     (--small: 100 pairs, a 1,000-entry cap)
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,7 +16,6 @@
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
 #include "WorkFolder.h"
-#include "core/base/FileDescriptor.h"
 #include "core/fs/DuplicateVerifier.h"
 #include "core/fs/HashCache.h"
 #include "core/fs/ScanControl.h"
@@ -26,13 +23,6 @@
 namespace {
 
 using namespace qm;
-
-void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (::write(fd.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-        throw std::runtime_error("cannot write " + path);
-    }
-}
 
 // `pairs` originals of 1 to 96 KiB with random bytes, each with one copy in a second folder.
 std::vector<std::string> makeTree(const std::string& root, int pairs) {
@@ -47,8 +37,8 @@ std::vector<std::string> makeTree(const std::string& root, int pairs) {
         std::vector<unsigned char> bytes(1024 + random() % (95 * 1024));
         std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<unsigned char>(random()); });
         const std::string name = folder + "/file" + std::to_string(index);
-        writeFile(root + "/originals" + name, bytes);
-        writeFile(root + "/copies" + name, bytes);
+        bench::writeNewFile(root + "/originals" + name, bytes);
+        bench::writeNewFile(root + "/copies" + name, bytes);
         originals.push_back(name);
     }
     return originals;

@@ -18,12 +18,15 @@ struct ProviderEvents {
     std::vector<Candidate> candidates;
     std::vector<LocationCoverage> coverage;
     std::vector<std::string> sequence;
+    std::vector<std::string> progress;
 
     CandidateProvider::Emit emit() {
         return [this](ScanEvent event) {
             if (auto* found = std::get_if<ScanEvent::Candidate>(&event.value)) {
                 sequence.push_back("candidate " + found->candidate.location);
                 candidates.push_back(std::move(found->candidate));
+            } else if (auto* line = std::get_if<ScanEvent::Progress>(&event.value)) {
+                progress.push_back(line->text);
             } else {
                 coverage.push_back(std::get<ScanEvent::Coverage>(event.value).coverage);
                 sequence.push_back("coverage " + coverage.back().path);
