@@ -8,7 +8,9 @@
 #include "core/providers/duplicates/ArchiveDuplicateProvider.h"
 #include "core/providers/finalcut/FinalCutProvider.h"
 #include "core/providers/hidden/HiddenHomeCleanupProvider.h"
+#include "core/providers/hidden/HiddenHomeInventoryProvider.h"
 #include "core/providers/installer/InstallerProvider.h"
+#include "core/providers/large/LargeLocationProvider.h"
 #include "core/providers/project/ProjectEnvironmentProvider.h"
 #include "core/providers/runner/ActionsRunnerProvider.h"
 #include "core/providers/simulator/SimulatorProvider.h"
@@ -16,15 +18,25 @@
 
 namespace qm::ProviderRegistry {
 
-std::vector<std::shared_ptr<const CandidateProvider>> defaultProviders() {
-    // Sources join in registry order as they are built (LargeLocationProvider with topCount 30).
-    return {std::make_shared<BrowserCacheProvider>(),       std::make_shared<InstallerProvider>(),
-            std::make_shared<DevelopmentCacheProvider>(),   std::make_shared<ProjectEnvironmentProvider>(),
-            std::make_shared<ActionsRunnerProvider>(),      std::make_shared<DockerProvider>(),
-            std::make_shared<SimulatorProvider>(),          std::make_shared<DeviceBackupProvider>(),
-            std::make_shared<FinalCutProvider>(),           std::make_shared<TrashProvider>(),
-            std::make_shared<ArchiveDuplicateProvider>(),   std::make_shared<HiddenHomeCleanupProvider>(),
-            std::make_shared<AssistantStorageProvider>()};
+std::vector<std::shared_ptr<const CandidateProvider>> defaultProviders(const SourceTools& tools) {
+    // The fifteen sources in registry order.
+    return {
+        std::make_shared<BrowserCacheProvider>(),
+        std::make_shared<InstallerProvider>(),
+        std::make_shared<DevelopmentCacheProvider>(),
+        std::make_shared<ProjectEnvironmentProvider>(),
+        std::make_shared<ActionsRunnerProvider>(),
+        std::make_shared<DockerProvider>(tools.docker),
+        std::make_shared<SimulatorProvider>(tools.simulator),
+        std::make_shared<DeviceBackupProvider>(),
+        std::make_shared<FinalCutProvider>(),
+        std::make_shared<TrashProvider>(),
+        std::make_shared<ArchiveDuplicateProvider>(),
+        std::make_shared<LargeLocationProvider>(30),
+        std::make_shared<HiddenHomeCleanupProvider>(),
+        std::make_shared<HiddenHomeInventoryProvider>(),
+        std::make_shared<AssistantStorageProvider>(),
+    };
 }
 
 }  // namespace qm::ProviderRegistry

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "core/fs/ScanControl.h"
 #include "core/model/Candidate.h"
 #include "core/model/LocationCoverage.h"
 #include "core/model/ScanEvent.h"
@@ -31,6 +33,13 @@ struct ProviderEvents {
                 coverage.push_back(std::get<ScanEvent::Coverage>(event.value).coverage);
                 sequence.push_back("coverage " + coverage.back().path);
             }
+        };
+    }
+    // Records each event as emit() does, then cancels the control.
+    CandidateProvider::Emit emitThenCancel(std::shared_ptr<ScanControl> control) {
+        return [record = emit(), control = std::move(control)](ScanEvent event) {
+            record(std::move(event));
+            control->cancel();
         };
     }
     std::vector<std::string> locations() const {

@@ -282,12 +282,8 @@ TEST(HiddenHomeCleanupProviderTest, CancellingAfterAUnitLeavesItsRootWithoutARec
     run.tree.file("home/.nvm/.cache/bin/node-v20.11.1-darwin-arm64/bin/node", 100);
     run.tree.file("home/.nvm/.cache/src/node-v20.11.1/README", 100);
     const ScanContext context = run.context();
-    const auto record = run.emit();
-    const CandidateProvider::Emit cancelling = [&](ScanEvent event) {
-        record(std::move(event));
-        context.control->cancel();
-    };
-    testing::thrown<CancellationError>([&] { HiddenHomeCleanupProvider().scan(context, cancelling); });
+    testing::thrown<CancellationError>(
+        [&] { HiddenHomeCleanupProvider().scan(context, run.emitThenCancel(context.control)); });
     EXPECT_EQ(run.sequence, (Strings{"candidate " + run.inHome(".nvm/.cache/bin/node-v20.11.1-darwin-arm64")}));
 }
 

@@ -1,0 +1,84 @@
+// One whole scan as the app runs it: every registered source through the scan coordinator, two at
+// a time, all walks under one I/O budget of two permits, with the hidden-folder review on, over a
+// home tree; the tests' context for that home (music-production profile, no Always keep entries)
+// with the system's process table, tool runner and clock. The project folders of the tree ("code"
+// and "projects" beside those the default scope finds) are its project roots. Prints the
+// candidates, the sources that ran, the seconds of the scan and the process's peak memory.
+//   bench-whole-scan HOME
+//   bench-whole-scan [--small]  (a new tree of 100,000 file entries, or 2,000, in a work folder)
+// bench/whole-scan-vs-du.sh runs it beside `du -s` (and gdu or ncdu) of the same tree.
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "BenchmarkArguments.h"
+#include "BenchmarkSupport.h"
+#include "WorkFolder.h"
+#include "core/protection/SystemProcessInspector.h"
+#include "core/protection/ToolRunner.h"
+#include "core/providers/DefaultProviders.h"
+#include "core/scan/ScanCoordinator.h"
+#include "tests/core/scan/ScanTestSupport.h"
+
+namespace {
+
+qm::ScanContext contextFor(const std::string& home) {
+    qm::ScanScope scope = qm::ScanScope::defaultScope(home);
+    scope.includeAdvancedReview = true;
+    for (const char* folder : {"/code", "/projects"}) scope.projectRoots.push_back(home + folder);
+    qm::ScanContextFields fields = qm::testing::contextFields(home, std::move(scope));
+    fields.processes = std::make_shared<qm::SystemProcessInspector>();
+    fields.tools = std::make_shared<qm::ToolRunner>();
+    fields.now = [] { return std::chrono::system_clock::now(); };
+    return qm::ScanContext(std::move(fields));
+}
+
+// Scans the home with every source and prints what the scan found and took.
+void scan(const std::string& home) {
+    const qm::ScanContext context = contextFor(home);
+    auto coordinator = std::make_shared<qm::ScanCoordinator>(qm::ProviderRegistry::defaultProviders(), 2);
+    std::map<std::string, std::int64_t> finished;
+    std::size_t failed = 0;
+    std::int64_t candidates = 0;
+    const double seconds = qm::bench::secondsOf([&] {
+        auto stream = coordinator->start(context);
+        while (auto event = stream->next()) {
+            if (const auto* done = std::get_if<qm::ScanEvent::ProviderFinished>(&event->value)) {
+                finished[done->providerID.rawValue] = done->candidateCount;
+            } else if (const auto* failure = std::get_if<qm::ScanEvent::ProviderFailed>(&event->value)) {
+                std::printf("failed         %s: %s\n", failure->providerID.rawValue.c_str(), failure->message.c_str());
+                failed += 1;
+            } else if (const auto* end = std::get_if<qm::ScanEvent::Finished>(&event->value)) {
+                candidates = end->summary.candidateCount;
+            }
+        }
+        coordinator->waitUntilFinished();
+    });
+    for (const auto& [source, count] : finished) std::printf("  %-20s %lld\n", source.c_str(), static_cast<long long>(count));
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("sources        %zu finished, %zu failed\n", finished.size(), failed);
+    std::printf("candidates     %lld\n", static_cast<long long>(candidates));
+    std::printf("scan           %.3f s\n", seconds);
+    std::printf("peak memory    %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return qm::bench::guardedMain([&] {
+        const auto arguments = qm::bench::BenchmarkArguments::parse(argc, argv);
+        if (!arguments.positional.empty()) {
+            scan(arguments.at(0, "."));
+            return 0;
+        }
+        const qm::bench::WorkFolder work("/var/tmp");
+        const std::string home = work.path() + "/home";
+        qm::bench::run({"python3", QUILLMOOR_MAKE_TREE, home, "--files", arguments.small ? "2000" : "100000"});
+        scan(home);
+        return 0;
+    });
+}
