@@ -184,7 +184,8 @@ TEST_F(WholeScanTest, EverySourceRunsOnceReportsWhatItCoveredAndStaysInsideTheHo
     EXPECT_EQ(summary.coverage.size(), coverageCount);
     EXPECT_EQ(summary.candidateCount, static_cast<std::int64_t>(candidates.size()));
 
-    // Nothing found points outside the home, and nothing that may be removed is protected.
+    // Nothing that may be removed lies outside the home or is protected. (A source may still name a
+    // system location it cannot read, such as the root's Trash, as a row that cannot be selected.)
     const ScanContext context = testing::makeContext(home, scope());
     const SafePath homePath = SafePath::unchecked(home);
     for (const Candidate& candidate : candidates) {
@@ -192,8 +193,8 @@ TEST_F(WholeScanTest, EverySourceRunsOnceReportsWhatItCoveredAndStaysInsideTheHo
         const bool atAPath = std::holds_alternative<CandidateKind::Path>(kind) ||
                              std::holds_alternative<CandidateKind::SimulatorDevice>(kind) ||
                              std::holds_alternative<CandidateKind::Information>(kind);
-        if (atAPath) {
-            EXPECT_TRUE(SafePath::unchecked(candidate.location).isWithin(homePath)) << candidate.location;
+        if (atAPath && !SafePath::unchecked(candidate.location).isWithin(homePath)) {
+            EXPECT_FALSE(candidate.isSelectable()) << candidate.location;
         }
         if (candidate.isSelectable()) {
             EXPECT_FALSE(context.protection.evaluate(candidate.location).isProtected) << candidate.location;
