@@ -1,7 +1,6 @@
 #include "core/providers/hidden/HiddenHomeInventoryProvider.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
 #include "core/fs/PathPolicy.h"
+#include "core/providers/assistant/AssistantStorageProvider.h"
 #include "core/scan/CandidateFactory.h"
 #include "core/scan/ProviderRegistry.h"
 
@@ -18,9 +18,6 @@ namespace qm {
 namespace {
 
 namespace hidden = L::core::hidden;
-
-// The folders of the AI assistants, which the assistant-storage source reports.
-constexpr std::array<std::string_view, 4> assistantFolders{".codex", ".claude", ".kimi-code", ".aside"};
 
 void emitCoverage(const CandidateProvider::Emit& emit, const std::string& path, LocationStatus status) {
     emit(ScanEvent{
@@ -31,8 +28,10 @@ void emitNotScanned(const CandidateProvider::Emit& emit, const std::string& path
     emitCoverage(emit, path, {LocationStatus::NotScanned{std::move(reason)}});
 }
 
+// The assistant-storage source reports the folders of the AI assistants.
 bool isAssistantFolder(std::string_view name) {
-    return std::find(assistantFolders.begin(), assistantFolders.end(), name) != assistantFolders.end();
+    return std::ranges::any_of(AssistantStorageProvider::assistants(),
+                               [name](const auto& assistant) { return assistant.folder == name; });
 }
 
 }  // namespace

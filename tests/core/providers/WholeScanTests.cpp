@@ -108,7 +108,7 @@ protected:
 
 // The sources that report no coverage record for this home: what they find is their whole report.
 const std::set<std::string> withoutCoverage{"browserCaches", "developmentCaches", "projectEnvironments",
-                                            "installers", "finalCut"};
+                                            "installers",    "finalCut",          "actionsRunner"};
 
 // What the stream said of one source, in its order.
 struct SourceEvents {
