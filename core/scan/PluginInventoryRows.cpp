@@ -37,28 +37,28 @@ std::optional<std::string> linkTarget(const std::string& path) {
 
 }  // namespace
 
-CandidateFactory::PathDescription bundleSpec(const std::string& path, const std::vector<std::string>& vendorFolders,
-                                             const PluginRoot& root, const ScanContext& context) {
+CandidateFactory::PathDescription bundleDescription(const std::string& path, const std::vector<std::string>& vendorFolders,
+                                                    const PluginRoot& root, const ScanContext& context) {
     std::string shownFolder = context.display(root.path);
     for (const std::string& vendor : vendorFolders) shownFolder += "/" + vendor;
-    CandidateFactory::PathDescription spec;
-    spec.provider = "pluginCleaner";
-    spec.group = displayName(root.format);
-    spec.path = path;
-    spec.name = LocalizedMessage::verbatim(withoutExtension(std::string(lastPathComponent(path))));
-    if (!vendorFolders.empty()) spec.owner = LocalizedMessage::verbatim(vendorFolders.front());
-    spec.itemClass = ItemClass::reviewFirst;
-    spec.priority = Priority::checkDependencies;
-    spec.summary = bundleSummary(root);
-    spec.consequence = L::plugins::inventoryBundleConsequence();
-    spec.recreatability = {Recreatability::NotRecreatable{L::plugins::inventoryBundleRecreatability()}};
-    spec.evidence = {{L::plugins::inventoryBundleEvidence(shortName(root.format), shownFolder), std::nullopt,
+    CandidateFactory::PathDescription description;
+    description.provider = "pluginCleaner";
+    description.group = displayName(root.format);
+    description.path = path;
+    description.name = LocalizedMessage::verbatim(withoutExtension(std::string(lastPathComponent(path))));
+    if (!vendorFolders.empty()) description.owner = LocalizedMessage::verbatim(vendorFolders.front());
+    description.itemClass = ItemClass::reviewFirst;
+    description.priority = Priority::checkDependencies;
+    description.summary = bundleSummary(root);
+    description.consequence = L::plugins::inventoryBundleConsequence();
+    description.recreatability = {Recreatability::NotRecreatable{L::plugins::inventoryBundleRecreatability()}};
+    description.evidence = {{L::plugins::inventoryBundleEvidence(shortName(root.format), shownFolder), std::nullopt,
                       EvidenceSource{EvidenceSource::Rule{}}, Confidence::high, RuleID("PC")}};
-    spec.uncertainty = {L::plugins::inventoryBundleUncertainty()};
-    spec.methods = {DeletionMethod{DeletionMethod::MoveToTrash{}}};
-    spec.measureOptions = MeasureOptions(std::nullopt, entriesBetweenCheckpoints, std::nullopt, std::nullopt, stallSeconds, false);
-    spec.contentRole = ContentRole::pluginBundle;
-    return spec;
+    description.uncertainty = {L::plugins::inventoryBundleUncertainty()};
+    description.methods = {DeletionMethod{DeletionMethod::MoveToTrash{}}};
+    description.measureOptions = MeasureOptions(std::nullopt, entriesBetweenCheckpoints, std::nullopt, std::nullopt, stallSeconds, false);
+    description.contentRole = ContentRole::pluginBundle;
+    return description;
 }
 
 Candidate linkCandidate(const MeasuredEntry& link, const PluginRoot& root, Timestamp now) {

@@ -192,7 +192,7 @@ void scanRoot(const PluginRoot& root, const ScanContext& context, std::map<std::
     for (const Folder& bundle : findings->bundles) {
         context.control->checkpoint();
         try {
-            if (auto candidate = CandidateFactory::makePathCandidate(bundleSpec(bundle.path, bundle.vendors, root, context),
+            if (auto candidate = CandidateFactory::makePathCandidate(bundleDescription(bundle.path, bundle.vendors, root, context),
                                                                      context)) {
                 sizes.push_back(candidate->size);
                 emit({PluginScanEvent::Bundle{std::move(*candidate)}});

@@ -159,19 +159,19 @@ TEST_F(PluginInventoryServiceTest, ALinkOnTheWayToAUserFolder) {
               "~/Library/Audio is a symbolic link; not followed.");
 }
 
-TEST(PluginInventoryRows, BundleSpecOfAUserBundle) {
+TEST(PluginInventoryRows, BundleDescriptionOfAUserBundle) {
     const ScanContext context = testing::makeContext("/Users/ana");
     const PluginRoot root{PluginFormat::vst3, PluginRootScope::user, "/Users/ana/Library/Audio/Plug-Ins/VST3", false};
-    const auto spec = PluginInventoryService::bundleSpec(root.path + "/My.Synth.v2.vst3", {}, root, context);
-    EXPECT_EQ(spec.name, LocalizedMessage::verbatim("My.Synth.v2"));
-    EXPECT_FALSE(spec.owner);
-    EXPECT_EQ(spec.group, "VST3");
-    EXPECT_EQ(spec.summary.key, "plugins.inventory.bundle.summary.user");
-    EXPECT_EQ(spec.evidence.front().title.english, "A VST3 bundle in ~/Library/Audio/Plug-Ins/VST3");
-    EXPECT_EQ(spec.contentRole, ContentRole::pluginBundle);
+    const auto description = PluginInventoryService::bundleDescription(root.path + "/My.Synth.v2.vst3", {}, root, context);
+    EXPECT_EQ(description.name, LocalizedMessage::verbatim("My.Synth.v2"));
+    EXPECT_FALSE(description.owner);
+    EXPECT_EQ(description.group, "VST3");
+    EXPECT_EQ(description.summary.key, "plugins.inventory.bundle.summary.user");
+    EXPECT_EQ(description.evidence.front().title.english, "A VST3 bundle in ~/Library/Audio/Plug-Ins/VST3");
+    EXPECT_EQ(description.contentRole, ContentRole::pluginBundle);
     const PluginRoot unused{PluginFormat::aax, PluginRootScope::system,
                             "/Library/Application Support/Avid/Audio/Plug-Ins (Unused)", true};
-    EXPECT_EQ(PluginInventoryService::bundleSpec(unused.path + "/X.aaxplugin", {}, unused, context).summary.key,
+    EXPECT_EQ(PluginInventoryService::bundleDescription(unused.path + "/X.aaxplugin", {}, unused, context).summary.key,
               "plugins.inventory.bundle.summary.unusedFolder");
 }
 

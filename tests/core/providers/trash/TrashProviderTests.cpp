@@ -111,10 +111,10 @@ TEST(TrashProviderTest, UserTrashItemsInPathOrderSkippingFolderMetadata) {
 
 TEST(TrashProviderTest, UserTrashCoverageByWhatHappened) {
     const auto failingAfterFirst = [](std::function<void()> fail) {
-        return [fail, calls = std::make_shared<int>(0)](const CandidateFactory::PathDescription& spec,
+        return [fail, calls = std::make_shared<int>(0)](const CandidateFactory::PathDescription& description,
                                                         const ScanContext& context) -> std::optional<Candidate> {
             if ((*calls)++ > 0) fail();
-            return CandidateFactory::makePathCandidate(spec, context);
+            return CandidateFactory::makePathCandidate(description, context);
         };
     };
     const auto isNotScanned = [](const LocationStatus& status) {
@@ -188,9 +188,9 @@ TEST(TrashProviderTest, CancellationEndsTheScanWithoutCoverageOrRootStage) {
     const ScanContext context = fixture.context();
     Events events;
     const TrashProvider provider(
-        [&](const CandidateFactory::PathDescription& spec, const ScanContext& scanContext) {
+        [&](const CandidateFactory::PathDescription& description, const ScanContext& scanContext) {
             context.control->cancel();
-            return CandidateFactory::makePathCandidate(spec, scanContext);
+            return CandidateFactory::makePathCandidate(description, scanContext);
         },
         fixture.rootTrash);
     testing::thrown<CancellationError>([&] { events = fixture.scan(provider, context); });
