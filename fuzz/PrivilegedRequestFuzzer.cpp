@@ -15,6 +15,7 @@
 #include "core/privileged/HelperRequestValidator.h"
 #include "core/privileged/HelperValidationError.h"
 #include "core/privileged/PrivilegedCodec.h"
+#include "core/scan/VerifiedPluginRules.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ const qm::HelperRequestValidator& validator() {
     static const qm::HelperRequestValidator instance{
         [] { return std::vector<std::string>{"/", "/Volumes/Data"}; },
         [](std::uint32_t) { return std::string("/nonexistent/fuzz-home"); },
-        std::make_shared<qm::NoPluginRules>()};
+        std::make_shared<qm::VerifiedPluginRules>()};
     return instance;
 }
 

@@ -47,21 +47,4 @@ public:
                           const ProcessSnapshot& processes) const = 0;
 };
 
-// Recognises no bundle and refuses no zone. Stands in until the plug-in rules exist.
-class NoPluginRules final : public PluginRuleChecking {
-public:
-    bool isTarget(std::string_view, const PluginLocations&) const override { return false; }
-    ProtectionDecision targetDecision(std::string_view path, const PluginLocations&,
-                                      const ProtectionEngine& engine) const override {
-        return engine.evaluate(path);
-    }
-    std::optional<LocalizedMessage> zoneRefusal(std::string_view, const PluginLocations&, bool) const override {
-        return std::nullopt;
-    }
-    Review assess(std::string_view, const PluginLocations&, const std::optional<FileIdentity>&, Timestamp,
-                  const ProcessSnapshot&) const override {
-        return {};
-    }
-};
-
 }  // namespace qm
