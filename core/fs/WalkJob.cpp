@@ -37,6 +37,14 @@ void WalkJob::checkpoint() {
     if (signal_) signal_->checkpoint();
 }
 
+bool WalkJob::isCancelled() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_) return true;
+    }
+    return signal_ && signal_->currentState() == ScanControlState::cancelled;
+}
+
 void WalkJob::markCancelled() {
     std::lock_guard lock(mutex_);
     cancelled_ = true;

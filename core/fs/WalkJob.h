@@ -47,6 +47,8 @@ public:
 
     std::int64_t progress() const;
     Partial partial() const;
+    // The caller or the scan cancelled the walk.
+    bool isCancelled() const;
     const std::shared_ptr<ControlSignal>& signal() const { return signal_; }
 
 private:

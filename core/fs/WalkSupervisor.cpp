@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/fs/CancellationError.h"
 #include "core/fs/IOPolicy.h"
 #include "core/fs/ResumeGate.h"
 #include "core/fs/SaturatingTruncation.h"
@@ -58,7 +59,12 @@ bool watch(const std::shared_ptr<WalkJob>& job, Gate& gate, const MeasureOptions
         } else if (std::chrono::duration<double, std::milli>(now - lastChange).count() > stallMilliseconds) {
             // A walk that finished meanwhile answers for itself.
             if (!job->abandon(StuckCounter::shared())) continue;
-            gate.resume(stalledResult(*job, options, startedAt));
+            // A walk cancelled before it could answer ends as cancelled, never as a stalled result.
+            if (job->isCancelled()) {
+                gate.fail(std::make_exception_ptr(CancellationError()));
+            } else {
+                gate.resume(stalledResult(*job, options, startedAt));
+            }
             return true;
         }
     }

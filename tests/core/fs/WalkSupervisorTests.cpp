@@ -244,6 +244,18 @@ TEST_F(WalkSupervision, CancellingTheScanReachesAPausedWalk) {
     EXPECT_THROW(running.get(), CancellationError);
 }
 
+// A cancelled walk stuck in a call that does not return is still given up on after the stall
+// time-out, and the caller learns that the scan was cancelled rather than that the walk stalled.
+TEST_F(WalkSupervision, AStuckWalkOfACancelledScanEndsAsCancelled) {
+    ScanControl control;
+    control.cancel();
+    auto job = std::make_shared<WalkJob>(control.signal());
+    const SteppingClock clock(100ms);
+    EXPECT_THROW(WalkSupervisor::run(job, withStallTimeout(0.3), startedAt_, blockingBody(newBlocker(), job), {},
+                                     clock.watchdog()),
+                 CancellationError);
+}
+
 TEST_F(WalkSupervision, FourStuckWalksMakeNewWalksAnswerAtOnceUntilOneEnds) {
     std::vector<std::shared_ptr<Blocker>> stuck;
     for (int walk = 0; walk < WalkSupervisor::stuckLimit; ++walk) {
