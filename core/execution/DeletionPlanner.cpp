@@ -73,8 +73,9 @@ DeletionPlan DeletionPlanner::makePlan(const std::set<CandidateID>& selection, c
     std::unordered_map<std::string_view, const Candidate*> byID;
     byID.reserve(candidates.size());
     for (const auto& candidate : candidates) byID.try_emplace(candidate.id.rawValue, &candidate);
-    const PlanScope scope{pluginLocations.value_or(PluginLocations{comparablePath(protection.home()), comparablePath("/")}),
-                          cleanupRules->zoneRestrictions(protection.home())};
+    const PlanScope scope{
+        pluginRules->zones(pluginLocations.value_or(PluginLocations{comparablePath(protection.home()), comparablePath("/")})),
+        cleanupRules->zoneRestrictions(protection.home())};
 
     DeletionPlan plan;
     auto& items = plan.items;

@@ -82,14 +82,14 @@ private:
     };
     // What the checks of every candidate of one plan share.
     struct PlanScope {
-        PluginLocations pluginLocations;
+        std::unique_ptr<const PlanPluginRules::Zones> pluginZones;
         std::function<std::optional<LocalizedMessage>(std::string_view path)> zoneRestriction;
     };
     std::optional<LocalizedMessage> refusal(const Candidate& candidate, const PlanScope& scope, Accepted& accepted) const;
     std::optional<LocalizedMessage> pathRefusal(const Candidate& candidate, const std::string& path,
-                                                const PluginLocations& locations, Accepted& accepted) const;
+                                                const PlanPluginRules::Zones& zones, Accepted& accepted) const;
     std::optional<LocalizedMessage> pluginRefusal(const Candidate& candidate, const std::string& path,
-                                                  const PluginLocations& locations,
+                                                  const PlanPluginRules::Zones& zones,
                                                   const std::optional<PlanPluginRules::Target>& target) const;
     std::optional<LocalizedMessage> cleanupRuleRefusal(const Candidate& candidate, const std::string& path,
                                                        const DeletionMethod& method, const PlanScope& scope) const;

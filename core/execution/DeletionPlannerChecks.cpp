@@ -31,7 +31,7 @@ std::optional<LocalizedMessage> DeletionPlanner::refusal(const Candidate& candid
     }
     const auto path = candidate.kind.pathValue();
     if (path) {
-        if (auto reason = pathRefusal(candidate, *path, scope.pluginLocations, accepted)) return reason;
+        if (auto reason = pathRefusal(candidate, *path, *scope.pluginZones, accepted)) return reason;
     }
     auto method = chooseMethod(candidate);
     if (!method) return L::planner::reasonNoMethod();
@@ -54,10 +54,10 @@ std::optional<LocalizedMessage> DeletionPlanner::refusal(const Candidate& candid
 // The checks of a path before its method is chosen: the plug-in checks, protection now, the
 // system locations and the protected locations inside it.
 std::optional<LocalizedMessage> DeletionPlanner::pathRefusal(const Candidate& candidate, const std::string& path,
-                                                             const PluginLocations& locations,
+                                                             const PlanPluginRules::Zones& zones,
                                                              Accepted& accepted) const {
-    accepted.target = pluginRules->zone(path, locations);
-    if (auto reason = pluginRefusal(candidate, path, locations, accepted.target)) return reason;
+    accepted.target = zones.zone(path);
+    if (auto reason = pluginRefusal(candidate, path, zones, accepted.target)) return reason;
     const auto decision = accepted.target ? protection.decisionWithAllowance(path, accepted.target->allowance)
                                           : protection.evaluate(path);
     if (decision.isProtected) return nowProtectedReason(firstReasonOf(decision));

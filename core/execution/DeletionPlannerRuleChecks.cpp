@@ -26,10 +26,10 @@ bool inspectedAs(const Candidate& candidate, ContentRole role) {
 // checks intact and under host choices that let its format go; anything else in or around a
 // plug-in folder, or posing as a bundle, stays.
 std::optional<LocalizedMessage> DeletionPlanner::pluginRefusal(
-    const Candidate& candidate, const std::string& path, const PluginLocations& locations,
+    const Candidate& candidate, const std::string& path, const PlanPluginRules::Zones& zones,
     const std::optional<PlanPluginRules::Target>& target) const {
     if (!target) {
-        if (auto reason = pluginRules->zoneBlocker(path, locations)) return reason;
+        if (auto reason = zones.zoneBlocker(path)) return reason;
         if (candidate.providerID == pluginCleaner ||
             (candidate.inspection && candidate.inspection->role == ContentRole::pluginBundle) ||
             candidate.pluginBundle) {

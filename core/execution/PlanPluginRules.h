@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,17 @@ public:
         bool operator==(const Target&) const = default;
     };
 
+    // The zone questions of many paths under one set of locations in a row (every path of one
+    // plan), reading what does not depend on the path only once. Make one per batch.
+    class Zones {
+    public:
+        virtual ~Zones() = default;
+        // zone(path, locations) for the locations the value was made for.
+        virtual std::optional<Target> zone(std::string_view path) const = 0;
+        // zoneBlocker(path, locations) for the locations the value was made for.
+        virtual std::optional<LocalizedMessage> zoneBlocker(std::string_view path) const = 0;
+    };
+
     virtual ~PlanPluginRules() = default;
     // The bundle the path designates inside one of the plug-in folders, or none.
     virtual std::optional<Target> zone(std::string_view path, const PluginLocations& locations) const = 0;
@@ -40,6 +52,9 @@ public:
     virtual std::optional<LocalizedMessage> verifyEvidence(const std::optional<PluginBundleEvidence>& evidence,
                                                            const Target& target,
                                                            const std::optional<FileIdentity>& identity) const = 0;
+    // The zone questions of many paths in a row; by default each is asked of zone and zoneBlocker.
+    // The value holds this one.
+    virtual std::unique_ptr<const Zones> zones(const PluginLocations& locations) const;
 };
 
 // The plug-in rules themselves: targets, zones (with the device-and-inode test) and the evidence
@@ -51,6 +66,9 @@ public:
     std::optional<LocalizedMessage> verifyEvidence(const std::optional<PluginBundleEvidence>& evidence,
                                                    const Target& target,
                                                    const std::optional<FileIdentity>& identity) const override;
+    std::unique_ptr<const Zones> zones(const PluginLocations& locations) const override;
+    // The plan's view of a bundle the rules recognised.
+    static std::optional<Target> targetOf(std::optional<PluginTarget> target);
 };
 
 }  // namespace qm

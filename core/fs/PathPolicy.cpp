@@ -9,6 +9,7 @@
 
 #include "core/base/FileDescriptor.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/ProtectionPaths.h"
 #include "core/fs/SafePath.h"
 
 namespace qm::PathPolicy {
@@ -64,13 +65,22 @@ std::vector<std::string> componentsOf(std::string_view path) {
     return SafePath::unchecked(std::string(path)).components();
 }
 
-bool isInside(std::string_view path, std::string_view folder) {
-    return SafePath::unchecked(std::string(path)).isWithin(SafePath::unchecked(std::string(folder)));
+// Whether `test` holds for some piece between the slashes, empty pieces skipped, asked in order
+// until one does; "." and ".." are pieces like any other.
+template <class Test>
+bool anyPiece(std::string_view path, Test test) {
+    std::size_t start = 0;
+    while (start < path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start && test(path.substr(start, end - start))) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 template <std::size_t N>
 bool insideAny(std::string_view path, const std::array<std::string_view, N>& folders) {
-    return std::ranges::any_of(folders, [&](std::string_view folder) { return isInside(path, folder); });
+    return std::ranges::any_of(folders, [&](std::string_view folder) { return liesInside(path, folder); });
 }
 
 template <std::size_t N>
@@ -87,12 +97,16 @@ std::optional<std::string> normalized(std::string_view path) {
     if (!path.starts_with('/')) return std::nullopt;
     if (path.find('\0') != std::string_view::npos) return std::nullopt;
     std::string result;
-    for (const auto& piece : componentsOf(path)) {
-        if (piece == ".") continue;
-        if (piece == "..") return std::nullopt;
-        result += '/';
-        result += piece;
-    }
+    result.reserve(path.size());
+    const bool climbs = anyPiece(path, [&result](std::string_view piece) {
+        if (piece == "..") return true;
+        if (piece != ".") {
+            result += '/';
+            result += piece;
+        }
+        return false;
+    });
+    if (climbs) return std::nullopt;
     return result.empty() ? "/" : result;
 }
 
@@ -106,9 +120,7 @@ bool isProtected(std::string_view path) {
         folded.remove_prefix(dataVolume.size());
     }
     if (insideAny(folded, protectedPrefixes) || insideAny(folded, platformProtectedPrefixes)) return true;
-    for (const auto& piece : componentsOf(folded)) {
-        if (protectedNames.contains(piece)) return true;
-    }
+    if (anyPiece(folded, [](std::string_view piece) { return protectedNames.contains(piece); })) return true;
     return equalsAny(folded, protectedExactPaths) || equalsAny(folded, platformProtectedExactPaths);
 }
 
@@ -127,7 +139,7 @@ std::optional<std::string> symlinkedComponent(std::string_view path, std::string
     }
     // The root and its ancestors come first and are trusted as they are.
     std::size_t first = 0;
-    while (root != "/" && first < prefixes.size() && isInside(root, prefixes[first])) ++first;
+    while (root != "/" && first < prefixes.size() && liesInside(root, prefixes[first])) ++first;
     if (first == prefixes.size()) return std::nullopt;
 
     // Enter the last trusted folder as it is (links there are trusted), then descend without

@@ -42,7 +42,11 @@ MachineDescription MachineDescription::current() {
 
 MachineDescription MachineDescription::describe(const IntegerReader& read, SystemVersion version) {
     std::string text = std::to_string(version.major) + "." + std::to_string(version.minor);
-    if (version.patch > 0) text += "." + std::to_string(version.patch);
+    if (version.patch > 0) {
+        // Appended in two steps: "." + text trips g++ 12's -Wrestrict at -O3.
+        text += '.';
+        text += std::to_string(version.patch);
+    }
     return {read("hw.optional.arm64") == 1, read("sysctl.proc_translated") == 1, std::move(text)};
 }
 

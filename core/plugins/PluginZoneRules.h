@@ -20,12 +20,9 @@ std::optional<PluginTarget> target(std::string_view path, const PluginLocations&
 
 // Why a path must stay because of the plug-in folders: it holds one ("/" included), or lies in
 // one without being a recognised bundle, or cannot be read. `checkIdentity` adds the test by
-// device and inode when the text test finds nothing (before removal, never while scanning).
+// device and inode when the text test finds nothing (before removal, never while scanning). For
+// many paths in a row, ask one PluginZones.
 std::optional<LocalizedMessage> zoneBlocker(std::string_view path, const PluginLocations& locations, bool checkIdentity);
-
-// The device-and-inode test alone, for a prepared path: whether it is, holds or lies in a plug-in
-// folder reached by another path.
-std::optional<LocalizedMessage> identityZoneBlocker(const std::string& path, const PluginLocations& locations);
 
 // Non-empty, not hidden, no control character.
 bool isUsableName(std::string_view name);

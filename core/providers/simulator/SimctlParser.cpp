@@ -125,7 +125,14 @@ bool deviceUsesRuntime(const SimulatorDevice& device, std::string_view runtimeId
     const std::string joined = joinedText(parts, "-");
     if (joined.empty()) return false;
 
-    const std::string suffix = systemName ? "." + std::string(*systemName) + "-" + joined : "-" + joined;
+    // Built in steps: the one-expression form trips g++ 12's -Wrestrict at -O3.
+    std::string suffix;
+    if (systemName) {
+        suffix += '.';
+        suffix += *systemName;
+    }
+    suffix += '-';
+    suffix += joined;
     return device.runtime.ends_with(suffix);
 }
 

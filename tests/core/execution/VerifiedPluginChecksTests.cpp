@@ -46,6 +46,22 @@ TEST_F(VerifiedPluginChecksTest, TargetCarriesTheBundleAndItsAllowance) {
     EXPECT_EQ(rules.verifyEvidence(*item.pluginBundle, target, lstatIdentityIfPresent(bundle)), std::nullopt);
 }
 
+// The zones of one plan read the plug-in folders' places once; each answer must stay the one the
+// rules give the path alone, the test by device and inode included.
+TEST_F(VerifiedPluginChecksTest, ZonesOfOnePlanAnswerAsTheRulesDoPathByPath) {
+    tree.folder("home/Elsewhere");
+    tree.symlink("home/Link", tree.path("home/Library/Audio/Plug-Ins/VST3"));
+    const auto zones = rules.zones(locations);
+    for (const std::string rel : {"home/Library/Audio/Plug-Ins/VST3/Synth.vst3", "home/Library/Audio",
+                                  "home/Library/Audio/Plug-Ins/VST3/Loose", "home/Elsewhere", "home/Link",
+                                  "home/Link/Synth.vst3"}) {
+        const std::string path = tree.path(rel).string();
+        EXPECT_EQ(zones->zone(path), rules.zone(path, locations)) << rel;
+        EXPECT_EQ(zones->zoneBlocker(path), rules.zoneBlocker(path, locations)) << rel;
+    }
+    EXPECT_EQ(zones->zoneBlocker(tree.path("home/Link/Synth.vst3").string())->key, "plugins.rules.zone.inside");
+}
+
 TEST_F(VerifiedPluginChecksTest, TheBundleAsReviewedMayMove) { EXPECT_EQ(recheckKey(), std::nullopt); }
 
 TEST_F(VerifiedPluginChecksTest, ARewrittenInfoPlistRefusesTheMove) {
