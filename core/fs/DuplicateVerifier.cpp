@@ -34,10 +34,14 @@ bool stillUnchanged(const std::string& path, const FileIdentity& earlier) {
     return current && current->matches(earlier) && current->isUnchangedForRemoval(earlier);
 }
 
+// Below this size a file is hashed sooner than another thread takes it over.
+constexpr std::uint64_t hashBesideFrom = 64 * 1024;
+
 }  // namespace
 
 DuplicateVerifier::DuplicateVerifier(std::int64_t hashingLimit, std::shared_ptr<HashCache> cache)
     : hashingBudget_(std::make_shared<AsyncSemaphore>(std::max<std::int64_t>(1, hashingLimit))),
+      pool_(hashingLimit > 1 ? std::make_shared<HashingPool>(static_cast<std::size_t>(hashingLimit - 1)) : nullptr),
       cache_(std::move(cache)) {}
 
 DuplicateVerdict DuplicateVerifier::verify(const std::string& archiveCopy,
@@ -69,22 +73,52 @@ DuplicateVerdict DuplicateVerifier::verify(const std::string& archiveCopy,
         if (copyIdentity->device == archiveIdentity.device && copyIdentity->inode == archiveIdentity.inode) continue;
         if (copyIdentity->size != archiveIdentity.size) continue;
 
+        if (!archiveHash) archiveHash = cachedHash(archiveIdentity);
+        const std::optional<std::string> copyKnown = cachedHash(*copyIdentity);
+        // The archive copy is read beside the possible copy when both must be read and are large
+        // enough to repay the hand-over; otherwise first, as a failure ends the verification.
+        std::optional<HashingPool::Pending> archiveBeside;
         if (!archiveHash) {
+            if (pool_ && !copyKnown && archiveIdentity.size >= hashBesideFrom) {
+                archiveBeside.emplace(pool_->run([this, &archiveCopy, &archiveIdentity, &control] {
+                    std::string hash = computeHash(archiveCopy, control);
+                    remember(hash, archiveCopy, archiveIdentity);
+                    return hash;
+                }));
+            } else {
+                try {
+                    archiveHash = computeHash(archiveCopy, control);
+                } catch (const std::exception& error) {
+                    return DuplicateVerdict::ambiguous(
+                        {L::core::duplicates::reasonArchiveCopyHashFailed(messageForError(error))});
+                }
+                remember(*archiveHash, archiveCopy, archiveIdentity);
+            }
+        }
+        std::optional<std::string> copyHash = copyKnown;
+        std::optional<LocalizedMessage> copyFailure;
+        if (!copyHash) {
             try {
-                archiveHash = hashFile(archiveCopy, archiveIdentity, control);
+                copyHash = computeHash(copy, control);
             } catch (const std::exception& error) {
+                copyFailure = L::core::duplicates::reasonPossibleCopyHashFailed(copy, messageForError(error));
+            }
+        }
+        if (archiveBeside) {
+            try {
+                archiveHash = archiveBeside->get();
+            } catch (const std::exception& error) {
+                // As if the archive copy had been hashed first: the possible copy counts for nothing.
                 return DuplicateVerdict::ambiguous(
                     {L::core::duplicates::reasonArchiveCopyHashFailed(messageForError(error))});
             }
         }
-        std::string copyHash;
-        try {
-            copyHash = hashFile(copy, *copyIdentity, control);
-        } catch (const std::exception& error) {
-            reasons.push_back(L::core::duplicates::reasonPossibleCopyHashFailed(copy, messageForError(error)));
+        if (copyFailure) {
+            reasons.push_back(std::move(*copyFailure));
             continue;
         }
-        if (copyHash != *archiveHash) continue;
+        if (!copyKnown) remember(*copyHash, copy, *copyIdentity);
+        if (*copyHash != *archiveHash) continue;
 
         std::vector<LocalizedMessage> metadataDifferences;
         try {
@@ -99,7 +133,7 @@ DuplicateVerdict DuplicateVerifier::verify(const std::string& archiveCopy,
         if (currentIdentity && currentIdentity->matches(*copyIdentity)) {
             return DuplicateVerdict::verifiedDuplicate(DuplicateInfo{.survivorPath = copy,
                                                                      .survivorIdentity = *currentIdentity,
-                                                                     .sha256 = copyHash,
+                                                                     .sha256 = *copyHash,
                                                                      .metadataDifferences = std::move(metadataDifferences),
                                                                      .verifiedAt = std::chrono::system_clock::now()});
         }
@@ -111,19 +145,26 @@ DuplicateVerdict DuplicateVerifier::verify(const std::string& archiveCopy,
 
 std::string DuplicateVerifier::hashFile(const std::string& path, const FileIdentity& identity,
                                         const ScanControl& control) const {
-    if (cache_) {
-        if (auto known = cache_->lookup(identity)) return std::move(*known);
-    }
-    std::string hash;
-    {
-        const AsyncSemaphore::Permit permit(*hashingBudget_);
-        hash = FileHasher::sha256(path, [&control] { control.checkpoint(); });
-    }
-    if (cache_) {
-        const auto current = lstatIdentityIfPresent(path);
-        if (current && current->matches(identity)) cache_->store(hash, identity);
-    }
+    if (auto known = cachedHash(identity)) return std::move(*known);
+    std::string hash = computeHash(path, control);
+    remember(hash, path, identity);
     return hash;
+}
+
+std::optional<std::string> DuplicateVerifier::cachedHash(const FileIdentity& identity) const {
+    if (!cache_) return std::nullopt;
+    return cache_->lookup(identity);
+}
+
+std::string DuplicateVerifier::computeHash(const std::string& path, const ScanControl& control) const {
+    const AsyncSemaphore::Permit permit(*hashingBudget_);
+    return FileHasher::sha256(path, [&control] { control.checkpoint(); });
+}
+
+void DuplicateVerifier::remember(const std::string& hash, const std::string& path, const FileIdentity& identity) const {
+    if (!cache_) return;
+    const auto current = lstatIdentityIfPresent(path);
+    if (current && current->matches(identity)) cache_->store(hash, identity);
 }
 
 bool DuplicateVerifier::reverify(const DuplicateInfo& duplicate, const std::string& path,

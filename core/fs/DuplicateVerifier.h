@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/fs/AsyncSemaphore.h"
 #include "core/fs/DuplicateVerdict.h"
 #include "core/fs/HashCache.h"
+#include "core/fs/HashingPool.h"
 #include "core/fs/ScanControl.h"
 #include "core/model/DuplicateInfo.h"
 #include "core/model/FileIdentity.h"
@@ -20,11 +22,17 @@ namespace qm {
 // recorded proof is checked again in full (reverify). Cloud-only files are never hashed, so
 // nothing is downloaded.
 //
+// When neither file of a comparison is known to the cache, the archive copy is hashed on a thread
+// of the verifier's pool while the calling thread hashes the possible copy, so both are read at
+// once within the budget; the verdict, and what the cache learns, are those of hashing one after
+// the other.
+//
 // A verifier is a cheap value: copies share the hashing budget (which bounds how many files all
-// of them hash at once) and the hash cache, and may be used from several threads at once.
+// of them hash at once), the pool and the hash cache, and may be used from several threads at once.
 class DuplicateVerifier {
 public:
-    // A budget of max(1, hashingLimit) files hashed at once; without a cache every file is read.
+    // A budget of max(1, hashingLimit) files hashed at once, and a pool of one thread fewer (none
+    // for a budget of 1: files are then read one after the other); without a cache every file is read.
     DuplicateVerifier(std::int64_t hashingLimit, std::shared_ptr<HashCache> cache);
 
     // The verdict for the archive copy against the possible copies, tried in the order given;
@@ -48,7 +56,14 @@ public:
     bool reverify(const DuplicateInfo& duplicate, const std::string& path, const FileIdentity& identity) const;
 
 private:
+    std::optional<std::string> cachedHash(const FileIdentity& identity) const;
+    // Reads the file under a permit of the budget.
+    std::string computeHash(const std::string& path, const ScanControl& control) const;
+    // Stores the hash when the item at `path` is still the one hashed.
+    void remember(const std::string& hash, const std::string& path, const FileIdentity& identity) const;
+
     std::shared_ptr<AsyncSemaphore> hashingBudget_;
+    std::shared_ptr<HashingPool> pool_;  // null for a budget of 1
     std::shared_ptr<HashCache> cache_;
 };
 

@@ -11,6 +11,7 @@
 #include "core/base/Sha256.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/HashedBlockTestHook.h"
 
 namespace qm::FileHasher {
 
@@ -40,11 +41,13 @@ std::string sha256(const std::string& path, const Checkpoint& checkpoint) {
     if (!identityFromStat(status).matches(examined)) {
         throw FileSystemError::identityMismatch(path);
     }
-    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Read-ahead advice pays only for a file that takes more than one read.
+    if (examined.size > chunkSize) ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(chunkSize);
     Sha256 hasher;
     int readsSinceCheckpoint = 0;
+    std::uint64_t bytesRead = 0;
     while (true) {
         const ssize_t count = ::read(fd.get(), buffer.get(), chunkSize);
         if (count < 0) {
@@ -57,6 +60,8 @@ std::string sha256(const std::string& path, const Checkpoint& checkpoint) {
             break;
         }
         hasher.update(buffer.get(), static_cast<std::size_t>(count));
+        bytesRead += static_cast<std::uint64_t>(count);
+        HashedBlockTestHook::blockHashed(path, bytesRead);
         if (++readsSinceCheckpoint == readsPerCheckpoint) {
             readsSinceCheckpoint = 0;
             if (checkpoint) {

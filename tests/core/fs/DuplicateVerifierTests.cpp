@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <variant>
@@ -20,6 +25,7 @@
 #include "core/fs/FileHasher.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/HashedBlockTestHook.h"
 #include "core/fs/MessageForError.h"
 #include "support/EnglishTexts.h"
 #include "support/FixtureTree.h"
@@ -263,6 +269,65 @@ TEST_F(DuplicateVerification, ACancelledControlStopsBeforeTheNextCopy) {
     control.cancel();
     EXPECT_THROW(verify("archive/a", {"keep/b"}), CancellationError);
     EXPECT_EQ(verify("archive/a", {}), DuplicateVerdict::notDuplicate());
+}
+
+// ---- reading the two files at once ---------------------------------------------------------------------
+
+TEST_F(DuplicateVerification, AnArchiveCopyThatFailsEndsAsIfHashedFirstForEitherBudget) {
+    struct Case {
+        std::int64_t hashingLimit;
+        std::uint64_t size;
+    };
+    for (const Case testCase : {Case{1, 4096}, Case{1, 2 * mebibyte}, Case{2, 4096}, Case{2, 2 * mebibyte}}) {
+        tree.file("archive/a", testCase.size);
+        tree.file("keep/b", testCase.size);
+        const std::string archive = path("archive/a");
+        std::atomic<bool> copyRead = false;
+        const HashedBlockTestHook failing([&](const std::string& hashed, std::uint64_t) {
+            if (hashed == archive) throw FileSystemError::fromErrno(EIO, hashed);
+            copyRead = true;
+        });
+        const auto emptyCache = std::make_shared<HashCache>(std::nullopt);
+        const DuplicateVerdict verdict =
+            DuplicateVerifier(testCase.hashingLimit, emptyCache).verify(archive, paths({"keep/b"}), control);
+        EXPECT_EQ(verdict, DuplicateVerdict::ambiguous({L::core::duplicates::reasonArchiveCopyHashFailed(
+                               FileSystemError::fromErrno(EIO, archive).message())}))
+            << testCase.hashingLimit << " " << testCase.size;
+        EXPECT_EQ(emptyCache->count(), 0u) << "a possible copy read beside it is not remembered either";
+        // Only large files with a second thread are read at once; otherwise the copy is never read.
+        EXPECT_EQ(copyRead, testCase.hashingLimit == 2 && testCase.size > 4096);
+    }
+}
+
+TEST_F(DuplicateVerification, LargeFilesOfAComparisonAreReadOnTwoThreads) {
+    tree.file("archive/small", 4096);
+    tree.file("keep/small", 4096);
+    tree.file("archive/large", 2 * mebibyte);
+    tree.file("keep/large", 2 * mebibyte);
+    std::mutex mutex;
+    std::condition_variable archiveRead;
+    std::map<std::string, std::set<std::thread::id>> readers;
+    const HashedBlockTestHook watching([&](const std::string& hashed, std::uint64_t) {
+        std::unique_lock lock(mutex);
+        readers[hashed].insert(std::this_thread::get_id());
+        archiveRead.notify_all();
+        // The possible copy waits until the archive copy is being read, so the pool's thread has
+        // taken its work up before the caller could take it back.
+        if (hashed == path("keep/large")) {
+            archiveRead.wait(lock, [&] { return readers.contains(path("archive/large")); });
+        }
+    });
+    const auto caller = std::this_thread::get_id();
+    for (const std::string name : {"small", "large"}) {
+        ASSERT_TRUE(std::holds_alternative<DuplicateVerdict::VerifiedDuplicate>(
+            verify("archive/" + name, {"keep/" + name}).value));
+    }
+    EXPECT_EQ(readers[path("archive/small")], std::set{caller});
+    EXPECT_EQ(readers[path("keep/small")], std::set{caller});
+    EXPECT_EQ(readers[path("keep/large")], std::set{caller});
+    ASSERT_EQ(readers[path("archive/large")].size(), 1u);
+    EXPECT_NE(*readers[path("archive/large")].begin(), caller);
+    EXPECT_EQ(cache->count(), 4u) << "every file is remembered as when read one after the other";
 }
 
 // ---- the hash cache ----------------------------------------------------------------------------------

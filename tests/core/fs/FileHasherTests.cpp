@@ -7,10 +7,13 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/fs/DatalessTestMark.h"
 #include "core/fs/FileHasher.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/HashedBlockTestHook.h"
 #include "support/FixtureTree.h"
 #include "support/Thrown.h"
 #include "support/UnprivilegedChild.h"
@@ -80,6 +83,20 @@ TEST(FileHasher, PassesACheckpointAfterEveryEighthRead) {
         FileHasher::sha256(path, [&] { ++checkpoints; });
         EXPECT_EQ(checkpoints, testCase.checkpoints) << testCase.size;
     }
+}
+
+TEST(FileHasher, TellsTheTestHookAfterEveryBlock) {
+    testing::FixtureTree tree;
+    const auto path = tree.file("data", (2 << 20) + 5);
+    tree.file("empty", "");
+    std::vector<std::pair<std::string, std::uint64_t>> blocks;
+    const HashedBlockTestHook hook(
+        [&](const std::string& hashed, std::uint64_t bytesRead) { blocks.emplace_back(hashed, bytesRead); });
+    FileHasher::sha256(tree.path("empty"));
+    FileHasher::sha256(path);
+    const std::vector<std::pair<std::string, std::uint64_t>> expected{
+        {path, 1 << 20}, {path, 2 << 20}, {path, (2 << 20) + 5}};
+    EXPECT_EQ(blocks, expected);
 }
 
 TEST(FileHasher, ACheckpointThatThrowsEndsTheHashing) {

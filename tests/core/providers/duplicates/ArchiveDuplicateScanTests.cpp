@@ -7,7 +7,9 @@
 #include "core/catalog/L.h"
 #include "core/fs/CancellationError.h"
 #include "core/fs/DatalessTestMark.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/HashCache.h"
+#include "core/fs/HashedBlockTestHook.h"
 #include "core/scan/ProviderRegistry.h"
 #include "tests/core/providers/duplicates/ArchiveDuplicateTestSupport.h"
 #include "tests/support/Thrown.h"
@@ -172,6 +174,34 @@ TEST(ArchiveDuplicateScanTest, CancellationEndsTheScanWithoutAReviewRowAndKeepsT
     EXPECT_EQ(run.candidates.size(), 1U);
     EXPECT_TRUE(run.progress.empty());
     EXPECT_TRUE(std::filesystem::exists(run.path("cache/hashes.json")));
+}
+
+TEST(ArchiveDuplicateScanTest, CancellationInsideAFileEndsTheScanWithoutAReviewRowAndKeepsTheHashes) {
+    constexpr std::uint64_t mebibyte = 1 << 20;
+    ArchiveRun run;
+    run.tree.file("home/Photos (Archive)/a.jpg", photoBytes);
+    run.tree.file("home/Photos (Archive)/big.bin", 9 * mebibyte);
+    run.tree.file("home/Photos (Archive)/c.jpg", otherBytes);
+    run.tree.file("home/Backup/a.jpg", photoBytes);
+    run.tree.file("home/Backup/big.bin", 9 * mebibyte);
+    run.tree.file("home/Backup/c.jpg", otherBytes);
+    run.scope.verifyDuplicates = true;
+    run.scope.archiveDestinationRoots = {"~/Backup"};
+    run.hashCache = std::make_shared<HashCache>(run.path("cache/hashes.json"));
+    const ScanContext context = run.context();
+    // Cancelled after the first block of the archive copy: the hashing stops at its next checkpoint,
+    // 7 MiB further into the same file.
+    const std::string big = run.path("home/Photos (Archive)/big.bin");
+    const HashedBlockTestHook cancelInside([&](const std::string& path, std::uint64_t bytesRead) {
+        if (path == big && bytesRead == mebibyte) context.control->cancel();
+    });
+    testing::thrown<CancellationError>([&] { ArchiveDuplicateProvider().scan(context, run.emit()); });
+
+    EXPECT_EQ(run.locations(), (Strings{run.path("home/Photos (Archive)/a.jpg")}));
+    EXPECT_TRUE(run.progress.empty());
+    const HashCache saved(run.path("cache/hashes.json"));
+    EXPECT_EQ(saved.count(), 2U) << "both copies of a.jpg, nothing of the file cut short";
+    EXPECT_TRUE(saved.lookup(lstatIdentity(run.path("home/Backup/a.jpg"))));
 }
 
 TEST(ArchiveDuplicateScanTest, ASecondRunTakesTheHashesFromTheCache) {
