@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -52,6 +53,13 @@ double medianRatio(const std::vector<double>& ours, const std::vector<double>& t
     std::vector<double> ratios;
     for (std::size_t index = 0; index < ours.size(); ++index) ratios.push_back(ours[index] / theirs[index]);
     return median(std::move(ratios));
+}
+
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }
 
 double secondsOf(const std::function<void()>& work) {

@@ -26,6 +26,9 @@ double medianRatio(const std::vector<double>& ours, const std::vector<double>& t
 // Writes `bytes` to a new file at `path` (an existing one is an error); throws when it cannot.
 void writeNewFile(const std::string& path, const std::vector<unsigned char>& bytes);
 
+// The system's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+std::string loadAverage();
+
 // Seconds taken by one call of `work`.
 double secondsOf(const std::function<void()>& work);
 

@@ -1,12 +1,15 @@
 // Project discovery as a scan runs it: the project source walks a home-like tree as its one
 // project root, recognises the projects and has every generated folder measured and inspected
 // by the candidate factory, with the music-production profile for that home and the system's
-// process table. Then `du -s` of the same tree, and the ratio of the two (goal: at most 1.5).
-//   bench-project-discovery [--small] [work folder] [files]  (a new tree of 100,000 file entries)
+// process table, and `du -s` of the same tree, in turns over several rounds (who goes first
+// alternates); prints each round, the load average and the ratio of the medians (goal: at most 1.5).
+//   bench-project-discovery [--small] [work folder] [files] [rounds]
+//     (a new tree of 100,000 file entries, or 2,000 with --small; 5 rounds, or 1 with --small)
 //   bench-project-discovery scan TREE  (the scan alone over a tree, to time the whole process)
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
@@ -55,10 +58,21 @@ int main(int argc, char** argv) {
     const std::string tree = work.path() + "/home";
     const std::string files = arguments.at(1, arguments.small ? "2000" : "100000");
     bench::run({"python3", QUILLMOOR_MAKE_TREE, tree, "--files", files});
+    const int rounds = arguments.small ? 1 : std::stoi(arguments.at(2, "5"));
     bench::run({"du", "-s", tree});  // warms the cache for both
-    const double scanSeconds = scan(tree);
-    const double duSeconds = bench::secondsOf([&] { bench::run({"du", "-s", tree}); });
-    std::printf("du -s          %.3f s\n", duSeconds);
-    std::printf("ratio          %.2f (goal: at most 1.50)\n", scanSeconds / duSeconds);
+    std::printf("load average   %s (before)\n", bench::loadAverage().c_str());
+    std::vector<double> scanTimes;
+    std::vector<double> duTimes;
+    const auto runDu = [&] { duTimes.push_back(bench::secondsOf([&] { bench::run({"du", "-s", tree}); })); };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) runDu();
+        scanTimes.push_back(scan(tree));
+        if (round % 2 == 1) runDu();
+        std::printf("du -s          %.3f s (round %d)\n", duTimes.back(), round + 1);
+    }
+    std::printf("load average   %s (after)\n", bench::loadAverage().c_str());
+    std::printf("median         scan %.3f s, du -s %.3f s\n", bench::median(scanTimes), bench::median(duTimes));
+    std::printf("ratio          %.2f (of the medians; goal: at most 1.50)\n",
+                bench::median(scanTimes) / bench::median(duTimes));
     return 0;
 }

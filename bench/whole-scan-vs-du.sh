@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Times one whole scan (every source, bench-whole-scan) against `du -s` of the same home tree, and
-# beside gdu and ncdu when they are installed, in one run on a warm cache, and prints the ratios
-# (goal: the scan within 1.5 times du -s) with the scan's peak memory (goal: under 500 MiB).
-#   bench/whole-scan-vs-du.sh [--small] BUILD_DIR [TREE]
-# BUILD_DIR holds a Release build (bench/bench-whole-scan). Without TREE a home tree of 300,000
-# file entries and at most 1.5 GiB is generated for the run by the shared generator ($MAKE_TREE,
-# by default make-tree.py in the shared bench folder beside the repository) and removed after it;
-# --small uses the repository's own generator for 2,000 files.
+# beside gdu and ncdu when they are installed, on a warm cache, in turns over several rounds (who
+# goes first alternates), and prints each round, the medians and the ratio of the medians (goal:
+# the scan within 1.5 times du -s) with the scan's largest peak memory (goal: under 500 MiB) and
+# the load average before and after.
+#   bench/whole-scan-vs-du.sh [--small] BUILD_DIR [TREE] [ROUNDS]
+# BUILD_DIR holds a Release build (bench/bench-whole-scan). Without TREE (or with an empty one) a
+# home tree of 300,000 file entries, or 2,000 with --small, is made for the run by the project's
+# generator (make-home-tree.py) and removed after it. ROUNDS: 5, or 1 with --small.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -15,21 +16,16 @@ if [[ ${1:-} == --small ]]; then
   small=true
   shift
 fi
-program=${1:?usage: whole-scan-vs-du.sh [--small] BUILD_DIR [TREE]}/bench/bench-whole-scan
+program=${1:?usage: whole-scan-vs-du.sh [--small] BUILD_DIR [TREE] [ROUNDS]}/bench/bench-whole-scan
 [[ -x $program ]] || { echo "no $program: build the bench-whole-scan target first" >&2; exit 1; }
+rounds=${3:-$($small && echo 1 || echo 5)}
 
 tree=${2:-}
 if [[ -z $tree ]]; then
   work=$(mktemp -d /var/tmp/quillmoor-whole-scan-XXXXXX)
   trap 'rm -rf "$work"' EXIT
   tree=$work/home
-  if $small; then
-    python3 "$here/make-home-tree.py" "$tree" --files 2000 >/dev/null
-  else
-    generator=${MAKE_TREE:-$here/../../shared/bench/make-tree.py}
-    [[ -f $generator ]] || { echo "no generator at $generator: set MAKE_TREE" >&2; exit 1; }
-    python3 "$generator" home "$tree" --files 300000 --budget 1536M --jobs 2 >/dev/null
-  fi
+  python3 "$here/make-home-tree.py" "$tree" --files "$($small && echo 2000 || echo 300000)" >/dev/null
 fi
 
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
@@ -38,17 +34,36 @@ timed() {
   "$@" >/dev/null 2>&1
   elapsed "$start" "$EPOCHREALTIME"
 }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int(NR / 2) + 1] }'; }
+ratio() { awk -v a="$1" -v b="$2" -v name="$3" 'BEGIN { printf "%-14s %.2f\n", name, a / b }'; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 du -s "$tree" >/dev/null  # warms the cache for every tool
 echo "tree           $(du -sh "$tree" | cut -f1) on disk, $(find "$tree" | wc -l) entries"
-du_seconds=$(timed du -s "$tree")
-start=$EPOCHREALTIME
-report=$("$program" "$tree")
-scan_seconds=$(elapsed "$start" "$EPOCHREALTIME")
+echo "load average   $(load) (before)"
+du_times=() scan_times=() peaks=() report=
+scan_once() {
+  local start=$EPOCHREALTIME
+  report=$("$program" "$tree")
+  scan_times+=("$(elapsed "$start" "$EPOCHREALTIME")")
+  peaks+=("$(awk '/^peak memory/ { print $3 }' <<<"$report")")
+}
+for ((round = 1; round <= rounds; round++)); do
+  if ((round % 2)); then
+    du_times+=("$(timed du -s "$tree")")
+    scan_once
+  else
+    scan_once
+    du_times+=("$(timed du -s "$tree")")
+  fi
+  echo "round $round        scan ${scan_times[-1]} s (whole program, ${peaks[-1]} MiB), du -s ${du_times[-1]} s"
+done
 echo "$report"
-echo "du -s          $du_seconds s"
-echo "whole scan     $scan_seconds s (whole program)"
-ratio() { awk -v a="$1" -v b="$2" -v name="$3" 'BEGIN { printf "%-14s %.2f\n", name, a / b }'; }
+du_seconds=$(median "${du_times[@]}")
+scan_seconds=$(median "${scan_times[@]}")
+echo "du -s          $du_seconds s (median of $rounds)"
+echo "whole scan     $scan_seconds s (median of $rounds, whole program)"
+echo "peak memory    $(printf '%s\n' "${peaks[@]}" | sort -g | tail -1) MiB (largest of $rounds)"
 ratio "$scan_seconds" "$du_seconds" "scan / du -s"
 if command -v gdu >/dev/null; then
   gdu_seconds=$(timed gdu --non-interactive --no-progress "$tree")
@@ -60,4 +75,5 @@ if command -v ncdu >/dev/null; then
   echo "ncdu           $ncdu_seconds s"
   ratio "$scan_seconds" "$ncdu_seconds" "scan / ncdu"
 fi
+echo "load average   $(load) (after)"
 echo "goal           scan within 1.50 x du -s, peak memory under 500 MiB"

@@ -1,7 +1,9 @@
 // Executes a plan of 1,000 reviewed folders (100,000 entries in all) permanently with every check
 // of the engine on (the contents walk included, under the music profile for the home), and
 // `rm -rf` of an identical set of folders, in turns; prints each round and the ratio of the
-// medians (goal: at most 1.5).
+// medians (goal: at most 1.5), with the load average before and after. On a file system mounted
+// with online discard every unlink waits for the device, so both sides then time mostly the disk
+// and its other users; a work folder on tmpfs shows the engine's own cost.
 //   bench-execution [--small] [work folder] [rounds]     (--small: 10 folders, once)
 #include <unistd.h>
 
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
         const int folderCount = arguments.small ? 10 : 1000;
         const std::string home = work + "/home";
         const ProtectionEngine protection(MusicProductionProfile::profile(home), {}, home);
+        std::printf("load average   %s (before)\n", bench::loadAverage().c_str());
         std::vector<double> engineTimes;
         std::vector<double> rmTimes;
         for (int round = 0; round < rounds; ++round) {
@@ -120,12 +123,14 @@ int main(int argc, char** argv) {
             std::printf("round %d: engine %.3f s (%lld removed of %zu), rm -rf %.3f s, ratio %.2f\n", round + 1,
                         engineTimes.back(), static_cast<long long>(report.succeeded()), report.results.size(),
                         rmTimes.back(), engineTimes.back() / rmTimes.back());
+            std::fflush(stdout);  // each round shows at once, also when the output is a file
             std::filesystem::remove_all(ours);
             if (report.succeeded() != static_cast<std::int64_t>(plan.items.size())) {
                 std::fprintf(stderr, "the engine did not remove every folder\n");
                 return 1;
             }
         }
+        std::printf("load average   %s (after)\n", bench::loadAverage().c_str());
         std::printf("median engine %.3f s, median rm -rf %.3f s, ratio of medians %.2f (goal: at most 1.50)\n",
                     median(engineTimes), median(rmTimes), median(engineTimes) / median(rmTimes));
         return 0;
