@@ -9,7 +9,7 @@
 namespace qm {
 namespace {
 
-constexpr std::size_t batchSize = 256;
+constexpr std::size_t batchSize = 256;  // entries
 // Bounds the entries waiting to be recorded (and the folders they keep alive) to 16,384.
 constexpr std::size_t maxQueuedBatches = 64;
 
@@ -29,8 +29,12 @@ void DirectoryMeasurer::Pipeline::add(const std::shared_ptr<const Folder>& folde
         filling_.reserve(batchSize);
         recording_ = std::thread([this] { recordBatches(); });
     }
-    filling_.push_back({folder, index});
-    if (filling_.size() == batchSize) hand();
+    if (!filling_.empty() && filling_.back().folder == folder && filling_.back().end == index) {
+        filling_.back().end += 1;
+    } else {
+        filling_.push_back({folder, index, index + 1});
+    }
+    if (++fillingEntries_ == batchSize) hand();
 }
 
 void DirectoryMeasurer::Pipeline::finish() {
@@ -50,6 +54,7 @@ void DirectoryMeasurer::Pipeline::hand() {
     changed_.wait(lock, [this] { return queued_.size() < maxQueuedBatches || failure_; });
     if (failure_) std::rethrow_exception(failure_);
     queued_.push_back(std::move(filling_));
+    fillingEntries_ = 0;
     changed_.notify_all();
     recorded.swap(recorded_);
     lock.unlock();
@@ -75,7 +80,9 @@ void DirectoryMeasurer::Pipeline::recordBatches() {
                 queued_.pop_front();
                 changed_.notify_all();
             }
-            for (const Item& item : batch) recorder_.record(*item.folder, item.index);
+            for (const Item& item : batch) {
+                for (std::size_t index = item.begin; index < item.end; ++index) recorder_.record(*item.folder, index);
+            }
             protectedSoFar_ = recorder_.protectedCount;
             {
                 std::lock_guard lock(mutex_);

@@ -44,9 +44,12 @@ public:
     std::int64_t protectedSoFar() const;
 
 private:
+    // Entries `begin` to `end` (excluded) of one folder, taken one after the other: a folder is
+    // held once per run of its entries, not once per entry.
     struct Item {
         std::shared_ptr<const Folder> folder;
-        std::size_t index;
+        std::size_t begin;
+        std::size_t end;
     };
     using Batch = std::vector<Item>;
 
@@ -63,6 +66,7 @@ private:
     const bool lowIO_;
     std::size_t taken_ = 0;
     Batch filling_;
+    std::size_t fillingEntries_ = 0;  // the entries of the items in `filling_`
     std::thread recording_;
 
     std::mutex mutex_;

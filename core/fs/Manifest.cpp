@@ -5,12 +5,24 @@
 #include <functional>
 #include <stdexcept>
 
+#include "core/base/PrefaultedPages.h"
+
 namespace qm {
 namespace {
 
 constexpr std::size_t nodesPerBlock = 4096;
 constexpr std::size_t nameBlockSize = 1 << 16;
 constexpr std::size_t largestName = nameBlockSize - 1;
+
+// A vector of `count` copies of `value` whose pages, when many, are made present at once.
+template <typename T>
+std::vector<T> filledVector(std::size_t count, T value) {
+    std::vector<T> filled;
+    filled.reserve(count);
+    prefaultPages(filled.data(), count * sizeof(T));
+    filled.assign(count, value);
+    return filled;
+}
 
 }  // namespace
 
@@ -55,6 +67,8 @@ struct Manifest::Storage {
         if (name.size() > largestName) throw std::length_error("manifest name too long");
         if (names.empty() || names.back().size() + name.size() >= nameBlockSize) {
             names.emplace_back().reserve(nameBlockSize);
+            // The first block fills page by page: a small manifest touches only what it uses.
+            if (names.size() > 1) prefaultPages(names.back().data(), nameBlockSize);
         }
         std::string& block = names.back();
         const std::uint64_t reference = (std::uint64_t{names.size() - 1} << 32) | (std::uint64_t{block.size()} << 16) | name.size();
@@ -63,7 +77,10 @@ struct Manifest::Storage {
     }
 
     std::uint32_t append(std::uint32_t folder, std::string_view name, Node::State state) {
-        if (nodeCount % nodesPerBlock == 0) nodes.emplace_back().reserve(nodesPerBlock);
+        if (nodeCount % nodesPerBlock == 0) {
+            nodes.emplace_back().reserve(nodesPerBlock);
+            if (nodes.size() > 1) prefaultPages(nodes.back().data(), nodesPerBlock * sizeof(Node));
+        }
         Node entry;
         entry.name = keepName(name);
         entry.folder = folder;
@@ -86,7 +103,7 @@ struct Manifest::Storage {
     }
 
     void growIndex() {
-        std::vector<std::uint64_t> old(std::max<std::size_t>(64, slots.size() * 2), freeSlot);
+        std::vector<std::uint64_t> old = filledVector(std::max<std::size_t>(64, slots.size() * 2), freeSlot);
         old.swap(slots);
         const std::size_t mask = slots.size() - 1;
         for (const std::uint64_t held : old) {
@@ -225,15 +242,16 @@ void Manifest::sortEntries() const {
     const Storage& storage = *storage_;
     const auto nodeCount = static_cast<std::uint32_t>(storage.nodeCount);
     // Each node's children, in one array: those of node n from first[n] to first[n + 1].
-    std::vector<std::uint32_t> first(nodeCount + 1, 0);
+    std::vector<std::uint32_t> first = filledVector<std::uint32_t>(nodeCount + 1, 0);
     for (std::uint32_t index = 1; index < nodeCount; ++index) {
         const Node& entry = storage.node(index);
         if (entry.state != Node::State::shadow) first[entry.folder + 1] += 1;
     }
     for (std::uint32_t index = 0; index < nodeCount; ++index) first[index + 1] += first[index];
-    std::vector<std::uint32_t> children(first[nodeCount]);
+    std::vector<std::uint32_t> children = filledVector<std::uint32_t>(first[nodeCount], 0);
     {
-        std::vector<std::uint32_t> filled(first.begin(), first.end() - 1);
+        std::vector<std::uint32_t> filled = filledVector<std::uint32_t>(nodeCount, 0);
+        std::copy(first.begin(), first.end() - 1, filled.begin());
         for (std::uint32_t index = 1; index < nodeCount; ++index) {
             const Node& entry = storage.node(index);
             if (entry.state != Node::State::shadow) children[filled[entry.folder]++] = index;
@@ -242,7 +260,8 @@ void Manifest::sortEntries() const {
 
     order_.clear();
     order_.reserve(count_);
-    rank_.assign(nodeCount, missing);
+    prefaultPages(order_.data(), count_ * sizeof(std::uint32_t));
+    rank_ = filledVector(nodeCount, missing);
     const auto emit = [&](std::uint32_t index) {
         rank_[index] = static_cast<std::uint32_t>(order_.size());
         order_.push_back(index);

@@ -23,9 +23,17 @@ std::string comparablePath(std::string_view path) {
     return foldingDataVolume(PathPolicy::normalized(path).value_or(std::string(path)));
 }
 
+bool isComparable(std::string_view path) {
+    if (path == "/") return true;
+    return path.starts_with('/') && !path.ends_with('/') && !path.ends_with("/.") &&
+           path.find("//") == std::string_view::npos && path.find("/./") == std::string_view::npos &&
+           path.find('\0') == std::string_view::npos && !isOnDataVolume(path);
+}
+
 bool liesInside(std::string_view path, std::string_view folder) {
-    if (folder == "/" || path == folder) return true;
-    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+    if (folder == "/" || path.size() == folder.size()) return folder == "/" || path == folder;
+    // The "/" after the folder is looked at first: it turns most paths away without comparing.
+    return path.size() > folder.size() && path[folder.size()] == '/' && path.starts_with(folder);
 }
 
 bool liesStrictlyInside(std::string_view path, std::string_view folder) {

@@ -12,6 +12,11 @@ namespace qm {
 // "/Users/x".
 std::string comparablePath(std::string_view path);
 
+// Whether comparablePath gives the path back unchanged, told without building anything: an
+// absolute path with no empty or "." component, no trailing "/" and not on the data volume. A
+// walk's entry paths are; false for some others that would come back unchanged too.
+bool isComparable(std::string_view path);
+
 // "/System/Volumes/Data" and what lies below it, as the paths the system shows for them.
 std::string foldingDataVolume(std::string path);
 

@@ -217,7 +217,9 @@ EntryVerdict DescendantPolicy::classify(const std::string& path, std::string_vie
     if (!inside.empty()) {
         // The targets are normalised and folded; a walk below "/System/Volumes/Data/..." or below
         // a root given unnormalised builds its paths otherwise, and must not miss them.
-        const std::string comparable = comparablePath(path);
+        // A walk's paths are comparable already; only other paths are normalised again.
+        std::string normal;
+        const std::string_view comparable = isComparable(path) ? std::string_view(path) : (normal = comparablePath(path));
         for (const PathRule& pathRule : inside) {
             if (comparable == pathRule.target || (!pathRule.exact && liesInside(comparable, pathRule.target))) {
                 return protectedBy(*pathRule.rule);
