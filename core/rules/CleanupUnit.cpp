@@ -7,23 +7,23 @@
 namespace qm {
 
 std::string_view CleanupUnit::Shape::caseName() const {
-    return std::visit([](const auto& shape) { return std::decay_t<decltype(shape)>::caseName; }, value);
+    return std::visit([](const auto& alternative) { return std::decay_t<decltype(alternative)>::caseName; }, value);
 }
 
 std::vector<std::string_view> CleanupUnit::Shape::values() const {
     return std::visit(
-        [](const auto& shape) -> std::vector<std::string_view> {
-            using Case = std::decay_t<decltype(shape)>;
+        [](const auto& alternative) -> std::vector<std::string_view> {
+            using Case = std::decay_t<decltype(alternative)>;
             if constexpr (std::is_same_v<Case, MaestroCache>) {
-                return {shape.build, shape.derivedData, shape.cache};
+                return {alternative.build, alternative.derivedData, alternative.cache};
             } else if constexpr (std::is_same_v<Case, SeleniumDriver>) {
-                return {shape.driver, shape.platform, shape.version};
+                return {alternative.driver, alternative.platform, alternative.version};
             } else if constexpr (std::is_same_v<Case, SeleniumManager>) {
-                return {shape.version};
+                return {alternative.version};
             } else if constexpr (std::is_same_v<Case, NodeBinary> || std::is_same_v<Case, NodeSource>) {
-                return {shape.slug, shape.version};
+                return {alternative.slug, alternative.version};
             } else {
-                return {shape.product, shape.version};
+                return {alternative.product, alternative.version};
             }
         },
         value);

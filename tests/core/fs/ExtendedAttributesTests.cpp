@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"core.fs.metadata.differs.resourceFork", "a resource fork differs"},
                         {"core.fs.metadata.onlySecond.finderTags", "Only the second copy has Finder tags"},
                         {"core.fs.metadata.onlyFirst.finderComment", "Only the first copy has a Finder comment"}}}),
-    [](const ::testing::TestParamInfo<DifferenceCase>& info) {
-        std::string name = info.param.what;
+    [](const ::testing::TestParamInfo<DifferenceCase>& testParam) {
+        std::string name = testParam.param.what;
         for (auto& character : name) {
             if (!std::isalnum(static_cast<unsigned char>(character))) character = '_';
         }

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"ResumeAfterCancel", {&ScanControl::pause, &ScanControl::cancel, &ScanControl::resume},
                   State::cancelled},
         StateCase{"CancelWhilePaused", {&ScanControl::pause, &ScanControl::cancel}, State::cancelled}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST(ScanControlChildren, FollowTheirParent) {
     ScanControl parent;

@@ -154,32 +154,32 @@ TEST(JsonForm, KeyedEnumerationsNeedExactlyOneCaseKey) {
 }
 
 TEST(JsonForm, RefusesWhatIsNotExactlyItsForm) {
-    using Kind = json::DecodingError::Kind;
+    using ErrorKind = json::DecodingError::Kind;
     struct Row {
         std::string name;
         std::function<void()> read;
-        Kind kind;
+        ErrorKind kind;
     };
     const std::vector<Row> rows = {
-        {"missing case value", [] { readIso<::qm::Kind>(R"({"dockerImage": {}})"); }, Kind::keyNotFound},
-        {"raw value differs in case", [] { readIso<Shade>(R"("Protected")"); }, Kind::dataCorrupted},
-        {"raw value of another type", [] { readIso<Shade>("1"); }, Kind::typeMismatch},
-        {"unknown integer raw value", [] { readIso<Rank>("3"); }, Kind::dataCorrupted},
-        {"fraction is not an integer", [] { readIso<std::int64_t>("1.5"); }, Kind::dataCorrupted},
-        {"1.0 is not an integer", [] { readIso<std::int64_t>("1.0"); }, Kind::dataCorrupted},
-        {"true is not an integer", [] { readIso<std::int64_t>("true"); }, Kind::typeMismatch},
-        {"beyond 64 bits", [] { readIso<std::uint64_t>("18446744073709551616"); }, Kind::dataCorrupted},
-        {"negative unsigned", [] { readIso<std::uint32_t>("-1"); }, Kind::dataCorrupted},
-        {"beyond 32 bits", [] { readIso<std::int32_t>("2147483648"); }, Kind::dataCorrupted},
-        {"0 is not a boolean", [] { readIso<bool>("0"); }, Kind::typeMismatch},
-        {"number is not a string", [] { readIso<std::string>("5"); }, Kind::typeMismatch},
-        {"flat dictionary of odd length", [] { readIso<std::map<Tag, int>>(R"(["a", 1, "b"])"); }, Kind::dataCorrupted},
-        {"fraction of a second", [] { readIso<Timestamp>(R"("2026-12-16T04:26:50.5Z")"); }, Kind::dataCorrupted},
-        {"not a date", [] { readIso<Timestamp>(R"("2026-02-30T00:00:00Z")"); }, Kind::dataCorrupted},
-        {"required null", [] { readIso<PathCase>(R"({"_0": null})"); }, Kind::valueNotFound},
-        {"not JSON", [] { readIso<std::string>("{"); }, Kind::dataCorrupted},
-        {"message from a number", [] { readIso<LocalizedMessage>("1"); }, Kind::typeMismatch},
-        {"lower-case is fine but short is not", [] { readIso<Uuid>(R"("e621e1f8")"); }, Kind::dataCorrupted},
+        {"missing case value", [] { readIso<::qm::Kind>(R"({"dockerImage": {}})"); }, ErrorKind::keyNotFound},
+        {"raw value differs in case", [] { readIso<Shade>(R"("Protected")"); }, ErrorKind::dataCorrupted},
+        {"raw value of another type", [] { readIso<Shade>("1"); }, ErrorKind::typeMismatch},
+        {"unknown integer raw value", [] { readIso<Rank>("3"); }, ErrorKind::dataCorrupted},
+        {"fraction is not an integer", [] { readIso<std::int64_t>("1.5"); }, ErrorKind::dataCorrupted},
+        {"1.0 is not an integer", [] { readIso<std::int64_t>("1.0"); }, ErrorKind::dataCorrupted},
+        {"true is not an integer", [] { readIso<std::int64_t>("true"); }, ErrorKind::typeMismatch},
+        {"beyond 64 bits", [] { readIso<std::uint64_t>("18446744073709551616"); }, ErrorKind::dataCorrupted},
+        {"negative unsigned", [] { readIso<std::uint32_t>("-1"); }, ErrorKind::dataCorrupted},
+        {"beyond 32 bits", [] { readIso<std::int32_t>("2147483648"); }, ErrorKind::dataCorrupted},
+        {"0 is not a boolean", [] { readIso<bool>("0"); }, ErrorKind::typeMismatch},
+        {"number is not a string", [] { readIso<std::string>("5"); }, ErrorKind::typeMismatch},
+        {"flat dictionary of odd length", [] { readIso<std::map<Tag, int>>(R"(["a", 1, "b"])"); }, ErrorKind::dataCorrupted},
+        {"fraction of a second", [] { readIso<Timestamp>(R"("2026-12-16T04:26:50.5Z")"); }, ErrorKind::dataCorrupted},
+        {"not a date", [] { readIso<Timestamp>(R"("2026-02-30T00:00:00Z")"); }, ErrorKind::dataCorrupted},
+        {"required null", [] { readIso<PathCase>(R"({"_0": null})"); }, ErrorKind::valueNotFound},
+        {"not JSON", [] { readIso<std::string>("{"); }, ErrorKind::dataCorrupted},
+        {"message from a number", [] { readIso<LocalizedMessage>("1"); }, ErrorKind::typeMismatch},
+        {"lower-case is fine but short is not", [] { readIso<Uuid>(R"("e621e1f8")"); }, ErrorKind::dataCorrupted},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SliceCommandsPastItsEnd", oneSlice(thinBytes({.sizeofcmds = 64, .trailing = 64}),
                                                         {cpuArm64, 4096, arm64SliceSize, 12}),
                     "plugins.machO.sliceUnusable"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testParam) { return testParam.param.name; });
 
 TEST(MachOHeader, ReadsThinProgramsOfEveryByteOrderAndWordSize) {
     EXPECT_EQ(knownSet(read(thinBytes({}))), BinaryArchitectureSet{BinaryArchitecture::arm64});

@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExecutableCase{"Colon", "<string>a:b</string>", "plugins.bundleProblem.unsafeExecutable"},
                       ExecutableCase{"Dot", "<string>.</string>", "plugins.bundleProblem.unsafeExecutable"},
                       ExecutableCase{"DotDot", "<string>..</string>", "plugins.bundleProblem.unsafeExecutable"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testParam) { return testParam.param.name; });
 
 TEST(PluginBundleReader, ReadsOnlyUsableValues) {
     FixtureTree tree;

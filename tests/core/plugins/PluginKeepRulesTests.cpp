@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"ConditionalOutranksUnknown", context({cubaseNuendo, reaper}, false, {{reaper, {{"REAPER", 6}}}}), clap,
                  Reason{Reason::Conditional{{"REAPER"}, L::plugins::compatNoteReaper671()}},
                  "REAPER may load it (from REAPER 6.71)"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testParam) { return testParam.param.name; });
 
 TEST(PluginKeepRules, HostListTranslatesOnlyTheOtherHost) {
     const auto list = PluginKeepRules::hostList({"Logic Pro", "another host"});

@@ -39,7 +39,7 @@ private:
 };
 
 const AuthenticationOutcome confirmed{AuthenticationOutcome::Succeeded{"Password"}};
-const RebuildConfirmation disk{"/Volumes/Disk", "Disk", {}};
+const RebuildConfirmation rebuildDisk{"/Volumes/Disk", "Disk", {}};
 
 class SpotlightServiceTests : public ::testing::Test {
 protected:
@@ -183,7 +183,7 @@ TEST_F(SpotlightServiceTests, ListedVolumes) {
 std::optional<SpotlightError> rebuildError(const SpotlightService& service, Authenticating& authenticator,
                                            CleanupBrakePrivilegedExecutor::LivePolicy livePolicy = {}) {
     try {
-        service.requestRebuild(disk, authenticator, std::move(livePolicy));
+        service.requestRebuild(rebuildDisk, authenticator, std::move(livePolicy));
         return std::nullopt;
     } catch (const SpotlightError& error) {
         return error;
@@ -223,7 +223,7 @@ TEST_F(SpotlightServiceTests, RebuildStopsBeforeTheHelperUnlessAuthenticated) {
 TEST_F(SpotlightServiceTests, AcceptedRebuildSendsTheConfirmedVolumeAndItsToken) {
     helper = std::make_shared<ScriptedHelper>(PrivilegedResponse{PrivilegedResponse::RebuildAccepted{"Indexing enabled."}});
     ScriptedAuthenticator authenticator(confirmed);
-    EXPECT_EQ(service().requestRebuild(disk, authenticator), (RebuildResult{"/Volumes/Disk", true, "Indexing enabled."}));
+    EXPECT_EQ(service().requestRebuild(rebuildDisk, authenticator), (RebuildResult{"/Volumes/Disk", true, "Indexing enabled."}));
     EXPECT_EQ(authenticator.prompts, (std::vector<LocalizedMessage>{L::spotlight::authReason("Disk")}));
     EXPECT_EQ(authenticator.prompts[0].english, "Confirm requesting a Spotlight index rebuild for “Disk”.");
     EXPECT_EQ(helper->asked, (std::vector<PrivilegedRequest>{
@@ -257,7 +257,7 @@ TEST_F(SpotlightServiceTests, BrakedRebuildNeverReachesTheHelper) {
     EXPECT_TRUE(helper->asked.empty());
 
     helper = std::make_shared<ScriptedHelper>(std::nullopt);
-    EXPECT_THROW(service().requestRebuild(disk, authenticator), std::runtime_error);
+    EXPECT_THROW(service().requestRebuild(rebuildDisk, authenticator), std::runtime_error);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"AbsoluteIntoTheBundle", "/Library/Audio/Plug-Ins/VST3/Synth.vst3/Contents", external},
                       LinkCase{"ClimbsOut", "../../Other.vst3", external}, LinkCase{"Missing", "MacOS/Gone", external},
                       LinkCase{"CaseDiffers", "macos/synth", external}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST(PluginLinkBlockers, FollowLinksThroughTheBundle) {
     const PluginRules::LinkTargets links{

@@ -40,8 +40,8 @@ struct Descent {
     DirectoryContext context;
     std::string path;
 
-    Descent(const DescendantPolicy& policy, const std::vector<std::string>& rootEntries = {})
-        : policy(policy), context(policy.rootContext(rootEntries)), path(policy.root) {}
+    Descent(const DescendantPolicy& rootPolicy, const std::vector<std::string>& rootEntries = {})
+        : policy(rootPolicy), context(rootPolicy.rootContext(rootEntries)), path(rootPolicy.root) {}
 
     Descent into(const std::string& name, const std::vector<std::string>& entries = {}) const {
         Descent child = *this;
