@@ -5,7 +5,7 @@
 // time (user and system) and peak memory of both, the median ratios of the pairs (goals: wall at
 // most 1.0, CPU at most 1.2 times du's) and the peak memory per entry (goal: under 200 bytes).
 //   bench-measure-folder [--small] [work folder] [tree]   (without a tree: a new one of 1,000,000
-//                                                          file entries; --small: 2,000, one round)
+//                                                          file entries; --small: 200, one round)
 //   bench-measure-folder measure FOLDER                    (one measurement, printed)
 #include <sys/resource.h>
 
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         std::string tree = arguments.at(1, "");
         if (tree.empty()) {
             tree = work.path() + "/home";
-            bench::run({"python3", QUILLMOOR_MAKE_TREE, tree, "--files", arguments.small ? "2000" : "1000000"});
+            bench::run({"python3", QUILLMOOR_MAKE_TREE, tree, "--files", arguments.small ? "200" : "1000000"});
         }
         const std::string self = std::filesystem::read_symlink("/proc/self/exe");
         bench::run({"sh", "-c", "exec du -s \"$0\" >/dev/null", tree});  // warms the cache for both

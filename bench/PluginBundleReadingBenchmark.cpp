@@ -1,7 +1,7 @@
 // Reads 10,000 plug-in bundles (Info.plist, XML and binary alike, and the Mach-O headers of a
 // universal program) with PluginBundleReader::readStructure, from the page cache: the best of
 // three warm passes (goal: under one second).
-//   bench-plugin-bundle-reading [--small] [work folder]     (--small: 200 bundles)
+//   bench-plugin-bundle-reading [--small] [work folder]     (--small: 20 bundles)
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     const auto arguments = bench::BenchmarkArguments::parse(argc, argv);
     return bench::guardedMain([&] {
         const bench::WorkFolder work(arguments.workParent());
-        const int count = arguments.small ? 200 : 10'000;
+        const int count = arguments.small ? 20 : 10'000;
         const std::string program = testing::universalOf({testing::cpuArm64, testing::cpuX86_64});
         std::vector<std::string> bundles;
         for (int index = 0; index < count; ++index) {

@@ -1,6 +1,6 @@
 // Removes a reviewed tree of 100,000 entries with its manifest, and `rm -rf` an identical tree,
 // in one run, and prints the ratio of the two times (goal: at most 1.3).
-//   bench-safe-remover [--small] [work folder]     (--small: 500 entries)
+//   bench-safe-remover [--small] [work folder]     (--small: 100 entries)
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     return bench::guardedMain([&] {
         const bench::WorkFolder folder(arguments.workParent());
         const std::string& work = folder.path();
-        const std::string files = arguments.small ? "500" : "100000";
+        const std::string files = arguments.small ? "100" : "100000";
         const std::string ours = work + "/reviewed";
         const std::string theirs = work + "/rm";
         for (const auto& tree : {ours, theirs}) {

@@ -2,7 +2,7 @@
 // each with `xz -dc` and `gzip -dc` to /dev/null (the floor: an archive must be decoded either
 // way), all from the page cache, interleaved, five rounds, and prints the median of the ratios of
 // the pairs (goals: at most 1.1 times xz -dc; gzip kept at par) and how well the tree compressed.
-//   bench-tar-listing [--small] [work folder]     (--small: 200 files, one round)
+//   bench-tar-listing [--small] [work folder]     (--small: 20 files, one round)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     return bench::guardedMain([&] {
         const bench::WorkFolder folder(arguments.workParent());
         const std::string& work = folder.path();
-        const int count = arguments.small ? 200 : 20000;
+        const int count = arguments.small ? 20 : 20000;
         const int rounds = arguments.small ? 1 : 5;
         makeTree(work + "/tree", count);
         const std::string tar = work + "/tree.tar";

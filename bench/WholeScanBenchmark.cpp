@@ -5,7 +5,7 @@
 // and "projects" beside those the default scope finds) are its project roots. Prints the
 // candidates, the sources that ran, the seconds of the scan and the process's peak memory.
 //   bench-whole-scan HOME
-//   bench-whole-scan [--small]  (a new tree of 100,000 file entries, or 2,000, in a work folder)
+//   bench-whole-scan [--small]  (a new tree of 100,000 file entries, or 200, in a work folder)
 // bench/whole-scan-vs-du.sh runs it beside `du -s` (and gdu or ncdu) of the same tree.
 #include <sys/resource.h>
 
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         }
         const qm::bench::WorkFolder work("/var/tmp");
         const std::string home = work.path() + "/home";
-        qm::bench::run({"python3", QUILLMOOR_MAKE_TREE, home, "--files", arguments.small ? "2000" : "100000"});
+        qm::bench::run({"python3", QUILLMOOR_MAKE_TREE, home, "--files", arguments.small ? "200" : "100000"});
         scan(home);
         return 0;
     });

@@ -2,7 +2,7 @@
 // (which also reads only the central directory), each in a process of its own, both from the
 // page cache, interleaved, best of five each, and prints the wall time ratio (goal: at most
 // 0.5) and the peak memory of both (goal: the listing under 40 MiB).
-//   bench-zip-listing [--small] [work folder]     (--small: 2,000 entries)
+//   bench-zip-listing [--small] [work folder]     (--small: 200 entries)
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     return bench::guardedMain([&] {
         const bench::WorkFolder folder(arguments.workParent());
         const std::string& work = folder.path();
-        const int entryCount = arguments.small ? 2000 : 200000;
+        const int entryCount = arguments.small ? 200 : 200000;
         const std::string archive = work + "/entries.zip";
         {
             testing::ZipBuilder zip;

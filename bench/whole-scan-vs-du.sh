@@ -6,7 +6,7 @@
 # the load average before and after.
 #   bench/whole-scan-vs-du.sh [--small] BUILD_DIR [TREE] [ROUNDS]
 # BUILD_DIR holds a Release build (bench/bench-whole-scan). Without TREE (or with an empty one) a
-# home tree of 300,000 file entries, or 2,000 with --small, is made for the run by the project's
+# home tree of 300,000 file entries, or 200 with --small, is made for the run by the project's
 # generator (make-home-tree.py) and removed after it. ROUNDS: 5, or 1 with --small.
 set -euo pipefail
 
@@ -25,7 +25,7 @@ if [[ -z $tree ]]; then
   work=$(mktemp -d /var/tmp/quillmoor-whole-scan-XXXXXX)
   trap 'rm -rf "$work"' EXIT
   tree=$work/home
-  python3 "$here/make-home-tree.py" "$tree" --files "$($small && echo 2000 || echo 300000)" >/dev/null
+  python3 "$here/make-home-tree.py" "$tree" --files "$($small && echo 200 || echo 300000)" >/dev/null
 fi
 
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }

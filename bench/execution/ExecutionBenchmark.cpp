@@ -4,7 +4,7 @@
 // medians (goal: at most 1.5), with the load average before and after. On a file system mounted
 // with online discard every unlink waits for the device, so both sides then time mostly the disk
 // and its other users; a work folder on tmpfs shows the engine's own cost.
-//   bench-execution [--small] [work folder] [rounds]     (--small: 10 folders, once)
+//   bench-execution [--small] [work folder] [rounds]     (--small: 2 folders, once)
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         const bench::WorkFolder folder(arguments.workParent());
         const std::string& work = folder.path();
         const int rounds = arguments.small ? 1 : std::stoi(arguments.at(1, "5"));
-        const int folderCount = arguments.small ? 10 : 1000;
+        const int folderCount = arguments.small ? 2 : 1000;
         const std::string home = work + "/home";
         const ProtectionEngine protection(MusicProductionProfile::profile(home), {}, home);
         std::printf("load average   %s (before)\n", bench::loadAverage().c_str());

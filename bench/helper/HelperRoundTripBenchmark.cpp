@@ -2,7 +2,7 @@
 // app's client, as a regular user, to the helper's test variant (which serves this program), then
 // the helper's resident memory once it is at rest. Run as root (the helper runs as root, the
 // client as uid 1000): build/<dir>/bench/bench-helper-round-trips [--small] [work folder]
-// (--small: 50 requests)
+// (--small: 10 requests)
 #include <unistd.h>
 
 #include <chrono>
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto arguments = qm::bench::BenchmarkArguments::parse(argc, argv);
-    const int requests = arguments.small ? 50 : 1000;
+    const int requests = arguments.small ? 10 : 1000;
     return qm::bench::guardedMain([&] {
         const qm::bench::WorkFolder folder(arguments.at(0, fs::temp_directory_path().string()));
         const std::string& work = folder.path();

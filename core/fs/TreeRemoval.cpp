@@ -9,6 +9,7 @@
 
 #include "core/fs/DirectoryStream.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/RemovalStepTestHook.h"
 
 namespace qm {
 
@@ -79,6 +80,7 @@ TreeRemoval::Outcome TreeRemoval::visit(int folderFd, const std::string& name, c
 
 TreeRemoval::Outcome TreeRemoval::enter(int folderFd, const std::string& name, const FileIdentity& current,
                                         std::size_t parentLength) {
+    RemovalStepTestHook::reached(RemovalStepTestHook::Step::enter, relative_);
     FileDescriptor folder(::openat(folderFd, name.c_str(), folderFlags));
     if (!folder.isOpen()) {
         if (errno == ENOENT) return countVanished(current);
@@ -112,6 +114,7 @@ TreeRemoval::Outcome TreeRemoval::enter(int folderFd, const std::string& name, c
 
 TreeRemoval::Outcome TreeRemoval::removeChecked(int folderFd, const std::string& name, const FileIdentity& expected) {
     EntryStatus arrived;
+    RemovalStepTestHook::reached(RemovalStepTestHook::Step::moveIn, relative_);
     if (const int error = staging_.moveIn(folderFd, name, arrived); error != 0) {
         if (error == ENOENT) {
             stats_.alreadyGone += 1;
@@ -150,6 +153,7 @@ TreeRemoval::Outcome TreeRemoval::removeChecked(int folderFd, const std::string&
 }
 
 void TreeRemoval::keepBack(int folderFd, const std::string& name) {
+    RemovalStepTestHook::reached(RemovalStepTestHook::Step::moveBack, relative_);
     const std::string placed = staging_.moveBack(folderFd, name);
     if (placed.empty()) {
         stats_.keptAside.push_back(staging_.pathOf(parentPath_));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <random>
@@ -31,18 +32,22 @@ std::vector<std::pair<std::string, FileIdentity>> entriesOf(const Reference& ref
     return {reference.begin(), reference.end()};
 }
 
-// Every read of the manifest answers as the ordered map of the same paths does.
+// Every read of the manifest answers as the ordered map of the same paths does. Positions are
+// compared as indices into the map's entries, found by bisection (a map's own distance walks).
 void expectReadsLike(const Manifest& manifest, const Reference& reference, const std::vector<std::string>& probes) {
     ASSERT_EQ(manifest.size(), reference.size());
-    EXPECT_EQ(entriesOf(manifest), entriesOf(reference));
+    const auto entries = entriesOf(reference);
+    EXPECT_EQ(entriesOf(manifest), entries);
+    const auto lowerBound = [&](const std::string& probe) {
+        return std::partition_point(entries.begin(), entries.end(), [&](const auto& entry) { return entry.first < probe; }) -
+               entries.begin();
+    };
     for (const std::string& probe : probes) {
         EXPECT_EQ(manifest.contains(probe), reference.contains(probe)) << probe;
-        const auto found = manifest.find(probe);
-        EXPECT_EQ(std::distance(manifest.begin(), found), std::distance(reference.begin(), reference.find(probe)))
-            << probe;
-        EXPECT_EQ(std::distance(manifest.begin(), manifest.lower_bound(probe)),
-                  std::distance(reference.begin(), reference.lower_bound(probe)))
-            << probe;
+        const auto bound = lowerBound(probe);
+        const bool listed = bound < std::ssize(entries) && entries[static_cast<std::size_t>(bound)].first == probe;
+        EXPECT_EQ(manifest.find(probe) - manifest.begin(), listed ? bound : std::ssize(entries)) << probe;
+        EXPECT_EQ(manifest.lower_bound(probe) - manifest.begin(), bound) << probe;
     }
 }
 

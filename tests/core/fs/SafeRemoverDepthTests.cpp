@@ -58,16 +58,20 @@ void runOnStackOf(std::size_t bytes, const std::function<void()>& body) {
     ::pthread_attr_destroy(&attributes);
 }
 
+// The stack is a little more than the removal needs for itself (with the sanitizers' frames, a
+// folder listing's buffer among them), so a removal that recursed would overflow it long before
+// the bottom: even at 100 bytes a level, 150 levels take 15 KiB more.
 TEST(SafeRemovalDepth, RemovesADeepTreeOnASmallStack) {
+    constexpr int depth = 150;
     testing::FixtureTree tree;
     const auto item = tree.folder("item");
-    const auto manifest = makeDeepChain(item, 1500);
+    const auto manifest = makeDeepChain(item, depth);
     std::optional<RemovalStats> stats;
-    runOnStackOf(256 * 1024, [&] {
+    runOnStackOf(32 * 1024, [&] {
         stats = SafeRemover::removePermanently(item, lstatIdentity(item), manifest, tree.path());
     });
     ASSERT_TRUE(stats);
-    EXPECT_EQ(*stats, (RemovalStats{.filesRemoved = 1, .directoriesRemoved = 1501}));
+    EXPECT_EQ(*stats, (RemovalStats{.filesRemoved = 1, .directoriesRemoved = depth + 1}));
     EXPECT_FALSE(present(item));
     EXPECT_TRUE(fs::is_empty(tree.path()));
 }

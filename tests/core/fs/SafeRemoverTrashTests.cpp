@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/FileDescriptor.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/NumberedName.h"
@@ -178,8 +180,11 @@ TEST_F(TrashMove, RefusesATrashesFolderOthersCanTamperWith) {
 
 TEST_F(TrashMove, ManyItemsOfOneNameNeverRunOutOfNumbers) {
     tree.file("home/.Trash/Untitled", 1);
+    // Made through the folder's descriptor: ten thousand fixture files by path take seconds.
+    const FileDescriptor trash(::open(tree.path("home/.Trash").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (int number = 2; number <= 10001; ++number) {
-        tree.file("home/.Trash/Untitled " + std::to_string(number), 0);
+        const std::string name = "Untitled " + std::to_string(number);
+        ASSERT_TRUE(FileDescriptor(::openat(trash.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)).isOpen());
     }
     EXPECT_EQ(move(tree.file("docs/Untitled", 10)), tree.path("home/.Trash/Untitled 10002").string());
 }
