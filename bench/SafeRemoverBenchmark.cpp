@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
         }
         const auto manifest = testing::recordManifest(ours);
         const auto identity = lstatIdentity(ours);
-        ::sync();
+        // A small run times nothing worth waiting for every other writer on the machine to flush.
+        if (!arguments.small) ::sync();
 
         RemovalStats stats;
         const double safe = bench::secondsOf([&] { stats = SafeRemover::removePermanently(ours, identity, manifest, work); });

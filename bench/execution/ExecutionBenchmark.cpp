@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
             });
             const ExecutionOptions options{"/", std::nullopt, nullptr, nullptr, home, std::nullopt, MeasureOptions::standard(),
                                            {},  RemovalPolicy{}, 5.0, {}, std::nullopt, std::nullopt, {}};
-            ::sync();
+            // A small run times nothing worth waiting for every other writer on the machine to flush.
+            if (!arguments.small) ::sync();
 
             ExecutionReport report;
             // Alternate which goes first, so neither always meets a warmer cache.
