@@ -58,16 +58,16 @@ void runOnStackOf(std::size_t bytes, const std::function<void()>& body) {
     ::pthread_attr_destroy(&attributes);
 }
 
-// The stack is a little more than the removal needs for itself (with the sanitizers' frames, a
-// folder listing's buffer among them), so a removal that recursed would overflow it long before
-// the bottom: even at 100 bytes a level, 150 levels take 15 KiB more.
+// The stack is a little more than the removal needs for itself (a folder listing's 32 KiB buffer
+// among it, which the sanitizers may put on it), so a removal that recursed would overflow it
+// long before the bottom: even at 100 bytes a level, 300 levels take 30 KiB more.
 TEST(SafeRemovalDepth, RemovesADeepTreeOnASmallStack) {
-    constexpr int depth = 150;
+    constexpr int depth = 300;
     testing::FixtureTree tree;
     const auto item = tree.folder("item");
     const auto manifest = makeDeepChain(item, depth);
     std::optional<RemovalStats> stats;
-    runOnStackOf(32 * 1024, [&] {
+    runOnStackOf(64 * 1024, [&] {
         stats = SafeRemover::removePermanently(item, lstatIdentity(item), manifest, tree.path());
     });
     ASSERT_TRUE(stats);
