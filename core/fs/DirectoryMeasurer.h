@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,12 +25,16 @@ namespace qm {
 // or would not look at. It never follows a symbolic link, never leaves the root's volume, never
 // downloads a cloud-only file, and works relative to open folder descriptors, checking that each
 // folder opened is the one listed, so that a folder moved or replaced meanwhile is noticed, not
-// followed. A value holding the two caps on kept examples and denied paths and the trusted root.
+// followed. A value holding the two caps on kept examples and denied paths, the trusted root, and
+// when a walk starts recording beside itself.
 struct DirectoryMeasurer {
     // The most protected examples and the most review examples kept (each list); counts are not capped.
     std::int64_t maxMatchesRecorded = 50;
     // The most denied paths kept; the count is not capped.
     std::int64_t maxDeniedRecorded = 50;
+    // The entries a walk records on its own thread before the rest is recorded beside it
+    // (DirectoryMeasurerPipeline.h).
+    std::size_t recordBesideAfter = 4096;
     // When set, the measured item is reached from this folder (normalised) one component at a
     // time without following a link, so a folder on the way swapped for a link stops the walk
     // instead of redirecting it; otherwise the path is resolved as given. The helper sets "/".

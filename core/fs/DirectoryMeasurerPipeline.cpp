@@ -15,14 +15,14 @@ constexpr std::size_t maxQueuedBatches = 64;
 
 }  // namespace
 
-DirectoryMeasurer::Pipeline::Pipeline(Recorder& recorder, WalkJob& job, bool lowIO)
-    : recorder_(recorder), job_(job), lowIO_(lowIO) {}
+DirectoryMeasurer::Pipeline::Pipeline(Recorder& recorder, WalkJob& job, bool lowIO, std::size_t offloadAfter)
+    : recorder_(recorder), job_(job), lowIO_(lowIO), offloadAfter_(offloadAfter) {}
 
 DirectoryMeasurer::Pipeline::~Pipeline() { stop(true); }
 
 void DirectoryMeasurer::Pipeline::add(const std::shared_ptr<const Folder>& folder, std::size_t index) {
     if (!recording_.joinable()) {
-        if (++taken_ <= offloadAfter) {
+        if (++taken_ <= offloadAfter_) {
             recorder_.record(*folder, index);
             return;
         }

@@ -24,10 +24,8 @@ namespace qm {
 // finish() or the end of the pipeline.
 class DirectoryMeasurer::Pipeline {
 public:
-    static constexpr std::size_t offloadAfter = 4096;
-
     // `recorder` and `job` outlive the pipeline; `lowIO` is the walk's.
-    Pipeline(Recorder& recorder, WalkJob& job, bool lowIO);
+    Pipeline(Recorder& recorder, WalkJob& job, bool lowIO, std::size_t offloadAfter);
     // Stops the recording thread, dropping what it has not recorded yet, and waits for it.
     ~Pipeline();
     Pipeline(const Pipeline&) = delete;
@@ -64,6 +62,7 @@ private:
     Recorder& recorder_;
     WalkJob& job_;
     const bool lowIO_;
+    const std::size_t offloadAfter_;
     std::size_t taken_ = 0;
     Batch filling_;
     std::size_t fillingEntries_ = 0;  // the entries of the items in `filling_`

@@ -73,7 +73,7 @@ public:
           excluding_(std::move(excluding)),
           startedAt_(startedAt),
           recorder_(measurer.maxMatchesRecorded, recordManifest, judging),
-          pipeline_(recorder_, job, options.lowIO),
+          pipeline_(recorder_, job, options.lowIO, measurer.recordBesideAfter),
           began_(Clock::now()) {}
 
     MeasurementResult run(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath);

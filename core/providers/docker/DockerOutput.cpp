@@ -107,15 +107,16 @@ void appendAll(const json::Value& document, std::string_view key, std::vector<Re
 
 }  // namespace
 
-std::optional<json::Value> document(std::string_view output) {
-    if (output.size() > maxOutputBytes) return std::nullopt;
+std::optional<json::Value> document(std::string_view output, std::size_t maxBytes) {
+    if (output.size() > maxBytes) return std::nullopt;
     auto value = json::Value::parse(output, nullptr, false);
     if (value.is_discarded() || !(value.is_object() || value.is_array())) return std::nullopt;
     return value;
 }
 
-void forEachObjectLine(std::string_view output, const std::function<void(const json::Value&)>& apply) {
-    if (output.size() > maxOutputBytes) return;
+void forEachObjectLine(std::string_view output, const std::function<void(const json::Value&)>& apply,
+                       std::size_t maxBytes) {
+    if (output.size() > maxBytes) return;
     while (!output.empty()) {
         const auto end = output.find('\n');
         const auto line = output.substr(0, end);
@@ -128,8 +129,8 @@ void forEachObjectLine(std::string_view output, const std::function<void(const j
     }
 }
 
-bool daemonAnswers(std::string_view output) {
-    const auto info = document(output);
+bool daemonAnswers(std::string_view output, std::size_t maxBytes) {
+    const auto info = document(output, maxBytes);
     if (!info || !info->is_object()) return false;
     if (const auto* errors = DockerFields::member(*info, "ServerErrors")) {
         if (!errors->is_array() || !errors->empty()) return false;
@@ -137,8 +138,8 @@ bool daemonAnswers(std::string_view output) {
     return info->contains("ID") || info->contains("ServerVersion");
 }
 
-bool readDiskUsage(std::string_view output, DockerInventory& inventory) {
-    const auto usage = document(output);
+bool readDiskUsage(std::string_view output, DockerInventory& inventory, std::size_t maxBytes) {
+    const auto usage = document(output, maxBytes);
     if (!usage || !usage->is_object()) return false;
     appendAll(*usage, "Images", inventory.images, diskUsageImage);
     appendAll(*usage, "Containers", inventory.containers, diskUsageContainer);
@@ -147,12 +148,12 @@ bool readDiskUsage(std::string_view output, DockerInventory& inventory) {
     return true;
 }
 
-void mergeContainerList(std::string_view output, DockerInventory& inventory) {
+void mergeContainerList(std::string_view output, DockerInventory& inventory, std::size_t maxBytes) {
     auto& containers = inventory.containers;
     DockerIDIndex index;
     for (std::size_t position = 0; position < containers.size(); ++position)
         index.add(containers[position].id, position);
-    forEachObjectLine(output, [&](const json::Value& line) {
+    const auto merge = [&](const json::Value& line) {
         DockerContainer listed = listedContainer(line);
         const auto match = DockerIdentifier::isContainerID(listed.id)
                                ? DockerIDIndex::earlier(index.firstPrefixOf(listed.id), index.firstExtending(listed.id))
@@ -169,7 +170,8 @@ void mergeContainerList(std::string_view output, DockerInventory& inventory) {
         known.state = std::move(listed.state);
         known.mounts = std::move(listed.mounts);
         known.name = std::move(listed.name);
-    });
+    };
+    forEachObjectLine(output, merge, maxBytes);
 }
 
 std::vector<std::string> inspectableContainerIDs(const DockerInventory& inventory) {
@@ -180,13 +182,13 @@ std::vector<std::string> inspectableContainerIDs(const DockerInventory& inventor
     return ids;
 }
 
-void applyContainerDetails(std::string_view output, DockerInventory& inventory) {
+void applyContainerDetails(std::string_view output, DockerInventory& inventory, std::size_t maxBytes) {
     auto& containers = inventory.containers;
     DockerIDIndex index;
     for (std::size_t position = 0; position < containers.size(); ++position) {
         if (DockerIdentifier::isContainerID(containers[position].id)) index.add(containers[position].id, position);
     }
-    forEachObjectLine(output, [&](const json::Value& details) {
+    const auto apply = [&](const json::Value& details) {
         const std::string id = DockerFields::text(details, "Id");
         if (!DockerIdentifier::isContainerID(id)) return;
         const auto match = index.firstPrefixOf(id);
@@ -199,7 +201,8 @@ void applyContainerDetails(std::string_view output, DockerInventory& inventory) 
         if (auto labels = configLabels(details)) container.labels = std::move(*labels);
         if (const auto* mounts = arrayOfObjects(details, "Mounts"))
             container.mounts = DockerFields::mountNames(*mounts);
-    });
+    };
+    forEachObjectLine(output, apply, maxBytes);
 }
 
 std::vector<std::string> inspectableImageIDs(const DockerInventory& inventory) {
@@ -210,13 +213,13 @@ std::vector<std::string> inspectableImageIDs(const DockerInventory& inventory) {
     return ids;
 }
 
-void applyImageDetails(std::string_view output, DockerInventory& inventory) {
+void applyImageDetails(std::string_view output, DockerInventory& inventory, std::size_t maxBytes) {
     auto& images = inventory.images;
     DockerIDIndex index;
     for (std::size_t position = 0; position < images.size(); ++position) {
         if (DockerIdentifier::isImageID(images[position].id)) index.add(images[position].id, position);
     }
-    forEachObjectLine(output, [&](const json::Value& details) {
+    const auto apply = [&](const json::Value& details) {
         const std::string id = DockerFields::text(details, "Id");
         if (!DockerIdentifier::isImageID(id)) return;
         const auto match = index.firstContainedIn(id);
@@ -230,7 +233,8 @@ void applyImageDetails(std::string_view output, DockerInventory& inventory) {
             if (allTexts) image.repoTags = tags->get<std::vector<std::string>>();
         }
         if (auto labels = configLabels(details)) image.labels = std::move(*labels);
-    });
+    };
+    forEachObjectLine(output, apply, maxBytes);
 }
 
 }  // namespace qm::DockerOutput

@@ -20,7 +20,8 @@ void emitCoverage(const CandidateProvider::Emit& emit, LocationStatus status) {
 
 DockerProvider::DockerProvider() : DockerProvider(ToolPath::installedDocker) {}
 
-DockerProvider::DockerProvider(LocateTool locate) : locate_(std::move(locate)) {}
+DockerProvider::DockerProvider(LocateTool locate, std::size_t maxOutputBytes)
+    : locate_(std::move(locate)), maxOutputBytes_(maxOutputBytes) {}
 
 ProviderDescriptor DockerProvider::descriptor() const { return ProviderRegistry::descriptor(dockerSource).value(); }
 
@@ -31,7 +32,7 @@ void DockerProvider::scan(const ScanContext& context, const Emit& emit) const {
         return;
     }
     const auto info = toolsOf(context)->run(*docker, {"info", "--format", "{{json .}}"}, 20);
-    if (!info.succeeded() || !DockerOutput::daemonAnswers(info.stdoutText())) {
+    if (!info.succeeded() || !DockerOutput::daemonAnswers(info.stdoutText(), maxOutputBytes_)) {
         emitCoverage(emit, {LocationStatus::NotScanned{L::core::docker::coverageNotRunning()}});
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "core/fs/ToolRunning.h"
 #include "core/providers/docker/DockerInventory.h"
 #include "core/providers/docker/DockerInventoryLoad.h"
+#include "core/providers/docker/DockerOutput.h"
 #include "core/scan/CandidateProvider.h"
 
 namespace qm {
@@ -31,8 +33,9 @@ public:
 
     // The installed docker tool at its fixed paths.
     DockerProvider();
-    // The tool `locate` names; tests pass a fake tool's path.
-    explicit DockerProvider(LocateTool locate);
+    // The tool `locate` names; tests pass a fake tool's path, and may pass a small size beyond
+    // which the tool's output is not read (DockerOutput::maxOutputBytes).
+    explicit DockerProvider(LocateTool locate, std::size_t maxOutputBytes = DockerOutput::maxOutputBytes);
 
     // The registry's entry for "docker".
     ProviderDescriptor descriptor() const override;
@@ -44,7 +47,7 @@ public:
     // (each only for ids that pass the identifier checks, and only when there is one) through the
     // context's tool runner. A command that fails or times out adds nothing; only a disk usage
     // listing that gives nothing makes the load incomplete. Throws ToolError.
-    static DockerInventoryLoad loadInventory(const ToolPath& docker, const ScanContext& context);
+    DockerInventoryLoad loadInventory(const ToolPath& docker, const ScanContext& context) const;
 
     // Emits one candidate per container, then per image (each after the context's checkpoint),
     // then per build-cache record with an id, then per volume (no checkpoint). Throws
@@ -56,6 +59,7 @@ private:
     static std::shared_ptr<ToolRunning> toolsOf(const ScanContext& context);
 
     LocateTool locate_;
+    std::size_t maxOutputBytes_;
 };
 
 }  // namespace qm

@@ -6,7 +6,6 @@
 
 #include "core/fs/DatalessTestMark.h"
 #include "core/fs/DirectoryMeasurer.h"
-#include "core/fs/DirectoryMeasurerPipeline.h"
 #include "core/fs/DirectoryMeasurerRecorder.h"
 #include "core/fs/DirectoryMeasurerTally.h"
 #include "core/protection/MusicProductionProfile.h"
@@ -194,22 +193,24 @@ TEST_F(PolicyWalk, ArchivesAddWhatTheyHoldOrAskForReview) {
     EXPECT_EQ(result.inspection.reviewExamples[0].ruleID, "ARCHIVE-uninspected");
 }
 
-// Past a few thousand entries the walk records beside its system calls, on a thread of its own:
-// every entry must still be recorded exactly once, whether the walk ends or runs out of budget.
+// Past its first entries a walk records beside its system calls, on a thread of its own: every
+// entry must still be recorded exactly once, whether the walk ends or runs out of budget.
 TEST_F(PolicyWalk, ALargeWalkRecordsEveryEntryOnce) {
     const std::string root = tree_.folder("Sessions");
-    constexpr int folders = 60;
+    constexpr int folders = 60;  // more takes than the examples kept
     for (int folder = 0; folder < folders; ++folder) {
         const std::string name = "Sessions/s" + std::to_string(folder);
-        for (int index = 0; index < 80; ++index) tree_.file(name + "/part" + std::to_string(index), 1);
+        for (int index = 0; index < 10; ++index) tree_.file(name + "/part" + std::to_string(index), 1);
         tree_.file(name + "/take.wav", 1);
         tree_.file(name + "/settings.bak", 1);
     }
+    DirectoryMeasurer measurer;
+    measurer.recordBesideAfter = 100;  // the rest in a few batches
     const ProtectionEngine engine(MusicProductionProfile::profile(tree_.path().string()), {}, tree_.path().string());
     const auto measured = [&](MeasureOptions options) {
-        return DirectoryMeasurer().measure(root, options, nullptr,
-                                           std::make_shared<DescendantPolicy>(engine.descendantPolicy(root, ContentRole::generic, {})),
-                                           {}, true);
+        return measurer.measure(root, options, nullptr,
+                                std::make_shared<DescendantPolicy>(engine.descendantPolicy(root, ContentRole::generic, {})),
+                                {}, true);
     };
     const auto digestOfManifest = [](const MeasurementResult& result) {
         ContentDigest digest;
@@ -218,8 +219,8 @@ TEST_F(PolicyWalk, ALargeWalkRecordsEveryEntryOnce) {
     };
 
     const auto result = measured(MeasureOptions::standard());
-    constexpr std::int64_t entries = 1 + folders * 83;
-    ASSERT_GT(entries, static_cast<std::int64_t>(DirectoryMeasurer::Pipeline::offloadAfter));
+    constexpr std::int64_t entries = 1 + folders * 13;
+    ASSERT_GT(entries, static_cast<std::int64_t>(measurer.recordBesideAfter));
     EXPECT_EQ(result.inspection.entryCount, entries);
     ASSERT_EQ(result.manifest->size(), static_cast<std::size_t>(entries));
     EXPECT_EQ(result.inspection.digest, digestOfManifest(result).text());
@@ -236,12 +237,12 @@ TEST_F(PolicyWalk, ALargeWalkRecordsEveryEntryOnce) {
     }
 
     MeasureOptions budget = MeasureOptions::standard();
-    budget.maxEntries = 4500;
+    budget.maxEntries = 600;
     const auto truncated = measured(budget);
     EXPECT_TRUE(truncated.wasTruncated);
-    EXPECT_EQ(truncated.inspection.entryCount, 4501);
-    ASSERT_EQ(truncated.manifest->size(), 4501u);
-    EXPECT_EQ(digestOfManifest(truncated).count, 4501);
+    EXPECT_EQ(truncated.inspection.entryCount, 601);
+    ASSERT_EQ(truncated.manifest->size(), 601u);
+    EXPECT_EQ(digestOfManifest(truncated).count, 601);
 }
 
 TEST_F(PolicyWalk, ARootThatIsAnArchiveIsReviewedToo) {

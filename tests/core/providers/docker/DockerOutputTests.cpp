@@ -109,14 +109,14 @@ TEST(DockerOutputTest, EachKindIsReadOnlyFromAnArrayOfObjects) {
 }
 
 TEST(DockerOutputTest, BadDiskUsageOutputGivesNothing) {
-    const std::string oversized =
-        R"({"Volumes":[{"Name":")" + std::string(DockerOutput::maxOutputBytes, 'v') + R"("}]})";
+    constexpr std::size_t limit = 1024;
+    const std::string oversized = R"({"Volumes":[{"Name":")" + std::string(limit, 'v') + R"("}]})";
     for (const std::string& output :
          {std::string(), std::string("Error response from daemon"), recorded::systemDf.substr(0, 900),
           std::string("[]"), std::string("{\"Images\":[]}{}"), std::string("{\"Images\":[{\"ID\":\"\xff\"}]}"),
           oversized}) {
         DockerInventory inventory;
-        EXPECT_FALSE(DockerOutput::readDiskUsage(output, inventory)) << output.substr(0, 80);
+        EXPECT_FALSE(DockerOutput::readDiskUsage(output, inventory, limit)) << output.substr(0, 80);
         EXPECT_EQ(inventory, DockerInventory{});
     }
 }
@@ -242,9 +242,10 @@ TEST(DockerOutputTest, BadLinesAreSkippedOneByOne) {
     EXPECT_TRUE(web.labels.empty());
     EXPECT_TRUE(web.mounts.empty());
 
-    std::string oversized(DockerOutput::maxOutputBytes, '\n');
+    constexpr std::size_t limit = 1024;
+    std::string oversized(limit, '\n');
     oversized += R"({"ID":"0123456789ab","Names":"late"})";
-    DockerOutput::mergeContainerList(oversized, inventory);
+    DockerOutput::mergeContainerList(oversized, inventory, limit);
     EXPECT_EQ(inventory.containers.size(), 1u);
     EXPECT_EQ(inventory.containers[0].name, "web");
 }

@@ -75,10 +75,10 @@ public:
             .answering(imageInspectCommand, recorded::imageDetails);
     }
 
-    DockerProvider provider() {
+    DockerProvider provider(std::size_t maxOutputBytes = DockerOutput::maxOutputBytes) {
         tool.withExitCode(125).install();  // a command nothing answers fails, as docker's unknown ones do
         const ToolPath path{tool.path().string()};
-        return DockerProvider([path] { return path; });
+        return DockerProvider([path] { return path; }, maxOutputBytes);
     }
 
     ScanContext context() const {
@@ -241,12 +241,13 @@ TEST(DockerProviderScanTest, FailedDiskUsageListingIsReportedNotCounted) {
 }
 
 TEST(DockerProviderScanTest, UnreadableDiskUsageListingsAreReported) {
-    for (const std::string& output :
-         {recorded::systemDf.substr(0, recorded::systemDf.size() / 2), std::string("not json"), std::string("[]"),
-          std::string(DockerOutput::maxOutputBytes + 1, ' ')}) {
+    // The whole recorded listing is the most the provider reads here: one byte more is too large.
+    const std::size_t limit = recorded::systemDf.size();
+    for (const std::string& output : {recorded::systemDf.substr(0, recorded::systemDf.size() / 2),
+                                      std::string("not json"), std::string("[]"), recorded::systemDf + " "}) {
         FakeDocker docker;
         docker.answering(infoCommand, recorded::info).answering(diskUsageCommand, output).answering(listCommand, "");
-        const auto emitted = scan(docker.provider(), docker.context());
+        const auto emitted = scan(docker.provider(limit), docker.context());
         EXPECT_TRUE(emitted.candidates.empty());
         EXPECT_EQ(emitted.coverage, std::vector<LocationCoverage>{dockerRow(
                                         {LocationStatus::NotScanned{L::core::docker::coverageDiskUsageUnreadable()}})});
