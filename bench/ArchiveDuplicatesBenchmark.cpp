@@ -3,7 +3,7 @@
 // page cache, in turns, three rounds (medians): first with an empty hash cache (cold), then with the
 // cache that run saved (warm), whose run must read no file: the bytes this process read during
 // it are printed too.
-//   bench-archive-duplicates [--small] [work folder] [megabytes]     (--small: 24 MB)
+//   bench-archive-duplicates [--small] [work folder] [megabytes]     (--small: 10 MB)
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     return bench::guardedMain([&] {
         const bench::WorkFolder folder(arguments.workParent());
         const std::string home = folder.path() + "/home";
-        const std::uint64_t megabytes = std::stoull(arguments.at(1, arguments.small ? "24" : "2048"));
+        const std::uint64_t megabytes = std::stoull(arguments.at(1, arguments.small ? "10" : "2048"));
         const int groups = makeHome(home, megabytes);
         const std::string cacheFile = folder.path() + "/data/duplicate-hashes.json";
 

@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
         const std::string files = arguments.small ? "100" : "100000";
         const std::string ours = work + "/reviewed";
         const std::string theirs = work + "/rm";
-        for (const auto& tree : {ours, theirs}) {
-            bench::run({"python3", QUILLMOOR_MAKE_TREE, tree, "--files", files});
-        }
+        // One generated tree and an exact copy (hard links, links and times kept): identical trees.
+        bench::run({"python3", QUILLMOOR_MAKE_TREE, ours, "--files", files});
+        bench::run({"cp", "-a", ours, theirs});
         const auto manifest = testing::recordManifest(ours);
         const auto identity = lstatIdentity(ours);
         // A small run times nothing worth waiting for every other writer on the machine to flush.

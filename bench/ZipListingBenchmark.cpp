@@ -2,7 +2,7 @@
 // (which also reads only the central directory), each in a process of its own, both from the
 // page cache, interleaved, best of five each, and prints the wall time ratio (goal: at most
 // 0.5) and the peak memory of both (goal: the listing under 40 MiB).
-//   bench-zip-listing [--small] [work folder]     (--small: 200 entries)
+//   bench-zip-listing [--small] [work folder]     (--small: 200 entries, one run each)
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
 
         bench::ChildUsage ours{1e9, 1e9, 0};
         bench::ChildUsage unzip{1e9, 1e9, 0};
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < (arguments.small ? 1 : 5); ++round) {
             const auto listed = bench::run({self, "--list", archive, std::to_string(entryCount)});
             const auto peer = bench::run({"sh", "-c", "exec unzip -l \"$0\" >/dev/null", archive});
             ours.seconds = std::min(ours.seconds, listed.seconds);

@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "HelperActivator.h"
@@ -182,24 +185,34 @@ TEST_F(HelperDaemonTests, RootOwnedItemIsRemovedEndToEnd) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(HelperDaemonTests, AuthorizationNotGrantedRemovesNothing) {
-    const struct {
-        std::string option;
-        std::string reason;
-    } cases[] = {
-        {"cancelled", "Authorization cancelled."},
-        {"denied", "Authorization denied."},
-        {"failed:-110", "Authorization failed (-110)."},
-    };
+// An authorization answer other than granted, and the reason the helper gives for it. Each runs
+// a helper of its own, so each is a test of its own.
+struct RefusedAuthorization {
+    std::string option;
+    std::string reason;
+};
+
+void PrintTo(const RefusedAuthorization& refused, std::ostream* out) { *out << refused.option; }
+
+class HelperDaemonRefusals : public HelperDaemonTests, public ::testing::WithParamInterface<RefusedAuthorization> {};
+
+TEST_P(HelperDaemonRefusals, AuthorizationNotGrantedRemovesNothing) {
     const std::string path = fixture.cache("kept");
-    for (const auto& authorization : cases) {
-        start({"--authorization", authorization.option});
-        EXPECT_EQ(answer(removal(path)), (PrivilegedResponse{PrivilegedResponse::Rejected{authorization.reason}}))
-            << authorization.option;
-        EXPECT_TRUE(std::filesystem::exists(path + "/file")) << authorization.option;
-        activator.stop();
-    }
+    start({"--authorization", GetParam().option});
+    EXPECT_EQ(answer(removal(path)), (PrivilegedResponse{PrivilegedResponse::Rejected{GetParam().reason}}));
+    EXPECT_TRUE(std::filesystem::exists(path + "/file"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, HelperDaemonRefusals,
+                         ::testing::Values(RefusedAuthorization{"cancelled", "Authorization cancelled."},
+                                           RefusedAuthorization{"denied", "Authorization denied."},
+                                           RefusedAuthorization{"failed:-110", "Authorization failed (-110)."}),
+                         [](const ::testing::TestParamInfo<RefusedAuthorization>& answer) {
+                             std::string name = answer.param.option;
+                             const auto unfit = [](unsigned char c) { return !std::isalnum(c); };
+                             std::replace_if(name.begin(), name.end(), unfit, '_');
+                             return name;
+                         });
 
 TEST_F(HelperDaemonTests, RemovalPromptNamesTheItemWithControlCharactersReplaced) {
     const auto log = fixture.tree.path("prompts").string();

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <limits>
 #include <optional>
@@ -239,16 +241,45 @@ TEST_F(ToolRunnerTest, LargeOutputsOnBothStreamsArriveCompleteAndInOrder) {
     EXPECT_TRUE(text(result.stderr_) == expected);
 }
 
+// A named pipe the test holds open at both ends, so that a tool opens it at once: a tool's
+// `read` waits for the test's line, and the test can wait for a tool's line.
+class Signal {
+public:
+    explicit Signal(const std::filesystem::path& fifo)
+        : path_(fifo.string()), fd_(::open(fifo.c_str(), O_RDWR | O_CLOEXEC)) {}
+
+    const std::string& path() const { return path_; }
+    void send() const { EXPECT_EQ(::write(fd_.get(), "\n", 1), 1); }
+    // Whether a tool wrote a line within `limit`; the limit only ends a failing test.
+    bool received(std::chrono::milliseconds limit) const {
+        pollfd ready{fd_.get(), POLLIN, 0};
+        char line = 0;
+        return ::poll(&ready, 1, static_cast<int>(limit.count())) == 1 && ::read(fd_.get(), &line, 1) == 1;
+    }
+
+private:
+    std::string path_;
+    FileDescriptor fd_;
+};
+
+// The other tool starts while the quick one runs, and runs on after it ended: the quick run ends
+// with its tool, whatever the other holds open.
 TEST_F(ToolRunnerTest, OverlappingRunsDoNotHoldEachOthersOutputOpen) {
-    FakeTool slow(tree.path("bin/slow"));
-    slow.withDelay(5s).install();
-    const auto quickTool = script(tree, "quick", "echo hi\n");
-    auto slowRun = std::async(std::launch::async, [&] { return runner.run(ToolPath{slow.path()}, {}, 10); });
-    std::this_thread::sleep_for(100ms);
-    const auto quick = runner.run(quickTool, {}, 10);
-    EXPECT_EQ(quick.stdoutText(), "hi\n");
-    EXPECT_LT(quick.duration, 3.5);
-    EXPECT_TRUE(slowRun.get().succeeded());
+    const Signal quickRunning(tree.fifo("quick-running"));
+    const Signal otherStarted(tree.fifo("other-started"));
+    const Signal release(tree.fifo("release"));
+    const auto quickTool = script(tree, "quick",
+                                  "echo hi\necho > '" + quickRunning.path() + "'\nread line < '" + otherStarted.path() +
+                                      "'\n");
+    const auto otherTool =
+        script(tree, "other", "echo > '" + otherStarted.path() + "'\nread line < '" + release.path() + "'\n");
+    auto quickRun = std::async(std::launch::async, [&] { return runner.run(quickTool, {}, 10); });
+    ASSERT_TRUE(quickRunning.received(10s));
+    auto otherRun = std::async(std::launch::async, [&] { return runner.run(otherTool, {}, 10); });
+    EXPECT_EQ(quickRun.wait_for(10s), std::future_status::ready) << "the quick run waited for the other tool";
+    release.send();
+    EXPECT_EQ(quickRun.get().stdoutText(), "hi\n");
+    EXPECT_TRUE(otherRun.get().succeeded());
 }
 
 TEST(ToolPath, DockerIsLookedForAtTheFixedPlacesInOrder) {

@@ -86,19 +86,22 @@ TEST(GeneratedFolderEvidenceTest, MarkersByFolderName) {
         {"src", {"CACHEDIR.TAG"}, {}, project::markerCacheDirTag()},
         {"build", {"CACHEDIR.TAG", "CMakeCache.txt"}, {}, project::markerCacheDirTag()},
     };
-    for (const auto& testCase : cases) {
-        testing::FixtureTree tree;
-        tree.folder("p/" + testCase.folder);
+    // One home for every case, each case's project in a folder of its own.
+    testing::FixtureTree tree;
+    const ScanContext context = testing::makeContext(tree.path().string());
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const Case& testCase = cases[index];
+        const std::string generated = "case" + std::to_string(index) + "/p/" + testCase.folder;
+        tree.folder(generated);
         for (const auto& entry : testCase.entries) {
-            const std::string rel = "p/" + testCase.folder + "/" + entry;
+            const std::string rel = generated + "/" + entry;
             if (entry.ends_with("/")) {
                 tree.folder(rel);
             } else {
                 tree.file(rel, entry == "CACHEDIR.TAG" ? signature : "x");
             }
         }
-        const std::string folder = tree.path("p/" + testCase.folder).string();
-        const ScanContext context = testing::makeContext(tree.path().string());
+        const std::string folder = tree.path(generated).string();
         EXPECT_EQ(Provider::generatedFolderEvidence(folder, testCase.folder, testCase.projectNames, context),
                   testCase.expected)
             << testCase.folder << " with " << testCase.entries.size() << " entries";
