@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "BenchmarkArguments.h"
@@ -65,6 +66,20 @@ DeletionPlan reviewedPlan(const std::string& parent, int folderCount, const Prot
     }
     plan.digest = DeletionPlan::computeDigest(plan.items);
     return plan;
+}
+
+// What became of the first few items that were not removed: a round that stops must say why.
+void printUnremoved(const ExecutionReport& report) {
+    constexpr int shown = 5;
+    int count = 0;
+    for (const auto& result : report.results) {
+        if (std::holds_alternative<ItemOutcome::Removed>(result.outcome.value)) continue;
+        if (count++ < shown) {
+            std::fprintf(stderr, "  %s: %s\n", result.location.c_str(),
+                         json::Encoder::shared().text(result.outcome).c_str());
+        }
+    }
+    if (count > shown) std::fprintf(stderr, "  ... and %d more\n", count - shown);
 }
 
 double median(std::vector<double> values) {
@@ -128,6 +143,7 @@ int main(int argc, char** argv) {
             std::filesystem::remove_all(ours);
             if (report.succeeded() != static_cast<std::int64_t>(plan.items.size())) {
                 std::fprintf(stderr, "the engine did not remove every folder\n");
+                printUnremoved(report);
                 return 1;
             }
         }

@@ -6,13 +6,13 @@
 
 #include <cerrno>
 #include <exception>
-#include <thread>
 #include <utility>
 
 #include "core/fs/CancellationError.h"
 #include "core/fs/IOPolicy.h"
 #include "core/fs/ResumeGate.h"
 #include "core/fs/SaturatingTruncation.h"
+#include "core/fs/WalkThreads.h"
 
 namespace qm::WalkSupervisor {
 namespace {
@@ -22,29 +22,32 @@ using Gate = ResumeGate<MeasurementResult>;
 // The walk's utility priority: behind interactive work, ahead of idle work.
 constexpr int walkThreadNiceness = 10;
 
-std::thread startWalkThread(std::shared_ptr<WalkJob> job, std::shared_ptr<Gate> gate, Body body, bool lowIO) {
-    return std::thread([job = std::move(job), gate = std::move(gate), body = std::move(body), lowIO] {
-        prepareWalkThread(lowIO);
-        std::optional<MeasurementResult> result;
-        std::exception_ptr error;
-        try {
-            result = body();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        // Finished before answering, so a walk that answers is never counted as stuck.
-        job->finish(StuckCounter::shared());
-        if (error) {
-            gate->fail(error);
-        } else {
-            gate->resume(std::move(*result));
-        }
-    });
+// Starts the walk on a walk thread. The body, with all it holds, is gone before the gate is
+// answered, so nothing of a walk that answers outlives run().
+void startWalk(std::shared_ptr<WalkJob> job, std::shared_ptr<Gate> gate, Body body, bool lowIO) {
+    WalkThreads::shared().start(
+        [job = std::move(job), gate = std::move(gate), body = std::move(body)]() mutable {
+            std::optional<MeasurementResult> result;
+            std::exception_ptr error;
+            try {
+                result = std::exchange(body, nullptr)();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            // Finished before answering, so a walk that answers is never counted as stuck.
+            job->finish(StuckCounter::shared());
+            if (error) {
+                gate->fail(error);
+            } else {
+                gate->resume(std::move(*result));
+            }
+        },
+        lowIO);
 }
 
 // Looks at the job every tick until the gate is answered; gives the walk up when its progress
-// has not moved, outside a pause, for longer than the stall time-out. True when it gave it up.
-bool watch(const std::shared_ptr<WalkJob>& job, Gate& gate, const MeasureOptions& options, Timestamp startedAt,
+// has not moved, outside a pause, for longer than the stall time-out.
+void watch(const std::shared_ptr<WalkJob>& job, Gate& gate, const MeasureOptions& options, Timestamp startedAt,
            const WalkWatchdog& watchdog) {
     const auto stallMilliseconds = static_cast<double>(saturatingTruncation(options.stallTimeout * 1000));
     auto lastProgress = job->progress();
@@ -65,10 +68,9 @@ bool watch(const std::shared_ptr<WalkJob>& job, Gate& gate, const MeasureOptions
             } else {
                 gate.resume(stalledResult(*job, options, startedAt));
             }
-            return true;
+            return;
         }
     }
-    return false;
 }
 
 }  // namespace
@@ -89,14 +91,8 @@ MeasurementResult run(const std::shared_ptr<WalkJob>& job, const MeasureOptions&
     if (StuckCounter::shared().count() >= stuckLimit) return stalledResult(*job, options, startedAt);
     auto gate = std::make_shared<Gate>();
     std::stop_callback onStop(stop, [&job] { job->markCancelled(); });
-    std::thread walker = startWalkThread(job, gate, std::move(body), options.lowIO);
-    // A walk given up on keeps its thread until its blocking call returns; any other has answered
-    // and ends at once, so nothing of it outlives this call.
-    if (watch(job, *gate, options, startedAt, watchdog)) {
-        walker.detach();
-    } else {
-        walker.join();
-    }
+    startWalk(job, gate, std::move(body), options.lowIO);
+    watch(job, *gate, options, startedAt, watchdog);
     return gate->take();
 }
 

@@ -15,8 +15,9 @@
 // Runs every folder walk so that its caller is never held hostage by a file-system call that
 // does not return (a hung network volume, a damaged disk).
 //
-// The walk runs on an operating-system thread of its own, named "Quillmoor.walk", at low CPU
-// priority, with its disk I/O at the lowest best-effort level when the options ask for low I/O.
+// The walk runs on an operating-system thread that carries no other walk meanwhile, named
+// "Quillmoor.walk", at low CPU priority, with its disk I/O at the lowest best-effort level when
+// the options ask for low I/O; a thread whose walk answered may carry a later one (WalkThreads).
 // The caller's thread blocks and acts as the walk's watchdog: every tick (100 ms, WalkWatchdog) it
 // looks at the job's progress; when nothing has moved for longer than the stall time-out (time
 // paused through the scan control does not count), it gives the walk up and answers with what
@@ -31,7 +32,7 @@ inline constexpr const char* threadName = "Quillmoor.walk";
 
 // The walk itself. It runs on the walk thread and may outlive run() when it is given up on, so
 // it must own (capture by value) everything it uses. It reports into its job and stops at the
-// job's checkpoints. The thread of a walk that answers has ended when run() returns.
+// job's checkpoints. The body of a walk that answers has been destroyed when run() returns.
 using Body = std::function<MeasurementResult()>;
 
 // Runs `body` for `job` (a new job per walk) on a walk thread and blocks until it answers or is

@@ -145,6 +145,7 @@ ProcCalls ProcCalls::system() {
         if (!answer.value) answer.error = processError(answer.error, pid);
         return answer;
     };
+    calls.readableExecutablePath = [](std::int32_t pid) { return readLink(processFolder(pid) + "/exe").value; };
     // A process without a working directory has ended, or is a zombie that holds nothing.
     calls.workingDirectory = [](std::int32_t pid) {
         auto answer = readLink(processFolder(pid) + "/cwd");

@@ -104,8 +104,8 @@ std::vector<RunningProcess> SystemProcessInspector::processesExecutableWithin(st
         // Only a readable executable path can lie inside the folder: kernel threads, ended
         // processes and other users' processes have none, and the snapshot would list them
         // without one. The rest of the record is read only for a process that may match.
-        const auto path = calls_.executablePath(pid);
-        if (!path.value || !matches(owner, RunningProcess{pid, 0, 0, {}, utf8Repaired(*path.value)})) continue;
+        const auto path = calls_.readableExecutablePath ? calls_.readableExecutablePath(pid) : calls_.executablePath(pid).value;
+        if (!path || !matches(owner, RunningProcess{pid, 0, 0, {}, utf8Repaired(*path)})) continue;
         auto process = listed(pid, unresolved);
         if (process && matches(owner, *process)) found.push_back(std::move(*process));
     }

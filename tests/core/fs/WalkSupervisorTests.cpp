@@ -119,6 +119,25 @@ TEST_F(WalkSupervision, PassesTheBodysErrorOn) {
     }
 }
 
+// Walk threads carry one walk after another, so what a walk held (open folders, the caller's
+// judging) must be gone by the time it answers, whether with a result or an error.
+TEST_F(WalkSupervision, WhatAnAnsweringWalkHeldIsReleasedWhenItsCallerGoesOn) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "error" : "result");
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> watched = held;
+        auto body = [held = std::move(held), fails]() -> MeasurementResult {
+            if (fails) throw FileSystemError::notFound("/gone");
+            return bodyResult();
+        };
+        try {
+            WalkSupervisor::run(std::make_shared<WalkJob>(), withStallTimeout(60), startedAt_, std::move(body));
+        } catch (const FileSystemError&) {
+        }
+        EXPECT_TRUE(watched.expired());
+    }
+}
+
 TEST_F(WalkSupervision, GivesUpAWalkWithoutProgressWithWhatWasReported) {
     auto job = std::make_shared<WalkJob>();
     SizeMeasurement soFar;

@@ -240,15 +240,17 @@ TEST(SystemProcessInspectorFileUse, TheFirstAnswerWins) {
 // reaped at the end of the scope.
 class SleepingProcess {
 public:
-    SleepingProcess(const std::filesystem::path& directory, const std::optional<std::filesystem::path>& heldFile) {
+    // `program` is a copy of sleep, or sleep itself.
+    SleepingProcess(const std::filesystem::path& directory, const std::optional<std::filesystem::path>& heldFile,
+                    const std::filesystem::path& program = "/bin/sleep") {
         pid_ = ::fork();
         if (pid_ == 0) {
             if (::chdir(directory.c_str()) != 0) ::_exit(126);
             if (heldFile) {
-                const std::string command = "exec 7<'" + heldFile->string() + "'; exec /bin/sleep 30";
+                const std::string command = "exec 7<'" + heldFile->string() + "'; exec " + program.string() + " 30";
                 ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             } else {
-                ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+                ::execl(program.c_str(), "sleep", "30", static_cast<char*>(nullptr));
             }
             ::_exit(127);
         }
@@ -311,6 +313,20 @@ TEST(SystemProcessInspectorOnProc, SeesAFolderUsedByASpawnedProcess) {
     EXPECT_EQ(inspector.fileUse(tree.path("elsewhere").string(), {*sleeper, *holder}), FileUse::unused());
     EXPECT_EQ(inspector.fileUse("/System/Volumes/Data" + tree.path("work").string(), {*sleeper}),
               FileUse::used("sleep", inWork.pid()));
+}
+
+TEST(SystemProcessInspectorOnProc, FindsAProgramRunningFromInsideAFolderAsItsSnapshotLists) {
+    FixtureTree tree;
+    const auto tools = tree.folder("tools/bin");
+    tree.folder("elsewhere");
+    std::filesystem::copy_file("/bin/sleep", tools / "sleep");
+    const SleepingProcess fromInside("/", std::nullopt, tools / "sleep");
+
+    const SystemProcessInspector inspector;
+    const auto found = inspector.processesExecutableWithin(tree.path("tools").string());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front(), findProcess(inspector.snapshot(), fromInside.pid()));
+    EXPECT_EQ(inspector.processesExecutableWithin(tree.path("elsewhere").string()), std::vector<RunningProcess>{});
 }
 
 TEST(SystemProcessInspectorOnProc, AnotherUsersProcessHasNoPathAndItsFilesCannotBeRead) {
