@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         std::string tree = arguments.at(1, "");
         if (tree.empty()) {
             tree = work.path() + "/home";
-            bench::run({"python3", QUILLMOOR_MAKE_TREE, tree, "--files", arguments.small ? "200" : "1000000"});
+            bench::run({QUILLMOOR_PYTHON, QUILLMOOR_MAKE_TREE, tree, "--files", arguments.small ? "200" : "1000000"});
         }
         const std::string self = std::filesystem::read_symlink("/proc/self/exe");
         bench::run({"sh", "-c", "exec du -s \"$0\" >/dev/null", tree});  // warms the cache for both

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     const bench::WorkFolder work(arguments.workParent());
     const std::string tree = work.path() + "/home";
     const std::string files = arguments.at(1, arguments.small ? "200" : "100000");
-    bench::run({"python3", QUILLMOOR_MAKE_TREE, tree, "--files", files});
+    bench::run({QUILLMOOR_PYTHON, QUILLMOOR_MAKE_TREE, tree, "--files", files});
     const int rounds = arguments.small ? 1 : std::stoi(arguments.at(2, "5"));
     bench::run({"du", "-s", tree});  // warms the cache for both
     std::printf("load average   %s (before)\n", bench::loadAverage().c_str());

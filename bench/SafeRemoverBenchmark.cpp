@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         const std::string ours = work + "/reviewed";
         const std::string theirs = work + "/rm";
         // One generated tree and an exact copy (hard links, links and times kept): identical trees.
-        bench::run({"python3", QUILLMOOR_MAKE_TREE, ours, "--files", files});
+        bench::run({QUILLMOOR_PYTHON, QUILLMOOR_MAKE_TREE, ours, "--files", files});
         bench::run({"cp", "-a", ours, theirs});
         const auto manifest = testing::recordManifest(ours);
         const auto identity = lstatIdentity(ours);

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         }
         const qm::bench::WorkFolder work("/var/tmp");
         const std::string home = work.path() + "/home";
-        qm::bench::run({"python3", QUILLMOOR_MAKE_TREE, home, "--files", arguments.small ? "200" : "100000"});
+        qm::bench::run({QUILLMOOR_PYTHON, QUILLMOOR_MAKE_TREE, home, "--files", arguments.small ? "200" : "100000"});
         scan(home);
         return 0;
     });

@@ -8,6 +8,7 @@
 # BUILD_DIR holds a Release build (bench/bench-whole-scan). Without TREE (or with an empty one) a
 # home tree of 300,000 file entries, or 200 with --small, is made for the run by the project's
 # generator (make-home-tree.py) and removed after it. ROUNDS: 5, or 1 with --small.
+# QUILLMOOR_PYTHON names the interpreter that runs the generator (default: python3).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -25,7 +26,7 @@ if [[ -z $tree ]]; then
   work=$(mktemp -d /var/tmp/quillmoor-whole-scan-XXXXXX)
   trap 'rm -rf "$work"' EXIT
   tree=$work/home
-  python3 "$here/make-home-tree.py" "$tree" --files "$($small && echo 200 || echo 300000)" >/dev/null
+  "${QUILLMOOR_PYTHON:-python3}" "$here/make-home-tree.py" "$tree" --files "$($small && echo 200 || echo 300000)" >/dev/null
 fi
 
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
