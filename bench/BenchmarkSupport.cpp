@@ -1,8 +1,8 @@
 #include "BenchmarkSupport.h"
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,8 +10,6 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace qm::bench {
 
@@ -30,9 +28,13 @@ ChildUsage run(const std::vector<std::string>& arguments) {
     }
     argv.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        throw std::runtime_error("cannot start " + arguments[0]);
+    // fork, not posix_spawn: a child started by vfork shares this process's memory until it
+    // executes its program, and the kernel then takes this process's peak for the child's own.
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("cannot start " + arguments[0]);
+    if (pid == 0) {
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
     }
     int status = 0;
     struct rusage usage {};

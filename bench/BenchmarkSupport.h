@@ -14,7 +14,9 @@ struct ChildUsage {
     long peakKilobytes = 0;
 };
 
-// Runs a program with its arguments (no shell), waits for it, and throws when it fails.
+// Runs a program with its arguments (no shell), waits for it, and throws when it fails. The
+// child's peak memory starts from what this process holds when it starts it (a forked copy), so
+// a caller that times memory keeps its own small.
 ChildUsage run(const std::vector<std::string>& arguments);
 
 // The middle value (the upper one of the two middle values of an even count); `values` is not empty.

@@ -3,7 +3,9 @@
 // the manifest) beside `du -s` of the same folder, run at the walk's niceness: each in a process
 // of its own, from a warm cache, in turns, five rounds, and prints the medians of wall time, CPU
 // time (user and system) and peak memory of both, the median ratios of the pairs (goals: wall at
-// most 1.0, CPU at most 1.2 times du's) and the peak memory per entry (goal: under 200 bytes).
+// most 1.0, CPU at most 1.2 times du's) and the peak memory per entry (goal: under 200 bytes),
+// with the load average. This process measures nothing itself: a child counts the memory its
+// parent holds when it starts as its own.
 //   bench-measure-folder [--small] [work folder] [tree]   (without a tree: a new one of 1,000,000
 //                                                          file entries; --small: 200, one round)
 //   bench-measure-folder measure FOLDER                    (one measurement, printed)
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,8 +27,8 @@
 
 namespace {
 
-// One measurement of the folder; prints what it found and gives its number of entries.
-long long measure(const std::string& folder) {
+// One measurement of the folder; prints what it found.
+void measure(const std::string& folder) {
     using namespace qm;
     const ProtectionEngine engine(MusicProductionProfile::profile(folder), {}, folder);
     auto policy = std::make_shared<DescendantPolicy>(engine.descendantPolicy(folder, ContentRole::generic, {}));
@@ -42,7 +45,19 @@ long long measure(const std::string& folder) {
     std::printf("digest         %s\n", result.inspection.digest.c_str());
     std::printf("seconds        %.3f\n", seconds);
     std::printf("peak memory    %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-    return static_cast<long long>(result.inspection.entryCount);
+}
+
+// Measures the folder once in a process of its own, prints what it found and gives its number
+// of entries.
+long long measureOnce(const std::string& self, const std::string& folder, const std::string& output) {
+    qm::bench::run({"sh", "-c", "exec \"$0\" measure \"$1\" >\"$2\"", self, folder, output});
+    std::ifstream printed(output);
+    long long entries = 0;
+    for (std::string line; std::getline(printed, line);) {
+        std::printf("%s\n", line.c_str());
+        std::sscanf(line.c_str(), "entries %lld", &entries);
+    }
+    return entries;
 }
 
 struct Figures {
@@ -75,8 +90,8 @@ int main(int argc, char** argv) {
         }
         const std::string self = std::filesystem::read_symlink("/proc/self/exe");
         bench::run({"sh", "-c", "exec du -s \"$0\" >/dev/null", tree});  // warms the cache for both
-        std::printf("this process, once:\n");
-        const long long entries = measure(tree);
+        std::printf("once:\n");
+        const long long entries = measureOnce(self, tree, work.path() + "/once.txt");
 
         const int rounds = arguments.small ? 1 : 5;
         Figures ours;
@@ -87,7 +102,8 @@ int main(int argc, char** argv) {
             du.add(bench::run({"sh", "-c", "exec nice -n 10 du -s \"$0\" >/dev/null", tree}));
         }
         const double peakBytes = bench::median(ours.peakKilobytes) * 1024.0;
-        std::printf("\nwhole processes, medians of %d rounds in turns:\n", rounds);
+        std::printf("\nwhole processes, medians of %d rounds in turns (load average %s):\n", rounds,
+                    bench::loadAverage().c_str());
         std::printf("measure        %.3f s wall, %.3f s CPU, peak %.1f MiB\n", bench::median(ours.seconds),
                     bench::median(ours.cpuSeconds), peakBytes / 1048576.0);
         std::printf("nice du -s     %.3f s wall, %.3f s CPU, peak %.1f MiB\n", bench::median(du.seconds),
