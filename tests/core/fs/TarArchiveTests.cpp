@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -384,7 +385,7 @@ TEST_F(TarListing, TooManyEntriesKeepsTheEntryThatWentOver) {
 TEST_F(TarListing, TooManyEntriesUsesTheLocaleGrouping) {
     TarBuilder builder;
     for (int i = 0; i <= 20000; ++i) {
-        builder.file("f" + std::to_string(i), "");
+        builder.file(fmt::format("f{}", i), "");
     }
     const auto listing = listBytes(builder.endMarker().bytes(), Limits{.maxEntries = 20000});
     EXPECT_EQ(listing.entries.size(), 20001u);

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -562,7 +563,7 @@ TEST(ZipDirectoryReader, NestedArchivesShareOneBudgetOfBytes) {
     const std::string compressed = ZipBuilder::deflated(inner);
     ZipBuilder outer;
     for (int index = 0; index < 10; ++index) {
-        auto& entry = outer.add("n" + std::to_string(index) + ".zip", compressed);
+        auto& entry = outer.add(fmt::format("n{}.zip", index), compressed);
         entry.method = 8;
         entry.uncompressedSizeField = static_cast<std::uint32_t>(largest);
     }
