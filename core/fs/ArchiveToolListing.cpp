@@ -49,7 +49,7 @@ Listing listPackagePayload(const std::string& path, ToolRunning& runner) {
                       runner);
 }
 
-Listing listingFromLines(std::string_view text) {
+Listing listingFromLines(std::string_view text, std::int64_t maxEntries) {
     Listing listing;
     while (!text.empty()) {
         const std::size_t lineEnd = text.find('\n');
@@ -62,8 +62,8 @@ Listing listingFromLines(std::string_view text) {
         if (archiveExtensions().contains(lowercasedExtension(line)) && listing.problems.size() <= problemsShownInFull) {
             listing.problems.push_back(L::core::archive::problemNestedArchiveNotInspected(line));
         }
-        if (listing.entries.size() > static_cast<std::size_t>(maxListedEntries)) {
-            if (listing.problems.size() <= problemsShownInFull) listing.problems.push_back(tooManyEntriesProblem());
+        if (listing.entries.size() > static_cast<std::size_t>(maxEntries)) {
+            if (listing.problems.size() <= problemsShownInFull) listing.problems.push_back(tooManyEntriesProblem(maxEntries));
             break;
         }
     }

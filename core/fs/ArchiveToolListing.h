@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,8 @@ Listing listWithBsdtar(const std::string& path, ToolRunning& runner);
 Listing listPackagePayload(const std::string& path, ToolRunning& runner);
 
 // A tool's output as a listing: one entry per non-empty line (a leading "./" dropped, "." and
-// empty names skipped), a problem for every entry that is itself an archive, at most 200,000
-// entries, and at most six problems (the first five and "…").
-Listing listingFromLines(std::string_view text);
+// empty names skipped), a problem for every entry that is itself an archive, at most `maxEntries`
+// entries (200,000), and at most six problems (the first five and "…").
+Listing listingFromLines(std::string_view text, std::int64_t maxEntries = maxListedEntries);
 
 }  // namespace qm::ArchiveInspector

@@ -181,11 +181,11 @@ TEST(ArchiveListingFromLines, ReportsArchivesInsideAndShowsAtMostSixProblems) {
 TEST(ArchiveListingFromLines, StopsAfterTheEntryThatCrossesTheLimit) {
     const testing::PinnedNumberFormat pinned;
     std::string lines;
-    for (int index = 0; index < 200002; ++index) lines += fmt::format("f{}\n", index);
-    const Listing listing = ArchiveInspector::listingFromLines(lines);
-    EXPECT_EQ(listing.entries.size(), 200001u);
-    EXPECT_EQ(listing.entries.back(), "f200000");
-    EXPECT_EQ(englishOf(listing.problems), Entries{"more than 200,000 entries"});
+    for (int index = 0; index < 1002; ++index) lines += fmt::format("f{}\n", index);
+    const Listing listing = ArchiveInspector::listingFromLines(lines, 1000);
+    EXPECT_EQ(listing.entries.size(), 1001u);
+    EXPECT_EQ(listing.entries.back(), "f1000");
+    EXPECT_EQ(englishOf(listing.problems), Entries{"more than 1,000 entries"});
 }
 
 // ---- the one application at the top level -----------------------------------------------------------

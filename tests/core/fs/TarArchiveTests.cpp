@@ -384,12 +384,12 @@ TEST_F(TarListing, TooManyEntriesKeepsTheEntryThatWentOver) {
 
 TEST_F(TarListing, TooManyEntriesUsesTheLocaleGrouping) {
     TarBuilder builder;
-    for (int i = 0; i <= 20000; ++i) {
+    for (int i = 0; i <= 1000; ++i) {
         builder.file(fmt::format("f{}", i), "");
     }
-    const auto listing = listBytes(builder.endMarker().bytes(), Limits{.maxEntries = 20000});
-    EXPECT_EQ(listing.entries.size(), 20001u);
-    EXPECT_EQ(problemTexts(listing), std::vector<std::string>{"more than 20,000 entries"});
+    const auto listing = listBytes(builder.endMarker().bytes(), Limits{.maxEntries = 1000});
+    EXPECT_EQ(listing.entries.size(), 1001u);
+    EXPECT_EQ(problemTexts(listing), std::vector<std::string>{"more than 1,000 entries"});
 }
 
 TEST_F(TarListing, MetadataLargerThanTheLimitIsRefusedAndOneOfExactlyTheLimitIsRead) {
