@@ -3,16 +3,9 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
-#include <algorithm>
+#include "core/base/UnicodeText.h"
 
 namespace qm {
-namespace {
-
-bool isASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-}  // namespace
 
 std::string canonicalForm(std::string_view text) {
     if (isASCII(text)) return std::string(text);

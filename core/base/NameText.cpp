@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/TextPieces.h"
 #include "core/base/UnicodeText.h"
 
 namespace qm {
@@ -20,6 +21,11 @@ std::string_view lastPathComponent(std::string_view path) {
     if (path == "/") return path;
     const auto slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string parentFolderPath(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
 std::string bundleStem(std::string_view name) {
@@ -42,15 +48,9 @@ std::string replacingAll(std::string_view text, std::string_view from, std::stri
     return result.append(text.substr(start));
 }
 
-std::vector<std::string> nonEmptyPieces(std::string_view text, char separator) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(separator, start), text.size());
-        if (end > start) pieces.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
+std::vector<std::string> nonEmptyPieceStrings(std::string_view text, char separator) {
+    const auto views = nonEmptyPieces(text, separator);
+    return {views.begin(), views.end()};
 }
 
 std::string joinedText(const std::vector<std::string>& parts, std::string_view separator) {

@@ -20,6 +20,10 @@ bool endsWithAny(std::string_view text, std::span<const std::string_view> suffix
 // The text after the last "/" (all of it when there is none); "/" itself for the root.
 std::string_view lastPathComponent(std::string_view path);
 
+// The folder that holds the path: the text before the last "/", and "/" for "/x", "/" and a
+// path with no "/".
+std::string parentFolderPath(const std::string& path);
+
 // The lower-cased name up to its first "." ("Foo.vst3" gives "foo").
 std::string bundleStem(std::string_view name);
 
@@ -30,8 +34,8 @@ bool isASCIIAlphanumeric(std::string_view text);
 // replacement is never searched again.
 std::string replacingAll(std::string_view text, std::string_view from, std::string_view to);
 
-// The pieces between the separators, empty pieces dropped ("..a..b." gives "a", "b").
-std::vector<std::string> nonEmptyPieces(std::string_view text, char separator);
+// The pieces between the separators, empty pieces dropped ("..a..b." gives "a", "b"), as copies.
+std::vector<std::string> nonEmptyPieceStrings(std::string_view text, char separator);
 
 // The parts with the separator between each two.
 std::string joinedText(const std::vector<std::string>& parts, std::string_view separator);

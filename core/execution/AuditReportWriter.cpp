@@ -12,7 +12,7 @@ namespace qm {
 
 namespace {
 
-constexpr std::string_view prefix = "quill-moor-";
+constexpr std::string_view namePrefix = "quill-moor-";
 constexpr std::string_view earlierPrefix = "brim-folio-";
 
 }  // namespace
@@ -28,7 +28,7 @@ AuditReportWriter::Files AuditReportWriter::write(const AuditReport& report) con
 }
 
 std::string AuditReportWriter::baseName(const AuditReport& report) {
-    return std::string(prefix) + fileStamp(report.createdAt) + "-" + report.id.text();
+    return std::string(namePrefix) + fileStamp(report.createdAt) + "-" + report.id.text();
 }
 
 std::string AuditReportWriter::fileStamp(Timestamp date) {
@@ -45,9 +45,11 @@ bool AuditReportWriter::matchesReport(const std::string& path, const Uuid& id, T
     if (const auto extension = nameExtension(name); !extension.empty()) name.resize(name.size() - extension.size() - 1);
     // Formatted rather than concatenated: g++ 12 at -O3 reports a false overlap in "-" + text.
     const auto ending = fmt::format("-{}", id.text());
-    if (name.starts_with(prefix) && name.size() >= prefix.size() + ending.size() && name.ends_with(ending)) return true;
+    if (name.starts_with(namePrefix) && name.size() >= namePrefix.size() + ending.size() && name.ends_with(ending)) {
+        return true;
+    }
     const auto stamp = fileStamp(createdAt);
-    return name == std::string(prefix) + stamp || name == std::string(earlierPrefix) + stamp;
+    return name == std::string(namePrefix) + stamp || name == std::string(earlierPrefix) + stamp;
 }
 
 }  // namespace qm

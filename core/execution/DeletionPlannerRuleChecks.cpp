@@ -9,7 +9,7 @@ namespace qm {
 namespace {
 
 using CandidateFactory::Steps::pluginCleaner;
-const ProviderID hiddenHomeCleanup{"hiddenHomeCleanup"};
+using CandidateFactory::Steps::hiddenHomeCleanup;
 
 bool isMoveToTrash(const DeletionMethod& method) {
     return std::holds_alternative<DeletionMethod::MoveToTrash>(method.value);

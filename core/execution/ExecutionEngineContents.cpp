@@ -1,3 +1,4 @@
+#include "core/base/NameText.h"
 #include "core/catalog/L.h"
 #include "core/execution/ExecutionEngine.h"
 #include "core/fs/CancellationError.h"
@@ -25,8 +26,6 @@ std::vector<std::string> locationsNotEntered(const std::string& path, const std:
     return kept;
 }
 
-std::string lastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 }  // namespace
 
 ExecutionEngine::Verification ExecutionEngine::verifyContents(const std::string& path, const ReviewedContent& reviewed,
@@ -50,8 +49,8 @@ ExecutionEngine::Verification ExecutionEngine::verifyContents(const std::string&
                 return refused(L::exec::reasonNowContainsProtected(inspection.protectedCount));
             }
             const auto& example = inspection.protectedExamples.front();
-            return refused(L::exec::reasonNowContainsProtectedExample(inspection.protectedCount,
-                                                                      lastComponent(example.path), example.reason));
+            return refused(L::exec::reasonNowContainsProtectedExample(
+                inspection.protectedCount, std::string(lastPathComponent(example.path)), example.reason));
         }
         if (inspection.digest != reviewed.digest || inspection.entryCount != reviewed.entryCount) {
             return refused(L::exec::reasonContentsChanged(reviewed.entryCount, inspection.entryCount));

@@ -1,5 +1,6 @@
 #include <variant>
 
+#include "core/base/NameText.h"
 #include "core/catalog/L.h"
 #include "core/execution/DeletionPlanner.h"
 #include "core/execution/ExecutionEngine.h"
@@ -12,13 +13,15 @@
 #include "core/model/CleanupRuleKind.h"
 #include "core/protection/ProcessOwnerMatching.h"
 #include "core/rules/ProcessBlockers.h"
+#include "core/scan/CandidateFactorySteps.h"
 
 namespace qm {
 
 namespace {
 
-const ProviderID pluginCleaner{"pluginCleaner"};
-const ProviderID hiddenHomeCleanup{"hiddenHomeCleanup"};
+using CandidateFactory::Steps::hiddenHomeCleanup;
+using CandidateFactory::Steps::pluginCleaner;
+using Outcome = ItemOutcome;
 
 bool isMethod(const PlanItem& item, auto method) {
     return std::holds_alternative<decltype(method)>(item.method.value);
@@ -53,16 +56,10 @@ LocalizedMessage withKeptAside(const LocalizedMessage& reason, const std::vector
     return LocalizedMessage::joined({reason, L::exec::reasonKeptUnderOtherName(places)}, " ");
 }
 
-std::string parentOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 }  // namespace
 
 ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::string& path,
                                             const ExecutionOptions& options) {
-    using Outcome = ItemOutcome;
     const auto& home = services_.user.homeDirectory;
     if (!item.identity) return Outcome::skipped(L::exec::reasonNoIdentity());
     const FileIdentity recorded = *item.identity;
@@ -133,7 +130,7 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
     // The item on disk: no link above it, and still the item reviewed.
     FileIdentity current;
     try {
-        if (const auto link = PathPolicy::symlinkedComponent(parentOf(path), options.trustedRoot)) {
+        if (const auto link = PathPolicy::symlinkedComponent(parentFolderPath(path), options.trustedRoot)) {
             return Outcome::skipped(L::exec::reasonSymlinkAppeared(*link));
         }
         current = lstatIdentity(path);

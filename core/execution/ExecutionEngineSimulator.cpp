@@ -17,7 +17,7 @@ const std::vector<std::string> runtimeListing{"simctl", "runtime", "list", "-j"}
 constexpr double listingTimeout = 60;
 constexpr double deletionTimeout = 300;
 
-std::string parentOf(const std::string& path) {
+std::string dataFolderParent(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
@@ -26,7 +26,7 @@ std::string parentOf(const std::string& path) {
 // must have it directly inside that folder; one that reports none is tied to the folder only by
 // the folder's own name being its udid, so another device's folder can never stand in for it.
 bool isAtReviewedFolder(const Device& device, const std::string& udid, const std::string& location) {
-    if (device.dataPath) return parentOf(*device.dataPath) == location;
+    if (device.dataPath) return dataFolderParent(*device.dataPath) == location;
     return lastPathComponent(location) == udid;
 }
 

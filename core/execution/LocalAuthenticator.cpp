@@ -7,7 +7,7 @@ namespace qm {
 namespace {
 
 using Context = AuthenticationContext;
-using Outcome = AuthenticationOutcome;
+using AuthOutcome = AuthenticationOutcome;
 
 std::string biometryName(int type) {
     switch (type) {
@@ -59,27 +59,27 @@ AuthenticationOutcome LocalAuthenticator::authenticate(const std::string& reason
     const auto context = makeContext_();
     context->setCancelTitle(cancelTitle);
     if (const auto owner = context->canEvaluate(Context::Policy::deviceOwner); !owner.canEvaluate) {
-        return {Outcome::Unavailable{owner.error ? errorMessage(*owner.error) : L::auth::unavailable()}};
+        return {AuthOutcome::Unavailable{owner.error ? errorMessage(*owner.error) : L::auth::unavailable()}};
     }
     const bool biometrics = context->canEvaluate(Context::Policy::biometrics).canEvaluate;
     const auto evaluation = context->evaluate(Context::Policy::deviceOwner, reason);
     if (!evaluation.error) {
-        if (evaluation.success) return {Outcome::Succeeded{biometrics ? "Touch ID or password" : "Password"}};
-        return {Outcome::Failed{L::auth::notAuthenticated()}};
+        if (evaluation.success) return {AuthOutcome::Succeeded{biometrics ? "Touch ID or password" : "Password"}};
+        return {AuthOutcome::Failed{L::auth::notAuthenticated()}};
     }
     const auto& error = *evaluation.error;
-    if (!error.isAuthenticationError) return {Outcome::Failed{LocalizedMessage::verbatim(error.description)}};
+    if (!error.isAuthenticationError) return {AuthOutcome::Failed{LocalizedMessage::verbatim(error.description)}};
     switch (error.code) {
         case Context::userCancel:
         case Context::systemCancel:
-        case Context::appCancel: return {Outcome::Cancelled{}};
-        case Context::biometryLockout: return {Outcome::LockedOut{}};
-        case Context::userFallback: return {Outcome::Failed{L::auth::passwordFallbackFailed()}};
+        case Context::appCancel: return {AuthOutcome::Cancelled{}};
+        case Context::biometryLockout: return {AuthOutcome::LockedOut{}};
+        case Context::userFallback: return {AuthOutcome::Failed{L::auth::passwordFallbackFailed()}};
         case Context::passcodeNotSet:
         case Context::biometryNotAvailable:
         case Context::biometryNotEnrolled:
-        case Context::notInteractive: return {Outcome::Unavailable{errorMessage(error)}};
-        default: return {Outcome::Failed{errorMessage(error)}};
+        case Context::notInteractive: return {AuthOutcome::Unavailable{errorMessage(error)}};
+        default: return {AuthOutcome::Failed{errorMessage(error)}};
     }
 }
 

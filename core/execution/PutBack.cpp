@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/base/FileDescriptor.h"
+#include "core/base/NameText.h"
 #include "core/execution/PutBackError.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
@@ -30,17 +31,12 @@ std::optional<std::string> itemPath(const std::string& path) {
     return normal;
 }
 
-std::string parentOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 std::string lastOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 bool isNotFound(const FileSystemError& error) { return std::holds_alternative<FileSystemError::NotFound>(error.value()); }
 
 bool liesInTrash(const std::string& trashPath, const std::vector<std::string>& trashFolders) {
-    const auto folder = foldingDataVolume(parentOf(trashPath));
+    const auto folder = foldingDataVolume(parentFolderPath(trashPath));
     return std::any_of(trashFolders.begin(), trashFolders.end(), [&](const std::string& trash) {
         const auto normal = PathPolicy::normalized(trash);
         return normal && *normal != "/" && foldingDataVolume(*normal) == folder;
@@ -60,7 +56,7 @@ State unreadable(const std::exception& error) { return State{State::Unreadable{L
 // Nothing stands at the original path: whether its folder is still there, a folder, and reached
 // without a link.
 State folderState(const std::string& original, const std::string& root) {
-    const auto parent = parentOf(original);
+    const auto parent = parentFolderPath(original);
     try {
         const auto identity = lstatIdentity(parent);
         if (identity.fileType == FileType::symlink) return State{State::UnsafeFolder{parent}};
@@ -139,14 +135,14 @@ void putBack(const TrashedItem& item, const std::vector<std::string>& allowedRoo
     const auto trusted = PathPolicy::normalized(root).value_or("/");
     FileDescriptor trashFolder;
     try {
-        trashFolder = openFolderChain(parentOf(trash), trusted);
+        trashFolder = openFolderChain(parentFolderPath(trash), trusted);
     } catch (const FileSystemError& error) {
         if (std::holds_alternative<FileSystemError::IsSymlink>(error.value())) throw PutBackError::fileSystem(error);
         throw;
     }
     FileDescriptor originalFolder;
     try {
-        originalFolder = openFolderChain(parentOf(*original), trusted);
+        originalFolder = openFolderChain(parentFolderPath(*original), trusted);
     } catch (const FileSystemError& error) {
         throw PutBackError::fileSystem(error);
     }

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "core/base/ErrnoDescription.h"
+#include "core/base/FolderOpenFlags.h"
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
 #include "core/fs/DirectoryMeasurer.h"
@@ -37,10 +38,9 @@
 namespace qm {
 namespace {
 
-namespace messages = L::core::fs;
+namespace walkMessages = L::core::fs;
 using Clock = std::chrono::steady_clock;  // stops while the machine sleeps
 
-constexpr int folderOpenFlags = O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC;
 constexpr std::size_t heartbeatEvery = 256;
 
 bool isDenial(int error) { return error == EACCES || error == EPERM; }
@@ -171,7 +171,7 @@ void Walk::enterRoot(const std::string& givenPath, const std::string& openablePa
             gaps_.denied = 1;
             deniedPaths_ = {rootPath};
         } else {
-            gaps_.noteUnreadable(messages::unreadableRootFolderNotOpened(errnoDescription(error)));
+            gaps_.noteUnreadable(walkMessages::unreadableRootFolderNotOpened(errnoDescription(error)));
         }
         return;
     }
@@ -260,16 +260,16 @@ void Walk::enter(Frame& parent, const std::string& name, const FileIdentity& ide
             tally_.size.deniedCount += 1;
             noteDenied(childPath_);
         } else if (error == ENOENT || error == ENOTDIR || error == ELOOP) {
-            gaps_.noteUnreadable(messages::unreadableContentsChanged());
+            gaps_.noteUnreadable(walkMessages::unreadableContentsChanged());
         } else {
-            gaps_.noteUnreadable(messages::unreadableFolderNotOpened(errnoDescription(error)));
+            gaps_.noteUnreadable(walkMessages::unreadableFolderNotOpened(errnoDescription(error)));
         }
         return;
     }
     EntryStatus opened;
     if (EntryStatus::read(folder.get(), "", opened) != 0 || opened.identity.inode != identity.inode ||
         !opened.isOnMountOf(root_)) {
-        gaps_.noteUnreadable(messages::unreadableContentsChanged());
+        gaps_.noteUnreadable(walkMessages::unreadableContentsChanged());
         return;
     }
     auto listing = readFolder(std::move(folder), childPath_);
@@ -286,13 +286,13 @@ void Walk::enter(Frame& parent, const std::string& name, const FileIdentity& ide
 std::optional<Listing> Walk::readFolder(FileDescriptor folder, const std::string& folderPath) {
     Listing listing{DirectoryStream(std::move(folder)), {}, {}};
     if (!listing.stream.isOpen()) {
-        gaps_.noteUnreadable(messages::unreadableFolderNotListed());
+        gaps_.noteUnreadable(walkMessages::unreadableFolderNotListed());
         return std::nullopt;
     }
     const int error = listing.stream.readNames(listing.names, [this](std::size_t kept) {
         if (kept % heartbeatEvery == 0) job_.heartbeat();
     });
-    if (error != 0) gaps_.noteUnreadable(messages::unreadableFolderListedIncompletely(errnoDescription(error)));
+    if (error != 0) gaps_.noteUnreadable(walkMessages::unreadableFolderListedIncompletely(errnoDescription(error)));
 
     listing.identities.reserve(listing.names.size());
     std::string deniedPath;
@@ -314,9 +314,9 @@ std::optional<Listing> Walk::readFolder(FileDescriptor folder, const std::string
             assignChildPath(deniedPath, folderPath, name);
             noteDenied(deniedPath);
         } else if (statError == ENOENT) {
-            gaps_.noteUnreadable(messages::unreadableContentsChanged());
+            gaps_.noteUnreadable(walkMessages::unreadableContentsChanged());
         } else {
-            gaps_.noteUnreadable(messages::unreadableItemNotExamined());
+            gaps_.noteUnreadable(walkMessages::unreadableItemNotExamined());
         }
     }
     return listing;

@@ -5,14 +5,13 @@
 
 #include <cerrno>
 
+#include "core/base/FolderOpenFlags.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/SafePath.h"
 
 namespace qm {
 
 namespace {
-
-constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // The error for a component that could not be opened as a folder without following it.
 FileSystemError componentError(int code, int parentFd, const std::string& name, const std::string& prefix,
@@ -53,7 +52,7 @@ FileDescriptor openFolderChain(const std::string& folder, const std::string& tru
     for (std::size_t i = skipped; i < all.size(); ++i) {
         const std::string& name = all[i];
         const std::string prefix = (reached.path == "/" ? "" : reached.path) + "/" + name;
-        FileDescriptor next(::openat(current.get(), name.c_str(), folderFlags));
+        FileDescriptor next(::openat(current.get(), name.c_str(), folderOpenFlags));
         if (!next.isOpen()) {
             throw componentError(errno, current.get(), name, prefix, folder);
         }

@@ -23,7 +23,7 @@ namespace qm::TarArchive {
 
 namespace {
 
-constexpr std::size_t blockSize = 1 << 20;
+constexpr std::size_t readChunkSize = 1 << 20;
 constexpr std::array<std::uint8_t, 6> xzMagic{0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00};
 constexpr std::array<std::uint8_t, 2> gzipMagic{0x1f, 0x8b};
 
@@ -48,14 +48,14 @@ Compression compressionOf(int fd) {
 }
 
 void readPlain(int fd, Parser& parser, const CancellationCheck& isCancelled) {
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(blockSize);
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(readChunkSize);
     std::uint64_t offset = 0;
     while (true) {
         if (isCancelled && isCancelled()) {
             parser.fail(L::core::archive::problemCancelled());
             return;
         }
-        const ssize_t count = readAt(fd, buffer.get(), blockSize, offset);
+        const ssize_t count = readAt(fd, buffer.get(), readChunkSize, offset);
         if (count < 0) {
             parser.fail(L::core::archive::problemCannotRead());
             return;

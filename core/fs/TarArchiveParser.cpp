@@ -13,7 +13,7 @@ namespace qm::TarArchive {
 
 namespace {
 
-constexpr std::size_t blockSize = 512;
+constexpr std::size_t tarBlockSize = 512;
 constexpr std::uint64_t largestEntrySize = (std::uint64_t{1} << 62) - 1;
 constexpr std::size_t nameLengthInProblems = 80;
 
@@ -29,7 +29,7 @@ constexpr HeaderField magicField{257, 6};
 constexpr HeaderField prefixField{345, 155};
 constexpr std::string_view posixMagic{"ustar\0", 6};
 
-std::uint64_t roundedUpToBlock(std::uint64_t size) { return (size + blockSize - 1) / blockSize * blockSize; }
+std::uint64_t roundedUpToBlock(std::uint64_t size) { return (size + tarBlockSize - 1) / tarBlockSize * tarBlockSize; }
 
 // A zero-terminated text field (all of it when no zero byte), decoded with replacement.
 std::string textField(std::span<const std::uint8_t> bytes) {
@@ -93,7 +93,7 @@ bool isSparseFileKey(std::string_view key) {
 
 }  // namespace
 
-Parser::Parser(Limits limits) : limits_(limits) { header_.reserve(blockSize); }
+Parser::Parser(Limits limits) : limits_(limits) { header_.reserve(tarBlockSize); }
 
 void Parser::feed(std::span<const std::uint8_t> bytes) {
     if (bytes.empty() || isDone_) {
@@ -121,10 +121,10 @@ void Parser::feed(std::span<const std::uint8_t> bytes) {
                 applyMetadata(record.type, std::span(record.data).first(length));
             }
         } else {
-            const std::size_t taken = std::min(bytes.size(), blockSize - header_.size());
+            const std::size_t taken = std::min(bytes.size(), tarBlockSize - header_.size());
             header_.insert(header_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
             bytes = bytes.subspan(taken);
-            if (header_.size() == blockSize) {
+            if (header_.size() == tarBlockSize) {
                 readHeader();
                 header_.clear();
             }

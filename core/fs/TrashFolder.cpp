@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/base/FolderOpenFlags.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FolderChain.h"
@@ -16,7 +17,6 @@ namespace qm {
 
 namespace {
 
-constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr mode_t ownerOnly = 0700;
 constexpr mode_t volumeTrashes = 01333;
 
@@ -27,7 +27,7 @@ FileDescriptor openOrMake(int parentFd, const std::string& name, mode_t mode, co
     if (!made && errno != EEXIST) {
         throw FileSystemError::fromErrno(errno, path);
     }
-    FileDescriptor fd(::openat(parentFd, name.c_str(), folderFlags));
+    FileDescriptor fd(::openat(parentFd, name.c_str(), folderOpenFlags));
     if (!fd.isOpen()) {
         throw FileSystemError::fromErrno(errno, path);
     }

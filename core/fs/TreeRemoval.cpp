@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "core/base/FolderOpenFlags.h"
 #include "core/fs/DirectoryStream.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/RemovalStepTestHook.h"
@@ -14,8 +15,6 @@
 namespace qm {
 
 namespace {
-
-constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // Errors of a move or removal by name that mean the entry was swapped for something else (a
 // folder for a file, or a mount) since it was examined: it is kept, and the removal goes on.
@@ -81,7 +80,7 @@ TreeRemoval::Outcome TreeRemoval::visit(int folderFd, const std::string& name, c
 TreeRemoval::Outcome TreeRemoval::enter(int folderFd, const std::string& name, const FileIdentity& current,
                                         std::size_t parentLength) {
     RemovalStepTestHook::reached(RemovalStepTestHook::Step::enter, relative_);
-    FileDescriptor folder(::openat(folderFd, name.c_str(), folderFlags));
+    FileDescriptor folder(::openat(folderFd, name.c_str(), folderOpenFlags));
     if (!folder.isOpen()) {
         if (errno == ENOENT) return countVanished(current);
         if (errno == ENOTDIR || errno == ELOOP) {

@@ -48,7 +48,7 @@ LocalizedMessage accessRequiredMessage(Permission permission) {
     return LocalizedMessage::verbatim(title(permission).english + " is required to inspect this item.");
 }
 
-struct MessageOf {
+struct RestrictionMessage {
     LocalizedMessage operator()(const Restriction::RunningProcess& r) const {
         return L::core::model::restrictionRunningProcess(r.name, r.pid, r.action);
     }
@@ -87,7 +87,7 @@ struct MessageOf {
 
 }  // namespace
 
-LocalizedMessage Restriction::message() const { return std::visit(MessageOf{}, value); }
+LocalizedMessage Restriction::message() const { return std::visit(RestrictionMessage{}, value); }
 
 bool Restriction::isBlocking() const {
     return !(std::holds_alternative<RunningProcess>(value) || std::holds_alternative<RunningApplication>(value) ||

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/base/FileDescriptor.h"
+#include "core/base/FolderOpenFlags.h"
 #include "core/base/NameText.h"
 #include "core/base/UnicodeText.h"
 #include "core/fs/FileSystemError.h"
@@ -16,8 +17,6 @@
 namespace qm::DAWDetector {
 
 namespace {
-
-constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::string withoutExtension(const std::string& name) {
     const auto dot = name.rfind('.');
@@ -103,9 +102,9 @@ std::optional<DAWFamily> familyByName(const std::string& name) {
 }
 
 std::optional<std::map<std::string, std::string>> readAppInfo(const std::string& appPath) {
-    const FileDescriptor app(::open(appPath.c_str(), folderFlags));
+    const FileDescriptor app(::open(appPath.c_str(), folderOpenFlags));
     if (!app.isOpen()) return std::nullopt;
-    const FileDescriptor contents(::openat(app.get(), "Contents", folderFlags));
+    const FileDescriptor contents(::openat(app.get(), "Contents", folderOpenFlags));
     if (!contents.isOpen()) return std::nullopt;
     const auto file = PluginBundleReader::readFile(contents.get(), "Info.plist", PluginBundleReader::maxInfoPlistBytes);
     const auto* read = std::get_if<PluginBundleReader::FileContents>(&file);

@@ -8,6 +8,7 @@
 
 #include "core/base/ErrnoDescription.h"
 #include "core/base/FileDescriptor.h"
+#include "core/base/FolderOpenFlags.h"
 #include "core/catalog/L.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/ReadAt.h"
@@ -18,7 +19,6 @@ namespace qm::PluginBundleReader {
 
 namespace {
 
-constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr std::size_t longestText = 255;
 
 bool hasControlCharacter(const std::string& text) {
@@ -94,12 +94,12 @@ bool isSafeExecutableName(const std::string& name) {
 
 std::variant<PluginBundleStructure, PluginBundleProblem> readStructure(const std::string& bundlePath) {
     using Problem = PluginBundleProblem;
-    const FileDescriptor bundle(::open(bundlePath.c_str(), folderFlags));
+    const FileDescriptor bundle(::open(bundlePath.c_str(), folderOpenFlags));
     if (!bundle.isOpen()) {
         if (errno == ELOOP || errno == ENOTDIR) return Problem{Problem::NotAFolder{}};
         return Problem{Problem::Unreadable{errnoDescription(errno)}};
     }
-    const FileDescriptor contents(::openat(bundle.get(), "Contents", folderFlags));
+    const FileDescriptor contents(::openat(bundle.get(), "Contents", folderOpenFlags));
     if (!contents.isOpen()) return Problem{Problem::NoContents{}};
 
     auto infoFile = readFile(contents.get(), "Info.plist", maxInfoPlistBytes);
@@ -122,7 +122,7 @@ std::variant<PluginBundleStructure, PluginBundleProblem> readStructure(const std
     info.version = plistString(plist->text("CFBundleVersion"));
     info.packageType = plistString(plist->text("CFBundlePackageType"));
 
-    const FileDescriptor macOS(::openat(contents.get(), "MacOS", folderFlags));
+    const FileDescriptor macOS(::openat(contents.get(), "MacOS", folderOpenFlags));
     if (!macOS.isOpen()) return Problem{Problem::Executable{L::plugins::bundleReadNoMacOSFolder()}};
     auto program = readProgram(macOS.get(), info.executable);
     if (auto* failure = std::get_if<ReadFailure>(&program)) return Problem{Problem::Executable{failure->message}};

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/base/NameText.h"
+#include "core/base/TextPieces.h"
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
 #include "core/fs/PathPolicy.h"
@@ -25,11 +26,6 @@ bool beginsInside(std::string_view text, std::string_view folder) {
     return text.size() > folder.size() && text.starts_with(folder) && text[folder.size()] == '/';
 }
 
-std::string parentOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
 std::optional<std::pair<dev_t, ino_t>> identityOf(const std::string& path, bool follow) {
     struct stat status {};
     const int result = follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
@@ -48,7 +44,7 @@ PluginZones::PluginZones(const PluginLocations& locations, bool checkIdentity)
         if (!identity) continue;
         rootPlaces_.emplace(*identity, root.format);
         for (std::string folder = root.path; folder != "/";) {
-            folder = parentOf(folder);
+            folder = parentFolderPath(folder);
             if (const auto ancestor = identityOf(folder, true)) ancestorPlaces_.insert(*ancestor);
         }
     }
@@ -106,7 +102,7 @@ std::optional<LocalizedMessage> PluginZones::identityBlocker(const std::string& 
         return L::plugins::rulesZoneHolds();
     }
     for (std::string folder = path; folder != "/";) {
-        folder = parentOf(folder);
+        folder = parentFolderPath(folder);
         const auto identity = identityOf(folder, true);
         if (!identity) continue;
         if (const auto found = rootPlaces_.find(*identity); found != rootPlaces_.end()) {

@@ -8,7 +8,7 @@ namespace qm {
 
 namespace {
 
-struct MessageOf {
+struct ClientErrorMessage {
     LocalizedMessage operator()(const HelperClientError::NoAnswer& error) const {
         return L::helper::errorNoAnswer(std::to_string(error.seconds));
     }
@@ -29,8 +29,8 @@ struct MessageOf {
 }  // namespace
 
 HelperClientError::HelperClientError(Case value)
-    : value_(std::move(value)), description_(std::visit(MessageOf{}, value_).english) {}
+    : value_(std::move(value)), description_(std::visit(ClientErrorMessage{}, value_).english) {}
 
-LocalizedMessage HelperClientError::message() const { return std::visit(MessageOf{}, value_); }
+LocalizedMessage HelperClientError::message() const { return std::visit(ClientErrorMessage{}, value_); }
 
 }  // namespace qm

@@ -15,14 +15,14 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = 4;
 
-[[noreturn]] void throwErrno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+[[noreturn]] void throwSocketError(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
 void writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::send(fd, data, size, MSG_NOSIGNAL);
         if (written < 0) {
             if (errno == EINTR) continue;
-            throwErrno("sending a frame to the helper socket");
+            throwSocketError("sending a frame to the helper socket");
         }
         data += written;
         size -= static_cast<std::size_t>(written);
@@ -38,7 +38,7 @@ Fill readAll(int fd, char* buffer, std::size_t size, Deadline deadline, const Wa
         if (count < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
             if (errno == ECONNRESET) return Fill::closed;
-            throwErrno("reading a frame from the helper socket");
+            throwSocketError("reading a frame from the helper socket");
         }
         if (count == 0) return Fill::closed;
         buffer += count;
@@ -64,7 +64,7 @@ bool pollReadable(int fd, Deadline deadline) {
         pollfd entry{fd, POLLIN, 0};
         const int ready = ::poll(&entry, 1, timeout);
         if (ready > 0) return true;
-        if (ready < 0 && errno != EINTR) throwErrno("waiting on the helper socket");
+        if (ready < 0 && errno != EINTR) throwSocketError("waiting on the helper socket");
     }
 }
 

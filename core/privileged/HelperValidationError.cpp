@@ -9,7 +9,7 @@ namespace {
 
 namespace messages = L::helper;
 
-struct MessageOf {
+struct ValidationErrorMessage {
     LocalizedMessage operator()(const HelperValidationError::InvalidPath& error) const {
         return messages::validationInvalidPath(error.path);
     }
@@ -45,9 +45,9 @@ struct MessageOf {
 }  // namespace
 
 HelperValidationError::HelperValidationError(Case value)
-    : value_(std::move(value)), description_(std::visit(MessageOf{}, value_).english) {}
+    : value_(std::move(value)), description_(std::visit(ValidationErrorMessage{}, value_).english) {}
 
-LocalizedMessage HelperValidationError::message() const { return std::visit(MessageOf{}, value_); }
+LocalizedMessage HelperValidationError::message() const { return std::visit(ValidationErrorMessage{}, value_); }
 
 }  // namespace qm
 

@@ -8,7 +8,7 @@ namespace qm {
 
 namespace {
 
-struct MessageOf {
+struct SpotlightErrorMessage {
     LocalizedMessage operator()(const SpotlightError::HelperUnavailable&) const {
         return L::spotlight::errorHelperUnavailable();
     }
@@ -19,8 +19,8 @@ struct MessageOf {
 }  // namespace
 
 SpotlightError::SpotlightError(Case value)
-    : value_(std::move(value)), description_(std::visit(MessageOf{}, value_).english) {}
+    : value_(std::move(value)), description_(std::visit(SpotlightErrorMessage{}, value_).english) {}
 
-LocalizedMessage SpotlightError::message() const { return std::visit(MessageOf{}, value_); }
+LocalizedMessage SpotlightError::message() const { return std::visit(SpotlightErrorMessage{}, value_); }
 
 }  // namespace qm

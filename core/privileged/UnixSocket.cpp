@@ -12,19 +12,19 @@ namespace qm::UnixSocket {
 
 namespace {
 
-[[noreturn]] void fail(int error, const std::string& what) { throw std::system_error(error, std::generic_category(), what); }
+[[noreturn]] void failSocket(int error, const std::string& what) { throw std::system_error(error, std::generic_category(), what); }
 
 sockaddr_un addressOf(const std::string& path, const std::string& what) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path) fail(ENAMETOOLONG, what);
+    if (path.empty() || path.size() >= sizeof address.sun_path) failSocket(ENAMETOOLONG, what);
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return address;
 }
 
 FileDescriptor streamSocket(const std::string& what) {
     FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd.isOpen()) fail(errno, what);
+    if (!fd.isOpen()) failSocket(errno, what);
     return fd;
 }
 
@@ -35,7 +35,7 @@ FileDescriptor connect(const std::string& path) {
     const auto address = addressOf(path, what);
     auto fd = streamSocket(what);
     while (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (errno != EINTR) fail(errno, what);
+        if (errno != EINTR) failSocket(errno, what);
     }
     return fd;
 }
@@ -46,7 +46,7 @@ FileDescriptor listen(const std::string& path, mode_t mode, int backlog) {
     auto fd = streamSocket(what);
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(path.c_str(), mode) != 0 || ::listen(fd.get(), backlog) != 0) {
-        fail(errno, what);
+        failSocket(errno, what);
     }
     return fd;
 }

@@ -13,10 +13,10 @@
 namespace qm {
 namespace {
 
-constexpr const char* kFileName = "exclusions.json";
+constexpr const char* exclusionsFileName = "exclusions.json";
 
-LoadedDataFile<std::vector<Exclusion>> load(const std::string& path) {
-    return loadDataFile<std::vector<Exclusion>>(path, kFileName);
+LoadedDataFile<std::vector<Exclusion>> loadExclusions(const std::string& path) {
+    return loadDataFile<std::vector<Exclusion>>(path, exclusionsFileName);
 }
 
 // The full normal form of a path typed by the user, with "~" and "~/..." standing for the home
@@ -30,9 +30,9 @@ std::optional<std::string> fullPath(std::string_view path, const std::string& ho
 }  // namespace
 
 ExclusionStore::ExclusionStore(std::string directory, std::string home, Clock clock)
-    : fileURL_(directory + "/" + kFileName), home_(std::move(home)), clock_(std::move(clock)) {
+    : fileURL_(directory + "/" + exclusionsFileName), home_(std::move(home)), clock_(std::move(clock)) {
     createFolderWithParents(directory);
-    auto loaded = load(fileURL_);
+    auto loaded = loadExclusions(fileURL_);
     exclusions_ = std::move(loaded.value).value_or(std::vector<Exclusion>{});
     problem_ = loaded.problem;
     problemAtOpen_ = std::move(loaded.problem);
@@ -55,14 +55,14 @@ ExclusionStore::Snapshot ExclusionStore::snapshot() const {
 
 void ExclusionStore::reload() {
     const std::lock_guard lock(mutex_);
-    auto loaded = load(fileURL_);
+    auto loaded = loadExclusions(fileURL_);
     exclusions_ = std::move(loaded.value).value_or(std::vector<Exclusion>{});
     problem_ = std::move(loaded.problem);
 }
 
 std::string ExclusionStore::setAsideUnreadableList() {
     const std::lock_guard lock(mutex_);
-    if (!problem_) throw SavedFileError::readable(kFileName);
+    if (!problem_) throw SavedFileError::readable(exclusionsFileName);
     auto setAside = setAsideUnreadableFile(fileURL_, clock_());
     exclusions_.clear();
     problem_.reset();

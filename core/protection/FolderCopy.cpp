@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "core/base/FileDescriptor.h"
+#include "core/base/FolderOpenFlags.h"
 #include "core/fs/DirectoryStream.h"
 #include "core/fs/FileSystemError.h"
 
 namespace qm {
 namespace {
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 [[noreturn]] void fail(const std::string& path) { throw FileSystemError::fromErrno(errno, path); }
 
@@ -62,8 +61,8 @@ void copyContents(int sourceFolder, int destinationFolder, const std::string& pa
         if (::fstatat(sourceFolder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) fail(entryPath);
         if (S_ISDIR(status.st_mode)) {
             if (::mkdirat(destinationFolder, name.c_str(), 0700) != 0) fail(entryPath);
-            const FileDescriptor source(::openat(sourceFolder, name.c_str(), kFolderFlags));
-            const FileDescriptor destination(::openat(destinationFolder, name.c_str(), kFolderFlags));
+            const FileDescriptor source(::openat(sourceFolder, name.c_str(), folderOpenFlags));
+            const FileDescriptor destination(::openat(destinationFolder, name.c_str(), folderOpenFlags));
             if (!source.isOpen() || !destination.isOpen()) fail(entryPath);
             copyContents(source.get(), destination.get(), entryPath);
             if (::fchmod(destination.get(), status.st_mode & 07777) != 0) fail(entryPath);
@@ -86,12 +85,12 @@ void copyContents(int sourceFolder, int destinationFolder, const std::string& pa
 }  // namespace
 
 void copyFolder(const std::string& source, const std::string& destination) {
-    const FileDescriptor sourceFolder(::open(source.c_str(), kFolderFlags));
+    const FileDescriptor sourceFolder(::open(source.c_str(), folderOpenFlags));
     if (!sourceFolder.isOpen()) fail(source);
     struct stat status {};
     if (::fstat(sourceFolder.get(), &status) != 0) fail(source);
     if (::mkdir(destination.c_str(), 0700) != 0) fail(destination);
-    const FileDescriptor destinationFolder(::open(destination.c_str(), kFolderFlags));
+    const FileDescriptor destinationFolder(::open(destination.c_str(), folderOpenFlags));
     if (!destinationFolder.isOpen()) fail(destination);
     copyContents(sourceFolder.get(), destinationFolder.get(), source);
     if (::fchmod(destinationFolder.get(), status.st_mode & 07777) != 0) fail(destination);

@@ -99,7 +99,7 @@ ProtectionMatcher nameFragments(std::set<std::string> words) { return {Protectio
 ProtectionMatcher prefix(std::string path) { return {ProtectionMatcher::PathPrefix{std::move(path)}}; }
 ProtectionMatcher exact(std::string path) { return {ProtectionMatcher::ExactPath{std::move(path)}}; }
 ProtectionMatcher glob(std::string pattern) { return {ProtectionMatcher::Glob{std::move(pattern)}}; }
-ProtectionMatcher docker(std::string pattern) { return {ProtectionMatcher::DockerResource{std::move(pattern)}}; }
+ProtectionMatcher dockerResource(std::string pattern) { return {ProtectionMatcher::DockerResource{std::move(pattern)}}; }
 
 }  // namespace
 
@@ -167,9 +167,9 @@ ProtectionProfile MusicProductionProfile::profile(std::string_view home) {
 
     rules.add("DEV-lyre-to-loom-names", Category::developmentResources, nameFragments(setOf(builderResourceNames)),
               reasons::ruleLyreToLoomResourcesReason());
-    rules.add("DEV-docker-lyre-to-loom", Category::developmentResources, docker("*lyre-to-loom*"),
+    rules.add("DEV-docker-lyre-to-loom", Category::developmentResources, dockerResource("*lyre-to-loom*"),
               reasons::ruleLyreToLoomDockerBuilderReason());
-    rules.add("DEV-docker-swift", Category::developmentResources, docker("swift:*"),
+    rules.add("DEV-docker-swift", Category::developmentResources, dockerResource("swift:*"),
               reasons::ruleLyreToLoomSwiftImageReason());
 
     rules.add("FILE-updd-1", Category::explicitFile, exact(inHome("Downloads/UPDD/UPDD_07_01_199.dmg")),

@@ -9,19 +9,19 @@
 namespace qm {
 namespace {
 
-constexpr const char* kFileName = "settings.json";
+constexpr const char* settingsFileName = "settings.json";
 
-LoadedDataFile<AppSettings> load(const std::string& path) { return loadDataFile<AppSettings>(path, kFileName); }
+LoadedDataFile<AppSettings> loadSettings(const std::string& path) { return loadDataFile<AppSettings>(path, settingsFileName); }
 
 }  // namespace
 
 SettingsStore::SettingsStore(std::string directory, std::string home, Clock clock)
     : directory_(std::move(directory)),
-      fileURL_(directory_ + "/" + kFileName),
+      fileURL_(directory_ + "/" + settingsFileName),
       home_(std::move(home)),
       clock_(std::move(clock)) {
     createFolderWithParents(directory_);
-    auto loaded = load(fileURL_);
+    auto loaded = loadSettings(fileURL_);
     settings_ = loaded.value ? std::move(*loaded.value) : AppSettings::defaults(home_);
     problem_ = loaded.problem;
     problemAtOpen_ = std::move(loaded.problem);
@@ -56,14 +56,14 @@ void SettingsStore::update(const std::function<void(AppSettings&)>& change) {
 
 void SettingsStore::reload() {
     const std::lock_guard lock(mutex_);
-    auto loaded = load(fileURL_);
+    auto loaded = loadSettings(fileURL_);
     if (loaded.value) settings_ = std::move(*loaded.value);
     problem_ = std::move(loaded.problem);
 }
 
 std::string SettingsStore::setAsideUnreadableSettings() {
     const std::lock_guard lock(mutex_);
-    if (!problem_) throw SavedFileError::readable(kFileName);
+    if (!problem_) throw SavedFileError::readable(settingsFileName);
     auto setAside = setAsideUnreadableFile(fileURL_, clock_());
     problem_.reset();
     write(settings_);

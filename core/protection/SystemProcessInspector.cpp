@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "core/base/ErrnoDescription.h"
+#include "core/base/NameText.h"
 #include "core/base/Utf8Text.h"
 #include "core/catalog/L.h"
 #include "core/fs/PathPolicy.h"
@@ -23,11 +24,9 @@ bool readPathLiesInside(const std::string& path, const std::string& folder) {
     return normal && liesInside(*normal, folder);
 }
 
-std::string lastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 RunningProcess runningProcess(std::int32_t pid, const ProcessStatus& status, std::optional<std::string> path) {
     RunningProcess process{pid, status.parentPID, status.effectiveUID, {}, std::move(path)};
-    process.name = process.executablePath ? lastComponent(*process.executablePath) : std::string();
+    process.name = process.executablePath ? std::string(lastPathComponent(*process.executablePath)) : std::string();
     if (process.name.empty()) process.name = utf8Repaired(status.shortName);
     return process;
 }

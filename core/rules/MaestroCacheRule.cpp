@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "core/base/NameText.h"
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
 #include "core/fs/FileIdentityReading.h"
@@ -23,8 +24,6 @@ namespace messages = L::core::cleanupRule;
 
 constexpr std::uint64_t largestInfoPlist = 65'536;
 constexpr std::string_view driverAppName = "maestro-driver-iosUITests-Runner.app";
-
-std::string lastComponent(std::string_view path) { return std::string(path.substr(path.rfind('/') + 1)); }
 
 // The lower-cased text after the name's last ".", or nothing.
 std::string lowercasedExtension(std::string_view name) {
@@ -65,7 +64,7 @@ void identify(const std::string& derivedDataFolder, Check& check) {
     }
     if (const auto app = driverApp(derivedDataFolder)) {
         check.references.push_back({app->first, app->second, std::nullopt});
-        check.facts.push_back(messages::maestroFactDriverApp(lastComponent(app->first)));
+        check.facts.push_back(messages::maestroFactDriverApp(std::string(lastPathComponent(app->first))));
         return;
     }
     check.addBlocker(messages::maestroNotIdentified());
@@ -161,7 +160,7 @@ void checkMaestroCache(const std::string& build, const std::string& derivedData,
     std::vector<std::string> unexpected;
     for (const auto& [key, identity] : check.manifest) {
         if (key.empty()) continue;
-        const std::string name = lastComponent(key);
+        const std::string name(lastPathComponent(key));
         if (identity.fileType == FileType::directory) {
             const bool topLevel = key.find('/') == std::string::npos;
             if (cache == "Index.noindex" && topLevel && key != "DataStore") unexpected.push_back(key);

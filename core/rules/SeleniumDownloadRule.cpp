@@ -25,7 +25,7 @@ constexpr std::string_view lockName = "sm.lock";
 
 std::string ruleFolder(const Check& check) { return check.env.home + "/.cache/selenium"; }
 
-std::string parentOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+std::string folderAbove(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 std::vector<std::string_view> pieces(std::string_view text, bool keepEmpty) {
     std::vector<std::string_view> result;
@@ -139,14 +139,14 @@ void checkSeleniumLock(Check& check) {
             return;
         }
         if (!root || folder == *root || !folder.starts_with(*root + "/")) return;
-        folder = parentOf(folder);
+        folder = folderAbove(folder);
     }
 }
 
 void checkSeleniumNewest(const std::string& version, const std::string& label, Check& check) {
     std::vector<MeasuredEntry> entries;
     try {
-        entries = listDirectory(parentOf(check.unit.path));
+        entries = listDirectory(folderAbove(check.unit.path));
     } catch (const std::exception&) {
         check.addBlocker(messages::seleniumFolderUnlistable(label));
         return;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/base/CanonicalOrder.h"
+#include "core/base/NameText.h"
 #include "core/catalog/L.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
@@ -33,8 +34,6 @@ std::vector<std::string> entryPaths(const std::string& path, UnreadableFolders& 
     return paths;
 }
 
-std::string lastComponent(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 std::vector<std::string> candidates(CleanupRuleKind kind, const std::string& root, UnreadableFolders& unreadable) {
     std::vector<std::string> found;
     const auto append = [&found](std::vector<std::string> more) {
@@ -47,7 +46,7 @@ std::vector<std::string> candidates(CleanupRuleKind kind, const std::string& roo
             break;
         case CleanupRuleKind::maestroDriverCache:
             for (const auto& build : subfolders(root, unreadable)) {
-                if (!isMaestroDriverBuildName(lastComponent(build))) continue;
+                if (!isMaestroDriverBuildName(lastPathComponent(build))) continue;
                 for (const auto& derived : subfolders(build, unreadable)) append(entryPaths(derived, unreadable));
             }
             break;
@@ -56,7 +55,7 @@ std::vector<std::string> candidates(CleanupRuleKind kind, const std::string& roo
             break;
         case CleanupRuleKind::seleniumDownload:
             for (const auto& driver : subfolders(root, unreadable)) {
-                if (lastComponent(driver) == "manager") {
+                if (lastPathComponent(driver) == "manager") {
                     append(subfolders(driver, unreadable));
                     continue;
                 }

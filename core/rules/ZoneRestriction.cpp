@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/base/NameText.h"
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
 #include "core/model/AllCases.h"
@@ -22,11 +23,6 @@ LocalizedMessage inside(CleanupRuleKind kind) {
 }
 
 // The path without its last component; "/" stays "/".
-std::string parentOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
 template <class Place>
 const Place* find(const std::vector<Place>& places, const DeviceInode& key) {
     for (const auto& place : places) {
@@ -63,7 +59,7 @@ RuleZones::RuleZones(std::string_view home) : home_(foldedPath(home)) {
         roots_.push_back({*key, kind});
         std::string ancestor = root;
         do {
-            ancestor = parentOf(ancestor);
+            ancestor = parentFolderPath(ancestor);
             if (const auto above = deviceInode(ancestor, true)) ancestors_.push_back({*above, kind});
         } while (ancestor != "/");
     }
@@ -98,7 +94,7 @@ std::optional<LocalizedMessage> RuleZones::identityRestriction(const std::string
     if (path == "/") return std::nullopt;
     std::string ancestor = path;
     do {
-        ancestor = parentOf(ancestor);
+        ancestor = parentFolderPath(ancestor);
         const auto key = deviceInode(ancestor, true);
         if (!key) continue;
         if (const Place* match = find(roots_, *key)) return inside(match->kind);

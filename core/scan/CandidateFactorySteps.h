@@ -19,6 +19,9 @@ namespace qm::CandidateFactory::Steps {
 
 // The source identifier of the Plugin Cleaner, which is no registered provider.
 inline const ProviderID pluginCleaner{"pluginCleaner"};
+// The source identifier of the hidden-folder cleanup, the only source whose cleanup-rule units
+// may be removed.
+inline const ProviderID hiddenHomeCleanup{"hiddenHomeCleanup"};
 
 // The content role a walk of the item takes: a recognised plug-in bundle is walked as one, a
 // cleanup-rule unit by its rule ("HS2" as build output, the others as dependency trees); a role of

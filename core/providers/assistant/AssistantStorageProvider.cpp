@@ -8,6 +8,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
 #include "core/scan/CandidateFactory.h"
+#include "core/scan/CoverageEvents.h"
 #include "core/scan/ProviderRegistry.h"
 
 namespace qm {
@@ -15,11 +16,6 @@ namespace qm {
 namespace {
 
 namespace hidden = L::core::hidden;
-
-void emitNotScanned(const CandidateProvider::Emit& emit, const std::string& path, LocalizedMessage reason) {
-    emit(ScanEvent{ScanEvent::Coverage{LocationCoverage{
-        path, AssistantStorageProvider::providerID, {LocationStatus::NotScanned{std::move(reason)}}, 0}}});
-}
 
 void emitRow(const CandidateProvider::Emit& emit, Candidate row) {
     emit(ScanEvent{ScanEvent::Candidate{std::move(row)}});
@@ -41,16 +37,16 @@ void AssistantStorageProvider::scanAssistant(const ScanContext& context, const E
     const auto identity = lstatIdentityIfPresent(path);
     if (!identity) return;
     if (identity->fileType == FileType::symlink) {
-        emitNotScanned(emit, path, hidden::coverageSymlink());
+        emitNotScanned(emit, providerID, path, hidden::coverageSymlink());
         return;
     }
     if (identity->fileType != FileType::directory) return;
     if (!context.isGranted(path)) {
-        emitNotScanned(emit, path, hidden::coverageOutsideGrant());
+        emitNotScanned(emit, providerID, path, hidden::coverageOutsideGrant());
         return;
     }
     if (context.isExcludedFromScan(path)) {
-        emitNotScanned(emit, path, hidden::coverageExcluded());
+        emitNotScanned(emit, providerID, path, hidden::coverageExcluded());
         return;
     }
     context.control->checkpoint();

@@ -6,6 +6,7 @@
 #include "core/fs/FolderChain.h"
 #include "core/fs/ListDirectory.h"
 #include "core/fs/SmallFile.h"
+#include "core/scan/CoverageEvents.h"
 #include "core/scan/ProviderRegistry.h"
 
 namespace qm {
@@ -13,12 +14,7 @@ namespace qm {
 namespace {
 
 namespace backup = L::core::deviceBackup;
-const std::string group = "iPhone & iPad backups";
-
-void emitCoverage(const CandidateProvider::Emit& emit, const std::string& root, LocationStatus status) {
-    emit(ScanEvent{
-        ScanEvent::Coverage{LocationCoverage{root, DeviceBackupProvider::providerID, std::move(status), 0}}});
-}
+const std::string backupGroup = "iPhone & iPad backups";
 
 }  // namespace
 
@@ -33,13 +29,14 @@ void DeviceBackupProvider::scan(const ScanContext& context, const Emit& emit) co
         entries = listDirectory(root);
     } catch (const FileSystemError& error) {
         if (std::holds_alternative<FileSystemError::NotFound>(error.value())) {
-            emitCoverage(emit, root, {LocationStatus::NotPresent{}});
+            emitCoverage(emit, providerID, root, {LocationStatus::NotPresent{}});
         } else if (error.isAccessDenied()) {
-            emitCoverage(emit, root, {LocationStatus::AccessRequired{Permission::fullDiskAccess}});
+            emitCoverage(emit, providerID, root, {LocationStatus::AccessRequired{Permission::fullDiskAccess}});
             emit(ScanEvent{ScanEvent::Candidate{noAccessRow(root, context)}});
         } else {
             // Said rather than left silent, so an unreadable folder never reads as "no backups".
-            emitCoverage(emit, root, {LocationStatus::NotScanned{backup::coverageUnreadable(error.message())}});
+            emitCoverage(emit, providerID, root,
+                         {LocationStatus::NotScanned{backup::coverageUnreadable(error.message())}});
         }
         return;
     }
@@ -50,7 +47,8 @@ void DeviceBackupProvider::scan(const ScanContext& context, const Emit& emit) co
             emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
         }
     }
-    emitCoverage(emit, root, {LocationStatus::Scanned{static_cast<std::int64_t>(entries.size()), ByteCount{0}}});
+    emitCoverage(emit, providerID, root,
+                 {LocationStatus::Scanned{static_cast<std::int64_t>(entries.size()), ByteCount{0}}});
 }
 
 std::optional<PropertyListDictionary> DeviceBackupProvider::readPropertyList(int folderFD, const std::string& name) {
@@ -99,7 +97,7 @@ CandidateFactory::PathDescription DeviceBackupProvider::backupDescription(const 
 
     CandidateFactory::PathDescription description;
     description.provider = providerID;
-    description.group = group;
+    description.group = backupGroup;
     description.path = path;
     description.name = backup::backupName(deviceName);
     description.owner = backup::ownerFinder();
@@ -118,7 +116,7 @@ CandidateFactory::PathDescription DeviceBackupProvider::backupDescription(const 
 Candidate DeviceBackupProvider::noAccessRow(const std::string& root, const ScanContext& context) {
     CandidateFields fields;
     fields.providerID = providerID;
-    fields.group = group;
+    fields.group = backupGroup;
     fields.kind = {CandidateKind::Path{root}};
     fields.name = backup::sourceTitle();
     fields.location = root;

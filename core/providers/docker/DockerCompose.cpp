@@ -12,7 +12,7 @@ namespace qm::DockerCompose {
 namespace {
 
 // The last component of a folder path; one trailing "/" does not count.
-std::string lastComponent(std::string_view path) {
+std::string projectFolderName(std::string_view path) {
     if (path.ends_with('/')) path.remove_suffix(1);
     return std::string(lastPathComponent(path));
 }
@@ -35,7 +35,7 @@ std::optional<DockerComposeEvidence> evidence(const std::map<std::string, std::s
     }
     if (const auto* value = label(labels, projectLabel + ".working_dir")) {
         lines.push_back(DockerEvidence::line(L::core::docker::evidenceComposeWorkingDir(*value), Confidence::high));
-        if (!project) project = lastComponent(*value);
+        if (!project) project = projectFolderName(*value);
     }
     if (const auto* value = label(labels, projectLabel + ".config_files")) {
         lines.push_back(DockerEvidence::line(L::core::docker::evidenceComposeFile(*value), Confidence::high));

@@ -3,6 +3,7 @@
 #include "core/catalog/L.h"
 #include "core/providers/docker/DockerCandidateBuilder.h"
 #include "core/providers/docker/DockerOutput.h"
+#include "core/scan/CoverageEvents.h"
 #include "core/scan/ProviderRegistry.h"
 #include "core/scan/ScanContext.h"
 
@@ -11,9 +12,8 @@ namespace {
 
 const ProviderID dockerSource{"docker"};
 
-void emitCoverage(const CandidateProvider::Emit& emit, LocationStatus status) {
-    emit(ScanEvent{ScanEvent::Coverage{
-        LocationCoverage{L::core::docker::coverageLocation().english, dockerSource, std::move(status), 0}}});
+void emitDockerCoverage(const CandidateProvider::Emit& emit, LocationStatus status) {
+    emitCoverage(emit, dockerSource, L::core::docker::coverageLocation().english, std::move(status));
 }
 
 }  // namespace
@@ -28,24 +28,24 @@ ProviderDescriptor DockerProvider::descriptor() const { return ProviderRegistry:
 void DockerProvider::scan(const ScanContext& context, const Emit& emit) const {
     const auto docker = locate_();
     if (!docker) {
-        emitCoverage(emit, {LocationStatus::NotPresent{}});
+        emitDockerCoverage(emit, {LocationStatus::NotPresent{}});
         return;
     }
     const auto info = toolsOf(context)->run(*docker, {"info", "--format", "{{json .}}"}, 20);
     if (!info.succeeded() || !DockerOutput::daemonAnswers(info.stdoutText(), maxOutputBytes_)) {
-        emitCoverage(emit, {LocationStatus::NotScanned{L::core::docker::coverageNotRunning()}});
+        emitDockerCoverage(emit, {LocationStatus::NotScanned{L::core::docker::coverageNotRunning()}});
         return;
     }
     const auto load = loadInventory(*docker, context);
     emitCandidates(load.inventory, context, emit);
     if (load.incompleteReason) {
-        emitCoverage(emit, {LocationStatus::NotScanned{*load.incompleteReason}});
+        emitDockerCoverage(emit, {LocationStatus::NotScanned{*load.incompleteReason}});
         return;
     }
     const auto& inventory = load.inventory;
     const auto items =
         inventory.containers.size() + inventory.images.size() + inventory.volumes.size() + inventory.buildCache.size();
-    emitCoverage(emit, {LocationStatus::Scanned{static_cast<std::int64_t>(items), ByteCount::zero}});
+    emitDockerCoverage(emit, {LocationStatus::Scanned{static_cast<std::int64_t>(items), ByteCount::zero}});
 }
 
 void DockerProvider::emitCandidates(const DockerInventory& inventory, const ScanContext& context, const Emit& emit) {

@@ -2,6 +2,7 @@
 
 #include "core/catalog/L.h"
 #include "core/scan/CandidateFactory.h"
+#include "core/scan/CoverageEvents.h"
 #include "core/scan/ProviderRegistry.h"
 
 namespace qm {
@@ -9,11 +10,6 @@ namespace qm {
 namespace {
 
 namespace archive = L::core::archiveDuplicate;
-
-void emitCoverage(const CandidateProvider::Emit& emit, const std::string& path, LocationStatus status) {
-    emit(ScanEvent{
-        ScanEvent::Coverage{LocationCoverage{path, ArchiveDuplicateProvider::providerID, std::move(status), 0}}});
-}
 
 }  // namespace
 
@@ -24,12 +20,12 @@ ProviderDescriptor ArchiveDuplicateProvider::descriptor() const {
 void ArchiveDuplicateProvider::scan(const ScanContext& context, const Emit& emit) const {
     const ScanScope& scope = context.scope;
     if (!scope.verifyDuplicates) {
-        emitCoverage(emit, archive::coverageICloudDrive().english,
+        emitCoverage(emit, providerID, archive::coverageICloudDrive().english,
                      {LocationStatus::NotScanned{archive::coverageVerificationOff()}});
     }
     const std::vector<std::string> folders = findArchiveFolders(context, emit);
     if (folders.empty()) {
-        emitCoverage(emit, archive::coverageArchiveLocation().english, {LocationStatus::NotPresent{}});
+        emitCoverage(emit, providerID, archive::coverageArchiveLocation().english, {LocationStatus::NotPresent{}});
         return;
     }
     const bool verifies = scope.verifyDuplicates && !scope.archiveDestinationRoots.empty();

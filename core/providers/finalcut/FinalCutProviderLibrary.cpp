@@ -44,7 +44,7 @@ bool isEvent(const MeasuredEntry& entry) {
     return entry.identity.fileType == FileType::directory && name != "__Temp" && !name.ends_with(".localized");
 }
 
-Evidence evidence(LocalizedMessage title, EvidenceSource source, std::optional<RuleID> rule,
+Evidence libraryEvidence(LocalizedMessage title, EvidenceSource source, std::optional<RuleID> rule,
                   std::optional<LocalizedMessage> detail = std::nullopt) {
     return Evidence{std::move(title), std::move(detail), std::move(source), Confidence::high, std::move(rule)};
 }
@@ -85,7 +85,7 @@ void FinalCutProvider::scanLibrary(const std::string& libraryPath, const Process
         description.consequence = finalCut::libraryDatabaseConsequence();
         description.recreatability = {Recreatability::Unknown{}};
         description.evidence = {
-            evidence(finalCut::libraryDatabaseEvidence(), {EvidenceSource::ProtectionProfile{}}, RuleID("I4"))};
+            libraryEvidence(finalCut::libraryDatabaseEvidence(), {EvidenceSource::ProtectionProfile{}}, RuleID("I4"))};
         offer(description, context, emit);
     }
 
@@ -100,7 +100,7 @@ void FinalCutProvider::scanLibrary(const std::string& libraryPath, const Process
             description.consequence = finalCut::originalsConsequence();
             description.recreatability = {Recreatability::Unknown{}};
             description.evidence = {
-                evidence(finalCut::originalsEvidence(), {EvidenceSource::ProtectionProfile{}}, RuleID("I3"))};
+                libraryEvidence(finalCut::originalsEvidence(), {EvidenceSource::ProtectionProfile{}}, RuleID("I3"))};
             description.measureOptions = MeasureOptions(2, 512, std::nullopt, std::nullopt, 30, false);
             offer(description, context, emit);
         }
@@ -117,10 +117,10 @@ void FinalCutProvider::scanLibrary(const std::string& libraryPath, const Process
             description.consequence = finalCut::generatedConsequence();
             description.recreatability = {Recreatability::Rebuild{finalCut::generatedRecreatability()}};
             description.evidence = {
-                evidence(finalCut::generatedEvidence(), {EvidenceSource::Rule{}}, RuleID(generated.rule)),
-                evidence(finalCut::generatedEvidenceVendorPath(), {EvidenceSource::Rule{}}, std::nullopt)};
+                libraryEvidence(finalCut::generatedEvidence(), {EvidenceSource::Rule{}}, RuleID(generated.rule)),
+                libraryEvidence(finalCut::generatedEvidenceVendorPath(), {EvidenceSource::Rule{}}, std::nullopt)};
             if (check.isVerified()) {
-                description.evidence.push_back(evidence(check.message(), {EvidenceSource::Filesystem{}}, std::nullopt,
+                description.evidence.push_back(libraryEvidence(check.message(), {EvidenceSource::Filesystem{}}, std::nullopt,
                                                         LocalizedMessage::verbatim(originals)));
             } else {
                 description.restrictions = {{Restriction::OriginalsMissing{check.message()}}};

@@ -34,7 +34,7 @@ std::vector<MeasuredEntry> listedOrNothing(const std::string& folder) {
 
 // The folders of a library whose contents may be removed: each folder's render files and
 // transcoded media.
-std::vector<std::string> generatedFolders(const std::string& libraryPath) {
+std::vector<std::string> removableMediaFolders(const std::string& libraryPath) {
     std::vector<std::string> folders;
     for (const MeasuredEntry& entry : listedOrNothing(libraryPath)) {
         if (entry.identity.fileType != FileType::directory) continue;
@@ -121,7 +121,7 @@ FinalCutProvider::OriginalsCheck FinalCutProvider::checkClipOriginals(const std:
                                                                       const std::string& originalsFolder,
                                                                       const std::string& libraryPath,
                                                                       const std::vector<std::string>& alsoRemoved) {
-    std::vector<std::string> removable = generatedFolders(libraryPath);
+    std::vector<std::string> removable = removableMediaFolders(libraryPath);
     removable.push_back(generatedFolder);
     removable = resolvedPaths(joinedLists(std::move(removable), alsoRemoved));
     std::vector<MeasuredEntry> originals;
@@ -155,7 +155,8 @@ FinalCutProvider::OriginalsCheck FinalCutProvider::checkClipOriginals(const std:
 FinalCutProvider::OriginalsCheck FinalCutProvider::checkLibraryOriginals(const std::string& libraryPath,
                                                                          const std::string& eventOriginalsFolder,
                                                                          const std::vector<std::string>& alsoRemoved) {
-    const std::vector<std::string> removable = resolvedPaths(joinedLists(generatedFolders(libraryPath), alsoRemoved));
+    const std::vector<std::string> removable =
+        resolvedPaths(joinedLists(removableMediaFolders(libraryPath), alsoRemoved));
     OriginalsCheck check{.verified = 0, .total = 0, .problems = {}, .kind = OriginalsCheck::Kind::original};
     std::vector<MeasuredEntry> own;
     collectFiles(eventOriginalsFolder, 0, own);

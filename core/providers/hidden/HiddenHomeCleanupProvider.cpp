@@ -9,6 +9,7 @@
 #include "core/model/CleanupRuleKind.h"
 #include "core/rules/UnitDiscovery.h"
 #include "core/scan/CandidateFactory.h"
+#include "core/scan/CoverageEvents.h"
 #include "core/scan/ProviderRegistry.h"
 
 namespace qm {
@@ -19,16 +20,6 @@ namespace hidden = L::core::hidden;
 
 constexpr std::array ruleKinds{CleanupRuleKind::nodeDownload, CleanupRuleKind::maestroDriverCache,
                                CleanupRuleKind::firebaseEmulatorDownload, CleanupRuleKind::seleniumDownload};
-
-void emitCoverage(const CandidateProvider::Emit& emit, const std::string& root, LocationStatus status,
-                  double duration = 0) {
-    emit(ScanEvent{ScanEvent::Coverage{
-        LocationCoverage{root, HiddenHomeCleanupProvider::providerID, std::move(status), duration}}});
-}
-
-void emitNotScanned(const CandidateProvider::Emit& emit, const std::string& root, LocalizedMessage reason) {
-    emitCoverage(emit, root, {LocationStatus::NotScanned{std::move(reason)}});
-}
 
 Priority priority(CleanupRuleKind kind) {
     const bool reviewFirst = kind == CleanupRuleKind::nodeDownload || kind == CleanupRuleKind::maestroDriverCache;
@@ -89,22 +80,22 @@ bool HiddenHomeCleanupProvider::isScannable(const std::string& root, const ScanC
             return false;
         }
         emitNotScanned(
-            emit, root,
+            emit, providerID, root,
             context.isGranted(root) ? CleanupRules::unreadableMessage(error) : hidden::coverageOutsideGrant());
         return false;
     }
     // A link is reported as one before the grant is asked, wherever it lies.
     if (identity.fileType == FileType::symlink) {
-        emitNotScanned(emit, root, hidden::coverageSymlink());
+        emitNotScanned(emit, providerID, root, hidden::coverageSymlink());
         return false;
     }
     if (identity.fileType != FileType::directory) return false;
     if (!context.isGranted(root)) {
-        emitNotScanned(emit, root, hidden::coverageOutsideGrant());
+        emitNotScanned(emit, providerID, root, hidden::coverageOutsideGrant());
         return false;
     }
     if (context.isExcludedFromScan(root)) {
-        emitNotScanned(emit, root, hidden::coverageExcluded());
+        emitNotScanned(emit, providerID, root, hidden::coverageExcluded());
         return false;
     }
     return true;
@@ -136,7 +127,7 @@ void HiddenHomeCleanupProvider::scanRoot(CleanupRuleKind kind, const ScanContext
     } else if (!discovery.unreadable.empty()) {
         status = {LocationStatus::Partial{items, bytes, static_cast<std::int64_t>(discovery.unreadable.size())}};
     }
-    emitCoverage(emit, root, std::move(status), duration);
+    emitCoverage(emit, providerID, root, std::move(status), duration);
 }
 
 }  // namespace qm

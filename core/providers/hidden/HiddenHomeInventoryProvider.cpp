@@ -11,6 +11,7 @@
 #include "core/fs/PathPolicy.h"
 #include "core/providers/assistant/AssistantStorageProvider.h"
 #include "core/scan/CandidateFactory.h"
+#include "core/scan/CoverageEvents.h"
 #include "core/scan/ProviderRegistry.h"
 
 namespace qm {
@@ -18,15 +19,6 @@ namespace qm {
 namespace {
 
 namespace hidden = L::core::hidden;
-
-void emitCoverage(const CandidateProvider::Emit& emit, const std::string& path, LocationStatus status) {
-    emit(ScanEvent{
-        ScanEvent::Coverage{LocationCoverage{path, HiddenHomeInventoryProvider::providerID, std::move(status), 0}}});
-}
-
-void emitNotScanned(const CandidateProvider::Emit& emit, const std::string& path, LocalizedMessage reason) {
-    emitCoverage(emit, path, {LocationStatus::NotScanned{std::move(reason)}});
-}
 
 // The assistant-storage source reports the folders of the AI assistants.
 bool isAssistantFolder(std::string_view name) {
@@ -44,7 +36,7 @@ void HiddenHomeInventoryProvider::scan(const ScanContext& context, const Emit& e
     if (!context.scope.includeAdvancedReview) return;
     const std::string& home = context.user.homeDirectory;
     if (!context.isGranted(home)) {
-        emitNotScanned(emit, home, hidden::coverageOutsideGrant());
+        emitNotScanned(emit, providerID, home, hidden::coverageOutsideGrant());
         return;
     }
     std::vector<MeasuredEntry> entries;
@@ -52,29 +44,29 @@ void HiddenHomeInventoryProvider::scan(const ScanContext& context, const Emit& e
         entries = listDirectory(home);
     } catch (const FileSystemError& error) {
         if (!error.isAccessDenied()) throw;
-        emitCoverage(emit, home, {LocationStatus::AccessRequired{Permission::fullDiskAccess}});
+        emitCoverage(emit, providerID, home, {LocationStatus::AccessRequired{Permission::fullDiskAccess}});
         return;
     }
     for (const MeasuredEntry& entry : entries) {
         const std::string name(lastPathComponent(entry.path));
         if (!name.starts_with('.') || name == "." || name == "..") continue;
         if (name == ".Trash") {
-            emitNotScanned(emit, entry.path, hidden::coverageTrashNotLooked());
+            emitNotScanned(emit, providerID, entry.path, hidden::coverageTrashNotLooked());
             continue;
         }
         if (isAssistantFolder(name)) continue;
         switch (entry.identity.fileType) {
             case FileType::directory:
                 if (PathPolicy::protectedNames.contains(name)) {
-                    emitNotScanned(emit, entry.path, hidden::coverageSystemData());
+                    emitNotScanned(emit, providerID, entry.path, hidden::coverageSystemData());
                 } else if (context.isExcludedFromScan(entry.path)) {
-                    emitNotScanned(emit, entry.path, hidden::coverageExcluded());
+                    emitNotScanned(emit, providerID, entry.path, hidden::coverageExcluded());
                 } else {
                     measureFolder(context, name, entry, emit);
                 }
                 break;
             case FileType::symlink:
-                emitNotScanned(emit, entry.path, hidden::coverageSymlink());
+                emitNotScanned(emit, providerID, entry.path, hidden::coverageSymlink());
                 break;
             case FileType::regular:
             case FileType::other:

@@ -11,7 +11,7 @@ namespace {
 
 namespace hidden = L::core::hidden;
 
-const std::string group = "Hidden home folders";
+const std::string inventoryGroup = "Hidden home folders";
 
 Evidence evidenceItem(LocalizedMessage title, EvidenceSource source, std::optional<RuleID> rule = std::nullopt,
                       std::optional<LocalizedMessage> detail = std::nullopt) {
@@ -78,7 +78,7 @@ Candidate HiddenHomeInventoryProvider::makeCandidate(const ScanContext& context,
 
     CandidateFields fields;
     fields.providerID = providerID;
-    fields.group = group;
+    fields.group = inventoryGroup;
     fields.kind = {CandidateKind::Information{"hidden:" + entry.path}};
     fields.name = LocalizedMessage::verbatim(name);
     fields.location = entry.path;

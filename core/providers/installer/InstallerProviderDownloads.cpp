@@ -24,11 +24,11 @@ namespace {
 
 namespace installer = L::core::installer;
 
-const RuleID rule("B1");
+const RuleID downloadRule("B1");
 
-Evidence evidence(LocalizedMessage title, EvidenceSource source, Confidence confidence,
+Evidence downloadEvidence(LocalizedMessage title, EvidenceSource source, Confidence confidence,
                   std::optional<LocalizedMessage> detail = std::nullopt) {
-    return Evidence{std::move(title), std::move(detail), std::move(source), confidence, rule};
+    return Evidence{std::move(title), std::move(detail), std::move(source), confidence, downloadRule};
 }
 
 EvidenceSource pkgutilSource() { return {EvidenceSource::Tool{"pkgutil"}}; }
@@ -36,13 +36,13 @@ EvidenceSource pkgutilSource() { return {EvidenceSource::Tool{"pkgutil"}}; }
 CandidateFactory::PathDescription packageNotListed(const std::string& path, LocalizedMessage problem) {
     return InstallerProvider::keptRecord(
         path, ItemClass::notInspected, installer::packageNotListedSummary(std::move(problem)),
-        evidence(installer::packageNotListedEvidence(), pkgutilSource(), Confidence::high));
+        downloadEvidence(installer::packageNotListedEvidence(), pkgutilSource(), Confidence::high));
 }
 
 CandidateFactory::PathDescription unidentified(const std::string& path, LocalizedMessage summary,
                                                LocalizedMessage title) {
     return InstallerProvider::keptRecord(path, ItemClass::notInspected, std::move(summary),
-                                         evidence(std::move(title), {EvidenceSource::Rule{}}, Confidence::high));
+                                         downloadEvidence(std::move(title), {EvidenceSource::Rule{}}, Confidence::high));
 }
 
 // The tar reader of this system: no tool, no final link followed, stopped when the scan is.
@@ -99,7 +99,7 @@ void InstallerProvider::classify(const MeasuredEntry& download, const ScanContex
     const std::string fileName(lastPathComponent(path));
     if (MusicProductionProfile::archiveLooksMusicRelated(fileName)) {
         offer(keptRecord(path, ItemClass::protected_, installer::musicNamedSummary(),
-                         evidence(installer::musicNamedEvidence(), {EvidenceSource::ProtectionProfile{}},
+                         downloadEvidence(installer::musicNamedEvidence(), {EvidenceSource::ProtectionProfile{}},
                                   Confidence::medium)),
               context, emit);
         return;
@@ -120,7 +120,7 @@ void InstallerProvider::classify(const MeasuredEntry& download, const ScanContex
         case ArchiveInspector::Format::xip:
             if (lowercased(fileName).starts_with("xcode")) {
                 emitInstallerCandidate(download, fileName, std::nullopt,
-                                       evidence(installer::xipXcodeEvidence(), {EvidenceSource::Rule{}},
+                                       downloadEvidence(installer::xipXcodeEvidence(), {EvidenceSource::Rule{}},
                                                 Confidence::medium),
                                        {}, context, emit);
             } else {
@@ -161,13 +161,13 @@ void InstallerProvider::classifyPackage(const MeasuredEntry& download, const std
                          installer::packageProtectedSummary(
                              static_cast<std::int64_t>(matches.protectedMatches.size()),
                              std::string(lastPathComponent(first.path)), first.reason),
-                         evidence(installer::packageProtectedEvidence(), pkgutilSource(), Confidence::high,
+                         downloadEvidence(installer::packageProtectedEvidence(), pkgutilSource(), Confidence::high,
                                   LocalizedMessage::verbatim(first.path))),
               context, emit);
         return;
     }
     emitInstallerCandidate(download, fileName, std::nullopt,
-                           evidence(installer::packageListedEvidence(static_cast<std::int64_t>(payload.entries.size())),
+                           downloadEvidence(installer::packageListedEvidence(static_cast<std::int64_t>(payload.entries.size())),
                                     pkgutilSource(), Confidence::high),
                            {}, context, emit);
 }
@@ -192,7 +192,7 @@ void InstallerProvider::classifyDiskImage(const MeasuredEntry& download, const s
         return;
     }
     emitInstallerCandidate(download, fileName, std::nullopt,
-                           evidence(std::move(*title), {EvidenceSource::Rule{}}, Confidence::medium),
+                           downloadEvidence(std::move(*title), {EvidenceSource::Rule{}}, Confidence::medium),
                            {installer::diskImageUncertainty()}, context, emit);
 }
 

@@ -14,10 +14,10 @@ namespace {
 
 namespace installer = L::core::installer;
 
-const std::string group = "App updaters";
+const std::string updaterGroup = "App updaters";
 
 // One known vendor updater cache.
-struct Known {
+struct KnownUpdater {
     std::string path;  // with "~"; the factory expands it
     LocalizedMessage name;
     std::string owner;
@@ -30,7 +30,7 @@ struct Known {
     Recreatability recreate;
 };
 
-std::vector<Known> knownCaches() {
+std::vector<KnownUpdater> knownCaches() {
     const auto redownload = [](LocalizedMessage message) { return Recreatability{Recreatability::Redownload{message}}; };
     return {
         {"~/Library/Application Support/Google/GoogleUpdater/crx_cache", installer::googleName(), "Google Updater",
@@ -75,7 +75,7 @@ CandidateFactory::PathDescription updaterDescription(std::string path, Localized
                                                      ItemClass itemClass) {
     CandidateFactory::PathDescription description;
     description.provider = InstallerProvider::providerID;
-    description.group = group;
+    description.group = updaterGroup;
     description.path = std::move(path);
     description.name = std::move(name);
     description.owner = LocalizedMessage::verbatim(owner);
@@ -153,7 +153,7 @@ void InstallerProvider::scanSparkleDownloads(const ScanContext& context, const E
 }
 
 void InstallerProvider::scanUpdaterCaches(const ScanContext& context, const Emit& emit) {
-    for (Known& known : knownCaches()) {
+    for (KnownUpdater& known : knownCaches()) {
         const std::string folder = context.expand(known.path);
         if (!context.exists(folder)) continue;
         context.control->checkpoint();

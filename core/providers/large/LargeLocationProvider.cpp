@@ -9,6 +9,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
 #include "core/scan/CandidateFactory.h"
+#include "core/scan/CoverageEvents.h"
 #include "core/scan/ProviderRegistry.h"
 
 namespace qm {
@@ -16,11 +17,6 @@ namespace qm {
 namespace {
 
 namespace large = L::core::largeLocation;
-
-void emitCoverage(const CandidateProvider::Emit& emit, const std::string& path, LocationStatus status) {
-    emit(ScanEvent{
-        ScanEvent::Coverage{LocationCoverage{path, LargeLocationProvider::providerID, std::move(status), 0}}});
-}
 
 template <std::size_t size>
 bool isOneOf(const std::array<std::string_view, size>& names, std::string_view name) {
@@ -63,7 +59,7 @@ void LargeLocationProvider::scanRoot(const std::string& root, const ScanContext&
                                      std::vector<Measured>& measured) {
     if (!lstatIdentityIfPresent(context.expand(root))) return;
     if (!context.isGranted(root)) {
-        emitCoverage(emit, root, {LocationStatus::NotScanned{large::coverageOutsideGrant()}});
+        emitCoverage(emit, providerID, root, {LocationStatus::NotScanned{large::coverageOutsideGrant()}});
         return;
     }
     std::vector<MeasuredEntry> entries;
@@ -73,7 +69,7 @@ void LargeLocationProvider::scanRoot(const std::string& root, const ScanContext&
         if (error.isAccessDenied()) {
             const Permission needed =
                 root.starts_with("/private") ? Permission::administrator : Permission::fullDiskAccess;
-            emitCoverage(emit, root, {LocationStatus::AccessRequired{needed}});
+            emitCoverage(emit, providerID, root, {LocationStatus::AccessRequired{needed}});
         }
         return;
     }
@@ -83,7 +79,8 @@ void LargeLocationProvider::scanRoot(const std::string& root, const ScanContext&
         if (root == "/") {
             const std::string_view name = lastPathComponent(entry.path);
             if (isOneOf(systemNames, name) && !isOneOf(silentSystemNames, name)) {
-                emitCoverage(emit, entry.path, {LocationStatus::NotScanned{large::coverageSystemLocation()}});
+                emitCoverage(emit, providerID, entry.path,
+                             {LocationStatus::NotScanned{large::coverageSystemLocation()}});
             }
             continue;
         }

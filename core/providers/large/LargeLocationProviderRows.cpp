@@ -9,7 +9,7 @@ namespace {
 
 namespace large = L::core::largeLocation;
 
-const std::string group = "Largest locations";
+const std::string largestGroup = "Largest locations";
 
 }  // namespace
 
@@ -43,7 +43,7 @@ Candidate LargeLocationProvider::makeRow(const ScanContext& context, const Measu
 
     CandidateFields fields;
     fields.providerID = providerID;
-    fields.group = group;
+    fields.group = largestGroup;
     fields.kind = {CandidateKind::Information{"large:" + path}};
     fields.name = LocalizedMessage::verbatim(context.display(path));
     fields.location = path;

@@ -120,7 +120,7 @@ bool deviceUsesRuntime(const SimulatorDevice& device, std::string_view runtimeId
     if (platform == "appletvsimulator") systemName = "tvOS";
     if (platform == "xrsimulator") systemName = "xrOS";
 
-    std::vector<std::string> parts = nonEmptyPieces(version, '.');
+    std::vector<std::string> parts = nonEmptyPieceStrings(version, '.');
     if (parts.size() > 2) parts.resize(2);
     const std::string joined = joinedText(parts, "-");
     if (joined.empty()) return false;

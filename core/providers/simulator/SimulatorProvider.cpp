@@ -52,7 +52,7 @@ void SimulatorProvider::scan(const ScanContext& context, const Emit& emit) const
 
 std::string SimulatorProvider::runtimeDisplayName(std::string_view runtimeIdentifier) {
     const std::string spaced = replacingAll(replacingAll(runtimeIdentifier, "com.apple.CoreSimulator.SimRuntime.", ""), "-", " ");
-    std::string name = joinedText(nonEmptyPieces(spaced, ' '), ".");
+    std::string name = joinedText(nonEmptyPieceStrings(spaced, ' '), ".");
     name = replacingAll(name, "iOS.", "iOS ");
     name = replacingAll(name, "watchOS.", "watchOS ");
     name = replacingAll(name, "tvOS.", "tvOS ");

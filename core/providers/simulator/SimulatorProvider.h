@@ -43,6 +43,9 @@ public:
     static std::string runtimeDisplayName(std::string_view runtimeIdentifier);
 
 private:
+    // How long simctl may take to list the devices or the runtimes, in seconds.
+    static constexpr double listTimeout = 60;
+
     // Lists the runtimes and emits one candidate each, counting the devices that depend on them.
     void scanRuntimes(const ScanContext& context, const std::vector<Device>& devices, const Emit& emit) const;
     // Offers Xcode's three cache folders that exist.

@@ -14,7 +14,6 @@ namespace qm {
 namespace {
 
 namespace simulator = L::core::simulator;
-constexpr double listTimeout = 60;
 
 // The folder that holds the device's data: its data path without the last component, or the
 // devices folder and its udid. None when that folder is not inside the devices folder, names a

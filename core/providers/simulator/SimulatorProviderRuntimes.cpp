@@ -11,7 +11,6 @@ namespace qm {
 namespace {
 
 namespace simulator = L::core::simulator;
-constexpr double listTimeout = 60;
 
 Candidate runtimeCandidate(const SimctlParser::RuntimeEntry& entry, std::int64_t dependents,
                            const ScanContext& context) {

@@ -16,11 +16,9 @@ namespace {
 
 namespace trash = L::core::trash;
 
-const ProviderID providerID{TrashProvider::sourceID};
-
 CandidateFactory::PathDescription userTrashItem(const std::string& path) {
     CandidateFactory::PathDescription description;
-    description.provider = providerID;
+    description.provider = TrashProvider::providerID;
     description.group = "Your Trash";
     description.path = path;
     description.name = LocalizedMessage::verbatim(std::string(lastPathComponent(path)));

@@ -19,6 +19,7 @@ namespace qm {
 class TrashProvider final : public CandidateProvider {
 public:
     static constexpr const char* sourceID = "trash";
+    static inline const ProviderID providerID{sourceID};
     static constexpr std::string_view rootTrashFolder = "/private/var/root/.Trash";
     // Finder's folder metadata, skipped in both folders: never an item of its own.
     static constexpr std::string_view folderMetadataName = ".DS_Store";

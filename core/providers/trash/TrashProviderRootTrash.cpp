@@ -19,7 +19,6 @@ namespace {
 
 namespace trash = L::core::trash;
 
-const ProviderID providerID{TrashProvider::sourceID};
 const std::string rootGroup = "Administrator Trash";
 constexpr std::size_t reviewExampleLimit = 3;
 
