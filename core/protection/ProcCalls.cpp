@@ -4,21 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <charconv>
+#include <memory>
 #include <sstream>
 #include <string_view>
 
 #include "core/base/FileDescriptor.h"
 #include "core/fs/DirectoryStream.h"
+#include "core/protection/ExecutableLinks.h"
+#include "core/protection/ProcLink.h"
 
 namespace qm {
 namespace {
 
 // The kernel's flag of a kernel thread in /proc/<pid>/stat.
 constexpr unsigned long kKernelThreadFlag = 0x00200000;
-constexpr std::string_view kDeletedMark = " (deleted)";
 
 std::string processFolder(std::int32_t pid) { return "/proc/" + std::to_string(pid); }
 
@@ -38,25 +39,7 @@ std::optional<T> number(std::string_view text) {
     return value;
 }
 
-ProcAnswer<std::string> readLink(const std::string& path) {
-    // Most links fit a buffer on the stack; a longer one is read again into a growing one.
-    std::array<char, 1024> onStack;
-    std::string grown;
-    char* buffer = onStack.data();
-    std::size_t size = onStack.size();
-    while (true) {
-        const ssize_t length = ::readlink(path.c_str(), buffer, size);
-        if (length < 0) return ProcAnswer<std::string>::failure(errno);
-        if (static_cast<std::size_t>(length) < size) {
-            std::string target(buffer, static_cast<std::size_t>(length));
-            if (target.ends_with(kDeletedMark)) target.resize(target.size() - kDeletedMark.size());
-            return {std::move(target), 0};
-        }
-        grown.resize(size * 2);
-        buffer = grown.data();
-        size = grown.size();
-    }
-}
+ProcAnswer<std::string> readLink(const std::string& path) { return readProcLink(AT_FDCWD, path.c_str()); }
 
 ProcAnswer<std::string> readFile(const std::string& path) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -145,7 +128,7 @@ ProcCalls ProcCalls::system() {
         if (!answer.value) answer.error = processError(answer.error, pid);
         return answer;
     };
-    calls.readableExecutablePath = [](std::int32_t pid) { return readLink(processFolder(pid) + "/exe").value; };
+    calls.readableExecutablePath = [links = std::make_shared<ExecutableLinks>()](std::int32_t pid) { return links->read(pid); };
     // A process without a working directory has ended, or is a zombie that holds nothing.
     calls.workingDirectory = [](std::int32_t pid) {
         auto answer = readLink(processFolder(pid) + "/cwd");

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/protection/ExecutableLinks.h"
 #include "core/protection/StaticProcessInspector.h"
 #include "core/protection/SystemProcessInspector.h"
 #include "support/FixtureTree.h"
@@ -327,6 +328,53 @@ TEST(SystemProcessInspectorOnProc, FindsAProgramRunningFromInsideAFolderAsItsSna
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.front(), findProcess(inspector.snapshot(), fromInside.pid()));
     EXPECT_EQ(inspector.processesExecutableWithin(tree.path("elsewhere").string()), std::vector<RunningProcess>{});
+}
+
+// Links kept open between reads still answer as a fresh read of the table: a program file
+// renamed, a process that ran another program and a process that ended show as they are now,
+// whether every link is kept, one at a time or none.
+TEST(SystemProcessInspectorOnProc, ExecutablePathsThroughKeptLinksAreCurrent) {
+    FixtureTree tree;
+    const auto tools = tree.folder("tools");
+    std::filesystem::copy_file("/bin/sleep", tools / "sleep");
+    const auto renamed = tree.path("renamed");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (const std::size_t mostKept : {std::size_t{0}, std::size_t{1}, std::size_t{64}}) {
+        SCOPED_TRACE(mostKept);
+        ExecutableLinks links(mostKept);
+        EXPECT_EQ(links.read(::getpid()), self);
+        EXPECT_EQ(links.read(0), std::nullopt);
+        {
+            const SleepingProcess sleeper("/", std::nullopt, tools / "sleep");
+            EXPECT_EQ(links.read(sleeper.pid()), (tools / "sleep").string());
+            EXPECT_EQ(links.read(::getpid()), self);
+            std::filesystem::rename(tools, renamed);
+            EXPECT_EQ(links.read(sleeper.pid()), (renamed / "sleep").string());
+            std::filesystem::rename(renamed, tools);
+        }
+
+        // A child of this test that runs the program once told to.
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(gate[1]);
+            char go = 0;
+            if (::read(gate[0], &go, 1) == 1) ::execl((tools / "sleep").c_str(), "sleep", "30", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(gate[0]);
+        EXPECT_EQ(links.read(child), self);
+        ASSERT_EQ(::write(gate[1], "x", 1), 1);
+        ::close(gate[1]);
+        for (int attempt = 0; attempt < 400 && links.read(child) == self; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(links.read(child), (tools / "sleep").string());
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        EXPECT_EQ(links.read(child), std::nullopt);
+    }
 }
 
 TEST(SystemProcessInspectorOnProc, AnotherUsersProcessHasNoPathAndItsFilesCannotBeRead) {
