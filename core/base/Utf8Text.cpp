@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "core/base/UnicodeText.h"
+
 namespace qm {
 
 std::string utf8Repaired(std::span<const std::uint8_t> bytes) {
@@ -13,6 +15,8 @@ std::string utf8Repaired(std::span<const std::uint8_t> bytes) {
 }
 
 std::string utf8Repaired(std::string_view bytes) {
+    // ASCII is valid UTF-8 as it is; most names and paths are, and skip the round trip.
+    if (isASCII(bytes)) return std::string(bytes);
     // ICU replaces each maximal ill-formed subsequence with U+FFFD, as Unicode recommends.
     std::string text;
     icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())))
