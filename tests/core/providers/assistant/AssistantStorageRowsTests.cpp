@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -193,7 +194,7 @@ TEST(AssistantStorageRowsTest, AggregateRowNamesAndTexts) {
     const ScanContext context = testing::makeContext(home);
     const std::string folder = home + "/.codex";
     std::vector<MeasuredEntry> many;
-    for (int index = 0; index < 1234; ++index) many.push_back(entry("f" + std::to_string(index) + ".db", 1));
+    for (int index = 0; index < 1234; ++index) many.push_back(entry(fmt::format("f{}.db", index), 1));
     EXPECT_EQ(Provider::databasesRow(codex(), folder, {entry("a.db", 1)}, context).name.english, "Databases (1 file)");
     const Candidate databases = Provider::databasesRow(codex(), folder, many, context);
     EXPECT_EQ(databases.name.english, "Databases (1234 files)");
