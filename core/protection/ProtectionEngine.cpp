@@ -23,8 +23,13 @@ struct Overloaded : Cases... {
 template <class... Cases>
 Overloaded(Cases...) -> Overloaded<Cases...>;
 
+}  // namespace
+
 // A path rule ready for matching: the comparable target of a path-prefix or exact-path rule, or
-// the compiled pattern of a glob.
+// the compiled pattern of a glob. Named rather than file-local, as ProtectionEngine::Compiled
+// holds it: a unity build includes this file, where a member of a file-local type is refused.
+namespace protectionEngine {
+
 struct PathMatcher {
     enum class Kind { prefix, exact, glob };
     Kind kind = Kind::prefix;
@@ -62,6 +67,12 @@ struct PathMatcher {
 
     bool isPathTarget() const { return kind != Kind::glob; }
 };
+
+}  // namespace protectionEngine
+
+using protectionEngine::PathMatcher;
+
+namespace {
 
 template <class Case>
 bool holds(const ProtectionRule& rule) {
