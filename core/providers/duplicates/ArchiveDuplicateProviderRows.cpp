@@ -10,7 +10,7 @@ namespace {
 
 namespace archive = L::core::archiveDuplicate;
 
-const EvidenceSource filesystem{EvidenceSource::Filesystem{}};
+const EvidenceSource filesystemSource{EvidenceSource::Filesystem{}};
 
 // What the three rows of one archive file share: the file as the folder's listing saw it.
 CandidateFields fileFields(const std::string& folder, const MeasuredEntry& file, const ScanContext& context) {
@@ -35,7 +35,7 @@ CandidateFields fileFields(const std::string& folder, const MeasuredEntry& file,
 Candidate manualReviewRow(CandidateFields fields, LocalizedMessage summary, Restriction restriction) {
     fields.priority = Priority::checkDependencies;
     fields.summary = std::move(summary);
-    fields.evidence = {{archive::manualReviewEvidence(), std::nullopt, filesystem, Confidence::medium, RuleID("K")}};
+    fields.evidence = {{archive::manualReviewEvidence(), std::nullopt, filesystemSource, Confidence::medium, RuleID("K")}};
     fields.consequence = archive::manualReviewConsequence();
     fields.recreatability = {Recreatability::Unknown{}};
     fields.restrictions = {std::move(restriction)};
@@ -51,13 +51,13 @@ Candidate ArchiveDuplicateProvider::verifiedRow(const std::string& folder, const
     fields.priority = Priority::reviewFirst;
     fields.summary = archive::verifiedSummary();
     fields.evidence = {
-        {archive::verifiedEvidenceSameHash(), LocalizedMessage::verbatim(proof.sha256.substr(0, 16) + "…"), filesystem,
+        {archive::verifiedEvidenceSameHash(), LocalizedMessage::verbatim(proof.sha256.substr(0, 16) + "…"), filesystemSource,
          Confidence::high, RuleID("K")},
-        {archive::verifiedEvidenceSurvivor(context.display(proof.survivorPath)), std::nullopt, filesystem,
+        {archive::verifiedEvidenceSurvivor(context.display(proof.survivorPath)), std::nullopt, filesystemSource,
          Confidence::high, std::nullopt}};
     if (!proof.metadataDifferences.empty()) {
         fields.evidence.push_back(
-            {archive::verifiedEvidenceMetadataDifferences(), std::nullopt, filesystem, Confidence::high, std::nullopt});
+            {archive::verifiedEvidenceMetadataDifferences(), std::nullopt, filesystemSource, Confidence::high, std::nullopt});
         fields.restrictions.push_back({Restriction::ManualReview{
             archive::verifiedRestrictionMetadataDiffers(LocalizedMessage::joined(proof.metadataDifferences, "; "))}});
     }
@@ -100,7 +100,7 @@ Candidate ArchiveDuplicateProvider::notComparedRow(const std::string& folder, Si
     fields.size = std::move(size);
     fields.summary = context.scope.archiveDestinationRoots.empty() ? archive::notComparedSummaryChooseDestinations()
                                                                    : archive::notComparedSummaryEnableVerification();
-    fields.evidence = {{archive::notComparedEvidence(), std::nullopt, filesystem, Confidence::high, RuleID("K")}};
+    fields.evidence = {{archive::notComparedEvidence(), std::nullopt, filesystemSource, Confidence::high, RuleID("K")}};
     fields.consequence = archive::notComparedConsequence();
     fields.recreatability = {Recreatability::Unknown{}};
     fields.restrictions = {{Restriction::NotDeletableHere{archive::notComparedRestriction()}}};

@@ -51,7 +51,7 @@ std::vector<KnownUpdater> knownCaches() {
     };
 }
 
-Evidence ruleEvidence(LocalizedMessage title, const char* rule) {
+Evidence updaterEvidence(LocalizedMessage title, const char* rule) {
     return Evidence{std::move(title), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high, RuleID(rule)};
 }
 
@@ -124,7 +124,7 @@ void InstallerProvider::scanSparkleDownloads(const ScanContext& context, const E
 
         CandidateFactory::PathDescription description =
             updaterDescription(downloads, installer::sparkleName(appName), appName, ItemClass::reviewFirst);
-        description.evidence = {ruleEvidence(installer::sparkleEvidenceFolder(appName), "B2")};
+        description.evidence = {updaterEvidence(installer::sparkleEvidenceFolder(appName), "B2")};
         if (installed) {
             description.evidence.push_back(
                 appEvidence(installer::sparkleEvidenceInstalled(installed->versionDescription()), *installed));
@@ -195,7 +195,7 @@ void InstallerProvider::scanUpdaterCaches(const ScanContext& context, const Emit
         if (entry.identity.fileType != FileType::directory || !name.starts_with("update.")) continue;
         CandidateFactory::PathDescription description = updaterDescription(
             entry.path, installer::bitwardenShipItName(std::string(name)), "Bitwarden", ItemClass::reviewFirst);
-        description.evidence = {ruleEvidence(installer::bitwardenShipItEvidence(), "B4")};
+        description.evidence = {updaterEvidence(installer::bitwardenShipItEvidence(), "B4")};
         description.owners = {processOwner(std::nullopt, {"ShipIt", "Bitwarden"}, {},
                                            ScanContext::quitAction("Bitwarden"), context)};
         description.summary = installer::bitwardenShipItSummary();

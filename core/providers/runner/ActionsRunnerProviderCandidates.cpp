@@ -18,7 +18,7 @@ CandidateFactory::PathDescription common(const RunnerFacts& facts, std::string p
     return description;
 }
 
-Evidence ruleEvidence(LocalizedMessage title, Confidence confidence, const char* rule) {
+Evidence runnerEvidence(LocalizedMessage title, Confidence confidence, const char* rule) {
     return {std::move(title), std::nullopt, {EvidenceSource::Rule{}}, confidence, RuleID(rule)};
 }
 
@@ -36,7 +36,7 @@ CandidateFactory::PathDescription ActionsRunnerProvider::externalsDescription(co
         description.summary = runner::externalsActiveSummary();
         description.consequence = runner::externalsActiveConsequence();
         description.recreatability = {Recreatability::Unknown{}};
-        description.evidence.push_back(ruleEvidence(runner::externalsActiveEvidence(), Confidence::high, "E1"));
+        description.evidence.push_back(runnerEvidence(runner::externalsActiveEvidence(), Confidence::high, "E1"));
         description.contentRole = ContentRole::generic;
         return description;
     }
@@ -47,7 +47,7 @@ CandidateFactory::PathDescription ActionsRunnerProvider::externalsDescription(co
     description.consequence = runner::externalsOldConsequence(version);
     description.recreatability = {Recreatability::Redownload{runner::externalsOldRecreate()}};
     description.evidence.push_back(
-        ruleEvidence(runner::externalsOldEvidence(), facts.activeVersion ? Confidence::high : Confidence::low, "E1"));
+        runnerEvidence(runner::externalsOldEvidence(), facts.activeVersion ? Confidence::high : Confidence::low, "E1"));
     if (!facts.activeVersion) {
         description.uncertainty.push_back(runner::externalsOldUncertainty());
         description.restrictions.push_back({Restriction::ManualReview{runner::externalsOldRestriction()}});
@@ -67,7 +67,7 @@ CandidateFactory::PathDescription ActionsRunnerProvider::updateStagingDescriptio
     description.summary = runner::updateStagingSummary();
     description.consequence = runner::updateStagingConsequence();
     description.recreatability = {Recreatability::Redownload{runner::updateStagingRecreate()}};
-    description.evidence.push_back(ruleEvidence(runner::updateStagingEvidence(), Confidence::high, "E2"));
+    description.evidence.push_back(runnerEvidence(runner::updateStagingEvidence(), Confidence::high, "E2"));
     description.methods = removable;
     description.contentRole = ContentRole::generic;
     description.owners = {facts.workerOwner, facts.listenerOwner};
