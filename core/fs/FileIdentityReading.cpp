@@ -26,7 +26,7 @@ FileType typeOf(mode_t mode) {
     }
 }
 
-double seconds(std::int64_t whole, std::int64_t nanoseconds) {
+double secondsSinceEpoch(std::int64_t whole, std::int64_t nanoseconds) {
     return static_cast<double>(whole) + static_cast<double>(nanoseconds) / 1'000'000'000.0;
 }
 
@@ -51,7 +51,7 @@ FileIdentity identityOf(const Fields& fields) {
     identity.fileType = typeOf(fields.mode);
     identity.size = fields.size < 0 ? 0 : static_cast<std::uint64_t>(fields.size);
     identity.allocated = fields.blocks < 0 ? 0 : static_cast<std::uint64_t>(fields.blocks) * 512;
-    identity.modificationTime = seconds(fields.modifiedSeconds, fields.modifiedNanoseconds);
+    identity.modificationTime = secondsSinceEpoch(fields.modifiedSeconds, fields.modifiedNanoseconds);
     identity.linkCount =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(fields.linkCount, std::numeric_limits<std::uint32_t>::max()));
     identity.flags = DatalessTestMark::flagsFor(identity.device, identity.inode);
@@ -79,7 +79,7 @@ FileIdentity identityFromStatx(const struct statx& status) {
                        static_cast<std::int64_t>(status.stx_size), static_cast<std::int64_t>(status.stx_blocks),
                        status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec, status.stx_nlink, status.stx_uid, status.stx_gid});
     if ((status.stx_mask & STATX_BTIME) != 0) {
-        identity.birthTime = seconds(status.stx_btime.tv_sec, status.stx_btime.tv_nsec);
+        identity.birthTime = secondsSinceEpoch(status.stx_btime.tv_sec, status.stx_btime.tv_nsec);
     }
     return identity;
 }

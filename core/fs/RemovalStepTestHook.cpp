@@ -5,16 +5,16 @@
 namespace qm {
 namespace {
 
-thread_local const RemovalStepTestHook* current = nullptr;
+thread_local const RemovalStepTestHook* activeHook = nullptr;
 
 }  // namespace
 
-RemovalStepTestHook::RemovalStepTestHook(Action action) : action_(std::move(action)), previous_(current) { current = this; }
+RemovalStepTestHook::RemovalStepTestHook(Action action) : action_(std::move(action)), previous_(activeHook) { activeHook = this; }
 
-RemovalStepTestHook::~RemovalStepTestHook() { current = previous_; }
+RemovalStepTestHook::~RemovalStepTestHook() { activeHook = previous_; }
 
 void RemovalStepTestHook::reached(Step step, const std::string& relativePath) {
-    if (current != nullptr) current->action_(step, relativePath);
+    if (activeHook != nullptr) activeHook->action_(step, relativePath);
 }
 
 }  // namespace qm
