@@ -5,6 +5,7 @@
 
 #include "core/base/Hashing.h"
 #include "core/base/Sha256.h"
+#include "core/execution/PlanItemWriting.h"
 #include "core/model/SizeMeasurement.h"
 
 namespace qm {
@@ -34,16 +35,11 @@ bool DeletionPlan::needsAdministrator() const {
 }
 
 std::string DeletionPlan::computeDigest(const std::vector<PlanItem>& items) {
-    // A compact array is its elements' texts between "[" and "]", separated by ",".
-    const auto encoder = json::Encoder::planDigest();
     Sha256 hash;
-    hash.update("[", 1);
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        if (index > 0) hash.update(",", 1);
-        const std::string text = encoder.text(items[index]);
-        hash.update(text.data(), text.size());
-    }
-    hash.update("]", 1);
+    json::Writer writer(json::DateForm::iso8601,
+                        [&hash](std::string_view piece) { hash.update(piece.data(), piece.size()); });
+    writer.write(items);
+    writer.finish();
     return Sha256::hex(hash.finish());
 }
 

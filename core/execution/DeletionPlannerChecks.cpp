@@ -62,8 +62,9 @@ std::optional<LocalizedMessage> DeletionPlanner::pathRefusal(const Candidate& ca
                                           : protection.evaluate(path);
     if (decision.isProtected) return nowProtectedReason(firstReasonOf(decision));
     if (PathPolicy::isProtected(path)) return L::planner::reasonSystemLocation();
-    // isProtected refuses every path that does not normalise, so this one does.
-    if (!protection.protectedPathsInside(*PathPolicy::normalized(path)).empty()) {
+    // isProtected refuses every path that does not normalise, and the engine normalises this one
+    // itself.
+    if (!protection.protectedPathsInside(path).empty()) {
         return L::planner::reasonContainsAlwaysKeepOrProtected();
     }
     return std::nullopt;

@@ -1,43 +1,55 @@
 #include "core/execution/PlanItem.h"
 
+#include <array>
+
 #include "core/base/Hashing.h"
+#include "core/execution/PlanItemWriting.h"
 
 namespace qm {
 namespace {
 
-template <class T>
-void put(json::Value& object, const char* key, const T& value, const json::Encoder& encoder) {
-    object[key] = json::encode(value, encoder);
-}
-
-// Optional fields, in or out of line, are left out when absent.
-template <class Optional>
-void putPresent(json::Value& object, const char* key, const Optional& value, const json::Encoder& encoder) {
-    if (value) object[key] = json::encode(*value, encoder);
+// The seventeen written fields, one list for both forms: `always` gets those written whatever
+// their value, `present` those left out when absent (in or out of line).
+template <class Always, class Present>
+void visitWritten(const PlanItem& item, Always always, Present present) {
+    always("id", item.id);
+    always("providerID", item.providerID);
+    always("kind", item.kind);
+    always("name", item.name);
+    always("location", item.location);
+    always("method", item.method);
+    present("identity", item.identity);
+    present("estimatedBytes", item.estimatedBytes);
+    present("duplicate", item.duplicate);
+    always("softRestrictions", item.softRestrictions);
+    always("requiredPermission", item.requiredPermission);
+    present("reviewed", item.reviewed);
+    always("preconditions", item.preconditions);
+    present("owners", item.owners);
+    present("cleanupRule", item.cleanupRule);
+    present("pluginBundle", item.pluginBundle);
+    present("pluginKeepContext", item.pluginKeepContext);
 }
 
 }  // namespace
 
 json::Value qmJsonEncode(const PlanItem& item, const json::Encoder& encoder) {
     json::Value object = json::Value::object();
-    put(object, "id", item.id, encoder);
-    put(object, "providerID", item.providerID, encoder);
-    put(object, "kind", item.kind, encoder);
-    put(object, "name", item.name, encoder);
-    put(object, "location", item.location, encoder);
-    put(object, "method", item.method, encoder);
-    putPresent(object, "identity", item.identity, encoder);
-    putPresent(object, "estimatedBytes", item.estimatedBytes, encoder);
-    putPresent(object, "duplicate", item.duplicate, encoder);
-    put(object, "softRestrictions", item.softRestrictions, encoder);
-    put(object, "requiredPermission", item.requiredPermission, encoder);
-    putPresent(object, "reviewed", item.reviewed, encoder);
-    put(object, "preconditions", item.preconditions, encoder);
-    putPresent(object, "owners", item.owners, encoder);
-    putPresent(object, "cleanupRule", item.cleanupRule, encoder);
-    putPresent(object, "pluginBundle", item.pluginBundle, encoder);
-    putPresent(object, "pluginKeepContext", item.pluginKeepContext, encoder);
+    visitWritten(
+        item, [&](const char* key, const auto& value) { object[key] = json::encode(value, encoder); },
+        [&](const char* key, const auto& value) {
+            if (value) object[key] = json::encode(*value, encoder);
+        });
     return object;
+}
+
+void qmJsonWrite(json::Writer& writer, const PlanItem& item) {
+    std::array<json::Writer::Member, 17> members;
+    std::size_t count = 0;
+    visitWritten(
+        item, [&](const char* key, const auto& value) { members[count++] = json::Writer::member(key, value); },
+        [&](const char* key, const auto& value) { members[count++] = json::Writer::presentMember(key, value); });
+    writer.object(members);
 }
 
 PlanItem qmJsonDecode(std::type_identity<PlanItem>, const json::Value& json, json::Decoder& decoder) {

@@ -9,6 +9,7 @@
 
 #include "core/base/Sha256.h"
 #include "core/execution/DeletionPlan.h"
+#include "core/execution/PlanItemWriting.h"
 #include "core/model/Json.h"
 
 namespace qm {
@@ -114,6 +115,81 @@ TEST(DeletionPlanTest, DigestChangesWithEveryWrittenFieldAndIgnoresLinkedFiles) 
     linked.front().linkedFiles = SizeMeasurement::LinkedFiles{1, {{7, 4096}}};
     EXPECT_EQ(DeletionPlan::computeDigest(linked), baseDigest);
     EXPECT_EQ(DeletionPlan::computeDigest(base), baseDigest);
+}
+
+// An item with every written field set, texts that need escapes and numbers of every kind.
+PlanItem everyFieldItem() {
+    PlanItem item = pathItem("/Users/a/Caches/\"Tön\" \\ \t\x01 日本/🎹");
+    item.name = LocalizedMessage::verbatim("Größe / \n size");
+    item.identity->modificationTime = 1700000000.123456789;
+    item.identity->size = 18446744073709551615ULL;
+    item.identity->device = -16777220;
+    FileIdentity survivor = *item.identity;
+    survivor.modificationTime = 0.1;
+    item.duplicate = DuplicateInfo{"/Users/a/kept/é", survivor, std::string(64, 'f'),
+                                   {LocalizedMessage::verbatim("Dates differ."), LocalizedMessage::verbatim("Mode")},
+                                   reviewTime};
+    item.softRestrictions = {
+        Restriction{Restriction::RunningProcess{"Logic Pro", -1, LocalizedMessage::verbatim("Quit it.")}},
+        Restriction{Restriction::RunningApplication{"com.example.app", "Example"}},
+        Restriction{Restriction::PendingUpdate{LocalizedMessage::verbatim("Update pending")}},
+        Restriction{Restriction::ContainsItemsToReview{3, LocalizedMessage::verbatim("3 items")}},
+    };
+    item.requiredPermission = Permission::administrator;
+    item.reviewed = ReviewedContent{"d/1", 7, reviewTime, ContentRole::pluginBundle,
+                                    {ProtectionCategory::video, ProtectionCategory::musicProduction}};
+    item.preconditions = {ExecutionPrecondition{ExecutionPrecondition::FinalCutClipOriginals{"/g", "/o", "/l"}},
+                          ExecutionPrecondition{ExecutionPrecondition::FinalCutLibraryOriginals{"/l", "/e"}}};
+    ProcessOwner owner;
+    owner.name = "Owner";
+    owner.processNames = {"a", "b"};
+    owner.pathFragments = {"/x/"};
+    owner.nameContains = "c";
+    owner.executableWithin = "/Applications";
+    owner.userID = 501;
+    owner.blocksRemoval = true;
+    owner.action = LocalizedMessage::verbatim("Quit");
+    item.owners = std::vector<ProcessOwner>{owner, ProcessOwner{}};
+    CleanupRuleEvidence rule;
+    rule.root = "/Users/a/.nvm/.cache";
+    rule.rootIdentity = survivor;
+    rule.references = {CleanupReference{"/r", survivor, "digest"}, CleanupReference{"/s", std::nullopt, std::nullopt}};
+    rule.facts = {"fact", ""};
+    rule.assessedAt = reviewTime;
+    rule.fingerprint = std::string(64, 'c');
+    item.cleanupRule = rule;
+    PluginBundleEvidence bundle;
+    bundle.root = "/Library/Audio/Plug-Ins/VST3";
+    bundle.bundle = "Synth.vst3";
+    bundle.info.identifier = "com.example.synth";
+    bundle.info.executable = "Synth";
+    bundle.info.audioComponentCount = 2;
+    bundle.architectures = BinaryArchitectures{BinaryArchitectures::Unknown{LocalizedMessage::verbatim("odd")}};
+    bundle.assessedAt = reviewTime;
+    item.pluginBundle = bundle;
+    item.pluginKeepContext = std::string(64, 'a');
+    item.linkedFiles = SizeMeasurement::LinkedFiles{1, {{7, 4096}}};
+    return item;
+}
+
+// The digest streams the text; the document's own dump is the reference it must match byte for byte.
+TEST(DeletionPlanTest, DigestTakesExactlyTheTextOfTheDocument) {
+    PlanItem docker{CandidateID{"docker:image:sha256:1"}, "docker",
+                    CandidateKind{CandidateKind::DockerImage{"sha256:1"}}, LocalizedMessage::verbatim("image"), "",
+                    DeletionMethod{DeletionMethod::DockerRemoveImage{"sha256:1"}}};
+    const std::vector<std::vector<PlanItem>> plans{
+        {everyFieldItem()}, {pathItem("/Users/a/x"), docker, everyFieldItem()}, {docker}};
+    for (const auto& items : plans) {
+        const std::string text = json::Encoder::planDigest().text(items);
+        std::string written;
+        json::Writer writer(json::DateForm::iso8601, [&written](std::string_view piece) { written += piece; });
+        writer.write(items);
+        writer.finish();
+        EXPECT_EQ(written, text);
+        Sha256 hash;
+        hash.update(text.data(), text.size());
+        EXPECT_EQ(DeletionPlan::computeDigest(items), Sha256::hex(hash.finish()));
+    }
 }
 
 TEST(DeletionPlanTest, DigestRefusesItemsWithoutJSONFormInsteadOfHashingNothing) {

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model/Json.h"
+
+namespace qm::json {
+
+// Never called: it only gives the hook a declaration to find before argument lookup does.
+void qmJsonWrite() = delete;
+
+// Writes a value's compact JSON text straight to a sink, without building the document first:
+// byte for byte what Encoder::text of a compact encoder gives (keys sorted by their bytes, every
+// "/" written as "\/", numbers as nlohmann spells them), and it throws EncodingError wherever
+// that would. A type with a hand-written form streams through its qmJsonWrite(Writer&, value)
+// when it has one; otherwise its document is built and serialised on its own.
+class Writer {
+public:
+    // One key of an object and how to write its value; no value means the key is left out.
+    struct Member {
+        std::string_view key;
+        const void* value = nullptr;
+        void (*write)(Writer&, const void*) = nullptr;
+    };
+
+    // The text goes to `sink` in pieces of some kilobytes, in order; call finish() at the end.
+    Writer(DateForm dates, std::function<void(std::string_view)> sink)
+        : encoder_(dates == DateForm::iso8601 ? Encoder::planDigest() : Encoder::plain()), sink_(std::move(sink)) {
+        buffer_.reserve(bufferSize);
+    }
+
+    // Hands what is still buffered to the sink.
+    void finish() {
+        if (!buffer_.empty()) sink_(buffer_);
+        buffer_.clear();
+    }
+
+    void raw(std::string_view text) {
+        buffer_.append(text);
+        if (buffer_.size() >= bufferSize) finish();
+    }
+    void raw(char character) { raw(std::string_view(&character, 1)); }
+
+    // A string with nlohmann's escapes; text that is not UTF-8 fails exactly as serialising it does.
+    void string(std::string_view text);
+
+    // An object of the members, in the byte order of their keys; absent members are left out.
+    void object(std::span<Member> members);
+
+    template <class T>
+    static Member member(std::string_view key, const T& value) {
+        return {key, &value, [](Writer& writer, const void* written) { writer.write(*static_cast<const T*>(written)); }};
+    }
+    // A member of an optional value (std::optional or alike), left out when absent.
+    template <class Optional>
+    static Member presentMember(std::string_view key, const Optional& value) {
+        if (!value) return {key};
+        return member(key, *value);
+    }
+
+    template <class T>
+    void write(const T& value);
+
+private:
+    static constexpr std::size_t bufferSize = 64 * 1024;
+
+    template <class T>
+    void array(const T& elements) {
+        raw('[');
+        bool first = true;
+        for (const auto& element : elements) {
+            if (!first) raw(',');
+            first = false;
+            write(element);
+        }
+        raw(']');
+    }
+
+    template <class Number>
+    void number(Number value) {
+        std::array<char, 64> digits{};
+        char* end = nullptr;
+        if constexpr (std::is_floating_point_v<Number>) {
+            // The routine nlohmann's own dump uses, so the spelling is the same.
+            end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), static_cast<double>(value));
+        } else {
+            end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+        }
+        raw(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+    }
+
+    template <class Map>
+    void keyedObject(const Map& map) {
+        using Key = typename Map::key_type;
+        std::vector<std::string> keys;
+        std::vector<Member> members;
+        keys.reserve(map.size());
+        members.reserve(map.size());
+        for (const auto& [key, element] : map) {
+            if constexpr (std::is_same_v<Key, std::string>) {
+                members.push_back(member(key, element));
+            } else {
+                keys.push_back(std::to_string(key));
+                members.push_back(member(keys.back(), element));
+            }
+        }
+        object(members);
+    }
+
+    Encoder encoder_;
+    std::function<void(std::string_view)> sink_;
+    std::string buffer_;
+};
+
+template <class T>
+void Writer::write(const T& value) {
+    if constexpr (requires { qmJsonWrite(*this, value); }) {
+        qmJsonWrite(*this, value);
+    } else if constexpr (std::is_same_v<T, LocalizedMessage>) {
+        string(value.english);
+    } else if constexpr (Custom<T>) {
+        raw(encoder_.serialize(qmJsonEncode(value, encoder_)));
+    } else if constexpr (std::is_same_v<T, bool>) {
+        raw(value ? "true" : "false");
+    } else if constexpr (std::is_integral_v<T>) {
+        number(value);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(value)) throw EncodingError("Unable to encode a non-finite floating-point value.");
+        number(value);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        string(value);
+    } else if constexpr (std::is_same_v<T, Timestamp>) {
+        if (encoder_.dates() == DateForm::iso8601) {
+            string(detail::isoText(value));
+        } else {
+            number(detail::secondsSince2001(value));
+        }
+    } else if constexpr (detail::IsVector<T>::value || detail::IsSet<T>::value) {
+        array(value);
+    } else if constexpr (detail::IsMap<T>::value) {
+        using Key = typename T::key_type;
+        if constexpr (std::is_same_v<Key, std::string> || std::is_same_v<Key, std::int64_t>) {
+            keyedObject(value);
+        } else {
+            raw('[');
+            bool first = true;
+            for (const auto& [key, element] : value) {
+                if (!first) raw(',');
+                first = false;
+                write(key);
+                raw(',');
+                write(element);
+            }
+            raw(']');
+        }
+    } else if constexpr (detail::IsVariant<T>::value) {
+        std::visit(
+            [this]<class C>(const C& alternative) {
+                std::array outer{member(caseName<C>(), alternative)};
+                object(outer);
+            },
+            value);
+    } else if constexpr (Record<T>) {
+        std::apply(
+            [&](const auto&... fields) {
+                std::array<Member, sizeof...(fields)> members{[&](const auto& field) {
+                    const auto& stored = value.*field.member;
+                    if constexpr (detail::IsOptional<std::remove_cvref_t<decltype(stored)>>::value) {
+                        return presentMember(field.key, stored);
+                    } else {
+                        return member(field.key, stored);
+                    }
+                }(fields)...};
+                object(members);
+            },
+            qmJsonFields(std::type_identity<T>{}));
+    } else if constexpr (RawEnum<T>) {
+        string(rawValue(value));
+    } else if constexpr (IntegerEnum<T>) {
+        number(static_cast<std::int64_t>(value));
+    } else {
+        static_assert(sizeof(T) == 0, "this type has no JSON form");
+    }
+}
+
+}  // namespace qm::json
