@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,7 +81,7 @@ TEST(SafeRemoverRace, AReviewedFolderSwappedForALinkNeverLeadsOutsideTheItem) {
     const int windows = inEveryWindow([](int window) {
         testing::FixtureTree tree;
         for (int i = 0; i < filesPerFolder; ++i) {
-            const std::string name = "f" + std::to_string(i);
+            const std::string name = fmt::format("f{}", i);
             tree.file("item/keep/" + name, 100);
             tree.file("item/swapped/" + name, 100);
             tree.hardLink("outside/" + name, "item/swapped/" + name);
