@@ -30,27 +30,34 @@ int listOnce(const std::string& archive, int entryCount) {
     return 0;
 }
 
+// The child's part before any listing: writes the archive of `entryCount` entries.
+int makeArchive(const std::string& archive, int entryCount) {
+    qm::testing::ZipBuilder zip;
+    for (int index = 0; index < entryCount; ++index) {
+        zip.add("project/src/module" + std::to_string(index / 100) + "/file" + std::to_string(index) + ".txt",
+                std::to_string(index));
+    }
+    zip.end().zip64 = true;  // the plain end record counts only 65,535 entries
+    zip.writeTo(archive);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace qm;
     if (argc == 4 && std::strcmp(argv[1], "--list") == 0) return listOnce(argv[2], std::stoi(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--make") == 0) return makeArchive(argv[2], std::stoi(argv[3]));
     const auto arguments = bench::BenchmarkArguments::parse(argc, argv);
     return bench::guardedMain([&] {
         const bench::WorkFolder folder(arguments.workParent());
         const std::string& work = folder.path();
         const int entryCount = arguments.small ? 200 : 200000;
         const std::string archive = work + "/entries.zip";
-        {
-            testing::ZipBuilder zip;
-            for (int index = 0; index < entryCount; ++index) {
-                zip.add("project/src/module" + std::to_string(index / 100) + "/file" + std::to_string(index) + ".txt",
-                        std::to_string(index));
-            }
-            zip.end().zip64 = true;  // the plain end record counts only 65,535 entries
-            zip.writeTo(archive);
-        }
         const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+        // Made in a child: a forked child starts with this process's resident memory as its peak,
+        // so this process stays small for the children it measures.
+        bench::run({self, "--make", archive, std::to_string(entryCount)});
         bench::run({self, "--list", archive, std::to_string(entryCount)});  // into the page cache, and checked
 
         bench::ChildUsage ours{1e9, 1e9, 0};
