@@ -128,7 +128,13 @@ ProcCalls ProcCalls::system() {
         if (!answer.value) answer.error = processError(answer.error, pid);
         return answer;
     };
-    calls.readableExecutablePath = [links = std::make_shared<ExecutableLinks>()](std::int32_t pid) { return links->read(pid); };
+    const auto isKernelThread = [](std::int32_t pid) {
+        const auto status = readStatus(pid);
+        return status.value && status.value->isKernelThread;
+    };
+    calls.readableExecutablePaths = [links = std::make_shared<ExecutableLinks>(ExecutableLinks::defaultMostKept(),
+                                                                               isKernelThread)](
+                                        const std::vector<std::int32_t>& pids) { return links->readAll(pids); };
     // A process without a working directory has ended, or is a zombie that holds nothing.
     calls.workingDirectory = [](std::int32_t pid) {
         auto answer = readLink(processFolder(pid) + "/cwd");

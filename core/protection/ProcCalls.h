@@ -37,10 +37,11 @@ struct ProcCalls {
     std::function<ProcAnswer<std::vector<std::int32_t>>()> processIDs;
     std::function<ProcAnswer<ProcessStatus>(std::int32_t pid)> status;
     std::function<ProcAnswer<std::string>(std::int32_t pid)> executablePath;
-    // The executable path for matching processes by it: none when the process has ended, runs no
-    // program (a kernel thread) or its path cannot be read, without telling these apart, which
-    // spares a look at whether the process still exists. Empty: `executablePath` answers it.
-    std::function<std::optional<std::string>(std::int32_t pid)> readableExecutablePath;
+    // The executable paths of `pids`, in their order, for matching processes by them: none for a
+    // process that has ended, runs no program (a kernel thread) or whose path cannot be read,
+    // without telling these apart, which spares a look at whether the process still exists. Each
+    // answer is that of a read made after the call began. Empty: `executablePath` answers each.
+    std::function<std::vector<std::optional<std::string>>(const std::vector<std::int32_t>& pids)> readableExecutablePaths;
     std::function<ProcAnswer<std::string>(std::int32_t pid)> workingDirectory;
     // The numbers of the process's open descriptors.
     std::function<ProcAnswer<std::vector<int>>(std::int32_t pid)> descriptors;

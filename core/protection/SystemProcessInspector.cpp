@@ -96,14 +96,24 @@ std::vector<RunningProcess> SystemProcessInspector::processesExecutableWithin(st
     const auto owner = ownerRunningFrom(std::string(folder));
     const auto ids = calls_.processIDs();
     if (!ids.value) return {};
+    std::vector<std::int32_t> pids;
+    for (const auto pid : *ids.value) {
+        if (pid > 0) pids.push_back(pid);
+    }
+    // Only a readable executable path can lie inside the folder: kernel threads, ended processes
+    // and other users' processes have none, and the snapshot would list them without one. The
+    // rest of the record is read only for a process that may match.
+    std::vector<std::optional<std::string>> paths;
+    if (calls_.readableExecutablePaths) {
+        paths = calls_.readableExecutablePaths(pids);
+    } else {
+        for (const auto pid : pids) paths.push_back(calls_.executablePath(pid).value);
+    }
     std::vector<RunningProcess> found;
     std::int64_t unresolved = 0;
-    for (const auto pid : *ids.value) {
-        if (pid <= 0) continue;
-        // Only a readable executable path can lie inside the folder: kernel threads, ended
-        // processes and other users' processes have none, and the snapshot would list them
-        // without one. The rest of the record is read only for a process that may match.
-        const auto path = calls_.readableExecutablePath ? calls_.readableExecutablePath(pid) : calls_.executablePath(pid).value;
+    for (std::size_t index = 0; index < pids.size(); ++index) {
+        const auto pid = pids[index];
+        const auto& path = paths[index];
         if (!path || !matches(owner, RunningProcess{pid, 0, 0, {}, utf8Repaired(*path)})) continue;
         auto process = listed(pid, unresolved);
         if (process && matches(owner, *process)) found.push_back(std::move(*process));

@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/catalog/L.h"
+#include "core/protection/SystemProcessInspector.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
 #include "tests/support/FileContents.h"
 
@@ -187,6 +196,79 @@ TEST(ExecutionEngineRun, AnEmptyPlanWritesStartedAndFinished) {
                             "\",   \"event\": \"started\",   \"plan\": \"" + plan.id.text() + "\" }");
     EXPECT_EQ(lines[1], "{   \"event\": \"finished\",   \"failed\": \"0\",   \"plan\": \"" + plan.id.text() +
                             "\",   \"skipped\": \"0\",   \"succeeded\": \"0\" }");
+}
+
+// A child of the test, forked at once, that runs `program` once told to; killed and reaped at the
+// end of the scope.
+class ProgramOnCue {
+public:
+    explicit ProgramOnCue(const std::filesystem::path& program) : program_(program) {
+        int cue[2];
+        if (::pipe(cue) != 0) throw std::runtime_error("no pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(cue[1]);
+            char go = 0;
+            if (::read(cue[0], &go, 1) == 1) ::execl(program.c_str(), "sleep", "30", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(cue[0]);
+        cue_ = cue[1];
+    }
+    ~ProgramOnCue() {
+        if (cue_ >= 0) ::close(cue_);
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    ProgramOnCue(const ProgramOnCue&) = delete;
+    ProgramOnCue& operator=(const ProgramOnCue&) = delete;
+
+    // Tells the child to run the program and waits until it does.
+    void run() {
+        if (::write(cue_, "x", 1) != 1) throw std::runtime_error("no cue");
+        for (int attempt = 0; attempt < 400; ++attempt) {
+            std::error_code error;
+            if (std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/exe", error) == program_) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    std::filesystem::path program_;
+    pid_t pid_ = -1;
+    int cue_ = -1;
+};
+
+// The real process table is read afresh for every item: a program that starts running from
+// inside the second item, or a process seen at the first item that then runs a program from
+// inside the second, while the first is finished, keeps the second.
+TEST(ExecutionEngineRun, AProgramRunningFromInsideSinceThePreviousItemIsSeen) {
+    for (const bool startsLate : {true, false}) {
+        SCOPED_TRACE(startsLate ? "started after the first item" : "ran another program after the first item");
+        EngineFixture fixture;
+        fixture.folder("first");
+        fixture.folder("second");
+        fixture.tree.folder("home/second/bin");
+        std::filesystem::copy_file("/bin/sleep", fixture.home + "/second/bin/sleep");
+        const std::vector<PlanItem> items{fixture.reviewedItem("first"), fixture.reviewedItem("second")};
+        auto services = fixture.services();
+        services.processes = std::make_shared<SystemProcessInspector>();
+        ExecutionEngine engine(std::move(services));
+        std::optional<ProgramOnCue> program;
+        if (!startsLate) program.emplace(fixture.home + "/second/bin/sleep");
+        int finished = 0;
+        const auto report = engine.execute(planOf(items), fixture.options(), [&](ExecutionEvent event) {
+            if (!std::holds_alternative<ExecutionEvent::ItemFinished>(event.value) || finished++ > 0) return;
+            if (!program) program.emplace(fixture.home + "/second/bin/sleep");
+            program->run();
+        });
+        ASSERT_EQ(report.results.size(), 2u);
+        EXPECT_TRUE(report.results[0].outcome.is<ItemOutcome::Removed>());
+        ASSERT_TRUE(program.has_value());
+        EXPECT_EQ(report.results[1].outcome, ItemOutcome::skipped(L::exec::reasonRunningFromInside("sleep", program->pid())));
+        EXPECT_TRUE(present(fixture.home + "/second/bin/sleep"));
+    }
 }
 
 }  // namespace

@@ -330,18 +330,35 @@ TEST(SystemProcessInspectorOnProc, FindsAProgramRunningFromInsideAFolderAsItsSna
     EXPECT_EQ(inspector.processesExecutableWithin(tree.path("elsewhere").string()), std::vector<RunningProcess>{});
 }
 
+// Whether the process is a kernel thread, as the process table says.
+bool isKernelThreadNow(std::int32_t pid) {
+    const auto status = ProcCalls::system().status(pid);
+    return status.value && status.value->isKernelThread;
+}
+
 // Links kept open between reads still answer as a fresh read of the table: a program file
 // renamed, a process that ran another program and a process that ended show as they are now,
-// whether every link is kept, one at a time or none.
+// whether every link is kept, one at a time or none, read one by one or in a list.
 TEST(SystemProcessInspectorOnProc, ExecutablePathsThroughKeptLinksAreCurrent) {
     FixtureTree tree;
     const auto tools = tree.folder("tools");
     std::filesystem::copy_file("/bin/sleep", tools / "sleep");
     const auto renamed = tree.path("renamed");
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    for (const std::size_t mostKept : {std::size_t{0}, std::size_t{1}, std::size_t{64}}) {
-        SCOPED_TRACE(mostKept);
-        ExecutableLinks links(mostKept);
+    const struct Case {
+        bool inList;
+        std::size_t mostKept;
+    } cases[] = {{false, 0}, {false, 1}, {false, 64}, {true, 0}, {true, 1}, {true, 64}};
+    for (const auto& [inList, mostKept] : cases) {
+        SCOPED_TRACE(std::string(inList ? "in a list, " : "one by one, ") + std::to_string(mostKept));
+        ExecutableLinks kept(mostKept, isKernelThreadNow);
+        struct Reader {
+            ExecutableLinks& links;
+            bool inList;
+            std::optional<std::string> read(std::int32_t pid) const {
+                return inList ? links.readAll({pid}).front() : links.read(pid);
+            }
+        } links{kept, inList};
         EXPECT_EQ(links.read(::getpid()), self);
         EXPECT_EQ(links.read(0), std::nullopt);
         {
@@ -374,6 +391,41 @@ TEST(SystemProcessInspectorOnProc, ExecutablePathsThroughKeptLinksAreCurrent) {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         EXPECT_EQ(links.read(child), std::nullopt);
+    }
+}
+
+// Kernel threads met once are kept between lists and answered without a read while they run:
+// each still has no program and this process still has its own, however often and with however
+// few descriptors kept; with room enough each kernel thread is looked at closely once.
+TEST(SystemProcessInspectorOnProc, KernelThreadsKeptBetweenListsStillHaveNoProgram) {
+    const auto ids = ProcCalls::system().processIDs();
+    ASSERT_TRUE(ids.value.has_value());
+    std::vector<std::int32_t> pids;
+    for (const auto pid : *ids.value) {
+        if (pid > 0 && isKernelThreadNow(pid)) pids.push_back(pid);
+    }
+    if (pids.empty()) GTEST_SKIP() << "no kernel thread is visible here";
+    const auto kernelThreads = pids.size();
+    pids.push_back(::getpid());
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (const std::size_t mostKept : {std::size_t{2}, std::size_t{1024}}) {
+        SCOPED_TRACE(mostKept);
+        std::size_t asked = 0;
+        ExecutableLinks links(mostKept, [&](std::int32_t pid) {
+            ++asked;
+            return isKernelThreadNow(pid);
+        });
+        for (int list = 0; list < 3; ++list) {
+            const auto paths = links.readAll(pids);
+            ASSERT_EQ(paths.size(), pids.size());
+            for (std::size_t index = 0; index < kernelThreads; ++index) {
+                EXPECT_EQ(paths[index], std::nullopt) << pids[index];
+            }
+            EXPECT_EQ(paths.back(), self);
+        }
+        if (mostKept > pids.size()) {
+            EXPECT_LE(asked, kernelThreads);
+        }
     }
 }
 
