@@ -18,11 +18,16 @@ DirectoryStream::DirectoryStream(FileDescriptor folder) : folder_(std::move(fold
 
 int DirectoryStream::readNames(std::vector<std::string>& names, const std::function<void(std::size_t)>& afterEach) {
     if (!folder_.isOpen()) return EBADF;
+    return readNamesOf(folder_.get(), names, afterEach);
+}
+
+int DirectoryStream::readNamesOf(int folderFd, std::vector<std::string>& names,
+                                 const std::function<void(std::size_t)>& afterEach) {
     // On the stack: one folder's names are read in one call, so no stream needs a buffer of its own.
     alignas(dirent64) char buffer[bufferBytes];
     std::size_t kept = 0;
     while (true) {
-        const ssize_t count = ::getdents64(folder_.get(), buffer, sizeof buffer);
+        const ssize_t count = ::getdents64(folderFd, buffer, sizeof buffer);
         if (count < 0) {
             if (errno == EINTR) continue;
             return errno;

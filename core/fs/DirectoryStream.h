@@ -27,6 +27,9 @@ public:
     // each one. Returns 0, or the errno that ended the reading early (the names read until then
     // are kept); a descriptor that is not a folder gives ENOTDIR.
     int readNames(std::vector<std::string>& names, const std::function<void(std::size_t)>& afterEach = {});
+    // The same for the open folder `folderFd`, which stays the caller's; its position moves to the end.
+    static int readNamesOf(int folderFd, std::vector<std::string>& names,
+                           const std::function<void(std::size_t)>& afterEach = {});
 
 private:
     FileDescriptor folder_;

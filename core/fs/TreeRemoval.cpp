@@ -96,15 +96,10 @@ TreeRemoval::Outcome TreeRemoval::enter(int folderFd, const std::string& name, c
         stats_.keptUnreviewed += 1;
         return Outcome::kept;
     }
-    // The names are read through a second descriptor whose stream (and its buffer) goes at once;
-    // only the folder's own descriptor stays open while its entries are handled.
+    // Read through the folder's own descriptor: the only one open while its entries are handled.
     std::vector<std::string> names;
-    {
-        FileDescriptor copy(::dup(folder.get()));
-        if (!copy.isOpen()) throw FileSystemError::fromErrno(errno, displayPath());
-        DirectoryStream listing(std::move(copy));
-        if (!listing.isOpen()) throw FileSystemError::fromErrno(errno, displayPath());
-        if (const int error = listing.readNames(names); error != 0) throw FileSystemError::fromErrno(error, displayPath());
+    if (const int error = DirectoryStream::readNamesOf(folder.get(), names); error != 0) {
+        throw FileSystemError::fromErrno(error, displayPath());
     }
     countUnlisted(names);
     stack_.push_back(Level{std::move(folder), std::move(names), 0, false, opened.identity, parentLength});
