@@ -50,16 +50,12 @@ std::uint64_t DeletionPlan::uniqueEstimatedBytes(const std::vector<PlanItem>& it
 std::uint64_t DeletionPlan::uniqueEstimatedBytes(const std::vector<PlanItem>& items,
                                                  const std::function<bool(const PlanItem&)>& counts) {
     // An item's estimate stands in for its allocated size, so an item without one marks nothing.
-    std::vector<SizeMeasurement> sizes;
-    for (const auto& item : items) {
-        if (!counts(item)) continue;
-        SizeMeasurement size;
-        size.allocated = item.estimatedBytes;
-        size.linkedFiles = item.linkedFiles;
-        sizes.push_back(std::move(size));
-    }
+    std::unordered_set<SizeMeasurement::File> seen;
     std::uint64_t total = 0;
-    for (const auto count : SizeMeasurement::uniqueBytes(sizes)) total += count.bytes;
+    for (const auto& item : items) {
+        if (counts(item))
+            total += SizeMeasurement::uniqueCount(item.estimatedBytes, std::nullopt, item.linkedFiles, seen).bytes;
+    }
     return total;
 }
 

@@ -12,10 +12,10 @@
 namespace qm {
 namespace {
 
-// Items whose path normalises, with that path, in item order.
+// An item whose path normalises, with that path as the plan's index of paths holds it.
 struct PathOfItem {
     std::size_t index;
-    std::string path;
+    std::string_view path;
 };
 
 // Keeps the items not flagged, in order, moving only those behind a flagged one.
@@ -30,36 +30,39 @@ void removeFlagged(std::vector<PlanItem>& items, const std::vector<bool>& flagge
 }
 
 // Drops the items another item of the plan holds, then refuses the verified duplicates whose
-// survivor the remaining items delete. The first index is built before anything is dropped, so
-// an item inside a dropped item still names that item, and equal paths both stay; refused
-// duplicates still count as deleted, so two that are each other's survivor are both refused.
+// survivor the remaining items delete. The index is built before anything is dropped, so an item
+// inside a dropped item still names that item, and equal paths both stay; refused duplicates
+// still count as deleted, so two that are each other's survivor are both refused. Equal paths
+// share their holders, so a path's first position tells whether it stays.
 void settleContainment(std::vector<PlanItem>& items, std::vector<PlanRejection>& dropped,
                        std::vector<PlanRejection>& rejected) {
     std::vector<PathOfItem> paths;
+    paths.reserve(items.size());
+    PathContainment selected;
     for (std::size_t index = 0; index < items.size(); ++index) {
         const auto path = items[index].kind.pathValue();
         if (!path) continue;
-        if (auto normal = PathPolicy::normalized(*path)) paths.push_back({index, std::move(*normal)});
+        if (auto normal = PathPolicy::normalized(*path)) paths.push_back({index, selected.add(std::move(*normal))});
     }
-    PathContainment selected;
-    for (const auto& entry : paths) selected.add(entry.path);
     std::vector<bool> leaves(items.size(), false);
-    PathContainment deleted;
-    for (auto& entry : paths) {
+    std::vector<bool> deletedAt(paths.size(), false);
+    for (std::size_t position = 0; position < paths.size(); ++position) {
+        const auto& entry = paths[position];
         const auto holder = selected.firstHolder(entry.path);
         if (!holder) {
-            deleted.add(std::move(entry.path));
+            deletedAt[position] = true;
             continue;
         }
         leaves[entry.index] = true;
         const auto& item = items[entry.index];
         dropped.push_back({item.id, item.name, L::planner::reasonContainedInSelected(items[paths[*holder].index].name)});
     }
+    const auto deleted = [&deletedAt](std::size_t position) { return deletedAt[position]; };
     for (std::size_t index = 0; index < items.size(); ++index) {
         const auto& item = items[index];
         if (leaves[index] || !item.duplicate) continue;
         const auto survivor = PathPolicy::normalized(item.duplicate->survivorPath);
-        if (!survivor || !deleted.holdsOrEquals(*survivor)) continue;
+        if (!survivor || !selected.holdsOrEquals(*survivor, deleted)) continue;
         leaves[index] = true;
         rejected.push_back({item.id, item.name, L::planner::reasonSurvivorSelected(item.duplicate->survivorPath)});
     }

@@ -4,7 +4,9 @@
 
 namespace qm {
 
-void PathContainment::add(std::string path) { first_.try_emplace(std::move(path), count_++); }
+std::string_view PathContainment::add(std::string path) {
+    return first_.try_emplace(std::move(path), count_++).first->first;
+}
 
 std::optional<std::size_t> PathContainment::position(std::string_view path) const {
     const auto found = first_.find(path);
@@ -23,10 +25,6 @@ std::optional<std::size_t> PathContainment::firstHolder(std::string_view path) c
         keep(position(path.substr(0, slash)));
     }
     return first;
-}
-
-bool PathContainment::holdsOrEquals(std::string_view path) const {
-    return position(path).has_value() || firstHolder(path).has_value();
 }
 
 }  // namespace qm

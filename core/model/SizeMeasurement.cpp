@@ -29,17 +29,21 @@ std::vector<ByteCount> SizeMeasurement::uniqueBytesSharing(const std::vector<Siz
     std::vector<ByteCount> result;
     result.reserve(measurements.size());
     for (const auto& measurement : measurements) {
-        ByteCount unique = measurement.preferredBytes().value_or(ByteCount::zero);
-        if (measurement.allocated && measurement.linkedFiles) {
-            const auto& linked = *measurement.linkedFiles;
-            for (const auto& [inode, bytes] : linked.bytes) {
-                // Subtracting one by one saturates at 0 even when the duplicates' sum would wrap.
-                if (!seen.insert(File{linked.device, inode}).second) unique -= ByteCount{bytes};
-            }
-        }
-        result.push_back(unique);
+        result.push_back(uniqueCount(measurement.allocated, measurement.logical, measurement.linkedFiles, seen));
     }
     return result;
+}
+
+ByteCount SizeMeasurement::uniqueCount(std::optional<ByteCount> allocatedTotal, std::optional<ByteCount> logicalTotal,
+                                       const std::optional<LinkedFiles>& linked, std::unordered_set<File>& seen) {
+    ByteCount unique = allocatedTotal.value_or(logicalTotal.value_or(ByteCount::zero));
+    if (allocatedTotal && linked) {
+        for (const auto& [inode, bytes] : linked->bytes) {
+            // Subtracting one by one saturates at 0 even when the duplicates' sum would wrap.
+            if (!seen.insert(File{linked->device, inode}).second) unique -= ByteCount{bytes};
+        }
+    }
+    return unique;
 }
 
 std::vector<ByteCount> SizeMeasurement::uniqueBytes(const std::vector<SizeMeasurement>& measurements) {
