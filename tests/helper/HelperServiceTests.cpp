@@ -10,9 +10,12 @@
 #include "core/protection/ToolRunner.h"
 #include "helper/HelperService.h"
 #include "support/FakeTool.h"
+#include "support/RejectedResponse.h"
 
 namespace qm {
 namespace {
+
+using testing::rejected;
 
 using Outcome = Authorizing::Outcome;
 
@@ -50,7 +53,6 @@ protected:
     PrivilegedRequest rebuild() const { return {PrivilegedRequest::SpotlightRebuild{disk, RebuildConfirmation::token(disk)}}; }
 };
 
-PrivilegedResponse rejected(std::string reason) { return {PrivilegedResponse::Rejected{std::move(reason)}}; }
 PrivilegedResponse failed(std::string reason) { return {PrivilegedResponse::Failed{std::move(reason)}}; }
 
 TEST_F(HelperServiceTests, PingNeedsNoAuthorizationAndBadBytesAreMalformedWhateverTheForm) {

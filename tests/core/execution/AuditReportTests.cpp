@@ -14,13 +14,14 @@
 #include "tests/support/FileContents.h"
 #include "tests/support/FixtureTree.h"
 #include "tests/support/Thrown.h"
+#include "support/IsoTime.h"
 
 namespace qm {
 namespace {
 
-using namespace std::chrono_literals;
+using testing::at;
 
-Timestamp at(const char* iso) { return *json::detail::isoTime(iso); }
+using namespace std::chrono_literals;
 
 LocalizedMessage text(std::string english) { return LocalizedMessage::verbatim(std::move(english)); }
 

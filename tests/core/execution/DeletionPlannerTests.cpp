@@ -9,13 +9,15 @@
 
 #include "PlanRulesFakes.h"
 #include "core/execution/DeletionPlanner.h"
+#include "support/DeletionMethods.h"
 
 namespace qm {
 namespace {
 
+using testing::permanent;
+using testing::trash;
+
 const Timestamp now = Timestamp{} + std::chrono::seconds(1767323045);
-const DeletionMethod trash{DeletionMethod::MoveToTrash{}};
-const DeletionMethod permanent{DeletionMethod::PermanentDelete{}};
 
 ProtectionRule pathRule(std::string id, ProtectionMatcher matcher, std::string reason) {
     return ProtectionRule{std::move(id), ProtectionCategory::musicProduction, std::move(matcher),

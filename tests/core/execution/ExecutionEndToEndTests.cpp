@@ -14,12 +14,13 @@
 #include "tests/core/execution/ExecutionEngineFixture.h"
 #include "tests/core/scan/ScanTestSupport.h"
 #include "tests/support/FileContents.h"
+#include "support/DeletionMethods.h"
 
 namespace qm {
 namespace {
 
-const DeletionMethod permanent{DeletionMethod::PermanentDelete{}};
-const DeletionMethod trash{DeletionMethod::MoveToTrash{}};
+using testing::permanent;
+using testing::trash;
 
 // Every entry below `root`, as paths relative to it.
 std::set<std::string> entriesBelow(const std::string& root) {

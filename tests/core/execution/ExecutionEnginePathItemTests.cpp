@@ -10,14 +10,16 @@
 #include "tests/core/execution/PlanRulesFakes.h"
 #include "tests/core/scan/FakeRuleChecking.h"
 #include "tests/support/FileContents.h"
+#include "support/DeletionMethods.h"
 
 namespace qm {
 namespace {
 
+using testing::permanent;
+using testing::trash;
+
 using testing::EngineFixture;
 using testing::present;
-
-const DeletionMethod permanent{DeletionMethod::PermanentDelete{}};
 
 std::string reasonOf(const ItemOutcome& outcome) {
     if (const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value)) return skipped->reason.english;
@@ -175,7 +177,6 @@ TEST(ExecutionEnginePathItem, TrashMoveGoesToTheUsersTrash) {
 // A unit of a cleanup rule ("home/.hs/a1", rule HS1) reviewed by its own source into the Trash;
 // each case changes the item, the rule's fresh assessment or the run before it is removed.
 TEST(ExecutionEnginePathItem, ARuleUnitGoesOnlyWhenItsRuleStillVouchesForIt) {
-    const DeletionMethod trash{DeletionMethod::MoveToTrash{}};
     const struct Case {
         std::string name;
         std::function<void(PlanItem&, RuleAssessment&)> change;

@@ -9,11 +9,12 @@
 #include "core/execution/PutBackJournal.h"
 #include "core/execution/SampleReports.h"
 #include "tests/support/FixtureTree.h"
+#include "support/IsoTime.h"
 
 namespace qm {
 namespace {
 
-Timestamp at(const char* iso) { return *json::detail::isoTime(iso); }
+using testing::at;
 
 TrashedItem trashedItem() {
     TrashedItem item;

@@ -12,14 +12,15 @@
 #include "tests/support/FileContents.h"
 #include "tests/support/FixtureTree.h"
 #include "tests/support/Thrown.h"
+#include "support/IsoTime.h"
 
 namespace qm {
 namespace {
 
+using testing::at;
+
 namespace fs = std::filesystem;
 using State = PutBackState;
-
-Timestamp at(const char* iso) { return *json::detail::isoTime(iso); }
 
 // A home with a Trash holding "song.wav", which came from "Music/Old/song.wav".
 class PutBackTest : public ::testing::Test {

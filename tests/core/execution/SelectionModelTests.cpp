@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "core/execution/SelectionModel.h"
+#include "support/DeletionMethods.h"
 
 namespace qm {
 namespace {
 
-const DeletionMethod trash{DeletionMethod::MoveToTrash{}};
+using testing::trash;
 
 Candidate candidate(const std::string& path, std::function<void(CandidateFields&)> change = {}) {
     CandidateFields fields;

@@ -47,7 +47,7 @@ std::uint64_t bytesRead() {
     throw std::runtime_error("no rchar in /proc/self/io");
 }
 
-void setAttribute(const std::filesystem::path& path, const std::string& name, const std::string& value) {
+void setUserAttribute(const std::filesystem::path& path, const std::string& name, const std::string& value) {
     if (::lsetxattr(path.c_str(), ("user." + name).c_str(), value.data(), value.size(), 0) != 0) {
         throw std::runtime_error("lsetxattr failed");
     }
@@ -175,8 +175,8 @@ TEST_F(DuplicateVerification, AVerifiedCopyCarriesTheProof) {
 TEST_F(DuplicateVerification, MetadataDifferencesAreRecordedNotRefused) {
     tree.file("archive/a", "bytes");
     tree.file("keep/b", "bytes");
-    setAttribute(tree.path("keep/b"), "com.apple.metadata:_kMDItemUserTags", "Red");
-    setAttribute(tree.path("archive/a"), "com.apple.quarantine", "ignored");
+    setUserAttribute(tree.path("keep/b"), "com.apple.metadata:_kMDItemUserTags", "Red");
+    setUserAttribute(tree.path("archive/a"), "com.apple.quarantine", "ignored");
     const DuplicateVerdict verdict = verify("archive/a", {"keep/b"});
     ASSERT_TRUE(std::holds_alternative<DuplicateVerdict::VerifiedDuplicate>(verdict.value));
     EXPECT_EQ(proofOf(verdict).metadataDifferences,
@@ -481,8 +481,8 @@ TEST_F(DuplicateReverification, FailsWhenEitherFileChanged) {
                                                                    std::chrono::hours(3));
          }},
         {"candidate gained an attribute",
-         [&](const Verified& pair) { setAttribute(pair.candidate, "com.apple.ResourceFork", "r"); }},
-        {"survivor gained an attribute", [&](const Verified& pair) { setAttribute(pair.survivor, "note", "n"); }},
+         [&](const Verified& pair) { setUserAttribute(pair.candidate, "com.apple.ResourceFork", "r"); }},
+        {"survivor gained an attribute", [&](const Verified& pair) { setUserAttribute(pair.survivor, "note", "n"); }},
         {"survivor became cloud-only", [&](const Verified& pair) { cloudMark.emplace(pair.survivor); }},
     };
     int index = 0;
@@ -495,7 +495,7 @@ TEST_F(DuplicateReverification, FailsWhenEitherFileChanged) {
 
 TEST_F(DuplicateReverification, IgnoredAttributesDoNotMatter) {
     const Verified pair = verified("a");
-    setAttribute(pair.candidate, "com.apple.quarantine", "q");
+    setUserAttribute(pair.candidate, "com.apple.quarantine", "q");
     EXPECT_TRUE(reverify(pair));
 }
 

@@ -5,19 +5,16 @@
 #include <vector>
 
 #include "core/fs/HashCacheTable.h"
+#include "support/HashNumbers.h"
 
 namespace qm {
 namespace {
 
+using testing::hashNumber;
+
 using Table = HashCache::Table;
 
 HashCache::Key keyNumber(std::uint64_t number) { return {1, number, 100, 4744917124795858944u}; }
-
-std::string hashNumber(std::uint64_t number) {
-    char text[65];
-    std::snprintf(text, sizeof text, "%064llx", static_cast<unsigned long long>(number));
-    return text;
-}
 
 // Each row of the snapshot as "inode=hash", in table order.
 std::vector<std::string> rowsOf(const Table::Snapshot& snapshot) {

@@ -11,9 +11,12 @@
 #include "support/FileContents.h"
 #include "support/FixtureTree.h"
 #include "support/NamedPipeRelease.h"
+#include "support/HashNumbers.h"
 
 namespace qm {
 namespace {
+
+using testing::hashNumber;
 
 using testing::contentsOf;
 
@@ -27,12 +30,6 @@ FileIdentity identity(std::int64_t device, std::uint64_t inode, std::uint64_t si
 }
 
 FileIdentity identityNumber(std::uint64_t number) { return identity(1, number, 100, 1700000000.5); }
-
-std::string hashNumber(std::uint64_t number) {
-    char text[65];
-    std::snprintf(text, sizeof text, "%064llx", static_cast<unsigned long long>(number));
-    return text;
-}
 
 std::string entryJSON(std::uint64_t inode, const std::string& sha256) {
     return R"({"key":{"device":1,"inode":)" + std::to_string(inode) +

@@ -26,13 +26,13 @@ using testing::TarBuilder;
 using TarArchive::Entry;
 using TarArchive::EntryKind;
 using TarArchive::Limits;
-using TarArchive::Listing;
+using TarArchiveListing = TarArchive::Listing;
 
 const std::string emptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
-std::vector<std::string> problemTexts(const Listing& listing) { return testing::englishOf(listing.problems); }
+std::vector<std::string> problemTexts(const TarArchiveListing& listing) { return testing::englishOf(listing.problems); }
 
-std::vector<std::string> paths(const Listing& listing) {
+std::vector<std::string> paths(const TarArchiveListing& listing) {
     std::vector<std::string> result;
     for (const auto& entry : listing.entries) {
         result.push_back(entry.path);
@@ -57,7 +57,7 @@ std::string randomBytes(std::size_t size, unsigned seed) {
 
 class TarListing : public ::testing::Test {
 protected:
-    Listing listBytes(const std::string& bytes, const Limits& limits = {}) {
+    TarArchiveListing listBytes(const std::string& bytes, const Limits& limits = {}) {
         const auto path = tree.file("archive-" + std::to_string(++count), bytes);
         return TarArchive::list(path, limits, [] { return false; });
     }
@@ -143,7 +143,7 @@ TEST_F(TarListing, RefusesWhatIsNotAPlainReadableFileWithoutReadingIt) {
 
 TEST_F(TarListing, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
     const auto pipe = tree.fifo("pipe.tar.gz");
-    const auto listing = testing::resultUnlessBlockedOn<Listing>(
+    const auto listing = testing::resultUnlessBlockedOn<TarArchiveListing>(
         pipe, [&] { return TarArchive::list(pipe, {}, [] { return false; }); });
     ASSERT_TRUE(listing) << "opening the pipe waited for a writer";
     EXPECT_EQ(problemTexts(*listing), std::vector<std::string>{"not a regular file"});
@@ -446,7 +446,7 @@ TEST_F(TarListing, DigestIgnoresContentsTimesAndOwners) {
 }
 
 TEST_F(TarListing, ProblemSummaryJoinsTheFirstTwoProblems) {
-    Listing listing;
+    TarArchiveListing listing;
     listing.problems = {"one", "two", "three"};
     EXPECT_EQ(listing.problemSummary().english, "one; two");
 }

@@ -22,7 +22,7 @@
 namespace qm {
 namespace {
 
-using ArchiveInspector::Listing;
+using ZipListing = ArchiveInspector::Listing;
 using ArchiveInspector::ZipByteSource;
 using testing::englishOf;
 using testing::ZipBuilder;
@@ -30,7 +30,7 @@ using Compression = ZipBuilder::Compression;
 
 constexpr std::uint64_t megabytes32 = 33554432;
 
-Listing listBytes(const std::string& bytes, std::int32_t depth = 0, const ArchiveInspector::ZipLimits& limits = {}) {
+ZipListing listBytes(const std::string& bytes, std::int32_t depth = 0, const ArchiveInspector::ZipLimits& limits = {}) {
     const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
     return ArchiveInspector::readZipDirectory(ZipByteSource::memory(data), depth, limits);
 }
@@ -59,7 +59,7 @@ TEST(ZipDirectoryReader, ListsEntriesInDirectoryOrderWithSizesAndChecksums) {
     zip.add("docs/", "");
     zip.add("docs/readme.txt", "hello");
     zip.add("b.bin", std::string(1000, 'b'), Compression::deflated);
-    const Listing listing = listBytes(zip.bytes());
+    const ZipListing listing = listBytes(zip.bytes());
 
     EXPECT_EQ(listing.entries, (Entries{"docs/", "docs/readme.txt", "b.bin"}));
     EXPECT_TRUE(listing.problems.empty());
@@ -74,12 +74,12 @@ TEST(ZipDirectoryReader, ListsEntriesInDirectoryOrderWithSizesAndChecksums) {
 }
 
 TEST(ZipDirectoryReader, SmallestFiles) {
-    EXPECT_EQ(listBytes(""), Listing{.problems = {L::core::archive::problemNotZip()}});
-    EXPECT_EQ(listBytes(std::string(21, '\0')), Listing{.problems = {L::core::archive::problemNotZip()}});
+    EXPECT_EQ(listBytes(""), ZipListing{.problems = {L::core::archive::problemNotZip()}});
+    EXPECT_EQ(listBytes(std::string(21, '\0')), ZipListing{.problems = {L::core::archive::problemNotZip()}});
     // Exactly an empty end record: an empty archive, nothing wrong with it.
     const std::string empty = ZipBuilder().bytes();
     ASSERT_EQ(empty.size(), 22u);
-    EXPECT_EQ(listBytes(empty), Listing{});
+    EXPECT_EQ(listBytes(empty), ZipListing{});
 }
 
 TEST(ZipDirectoryReader, NamesAreDecodedAsUtf8WithReplacementWhateverTheFlagSays) {
@@ -87,7 +87,7 @@ TEST(ZipDirectoryReader, NamesAreDecodedAsUtf8WithReplacementWhateverTheFlagSays
     zip.add("caf\xc3\xa9.txt");
     zip.add("bad\xff.txt");
     zip.add("flagged\xfe.txt").flags = 0x0800;
-    const Listing listing = listBytes(zip.bytes());
+    const ZipListing listing = listBytes(zip.bytes());
     EXPECT_EQ(listing.entries, (Entries{"café.txt", "bad\xEF\xBF\xBD.txt", "flagged\xEF\xBF\xBD.txt"}));
 }
 
@@ -100,7 +100,7 @@ TEST(ZipDirectoryReader, ARepeatedNameIsListedTwiceAndKeepsTheLaterValues) {
     ZipBuilder zip;
     zip.add("same", "one");
     zip.add("same", "second");
-    const Listing listing = listBytes(zip.bytes());
+    const ZipListing listing = listBytes(zip.bytes());
     EXPECT_EQ(listing.entries, (Entries{"same", "same"}));
     EXPECT_EQ(listing.size("same"), 6u);
     EXPECT_EQ(listing.crc("same"), 0xb61f1169u);  // CRC-32 of "second"
@@ -126,7 +126,7 @@ TEST(ZipDirectoryReader, TheCountOfTheEndRecordBoundsTheWalk) {
     zip.add("a");
     zip.add("b");
     zip.end().entryCount = 1;
-    Listing expected{.entries = {"a"}};
+    ZipListing expected{.entries = {"a"}};
     expected.recordValues(0, {.size = 0, .crc = 0});
     EXPECT_EQ(listBytes(zip.bytes()), expected);
 }
@@ -145,7 +145,7 @@ TEST(ZipDirectoryReader, TakesTheEndRecordNearestTheEndEvenInsideAComment) {
     ZipBuilder zip;
     zip.add("a.txt", "a");
     zip.end().comment = ZipBuilder().bytes();
-    EXPECT_EQ(listBytes(zip.bytes()), Listing{});
+    EXPECT_EQ(listBytes(zip.bytes()), ZipListing{});
 }
 
 TEST(ZipDirectoryReader, MultiPartArchives) {
@@ -154,7 +154,7 @@ TEST(ZipDirectoryReader, MultiPartArchives) {
         zip.add("a.txt", "a");
         zip.end().diskNumber = static_cast<std::uint16_t>(disk);
         zip.end().directoryDisk = static_cast<std::uint16_t>(directoryDisk);
-        EXPECT_EQ(listBytes(zip.bytes()), Listing{.problems = {L::core::archive::problemMultiPart()}});
+        EXPECT_EQ(listBytes(zip.bytes()), ZipListing{.problems = {L::core::archive::problemMultiPart()}});
     }
 }
 
@@ -165,7 +165,7 @@ TEST(ZipDirectoryReader, ReadsZip64EndRecordsAndExtraFields) {
     zip.add("small", "x");
     zip.add("big", std::string(300, 'y'), Compression::deflated).zip64 = true;
     zip.end().zip64 = true;
-    const Listing listing = listBytes(zip.bytes());
+    const ZipListing listing = listBytes(zip.bytes());
     EXPECT_EQ(listing.entries, (Entries{"small", "big"}));
     EXPECT_TRUE(listing.problems.empty());
     EXPECT_EQ(listing.size("big"), 300u);
@@ -176,7 +176,7 @@ TEST(ZipDirectoryReader, AnyOneMarkerDemandsTheZip64Records) {
     ZipBuilder zip;
     zip.add("a");
     zip.end().entryCount = 0xFFFF;
-    EXPECT_EQ(listBytes(zip.bytes()), Listing{.problems = {L::core::archive::problemZip64NotFound()}});
+    EXPECT_EQ(listBytes(zip.bytes()), ZipListing{.problems = {L::core::archive::problemZip64NotFound()}});
 }
 
 TEST(ZipDirectoryReader, Zip64Failures) {
@@ -225,7 +225,7 @@ TEST(ZipDirectoryReader, Zip64Failures) {
          L::core::archive::problemZip64NotReadable()},
     };
     for (const auto& testCase : cases) {
-        EXPECT_EQ(listBytes(testCase.archive()), Listing{.problems = {testCase.problem}}) << testCase.name;
+        EXPECT_EQ(listBytes(testCase.archive()), ZipListing{.problems = {testCase.problem}}) << testCase.name;
     }
 }
 
@@ -234,14 +234,14 @@ TEST(ZipDirectoryReader, Zip64EntryCountLimit) {
     ZipBuilder declared;
     declared.end().zip64 = true;
     declared.end().zip64EntryCount = 21;
-    const Listing refused = listBytes(declared.bytes(), 0, limits);
+    const ZipListing refused = listBytes(declared.bytes(), 0, limits);
     EXPECT_TRUE(refused.entries.empty());
     EXPECT_EQ(englishOf(refused.problems), Entries{"more than 20 entries"});
 
     ZipBuilder full;
     for (int index = 0; index < 20; ++index) full.add(std::to_string(index));
     full.end().zip64 = true;
-    const Listing listing = listBytes(full.bytes(), 0, limits);
+    const ZipListing listing = listBytes(full.bytes(), 0, limits);
     EXPECT_EQ(listing.entries.size(), 20u);
     EXPECT_EQ(listing.entries.back(), "19");
     EXPECT_TRUE(listing.problems.empty());
@@ -271,7 +271,7 @@ TEST(ZipDirectoryReader, CentralDirectorySizeLimit) {
     const std::uint64_t half = (limit - filled) / 2;
     zip.add("f").comment = std::string(half - 47, 'c');
     zip.add("g").comment = std::string(limit - filled - half - 47, 'c');
-    const Listing atLimit = listBytes(zip.bytes(), 0, limits);
+    const ZipListing atLimit = listBytes(zip.bytes(), 0, limits);
     EXPECT_TRUE(atLimit.problems.empty());
     EXPECT_EQ(atLimit.entries.size(), filled / record + 2);
     EXPECT_EQ(atLimit.entries.back(), "g");
@@ -279,8 +279,8 @@ TEST(ZipDirectoryReader, CentralDirectorySizeLimit) {
     ZipBuilder tooLarge;
     tooLarge.add("a");
     tooLarge.end().directorySize = static_cast<std::uint32_t>(limit + 1);
-    const Listing refused = listBytes(tooLarge.bytes(), 0, limits);
-    EXPECT_EQ(refused, Listing{.problems = {L::core::archive::problemCentralDirectoryTooLarge("2")}});
+    const ZipListing refused = listBytes(tooLarge.bytes(), 0, limits);
+    EXPECT_EQ(refused, ZipListing{.problems = {L::core::archive::problemCentralDirectoryTooLarge("2")}});
     EXPECT_EQ(refused.problems[0].english, "central directory larger than 2 MB");
 }
 
@@ -359,7 +359,7 @@ TEST(ZipDirectoryReader, ProblemsThatStopTheWalk) {
          "damaged entry metadata (over)"},
     };
     for (const auto& testCase : cases) {
-        const Listing listing = listBytes(testCase.archive());
+        const ZipListing listing = listBytes(testCase.archive());
         EXPECT_EQ(listing.entries, testCase.entries) << testCase.name;
         EXPECT_EQ(englishOf(listing.problems), Entries{testCase.problem}) << testCase.name;
     }
@@ -368,7 +368,7 @@ TEST(ZipDirectoryReader, ProblemsThatStopTheWalk) {
 TEST(ZipDirectoryReader, ProblemMessagesCarryTheirKeysAndArguments) {
     ZipBuilder zip;
     zip.add("over").extra = ZipBuilder::le16(0x5455) + ZipBuilder::le16(9);
-    const Listing listing = listBytes(zip.bytes());
+    const ZipListing listing = listBytes(zip.bytes());
     ASSERT_EQ(listing.problems.size(), 1u);
     EXPECT_EQ(listing.problems[0].key, "core.archive.problem.damagedEntryMetadata");
     EXPECT_EQ(listing.problems[0].arguments, std::vector{LocalizedMessage::Argument::text("over")});
@@ -411,7 +411,7 @@ TEST(ZipDirectoryReader, ATailThatCannotBeReadStopsTheReader) {
     ASSERT_TRUE(fd.isOpen());
     // The file shrank after its size was taken: the tail lies partly beyond its end.
     EXPECT_EQ(ArchiveInspector::readZipDirectory(ZipByteSource::file(fd.get(), 100), 0),
-              Listing{.problems = {L::core::archive::problemCannotRead()}});
+              ZipListing{.problems = {L::core::archive::problemCannotRead()}});
 }
 
 TEST(ZipDirectoryReader, ExtraFieldsOtherThanZip64AndShortTailsAreSkipped) {
@@ -420,7 +420,7 @@ TEST(ZipDirectoryReader, ExtraFieldsOtherThanZip64AndShortTailsAreSkipped) {
     entry.extra = ZipBuilder::extraBlock(0x5455, "12345") + "xyz";  // three stray bytes at the end
     // A ZIP64 block is only read for fields that ask for it.
     zip.add("b", "b").extra = ZipBuilder::extraBlock(0x0001, ZipBuilder::le64(99));
-    const Listing listing = listBytes(zip.bytes());
+    const ZipListing listing = listBytes(zip.bytes());
     EXPECT_TRUE(listing.problems.empty());
     EXPECT_EQ(listing.size("a"), 3u);
     EXPECT_EQ(listing.size("b"), 1u);
@@ -438,7 +438,7 @@ TEST(ZipDirectoryReader, EncryptionMarks) {
         ZipBuilder zip;
         zip.add("plain.txt");
         mark(zip.add("secret.txt"));
-        const Listing listing = listBytes(zip.bytes());
+        const ZipListing listing = listBytes(zip.bytes());
         EXPECT_TRUE(listing.encrypted);
         EXPECT_FALSE(listing.isFullyInspected());
         EXPECT_EQ(listing.entries, (Entries{"plain.txt", "secret.txt"}));
@@ -461,7 +461,7 @@ TEST(ZipDirectoryReader, OpensNestedArchivesTwoLevelsDown) {
     outer.add("lib/a.zip", first.bytes(), Compression::deflated);
     outer.add("top.txt", "t");
 
-    const Listing listing = listBytes(outer.bytes());
+    const ZipListing listing = listBytes(outer.bytes());
     EXPECT_EQ(listing.entries, (Entries{"lib/a.zip", "lib/a.zip/b.zip", "lib/a.zip/b.zip/readme.txt",
                                         "lib/a.zip/b.zip/c.zip", "lib/a.zip/other.txt", "top.txt"}));
     ASSERT_EQ(listing.problems.size(), 1u);
@@ -479,7 +479,7 @@ TEST(ZipDirectoryReader, ANestedProblemKeepsItsMessageBehindTheEntryName) {
     inner.end().diskNumber = 3;
     ZipBuilder outer;
     outer.add("inner.jar", inner.bytes());
-    const Listing listing = listBytes(outer.bytes());
+    const ZipListing listing = listBytes(outer.bytes());
     ASSERT_EQ(listing.problems.size(), 1u);
     EXPECT_EQ(listing.problems[0], LocalizedMessage::joined({LocalizedMessage::verbatim("inner.jar"),
                                                             L::core::archive::problemMultiPart()},
@@ -517,7 +517,7 @@ TEST(ZipDirectoryReader, NestedArchivesThatAreNotOpened) {
         ZipBuilder zip;
         testCase.add(zip);
         zip.add("after.txt");
-        const Listing listing = listBytes(zip.bytes());
+        const ZipListing listing = listBytes(zip.bytes());
         const std::string name = listing.entries.empty() ? "" : listing.entries.front();
         EXPECT_EQ(listing.entries.size(), 2u) << testCase.name;
         EXPECT_EQ(listing.entries.back(), "after.txt") << testCase.name;
@@ -532,7 +532,7 @@ TEST(ZipDirectoryReader, AnEncryptedEntryInsideANestedArchiveMarksTheListing) {
     inner.add("secret").flags = 0x0040;
     ZipBuilder outer;
     outer.add("inner.apk", inner.bytes(), Compression::deflated);
-    const Listing listing = listBytes(outer.bytes());
+    const ZipListing listing = listBytes(outer.bytes());
     EXPECT_TRUE(listing.encrypted);
     EXPECT_EQ(listing.entries, (Entries{"inner.apk", "inner.apk/secret"}));
 }
@@ -544,7 +544,7 @@ TEST(ZipDirectoryReader, NestedSizeLimitIsInclusive) {
         ASSERT_EQ(inner.size(), size);
         ZipBuilder outer;
         outer.add("inner.zip", inner, Compression::deflated);
-        const Listing listing = listBytes(outer.bytes(), 0, {.nestedEntryBytes = limit});
+        const ZipListing listing = listBytes(outer.bytes(), 0, {.nestedEntryBytes = limit});
         if (opened) {
             EXPECT_EQ(listing.entries, (Entries{"inner.zip", "inner.zip/pad"}));
             EXPECT_TRUE(listing.problems.empty());
@@ -567,7 +567,7 @@ TEST(ZipDirectoryReader, NestedArchivesShareOneBudgetOfBytes) {
         entry.method = 8;
         entry.uncompressedSizeField = static_cast<std::uint32_t>(largest);
     }
-    const Listing listing = listBytes(outer.bytes(), 0, {.nestedEntryBytes = largest, .nestedBudgetBytes = 8 * largest});
+    const ZipListing listing = listBytes(outer.bytes(), 0, {.nestedEntryBytes = largest, .nestedBudgetBytes = 8 * largest});
     EXPECT_EQ(listing.entries.size(), 18u);
     EXPECT_EQ(englishOf(listing.problems), (Entries{"contains an archive that was not inspected (n8.zip)",
                                                     "contains an archive that was not inspected (n9.zip)"}));
@@ -580,7 +580,7 @@ TEST(ZipDirectoryReader, NestedEntriesCountTowardsTheEntryLimit) {
     outer.add("inner.zip", inner.bytes(), Compression::deflated);
     outer.add("crosses");
     outer.add("never");
-    const Listing listing = listBytes(outer.bytes(), 0, {.listedEntries = 20});
+    const ZipListing listing = listBytes(outer.bytes(), 0, {.listedEntries = 20});
     EXPECT_EQ(listing.entries.size(), 21u);
     EXPECT_EQ(listing.entries.back(), "crosses");
     EXPECT_EQ(englishOf(listing.problems), Entries{"more than 20 entries"});
@@ -650,14 +650,14 @@ TEST(ZipListFile, RefusesWhatIsNotARegularFileOfItsOwn) {
     zip.writeTo(tree.path("cloud.zip"));
     const DatalessTestMark cloud(tree.path("cloud.zip"));
 
-    const auto only = [](LocalizedMessage problem) { return Listing{.problems = {std::move(problem)}}; };
+    const auto only = [](LocalizedMessage problem) { return ZipListing{.problems = {std::move(problem)}}; };
     EXPECT_EQ(ArchiveInspector::listZip(tree.path("missing.zip")), only(L::core::archive::problemCannotOpen()));
     EXPECT_EQ(ArchiveInspector::listZip(tree.path("link.zip")), only(L::core::archive::problemCannotOpen()));
     EXPECT_EQ(ArchiveInspector::listZip(tree.path("folder.zip")), only(L::core::archive::problemNotRegularFile()));
     EXPECT_EQ(ArchiveInspector::listZip(tree.path("cloud.zip")), only(L::core::archive::problemCloudPlaceholder()));
 
     // A named pipe is refused at once; no writer ever comes, so a blocking open would hang.
-    const auto pipe = testing::resultUnlessBlockedOn<Listing>(
+    const auto pipe = testing::resultUnlessBlockedOn<ZipListing>(
         tree.path("pipe.zip"), [&] { return ArchiveInspector::listZip(tree.path("pipe.zip")); });
     ASSERT_TRUE(pipe) << "opening the pipe waited for a writer";
     EXPECT_EQ(*pipe, only(L::core::archive::problemNotRegularFile()));

@@ -9,9 +9,12 @@
 #include "core/model/Uniqued.h"
 #include "tests/core/model/JsonRoundTrip.h"
 #include "tests/core/model/ModelSamples.h"
+#include "support/DeletionMethods.h"
 
 namespace qm {
 namespace {
+
+using testing::trash;
 
 using testing::compactJson;
 using testing::readFailure;
@@ -23,7 +26,6 @@ using testing::sampleTime;
 const LocalizedMessage m = LocalizedMessage::verbatim("m");
 const Restriction cloud{Restriction::CloudPlaceholder{}};
 const Restriction process{Restriction::RunningProcess{"Xcode", 7, m}};
-const DeletionMethod trash{DeletionMethod::MoveToTrash{}};
 
 CandidateFields cacheFields() {
     return {.providerID = "browserCaches",

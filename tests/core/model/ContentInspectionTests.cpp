@@ -8,6 +8,7 @@
 #include "core/model/ContentInspection.h"
 #include "core/model/ExecutionPrecondition.h"
 #include "core/model/Json.h"
+#include "tests/core/model/JsonRoundTrip.h"
 #include "core/model/ReviewedContent.h"
 #include "support/PinnedNumberFormat.h"
 
@@ -16,15 +17,8 @@ namespace {
 
 using Gap = InspectionGap;
 
-template <class T>
-T read(const std::string& text) {
-    return json::Decoder::iso8601().read<T>(text);
-}
-
-template <class T>
-T roundTrip(const T& value) {
-    return read<T>(json::Encoder::shared().text(value));
-}
+using testing::readJson;
+using testing::roundTrip;
 
 const Timestamp someTime = Timestamp(std::chrono::seconds(1'700'000'000));
 
@@ -104,13 +98,13 @@ TEST(InspectionGapTest, JsonFormOfTheCases) {
     EXPECT_EQ(json::Encoder::planDigest().text(Gap{Gap::TimeBudget{9}}), R"({"timeBudget":{"seconds":9}})");
     for (const char* text : {R"({"cancelled":{},"stalled":{"seconds":1}})", "{}"}) {
         try {
-            read<Gap>(text);
+            readJson<Gap>(text);
             ADD_FAILURE() << text;
         } catch (const json::DecodingError& error) {
             EXPECT_EQ(error.description(), "Invalid number of keys found, expected one.");
         }
     }
-    EXPECT_THROW(read<Gap>(R"({"accessDenied":{}})"), json::DecodingError);
+    EXPECT_THROW(readJson<Gap>(R"({"accessDenied":{}})"), json::DecodingError);
 }
 
 TEST(ContentInspectionTest, SingleFile) {
@@ -124,12 +118,12 @@ TEST(ContentInspectionTest, SingleFile) {
     EXPECT_TRUE(local.isComplete());
     EXPECT_TRUE(local.isClean());
 
-    const auto cloud = ContentInspection::singleFile(fileIdentity(FileIdentity::datalessFlag), someTime);
-    EXPECT_EQ(cloud.gaps, std::vector<Gap>{Gap{Gap::CloudItems{1}}});
-    EXPECT_EQ(cloud.entryCount, 1);
-    EXPECT_FALSE(cloud.digest.empty());
-    EXPECT_FALSE(cloud.isComplete());
-    EXPECT_FALSE(cloud.isClean());
+    const auto datalessFile = ContentInspection::singleFile(fileIdentity(FileIdentity::datalessFlag), someTime);
+    EXPECT_EQ(datalessFile.gaps, std::vector<Gap>{Gap{Gap::CloudItems{1}}});
+    EXPECT_EQ(datalessFile.entryCount, 1);
+    EXPECT_FALSE(datalessFile.digest.empty());
+    EXPECT_FALSE(datalessFile.isComplete());
+    EXPECT_FALSE(datalessFile.isClean());
 }
 
 TEST(ContentInspectionTest, Cleanliness) {
@@ -182,7 +176,7 @@ TEST(ContentInspectionTest, JsonRoundTripAndRequiredKeys) {
     for (const auto& [key, value] : object.items()) {
         auto partial = object;
         partial.erase(key);
-        EXPECT_THROW(read<ContentInspection>(partial.dump()), json::DecodingError) << key;
+        EXPECT_THROW(readJson<ContentInspection>(partial.dump()), json::DecodingError) << key;
     }
 }
 
@@ -206,7 +200,7 @@ TEST(ExecutionPreconditionTest, JsonForm) {
     EXPECT_NE(std::hash<ExecutionPrecondition>{}(clips), std::hash<ExecutionPrecondition>{}(library));
     EXPECT_EQ(json::Encoder::plain().serialize(json::encode(library, json::Encoder::plain())),
               R"({"finalCutLibraryOriginals":{"eventOriginalsFolder":"\/L\/E\/Original Media","libraryPath":"\/L"}})");
-    EXPECT_THROW(read<ExecutionPrecondition>(R"({"finalCutClipOriginals":{},"finalCutLibraryOriginals":{}})"),
+    EXPECT_THROW(readJson<ExecutionPrecondition>(R"({"finalCutClipOriginals":{},"finalCutLibraryOriginals":{}})"),
                  json::DecodingError);
 }
 

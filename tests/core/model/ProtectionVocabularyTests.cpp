@@ -11,19 +11,13 @@
 #include "core/model/ProtectionProfile.h"
 #include "core/model/ProtectionRule.h"
 #include "core/model/RuleContext.h"
+#include "tests/core/model/JsonRoundTrip.h"
 
 namespace qm {
 namespace {
 
-template <class T>
-T read(const std::string& text) {
-    return json::Decoder::iso8601().read<T>(text);
-}
-
-template <class T>
-T roundTrip(const T& value) {
-    return read<T>(json::Encoder::shared().text(value));
-}
+using testing::readJson;
+using testing::roundTrip;
 
 ProtectionRule sampleRule() {
     return ProtectionRule{.id = "MP-1",
@@ -50,18 +44,18 @@ TEST(ProtectionCategoryTest, CasesTitlesAndRawValues) {
     EXPECT_EQ(title(ProtectionCategory::system).english, "macOS system data");
     EXPECT_FALSE(json::fromRawValue<ProtectionCategory>("musicproduction"));
     EXPECT_FALSE(json::fromRawValue<RuleContext>("Everywhere"));
-    EXPECT_THROW(read<ProtectionCategory>(R"("musicproduction")"), json::DecodingError);
-    EXPECT_EQ(read<RuleContext>(R"("credentialNames")"), RuleContext::credentialNames);
+    EXPECT_THROW(readJson<ProtectionCategory>(R"("musicproduction")"), json::DecodingError);
+    EXPECT_EQ(readJson<RuleContext>(R"("credentialNames")"), RuleContext::credentialNames);
 }
 
 TEST(ProtectionMatcherTest, ReadsExactlyOneKnownCase) {
-    EXPECT_EQ(read<ProtectionMatcher>(R"({"glob":{"_0":"~/Music/**"}})"),
+    EXPECT_EQ(readJson<ProtectionMatcher>(R"({"glob":{"_0":"~/Music/**"}})"),
               ProtectionMatcher{ProtectionMatcher::Glob{"~/Music/**"}});
-    EXPECT_EQ(read<ProtectionMatcher>(R"({"glob":{"_0":"*.als"},"colour":{}})"),
+    EXPECT_EQ(readJson<ProtectionMatcher>(R"({"glob":{"_0":"*.als"},"colour":{}})"),
               ProtectionMatcher{ProtectionMatcher::Glob{"*.als"}});
     for (const char* text : {R"({"glob":{"_0":"a"},"exactPath":{"_0":"/b"}})", "{}", R"({"colour":{"_0":"x"}})"}) {
         try {
-            read<ProtectionMatcher>(text);
+            readJson<ProtectionMatcher>(text);
             ADD_FAILURE() << text;
         } catch (const json::DecodingError& error) {
             EXPECT_EQ(error.description(), "Invalid number of keys found, expected one.") << text;
@@ -70,8 +64,8 @@ TEST(ProtectionMatcherTest, ReadsExactlyOneKnownCase) {
 }
 
 TEST(ProtectionMatcherTest, SetsCompareAndHashWithoutOrder) {
-    const auto one = read<ProtectionMatcher>(R"({"fileExtension":{"_0":["wav","aif","wav"]}})");
-    const auto two = read<ProtectionMatcher>(R"({"fileExtension":{"_0":["aif","wav"]}})");
+    const auto one = readJson<ProtectionMatcher>(R"({"fileExtension":{"_0":["wav","aif","wav"]}})");
+    const auto two = readJson<ProtectionMatcher>(R"({"fileExtension":{"_0":["aif","wav"]}})");
     EXPECT_EQ(one, two);
     EXPECT_EQ(std::hash<ProtectionMatcher>{}(one), std::hash<ProtectionMatcher>{}(two));
     EXPECT_EQ(std::get<ProtectionMatcher::FileExtension>(one.value).extensions.size(), 2u);
@@ -99,14 +93,14 @@ TEST(ProtectionRuleTest, WritesSevenKeysAndRoundTrips) {
 }
 
 TEST(ProtectionRuleTest, MissingOrNullSwitchesTakeTheirDefaults) {
-    const auto rule = read<ProtectionRule>(
+    const auto rule = readJson<ProtectionRule>(
         R"({"id":"r","category":"video","matcher":{"exactPath":{"_0":"/x"}},"reason":"Kept.","isEnabled":null})");
     EXPECT_FALSE(rule.isUserDefined);
     EXPECT_TRUE(rule.isEnabled);
     EXPECT_EQ(rule.context, RuleContext::everywhere);
-    EXPECT_THROW(read<ProtectionRule>(R"({"id":"r","category":"video","matcher":{"exactPath":{"_0":"/x"}}})"),
+    EXPECT_THROW(readJson<ProtectionRule>(R"({"id":"r","category":"video","matcher":{"exactPath":{"_0":"/x"}}})"),
                  json::DecodingError);
-    EXPECT_THROW(read<ProtectionRule>(
+    EXPECT_THROW(readJson<ProtectionRule>(
                      R"({"id":"r","category":"video","matcher":{"exactPath":{"_0":"/x"}},"reason":"K","context":"x"})"),
                  json::DecodingError);
 }
@@ -126,17 +120,17 @@ TEST(ProtectionProfileTest, KeepsRuleOrder) {
     const ProtectionProfile profile{"Music Production", {sampleRule(), second}};
     EXPECT_EQ(roundTrip(profile), profile);
     EXPECT_NE(profile, (ProtectionProfile{"Music Production", {second, sampleRule()}}));
-    EXPECT_THROW(read<ProtectionProfile>(R"({"name":"x"})"), json::DecodingError);
+    EXPECT_THROW(readJson<ProtectionProfile>(R"({"name":"x"})"), json::DecodingError);
 }
 
 TEST(ProtectionDecisionTest, UnprotectedAndRoundTrip) {
     EXPECT_EQ(ProtectionDecision::unprotected, (ProtectionDecision{false, {}, {}, {}}));
-    EXPECT_EQ(read<ProtectionDecision>(R"({"isProtected":false,"matchedRuleIDs":[],"reasons":[],"categories":[]})"),
+    EXPECT_EQ(readJson<ProtectionDecision>(R"({"isProtected":false,"matchedRuleIDs":[],"reasons":[],"categories":[]})"),
               ProtectionDecision::unprotected);
     const ProtectionDecision decision{true, {"a", "b"}, {"Reason A", "Reason B"},
                                       {ProtectionCategory::video, ProtectionCategory::system}};
     EXPECT_EQ(roundTrip(decision), decision);
-    EXPECT_THROW(read<ProtectionDecision>(R"({"isProtected":true,"matchedRuleIDs":[],"reasons":[]})"),
+    EXPECT_THROW(readJson<ProtectionDecision>(R"({"isProtected":true,"matchedRuleIDs":[],"reasons":[]})"),
                  json::DecodingError);
 }
 
@@ -147,8 +141,8 @@ TEST(ExclusionTest, NoteIsOptional) {
     const auto text = json::Encoder::planDigest().text(entry);
     EXPECT_EQ(text, R"({"createdAt":"2023-11-14T22:13:20Z","id":"00000000-0000-4000-8000-000000000001",)"
                     R"("path":"\/Users\/ann\/Music"})");
-    EXPECT_EQ(read<Exclusion>(text), entry);
-    EXPECT_EQ(read<Exclusion>(R"({"createdAt":"2023-11-14T22:13:20Z","id":"00000000-0000-4000-8000-000000000001",)"
+    EXPECT_EQ(readJson<Exclusion>(text), entry);
+    EXPECT_EQ(readJson<Exclusion>(R"({"createdAt":"2023-11-14T22:13:20Z","id":"00000000-0000-4000-8000-000000000001",)"
                               R"("path":"/Users/ann/Music","note":null})"),
               entry);
     auto noted = entry;

@@ -4,6 +4,7 @@
 
 #include "core/base/Hashing.h"
 #include "core/model/Json.h"
+#include "tests/core/model/JsonRoundTrip.h"
 #include "core/model/LocationCoverage.h"
 #include "core/model/LocationStatus.h"
 #include "core/model/ScanSummary.h"
@@ -13,15 +14,8 @@ namespace {
 
 using A = LocalizedMessage::Argument;
 
-template <class T>
-T read(const std::string& text) {
-    return json::Decoder::iso8601().read<T>(text);
-}
-
-template <class T>
-T roundTrip(const T& value) {
-    return read<T>(json::Encoder::shared().text(value));
-}
+using testing::readJson;
+using testing::roundTrip;
 
 TEST(LocationStatusSummary, MeasuredCasesChooseTheirWordsByOneAlone) {
     struct Case {
@@ -84,16 +78,16 @@ TEST(LocationStatusJson, CasesAndKeyRules) {
     EXPECT_EQ(json::Encoder::planDigest().text(statuses[0]), R"({"scanned":{"bytes":{"bytes":4096},"items":3}})");
     EXPECT_EQ(json::Encoder::planDigest().text(statuses[3]), R"({"accessRequired":{"_0":"administrator"}})");
     EXPECT_EQ(json::Encoder::planDigest().text(statuses[4]), R"({"notPresent":{}})");
-    EXPECT_EQ(read<LocationStatus>(R"({"notPresent":{},"other":1})"), statuses[4]);
+    EXPECT_EQ(readJson<LocationStatus>(R"({"notPresent":{},"other":1})"), statuses[4]);
     for (const char* text : {R"({"notPresent":{},"scanned":{"items":1,"bytes":{"bytes":1}}})", "{}", R"({"x":{}})"}) {
         try {
-            read<LocationStatus>(text);
+            readJson<LocationStatus>(text);
             ADD_FAILURE() << text;
         } catch (const json::DecodingError& error) {
             EXPECT_EQ(error.description(), "Invalid number of keys found, expected one.") << text;
         }
     }
-    EXPECT_THROW(read<LocationStatus>(R"({"partial":{"items":1,"bytes":{"bytes":1}}})"), json::DecodingError);
+    EXPECT_THROW(readJson<LocationStatus>(R"({"partial":{"items":1,"bytes":{"bytes":1}}})"), json::DecodingError);
 }
 
 TEST(LocationStatusJson, ReadReasonShowsItsEnglishText) {
@@ -118,7 +112,7 @@ TEST(LocationCoverageTest, LabelsMatchExactly) {
 TEST(LocationCoverageTest, JsonRequiresEveryKeyAndZeroDurationsHashAlike) {
     const LocationCoverage row{"/Users/ann", "trash", {LocationStatus::Scanned{2, ByteCount{10}}}, 0.25};
     EXPECT_EQ(roundTrip(row), row);
-    EXPECT_THROW(read<LocationCoverage>(
+    EXPECT_THROW(readJson<LocationCoverage>(
                      R"({"path":"/x","providerID":"trash","status":{"notPresent":{}}})"),
                  json::DecodingError);
     auto positive = row;
@@ -148,7 +142,7 @@ TEST(ScanSummaryTest, RoundTripAndOrder) {
 
     auto partial = json::encode(summary, json::Encoder::shared());
     partial.erase("failures");
-    EXPECT_THROW(read<ScanSummary>(partial.dump()), json::DecodingError);
+    EXPECT_THROW(readJson<ScanSummary>(partial.dump()), json::DecodingError);
 }
 
 }  // namespace

@@ -41,14 +41,14 @@ TEST_F(PluginZoneRulesTest, RecognisesBundlesBelowAtMostThreePlainVendorFolders)
 }
 
 TEST_F(PluginZoneRulesTest, TargetDescribesTheBundleAndItsFolder) {
-    const auto target = PluginRules::target(inside("Vendor/Line/Synth.vst3/"), locations);
-    ASSERT_TRUE(target);
-    EXPECT_EQ(target->path, inside("Vendor/Line/Synth.vst3"));
-    EXPECT_EQ(target->format, PluginFormat::vst3);
-    EXPECT_EQ(target->root.path, vst3);
-    EXPECT_EQ(target->vendorFolders, (std::vector<std::string>{"Vendor", "Line"}));
-    EXPECT_EQ(target->nameRulesFromComponent, PluginFolders::baseComponentCount(locations, PluginRootScope::user));
-    const auto allowance = target->protectionAllowance();
+    const auto bundle = PluginRules::target(inside("Vendor/Line/Synth.vst3/"), locations);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->path, inside("Vendor/Line/Synth.vst3"));
+    EXPECT_EQ(bundle->format, PluginFormat::vst3);
+    EXPECT_EQ(bundle->root.path, vst3);
+    EXPECT_EQ(bundle->vendorFolders, (std::vector<std::string>{"Vendor", "Line"}));
+    EXPECT_EQ(bundle->nameRulesFromComponent, PluginFolders::baseComponentCount(locations, PluginRootScope::user));
+    const auto allowance = bundle->protectionAllowance();
     EXPECT_EQ(allowance.folderRuleIDs, std::set<std::string>{"MP-home:Library/Audio"});
     EXPECT_EQ(allowance.folder, vst3);
     EXPECT_EQ(allowance.bundleExtension, "vst3");
@@ -56,18 +56,18 @@ TEST_F(PluginZoneRulesTest, TargetDescribesTheBundleAndItsFolder) {
 }
 
 TEST(PluginZoneRules, SystemBundlesAreJudgedWithOrWithoutTheDataVolume) {
-    const PluginLocations locations = PluginFolders::locations("/Users/nobody-here");
-    const auto plain = PluginRules::target("/Library/Audio/Plug-Ins/VST3/Vendor/Synth.vst3", locations);
-    const auto data = PluginRules::target("/System/Volumes/Data/Library/Audio/Plug-Ins/VST3/Vendor/Synth.vst3", locations);
+    const PluginLocations systemLocations = PluginFolders::locations("/Users/nobody-here");
+    const auto plain = PluginRules::target("/Library/Audio/Plug-Ins/VST3/Vendor/Synth.vst3", systemLocations);
+    const auto data = PluginRules::target("/System/Volumes/Data/Library/Audio/Plug-Ins/VST3/Vendor/Synth.vst3", systemLocations);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain, data);
-    const auto au = PluginRules::target("/Library/Audio/Plug-Ins/Components/Synth.component", locations);
+    const auto au = PluginRules::target("/Library/Audio/Plug-Ins/Components/Synth.component", systemLocations);
     ASSERT_TRUE(au);
     EXPECT_EQ(au->protectionAllowance().folderRuleIDs, std::set<std::string>{"MP-system:/Library/Audio"});
     EXPECT_EQ(au->protectionAllowance().bundleExtension, "component");
     for (const char* folder : {"Plug-Ins", "Plug-Ins (Unused)"}) {
         const auto aax = PluginRules::target(
-            std::string("/Library/Application Support/Avid/Audio/") + folder + "/Synth.aaxplugin", locations);
+            std::string("/Library/Application Support/Avid/Audio/") + folder + "/Synth.aaxplugin", systemLocations);
         ASSERT_TRUE(aax) << folder;
         EXPECT_EQ(aax->protectionAllowance().folderRuleIDs,
                   std::set<std::string>{"MP-system:/Library/Application Support/Avid"});

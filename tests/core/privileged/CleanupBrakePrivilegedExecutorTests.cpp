@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "core/privileged/CleanupBrakePrivilegedExecutor.h"
+#include "support/RejectedResponse.h"
 
 namespace qm {
 namespace {
+
+using testing::rejected;
 
 class RecordingHelper final : public PrivilegedExecuting {
 public:
@@ -17,11 +20,9 @@ public:
     std::vector<PrivilegedRequest> asked;
 };
 
-const PrivilegedRequest removal{PrivilegedRequest::RemovePath{}};
+const PrivilegedRequest anyRemoval{PrivilegedRequest::RemovePath{}};
 const PrivilegedRequest rebuild{PrivilegedRequest::SpotlightRebuild{"/", "t"}};
 const PrivilegedResponse forwarded{PrivilegedResponse::Pong{"2"}};
-
-PrivilegedResponse rejected(const std::string& reason) { return {PrivilegedResponse::Rejected{reason}}; }
 
 class CleanupBrakePrivilegedExecutorTests : public ::testing::Test {
 protected:
@@ -55,7 +56,7 @@ TEST_F(CleanupBrakePrivilegedExecutorTests, WholeVersionStopsEveryChange) {
     brake(CleanupBrake{LocalizedMessage::verbatim("paused"), {{ProviderID{"logs"}, "logs paused"}}});
     for (const auto& source : {std::optional<ProviderID>{}, std::optional<ProviderID>{"logs"}}) {
         auto executor = gate(source);
-        EXPECT_EQ(executor.perform(removal), rejected("paused"));
+        EXPECT_EQ(executor.perform(anyRemoval), rejected("paused"));
         EXPECT_EQ(executor.perform(rebuild), rejected("paused"));
     }
     EXPECT_TRUE(helper->asked.empty());
@@ -64,21 +65,21 @@ TEST_F(CleanupBrakePrivilegedExecutorTests, WholeVersionStopsEveryChange) {
 TEST_F(CleanupBrakePrivilegedExecutorTests, SourcesStopTheirOwnChanges) {
     brake(CleanupBrake{std::nullopt, {{ProviderID::spotlight, "index paused"}}});
     EXPECT_EQ(gate(ProviderID{"logs"}).perform(rebuild), rejected("index paused"));
-    EXPECT_EQ(gate(ProviderID{"logs"}).perform(removal), forwarded);
+    EXPECT_EQ(gate(ProviderID{"logs"}).perform(anyRemoval), forwarded);
 
     brake(CleanupBrake{std::nullopt, {{ProviderID{"caches"}, "caches paused"}}});
-    EXPECT_EQ(gate(std::nullopt).perform(removal),
+    EXPECT_EQ(gate(std::nullopt).perform(anyRemoval),
               rejected("Cleaning is paused until this item's source can be checked."));
-    EXPECT_TRUE(gate(std::nullopt).brakeMessage(removal, *policy->cleanupBrake)->isVerbatim());
-    EXPECT_EQ(gate(ProviderID{"caches"}).perform(removal), rejected("caches paused"));
+    EXPECT_TRUE(gate(std::nullopt).brakeMessage(anyRemoval, *policy->cleanupBrake)->isVerbatim());
+    EXPECT_EQ(gate(ProviderID{"caches"}).perform(anyRemoval), rejected("caches paused"));
 }
 
 TEST_F(CleanupBrakePrivilegedExecutorTests, NoBrakeStopsNothing) {
-    EXPECT_EQ(gate(std::nullopt).perform(removal), forwarded);
+    EXPECT_EQ(gate(std::nullopt).perform(anyRemoval), forwarded);
     policy = RemovalPolicy{};
     EXPECT_EQ(gate(std::nullopt).perform(rebuild), forwarded);
     brake(CleanupBrake{});
-    EXPECT_EQ(gate(std::nullopt).perform(removal), forwarded);
+    EXPECT_EQ(gate(std::nullopt).perform(anyRemoval), forwarded);
     EXPECT_EQ(policyReads, 3);
     EXPECT_EQ(helper->asked.size(), 3u);
 }

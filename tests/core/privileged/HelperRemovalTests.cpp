@@ -11,9 +11,12 @@
 #include "core/privileged/HelperMeasurement.h"
 #include "core/privileged/HelperRemoval.h"
 #include "core/privileged/PrivilegedCodec.h"
+#include "support/RejectedResponse.h"
 
 namespace qm {
 namespace {
+
+using testing::rejected;
 
 namespace fs = std::filesystem;
 using testing::HelperFixture;
@@ -46,8 +49,6 @@ protected:
         return fixture.home + "/Library/Caches/app";
     }
 };
-
-PrivilegedResponse rejected(const std::string& reason) { return {PrivilegedResponse::Rejected{reason}}; }
 
 TEST_F(HelperRemovalTests, EverythingMatchingRemovesTheItem) {
     const std::string path = item();

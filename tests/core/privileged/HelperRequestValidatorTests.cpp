@@ -16,7 +16,7 @@ namespace {
 
 using testing::HelperFixture;
 
-PrivilegedRequest removal(std::string path, std::uint32_t uid = 1000, std::vector<std::string> keep = {}) {
+PrivilegedRequest removalOf(std::string path, std::uint32_t uid = 1000, std::vector<std::string> keep = {}) {
     PrivilegedRequest::RemovePath request;
     request.path = std::move(path);
     request.requestingUID = uid;
@@ -57,34 +57,34 @@ TEST_F(HelperRequestValidatorTests, RefusalsOfRemovals) {
         std::uint32_t connection = 1000;
     };
     const std::vector<Case> cases{
-        {"trailing slash", removal(app + "/"), "Invalid path: " + app + "/"},
-        {"dot component", removal(home + "/Library/Caches/./app"), "Invalid path: " + home + "/Library/Caches/./app"},
-        {"relative", removal("Library/Caches/app"), "Invalid path: Library/Caches/app"},
-        {"climbing", removal(app + "/../app"), "Invalid path: " + app + "/../app"},
-        {"a root itself", removal(home + "/Library/Caches"),
+        {"trailing slash", removalOf(app + "/"), "Invalid path: " + app + "/"},
+        {"dot component", removalOf(home + "/Library/Caches/./app"), "Invalid path: " + home + "/Library/Caches/./app"},
+        {"relative", removalOf("Library/Caches/app"), "Invalid path: Library/Caches/app"},
+        {"climbing", removalOf(app + "/../app"), "Invalid path: " + app + "/../app"},
+        {"a root itself", removalOf(home + "/Library/Caches"),
          "Not inside a location the helper may modify: " + home + "/Library/Caches"},
-        {"outside the roots", removal(home + "/Library/Application Support/app"),
+        {"outside the roots", removalOf(home + "/Library/Application Support/app"),
          "Not inside a location the helper may modify: " + home + "/Library/Application Support/app"},
-        {"data-volume prefix accepted", removal("/System/Volumes/Data" + app), std::nullopt},
-        {"data-volume prefix named folded", removal("/System/Volumes/Data" + home + "/Documents/x"),
+        {"data-volume prefix accepted", removalOf("/System/Volumes/Data" + app), std::nullopt},
+        {"data-volume prefix named folded", removalOf("/System/Volumes/Data" + home + "/Documents/x"),
          "Not inside a location the helper may modify: " + home + "/Documents/x"},
-        {"system location inside a user folder", removal(home + "/.cache/a/.Spotlight-V100/b"),
+        {"system location inside a user folder", removalOf(home + "/.cache/a/.Spotlight-V100/b"),
          "macOS system location: " + home + "/.cache/a/.Spotlight-V100/b"},
-        {"system location", removal("/usr/lib/x"), "macOS system location: /usr/lib/x"},
-        {"uid mismatch", removal(app, 1001), "The request names uid 1001 but comes from uid 1000."},
-        {"uid mismatch before the uid check", removal(app, 1000), "The request names uid 1000 but comes from uid 0.", 0},
-        {"link in the path", removal(home + "/Library/Logs/app"),
+        {"system location", removalOf("/usr/lib/x"), "macOS system location: /usr/lib/x"},
+        {"uid mismatch", removalOf(app, 1001), "The request names uid 1001 but comes from uid 1000."},
+        {"uid mismatch before the uid check", removalOf(app, 1000), "The request names uid 1000 but comes from uid 0.", 0},
+        {"link in the path", removalOf(home + "/Library/Logs/app"),
          "A symbolic link is in the path: " + home + "/Library/Logs"},
-        {"the item itself may be a link", removal(home + "/.npm/link"), std::nullopt},
+        {"the item itself may be a link", removalOf(home + "/.npm/link"), std::nullopt},
         // The search for links fails on a file where a folder must be: refused, not waved through.
-        {"failed link search", removal(home + "/.cache/plain/sub/item"),
+        {"failed link search", removalOf(home + "/.cache/plain/sub/item"),
          "Not a directory: " + home + "/.cache/plain/sub"},
-        {"protected by Always keep", removal(app, 1000, {app}), "Protected: Always keep: Always keep (from the app)"},
-        {"holds an Always keep item", removal(app, 1000, {app + "/file"}),
+        {"protected by Always keep", removalOf(app, 1000, {app}), "Protected: Always keep: Always keep (from the app)"},
+        {"holds an Always keep item", removalOf(app, 1000, {app + "/file"}),
          "Protected: Always keep: Always keep (from the app)"},
-        {"Always keep path that does not normalise", removal(app, 1000, {"~/Music"}), "Invalid path: ~/Music"},
-        {"relative Always keep path", removal(app, 1000, {"Music"}), "Invalid path: Music"},
-        {"accepted", removal(app), std::nullopt},
+        {"Always keep path that does not normalise", removalOf(app, 1000, {"~/Music"}), "Invalid path: ~/Music"},
+        {"relative Always keep path", removalOf(app, 1000, {"Music"}), "Invalid path: Music"},
+        {"accepted", removalOf(app), std::nullopt},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -101,14 +101,14 @@ TEST_F(HelperRequestValidatorTests, RegularUsersAreUidsFromOneThousandButNotNobo
             regular ? std::nullopt
                     : std::optional<std::string>("Requests are accepted only on behalf of regular users (uid " +
                                                  std::to_string(uid) + ").");
-        EXPECT_EQ(refusal(fixture.validator, removal(app, uid), uid), expected);
+        EXPECT_EQ(refusal(fixture.validator, removalOf(app, uid), uid), expected);
         EXPECT_EQ(refusal(fixture.validator, {PrivilegedRequest::InspectPath{app}}, uid), expected);
     }
 }
 
 TEST_F(HelperRequestValidatorTests, CheckedRequestCarriesTheFoldedPath) {
     const std::string app = fixture.cache("app");
-    const auto checked = fixture.validator.validate(removal("/System/Volumes/Data" + app), 1000);
+    const auto checked = fixture.validator.validate(removalOf("/System/Volumes/Data" + app), 1000);
     EXPECT_EQ(std::get<PrivilegedRequest::RemovePath>(checked.value).path, app);
     const auto inspected = fixture.validator.validate({PrivilegedRequest::InspectPath{"/System/Volumes/Data" + app}}, 1000);
     EXPECT_EQ(std::get<PrivilegedRequest::InspectPath>(inspected.value).path, app);
@@ -128,17 +128,17 @@ TEST_F(HelperRequestValidatorTests, RulesHoldPathsBack) {
     const std::string app = fixture.cache("app");
     const std::string manager = fixture.tree.folder("home/.cache/selenium/manager/0.4.15").string();
     const std::string rules = home + "/.cache/selenium";
-    EXPECT_EQ(refusal(fixture.validator, removal(rules)),
+    EXPECT_EQ(refusal(fixture.validator, removalOf(rules)),
               "Protected: " + CleanupRules::zoneRestriction(rules, home)->english);
-    EXPECT_EQ(refusal(fixture.validator, removal(manager)),
+    EXPECT_EQ(refusal(fixture.validator, removalOf(manager)),
               "Protected: Hidden-folder caches are only moved to the Trash by the app, never removed through the "
               "helper.");
     fixture.pluginRules->zone = LocalizedMessage::verbatim("plug-in folder");
-    EXPECT_EQ(refusal(fixture.validator, removal(app)), "Protected: plug-in folder");
+    EXPECT_EQ(refusal(fixture.validator, removalOf(app)), "Protected: plug-in folder");
     EXPECT_EQ(fixture.pluginRules->zoneTestsOnDisk, std::vector<bool>{true});
     fixture.pluginRules->zone.reset();
     fixture.pluginRules->targetPath = app;
-    EXPECT_EQ(refusal(fixture.validator, removal(app)),
+    EXPECT_EQ(refusal(fixture.validator, removalOf(app)),
               "Protected: Plug-ins are only moved to the Trash by the app, never removed through the helper.");
     // An inspection changes nothing and is not held back.
     EXPECT_EQ(refusal(fixture.validator, {PrivilegedRequest::InspectPath{app}}), std::nullopt);
@@ -172,7 +172,7 @@ TEST_F(HelperRequestValidatorTests, HomeLookupErrorsPropagate) {
     HelperRequestValidator validator{[] { return std::vector<std::string>{}; },
                                      [](std::uint32_t) -> std::string { throw std::runtime_error("no such user"); },
                                      fixture.pluginRules};
-    EXPECT_THROW(validator.validate(removal("/Library/Caches/x"), 1000), std::runtime_error);
+    EXPECT_THROW(validator.validate(removalOf("/Library/Caches/x"), 1000), std::runtime_error);
     EXPECT_THROW(validator.protection(1000, {}), std::runtime_error);
 }
 

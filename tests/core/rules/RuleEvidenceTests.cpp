@@ -153,16 +153,16 @@ TEST(RuleEvidence, ValidationRefusesInItsOrder) {
 }
 
 TEST(RuleEvidence, FileRootsAreRefusedWhenSizeOrTimeDiffer) {
-    const CleanupUnit jar{CleanupRuleKind::firebaseEmulatorDownload, "/Users/a/.cache/firebase/emulators/ui-v1.1.1.zip",
+    const CleanupUnit firebaseZip{CleanupRuleKind::firebaseEmulatorDownload, "/Users/a/.cache/firebase/emulators/ui-v1.1.1.zip",
                           {CleanupUnit::FirebaseZip{"ui", "1.1.1"}}};
-    const auto evidence = makeEvidence(jar.kind, jar.path, fileIdentity(), {}, {}, {});
-    EXPECT_EQ(validate(evidence, jar, fileIdentity()), std::nullopt);
+    const auto evidence = makeEvidence(firebaseZip.kind, firebaseZip.path, fileIdentity(), {}, {}, {});
+    EXPECT_EQ(validate(evidence, firebaseZip, fileIdentity()), std::nullopt);
     FileIdentity bigger = fileIdentity();
     bigger.size += 1;
     FileIdentity newer = fileIdentity();
     newer.modificationTime += 0.001;
-    EXPECT_TRUE(validate(evidence, jar, bigger).has_value());
-    EXPECT_TRUE(validate(evidence, jar, newer).has_value());
+    EXPECT_TRUE(validate(evidence, firebaseZip, bigger).has_value());
+    EXPECT_TRUE(validate(evidence, firebaseZip, newer).has_value());
 }
 
 TEST(RuleEvidence, SurvivesTheJsonFormAndStillValidates) {

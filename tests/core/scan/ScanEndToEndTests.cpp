@@ -19,8 +19,8 @@ TEST(ScanEndToEndTest, FixtureHomeThroughCoordinatorFactoryMeasurerAndProtection
     tree.file("home/Library/Caches/tool/cert.pem", "secret");
     tree.file("home/Library/Caches/tool/data", 10);
     tree.folder("home/Library/Caches/empty/inner");
-    const std::string home = tree.path("home").string();
-    const ScanContext context = testing::makeContext(home);
+    const std::string homePath = tree.path("home").string();
+    const ScanContext context = testing::makeContext(homePath);
 
     const auto results = testing::scanResults(
         {
@@ -35,20 +35,20 @@ TEST(ScanEndToEndTest, FixtureHomeThroughCoordinatorFactoryMeasurerAndProtection
     EXPECT_TRUE(results.summary->failures.empty());
     EXPECT_EQ(results.completed.size(), 2u);
 
-    const auto& app = results.candidates.at(CandidateID{"path:" + home + "/Library/Caches/app"});
+    const auto& app = results.candidates.at(CandidateID{"path:" + homePath + "/Library/Caches/app"});
     EXPECT_TRUE(app.isRecommended);
     EXPECT_EQ(app.size.fileCount, 2);
     EXPECT_TRUE(results.isSelectable(app));
 
-    const auto& tool = results.candidates.at(CandidateID{"path:" + home + "/Library/Caches/tool"});
+    const auto& tool = results.candidates.at(CandidateID{"path:" + homePath + "/Library/Caches/tool"});
     EXPECT_FALSE(tool.isRecommended);
     EXPECT_EQ(tool.restrictions, (std::vector<Restriction>{{Restriction::ContainsProtectedItems{1}}}));
     EXPECT_FALSE(results.isSelectable(tool));
 
     std::map<std::string, std::size_t> statuses;
     for (const auto& row : results.coverage) statuses[row.path] = row.status.value.index();
-    EXPECT_EQ(statuses.at(home + "/Library/Caches/missing"), 4u);  // not present
-    EXPECT_EQ(statuses.at(home + "/Library/Caches/app"), 0u);      // scanned
+    EXPECT_EQ(statuses.at(homePath + "/Library/Caches/missing"), 4u);  // not present
+    EXPECT_EQ(statuses.at(homePath + "/Library/Caches/app"), 0u);      // scanned
 }
 
 }  // namespace

@@ -8,7 +8,6 @@ namespace {
 
 using Labels = std::map<std::string, std::string>;
 
-const std::string projectLabel = "com.docker.compose.project";
 const std::string workingDirLabel = "com.docker.compose.project.working_dir";
 const std::string filesLabel = "com.docker.compose.project.config_files";
 
@@ -20,7 +19,7 @@ std::vector<std::string> titles(const DockerComposeEvidence& compose) {
 
 TEST(DockerComposeTest, ProjectWorkingDirectoryAndFileLinesInOrder) {
     const auto compose = DockerCompose::evidence({{filesLabel, "/Users/example/shop/compose.yaml"},
-                                                  {projectLabel, "shop"},
+                                                  {std::string(DockerCompose::projectKey), "shop"},
                                                   {workingDirLabel, "/Users/example/shop"}},
                                                  DockerCompose::projectKey);
     ASSERT_TRUE(compose);
@@ -54,7 +53,7 @@ TEST(DockerComposeTest, NoProjectWithoutProjectOrWorkingDirectory) {
         DockerCompose::evidence({{filesLabel, "/Users/example/shop/compose.yaml"}}, DockerCompose::projectKey));
     EXPECT_FALSE(DockerCompose::evidence({}, DockerCompose::projectKey));
     EXPECT_FALSE(DockerCompose::evidence({{"com.docker.compose.service", "db"}}, DockerCompose::projectKey));
-    const auto empty = DockerCompose::evidence({{projectLabel, ""}}, DockerCompose::projectKey);
+    const auto empty = DockerCompose::evidence({{std::string(DockerCompose::projectKey), ""}}, DockerCompose::projectKey);
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->project, "");
 }
@@ -66,7 +65,7 @@ TEST(DockerComposeTest, OwnershipDoubtOnlyForTheProjectsNameWithoutComposeLabels
     const Restriction unverified{Restriction::OwnershipUnverified{L::core::docker::restrictionOwnershipUnverified()}};
     EXPECT_EQ(restriction({"Lantern-DB"}, {}), unverified);
     EXPECT_EQ(restriction({"postgres", "my-lantern-cache"}, {{"other", "x"}}), unverified);
-    EXPECT_FALSE(restriction({"Lantern-DB"}, {{projectLabel, "anything"}}));
+    EXPECT_FALSE(restriction({"Lantern-DB"}, {{std::string(DockerCompose::projectKey), "anything"}}));
     EXPECT_FALSE(restriction({"Lantern-DB"}, {{workingDirLabel, "/Users/example/elsewhere"}}));
     EXPECT_EQ(restriction({"Lantern-DB"}, {{filesLabel, "/x/compose.yaml"}}), unverified);
     EXPECT_FALSE(restriction({"postgres"}, {}));

@@ -48,10 +48,10 @@ TEST(ArchiveDuplicateScanTest, FoldersNotComparedAreMeasuredAndShownOnly) {
     off.tree.file("home/Photos (Archive)/a.jpg", photoBytes);
     off.scope.archiveDestinationRoots = {"~/Backup"};
     off.scan();
-    const std::string folder = off.path("home/Photos (Archive)");
+    const std::string archiveFolder = off.path("home/Photos (Archive)");
     ASSERT_EQ(off.candidates.size(), 1U);
     const Candidate& row = off.candidates[0];
-    EXPECT_EQ(row.id.rawValue, "info:archive:" + folder);
+    EXPECT_EQ(row.id.rawValue, "info:archive:" + archiveFolder);
     EXPECT_EQ(row.group, "Photos (Archive)");
     EXPECT_EQ(row.summary, archive::notComparedSummaryEnableVerification());
     EXPECT_EQ(row.size.fileCount, 1);
@@ -59,7 +59,7 @@ TEST(ArchiveDuplicateScanTest, FoldersNotComparedAreMeasuredAndShownOnly) {
     EXPECT_TRUE(row.availableMethods.empty());
     ASSERT_EQ(off.coverage.size(), 2U);
     EXPECT_EQ(off.coverage[0].path, "iCloud Drive");
-    EXPECT_EQ(off.coverage[1].path, folder);
+    EXPECT_EQ(off.coverage[1].path, archiveFolder);
     EXPECT_TRUE(std::holds_alternative<LocationStatus::Scanned>(off.coverage[1].status.value));
 
     ArchiveRun on;

@@ -15,19 +15,15 @@
 #include "tests/support/FixtureTree.h"
 #include "tests/support/Thrown.h"
 #include "tests/support/UnprivilegedChild.h"
+#include "support/ReviewScope.h"
 
 namespace qm {
 namespace {
 
+using testing::reviewScope;
+
 using Strings = std::vector<std::string>;
 namespace hidden = L::core::hidden;
-
-ScanScope reviewScope(std::vector<std::string> excluded = {}) {
-    ScanScope scope;
-    scope.includeAdvancedReview = true;
-    scope.excludedPaths = std::move(excluded);
-    return scope;
-}
 
 // A record's status in a line: its case with the items and denied counts or the reason.
 std::string describe(const LocationStatus& status) {

@@ -14,20 +14,16 @@
 #include "tests/support/FixtureTree.h"
 #include "tests/support/Thrown.h"
 #include "tests/support/UnprivilegedChild.h"
+#include "support/ReviewScope.h"
 
 namespace qm {
 namespace {
 
+using testing::reviewScope;
+
 using Strings = std::vector<std::string>;
 using Inventory = HiddenHomeInventoryProvider;
 namespace hidden = L::core::hidden;
-
-ScanScope reviewScope(std::vector<std::string> excluded = {}) {
-    ScanScope scope;
-    scope.includeAdvancedReview = true;
-    scope.excludedPaths = std::move(excluded);
-    return scope;
-}
 
 // A record in a line: the path below the home and its status case with reason or counts.
 std::string describe(const LocationCoverage& record, const std::string& home) {
