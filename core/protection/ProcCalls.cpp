@@ -129,8 +129,8 @@ ProcCalls ProcCalls::system() {
         return answer;
     };
     const auto isKernelThread = [](std::int32_t pid) {
-        const auto status = readStatus(pid);
-        return status.value && status.value->isKernelThread;
+        const auto answer = readStatus(pid);
+        return answer.value && answer.value->isKernelThread;
     };
     calls.readableExecutablePaths = [links = std::make_shared<ExecutableLinks>(ExecutableLinks::defaultMostKept(),
                                                                                isKernelThread)](
