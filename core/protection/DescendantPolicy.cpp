@@ -62,8 +62,8 @@ std::optional<EntryVerdict> extensionVerdict(const DescendantPolicy& policy, con
     if (isGenerated(context.role) && fixedWordSet<Profile::codeOrVideoExtensions>().contains(entry.extension)) {
         return std::nullopt;
     }
-    const auto found = policy.extensionIndex.find(entry.extension);
-    if (found == policy.extensionIndex.end()) return std::nullopt;
+    const auto found = policy.extensionIndex->find(entry.extension);
+    if (found == policy.extensionIndex->end()) return std::nullopt;
     const ProtectionRule& rule = *found->second;
     if (!fixedWordSet<Profile::ambiguousExtensions>().contains(entry.extension) || context.inMusicContext ||
         context.role == ContentRole::pluginBundle) {

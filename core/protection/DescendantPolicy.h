@@ -54,8 +54,9 @@ struct DescendantPolicy final : EntryJudging {
     std::vector<PathRule> inside;
     // Every glob rule of the profile; exempted categories do not filter them.
     GlobRules globs;
-    // Each extension (lower case) to the first extension rule that lists it.
-    ExtensionIndex extensionIndex;
+    // Each extension (lower case) to the first extension rule that lists it; shared between
+    // policies that exempt the same categories, so building and dropping a policy stays cheap.
+    std::shared_ptr<const ExtensionIndex> extensionIndex = std::make_shared<const ExtensionIndex>();
     std::vector<NameRule> names;
 
     // The context of the walked root, from the root's name and role and the names of its entries

@@ -156,7 +156,8 @@ struct ProtectionEngine::Compiled {
 };
 
 ProtectionEngine::ProtectionEngine(ProtectionProfile profile, std::vector<Exclusion> exclusions, std::string home)
-    : compiled_(std::make_shared<const Compiled>(std::move(profile), std::move(exclusions), std::move(home))) {}
+    : compiled_(std::make_shared<const Compiled>(std::move(profile), std::move(exclusions), std::move(home))),
+      unexemptedExtensions_(std::make_shared<const DescendantPolicy::ExtensionIndex>(extensionIndex({}))) {}
 
 const ProtectionProfile& ProtectionEngine::profile() const { return compiled_->profile; }
 const std::vector<Exclusion>& ProtectionEngine::exclusions() const { return compiled_->exclusions; }
@@ -279,17 +280,25 @@ DescendantPolicy ProtectionEngine::descendantPolicy(std::string_view root, Conte
     collectInside(rules.pathRules, rules.pathMatchers);
 
     policy.globs = rules.globRules;
-    for (const ProtectionRule& rule : rules.extensionRules) {
-        if (exempted.contains(rule.category)) continue;
-        for (const std::string& extension : std::get<ProtectionMatcher::FileExtension>(rule.matcher.value).extensions) {
-            policy.extensionIndex.try_emplace(extension, shared(rule));
-        }
-    }
+    policy.extensionIndex = exempted.empty() ? unexemptedExtensions_
+                                             : std::make_shared<const DescendantPolicy::ExtensionIndex>(extensionIndex(exempted));
     for (std::size_t index = 0; index < rules.nameRules.size(); ++index) {
         if (exempted.contains(rules.nameRules[index].category)) continue;
         policy.names.push_back({shared(rules.nameRules[index]), rules.nameNeedles[index]});
     }
     return policy;
+}
+
+DescendantPolicy::ExtensionIndex ProtectionEngine::extensionIndex(const std::set<ProtectionCategory>& exempted) const {
+    DescendantPolicy::ExtensionIndex index;
+    for (const ProtectionRule& rule : compiled_->extensionRules) {
+        if (exempted.contains(rule.category)) continue;
+        for (const std::string& extension : std::get<ProtectionMatcher::FileExtension>(rule.matcher.value).extensions) {
+            // Each rule is shared with the engine's compiled lists, which the index keeps alive.
+            index.try_emplace(extension, std::shared_ptr<const ProtectionRule>(compiled_, &rule));
+        }
+    }
+    return index;
 }
 
 ProtectionDecision ProtectionEngine::summarize(const std::vector<const ProtectionRule*>& matched) {

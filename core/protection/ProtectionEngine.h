@@ -85,8 +85,12 @@ public:
 private:
     struct Compiled;
     ProtectionDecision decide(std::string_view path, const ProtectionAllowance* allowance) const;
+    // Each extension to the first extension rule of a category not exempted that lists it.
+    DescendantPolicy::ExtensionIndex extensionIndex(const std::set<ProtectionCategory>& exempted) const;
 
     std::shared_ptr<const Compiled> compiled_;
+    // The index with nothing exempted, built once and shared by the policies that exempt nothing.
+    std::shared_ptr<const DescendantPolicy::ExtensionIndex> unexemptedExtensions_;
 };
 
 }  // namespace qm

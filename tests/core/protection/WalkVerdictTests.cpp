@@ -144,9 +144,9 @@ TEST(WalkVerdictTest, ExemptedCategoriesLoseTheirExtensionAndNameRulesOnly) {
 
 TEST(WalkVerdictTest, TheFirstExtensionRuleOwnsAnExtension) {
     const DescendantPolicy policy = musicEngine().descendantPolicy("/Users/a/Desktop", ContentRole::generic, {});
-    EXPECT_EQ(policy.extensionIndex.at("cpr")->id, "MP-preset-ext");
-    EXPECT_EQ(policy.extensionIndex.at("au")->id, "MP-audio-ext");
-    EXPECT_EQ(policy.extensionIndex.at("mts")->id, "VID-ext");
+    EXPECT_EQ(policy.extensionIndex->at("cpr")->id, "MP-preset-ext");
+    EXPECT_EQ(policy.extensionIndex->at("au")->id, "MP-audio-ext");
+    EXPECT_EQ(policy.extensionIndex->at("mts")->id, "VID-ext");
     EXPECT_EQ(policy.globs.rules().size(), 8u);  // the disabled preset-archive glob is not among them
     EXPECT_EQ(policy.names.size(), 7u);
     EXPECT_EQ(ruleOf(verdictFor(policy, "/Users/a/Desktop/Mix.CPR", ordinaryFolder)), "protected MP-preset-ext");
