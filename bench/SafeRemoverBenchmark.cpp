@@ -8,7 +8,7 @@
 
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
-#include "ManifestRecorder.h"
+#include "tests/core/fs/ManifestRecorder.h"
 #include "WorkFolder.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/SafeRemover.h"

@@ -1,4 +1,4 @@
-#include "HelperActivator.h"
+#include "tests/helper/HelperActivator.h"
 
 #include <fcntl.h>
 #include <poll.h>

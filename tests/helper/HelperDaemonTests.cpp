@@ -15,8 +15,8 @@
 #include <ostream>
 #include <string>
 
-#include "HelperActivator.h"
-#include "HelperExchange.h"
+#include "tests/helper/HelperActivator.h"
+#include "tests/helper/HelperExchange.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/privileged/HelperFixture.h"
 #include "core/privileged/HelperMeasurement.h"

@@ -1,4 +1,4 @@
-#include "HelperExchange.h"
+#include "tests/helper/HelperExchange.h"
 
 #include <sys/random.h>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/PamAuthenticationContext.h"
-#include "tests/support/FileContents.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FileContents.h"
+#include "support/FixtureTree.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "MachOBuilder.h"
+#include "support/MachOBuilder.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "PluginBundleFixture.h"
+#include "support/PluginBundleFixture.h"
 
-#include "MachOBuilder.h"
+#include "support/MachOBuilder.h"
 
 namespace qm::testing {
 

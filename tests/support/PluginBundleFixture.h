@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "FixtureTree.h"
-#include "InfoPlist.h"
+#include "support/FixtureTree.h"
+#include "support/InfoPlist.h"
 
 namespace qm::testing {
 

@@ -1,4 +1,4 @@
-#include "tests/support/TarBuilder.h"
+#include "support/TarBuilder.h"
 
 #include <lzma.h>
 #include <zlib.h>

@@ -6,7 +6,7 @@
 #include "core/execution/AuditReportReader.h"
 #include "core/execution/AuditReportWriter.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
-#include "tests/support/FileContents.h"
+#include "support/FileContents.h"
 
 namespace qm {
 namespace {

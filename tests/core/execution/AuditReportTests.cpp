@@ -11,9 +11,9 @@
 #include "core/execution/AuditReportWriter.h"
 #include "core/fs/FileSystemError.h"
 #include "core/model/JsonError.h"
-#include "tests/support/FileContents.h"
-#include "tests/support/FixtureTree.h"
-#include "tests/support/Thrown.h"
+#include "support/FileContents.h"
+#include "support/FixtureTree.h"
+#include "support/Thrown.h"
 #include "support/IsoTime.h"
 
 namespace qm {

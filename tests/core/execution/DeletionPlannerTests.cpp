@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "PlanRulesFakes.h"
+#include "tests/core/execution/PlanRulesFakes.h"
 #include "core/execution/DeletionPlanner.h"
 #include "support/DeletionMethods.h"
 

@@ -13,7 +13,7 @@
 #include "core/execution/DeletionPlanner.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FileContents.h"
+#include "support/FileContents.h"
 #include "support/DeletionMethods.h"
 
 namespace qm {

@@ -6,7 +6,7 @@
 
 #include "core/catalog/L.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
-#include "tests/support/FakeTool.h"
+#include "support/FakeTool.h"
 
 namespace qm {
 namespace {

@@ -14,7 +14,7 @@
 #include "core/fs/FreeSpaceMetering.h"
 #include "core/protection/ProcessInspecting.h"
 #include "core/protection/ToolRunner.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FixtureTree.h"
 
 namespace qm::testing {
 

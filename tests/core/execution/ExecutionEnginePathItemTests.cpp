@@ -9,7 +9,7 @@
 #include "tests/core/execution/ExecutionEngineFixture.h"
 #include "tests/core/execution/PlanRulesFakes.h"
 #include "tests/core/scan/FakeRuleChecking.h"
-#include "tests/support/FileContents.h"
+#include "support/FileContents.h"
 #include "support/DeletionMethods.h"
 
 namespace qm {

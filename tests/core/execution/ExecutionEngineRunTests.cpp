@@ -16,7 +16,7 @@
 #include "core/catalog/L.h"
 #include "core/protection/SystemProcessInspector.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
-#include "tests/support/FileContents.h"
+#include "support/FileContents.h"
 
 namespace qm {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/execution/ExecutionJournal.h"
-#include "tests/support/FileContents.h"
-#include "tests/support/FixtureTree.h"
-#include "tests/support/NamedPipeRelease.h"
+#include "support/FileContents.h"
+#include "support/FixtureTree.h"
+#include "support/NamedPipeRelease.h"
 
 namespace qm {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/execution/ExecutionReport.h"
 #include "core/execution/ItemOutcome.h"
 #include "core/model/JsonError.h"
-#include "tests/support/Thrown.h"
+#include "support/Thrown.h"
 
 namespace qm {
 namespace {

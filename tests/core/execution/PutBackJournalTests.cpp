@@ -8,7 +8,7 @@
 #include "core/execution/ExecutionJournal.h"
 #include "core/execution/PutBackJournal.h"
 #include "core/execution/SampleReports.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FixtureTree.h"
 #include "support/IsoTime.h"
 
 namespace qm {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "FailingDirectoryReads.h"
+#include "tests/core/fs/FailingDirectoryReads.h"
 #include "core/catalog/L.h"
 #include "core/fs/CancellationError.h"
 #include "core/fs/DatalessTestMark.h"

@@ -1,4 +1,4 @@
-#include "FailingDirectoryReads.h"
+#include "tests/core/fs/FailingDirectoryReads.h"
 
 #include <linux/audit.h>
 #include <linux/filter.h>

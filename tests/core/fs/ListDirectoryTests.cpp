@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "FailingDirectoryReads.h"
+#include "tests/core/fs/FailingDirectoryReads.h"
 #include "core/base/CanonicalOrder.h"
 #include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/FileIdentityReading.h"

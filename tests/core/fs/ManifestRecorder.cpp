@@ -1,4 +1,4 @@
-#include "ManifestRecorder.h"
+#include "tests/core/fs/ManifestRecorder.h"
 #include "core/fs/FileIdentityReading.h"
 
 namespace qm::testing {

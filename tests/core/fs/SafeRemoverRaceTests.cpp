@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ManifestRecorder.h"
+#include "tests/core/fs/ManifestRecorder.h"
 #include "core/base/FileDescriptor.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"

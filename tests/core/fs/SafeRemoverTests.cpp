@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ManifestRecorder.h"
+#include "tests/core/fs/ManifestRecorder.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/PartialRemovalError.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TarBuilder.h"
+#include "support/TarBuilder.h"
 #include "core/base/Sha256.h"
 #include "core/fs/DatalessTestMark.h"
 #include "core/fs/TarArchive.h"

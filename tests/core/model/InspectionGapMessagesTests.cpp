@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/InspectionGapMessages.h"
-#include "tests/support/PinnedNumberFormat.h"
+#include "support/PinnedNumberFormat.h"
 
 namespace qm {
 namespace {

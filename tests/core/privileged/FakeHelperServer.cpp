@@ -1,4 +1,4 @@
-#include "FakeHelperServer.h"
+#include "tests/core/privileged/FakeHelperServer.h"
 
 #include <poll.h>
 #include <sys/socket.h>

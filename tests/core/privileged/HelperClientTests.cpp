@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeHelperServer.h"
+#include "tests/core/privileged/FakeHelperServer.h"
 #include "core/model/JsonError.h"
 #include "core/privileged/HelperClient.h"
 #include "core/privileged/HelperClientError.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "HelperFixture.h"
+#include "tests/core/privileged/HelperFixture.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/model/FileIdentity.h"
 #include "core/privileged/HelperInspection.h"

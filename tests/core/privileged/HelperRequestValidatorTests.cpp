@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "HelperFixture.h"
+#include "tests/core/privileged/HelperFixture.h"
 #include "core/fs/FileSystemError.h"
 #include "core/privileged/HelperValidationError.h"
 #include "core/privileged/RebuildConfirmation.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "ScriptedHelper.h"
+#include "tests/core/privileged/ScriptedHelper.h"
 #include "core/catalog/L.h"
 #include "core/privileged/HelperReply.h"
 #include "core/privileged/PrivilegedCodec.h"

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "core/protection/MusicProductionProfile.h"
-#include "ProtectionTestSupport.h"
+#include "tests/core/protection/ProtectionTestSupport.h"
 
 namespace qm {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/protection/ProtectionEngine.h"
-#include "ProtectionTestSupport.h"
+#include "tests/core/protection/ProtectionTestSupport.h"
 
 namespace qm {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ProtectionTestSupport.h"
+#include "tests/core/protection/ProtectionTestSupport.h"
 #include "core/base/NameText.h"
 #include "core/protection/DescendantPolicy.h"
 #include "core/protection/ProtectionEngine.h"

@@ -5,7 +5,7 @@
 
 #include "core/providers/DefaultProviders.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {

@@ -13,8 +13,8 @@
 #include "tests/core/providers/simulator/SimctlRecordings.h"
 #include "tests/core/rules/RuleTestSupport.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FakeTool.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FakeTool.h"
+#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {

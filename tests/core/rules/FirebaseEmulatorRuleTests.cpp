@@ -12,8 +12,8 @@
 #include "core/rules/RuleEvidence.h"
 #include "core/rules/UnitRecognition.h"
 #include "tests/core/rules/RuleTestSupport.h"
-#include "tests/support/FixtureTree.h"
-#include "tests/support/ZipBuilder.h"
+#include "support/FixtureTree.h"
+#include "support/ZipBuilder.h"
 
 namespace qm {
 namespace {

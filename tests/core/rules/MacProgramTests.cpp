@@ -2,7 +2,7 @@
 
 #include "core/rules/MacProgram.h"
 #include "tests/core/rules/RuleTestSupport.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {

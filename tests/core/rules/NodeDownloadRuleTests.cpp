@@ -13,8 +13,8 @@
 #include "core/rules/RuleAssessor.h"
 #include "core/rules/UnitRecognition.h"
 #include "tests/core/rules/RuleTestSupport.h"
-#include "tests/support/FixtureTree.h"
-#include "tests/support/TarBuilder.h"
+#include "support/FixtureTree.h"
+#include "support/TarBuilder.h"
 
 namespace qm {
 namespace {

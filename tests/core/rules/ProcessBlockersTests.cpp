@@ -3,7 +3,7 @@
 #include "core/protection/StaticProcessInspector.h"
 #include "core/rules/ProcessBlockers.h"
 #include "core/rules/RuleOwners.h"
-#include "tests/support/EnglishTexts.h"
+#include "support/EnglishTexts.h"
 
 namespace qm {
 namespace {

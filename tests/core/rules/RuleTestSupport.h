@@ -18,8 +18,8 @@
 #include "core/rules/RuleCheck.h"
 #include "core/rules/RuleEnvironment.h"
 #include "core/rules/UnitRecognition.h"
-#include "tests/support/EnglishTexts.h"
-#include "tests/support/FixtureTree.h"
+#include "support/EnglishTexts.h"
+#include "support/FixtureTree.h"
 
 namespace qm::testing {
 

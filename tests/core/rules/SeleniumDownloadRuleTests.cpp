@@ -8,8 +8,8 @@
 #include "core/rules/SeleniumDownloadRule.h"
 #include "core/rules/UnitRecognition.h"
 #include "tests/core/rules/RuleTestSupport.h"
-#include "tests/support/EnglishTexts.h"
-#include "tests/support/FixtureTree.h"
+#include "support/EnglishTexts.h"
+#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {

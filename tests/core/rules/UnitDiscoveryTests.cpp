@@ -2,8 +2,8 @@
 
 #include "core/fs/FileSystemError.h"
 #include "core/rules/UnitDiscovery.h"
-#include "tests/support/FixtureTree.h"
-#include "tests/support/UnprivilegedChild.h"
+#include "support/FixtureTree.h"
+#include "support/UnprivilegedChild.h"
 
 namespace qm {
 namespace {

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/rules/ZoneRestriction.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/plugins/PluginFolders.h"
 #include "core/scan/PluginInventoryService.h"
-#include "ScanTestSupport.h"
+#include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
 #include "support/PluginBundleFixture.h"
 

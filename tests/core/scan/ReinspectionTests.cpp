@@ -7,7 +7,7 @@
 #include "core/privileged/PrivilegedInspector.h"
 #include "core/scan/CandidateFactory.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {

@@ -4,7 +4,7 @@
 #include "core/scan/CandidateFactory.h"
 #include "tests/core/scan/FakeRuleChecking.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/fs/CancellationError.h"
 #include "core/scan/ScanContext.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/scan/ScanCoordinator.h"
 #include "core/scan/ScanResults.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {

@@ -8,9 +8,9 @@
 #include "core/scan/CandidateFactory.h"
 #include "tests/core/rules/RuleTestSupport.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FixtureTree.h"
-#include "tests/support/TarBuilder.h"
-#include "tests/support/ZipBuilder.h"
+#include "support/FixtureTree.h"
+#include "support/TarBuilder.h"
+#include "support/ZipBuilder.h"
 
 namespace qm {
 namespace {

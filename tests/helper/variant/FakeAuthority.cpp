@@ -1,4 +1,4 @@
-#include "FakeAuthority.h"
+#include "tests/helper/variant/FakeAuthority.h"
 
 #include <fstream>
 #include <utility>

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "FakeAuthority.h"
+#include "tests/helper/variant/FakeAuthority.h"
 #include "helper/HelperMain.h"
 
 // The helper as the tests run it: never installed. It serves the test binary instead of the app,

@@ -13,9 +13,9 @@
 #include "core/scan/ScanCoordinator.h"
 #include "core/scan/ScanResults.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FixtureTree.h"
-#include "tests/support/NamedPipeRelease.h"
-#include "tests/support/Thrown.h"
+#include "support/FixtureTree.h"
+#include "support/NamedPipeRelease.h"
+#include "support/Thrown.h"
 
 namespace qm {
 namespace {

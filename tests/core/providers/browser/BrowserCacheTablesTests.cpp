@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/providers/browser/BrowserCacheTables.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {

@@ -10,8 +10,8 @@
 #include "core/scan/ProviderRegistry.h"
 #include "tests/core/providers/ProviderEvents.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FixtureTree.h"
-#include "tests/support/Thrown.h"
+#include "support/FixtureTree.h"
+#include "support/Thrown.h"
 
 namespace qm {
 namespace {

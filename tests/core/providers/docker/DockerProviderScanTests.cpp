@@ -11,8 +11,8 @@
 #include "core/providers/docker/DockerProvider.h"
 #include "tests/core/providers/docker/DockerRecordedOutputs.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FakeTool.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FakeTool.h"
+#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {

@@ -12,7 +12,7 @@
 #include "core/fs/HashedBlockTestHook.h"
 #include "core/scan/ProviderRegistry.h"
 #include "tests/core/providers/duplicates/ArchiveDuplicateTestSupport.h"
-#include "tests/support/Thrown.h"
+#include "support/Thrown.h"
 
 namespace qm {
 namespace {

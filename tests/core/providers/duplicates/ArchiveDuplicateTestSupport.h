@@ -6,7 +6,7 @@
 #include "core/providers/duplicates/ArchiveDuplicateProvider.h"
 #include "tests/core/providers/ProviderEvents.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FixtureTree.h"
 
 namespace qm::testing {
 

@@ -7,7 +7,7 @@
 
 #include "core/fs/DatalessTestMark.h"
 #include "core/providers/finalcut/FinalCutProvider.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "tests/core/providers/installer/InstallerFixtureHome.h"
-#include "tests/support/TarBuilder.h"
-#include "tests/support/ZipBuilder.h"
+#include "support/TarBuilder.h"
+#include "support/ZipBuilder.h"
 
 namespace qm {
 namespace {

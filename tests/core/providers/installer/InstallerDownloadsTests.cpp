@@ -8,7 +8,7 @@
 #include "core/fs/CancellationError.h"
 #include "core/providers/DefaultProviders.h"
 #include "tests/core/providers/installer/InstallerFixtureHome.h"
-#include "tests/support/Thrown.h"
+#include "support/Thrown.h"
 
 namespace qm {
 namespace {

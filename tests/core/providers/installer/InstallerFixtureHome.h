@@ -11,8 +11,8 @@
 #include "core/providers/installer/InstallerProvider.h"
 #include "tests/core/providers/ProviderEvents.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FakeTool.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FakeTool.h"
+#include "support/FixtureTree.h"
 
 namespace qm::testing {
 

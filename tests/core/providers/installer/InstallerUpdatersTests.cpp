@@ -6,7 +6,7 @@
 
 #include "core/fs/CancellationError.h"
 #include "tests/core/providers/installer/InstallerFixtureHome.h"
-#include "tests/support/Thrown.h"
+#include "support/Thrown.h"
 
 namespace qm {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/fs/DatalessTestMark.h"
 #include "core/providers/project/ProjectEnvironmentProvider.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FixtureTree.h"
+#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {

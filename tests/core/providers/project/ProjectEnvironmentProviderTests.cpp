@@ -9,10 +9,10 @@
 #include "core/scan/ProviderRegistry.h"
 #include "tests/core/providers/ProviderEvents.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FixtureTree.h"
-#include "tests/support/PrivateMount.h"
-#include "tests/support/Thrown.h"
-#include "tests/support/UnprivilegedChild.h"
+#include "support/FixtureTree.h"
+#include "support/PrivateMount.h"
+#include "support/Thrown.h"
+#include "support/UnprivilegedChild.h"
 
 namespace qm {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/providers/simulator/SimctlListingParser.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
 #include "tests/core/providers/simulator/SimctlRecordings.h"
-#include "tests/support/FakeTool.h"
+#include "support/FakeTool.h"
 
 namespace qm {
 namespace {

@@ -13,9 +13,9 @@
 #include "core/scan/ProviderRegistry.h"
 #include "tests/core/providers/simulator/SimctlRecordings.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FakeTool.h"
-#include "tests/support/FixtureTree.h"
-#include "tests/support/Thrown.h"
+#include "support/FakeTool.h"
+#include "support/FixtureTree.h"
+#include "support/Thrown.h"
 
 namespace qm {
 namespace {

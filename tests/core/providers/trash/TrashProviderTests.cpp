@@ -12,8 +12,8 @@
 #include "core/providers/DefaultProviders.h"
 #include "core/providers/trash/TrashProvider.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "tests/support/FixtureTree.h"
-#include "tests/support/Thrown.h"
+#include "support/FixtureTree.h"
+#include "support/Thrown.h"
 
 namespace qm {
 namespace {
