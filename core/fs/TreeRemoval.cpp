@@ -1,6 +1,8 @@
 #include "core/fs/TreeRemoval.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +21,28 @@ namespace {
 // Errors of a move or removal by name that mean the entry was swapped for something else (a
 // folder for a file, or a mount) since it was examined: it is kept, and the removal goes on.
 bool isBenignSwap(int error) { return error == ENOTDIR || error == EISDIR || error == EBUSY || error == EXDEV; }
+
+// Opens folder `name` of `folderFd` for removal; EXDEV when it is the root of a mount, which is
+// neither opened nor, for an automount, triggered. Without openat2 (an old kernel, or a sandbox
+// that refuses it) a look goes first (it triggers no automount) and what lies on the mount of
+// `top` is opened. Returns the descriptor or -1.
+int openFolderForRemoval(int folderFd, const char* name, const EntryStatus& top) {
+    open_how how{};
+    how.flags = folderOpenFlags;
+    how.resolve = RESOLVE_NO_XDEV;
+    const long opened = ::syscall(SYS_openat2, folderFd, name, &how, sizeof how);
+    if (opened >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(opened);
+    EntryStatus status;
+    if (const int error = EntryStatus::read(folderFd, name, status); error != 0) {
+        errno = error;
+        return -1;
+    }
+    if (!status.isOnMountOf(top)) {
+        errno = EXDEV;
+        return -1;
+    }
+    return ::openat(folderFd, name, folderOpenFlags);
+}
 
 }  // namespace
 
@@ -61,6 +85,12 @@ void TreeRemoval::run(int parentFd, const std::string& name, const FileIdentity&
 }
 
 TreeRemoval::Outcome TreeRemoval::visit(int folderFd, const std::string& name, const FileIdentity& expected) {
+    // A reviewed folder is examined once, through the descriptor it is opened on: opening refuses
+    // a file or a link in its place, and the opened folder is checked against the review.
+    if (expected.fileType == FileType::directory) {
+        const std::size_t slash = relative_.rfind('/');
+        return enter(folderFd, name, expected, slash == std::string::npos ? 0 : slash);
+    }
     EntryStatus current;
     if (const int error = EntryStatus::read(folderFd, name.c_str(), current); error != 0) {
         if (error == ENOENT) return countVanished(expected);
@@ -70,21 +100,17 @@ TreeRemoval::Outcome TreeRemoval::visit(int folderFd, const std::string& name, c
         stats_.keptUnreviewed += 1;
         return Outcome::kept;
     }
-    if (current.identity.fileType == FileType::directory) {
-        const std::size_t slash = relative_.rfind('/');
-        return enter(folderFd, name, current.identity, slash == std::string::npos ? 0 : slash);
-    }
     return removeChecked(folderFd, name, expected);
 }
 
-TreeRemoval::Outcome TreeRemoval::enter(int folderFd, const std::string& name, const FileIdentity& current,
+TreeRemoval::Outcome TreeRemoval::enter(int folderFd, const std::string& name, const FileIdentity& expected,
                                         std::size_t parentLength) {
     RemovalStepTestHook::reached(RemovalStepTestHook::Step::enter, relative_);
-    FileDescriptor folder(::openat(folderFd, name.c_str(), folderOpenFlags));
+    FileDescriptor folder(openFolderForRemoval(folderFd, name.c_str(), top_));
     if (!folder.isOpen()) {
-        if (errno == ENOENT) return countVanished(current);
-        if (errno == ENOTDIR || errno == ELOOP) {
-            // Swapped for a file or a link since it was examined.
+        if (errno == ENOENT) return countVanished(expected);
+        if (errno == ENOTDIR || errno == ELOOP || errno == EXDEV) {
+            // Swapped for a file, a link or a mount since it was reviewed.
             stats_.keptUnreviewed += 1;
             return Outcome::kept;
         }
@@ -92,7 +118,7 @@ TreeRemoval::Outcome TreeRemoval::enter(int folderFd, const std::string& name, c
     }
     EntryStatus opened;
     if (EntryStatus::read(folder.get(), "", opened) != 0 || !opened.isOnMountOf(top_) ||
-        !opened.identity.isUnchangedForRemoval(current)) {
+        !opened.identity.isUnchangedForRemoval(expected)) {
         stats_.keptUnreviewed += 1;
         return Outcome::kept;
     }

@@ -46,7 +46,8 @@ private:
 
     // Examines entry `name` of `folderFd` (at relative_) and removes it, or enters it.
     Outcome visit(int folderFd, const std::string& name, const FileIdentity& expected);
-    Outcome enter(int folderFd, const std::string& name, const FileIdentity& current, std::size_t parentLength);
+    // Opens the folder, checks the opened one against `expected` and lists it.
+    Outcome enter(int folderFd, const std::string& name, const FileIdentity& expected, std::size_t parentLength);
     // Moves the entry into staging, checks it against `expected` and removes it there.
     Outcome removeChecked(int folderFd, const std::string& name, const FileIdentity& expected);
     // Moves what arrived in staging back, noting where when not under its own name.

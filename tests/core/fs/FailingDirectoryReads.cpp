@@ -22,14 +22,16 @@ constexpr unsigned nativeArchitecture = 0;
 
 }  // namespace
 
-bool failDirectoryReads(int error) {
+bool failDirectoryReads(int error) { return failSystemCall(SYS_getdents64, error); }
+
+bool failSystemCall(long number, int error) {
     if (nativeArchitecture == 0) return false;
-    // getdents64 of the native architecture fails with `error`; every other call is allowed.
+    // `number` of the native architecture fails with `error`; every other call is allowed.
     std::array<sock_filter, 6> program{{
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nativeArchitecture, 0, 3),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getdents64, 0, 1),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     }};

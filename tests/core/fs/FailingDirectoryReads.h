@@ -8,4 +8,8 @@ namespace qm::testing {
 // (UnprivilegedChild). False when this machine cannot install the filter.
 bool failDirectoryReads(int error);
 
+// Makes every call of system call `number` by the calling thread (and threads it starts later)
+// fail with `error`, as on a kernel without it or in a sandbox that refuses it; the same caveats.
+bool failSystemCall(long number, int error);
+
 }  // namespace qm::testing

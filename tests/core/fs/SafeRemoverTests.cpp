@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/core/fs/FailingDirectoryReads.h"
 #include "tests/core/fs/ManifestRecorder.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
@@ -282,6 +284,42 @@ TEST(SafeRemovalStopped, NothingRemovedThrowsTheErrorItself) {
         }
     });
     EXPECT_EQ(outcome.value, "Access denied: " + tree.path("parent/top/f").string());
+}
+
+// Where folders cannot be opened with openat2 (an old kernel, a sandbox refusing it), a folder
+// bound inside the item is still found before it is opened, and stays with what it shows.
+TEST(SafeRemovalWithoutOpenat2, AFolderBoundInsideStaysAndItsSourceIsNeverEntered) {
+    if (!testing::UnprivilegedChild::dropsPrivileges()) GTEST_SKIP() << "needs root to bind a folder";
+    for (const int refusal : {ENOSYS, EPERM}) {
+        SCOPED_TRACE(refusal);
+        testing::FixtureTree tree;
+        tree.file("item/a/one", 1000);
+        tree.file("item/three", 10);
+        tree.file("elsewhere/precious", 100);
+        const auto mountPoint = tree.folder("item/a/bound");
+        const auto bound = testing::PrivateMount::binding(tree.path("elsewhere"), mountPoint);
+        if (!bound.mounted()) GTEST_SKIP() << "cannot bind a folder here";
+        // All of it the child's own, so that only the checks keep anything.
+        const auto giveToChild = [](const fs::path& path) {
+            return ::lchown(path.c_str(), testing::UnprivilegedChild::kNobody, testing::UnprivilegedChild::kNobody) == 0;
+        };
+        ASSERT_TRUE(giveToChild(tree.path()));
+        for (const auto& entry : fs::recursive_directory_iterator(tree.path())) ASSERT_TRUE(giveToChild(entry.path()));
+        const auto item = tree.path("item");
+        const auto identity = lstatIdentity(item);
+        const auto manifest = recordManifest(item);
+        const auto outcome = testing::UnprivilegedChild().run([&] {
+            if (!testing::failSystemCall(SYS_openat2, refusal)) return std::string("no filter");
+            const auto stats = SafeRemover::removePermanently(item, identity, manifest, tree.path());
+            return std::to_string(stats.filesRemoved) + " files, " + std::to_string(stats.directoriesRemoved) +
+                   " folders removed, " + std::to_string(stats.keptUnreviewed) + " kept";
+        });
+        ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+        if (outcome.value == "no filter") GTEST_SKIP() << "openat2 cannot be refused here";
+        EXPECT_EQ(outcome.value, "2 files, 0 folders removed, 1 kept");
+        EXPECT_TRUE(present(tree.path("elsewhere/precious")));
+        EXPECT_TRUE(present(mountPoint));
+    }
 }
 
 TEST(PartialRemovalError, DescribesTheCountAndTheError) {
