@@ -598,6 +598,7 @@ Uuid qmJsonDecode(std::type_identity<Uuid>, const json::Value& json, json::Decod
                                                            const ::qm::json::Encoder& encoder) {          \
         return ::qm::json::encode(value.member, encoder);                                                 \
     }                                                                                                     \
+    [[maybe_unused]] inline const auto& qmJsonWrapped(const Type& value) { return value.member; }         \
     [[maybe_unused]] inline Type qmJsonDecode(std::type_identity<Type>, const ::qm::json::Value& json,    \
                                               ::qm::json::Decoder& decoder) {                             \
         Type value{};                                                                                     \

@@ -126,6 +126,9 @@ void Writer::write(const T& value) {
         qmJsonWrite(*this, value);
     } else if constexpr (std::is_same_v<T, LocalizedMessage>) {
         string(value.english);
+    } else if constexpr (requires { qmJsonWrapped(value); }) {
+        // A wrapper is written as its member alone, as its encoding is.
+        write(qmJsonWrapped(value));
     } else if constexpr (Custom<T>) {
         raw(encoder_.serialize(qmJsonEncode(value, encoder_)));
     } else if constexpr (std::is_same_v<T, bool>) {

@@ -44,6 +44,11 @@ QM_JSON_CASE(Image, "image", id, weight)
 struct Nothing {};
 QM_JSON_CASE(Nothing, "nothing")
 
+struct Shape {
+    std::variant<Folder, Image, Nothing> value;
+};
+QM_JSON_WRAPPER(Shape, value)
+
 struct Everything {
     std::string text;
     std::optional<std::string> note;
@@ -58,6 +63,8 @@ struct Everything {
     Timestamp when;
     Uuid id;
     std::variant<Folder, Image, Nothing> kind;
+    Label label;
+    Shape shape;
     std::vector<std::string> list;
     std::set<std::int64_t> numbers;
     std::map<Label, std::string> byLabel;
@@ -67,8 +74,8 @@ struct Everything {
     std::optional<std::vector<Tone>> tones;
     LocalizedMessage message;
 };
-QM_JSON_RECORD(Everything, text, note, big, negative, tiny, real, single, flag, tone, level, when, id, kind, list,
-               numbers, byLabel, byName, unordered, byNumber, tones, message)
+QM_JSON_RECORD(Everything, text, note, big, negative, tiny, real, single, flag, tone, level, when, id, kind, label,
+               shape, list, numbers, byLabel, byName, unordered, byNumber, tones, message)
 
 std::string streamed(const auto& value, json::DateForm dates = json::DateForm::iso8601) {
     std::string text;
@@ -93,6 +100,8 @@ Everything everything() {
     value.when = Timestamp(std::chrono::seconds(1'800'000'000)) + std::chrono::milliseconds(250);
     value.id = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
     value.kind = Image{"sha256:1", 0.5};
+    value.label = Label{"c/d"};
+    value.shape = Shape{Folder{"/y"}};
     value.list = {"", "Z", "a"};
     value.numbers = {-1, 10, 9};
     value.byLabel = {{Label{"b/"}, "2"}, {Label{"a"}, "1"}};
