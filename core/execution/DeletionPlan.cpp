@@ -53,8 +53,8 @@ std::uint64_t DeletionPlan::uniqueEstimatedBytes(const std::vector<PlanItem>& it
     std::unordered_set<SizeMeasurement::File> seen;
     std::uint64_t total = 0;
     for (const auto& item : items) {
-        if (counts(item))
-            total += SizeMeasurement::uniqueCount(item.estimatedBytes, std::nullopt, item.linkedFiles, seen).bytes;
+        if (!counts(item)) continue;
+        total += SizeMeasurement::uniqueCount(item.estimatedBytes, std::nullopt, item.linkedFiles.get(), seen).bytes;
     }
     return total;
 }

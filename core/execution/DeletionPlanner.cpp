@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/base/PrefaultedPages.h"
 #include "core/catalog/L.h"
 #include "core/execution/PathContainment.h"
 #include "core/fs/PathPolicy.h"
@@ -39,8 +40,9 @@ void settleContainment(std::vector<PlanItem>& items, std::vector<PlanRejection>&
     std::vector<PathOfItem> paths;
     paths.reserve(items.size());
     PathContainment selected;
+    selected.reserve(items.size());
     for (std::size_t index = 0; index < items.size(); ++index) {
-        const auto path = items[index].kind.pathValue();
+        const std::string* path = items[index].kind.pathOrNull();
         if (!path) continue;
         if (auto normal = PathPolicy::normalized(*path)) paths.push_back({index, selected.add(std::move(*normal))});
     }
@@ -83,6 +85,9 @@ DeletionPlan DeletionPlanner::makePlan(const std::set<CandidateID>& selection, c
     DeletionPlan plan;
     auto& items = plan.items;
     items.reserve(selection.size());
+    // Items are large and a plan may hold a great many: their pages are made present in one call
+    // rather than faulting in one by one as the items are filled.
+    prefaultPages(items.data(), items.capacity() * sizeof(PlanItem));
     // A std::set of identifiers is already in the ascending order of their texts.
     for (const auto& id : selection) {
         const auto found = byID.find(id.rawValue);

@@ -29,7 +29,7 @@ std::optional<LocalizedMessage> DeletionPlanner::refusal(const Candidate& candid
         blocking != restrictions.end()) {
         return blocking->message();
     }
-    const auto path = candidate.kind.pathValue();
+    const std::string* path = candidate.kind.pathOrNull();
     if (path) {
         if (auto reason = pathRefusal(candidate, *path, *scope.pluginZones, accepted)) return reason;
     }

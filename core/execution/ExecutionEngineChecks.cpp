@@ -23,7 +23,9 @@ std::optional<LocalizedMessage> ExecutionEngine::checkPluginReview(const PlanIte
     if (!options.pluginContext) return L::exec::reasonPluginReviewNotCurrent();
     const auto context = options.pluginContext();
     if (!context) return L::exec::reasonPluginReviewNotCurrent();
-    if (item.pluginKeepContext != context->fingerprint) return L::exec::reasonDawChoicesChanged();
+    if (!item.pluginKeepContext || *item.pluginKeepContext != context->fingerprint) {
+        return L::exec::reasonDawChoicesChanged();
+    }
     const auto kept = context->keepReasons.find(target.format);
     if (kept != context->keepReasons.end()) return DeletionPlanner::keptByDawChoicesReason(kept->second);
     return std::nullopt;

@@ -99,7 +99,7 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
     }
     if (auto reason = services_.cleanupRules->zoneRestriction(path, home)) return Outcome::skipped(wrapped(*reason));
     const auto unit = services_.cleanupRules->unit(path, home);
-    std::vector<ProcessOwner> owners = item.owners.value_or(std::vector<ProcessOwner>{});
+    std::vector<ProcessOwner> owners = item.owners ? *item.owners : std::vector<ProcessOwner>{};
     if (unit) {
         if (item.providerID != hiddenHomeCleanup) return Outcome::skipped(wrapped(L::planner::reasonOtherSourceHiddenFolder()));
         if (!isMethod(item, DeletionMethod::MoveToTrash{})) {

@@ -27,6 +27,8 @@ public:
     explicit operator bool() const { return has_value(); }
     const T& operator*() const { return *value_; }
     const T* operator->() const { return value_.get(); }
+    // The value, or null when absent.
+    const T* get() const { return value_.get(); }
     void reset() { value_.reset(); }
 
     // Equal when both are absent, or both hold equal values.

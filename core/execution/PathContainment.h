@@ -17,6 +17,8 @@ public:
     // Adds the next path; of equal paths the first position counts. The path as held comes back,
     // valid as long as this value.
     std::string_view add(std::string path);
+    // Makes room for `count` paths at once, so adding them never rehashes.
+    void reserve(std::size_t count) { first_.reserve(count); }
 
     // The position of the first added path that holds `path` strictly inside it: "/" holds every
     // other path, any other folder the paths that begin with it and "/". None when no path does.

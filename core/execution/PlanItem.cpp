@@ -9,26 +9,27 @@ namespace qm {
 namespace {
 
 // The seventeen written fields, one list for both forms: `always` gets those written whatever
-// their value, `present` those left out when absent (in or out of line).
+// their value, `present` those left out when absent (in or out of line). Listed in the byte order
+// of their keys, the order both forms write them in, so the writer finds them sorted.
 template <class Always, class Present>
 void visitWritten(const PlanItem& item, Always always, Present present) {
+    present("cleanupRule", item.cleanupRule);
+    present("duplicate", item.duplicate);
+    present("estimatedBytes", item.estimatedBytes);
     always("id", item.id);
-    always("providerID", item.providerID);
+    present("identity", item.identity);
     always("kind", item.kind);
-    always("name", item.name);
     always("location", item.location);
     always("method", item.method);
-    present("identity", item.identity);
-    present("estimatedBytes", item.estimatedBytes);
-    present("duplicate", item.duplicate);
-    always("softRestrictions", item.softRestrictions);
-    always("requiredPermission", item.requiredPermission);
-    present("reviewed", item.reviewed);
-    always("preconditions", item.preconditions);
+    always("name", item.name);
     present("owners", item.owners);
-    present("cleanupRule", item.cleanupRule);
     present("pluginBundle", item.pluginBundle);
     present("pluginKeepContext", item.pluginKeepContext);
+    always("preconditions", item.preconditions);
+    always("providerID", item.providerID);
+    always("requiredPermission", item.requiredPermission);
+    present("reviewed", item.reviewed);
+    always("softRestrictions", item.softRestrictions);
 }
 
 }  // namespace

@@ -26,8 +26,9 @@
 namespace qm {
 
 // One selected candidate as it will be executed: the one method the planner chose for it and
-// everything the engine checks again right before it removes the item. The three evidence records
-// only some items carry are kept out of line, so a plan of many items stays small.
+// everything the engine checks again right before it removes the item. What only some items
+// carry (the evidence records, owners, linked files, the host choices) is kept out of line, so a
+// plan of many items stays small: each item is memory touched for the first time.
 struct PlanItem {
     CandidateID id;
     ProviderID providerID;
@@ -42,12 +43,12 @@ struct PlanItem {
     Permission requiredPermission = Permission::none;
     std::optional<ReviewedContent> reviewed{};    // path items and simulator devices
     std::vector<ExecutionPrecondition> preconditions{};
-    std::optional<std::vector<ProcessOwner>> owners{};  // absent rather than empty
+    OutOfLine<std::vector<ProcessOwner>> owners{};  // absent rather than empty
     OutOfLine<CleanupRuleEvidence> cleanupRule{};
     // Only estimates read it, and it is never written: a plan read back has none.
-    std::optional<SizeMeasurement::LinkedFiles> linkedFiles{};
+    OutOfLine<SizeMeasurement::LinkedFiles> linkedFiles{};
     OutOfLine<PluginBundleEvidence> pluginBundle{};
-    std::optional<std::string> pluginKeepContext{};  // fingerprint of the host choices, beside pluginBundle
+    OutOfLine<std::string> pluginKeepContext{};  // fingerprint of the host choices, beside pluginBundle
 
     bool operator==(const PlanItem&) const = default;
 };

@@ -88,12 +88,28 @@ bool equalsAny(std::string_view path, const std::array<std::string_view, N>& pat
     return std::ranges::find(paths, path) != paths.end();
 }
 
+// Whether the path is its own normal form: absolute, no NUL, no trailing "/" (but "/" itself), and
+// no empty, "." or ".." piece. Most paths asked about are, and need no piece-by-piece rebuild.
+bool isAlreadyNormal(std::string_view path) {
+    if (path == "/") return true;
+    if (!path.starts_with('/') || path.ends_with('/') || path.find('\0') != std::string_view::npos) return false;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view piece = path.substr(start, end - start);
+        if (piece.empty() || piece == "." || piece == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 // Whether a failed step means the rest of the path cannot exist, rather than an error.
 bool isMissing(int code) { return code == ENOENT; }
 
 }  // namespace
 
 std::optional<std::string> normalized(std::string_view path) {
+    if (isAlreadyNormal(path)) return std::string(path);
     if (!path.starts_with('/')) return std::nullopt;
     if (path.find('\0') != std::string_view::npos) return std::nullopt;
     std::string result;

@@ -51,6 +51,8 @@ struct CandidateKind {
 
     // The path of a `path` kind; none for every other kind, `information` included.
     std::optional<std::string> pathValue() const;
+    // The same without a copy: null for every kind but `path`.
+    const std::string* pathOrNull() const;
 
     bool operator==(const CandidateKind&) const = default;
 };

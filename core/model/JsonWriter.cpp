@@ -1,5 +1,6 @@
 #include "core/model/JsonWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qm::json {
@@ -48,31 +49,37 @@ std::string_view escapeOf(char character) {
 }  // namespace
 
 void Writer::string(std::string_view text) {
-    raw('"');
+    // Appended straight to the buffer, which is handed on once the whole string is in it.
+    buffer_ += '"';
     std::size_t plain = 0;  // start of the run of bytes written as they are
     std::size_t index = 0;
     while (index < text.size()) {
-        const std::size_t length = sequenceLength(text, index);
-        if (length == 0) {
-            // Serialising the text raises nlohmann's own error for it.
-            encoder_.serialize(Value(std::string(text)));
-            throw EncodingError("Unable to encode a value: invalid UTF-8 text.");
-        }
-        if (length == 1) {
-            if (const auto escape = escapeOf(text[index]); !escape.empty()) {
-                raw(text.substr(plain, index - plain));
-                raw(escape);
-                plain = index + 1;
+        if (static_cast<unsigned char>(text[index]) >= 0x80) {
+            const std::size_t length = sequenceLength(text, index);
+            if (length == 0) {
+                // Serialising the text raises nlohmann's own error for it.
+                encoder_.serialize(Value(std::string(text)));
+                throw EncodingError("Unable to encode a value: invalid UTF-8 text.");
             }
+            index += length;
+            continue;
         }
-        index += length;
+        if (const auto escape = escapeOf(text[index]); !escape.empty()) {
+            buffer_.append(text.substr(plain, index - plain));
+            buffer_.append(escape);
+            plain = index + 1;
+        }
+        ++index;
     }
-    raw(text.substr(plain));
-    raw('"');
+    buffer_.append(text.substr(plain));
+    buffer_ += '"';
+    if (buffer_.size() >= bufferSize) finish();
 }
 
 void Writer::object(std::span<Member> members) {
-    std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+    const auto byKey = [](const Member& a, const Member& b) { return a.key < b.key; };
+    // Hand-written forms list their members sorted already.
+    if (!std::is_sorted(members.begin(), members.end(), byKey)) std::sort(members.begin(), members.end(), byKey);
     raw('{');
     bool first = true;
     for (const Member& member : members) {

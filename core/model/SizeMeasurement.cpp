@@ -29,13 +29,14 @@ std::vector<ByteCount> SizeMeasurement::uniqueBytesSharing(const std::vector<Siz
     std::vector<ByteCount> result;
     result.reserve(measurements.size());
     for (const auto& measurement : measurements) {
-        result.push_back(uniqueCount(measurement.allocated, measurement.logical, measurement.linkedFiles, seen));
+        result.push_back(uniqueCount(measurement.allocated, measurement.logical,
+                                     measurement.linkedFiles ? &*measurement.linkedFiles : nullptr, seen));
     }
     return result;
 }
 
 ByteCount SizeMeasurement::uniqueCount(std::optional<ByteCount> allocatedTotal, std::optional<ByteCount> logicalTotal,
-                                       const std::optional<LinkedFiles>& linked, std::unordered_set<File>& seen) {
+                                       const LinkedFiles* linked, std::unordered_set<File>& seen) {
     ByteCount unique = allocatedTotal.value_or(logicalTotal.value_or(ByteCount::zero));
     if (allocatedTotal && linked) {
         for (const auto& [inode, bytes] : linked->bytes) {

@@ -61,10 +61,10 @@ struct SizeMeasurement {
                                                      std::unordered_set<File>& seen);
     // uniqueBytesSharing() with a fresh set.
     static std::vector<ByteCount> uniqueBytes(const std::vector<SizeMeasurement>& measurements);
-    // The count uniqueBytesSharing() gives one measurement of these totals and linked files, for
-    // callers that hold them elsewhere than in a SizeMeasurement.
+    // The count uniqueBytesSharing() gives one measurement of these totals and linked files (none
+    // when null), for callers that hold them elsewhere than in a SizeMeasurement.
     static ByteCount uniqueCount(std::optional<ByteCount> allocatedTotal, std::optional<ByteCount> logicalTotal,
-                                 const std::optional<LinkedFiles>& linked, std::unordered_set<File>& seen);
+                                 const LinkedFiles* linked, std::unordered_set<File>& seen);
 
     bool operator==(const SizeMeasurement&) const = default;
 };

@@ -7,6 +7,7 @@
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
 #include "core/fs/PathPolicy.h"
+#include "core/fs/ProtectionPaths.h"
 #include "core/plugins/PluginFolders.h"
 #include "core/plugins/PluginZoneRules.h"
 
@@ -15,10 +16,11 @@ namespace {
 
 constexpr std::size_t mostComponents = 4;  // three vendor folders and the bundle
 
+// PluginFolders::canonicalPath of the normal form, which would only normalise it again.
 std::optional<std::string> prepared(std::string_view path) {
-    const auto normal = PathPolicy::normalized(path);
+    auto normal = PathPolicy::normalized(path);
     if (!normal) return std::nullopt;
-    return PluginFolders::canonicalPath(*normal);
+    return foldingDataVolume(std::move(*normal));
 }
 
 // The text begins with the folder and "/", as `text.starts_with(folder + "/")` without a new text.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <variant>
 
 #include "core/base/NeedleSet.h"
@@ -44,18 +43,30 @@ GlobRules::GlobRules(std::vector<ProtectionRule> rules) : compiled_(std::make_sh
 
 const std::vector<ProtectionRule>& GlobRules::rules() const { return compiled_->rules; }
 
+GlobRules::Screen::Screen(const Compiled& compiled, const std::string& text)
+    : compiled_(compiled),
+      text_(text),
+      present_(compiled.rules.empty() ? 0 : compiled.literals.occurringFoldingASCII(text)) {}
+
+bool GlobRules::Screen::mayMatch(std::size_t index) const {
+    const std::uint64_t bit = compiled_.literalBits[index];
+    if (bit == 0 || (present_ & bit) != 0) return true;
+    if (letters_ == Letters::unread) letters_ = isASCII(text_) ? Letters::ascii : Letters::beyondASCII;
+    return letters_ == Letters::beyondASCII;
+}
+
+GlobRules::Screen GlobRules::screen(const std::string& text) const { return Screen(*compiled_, text); }
+
+bool GlobRules::matches(std::size_t index, const std::string& text) const {
+    return compiled_->patterns[index].matches(text);
+}
+
 const ProtectionRule* GlobRules::firstMatch(const std::string& text) const {
     const Compiled& compiled = *compiled_;
     if (compiled.rules.empty()) return nullptr;
-    const std::uint64_t present = compiled.literals.occurringFoldingASCII(text);
-    std::optional<bool> textIsASCII;
+    const Screen screened(compiled, text);
     for (std::size_t index = 0; index < compiled.rules.size(); ++index) {
-        const std::uint64_t bit = compiled.literalBits[index];
-        if (bit != 0 && (present & bit) == 0) {
-            if (!textIsASCII) textIsASCII = isASCII(text);
-            if (*textIsASCII) continue;
-        }
-        if (compiled.patterns[index].matches(text)) return &compiled.rules[index];
+        if (screened.mayMatch(index) && compiled.patterns[index].matches(text)) return &compiled.rules[index];
     }
     return nullptr;
 }

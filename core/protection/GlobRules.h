@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,11 +21,33 @@ public:
 
     const std::vector<ProtectionRule>& rules() const;
 
+    struct Compiled;
+
+    // Which rules may match one text, told by one pass over it: a rule is passed over only when
+    // the text is ASCII and lacks the rule's literal part, so its pattern cannot match it either.
+    // It refers to the rules and the text, which must outlive it.
+    class Screen {
+    public:
+        Screen(const Compiled& compiled, const std::string& text);
+        // Whether rule `index` (in rules()) must still be tried.
+        bool mayMatch(std::size_t index) const;
+
+    private:
+        enum class Letters : std::uint8_t { unread, ascii, beyondASCII };  // the text's, read when first needed
+        const Compiled& compiled_;
+        const std::string& text_;
+        std::uint64_t present_;
+        mutable Letters letters_ = Letters::unread;
+    };
+
+    Screen screen(const std::string& text) const;
+    // Whether rule `index`'s pattern matches the text.
+    bool matches(std::size_t index, const std::string& text) const;
+
     // The first rule whose pattern matches the text, or none.
     const ProtectionRule* firstMatch(const std::string& text) const;
 
 private:
-    struct Compiled;
     std::shared_ptr<const Compiled> compiled_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "core/base/NameText.h"
 #include "core/base/NeedleSet.h"
@@ -35,6 +36,7 @@ struct PathMatcher {
     Kind kind = Kind::prefix;
     std::string target;
     std::optional<GlobPattern> pattern;
+    std::size_t globIndex = 0;  // a glob's position among the engine's GlobRules
 
     static PathMatcher of(const ProtectionMatcher& matcher) {
         return std::visit(
@@ -92,16 +94,21 @@ ProtectionRule alwaysKeepRule(const Exclusion& exclusion) {
     };
 }
 
-// The path's non-empty components, lower-cased.
-std::vector<std::string> loweredComponents(std::string_view path) {
-    std::vector<std::string> components;
+// Calls `visit(position, component)` for each non-empty component of the path in order, lower-cased
+// into one reused text.
+template <class Visit>
+void visitLoweredComponents(std::string_view path, Visit visit) {
+    std::string lowered;
+    std::size_t position = 0;
     std::size_t start = 0;
     while (start <= path.size()) {
         const auto slash = std::min(path.find('/', start), path.size());
-        if (slash > start) components.push_back(lowercased(path.substr(start, slash - start)));
+        if (slash > start) {
+            lowercase(path.substr(start, slash - start), lowered);
+            visit(position++, std::as_const(lowered));
+        }
         start = slash + 1;
     }
-    return components;
 }
 
 bool isListed(const std::set<std::string>& ids, const std::string& id) { return ids.contains(id); }
@@ -128,6 +135,7 @@ struct ProtectionEngine::Compiled {
 
     Compiled(ProtectionProfile profileGiven, std::vector<Exclusion> exclusionsGiven, std::string homeGiven)
         : profile(std::move(profileGiven)), exclusions(std::move(exclusionsGiven)), home(std::move(homeGiven)) {
+        std::size_t globs = 0;
         for (const ProtectionRule& rule : profile.rules) {
             if (!rule.isEnabled) continue;
             std::visit(Overloaded{
@@ -143,6 +151,9 @@ struct ProtectionEngine::Compiled {
                            [&](const auto&) {
                                pathRules.push_back(rule);
                                pathMatchers.push_back(PathMatcher::of(rule.matcher));
+                               if (pathMatchers.back().kind == PathMatcher::Kind::glob) {
+                                   pathMatchers.back().globIndex = globs++;
+                               }
                            },
                        },
                        rule.matcher.value);
@@ -193,11 +204,13 @@ ProtectionDecision ProtectionEngine::decide(std::string_view path, const Protect
         const auto target = PathPolicy::normalized(matcher.target);
         return target && liesInside(allowance->folder, *target);
     };
+    // The globs' literal parts pass over most paths without fnmatch, as in a walk.
+    const GlobRules::Screen globScreen = rules.globRules.screen(comparable);
     for (std::size_t index = 0; index < rules.pathRules.size(); ++index) {
         const ProtectionRule& rule = rules.pathRules[index];
-        if (rules.pathMatchers[index].matches(comparable) && !liftsFolderRule(rule, rules.pathMatchers[index])) {
-            matched.push_back(&rule);
-        }
+        const PathMatcher& matcher = rules.pathMatchers[index];
+        if (matcher.kind == PathMatcher::Kind::glob && !globScreen.mayMatch(matcher.globIndex)) continue;
+        if (matcher.matches(comparable) && !liftsFolderRule(rule, matcher)) matched.push_back(&rule);
     }
 
     const std::string extension = lowercased(nameExtension(lastPathComponent(comparable)));
@@ -211,17 +224,16 @@ ProtectionDecision ProtectionEngine::decide(std::string_view path, const Protect
         }
     }
 
-    const std::vector<std::string> components = loweredComponents(comparable);
-    for (std::size_t position = 0; position < components.size(); ++position) {
+    visitLoweredComponents(comparable, [&](std::size_t position, const std::string& component) {
         const bool vendorFoldersLifted = allowance && std::cmp_greater_equal(position, allowance->nameRulesFromComponent);
         for (std::size_t index = 0; index < rules.nameRules.size(); ++index) {
             const ProtectionRule& rule = rules.nameRules[index];
-            if (rules.nameNeedles[index].anyOccursIn(components[position]) &&
+            if (rules.nameNeedles[index].anyOccursIn(component) &&
                 !(vendorFoldersLifted && isListed(allowance->nameRuleIDs, rule.id))) {
                 matched.push_back(&rule);
             }
         }
-    }
+    });
     return summarize(matched);
 }
 

@@ -7,6 +7,7 @@
 #include "core/base/NameText.h"
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
+#include "core/fs/ProtectionPaths.h"
 #include "core/model/AllCases.h"
 #include "core/model/CleanupRuleKind.h"
 #include "core/rules/UnitRecognition.h"
@@ -52,7 +53,9 @@ std::optional<LocalizedMessage> zoneRestriction(std::string_view path, std::stri
 
 RuleZones::RuleZones(std::string_view home) : home_(foldedPath(home)) {
     if (!home_) return;
+    const std::string lowerHome = lowercased(*home_);
     for (const auto kind : allCases<CleanupRuleKind>()) {
+        lowerRoots_.push_back(lowerHome + "/" + std::string(rootPath(kind)));
         const std::string root = *home_ + "/" + std::string(rootPath(kind));
         const auto key = deviceInode(root, true);
         if (!key) continue;
@@ -71,11 +74,12 @@ std::optional<LocalizedMessage> RuleZones::restriction(std::string_view path) co
     // The volume may ignore letter case, so ".NVM/.cache" is the same folder as ".nvm/.cache".
     const std::string lowerPath = lowercased(*folded);
     if (*folded == "/") return messages::zoneHoldsHiddenFolderCaches();
-    const std::string lowerHome = lowercased(*home_);
+    std::size_t index = 0;
     for (const auto kind : allCases<CleanupRuleKind>()) {
-        const std::string root = lowerHome + "/" + std::string(rootPath(kind));
-        if (lowerPath == root || root.starts_with(lowerPath + "/")) return holds(kind);
-        if (lowerPath.starts_with(root + "/")) {
+        const std::string& root = lowerRoots_[index++];
+        // Neither is "/" here, so lying strictly inside is beginning with the folder and "/".
+        if (lowerPath == root || liesStrictlyInside(root, lowerPath)) return holds(kind);
+        if (liesStrictlyInside(lowerPath, root)) {
             const auto named = unit(*folded, *home_);
             if (named && named->kind == kind) return std::nullopt;
             return inside(kind);

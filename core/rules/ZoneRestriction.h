@@ -51,9 +51,10 @@ private:
     // The comparison by device and inode alone, for a folded path.
     std::optional<LocalizedMessage> identityRestriction(const std::string& path) const;
 
-    std::optional<std::string> home_;  // folded; none when the home cannot be normalised
-    std::vector<Place> roots_;         // the rule folders that exist, in rule order
-    std::vector<Place> ancestors_;     // their ancestors, nearest first, rule by rule
+    std::optional<std::string> home_;      // folded; none when the home cannot be normalised
+    std::vector<std::string> lowerRoots_;  // every rule folder's path in lower case, in rule order
+    std::vector<Place> roots_;             // the rule folders that exist, in rule order
+    std::vector<Place> ancestors_;         // their ancestors, nearest first, rule by rule
 };
 
 }  // namespace qm::CleanupRules

@@ -24,6 +24,15 @@ TEST(PathPolicyNormalized, Table) {
         {"/a/...", "/a/..."},
         {"/a/..b", "/a/..b"},
         {"/~/X", "/~/X"},
+        // Paths already in normal form come back as they are; the others are rebuilt.
+        {"/a/b", "/a/b"},
+        {"/.a/b.", "/.a/b."},
+        {"/a/.", "/a"},
+        {"/a/", "/a"},
+        {"/.", "/"},
+        {"/a/..", std::nullopt},
+        {std::string("/a/b\0", 5), std::nullopt},
+        {"//a", "/a"},
     };
     for (const auto& [path, expected] : cases) EXPECT_EQ(PathPolicy::normalized(path), expected) << path;
 }

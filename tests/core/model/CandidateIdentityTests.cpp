@@ -110,6 +110,9 @@ TEST(CandidateKind, OnlyAPathKindHasAPathValue) {
     EXPECT_EQ((CandidateKind{CandidateKind::Path{"/tmp/x"}}).pathValue(), "/tmp/x");
     EXPECT_EQ((CandidateKind{CandidateKind::Information{"/tmp/x"}}).pathValue(), std::nullopt);
     EXPECT_EQ((CandidateKind{CandidateKind::DockerVolume{"/tmp/x"}}).pathValue(), std::nullopt);
+    const CandidateKind path{CandidateKind::Path{"/tmp/x"}};
+    EXPECT_EQ(path.pathOrNull(), &std::get<CandidateKind::Path>(path.value).path);
+    EXPECT_EQ((CandidateKind{CandidateKind::Information{"/tmp/x"}}).pathOrNull(), nullptr);
 }
 
 TEST(CandidateKind, EqualityAndHashFollowCaseAndPayload) {

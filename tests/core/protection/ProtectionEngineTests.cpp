@@ -1,11 +1,14 @@
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <string>
 #include <tuple>
+#include <variant>
 #include <vector>
 
+#include "core/fs/ProtectionPaths.h"
 #include "core/protection/ProtectionEngine.h"
 #include "tests/core/protection/ProtectionTestSupport.h"
 
@@ -181,6 +184,30 @@ TEST(ProtectionEngineTest, GlobsFoldCaseAndLetStarsCrossFolders) {
     EXPECT_TRUE(engine.evaluate("/USERS/A/LIBRARY/BACKUPS/X/Y/Z").isProtected);
     EXPECT_FALSE(engine.evaluate("/Users/a/Library/Backups").isProtected);
     EXPECT_FALSE(engine.evaluate("/x").isProtected);
+}
+
+// Decisions skip a glob whose literal part the path lacks; every glob rule of the profile must
+// still be matched exactly where fnmatch matches it.
+TEST(ProtectionEngineTest, GlobRulesMatchWhereFnmatchDoes) {
+    const ProtectionEngine engine = musicEngine();
+    const std::vector<std::string> paths{
+        "/Users/a/code/.env", "/Users/a/code/.ENV", "/Users/a/code/.env.local", "/Users/a/x/.claude",
+        "/Users/a/x/.Claude/state", "/Users/a/x/.CODEX/a", "/Users/a/Library/Group Containers/group.com.OpenAI.chat",
+        "/Users/a/Library/Group Containers/x.anthropic.y", "/Users/a/Desktop/My Presets.zip",
+        "/Users/a/Desktop/PRESET.ZIP", "/Users/a/Desktop/Résumé.env", "/Users/a/Desktop/\u212Aey/.env",
+        "/Users/a/Library/Caches/source1/item1", "/System/Volumes/Data/Users/a/x/.env", "/Users/a//x/./.claude",
+    };
+    for (const auto& path : paths) {
+        const auto matched = engine.evaluate(path).matchedRuleIDs;
+        const std::string comparable = comparablePath(path);
+        for (const auto& rule : engine.pathRules()) {
+            const auto* glob = std::get_if<ProtectionMatcher::Glob>(&rule.matcher.value);
+            if (!glob) continue;
+            const bool expected = fnmatch(glob->pattern.c_str(), comparable.c_str(), FNM_CASEFOLD) == 0;
+            EXPECT_EQ(std::find(matched.begin(), matched.end(), rule.id) != matched.end(), expected)
+                << rule.id << " / " << path;
+        }
+    }
 }
 
 TEST(ProtectionEngineTest, AllowanceLiftsABundlesOwnFolderExtensionAndVendorRules) {
