@@ -12,9 +12,10 @@ namespace qm {
 // "/Users/x".
 std::string comparablePath(std::string_view path);
 
-// Whether comparablePath gives the path back unchanged, told without building anything: an
-// absolute path with no empty or "." component, no trailing "/" and not on the data volume. A
-// walk's entry paths are; false for some others that would come back unchanged too.
+// Whether comparablePath gives the path back unchanged, told without normalising: an absolute
+// path with no empty or "." component, no trailing "/" and not on the data volume. A walk's entry
+// paths are; false for some others that would come back unchanged too. The part before the last
+// "/" is looked at once for paths in a row that share it, as a folder's entries do.
 bool isComparable(std::string_view path);
 
 // "/System/Volumes/Data" and what lies below it, as the paths the system shows for them.

@@ -220,11 +220,7 @@ EntryVerdict DescendantPolicy::classify(const std::string& path, std::string_vie
         // A walk's paths are comparable already; only other paths are normalised again.
         std::string normal;
         const std::string_view comparable = isComparable(path) ? std::string_view(path) : (normal = comparablePath(path));
-        for (const PathRule& pathRule : inside) {
-            if (comparable == pathRule.target || (!pathRule.exact && liesInside(comparable, pathRule.target))) {
-                return protectedBy(*pathRule.rule);
-            }
-        }
+        if (const ProtectionRule* rule = inside.firstMatch(comparable)) return protectedBy(*rule);
     }
     if (const ProtectionRule* glob = globs.firstMatch(path)) return protectedBy(*glob);
     // Patterns written for the home folder name it without the data volume.

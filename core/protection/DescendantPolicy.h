@@ -16,6 +16,7 @@
 #include "core/model/ProtectionCategory.h"
 #include "core/model/ProtectionRule.h"
 #include "core/protection/GlobRules.h"
+#include "core/protection/InsideRules.h"
 
 namespace qm {
 
@@ -28,12 +29,6 @@ namespace qm {
 // Python environments) it keeps false alarms few, while still catching music content,
 // credentials and licence material kept there, above all inside audio plug-in bundles.
 struct DescendantPolicy final : EntryJudging {
-    // An Always keep or profile path rule whose target lies strictly inside the root.
-    struct PathRule {
-        std::string target;  // normalised, data volume folded
-        bool exact = false;  // an exact-path rule: the target itself only, nothing below it
-        std::shared_ptr<const ProtectionRule> rule;
-    };
     struct NameRule {
         std::shared_ptr<const ProtectionRule> rule;
         NeedleSet needles;  // the rule's needles, sorted ascending
@@ -51,7 +46,8 @@ struct DescendantPolicy final : EntryJudging {
     ContentRole role = ContentRole::generic;
     // Categories whose extension and name rules do not apply in this subtree.
     std::set<ProtectionCategory> exempted;
-    std::vector<PathRule> inside;
+    // The Always keep and profile path rules whose targets lie strictly inside the root.
+    InsideRules inside;
     // Every glob rule of the profile; exempted categories do not filter them.
     GlobRules globs;
     // Each extension (lower case) to the first extension rule that lists it; shared between

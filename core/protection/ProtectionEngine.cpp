@@ -284,7 +284,7 @@ DescendantPolicy ProtectionEngine::descendantPolicy(std::string_view root, Conte
         for (std::size_t index = 0; index < list.size(); ++index) {
             const PathMatcher& matcher = matchers[index];
             if (matcher.isPathTarget() && liesStrictlyInside(matcher.target, policy.root)) {
-                policy.inside.push_back({matcher.target, matcher.kind == PathMatcher::Kind::exact, shared(list[index])});
+                policy.inside.add({matcher.target, matcher.kind == PathMatcher::Kind::exact, shared(list[index])});
             }
         }
     };

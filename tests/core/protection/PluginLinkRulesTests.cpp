@@ -8,19 +8,19 @@
 namespace qm {
 namespace {
 
-constexpr const char* bundle = "/Library/Audio/Plug-Ins/VST3/Synth.vst3";
+constexpr const char* synthBundle = "/Library/Audio/Plug-Ins/VST3/Synth.vst3";
 
-const std::vector<std::string> entries{"Contents",
-                                       "Contents/Info.plist",
-                                       "Contents/MacOS",
-                                       "Contents/MacOS/Synth",
-                                       "Contents/Resources",
-                                       "Contents/Resources/skin.png",
-                                       "Contents/Resources/Current",
-                                       "Contents/Resources/Chain",
-                                       "Contents/Resources/Loop",
-                                       "Contents/Resources/Other",
-                                       "Contents/Link"};
+const std::vector<std::string> synthEntries{"Contents",
+                                            "Contents/Info.plist",
+                                            "Contents/MacOS",
+                                            "Contents/MacOS/Synth",
+                                            "Contents/Resources",
+                                            "Contents/Resources/skin.png",
+                                            "Contents/Resources/Current",
+                                            "Contents/Resources/Chain",
+                                            "Contents/Resources/Loop",
+                                            "Contents/Resources/Other",
+                                            "Contents/Link"};
 
 struct LinkCase {
     const char* name;
@@ -36,13 +36,13 @@ class LinkTargets : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(LinkTargets, AreJudgedByWhereTheyLead) {
     const PluginRules::LinkTargets links{{"Contents/Link", GetParam().target}};
-    const auto matches = PluginRules::linkBlockers(links, entries, bundle);
+    const auto matches = PluginRules::linkBlockers(links, synthEntries, synthBundle);
     if (GetParam().blockedBy == nullptr) {
         EXPECT_TRUE(matches.empty());
         return;
     }
     ASSERT_EQ(matches.size(), 1u);
-    EXPECT_EQ(matches[0].path, std::string(bundle) + "/Contents/Link");
+    EXPECT_EQ(matches[0].path, std::string(synthBundle) + "/Contents/Link");
     EXPECT_EQ(matches[0].ruleID, "PC-link");
     EXPECT_EQ(matches[0].reason.key, GetParam().blockedBy);
 }
@@ -68,13 +68,13 @@ TEST(PluginLinkBlockers, FollowLinksThroughTheBundle) {
         {"Contents/Resources/Loop", "Loop"},                // a loop: more than 32 hops
         {"Contents/Link", "Resources/Unread"},              // through a link that could not be read
         {"Contents/Resources/Unread", std::nullopt}};
-    std::vector<std::string> withUnread = entries;
+    std::vector<std::string> withUnread = synthEntries;
     withUnread.push_back("Contents/Resources/Unread");
-    const auto matches = PluginRules::linkBlockers(links, withUnread, bundle);
+    const auto matches = PluginRules::linkBlockers(links, withUnread, synthBundle);
     std::vector<std::string> paths;
     std::vector<std::string> keys;
     for (const auto& match : matches) {
-        paths.push_back(match.path.substr(std::string(bundle).size() + 1));
+        paths.push_back(match.path.substr(std::string(synthBundle).size() + 1));
         keys.push_back(match.reason.key);
     }
     // In canonical order of the links' paths.
@@ -83,7 +83,9 @@ TEST(PluginLinkBlockers, FollowLinksThroughTheBundle) {
     EXPECT_EQ(keys, (std::vector<std::string>{external, external, external, "plugins.rules.link.unreadable"}));
 }
 
-TEST(PluginLinkBlockers, NoLinksKeepNothing) { EXPECT_TRUE(PluginRules::linkBlockers({}, entries, bundle).empty()); }
+TEST(PluginLinkBlockers, NoLinksKeepNothing) {
+    EXPECT_TRUE(PluginRules::linkBlockers({}, synthEntries, synthBundle).empty());
+}
 
 }  // namespace
 }  // namespace qm
