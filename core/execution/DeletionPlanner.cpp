@@ -1,10 +1,10 @@
 #include "core/execution/DeletionPlanner.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "core/base/PrefaultedPages.h"
 #include "core/catalog/L.h"
+#include "core/execution/CandidateIndex.h"
 #include "core/execution/PathContainment.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/ProtectionPaths.h"
@@ -75,9 +75,7 @@ void settleContainment(std::vector<PlanItem>& items, std::vector<PlanRejection>&
 
 DeletionPlan DeletionPlanner::makePlan(const std::set<CandidateID>& selection, const std::vector<Candidate>& candidates,
                                        Timestamp now) const {
-    std::unordered_map<std::string_view, const Candidate*> byID;
-    byID.reserve(candidates.size());
-    for (const auto& candidate : candidates) byID.try_emplace(candidate.id.rawValue, &candidate);
+    const CandidateIndex byID(candidates);
     const PlanScope scope{
         pluginRules->zones(pluginLocations.value_or(PluginLocations{comparablePath(protection.home()), comparablePath("/")})),
         cleanupRules->zoneRestrictions(protection.home())};
@@ -90,12 +88,12 @@ DeletionPlan DeletionPlanner::makePlan(const std::set<CandidateID>& selection, c
     prefaultPages(items.data(), items.capacity() * sizeof(PlanItem));
     // A std::set of identifiers is already in the ascending order of their texts.
     for (const auto& id : selection) {
-        const auto found = byID.find(id.rawValue);
-        if (found == byID.end()) {
+        const Candidate* found = byID.find(id.rawValue);
+        if (!found) {
             plan.rejected.push_back({id, LocalizedMessage::verbatim(id.rawValue), L::planner::reasonNotInScanResults()});
             continue;
         }
-        const Candidate& candidate = *found->second;
+        const Candidate& candidate = *found;
         Accepted accepted;
         if (auto reason = refusal(candidate, scope, accepted)) {
             plan.rejected.push_back({id, candidate.name, std::move(*reason)});

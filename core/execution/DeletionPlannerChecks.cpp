@@ -64,7 +64,7 @@ std::optional<LocalizedMessage> DeletionPlanner::pathRefusal(const Candidate& ca
     if (PathPolicy::isProtected(path)) return L::planner::reasonSystemLocation();
     // isProtected refuses every path that does not normalise, and the engine normalises this one
     // itself.
-    if (!protection.protectedPathsInside(path).empty()) {
+    if (protection.protectsInside(path)) {
         return L::planner::reasonContainsAlwaysKeepOrProtected();
     }
     return std::nullopt;

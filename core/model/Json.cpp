@@ -72,6 +72,8 @@ Value parse(std::string_view text, const Decoder& decoder) {
 namespace detail {
 
 std::string isoText(Timestamp time) {
+    if (std::array<char, 20> text{}; isoTextInto(time, text)) return std::string(text.data(), text.size());
+    // fmt spells a year of another width, or a negative one, as this form always has.
     const auto seconds = floor<std::chrono::seconds>(time);
     const auto days = floor<std::chrono::days>(seconds);
     const year_month_day date{days};
@@ -79,6 +81,31 @@ std::string isoText(Timestamp time) {
     return fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}Z", static_cast<int>(date.year()),
                        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), clock.hours().count(),
                        clock.minutes().count(), clock.seconds().count());
+}
+
+bool isoTextInto(Timestamp time, std::array<char, 20>& text) {
+    const auto seconds = floor<std::chrono::seconds>(time);
+    const auto days = floor<std::chrono::days>(seconds);
+    const year_month_day date{days};
+    const int yearNumber = static_cast<int>(date.year());
+    if (yearNumber < 0 || yearNumber > 9999) return false;
+    const hh_mm_ss clock{seconds - days};
+    const auto put = [&text](std::size_t at, long long value, std::size_t width) {
+        for (std::size_t index = width; index-- > 0; value /= 10) text[at + index] = static_cast<char>('0' + value % 10);
+    };
+    put(0, yearNumber, 4);
+    text[4] = '-';
+    put(5, static_cast<unsigned>(date.month()), 2);
+    text[7] = '-';
+    put(8, static_cast<unsigned>(date.day()), 2);
+    text[10] = 'T';
+    put(11, clock.hours().count(), 2);
+    text[13] = ':';
+    put(14, clock.minutes().count(), 2);
+    text[16] = ':';
+    put(17, clock.seconds().count(), 2);
+    text[19] = 'Z';
+    return true;
 }
 
 std::optional<Timestamp> isoTime(std::string_view text) {

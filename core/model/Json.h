@@ -214,6 +214,9 @@ template <class... Ts>
 struct IsVariant<std::variant<Ts...>> : std::true_type {};
 
 std::string isoText(Timestamp time);
+// isoText's twenty characters for a date of the years 0 to 9999, written without making a text;
+// false, with nothing written, for any other date.
+bool isoTextInto(Timestamp time, std::array<char, 20>& text);
 // None for a text not in the exact form or a date outside the range a Timestamp holds.
 std::optional<Timestamp> isoTime(std::string_view text);
 double secondsSince2001(Timestamp time);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace qm::json {
 namespace {
@@ -29,32 +30,63 @@ std::size_t sequenceLength(std::string_view text, std::size_t index) {
     return 0;
 }
 
-// nlohmann's escape of one ASCII character, or empty when it is written as it is; "/" is written
-// "\/" as Encoder::serialize does.
-std::string_view escapeOf(char character) {
-    static constexpr std::array<std::string_view, 32> controls{
+// nlohmann's escape of each ASCII character, empty for those written as they are; "/" is written
+// "\\/" as Encoder::serialize does. Bytes from 0x80 on begin or continue a UTF-8 sequence.
+constexpr std::array<std::string_view, 128> escapes = [] {
+    std::array<std::string_view, 128> table{};
+    constexpr std::array<std::string_view, 32> controls{
         "\\u0000", "\\u0001", "\\u0002", "\\u0003", "\\u0004", "\\u0005", "\\u0006", "\\u0007",
         "\\b",     "\\t",     "\\n",     "\\u000b", "\\f",     "\\r",     "\\u000e", "\\u000f",
         "\\u0010", "\\u0011", "\\u0012", "\\u0013", "\\u0014", "\\u0015", "\\u0016", "\\u0017",
         "\\u0018", "\\u0019", "\\u001a", "\\u001b", "\\u001c", "\\u001d", "\\u001e", "\\u001f",
     };
-    const auto code = static_cast<unsigned char>(character);
-    if (code < controls.size()) return controls[code];
-    if (character == '"') return "\\\"";
-    if (character == '\\') return "\\\\";
-    if (character == '/') return "\\/";
-    return {};
+    for (std::size_t code = 0; code < controls.size(); ++code) table[code] = controls[code];
+    table['"'] = "\\\"";
+    table['\\'] = "\\\\";
+    table['/'] = "\\/";
+    return table;
+}();
+
+// Whether a byte is written as it is: ASCII with no escape. Most text is runs of such bytes.
+constexpr std::array<bool, 256> plainBytes = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t code = 0; code < escapes.size(); ++code) table[code] = escapes[code].empty();
+    return table;
+}();
+
+// Whether any of eight bytes is not plain (see plainBytes): set bits mark bytes from 0x80 on, and
+// the borrow tricks find a byte below 0x20 or equal to '"', '\\' or '/' without telling which.
+bool anyNotPlain(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    const auto anyZero = [](std::uint64_t bytes) { return (bytes - ones) & ~bytes & highs; };
+    const std::uint64_t control = (word - ones * 0x20) & ~word & highs;
+    return ((word & highs) | control | anyZero(word ^ (ones * '"')) | anyZero(word ^ (ones * '\\')) |
+            anyZero(word ^ (ones * '/'))) != 0;
 }
 
 }  // namespace
 
 void Writer::string(std::string_view text) {
-    // Appended straight to the buffer, which is handed on once the whole string is in it.
-    buffer_ += '"';
+    raw('"');
     std::size_t plain = 0;  // start of the run of bytes written as they are
     std::size_t index = 0;
-    while (index < text.size()) {
-        if (static_cast<unsigned char>(text[index]) >= 0x80) {
+    const std::size_t size = text.size();
+    while (index < size) {
+        // Eight plain bytes at a time, then byte by byte from the first word that holds another.
+        if (std::uint64_t word = 0; size - index >= sizeof word) {
+            std::memcpy(&word, text.data() + index, sizeof word);
+            if (!anyNotPlain(word)) {
+                index += sizeof word;
+                continue;
+            }
+        }
+        const auto code = static_cast<unsigned char>(text[index]);
+        if (plainBytes[code]) {
+            ++index;
+            continue;
+        }
+        if (code >= 0x80) {
             const std::size_t length = sequenceLength(text, index);
             if (length == 0) {
                 // Serialising the text raises nlohmann's own error for it.
@@ -64,16 +96,12 @@ void Writer::string(std::string_view text) {
             index += length;
             continue;
         }
-        if (const auto escape = escapeOf(text[index]); !escape.empty()) {
-            buffer_.append(text.substr(plain, index - plain));
-            buffer_.append(escape);
-            plain = index + 1;
-        }
-        ++index;
+        raw(text.substr(plain, index - plain));
+        raw(escapes[code]);
+        plain = ++index;
     }
-    buffer_.append(text.substr(plain));
-    buffer_ += '"';
-    if (buffer_.size() >= bufferSize) finish();
+    raw(text.substr(plain));
+    raw('"');
 }
 
 void Writer::object(std::span<Member> members) {
@@ -82,15 +110,24 @@ void Writer::object(std::span<Member> members) {
     if (!std::is_sorted(members.begin(), members.end(), byKey)) std::sort(members.begin(), members.end(), byKey);
     raw('{');
     bool first = true;
-    for (const Member& member : members) {
-        if (!member.value) continue;
-        if (!first) raw(',');
-        first = false;
-        string(member.key);
-        raw(':');
-        member.write(*this, member.value);
-    }
+    for (const Member& member : members) writeMember(member, first);
     raw('}');
+}
+
+void Writer::objectInOrder(std::span<const Member> members, std::span<const std::size_t> order) {
+    raw('{');
+    bool first = true;
+    for (const std::size_t position : order) writeMember(members[position], first);
+    raw('}');
+}
+
+void Writer::writeMember(const Member& member, bool& first) {
+    if (!member.value) return;
+    if (!first) raw(',');
+    first = false;
+    string(member.key);
+    raw(':');
+    member.write(*this, member.value);
 }
 
 }  // namespace qm::json

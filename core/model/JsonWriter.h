@@ -1,10 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,21 +36,33 @@ public:
 
     // The text goes to `sink` in pieces of some kilobytes, in order; call finish() at the end.
     Writer(DateForm dates, std::function<void(std::string_view)> sink)
-        : encoder_(dates == DateForm::iso8601 ? Encoder::planDigest() : Encoder::plain()), sink_(std::move(sink)) {
-        buffer_.reserve(bufferSize);
-    }
+        : encoder_(dates == DateForm::iso8601 ? Encoder::planDigest() : Encoder::plain()),
+          sink_(std::move(sink)),
+          buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {}
 
     // Hands what is still buffered to the sink.
     void finish() {
-        if (!buffer_.empty()) sink_(buffer_);
-        buffer_.clear();
+        if (used_ > 0) sink_(std::string_view(buffer_.get(), used_));
+        used_ = 0;
     }
 
+    // Copied into the buffer by hand rather than appended to a growing text: a plan's digest
+    // writes some tens of megabytes a few bytes at a time.
     void raw(std::string_view text) {
-        buffer_.append(text);
-        if (buffer_.size() >= bufferSize) finish();
+        if (text.size() > bufferSize - used_) {
+            finish();
+            if (text.size() > bufferSize) {
+                sink_(text);
+                return;
+            }
+        }
+        std::memcpy(buffer_.get() + used_, text.data(), text.size());
+        used_ += text.size();
     }
-    void raw(char character) { raw(std::string_view(&character, 1)); }
+    void raw(char character) {
+        if (used_ == bufferSize) finish();
+        buffer_[used_++] = character;
+    }
 
     // A string with nlohmann's escapes; text that is not UTF-8 fails exactly as serialising it does.
     void string(std::string_view text);
@@ -97,6 +112,21 @@ private:
         raw(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
     }
 
+    // The positions of the members in the byte order of their keys.
+    template <std::size_t count>
+    static std::array<std::size_t, count> keyOrder(const std::array<Member, count>& members) {
+        std::array<std::size_t, count> order{};
+        for (std::size_t index = 0; index < count; ++index) order[index] = index;
+        std::sort(order.begin(), order.end(),
+                  [&members](std::size_t a, std::size_t b) { return members[a].key < members[b].key; });
+        return order;
+    }
+
+    // An object of the members taken in the order given, which sorts their keys.
+    void objectInOrder(std::span<const Member> members, std::span<const std::size_t> order);
+    // One member of an object, after a "," unless it is the first written; none when absent.
+    void writeMember(const Member& member, bool& first);
+
     template <class Map>
     void keyedObject(const Map& map) {
         using Key = typename Map::key_type;
@@ -117,7 +147,8 @@ private:
 
     Encoder encoder_;
     std::function<void(std::string_view)> sink_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
 };
 
 template <class T>
@@ -142,7 +173,11 @@ void Writer::write(const T& value) {
         string(value);
     } else if constexpr (std::is_same_v<T, Timestamp>) {
         if (encoder_.dates() == DateForm::iso8601) {
-            string(detail::isoText(value));
+            if (std::array<char, 20> text{}; detail::isoTextInto(value, text)) {
+                string(std::string_view(text.data(), text.size()));
+            } else {
+                string(detail::isoText(value));
+            }
         } else {
             number(detail::secondsSince2001(value));
         }
@@ -182,7 +217,9 @@ void Writer::write(const T& value) {
                         return member(field.key, stored);
                     }
                 }(fields)...};
-                object(members);
+                // A record's keys are the same for every value, so their byte order is found once.
+                static const auto order = keyOrder(members);
+                objectInOrder(members, order);
             },
             qmJsonFields(std::type_identity<T>{}));
     } else if constexpr (RawEnum<T>) {

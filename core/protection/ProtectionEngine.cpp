@@ -132,6 +132,8 @@ struct ProtectionEngine::Compiled {
     std::vector<PathMatcher> exclusionMatchers;
     // The glob rules among the path rules, for walks.
     GlobRules globRules;
+    // The targets of the Always keep, path-prefix and exact-path rules, sorted by their bytes.
+    std::vector<std::string> sortedTargets;
 
     Compiled(ProtectionProfile profileGiven, std::vector<Exclusion> exclusionsGiven, std::string homeGiven)
         : profile(std::move(profileGiven)), exclusions(std::move(exclusionsGiven)), home(std::move(homeGiven)) {
@@ -163,6 +165,12 @@ struct ProtectionEngine::Compiled {
             exclusionMatchers.push_back(PathMatcher::of(exclusionRules.back().matcher));
         }
         globRules = GlobRules(pathRules);
+        for (const auto* matchers : {&exclusionMatchers, &pathMatchers}) {
+            for (const PathMatcher& matcher : *matchers) {
+                if (matcher.isPathTarget()) sortedTargets.push_back(matcher.target);
+            }
+        }
+        std::sort(sortedTargets.begin(), sortedTargets.end());
     }
 };
 
@@ -253,6 +261,21 @@ std::vector<ProtectionRule> ProtectionEngine::protectedPathsInside(std::string_v
     collect(rules.exclusionRules, rules.exclusionMatchers);
     collect(rules.pathRules, rules.pathMatchers);
     return inside;
+}
+
+bool ProtectionEngine::protectsInside(std::string_view directory) const {
+    const auto normalized = PathPolicy::normalized(directory);
+    if (!normalized) return false;
+    const std::string folder = foldingDataVolume(*normalized);
+    const auto& targets = compiled_->sortedTargets;
+    if (folder == "/") {
+        return std::any_of(targets.begin(), targets.end(), [](const std::string& target) { return target != "/"; });
+    }
+    // The targets strictly inside the folder are those that begin with it and "/", one run in
+    // byte order starting where the folder and "/" would stand.
+    const std::string inside = folder + "/";
+    const auto first = std::lower_bound(targets.begin(), targets.end(), inside);
+    return first != targets.end() && first->starts_with(inside);
 }
 
 ProtectionDecision ProtectionEngine::evaluateDockerResource(const std::vector<std::string>& names,

@@ -60,6 +60,8 @@ public:
     // The Always keep and profile path-prefix and exact-path rules whose target lies strictly
     // inside the folder, in that order; empty for a folder that normalisation refuses.
     std::vector<ProtectionRule> protectedPathsInside(std::string_view directory) const;
+    // Whether protectedPathsInside would find any rule, told by one search of the sorted targets.
+    bool protectsInside(std::string_view directory) const;
 
     // The decision for a Docker object: the enabled Docker rules whose pattern matches, ignoring
     // case, one of its names or one of its label values.

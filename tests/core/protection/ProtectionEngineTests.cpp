@@ -287,6 +287,17 @@ TEST(ProtectionEngineTest, ProtectedPathsInsideAFolder) {
 
     const ProtectionEngine rooted(ProtectionProfile{}, {alwaysKeep("/")}, testing::testHome);
     EXPECT_TRUE(rooted.protectedPathsInside("/").empty());
+
+    // protectsInside answers whether the list would hold anything, for the folders above and
+    // for names that sort right beside a target's folder.
+    const std::string_view folders[] = {"/Users/a/Music", "/System/Volumes/Data/Users/a/Music/", "/Users/a/Downloads",
+                                        "/Users/a/Desktop", "relative/path", "/Users/a/../b", "/", "/Users/a/Download",
+                                        "/Users/a/Downloads/UPDD", "/Users/a/Downloads/UPDD/upddui.dmg", "/Users/a/Mus",
+                                        "/Users/a/Music/Projects", "/Users", "/Users/a/Library/Application Support"};
+    for (const std::string_view folder : folders) {
+        EXPECT_EQ(engine.protectsInside(folder), !ids(folder).empty()) << folder;
+    }
+    EXPECT_FALSE(rooted.protectsInside("/"));
 }
 
 TEST(ProtectionEngineTest, DockerResourcesMatchByNameOrLabelValue) {
