@@ -108,13 +108,15 @@ TreeRemoval::Outcome TreeRemoval::enter(int folderFd, const std::string& name, c
     RemovalStepTestHook::reached(RemovalStepTestHook::Step::enter, relative_);
     FileDescriptor folder(openFolderForRemoval(folderFd, name.c_str(), top_));
     if (!folder.isOpen()) {
-        if (errno == ENOENT) return countVanished(expected);
-        if (errno == ENOTDIR || errno == ELOOP || errno == EXDEV) {
-            // Swapped for a file, a link or a mount since it was reviewed.
+        const int error = errno;
+        if (error == ENOENT) return countVanished(expected);
+        // Swapped for a file, a link or a mount since it was reviewed, or for a folder this
+        // process may not open: that one is told apart by a look by name.
+        if (error == ENOTDIR || error == ELOOP || error == EXDEV || (error == EACCES && isReplaced(folderFd, name, expected))) {
             stats_.keptUnreviewed += 1;
             return Outcome::kept;
         }
-        throw FileSystemError::fromErrno(errno, displayPath());
+        throw FileSystemError::fromErrno(error, displayPath());
     }
     EntryStatus opened;
     if (EntryStatus::read(folder.get(), "", opened) != 0 || !opened.isOnMountOf(top_) ||
@@ -130,6 +132,12 @@ TreeRemoval::Outcome TreeRemoval::enter(int folderFd, const std::string& name, c
     countUnlisted(names);
     stack_.push_back(Level{std::move(folder), std::move(names), 0, false, opened.identity, parentLength});
     return Outcome::entered;
+}
+
+bool TreeRemoval::isReplaced(int folderFd, const std::string& name, const FileIdentity& expected) const {
+    EntryStatus current;
+    return EntryStatus::read(folderFd, name.c_str(), current) == 0 &&
+           (!current.isOnMountOf(top_) || !current.identity.isUnchangedForRemoval(expected));
 }
 
 TreeRemoval::Outcome TreeRemoval::removeChecked(int folderFd, const std::string& name, const FileIdentity& expected) {

@@ -50,6 +50,8 @@ private:
     Outcome enter(int folderFd, const std::string& name, const FileIdentity& expected, std::size_t parentLength);
     // Moves the entry into staging, checks it against `expected` and removes it there.
     Outcome removeChecked(int folderFd, const std::string& name, const FileIdentity& expected);
+    // Whether entry `name` of `folderFd` is, by a look at it, no longer the entry reviewed.
+    bool isReplaced(int folderFd, const std::string& name, const FileIdentity& expected) const;
     // Moves what arrived in staging back, noting where when not under its own name.
     void keepBack(int folderFd, const std::string& name);
     Outcome countVanished(const FileIdentity& expected);

@@ -49,6 +49,7 @@ public:
     // Copied into the buffer by hand rather than appended to a growing text: a plan's digest
     // writes some tens of megabytes a few bytes at a time.
     void raw(std::string_view text) {
+        if (text.empty()) return;  // an empty view may hold no pointer, which memcpy must not get
         if (text.size() > bufferSize - used_) {
             finish();
             if (text.size() > bufferSize) {

@@ -1,6 +1,8 @@
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -8,7 +10,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/core/fs/ManifestRecorder.h"
@@ -24,6 +28,7 @@ namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::present;
 
 // Every window is tried, so a few entries of each kind show every kind of window.
 constexpr int filesPerFolder = 4;
@@ -214,6 +219,54 @@ TEST(SafeRemoverRace, AFileAndAFolderTradingPlacesAreKeptAndRemovalGoesOn) {
     if (windows >= 0) {
         EXPECT_GT(windows, filesPerFolder + 2);
     }
+}
+
+// Drops, for the calling thread only, the rights to read and enter any folder whatever its mode,
+// so that even as root this thread meets a folder it may not open.
+void dropFolderAccessRights() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    ASSERT_EQ(::syscall(SYS_capget, &header, data), 0);
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        data[capability / 32].effective &= ~(1u << (capability % 32));
+    }
+    ASSERT_EQ(::syscall(SYS_capset, &header, data), 0);
+}
+
+// A reviewed folder swapped for a new one the removal may not open is kept like any other swap:
+// the removal goes on with the rest instead of stopping at it.
+TEST(SafeRemoverRace, AFolderSwappedForOneThatCannotBeOpenedIsKeptAndRemovalGoesOn) {
+    testing::FixtureTree tree;
+    tree.file("item/a", 10);
+    tree.file("item/sub/inside", 10);
+    tree.file("item/z", 10);
+    const auto item = tree.path("item");
+    const auto manifest = testing::recordManifest(item);
+    std::optional<RemovalStats> stats;
+    std::string failure;
+    // On a thread of its own: the rights dropped go with it.
+    std::thread([&] {
+        dropFolderAccessRights();
+        const RemovalStepTestHook hook([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
+            if (step != RemovalStepTestHook::Step::enter || relativePath != "sub") return;
+            fs::rename(item / "sub", tree.path("aside"));
+            fs::create_directory(item / "sub");
+            fs::permissions(item / "sub", fs::perms::none);
+        });
+        try {
+            stats = SafeRemover::removePermanently(item, lstatIdentity(item), manifest, tree.path());
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    }).join();
+    fs::permissions(item / "sub", fs::perms::owner_all);
+    ASSERT_TRUE(stats) << failure;
+    EXPECT_EQ(stats->keptUnreviewed, 1);
+    EXPECT_EQ(stats->filesRemoved, 2);
+    EXPECT_FALSE(present(item / "a"));
+    EXPECT_FALSE(present(item / "z"));
+    EXPECT_TRUE(present(item / "sub"));
+    EXPECT_TRUE(present(tree.path("aside/inside")));
 }
 
 }  // namespace

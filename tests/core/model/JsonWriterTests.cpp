@@ -150,6 +150,15 @@ TEST(JsonWriter, EscapesEveryControlCharacterAsTheDocumentDoes) {
     EXPECT_EQ(streamed(every), json::Encoder::planDigest().text(every));
 }
 
+// A view of nothing carries no pointer at all; it is still the empty string.
+TEST(JsonWriter, WritesAViewOfNothingAsTheEmptyString) {
+    std::string text;
+    json::Writer writer(json::DateForm::iso8601, [&text](std::string_view piece) { text += piece; });
+    writer.string(std::string_view{});
+    writer.finish();
+    EXPECT_EQ(text, "\"\"");
+}
+
 TEST(JsonWriter, HandsLongTextToTheSinkInPiecesThatJoinToTheWhole) {
     const std::vector<std::string> texts(40, std::string(5000, 'x') + "/");
     std::size_t pieces = 0;
