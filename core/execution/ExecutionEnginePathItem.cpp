@@ -94,7 +94,7 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
         return Outcome::skipped(DeletionPlanner::nowProtectedReason(
             decision.reasons.empty() ? LocalizedMessage::verbatim("") : decision.reasons.front()));
     }
-    if (!services_.protection.protectedPathsInside(path).empty()) {
+    if (services_.protection.protectsInside(path)) {
         return Outcome::skipped(L::exec::reasonContainsProtectedOrAlwaysKeep());
     }
     if (auto reason = services_.cleanupRules->zoneRestriction(path, home)) return Outcome::skipped(wrapped(*reason));
