@@ -1,6 +1,7 @@
 #include "support/FakeTool.h"
 #include "core/base/FileDescriptor.h"
 #include "support/FixtureTree.h"
+#include "support/NumberedFolder.h"
 #include "support/PinnedNumberFormat.h"
 #include "support/UnprivilegedChild.h"
 
@@ -192,6 +193,28 @@ TEST(FixtureTree, RemovesItselfWholeButNotWhatLinksPointTo) {
     EXPECT_EQ(outcome.value, "removed");
     EXPECT_EQ(readFile(canary), "still here");
     EXPECT_EQ(readFile(keptFolder / "inner.txt"), "inner");
+}
+
+// Random letters in a fixture's path can spell a word a protection rule looks for in folder
+// names ("uad"), which would protect the whole fixture now and then.
+TEST(FixtureTree, ItsFolderNameHoldsNoLetterBeyondItsPrefix) {
+    FixtureTree outside;
+    std::vector<std::string> names;
+    for (int index = 0; index < 2; ++index) {
+        const std::string folder = makeNumberedFolder(outside.path().string(), "quillmoor-test-");
+        EXPECT_EQ(lstatOf(folder).st_mode & 07777, 0700u);
+        names.push_back(fs::path(folder).filename().string());
+    }
+    for (const std::string& name : names) {
+        ASSERT_EQ(name.size(), std::string("quillmoor-test-").size() + 12) << name;
+        EXPECT_TRUE(name.starts_with("quillmoor-test-")) << name;
+        EXPECT_EQ(name.find_first_not_of("0123456789", 15), std::string::npos) << name;
+    }
+    EXPECT_NE(names[0], names[1]);
+
+    FixtureTree tree;
+    const std::string name = tree.path().filename().string();
+    EXPECT_EQ(name.find_first_not_of("0123456789", 15), std::string::npos) << name;
 }
 
 TEST(UnprivilegedChild, IsDeniedWhatOnlyRootMayOpen) {

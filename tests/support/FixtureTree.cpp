@@ -2,6 +2,7 @@
 
 #include "core/base/FileDescriptor.h"
 #include "support/ErrnoError.h"
+#include "support/NumberedFolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -177,12 +178,9 @@ FixtureTree::FixtureTree(Placement placement) {
     std::vector<fs::path> bases{temporary};
     if (placement == Placement::keepingUserAttributes) bases.emplace_back("/var/tmp");
     for (const fs::path& base : bases) {
-        std::string pattern = (base / "quillmoor-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throwErrno("mkdtemp " + pattern);
-        }
+        const std::string folder = makeNumberedFolder(base.string(), "quillmoor-test-");
         // Canonical, so paths the code under test resolves compare equal to the fixture's own.
-        root_ = fs::canonical(pattern);
+        root_ = fs::canonical(folder);
         chmod({}, kFolderMode);
         if (placement == Placement::temporaryFolder || keepsUserAttributes(root_)) return;
         removeTree(root_);

@@ -13,7 +13,7 @@ namespace qm::testing {
 // A fresh temporary folder for one test's fixture files, removed whole (without following
 // symbolic links, and even where a test took permissions away) when the tree goes out of scope.
 //
-// The folder is made by mkdtemp under $TMPDIR (or /tmp) and opened to mode 0755, so that a
+// The folder is made with a numbered name under $TMPDIR (or /tmp) and opened to mode 0755, so that a
 // child dropped to another uid (see UnprivilegedChild) can reach what it holds as long as the
 // folders above it can be searched. Folders the tree creates get 0755 and files 0644 whatever
 // the umask.
