@@ -1,53 +1,34 @@
 #include "core/base/Sha256.h"
 
-#include <openssl/evp.h>
-
-#include <memory>
-#include <stdexcept>
+#include <openssl/sha.h>
 
 namespace qm {
 
-void Sha256::ContextFree::operator()(evp_md_ctx_st* context) const {
-    EVP_MD_CTX_free(context);
-}
+// The plain SHA-256 calls keep their state in this object: the EVP interface of OpenSSL 3.0
+// allocates, clears and frees a provider context on every restart, which cost a walk more than
+// hashing its entries' short texts. They are deprecated in 3.0 for new code, not withdrawn.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
-namespace {
+Sha256::Sha256() : state_(std::make_unique<SHA256_CTX>()) { restart(); }
 
-// Fetched once: an implicit fetch on every set-up looks the algorithm up again each time.
-const EVP_MD* sha256Algorithm() {
-    static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> algorithm(EVP_MD_fetch(nullptr, "SHA256", nullptr),
-                                                                          &EVP_MD_free);
-    return algorithm.get();
-}
+Sha256::~Sha256() = default;
+Sha256::Sha256(Sha256&&) noexcept = default;
+Sha256& Sha256::operator=(Sha256&&) noexcept = default;
 
-}  // namespace
-
-Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
-    if (!context_) throw std::runtime_error("SHA-256 could not be set up");
-    restart();
-}
-
-void Sha256::restart() {
-    const EVP_MD* algorithm = sha256Algorithm();
-    if (algorithm == nullptr || EVP_DigestInit_ex2(context_.get(), algorithm, nullptr) != 1) {
-        throw std::runtime_error("SHA-256 could not be set up");
-    }
-}
+void Sha256::restart() { SHA256_Init(state_.get()); }
 
 void Sha256::update(const void* data, std::size_t size) {
-    if (size > 0 && EVP_DigestUpdate(context_.get(), data, size) != 1) {
-        throw std::runtime_error("SHA-256 update failed");
-    }
+    if (size > 0) SHA256_Update(state_.get(), data, size);
 }
 
 Sha256::Digest Sha256::finish() {
     Digest digest{};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1 || length != digest.size()) {
-        throw std::runtime_error("SHA-256 could not be finished");
-    }
+    SHA256_Final(digest.data(), state_.get());
     return digest;
 }
+
+#pragma GCC diagnostic pop
 
 std::string Sha256::hex(const Digest& digest) {
     static constexpr char digits[] = "0123456789abcdef";

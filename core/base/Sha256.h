@@ -6,21 +6,23 @@
 #include <memory>
 #include <string>
 
-struct evp_md_ctx_st;
+struct SHA256state_st;
 
 namespace qm {
 
-// A running SHA-256 over bytes fed in any chunking, computed by OpenSSL's EVP interface (which
-// uses the processor's SHA instructions where it has them).
+// A running SHA-256 over bytes fed in any chunking, computed by OpenSSL's SHA-256 block routine
+// (which uses the processor's SHA instructions where it has them).
 class Sha256 {
 public:
     using Digest = std::array<std::uint8_t, 32>;
 
-    // Throws std::runtime_error when OpenSSL cannot set up a digest context.
     Sha256();
+    ~Sha256();
+    Sha256(Sha256&&) noexcept;
+    Sha256& operator=(Sha256&&) noexcept;
 
-    // Starts over, as if new. Cheaper than a new object: setting up a context costs more than
-    // hashing a short text, which matters when one is hashed per walk entry.
+    // Starts over, as if new; sets up nothing but the state words, so a walk may hash one short
+    // text per entry with it.
     void restart();
     void update(const void* data, std::size_t size);
     // The digest of everything fed so far; the state is spent until restart().
@@ -30,10 +32,7 @@ public:
     static std::string hex(const Digest& digest);
 
 private:
-    struct ContextFree {
-        void operator()(evp_md_ctx_st* context) const;
-    };
-    std::unique_ptr<evp_md_ctx_st, ContextFree> context_;
+    std::unique_ptr<SHA256state_st> state_;
 };
 
 }  // namespace qm

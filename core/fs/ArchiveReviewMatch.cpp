@@ -10,6 +10,9 @@ namespace qm {
 ArchiveInspector::EntryMatches archiveReviewMatch(const std::string& path, const std::string& name,
                                                   const DirectoryContext& context, const EntryJudging& judging) {
     const std::string extension = ArchiveInspector::lowercasedExtension(name);
+    // The zip family lies inside the archive extensions: most files of a walk are no archive,
+    // and one look tells so.
+    if (!ArchiveInspector::archiveExtensions().contains(extension)) return {};
     if (ArchiveInspector::zipFamilyExtensions().contains(extension)) {
         const ArchiveInspector::Listing listing = ArchiveInspector::listZip(path);
         if (listing.encrypted) {
@@ -22,10 +25,7 @@ ArchiveInspector::EntryMatches archiveReviewMatch(const std::string& path, const
         }
         return matches;
     }
-    if (ArchiveInspector::archiveExtensions().contains(extension)) {
-        return {.reviewMatches = {{path, "ARCHIVE-uninspected", L::core::archive::reviewUninspected()}}};
-    }
-    return {};
+    return {.reviewMatches = {{path, "ARCHIVE-uninspected", L::core::archive::reviewUninspected()}}};
 }
 
 }  // namespace qm

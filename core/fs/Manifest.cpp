@@ -1,6 +1,7 @@
 #include "core/fs/Manifest.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -42,6 +43,7 @@ struct Manifest::Node {
 // there, and a hash index of (folder, name) to node with linear probing. A slot holds the node's
 // index in its low half and the high half of the key's hash, which also places it, in its high
 // half: a probe reads a node only when that half matches, and growing reads no node at all.
+// Nodes from `indexedCount` on are not in the index yet.
 struct Manifest::Storage {
     static constexpr std::uint64_t freeSlot = UINT64_MAX;
 
@@ -49,6 +51,7 @@ struct Manifest::Storage {
     std::vector<std::string> names;
     std::vector<std::uint64_t> slots;
     std::size_t nodeCount = 0;
+    std::size_t indexedCount = 0;
 
     Node& node(std::uint32_t index) { return nodes[index / nodesPerBlock][index % nodesPerBlock]; }
     const Node& node(std::uint32_t index) const { return nodes[index / nodesPerBlock][index % nodesPerBlock]; }
@@ -102,8 +105,12 @@ struct Manifest::Storage {
         }
     }
 
-    void growIndex() {
-        std::vector<std::uint64_t> old = filledVector(std::max<std::size_t>(64, slots.size() * 2), freeSlot);
+    // Grows the index (in one step) until it holds `count` nodes at most three quarters full.
+    void reserveIndex(std::size_t count) {
+        std::size_t size = std::max<std::size_t>(64, slots.size());
+        while (count * 4 > size * 3) size *= 2;
+        if (size == slots.size()) return;
+        std::vector<std::uint64_t> old = filledVector(size, freeSlot);
         old.swap(slots);
         const std::size_t mask = slots.size() - 1;
         for (const std::uint64_t held : old) {
@@ -115,17 +122,22 @@ struct Manifest::Storage {
     }
 };
 
-Manifest::Manifest() : storage_(std::make_unique<Storage>()) { storage_->append(missing, {}, Node::State::absent); }
+Manifest::Manifest() : storage_(std::make_unique<Storage>()) {
+    storage_->append(missing, {}, Node::State::absent);
+    storage_->indexedCount = 1;  // the root is found without the index
+}
 
 Manifest::Manifest(std::initializer_list<std::pair<std::string, FileIdentity>> entries) : Manifest() {
     for (const auto& [path, identity] : entries) emplace(path, identity);
 }
 
-Manifest::Manifest(const Manifest& other)
-    : storage_(std::make_unique<Storage>(*other.storage_)),
-      count_(other.count_),
-      order_(other.order()),
-      rank_(other.rank_) {}
+Manifest::Manifest(const Manifest& other) : Manifest() {
+    other.order();  // indexed and ordered, so the copy takes the count and order of every entry
+    storage_ = std::make_unique<Storage>(*other.storage_);
+    count_ = other.count_;
+    order_ = other.order_;
+    rank_ = other.rank_;
+}
 
 Manifest::Manifest(Manifest&& other) : Manifest() { swap(other); }
 
@@ -140,12 +152,20 @@ void Manifest::swap(Manifest& other) noexcept {
     std::swap(count_, other.count_);
     order_.swap(other.order_);
     rank_.swap(other.rank_);
+    const bool indexed = indexed_.load();
+    indexed_ = other.indexed_.load();
+    other.indexed_ = indexed;
     const bool ordered = ordered_.load();
     ordered_ = other.ordered_.load();
     other.ordered_ = ordered;
 }
 
 Manifest::~Manifest() = default;
+
+std::size_t Manifest::size() const {
+    indexed();
+    return count_;
+}
 
 std::uint32_t Manifest::childOf(std::uint32_t folder, std::string_view name) const {
     if (storage_->slots.empty()) return missing;
@@ -154,6 +174,7 @@ std::uint32_t Manifest::childOf(std::uint32_t folder, std::string_view name) con
 }
 
 std::uint32_t Manifest::indexOf(std::string_view path) const {
+    indexed();
     std::uint32_t node = rootIndex;
     if (!path.empty()) {
         while (true) {
@@ -167,11 +188,13 @@ std::uint32_t Manifest::indexOf(std::string_view path) const {
     return storage_->node(node).state == Node::State::present ? node : missing;
 }
 
+// Adds a node and indexes it at once; every node before it is indexed.
 std::uint32_t Manifest::addNode(std::uint32_t folder, std::string_view name) {
     Storage& storage = *storage_;
-    if ((storage.nodeCount + 1) * 4 > storage.slots.size() * 3) storage.growIndex();
+    storage.reserveIndex(storage.nodeCount + 1);
     const std::uint32_t tag = Storage::tagOf(folder, name);
     const std::size_t slot = storage.slotOf(folder, name, tag);
+    storage.indexedCount += 1;
     if (storage.slots[slot] != Storage::freeSlot || storage.node(folder).state == Node::State::shadow) {
         return storage.append(folder, name, Node::State::shadow);
     }
@@ -180,18 +203,65 @@ std::uint32_t Manifest::addNode(std::uint32_t folder, std::string_view name) {
     return index;
 }
 
+// Only appended here: a walk adds over a million, and probing the index for each between the
+// rest of its work waited for memory every time. indexPending() indexes them in one pass.
 std::uint32_t Manifest::addChild(std::uint32_t folder, std::string_view name, const FileIdentity& identity) {
-    const std::uint32_t index = addNode(folder, name);
-    Node& entry = storage_->node(index);
-    if (entry.state == Node::State::shadow) return index;
-    entry.identity = identity;
-    entry.state = Node::State::present;
-    count_ += 1;
+    const std::uint32_t index = storage_->append(folder, name, Node::State::present);
+    storage_->node(index).identity = identity;
+    indexed_.store(false, std::memory_order_relaxed);
     changed();
     return index;
 }
 
+void Manifest::indexed() const {
+    if (indexed_.load(std::memory_order_acquire)) return;
+    const std::lock_guard lock(ordering_);
+    if (!indexed_.load(std::memory_order_relaxed)) {
+        indexPending();
+        indexed_.store(true, std::memory_order_release);
+    }
+}
+
+// The nodes in the order they were added, each as addNode would have placed it then: a name its
+// folder holds already, or any name inside a shadow, is a shadow. The index is grown once, and
+// the slot of a node some places ahead is fetched while this one is placed.
+void Manifest::indexPending() const {
+    Storage& storage = *storage_;
+    const std::size_t end = storage.nodeCount;
+    if (storage.indexedCount == end) return;
+    storage.reserveIndex(end);
+    constexpr std::size_t ahead = 16;
+    std::array<std::uint32_t, ahead> tags{};
+    const auto tagAt = [&](std::size_t index) {
+        const Node& entry = storage.node(static_cast<std::uint32_t>(index));
+        return Storage::tagOf(entry.folder, storage.nameOf(entry));
+    };
+    const std::size_t mask = storage.slots.size() - 1;
+    for (std::size_t index = storage.indexedCount; index < std::min(end, storage.indexedCount + ahead); ++index) {
+        tags[index % ahead] = tagAt(index);
+    }
+    for (std::size_t index = storage.indexedCount; index < end; ++index) {
+        const std::uint32_t tag = tags[index % ahead];
+        if (index + ahead < end) {
+            const std::uint32_t next = tagAt(index + ahead);
+            tags[index % ahead] = next;
+            __builtin_prefetch(&storage.slots[next & mask]);
+        }
+        Node& entry = storage.node(static_cast<std::uint32_t>(index));
+        const bool shadowed = storage.node(entry.folder).state == Node::State::shadow;
+        const std::size_t slot = shadowed ? 0 : storage.slotOf(entry.folder, storage.nameOf(entry), tag);
+        if (shadowed || storage.slots[slot] != Storage::freeSlot) {
+            entry.state = Node::State::shadow;
+            continue;
+        }
+        storage.slots[slot] = (std::uint64_t{tag} << 32) | index;
+        if (entry.state == Node::State::present) count_ += 1;
+    }
+    storage.indexedCount = end;
+}
+
 bool Manifest::emplace(std::string_view path, const FileIdentity& identity) {
+    indexed();
     std::uint32_t node = rootIndex;
     if (!path.empty()) {
         while (true) {
@@ -228,6 +298,10 @@ const std::vector<std::uint32_t>& Manifest::order() const {
     if (!ordered_.load(std::memory_order_acquire)) {
         const std::lock_guard lock(ordering_);
         if (!ordered_.load(std::memory_order_relaxed)) {
+            if (!indexed_.load(std::memory_order_relaxed)) {
+                indexPending();
+                indexed_.store(true, std::memory_order_release);
+            }
             sortEntries();
             ordered_.store(true, std::memory_order_release);
         }
@@ -343,7 +417,7 @@ Manifest::const_iterator::reference Manifest::const_iterator::operator*() const 
 
 Manifest::const_iterator Manifest::begin() const { return {this, 0}; }
 
-Manifest::const_iterator Manifest::end() const { return {this, count_}; }
+Manifest::const_iterator Manifest::end() const { return {this, size()}; }
 
 Manifest::const_iterator Manifest::find(std::string_view path) const {
     const std::uint32_t index = indexOf(path);
@@ -364,7 +438,7 @@ Manifest::const_iterator Manifest::lower_bound(std::string_view path) const {
 }
 
 bool Manifest::operator==(const Manifest& other) const {
-    if (count_ != other.count_) return false;
+    if (size() != other.size()) return false;
     for (auto mine = begin(), theirs = other.begin(); mine != end(); ++mine, ++theirs) {
         if (*mine != *theirs) return false;
     }

@@ -20,9 +20,9 @@ namespace qm {
 // root itself), with its identity as the walk saw it. Read like an ordered map of paths: iterated,
 // found and bounded in the byte order of the paths. Each entry is held as its name beside the
 // index of its folder's entry, in blocks that never move, so a million entries take about 140
-// bytes each and filling it compares no paths. The order is worked out on the first ordered read
-// after a change (a walk's recorder asks once, on its own thread); reads are safe from several
-// threads at once, changes are not.
+// bytes each and filling it compares no paths. Entries added by addChild are indexed, and the
+// order worked out, on the first read after a change (a walk's recorder asks once, on its own
+// thread), in one pass each; reads are safe from several threads at once, changes are not.
 class Manifest {
 public:
     // The path, made on each access, and the identity as the manifest holds it (its address stays
@@ -78,8 +78,8 @@ public:
     // before) and gives its index; the caller knows the name is new there, as a walk does.
     std::uint32_t addChild(std::uint32_t folder, std::string_view name, const FileIdentity& identity);
 
-    std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
     bool contains(std::string_view path) const { return indexOf(path) != missing; }
     std::size_t count(std::string_view path) const { return contains(path) ? 1 : 0; }
     // The identity at `path`; throws std::out_of_range when there is none.
@@ -92,7 +92,7 @@ public:
     // The first entry whose path is not before `path` in byte order.
     const_iterator lower_bound(std::string_view path) const;
 
-    // Works out the path order now, so that later reads find it made.
+    // Indexes the entries and works out the path order now, so that later reads find them made.
     void settleOrder() const { order(); }
 
     // The same paths with equal identities.
@@ -108,7 +108,9 @@ private:
     // The index of the present entry at `path`, or missing.
     std::uint32_t indexOf(std::string_view path) const;
     std::uint32_t addNode(std::uint32_t folder, std::string_view name);
-    void index(std::uint32_t node);
+    // Indexes the entries added since the last time, under the lock for a read.
+    void indexed() const;
+    void indexPending() const;
     void changed();
     const std::vector<std::uint32_t>& order() const;
     void sortEntries() const;
@@ -116,10 +118,11 @@ private:
     std::string pathOf(std::uint32_t node) const;
 
     std::unique_ptr<Storage> storage_;
-    std::size_t count_ = 0;
+    mutable std::size_t count_ = 0;  // of the indexed entries
     // The present entries' indices in path order, and each node's place in it; made by order().
     mutable std::vector<std::uint32_t> order_;
     mutable std::vector<std::uint32_t> rank_;
+    mutable std::atomic<bool> indexed_{true};
     mutable std::atomic<bool> ordered_{true};
     mutable std::mutex ordering_;
 };

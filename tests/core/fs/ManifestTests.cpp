@@ -148,5 +148,44 @@ TEST(Manifest, AWalkOrderedFillingReadsAsTheOrderedMap) {
     expectReadsLike(manifest, reference, probes);
 }
 
+// Entries a walk adds are indexed only when read. Filled with names listed twice (a broken
+// folder listing) and read between additions, the manifest keeps exactly what indexing each
+// entry as it came kept: the first of a name, nothing inside a later one, the count of those.
+TEST(Manifest, EntriesIndexedWhenReadKeepTheFirstOfANameListedTwice) {
+    std::mt19937 random(11);
+    const auto randomName = [&] { return std::string(1, "abcd"[random() % 4]) + (random() % 3 == 0 ? "x" : ""); };
+    Manifest manifest;
+    Reference reference;
+    manifest.emplace("", identityNumber(0));
+    reference.emplace("", identityNumber(0));
+    struct Folder {
+        std::uint32_t node;
+        std::string path;
+        bool shadow;  // a name listed again, or inside one: never read
+    };
+    std::vector<Folder> folders{{Manifest::rootIndex, "", false}};
+    std::vector<std::string> probes;
+    Manifest halfway;
+    for (std::uint64_t number = 1; number < 6000; ++number) {
+        const Folder folder = folders[random() % folders.size()];
+        const std::string name = randomName();
+        const std::string path = folder.path.empty() ? name : folder.path + "/" + name;
+        const std::uint32_t node = manifest.addChild(folder.node, name, identityNumber(number));
+        const bool shadow = folder.shadow || reference.contains(path);
+        if (!shadow) reference.emplace(path, identityNumber(number));
+        if (random() % 3 == 0) folders.push_back({node, path, shadow});
+        if (random() % 50 == 0) probes.push_back(path);
+        if (number % 997 == 0) {
+            ASSERT_EQ(manifest.size(), reference.size()) << number;
+            EXPECT_EQ(manifest.contains(path), !shadow) << path;
+        }
+        if (number == 3000) halfway = manifest;
+    }
+    expectReadsLike(manifest, reference, probes);
+    EXPECT_NE(halfway, manifest);
+    EXPECT_EQ(halfway.size(), static_cast<std::size_t>(std::count_if(
+        reference.begin(), reference.end(), [](const auto& entry) { return entry.second.inode <= 3000; })));
+}
+
 }  // namespace
 }  // namespace qm
