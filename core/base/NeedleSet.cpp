@@ -22,6 +22,14 @@ struct NeedleSet::Index {
     bool holdsEmptyNeedle = false;
     // The first byte all needles share, when they share one: candidates are then found by memchr.
     std::optional<unsigned char> soleFirstByte;
+    // Each byte of the first 64 needles but their last, as (needle, offset), by byte: an
+    // occurrence that crosses a split holds the byte before the split at one of these places.
+    struct Crossing {
+        std::uint32_t needle;
+        std::uint32_t offset;
+    };
+    std::vector<Crossing> crossings;
+    std::array<std::uint32_t, 257> crossingRuns{};  // crossings [runs[b], runs[b + 1]) are of byte b
 
     static std::size_t pairKey(unsigned char first, unsigned char second) {
         return (std::size_t{first} & 0x3F) << 6 | (std::size_t{second} & 0x3F);
@@ -50,6 +58,27 @@ struct NeedleSet::Index {
         const auto used = [](std::uint32_t count) { return count > 0; };
         if (std::count_if(counts.begin(), counts.end(), used) == 1) {
             soleFirstByte = static_cast<unsigned char>(std::find_if(counts.begin(), counts.end(), used) - counts.begin());
+        }
+        indexCrossings();
+    }
+
+    void indexCrossings() {
+        const std::size_t reported = std::min<std::size_t>(needles.size(), 64);
+        std::array<std::uint32_t, 256> counts{};
+        for (std::size_t k = 0; k < reported; ++k) {
+            for (std::size_t offset = 0; offset + 1 < needles[k].size(); ++offset) {
+                ++counts[static_cast<unsigned char>(needles[k][offset])];
+            }
+        }
+        for (std::size_t byte = 0; byte < 256; ++byte) crossingRuns[byte + 1] = crossingRuns[byte] + counts[byte];
+        crossings.resize(crossingRuns[256]);
+        std::array<std::uint32_t, 256> filled{};
+        std::copy(crossingRuns.begin(), crossingRuns.end() - 1, filled.begin());
+        for (std::size_t k = 0; k < reported; ++k) {
+            for (std::size_t offset = 0; offset + 1 < needles[k].size(); ++offset) {
+                crossings[filled[static_cast<unsigned char>(needles[k][offset])]++] =
+                    Crossing{static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(offset)};
+            }
         }
     }
 
@@ -127,6 +156,27 @@ std::uint64_t NeedleSet::occurringFoldingASCII(std::string_view text) const {
         if (position < 64) found |= std::uint64_t{1} << position;
         return false;
     });
+    return found;
+}
+
+std::uint64_t NeedleSet::occurringFoldingASCII(std::string_view text, std::size_t split,
+                                               std::uint64_t foundBefore) const {
+    if (split == 0) return occurringFoldingASCII(text);
+    // An occurrence ends by the split (known), starts after it (searched), or crosses it.
+    std::uint64_t found = foundBefore | occurringFoldingASCII(text.substr(split));
+    const Index& index = *index_;
+    const auto before = static_cast<unsigned char>(lowercasedASCII(text[split - 1]));
+    for (std::uint32_t k = index.crossingRuns[before]; k < index.crossingRuns[before + 1]; ++k) {
+        const Index::Crossing crossing = index.crossings[k];
+        const std::uint64_t bit = std::uint64_t{1} << crossing.needle;
+        const std::string& needle = index.needles[crossing.needle];
+        if ((found & bit) != 0 || crossing.offset >= split) continue;
+        const std::size_t start = split - 1 - crossing.offset;
+        if (needle.size() > text.size() - start) continue;
+        std::size_t matched = 0;
+        while (matched < needle.size() && needle[matched] == lowercasedASCII(text[start + matched])) ++matched;
+        if (matched == needle.size()) found |= bit;
+    }
     return found;
 }
 

@@ -33,6 +33,10 @@ public:
     // letters are read as small ones: for lower-case needles, a search that ignores ASCII case.
     // Bit k stands for needle k; needles past the 64th are not reported.
     std::uint64_t occurringFoldingASCII(std::string_view text) const;
+    // The same for a text whose first `split` bytes (at most its size) are known to hold the
+    // needles `foundBefore` (what the call above gives for them): only the rest and the needles
+    // that cross the split are searched, so a walk reads a folder's path once for all its entries.
+    std::uint64_t occurringFoldingASCII(std::string_view text, std::size_t split, std::uint64_t foundBefore) const;
     // Whether the text equals one of the needles that begin with ".".
     bool equalsDottedNeedle(std::string_view text) const;
 

@@ -343,10 +343,25 @@ void Manifest::sortEntries() const {
     if (storage.node(rootIndex).state == Node::State::present) emit(rootIndex);
 
     struct Key {
+        // The key's first 8 bytes, big-endian, padded with zeros: keys whose heads differ are
+        // ordered by them alone, without reaching for their names.
+        std::uint64_t head;
         std::uint32_t node;
         bool inside;  // everything inside the node: its name followed by "/"
     };
+    const auto keyOf = [&](std::uint32_t node, bool inside) {
+        const std::string_view name = storage.nameOf(storage.node(node));
+        std::uint64_t head = 0;
+        for (std::size_t at = 0; at < 8; ++at) {
+            const std::uint64_t byte = at < name.size() ? static_cast<unsigned char>(name[at])
+                                       : at == name.size() && inside ? std::uint64_t{'/'}
+                                                                      : 0;
+            head = head << 8 | byte;
+        }
+        return Key{head, node, inside};
+    };
     const auto before = [&](const Key& left, const Key& right) {
+        if (left.head != right.head) return left.head < right.head;
         const std::string_view a = storage.nameOf(storage.node(left.node));
         const std::string_view b = storage.nameOf(storage.node(right.node));
         const std::size_t common = std::min(a.size(), b.size());
@@ -371,8 +386,8 @@ void Manifest::sortEntries() const {
         const std::size_t begin = keys.size();
         for (std::uint32_t at = first[folder]; at < first[folder + 1]; ++at) {
             const std::uint32_t child = children[at];
-            if (storage.node(child).state == Node::State::present) keys.push_back({child, false});
-            if (first[child + 1] > first[child]) keys.push_back({child, true});
+            if (storage.node(child).state == Node::State::present) keys.push_back(keyOf(child, false));
+            if (first[child + 1] > first[child]) keys.push_back(keyOf(child, true));
         }
         std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.end(), before);
         levels.push_back({begin, begin});

@@ -7,10 +7,26 @@
 namespace qm {
 namespace {
 
-// The longest run of plain characters between wildcards that holds only ASCII, lower-cased.
-// Analysis stops at the first bracket expression or escape, whose meaning a plain run cannot
-// capture; the run before it still counts. A non-ASCII run is passed over: case folding may map
-// its characters onto others.
+// Where the bracket expression opening at `open` ends (just past its "]") when it is a plain list
+// of characters and ranges, which matches one character as "?" does; npos for one holding a
+// class, an equivalence class, a collating symbol or an escape, for one left open, which fnmatch
+// reads as a plain "[", and for one opening with "^", which only some environments negate.
+std::size_t plainBracketEnd(std::string_view pattern, std::size_t open) {
+    std::size_t at = open + 1;
+    if (at < pattern.size() && pattern[at] == '^') return std::string_view::npos;
+    if (at < pattern.size() && pattern[at] == '!') ++at;
+    if (at < pattern.size() && pattern[at] == ']') ++at;  // a "]" first is one of the characters
+    for (; at < pattern.size(); ++at) {
+        if (pattern[at] == ']') return at + 1;
+        if (pattern[at] == '[' || pattern[at] == '\\') return std::string_view::npos;
+    }
+    return std::string_view::npos;
+}
+
+// The longest run of plain characters between wildcards and plain bracket expressions that holds
+// only ASCII, lower-cased. Analysis stops at the first escape or other bracket expression, whose
+// meaning a plain run cannot capture; the run before it still counts. A non-ASCII run is passed
+// over: case folding may map its characters onto others.
 std::string longestLiteral(std::string_view pattern) {
     std::string_view longest;
     std::size_t runStart = 0;
@@ -19,10 +35,17 @@ std::string longestLiteral(std::string_view pattern) {
         if (run.size() > longest.size() && isASCII(run)) longest = run;
     };
     std::size_t index = 0;
-    for (; index < pattern.size() && pattern[index] != '[' && pattern[index] != '\\'; ++index) {
+    while (index < pattern.size() && pattern[index] != '\\') {
         if (pattern[index] == '*' || pattern[index] == '?') {
             consider(index);
-            runStart = index + 1;
+            runStart = ++index;
+        } else if (pattern[index] == '[') {
+            const std::size_t end = plainBracketEnd(pattern, index);
+            if (end == std::string_view::npos) break;
+            consider(index);
+            runStart = index = end;
+        } else {
+            ++index;
         }
     }
     consider(index);

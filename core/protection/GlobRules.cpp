@@ -1,7 +1,9 @@
 #include "core/protection/GlobRules.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <string_view>
 #include <variant>
 
 #include "core/base/NeedleSet.h"
@@ -11,13 +13,14 @@
 namespace qm {
 
 struct GlobRules::Compiled {
+    std::uint64_t serial;  // tells compiled rules apart where an address may be reused
     std::vector<ProtectionRule> rules;
     std::vector<GlobPattern> patterns;
     NeedleSet literals;
     // For each rule, the bit of its literal among the literals found; 0 when it has none to check.
     std::vector<std::uint64_t> literalBits;
 
-    explicit Compiled(std::vector<ProtectionRule> given) {
+    explicit Compiled(std::vector<ProtectionRule> given) : serial(nextSerial.fetch_add(1, std::memory_order_relaxed)) {
         std::vector<std::string> required;
         for (ProtectionRule& rule : given) {
             const auto* glob = std::get_if<ProtectionMatcher::Glob>(&rule.matcher.value);
@@ -35,7 +38,49 @@ struct GlobRules::Compiled {
             literalBits.push_back(checkable ? std::uint64_t{1} << position : 0);
         }
     }
+
+    static inline std::atomic<std::uint64_t> nextSerial{1};
 };
+
+namespace {
+
+// The literals found in the folder part (up to its last "/") of the last path a thread screened,
+// and in each shorter folder part met on the way to it: a walk's next folder part is mostly the
+// same, its parent's, or a child's, whose literals follow from its parent's by reading its name.
+class FolderLiterals {
+public:
+    struct Level {
+        std::size_t length;
+        std::uint64_t present;
+        bool ascii;
+    };
+
+    const Level& of(const NeedleSet& literals, std::uint64_t serial, std::string_view folder) {
+        if (serial != serial_) {
+            serial_ = serial;
+            folder_.clear();
+            levels_.assign(1, Level{0, literals.occurringFoldingASCII(""), true});
+        }
+        if (folder == folder_) return levels_.back();
+        const auto common = static_cast<std::size_t>(
+            std::mismatch(folder.begin(), folder.end(), folder_.begin(), folder_.end()).first - folder.begin());
+        while (levels_.back().length > common) levels_.pop_back();
+        const Level from = levels_.back();
+        if (from.length < folder.size()) {
+            levels_.push_back(Level{folder.size(), literals.occurringFoldingASCII(folder, from.length, from.present),
+                                    from.ascii && isASCII(folder.substr(from.length))});
+        }
+        folder_.assign(folder);
+        return levels_.back();
+    }
+
+private:
+    std::uint64_t serial_ = 0;
+    std::string folder_;
+    std::vector<Level> levels_;  // lengths ascending, each a folder part of folder_, the last all of it
+};
+
+}  // namespace
 
 GlobRules::GlobRules() : GlobRules(std::vector<ProtectionRule>{}) {}
 
@@ -48,10 +93,20 @@ GlobRules::Screen::Screen(const Compiled& compiled, const std::string& text)
       text_(text),
       present_(compiled.rules.empty() ? 0 : compiled.literals.occurringFoldingASCII(text)) {}
 
+GlobRules::Screen::Screen(const Compiled& compiled, const std::string& text, std::uint64_t present, std::size_t known,
+                          bool knownASCII)
+    : compiled_(compiled),
+      text_(text),
+      present_(present),
+      known_(known),
+      letters_(knownASCII ? Letters::unread : Letters::beyondASCII) {}
+
 bool GlobRules::Screen::mayMatch(std::size_t index) const {
     const std::uint64_t bit = compiled_.literalBits[index];
     if (bit == 0 || (present_ & bit) != 0) return true;
-    if (letters_ == Letters::unread) letters_ = isASCII(text_) ? Letters::ascii : Letters::beyondASCII;
+    if (letters_ == Letters::unread) {
+        letters_ = isASCII(std::string_view(text_).substr(known_)) ? Letters::ascii : Letters::beyondASCII;
+    }
     return letters_ == Letters::beyondASCII;
 }
 
@@ -64,7 +119,11 @@ bool GlobRules::matches(std::size_t index, const std::string& text) const {
 const ProtectionRule* GlobRules::firstMatch(const std::string& text) const {
     const Compiled& compiled = *compiled_;
     if (compiled.rules.empty()) return nullptr;
-    const Screen screened(compiled, text);
+    thread_local FolderLiterals folders;
+    const std::size_t split = text.rfind('/') + 1;  // 0 without a "/"
+    const FolderLiterals::Level& folder = folders.of(compiled.literals, compiled.serial, std::string_view(text).substr(0, split));
+    const Screen screened(compiled, text, compiled.literals.occurringFoldingASCII(text, split, folder.present), split,
+                          folder.ascii);
     for (std::size_t index = 0; index < compiled.rules.size(); ++index) {
         if (screened.mayMatch(index) && compiled.patterns[index].matches(text)) return &compiled.rules[index];
     }

@@ -29,6 +29,10 @@ public:
     class Screen {
     public:
         Screen(const Compiled& compiled, const std::string& text);
+        // The same for a text whose first `known` bytes hold the literals `present` (of those
+        // after them too) and are ASCII or not as `knownASCII` says.
+        Screen(const Compiled& compiled, const std::string& text, std::uint64_t present, std::size_t known,
+               bool knownASCII);
         // Whether rule `index` (in rules()) must still be tried.
         bool mayMatch(std::size_t index) const;
 
@@ -37,6 +41,7 @@ public:
         const Compiled& compiled_;
         const std::string& text_;
         std::uint64_t present_;
+        std::size_t known_ = 0;  // the bytes known to be ASCII when the letters are unread
         mutable Letters letters_ = Letters::unread;
     };
 
@@ -44,7 +49,9 @@ public:
     // Whether rule `index`'s pattern matches the text.
     bool matches(std::size_t index, const std::string& text) const;
 
-    // The first rule whose pattern matches the text, or none.
+    // The first rule whose pattern matches the text, or none. A walk asks for path after path
+    // of one folder: each thread keeps the literals found in the folders of the last path, so
+    // only what follows them is read again.
     const ProtectionRule* firstMatch(const std::string& text) const;
 
 private:

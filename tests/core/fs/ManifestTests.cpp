@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/fs/Manifest.h"
@@ -109,20 +111,9 @@ TEST(Manifest, IdentitiesChangeInPlaceAndCopiesCompareByContent) {
     EXPECT_EQ(Manifest{}, Manifest{});
 }
 
-// A tree filled as a walk fills it, folder by folder in listing order, reads exactly as the
-// ordered map of its paths, through several blocks of names and nodes.
-TEST(Manifest, AWalkOrderedFillingReadsAsTheOrderedMap) {
-    std::mt19937 random(7);
-    const std::string alphabet = "ab-./0_z\xc3";
-    const auto randomName = [&] {
-        std::string name;
-        const std::size_t length = 1 + random() % 6;
-        for (std::size_t at = 0; at < length; ++at) {
-            char character = alphabet[random() % alphabet.size()];
-            name += character == '/' ? '~' : character;
-        }
-        return name;
-    };
+// A tree filled as a walk fills it, folder by folder in listing order, with names made by
+// `randomName`, reads exactly as the ordered map of its paths.
+void expectWalkOrderedFillingReadsAsTheOrderedMap(std::mt19937& random, const std::function<std::string()>& randomName) {
     Manifest manifest;
     Reference reference;
     manifest.emplace("", identityNumber(0));
@@ -146,6 +137,29 @@ TEST(Manifest, AWalkOrderedFillingReadsAsTheOrderedMap) {
         if (random() % 100 == 0) probes.push_back(path + "-");
     }
     expectReadsLike(manifest, reference, probes);
+}
+
+// Through several blocks of names and nodes; short names, and long ones that share their first
+// bytes and differ around the eighth, where a folder's "/" falls among the bytes compared first.
+TEST(Manifest, AWalkOrderedFillingReadsAsTheOrderedMap) {
+    std::mt19937 random(7);
+    const std::string alphabet = "ab-./0_z\xc3";
+    const auto pick = [&](std::string_view characters) {
+        const char character = characters[random() % characters.size()];
+        return character == '/' ? '~' : character;
+    };
+    expectWalkOrderedFillingReadsAsTheOrderedMap(random, [&] {
+        std::string name;
+        const std::size_t length = 1 + random() % 6;
+        for (std::size_t at = 0; at < length; ++at) name += pick(alphabet);
+        return name;
+    });
+    expectWalkOrderedFillingReadsAsTheOrderedMap(random, [&] {
+        std::string name = std::string("prefix\x01\xc3").substr(0, 4 + random() % 5);
+        const std::size_t length = random() % 5;
+        for (std::size_t at = 0; at < length; ++at) name += pick(std::string_view("a-.0\x01\xc3\0", 7));
+        return name;
+    });
 }
 
 // Entries a walk adds are indexed only when read. Filled with names listed twice (a broken

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/base/NeedleSet.h"
@@ -91,20 +93,36 @@ TEST(NeedleSetTest, AgreesWithSearchingEachNeedleAlone) {
     }
 }
 
+// Past the 64th needle nothing is reported.
+std::vector<std::string> manyNeedles() {
+    std::vector<std::string> needles{"/.env", "/users/a", "a/a/", "//", "i/", "/"};
+    for (char first = 'a'; first <= 'z'; ++first) {
+        for (const char* second : {"a", "/."}) needles.push_back(std::string(1, first) + second);
+    }
+    return needles;
+}
+
+// Split anywhere, a text's needles follow from those before the split: found after it or across it.
 TEST(NeedleSetTest, ReportsEachNeedleFoundIgnoringASCIICase) {
     const std::vector<std::vector<std::string>> needleSets{
         {"/.env", "/.claude", "/users/a", "/.env."},  // one first byte, not a letter
         {"ssh", "sa", "kit"},
         {"ab", "a"},  // one first byte, a letter
+        {"", "a/a/", "/users/a/library/group containers/", "//", "env/.", "인증"},
+        manyNeedles(),
     };
     for (const auto& needles : needleSets) {
         const NeedleSet set(needles);
         for (const std::string& text : randomTexts(11)) {
             std::uint64_t expected = 0;
-            for (std::size_t k = 0; k < set.needles().size(); ++k) {
+            for (std::size_t k = 0; k < std::min<std::size_t>(set.needles().size(), 64); ++k) {
                 if (asciiLowered(text).find(set.needles()[k]) != std::string::npos) expected |= std::uint64_t{1} << k;
             }
             ASSERT_EQ(set.occurringFoldingASCII(text), expected) << text;
+            for (std::size_t split = 0; split <= text.size(); ++split) {
+                const std::uint64_t before = set.occurringFoldingASCII(text.substr(0, split));
+                ASSERT_EQ(set.occurringFoldingASCII(text, split, before), expected) << text << " split at " << split;
+            }
         }
     }
 }
@@ -132,23 +150,76 @@ ProtectionRule globRule(std::string id, std::string pattern) {
                           .matcher = {ProtectionMatcher::Glob{std::move(pattern)}}, .reason = "Kept."};
 }
 
+const std::vector<std::string> globPatterns{
+    "*/.env", "*/.env.*", "*/.claude/*", "/Users/a/Library/Group Containers/*openai*", "*[Pp]reset*.zip",
+    "*\\*x*", "a?c", "*lyre-to-loom*", "swift:*", "[/x", "*", "", "*É*", "*ab*cd*", "*K*",
+    // bracket expressions: plain ones stand for one character; others end what is relied on
+    "*[]x]reset*", "*[!a]reset*", "*[^a]reset*", "*[[:alpha:]]reset*", "*[a-c]/.env", "*[\\]]reset*", "[x*reset",
+    "*[!]reset*", "*[]reset*", "[é]reset*", "*/.env[.-]*", "*/.claude/[!x]*",
+};
+
 // The literal parts that let most paths be passed over must never hide a match.
 TEST(GlobRulesTest, AgreeWithFnmatch) {
-    const std::vector<std::string> patterns{
-        "*/.env", "*/.env.*", "*/.claude/*", "/Users/a/Library/Group Containers/*openai*", "*[Pp]reset*.zip",
-        "*\\*x*", "a?c", "*lyre-to-loom*", "swift:*", "[/x", "*", "", "*É*", "*ab*cd*", "*K*",
-    };
     const std::vector<std::string> texts{
         "/Users/a/code/.env", "/Users/a/code/.ENV", "/x/.env.local", "/a/.claude/b", "/a/.Claude/B",
         "/Users/a/Library/Group Containers/group.com.OpenAI.chat", "My Presets.zip", "/p/PRESET.ZIP", "a*x", "abc",
         "aBc", "lyre-to-loom", "SWIFT:5", "[/x", "", "/é/", "/É/", "XXABYYCD", "/users/a/library/group containers/openai",
-        "/\u212A/", "k",
+        "/\u212A/", "k", "xreset", "]reset", "/x/a/.env", "/x/b/.env", "[x/reset", "[xreset", "areset", "^reset",
+        "\\reset", "éreset", "!reset", "/x/.env-1", "/x/.env.", "/a/.claude/x", "/a/.claude/y",
     };
-    for (const auto& pattern : patterns) {
+    for (const auto& pattern : globPatterns) {
         const GlobRules rules({globRule("rule", pattern)});
         for (const auto& text : texts) {
             EXPECT_EQ(rules.firstMatch(text) != nullptr, fnmatch(pattern.c_str(), text.c_str(), FNM_CASEFOLD) == 0)
                 << pattern << " / " << text;
+        }
+    }
+}
+
+// The paths of a walk of a random tree, depth first: folders named so that the rules' literals
+// lie within a folder's name, run from one name into the next, or cross the "/" before a name.
+std::vector<std::string> walkedPaths(unsigned seed) {
+    std::mt19937 random(seed);
+    const std::vector<std::string> names{
+        "a", "Users", ".env", ".ENV.x", ".claude", ".Claude", "Library", "Group Containers", "x.openai.y", "Presets",
+        "preset.zip", "é", "\u212A", "lyre-to", "-loom", "env", ".", ".codex", "areset.zip", "]reset", "b"};
+    std::vector<std::string> paths;
+    const std::function<void(const std::string&, int)> walk = [&](const std::string& folder, int depth) {
+        const std::size_t count = 1 + random() % 6;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::string path = folder + "/" + names[random() % names.size()];
+            paths.push_back(path);
+            if (depth < 5 && random() % 3 == 0) walk(path, depth + 1);
+        }
+    };
+    for (const std::string root : {"", "/Users/a", "/Users/a/Library/Group Containers", "/é", "x"}) walk(root, 0);
+    paths.insert(paths.end(), {"", "/", "a", "a/", "//", "/Users/a/", "/Users/a/Library/Group Containers/openai"});
+    return paths;
+}
+
+// Each thread keeps the literals of the last path's folders: across a walk's paths, a second set
+// of rules asked in between and paths with no "/", the first match is always fnmatch's.
+TEST(GlobRulesTest, AgreeWithFnmatchAlongAWalk) {
+    std::vector<ProtectionRule> all;
+    for (const std::string& pattern : globPatterns) {
+        if (pattern != "*" && pattern != "") all.push_back(globRule(pattern, pattern));
+    }
+    const GlobRules rules(all);
+    const GlobRules other({globRule("env", "*/.env"), globRule("open", "*openai*")});
+    const auto expected = [](const std::vector<ProtectionRule>& given, const std::string& text) -> std::string {
+        for (const ProtectionRule& rule : given) {
+            const auto& pattern = std::get<ProtectionMatcher::Glob>(rule.matcher.value).pattern;
+            if (fnmatch(pattern.c_str(), text.c_str(), FNM_CASEFOLD) == 0) return rule.id;
+        }
+        return "";
+    };
+    const auto found = [](const ProtectionRule* rule) { return rule ? rule->id : std::string(); };
+    for (unsigned seed : {3u, 5u, 8u}) {
+        for (const std::string& path : walkedPaths(seed)) {
+            ASSERT_EQ(found(rules.firstMatch(path)), expected(all, path)) << path;
+            if (path.size() % 4 == 0) {
+                ASSERT_EQ(found(other.firstMatch(path)), expected(other.rules(), path)) << path;
+            }
         }
     }
 }
