@@ -180,6 +180,15 @@ std::uint64_t NeedleSet::occurringFoldingASCII(std::string_view text, std::size_
     return found;
 }
 
+void NeedleSet::appendOccurring(std::string_view text, std::vector<std::uint32_t>& positions) const {
+    const auto& needles = index_->needles;
+    if (index_->holdsEmptyNeedle) positions.push_back(0);  // the empty needle sorts first
+    index_->search(text, false, [&](std::size_t, const std::string& needle) {
+        positions.push_back(static_cast<std::uint32_t>(&needle - needles.data()));
+        return false;
+    });
+}
+
 bool NeedleSet::equalsDottedNeedle(std::string_view text) const {
     const auto& runs = index_->firstByteRuns;
     const auto begin = index_->needles.begin() + runs['.'];

@@ -37,6 +37,10 @@ public:
     // needles `foundBefore` (what the call above gives for them): only the rest and the needles
     // that cross the split are searched, so a walk reads a folder's path once for all its entries.
     std::uint64_t occurringFoldingASCII(std::string_view text, std::size_t split, std::uint64_t foundBefore) const;
+    // Appends the position in needles() of every needle that occurs in the text as a plain
+    // substring (the empty needle always does), in no particular order, a needle once for each
+    // place it occurs.
+    void appendOccurring(std::string_view text, std::vector<std::uint32_t>& positions) const;
     // Whether the text equals one of the needles that begin with ".".
     bool equalsDottedNeedle(std::string_view text) const;
 

@@ -9,6 +9,7 @@
 
 #include "core/base/FileDescriptor.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/FoldedPath.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/fs/SafePath.h"
 
@@ -58,8 +59,6 @@ const std::array<std::string_view, 8> platformProtectedExactPaths{
 
 namespace {
 
-constexpr std::string_view dataVolume = "/System/Volumes/Data";
-
 // The pieces between the slashes, without empty ones; "." and ".." are kept.
 std::vector<std::string> componentsOf(std::string_view path) {
     return SafePath::unchecked(std::string(path)).components();
@@ -88,9 +87,12 @@ bool equalsAny(std::string_view path, const std::array<std::string_view, N>& pat
     return std::ranges::find(paths, path) != paths.end();
 }
 
-// Whether the path is its own normal form: absolute, no NUL, no trailing "/" (but "/" itself), and
-// no empty, "." or ".." piece. Most paths asked about are, and need no piece-by-piece rebuild.
-bool isAlreadyNormal(std::string_view path) {
+// Whether a failed step means the rest of the path cannot exist, rather than an error.
+bool isMissing(int code) { return code == ENOENT; }
+
+}  // namespace
+
+bool isNormal(std::string_view path) {
     if (path == "/") return true;
     if (!path.starts_with('/') || path.ends_with('/') || path.find('\0') != std::string_view::npos) return false;
     std::size_t start = 1;
@@ -103,13 +105,9 @@ bool isAlreadyNormal(std::string_view path) {
     return true;
 }
 
-// Whether a failed step means the rest of the path cannot exist, rather than an error.
-bool isMissing(int code) { return code == ENOENT; }
-
-}  // namespace
-
 std::optional<std::string> normalized(std::string_view path) {
-    if (isAlreadyNormal(path)) return std::string(path);
+    // Most paths asked about are normal already and need no piece-by-piece rebuild.
+    if (isNormal(path)) return std::string(path);
     if (!path.starts_with('/')) return std::nullopt;
     if (path.find('\0') != std::string_view::npos) return std::nullopt;
     std::string result;
@@ -127,14 +125,9 @@ std::optional<std::string> normalized(std::string_view path) {
 }
 
 bool isProtected(std::string_view path) {
-    const auto normal = normalized(path);
+    const auto normal = FoldedPath::of(path);
     if (!normal) return true;
-    std::string_view folded = *normal;
-    if (folded == dataVolume) {
-        folded = "/";
-    } else if (folded.starts_with(dataVolume) && folded[dataVolume.size()] == '/') {
-        folded.remove_prefix(dataVolume.size());
-    }
+    const std::string_view folded = normal->view();
     if (insideAny(folded, protectedPrefixes) || insideAny(folded, platformProtectedPrefixes)) return true;
     if (anyPiece(folded, [](std::string_view piece) { return protectedNames.contains(piece); })) return true;
     return equalsAny(folded, protectedExactPaths) || equalsAny(folded, platformProtectedExactPaths);

@@ -22,6 +22,9 @@ extern const std::array<std::string_view, 8> platformProtectedExactPaths;
 // "/". A path that is relative, holds a NUL or has any ".." component is refused (none); ".." is
 // never resolved. Nothing is looked up on disk and no links are resolved.
 std::optional<std::string> normalized(std::string_view path);
+// Whether the path is its own normal form, so normalized gives it back unchanged: absolute, no
+// NUL, no trailing "/" (but "/" itself), and no empty, "." or ".." component.
+bool isNormal(std::string_view path);
 
 // Whether no operation may act on the path: a refused path, a protected prefix or name, or one of
 // the exact paths. "/System/Volumes/Data" is folded away first.

@@ -6,8 +6,7 @@
 #include "core/base/TextPieces.h"
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
-#include "core/fs/PathPolicy.h"
-#include "core/fs/ProtectionPaths.h"
+#include "core/fs/FoldedPath.h"
 #include "core/plugins/PluginFolders.h"
 #include "core/plugins/PluginZoneRules.h"
 
@@ -15,13 +14,6 @@ namespace qm::PluginRules {
 namespace {
 
 constexpr std::size_t mostComponents = 4;  // three vendor folders and the bundle
-
-// PluginFolders::canonicalPath of the normal form, which would only normalise it again.
-std::optional<std::string> prepared(std::string_view path) {
-    auto normal = PathPolicy::normalized(path);
-    if (!normal) return std::nullopt;
-    return foldingDataVolume(std::move(*normal));
-}
 
 // The text begins with the folder and "/", as `text.starts_with(folder + "/")` without a new text.
 bool beginsInside(std::string_view text, std::string_view folder) {
@@ -53,15 +45,17 @@ PluginZones::PluginZones(const PluginLocations& locations, bool checkIdentity)
 }
 
 std::optional<PluginTarget> PluginZones::target(std::string_view path) const {
-    const auto canonical = prepared(path);
-    if (!canonical) return std::nullopt;
+    // PluginFolders::canonicalPath of the normal form, which would only normalise it again.
+    const auto folded = FoldedPath::of(path);
+    if (!folded) return std::nullopt;
+    const std::string_view canonical = folded->view();
     const PluginRoot* best = nullptr;
     for (const PluginRoot& root : roots_) {
-        if (!beginsInside(*canonical, root.path)) continue;
+        if (!beginsInside(canonical, root.path)) continue;
         if (!best || root.path.size() > best->path.size()) best = &root;
     }
     if (!best) return std::nullopt;
-    const auto components = nonEmptyPieces(std::string_view(*canonical).substr(best->path.size() + 1), '/');
+    const auto components = nonEmptyPieces(canonical.substr(best->path.size() + 1), '/');
     if (components.empty() || components.size() > mostComponents) return std::nullopt;
 
     const std::string_view bundleName = components.back();
@@ -79,27 +73,29 @@ std::optional<PluginTarget> PluginZones::target(std::string_view path) const {
         vendors.emplace_back(name);
     }
     const std::int64_t fromComponent = PluginFolders::baseComponentCount(locations_, best->scope);
-    return PluginTarget{*canonical, *format, *best, std::move(vendors), fromComponent};
+    return PluginTarget{std::string(canonical), *format, *best, std::move(vendors), fromComponent};
 }
 
 std::optional<LocalizedMessage> PluginZones::blocker(std::string_view path) const {
-    const auto canonical = prepared(path);
-    if (!canonical) return L::plugins::rulesZoneUnreadable();
-    const std::string lower = lowercased(*canonical);
+    const auto folded = FoldedPath::of(path);
+    if (!folded) return L::plugins::rulesZoneUnreadable();
+    const std::string_view canonical = folded->view();
+    const std::string lower = lowercased(canonical);
     for (std::size_t index = 0; index < roots_.size(); ++index) {
         const std::string& rootPath = lowerRoots_[index];
         if (lower == rootPath || lower == "/" || beginsInside(rootPath, lower)) return L::plugins::rulesZoneHolds();
         if (beginsInside(lower, rootPath)) {
-            if (target(*canonical)) return std::nullopt;
+            if (target(canonical)) return std::nullopt;
             return L::plugins::rulesZoneInside(shortName(roots_[index].format));
         }
     }
-    if (checkIdentity_) return identityBlocker(*canonical);
+    if (checkIdentity_) return identityBlocker(canonical);
     return std::nullopt;
 }
 
-std::optional<LocalizedMessage> PluginZones::identityBlocker(const std::string& path) const {
+std::optional<LocalizedMessage> PluginZones::identityBlocker(std::string_view prepared) const {
     if (rootPlaces_.empty()) return std::nullopt;
+    const std::string path(prepared);
     if (const auto own = identityOf(path, false); own && (ancestorPlaces_.contains(*own) || rootPlaces_.contains(*own))) {
         return L::plugins::rulesZoneHolds();
     }

@@ -34,7 +34,7 @@ public:
 private:
     using DeviceInode = std::pair<dev_t, ino_t>;
     // The device-and-inode test alone, for a prepared path.
-    std::optional<LocalizedMessage> identityBlocker(const std::string& path) const;
+    std::optional<LocalizedMessage> identityBlocker(std::string_view path) const;
 
     PluginLocations locations_;
     std::vector<PluginRoot> roots_;        // every format's folders, each path once

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/model/ProtectionRule.h"
+#include "core/protection/PathTargets.h"
 
 namespace qm {
 
@@ -35,9 +35,7 @@ public:
 
 private:
     std::vector<Rule> rules_;
-    // The indices of the rules by the length of their targets, ascending.
-    std::vector<std::vector<std::uint32_t>> byLength_;
-    std::size_t shortest_ = SIZE_MAX;  // the length of the shortest target
+    PathTargets targets_;  // the rules' targets, in the same order
 };
 
 }  // namespace qm

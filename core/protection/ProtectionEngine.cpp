@@ -8,10 +8,12 @@
 #include "core/base/NeedleSet.h"
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
+#include "core/fs/FoldedPath.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/protection/GlobPattern.h"
 #include "core/protection/GlobRules.h"
+#include "core/protection/PathTargets.h"
 
 namespace qm {
 namespace {
@@ -36,7 +38,6 @@ struct PathMatcher {
     Kind kind = Kind::prefix;
     std::string target;
     std::optional<GlobPattern> pattern;
-    std::size_t globIndex = 0;  // a glob's position among the engine's GlobRules
 
     static PathMatcher of(const ProtectionMatcher& matcher) {
         return std::visit(
@@ -134,10 +135,20 @@ struct ProtectionEngine::Compiled {
     GlobRules globRules;
     // The targets of the Always keep, path-prefix and exact-path rules, sorted by their bytes.
     std::vector<std::string> sortedTargets;
+    // The same targets looked up by length, the Always keep rules' and the path rules' apart,
+    // with the position in pathRules of each path target and of each glob (its position among
+    // globRules), ascending.
+    PathTargets exclusionTargets;
+    PathTargets pathTargets;
+    std::vector<std::uint32_t> pathTargetRules;
+    std::vector<std::uint32_t> globPathRules;
+    // Every name rule's needles in one set, with the positions in nameRules of the rules that list
+    // each needle, ascending: one search of a component serves every name rule.
+    NeedleSet nameIndex;
+    std::vector<std::vector<std::uint32_t>> needleRules;
 
     Compiled(ProtectionProfile profileGiven, std::vector<Exclusion> exclusionsGiven, std::string homeGiven)
         : profile(std::move(profileGiven)), exclusions(std::move(exclusionsGiven)), home(std::move(homeGiven)) {
-        std::size_t globs = 0;
         for (const ProtectionRule& rule : profile.rules) {
             if (!rule.isEnabled) continue;
             std::visit(Overloaded{
@@ -153,9 +164,6 @@ struct ProtectionEngine::Compiled {
                            [&](const auto&) {
                                pathRules.push_back(rule);
                                pathMatchers.push_back(PathMatcher::of(rule.matcher));
-                               if (pathMatchers.back().kind == PathMatcher::Kind::glob) {
-                                   pathMatchers.back().globIndex = globs++;
-                               }
                            },
                        },
                        rule.matcher.value);
@@ -171,6 +179,32 @@ struct ProtectionEngine::Compiled {
             }
         }
         std::sort(sortedTargets.begin(), sortedTargets.end());
+        std::vector<std::string> allNeedles;
+        for (const NeedleSet& needles : nameNeedles) {
+            allNeedles.insert(allNeedles.end(), needles.needles().begin(), needles.needles().end());
+        }
+        nameIndex = NeedleSet(std::move(allNeedles));
+        for (const std::string& needle : nameIndex.needles()) {
+            auto& listing = needleRules.emplace_back();
+            for (std::size_t index = 0; index < nameNeedles.size(); ++index) {
+                const auto& needles = nameNeedles[index].needles();
+                if (std::binary_search(needles.begin(), needles.end(), needle)) {
+                    listing.push_back(static_cast<std::uint32_t>(index));
+                }
+            }
+        }
+        for (const PathMatcher& matcher : exclusionMatchers) {
+            exclusionTargets.add(matcher.target, matcher.kind == PathMatcher::Kind::exact);
+        }
+        for (std::size_t index = 0; index < pathMatchers.size(); ++index) {
+            const PathMatcher& matcher = pathMatchers[index];
+            if (matcher.isPathTarget()) {
+                pathTargets.add(matcher.target, matcher.kind == PathMatcher::Kind::exact);
+                pathTargetRules.push_back(static_cast<std::uint32_t>(index));
+            } else {
+                globPathRules.push_back(static_cast<std::uint32_t>(index));
+            }
+        }
     }
 };
 
@@ -199,9 +233,10 @@ ProtectionDecision ProtectionEngine::decide(std::string_view path, const Protect
     const std::string comparable = comparablePath(path);
     std::vector<const ProtectionRule*> matched;
 
-    for (std::size_t index = 0; index < rules.exclusionRules.size(); ++index) {
-        if (rules.exclusionMatchers[index].matches(comparable)) matched.push_back(&rules.exclusionRules[index]);
-    }
+    // The positions of the rules of one list that match, ascending, so `matched` keeps list order.
+    std::vector<std::uint32_t> hits;
+    rules.exclusionTargets.appendMatches(comparable, hits);
+    for (const std::uint32_t index : hits) matched.push_back(&rules.exclusionRules[index]);
 
     // A plug-in folder rule may not protect a bundle inside that folder; a rule for a folder
     // below it still does.
@@ -214,11 +249,18 @@ ProtectionDecision ProtectionEngine::decide(std::string_view path, const Protect
     };
     // The globs' literal parts pass over most paths without fnmatch, as in a walk.
     const GlobRules::Screen globScreen = rules.globRules.screen(comparable);
-    for (std::size_t index = 0; index < rules.pathRules.size(); ++index) {
+    hits.clear();
+    rules.pathTargets.appendMatches(comparable, hits);
+    for (std::uint32_t& hit : hits) hit = rules.pathTargetRules[hit];
+    const auto targetHits = static_cast<std::ptrdiff_t>(hits.size());
+    for (std::size_t glob = 0; glob < rules.globPathRules.size(); ++glob) {
+        const std::uint32_t index = rules.globPathRules[glob];
+        if (globScreen.mayMatch(glob) && rules.pathMatchers[index].matches(comparable)) hits.push_back(index);
+    }
+    std::inplace_merge(hits.begin(), hits.begin() + targetHits, hits.end());
+    for (const std::uint32_t index : hits) {
         const ProtectionRule& rule = rules.pathRules[index];
-        const PathMatcher& matcher = rules.pathMatchers[index];
-        if (matcher.kind == PathMatcher::Kind::glob && !globScreen.mayMatch(matcher.globIndex)) continue;
-        if (matcher.matches(comparable) && !liftsFolderRule(rule, matcher)) matched.push_back(&rule);
+        if (!liftsFolderRule(rule, rules.pathMatchers[index])) matched.push_back(&rule);
     }
 
     const std::string extension = lowercased(nameExtension(lastPathComponent(comparable)));
@@ -232,14 +274,21 @@ ProtectionDecision ProtectionEngine::decide(std::string_view path, const Protect
         }
     }
 
+    std::vector<std::uint32_t> needles;
     visitLoweredComponents(comparable, [&](std::size_t position, const std::string& component) {
+        needles.clear();
+        rules.nameIndex.appendOccurring(component, needles);
+        if (needles.empty()) return;
+        hits.clear();
+        for (const std::uint32_t needle : needles) {
+            hits.insert(hits.end(), rules.needleRules[needle].begin(), rules.needleRules[needle].end());
+        }
+        std::sort(hits.begin(), hits.end());
+        hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
         const bool vendorFoldersLifted = allowance && std::cmp_greater_equal(position, allowance->nameRulesFromComponent);
-        for (std::size_t index = 0; index < rules.nameRules.size(); ++index) {
+        for (const std::uint32_t index : hits) {
             const ProtectionRule& rule = rules.nameRules[index];
-            if (rules.nameNeedles[index].anyOccursIn(component) &&
-                !(vendorFoldersLifted && isListed(allowance->nameRuleIDs, rule.id))) {
-                matched.push_back(&rule);
-            }
+            if (!(vendorFoldersLifted && isListed(allowance->nameRuleIDs, rule.id))) matched.push_back(&rule);
         }
     });
     return summarize(matched);
@@ -264,16 +313,16 @@ std::vector<ProtectionRule> ProtectionEngine::protectedPathsInside(std::string_v
 }
 
 bool ProtectionEngine::protectsInside(std::string_view directory) const {
-    const auto normalized = PathPolicy::normalized(directory);
+    const auto normalized = FoldedPath::of(directory);
     if (!normalized) return false;
-    const std::string folder = foldingDataVolume(*normalized);
+    const std::string_view folder = normalized->view();
     const auto& targets = compiled_->sortedTargets;
     if (folder == "/") {
         return std::any_of(targets.begin(), targets.end(), [](const std::string& target) { return target != "/"; });
     }
     // The targets strictly inside the folder are those that begin with it and "/", one run in
     // byte order starting where the folder and "/" would stand.
-    const std::string inside = folder + "/";
+    const std::string inside = std::string(folder) + "/";
     const auto first = std::lower_bound(targets.begin(), targets.end(), inside);
     return first != targets.end() && first->starts_with(inside);
 }

@@ -1,6 +1,8 @@
 #include "core/rules/UnitRecognition.h"
 
 #include "core/base/CanonicalOrder.h"
+#include "core/base/UnicodeText.h"
+#include "core/fs/FoldedPath.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/rules/CleanupUnitNames.h"
@@ -48,6 +50,20 @@ std::optional<CleanupUnit::Shape> shapeOf(const std::vector<std::string>& c) {
     return std::nullopt;
 }
 
+// Whether the folded path may name a unit below the home: false only for ASCII texts (their own
+// canonical forms) outside the home or whose first component below it begins none of the shapes
+// shapeOf accepts. Most paths are told so without splitting them into texts.
+bool mayNameUnit(std::string_view folded, std::string_view home) {
+    if (!isASCII(folded) || !isASCII(home)) return true;
+    const auto foldedHome = FoldedPath::of(home);
+    if (!foldedHome) return false;
+    const std::string_view prefix = foldedHome->view();
+    if (folded.size() <= prefix.size() || !folded.starts_with(prefix) || folded[prefix.size()] != '/') return false;
+    const std::string_view rest = folded.substr(prefix.size() + 1);
+    const std::string_view first = rest.substr(0, rest.find('/'));
+    return first == ".nvm" || first == ".maestro" || first == ".cache";
+}
+
 CleanupRuleKind kindOf(const CleanupUnit::Shape& shape) {
     if (shape.is<CleanupUnit::NodeBinary>() || shape.is<CleanupUnit::NodeSource>()) return CleanupRuleKind::nodeDownload;
     if (shape.is<CleanupUnit::MaestroCache>()) return CleanupRuleKind::maestroDriverCache;
@@ -75,14 +91,14 @@ std::optional<std::vector<std::string>> homeComponents(std::string_view path, st
 }
 
 std::optional<CleanupUnit> unit(std::string_view path, std::string_view home) {
-    auto folded = foldedPath(path);
-    if (!folded) return std::nullopt;
-    const auto components = homeComponents(*folded, home);
+    const auto folded = FoldedPath::of(path);
+    if (!folded || !mayNameUnit(folded->view(), home)) return std::nullopt;
+    const auto components = homeComponents(folded->view(), home);
     if (!components) return std::nullopt;
     auto shape = shapeOf(*components);
     if (!shape) return std::nullopt;
     const CleanupRuleKind kind = kindOf(*shape);
-    return CleanupUnit{kind, std::move(*folded), std::move(*shape)};
+    return CleanupUnit{kind, folded->text(), std::move(*shape)};
 }
 
 }  // namespace qm::CleanupRules

@@ -7,6 +7,7 @@
 #include "core/base/NameText.h"
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
+#include "core/fs/FoldedPath.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/model/AllCases.h"
 #include "core/model/CleanupRuleKind.h"
@@ -69,27 +70,29 @@ RuleZones::RuleZones(std::string_view home) : home_(foldedPath(home)) {
 }
 
 std::optional<LocalizedMessage> RuleZones::restriction(std::string_view path) const {
-    const auto folded = foldedPath(path);
-    if (!folded || !home_) return messages::zoneUnreadableLocation();
+    const auto foldedText = FoldedPath::of(path);
+    if (!foldedText || !home_) return messages::zoneUnreadableLocation();
+    const std::string_view folded = foldedText->view();
     // The volume may ignore letter case, so ".NVM/.cache" is the same folder as ".nvm/.cache".
-    const std::string lowerPath = lowercased(*folded);
-    if (*folded == "/") return messages::zoneHoldsHiddenFolderCaches();
+    const std::string lowerPath = lowercased(folded);
+    if (folded == "/") return messages::zoneHoldsHiddenFolderCaches();
     std::size_t index = 0;
     for (const auto kind : allCases<CleanupRuleKind>()) {
         const std::string& root = lowerRoots_[index++];
         // Neither is "/" here, so lying strictly inside is beginning with the folder and "/".
         if (lowerPath == root || liesStrictlyInside(root, lowerPath)) return holds(kind);
         if (liesStrictlyInside(lowerPath, root)) {
-            const auto named = unit(*folded, *home_);
+            const auto named = unit(folded, *home_);
             if (named && named->kind == kind) return std::nullopt;
             return inside(kind);
         }
     }
-    return identityRestriction(*folded);
+    return identityRestriction(folded);
 }
 
-std::optional<LocalizedMessage> RuleZones::identityRestriction(const std::string& path) const {
+std::optional<LocalizedMessage> RuleZones::identityRestriction(std::string_view folded) const {
     if (roots_.empty()) return std::nullopt;
+    const std::string path(folded);
     if (const auto own = deviceInode(path, false)) {
         const Place* match = find(roots_, *own);
         if (!match) match = find(ancestors_, *own);

@@ -49,7 +49,7 @@ private:
         CleanupRuleKind kind;
     };
     // The comparison by device and inode alone, for a folded path.
-    std::optional<LocalizedMessage> identityRestriction(const std::string& path) const;
+    std::optional<LocalizedMessage> identityRestriction(std::string_view path) const;
 
     std::optional<std::string> home_;      // folded; none when the home cannot be normalised
     std::vector<std::string> lowerRoots_;  // every rule folder's path in lower case, in rule order

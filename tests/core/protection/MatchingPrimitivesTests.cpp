@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -123,6 +124,29 @@ TEST(NeedleSetTest, ReportsEachNeedleFoundIgnoringASCIICase) {
                 const std::uint64_t before = set.occurringFoldingASCII(text.substr(0, split));
                 ASSERT_EQ(set.occurringFoldingASCII(text, split, before), expected) << text << " split at " << split;
             }
+        }
+    }
+}
+
+// The needles a rule list shares are searched as one set: every needle found must be each one
+// that occurs on its own, none missed, past the 64 that occurringFoldingASCII reports.
+TEST(NeedleSetTest, AppendsEveryNeedleThatOccurs) {
+    std::vector<std::string> many{"", "kit", "drum kit", "a", ".ssh", "u-he", "ab", "인증서", "kits", ".a", "ssh"};
+    for (int number = 0; number < 70; ++number) many.push_back("x" + std::to_string(number));
+    const std::vector<std::vector<std::string>> needleSets{many, {".ssh", ".aws", ".a"}, {"ssh"}, {}};
+    for (const auto& needles : needleSets) {
+        const NeedleSet set(needles);
+        for (std::string text : randomTexts(13)) {
+            text += std::to_string(text.size() * 7);  // reaches the "x" needles now and then
+            std::vector<std::uint32_t> found{99999};  // appended after what is there
+            set.appendOccurring(text, found);
+            ASSERT_EQ(found.front(), 99999u);
+            const std::set<std::uint32_t> distinct(found.begin() + 1, found.end());
+            std::set<std::uint32_t> expected;
+            for (std::size_t k = 0; k < set.needles().size(); ++k) {
+                if (text.find(set.needles()[k]) != std::string::npos) expected.insert(static_cast<std::uint32_t>(k));
+            }
+            ASSERT_EQ(distinct, expected) << text;
         }
     }
 }

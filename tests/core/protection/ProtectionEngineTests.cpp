@@ -5,9 +5,12 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "core/base/NameText.h"
+#include "core/base/UnicodeText.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/protection/ProtectionEngine.h"
 #include "tests/core/protection/ProtectionTestSupport.h"
@@ -207,6 +210,93 @@ TEST(ProtectionEngineTest, GlobRulesMatchWhereFnmatchDoes) {
             EXPECT_EQ(std::find(matched.begin(), matched.end(), rule.id) != matched.end(), expected)
                 << rule.id << " / " << path;
         }
+    }
+}
+
+// The rules of each list tried one after the other, in list order, as the engine once matched
+// them: what its lookups by target length and its one search for every name rule must agree with.
+std::vector<std::string> eachRuleInTurn(const ProtectionEngine& engine, const std::string& path) {
+    const std::string comparable = comparablePath(path);
+    std::vector<std::string> ids;
+    const auto add = [&ids](const ProtectionRule& rule) {
+        if (std::find(ids.begin(), ids.end(), rule.id) == ids.end()) ids.push_back(rule.id);
+    };
+    for (const auto* list : {&engine.exclusionRules(), &engine.pathRules()}) {
+        for (const ProtectionRule& rule : *list) {
+            const bool matches = std::visit(
+                [&]<class Matcher>(const Matcher& matcher) {
+                    if constexpr (std::is_same_v<Matcher, ProtectionMatcher::PathPrefix>) {
+                        return liesInside(comparable, comparablePath(matcher.path));
+                    } else if constexpr (std::is_same_v<Matcher, ProtectionMatcher::ExactPath>) {
+                        return comparable == comparablePath(matcher.path);
+                    } else if constexpr (std::is_same_v<Matcher, ProtectionMatcher::Glob>) {
+                        return fnmatch(matcher.pattern.c_str(), comparable.c_str(), FNM_CASEFOLD) == 0;
+                    } else {
+                        return false;
+                    }
+                },
+                rule.matcher.value);
+            if (matches) add(rule);
+        }
+    }
+    const std::string extension = lowercased(nameExtension(lastPathComponent(comparable)));
+    for (const ProtectionRule& rule : engine.extensionRules()) {
+        if (!extension.empty() &&
+            std::get<ProtectionMatcher::FileExtension>(rule.matcher.value).extensions.contains(extension)) {
+            add(rule);
+        }
+    }
+    for (std::size_t start = 0; start <= comparable.size();) {
+        const std::size_t end = std::min(comparable.find('/', start), comparable.size());
+        const std::string component = lowercased(comparable.substr(start, end - start));
+        for (const ProtectionRule& rule : engine.nameRules()) {
+            const auto& fragments = std::get<ProtectionMatcher::NameContains>(rule.matcher.value).fragments;
+            if (!component.empty() && std::any_of(fragments.begin(), fragments.end(), [&](const std::string& fragment) {
+                    return component.find(fragment) != std::string::npos;
+                })) {
+                add(rule);
+            }
+        }
+        start = end + 1;
+    }
+    return ids;
+}
+
+TEST(ProtectionEngineTest, DecisionsListTheRulesOfTryingEachInTurn) {
+    const auto keep = [](const char* path, char digit) {
+        return alwaysKeep(path, std::nullopt, (std::string("0F6C2B1E-8A41-4D3B-9C5E-7D2A1B3C4E5") + digit).c_str());
+    };
+    const ProtectionEngine engine = musicEngine(
+        {keep("/Users/a/Keep", '1'), keep("/Users/a/Music/Keep/", '2'), keep("/", '3'), keep("relative/../y", '4')});
+    const ProtectionEngine withoutRoot = musicEngine({keep("/Users/a/Music/Keep", '5'), keep("/Users/a/Keep", '6')});
+    std::vector<std::string> paths{"", "/", "//", "relative", "relative/../y", "relative/../y/z", "/Users", "/Users/a",
+                                   "/Users/a/", "/System/Volumes/Data", "/System/Volumes/Data/Users/a/Music/x",
+                                   "/Users/a/Desktop/Kontakt/Drum Kit/take.WAV", "/Users/a/.ssh/id", "/x/.env",
+                                   "/Users/a/Library/Caches/source1/item1", "/Users/a/code/.claude/a/.codex/b"};
+    for (const auto* list : {&engine.pathRules(), &engine.exclusionRules()}) {
+        for (const ProtectionRule& rule : *list) {
+            std::string target;
+            if (const auto* prefix = std::get_if<ProtectionMatcher::PathPrefix>(&rule.matcher.value)) {
+                target = prefix->path;
+            } else if (const auto* exact = std::get_if<ProtectionMatcher::ExactPath>(&rule.matcher.value)) {
+                target = exact->path;
+            }
+            if (target.empty()) continue;
+            for (const std::string& path : {target, target + "/", target + "x", target + "/x", target + "/x/.env",
+                                            target.substr(0, target.size() - 1), "/System/Volumes/Data" + target}) {
+                paths.push_back(path);
+            }
+        }
+    }
+    for (const ProtectionRule& rule : engine.nameRules()) {
+        for (const std::string& fragment : std::get<ProtectionMatcher::NameContains>(rule.matcher.value).fragments) {
+            paths.push_back("/Users/a/x" + fragment + "y/z");
+            paths.push_back("/Users/a/" + fragment.substr(1));
+        }
+    }
+    for (const std::string& path : paths) {
+        EXPECT_EQ(engine.evaluate(path).matchedRuleIDs, eachRuleInTurn(engine, path)) << path;
+        EXPECT_EQ(withoutRoot.evaluate(path).matchedRuleIDs, eachRuleInTurn(withoutRoot, path)) << path;
     }
 }
 

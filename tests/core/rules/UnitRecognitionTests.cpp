@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/rules/CleanupUnitNames.h"
 #include "core/rules/UnitRecognition.h"
 
@@ -89,6 +92,34 @@ TEST(UnitRecognition, FoldsTheDataVolumeAndNormalisesThePath) {
     EXPECT_EQ(named->shape, (Shape{CleanupUnit::SeleniumManager{"0.4.15"}}));
     EXPECT_EQ(unit("/Users/a//.cache/./selenium/manager/0.4.15/", "/System/Volumes/Data/Users/a")->path,
               "/Users/a/.cache/selenium/manager/0.4.15");
+}
+
+// Most paths are turned away from their first component below the home, without splitting
+// them; none may be turned away whose components below the home begin with a rule folder.
+TEST(UnitRecognition, TurnsAwayOnlyPathsWhoseComponentsBelowTheHomeNameNoUnit) {
+    const std::string unitPath = ".cache/selenium/manager/0.4.15";
+    const std::vector<std::string> homes{"/Users/a", "/Users/a/", "/", "", "Users/a", "/System/Volumes/Data/Users/a",
+                                         "/Users/Jose\xCC\x81", "/Users/Jos\xC3\xA9", "/Users/a/.cache"};
+    for (const std::string& given : homes) {
+        for (const std::string& path :
+             {given, given + "/" + unitPath, given + "x/" + unitPath, given + "/x/" + unitPath, given + unitPath,
+              given + "//" + unitPath, given + "/" + unitPath + "/", given + "/.CACHE/selenium/manager/0.4.15",
+              given + "/.nvm", given + "/.maestro/a/b/c", given + "/.cachex/selenium/manager/0.4.15",
+              "/Users/Jos\xC3\xA9/" + unitPath, "/System/Volumes/Data" + given + "/" + unitPath,
+              "/Users/a/" + unitPath}) {
+            const auto folded = CleanupRules::foldedPath(path);
+            const auto components = folded ? CleanupRules::homeComponents(*folded, given) : std::nullopt;
+            const bool belowRuleFolder = components && !components->empty() &&
+                                         (components->front() == ".cache" || components->front() == ".nvm" ||
+                                          components->front() == ".maestro");
+            if (!belowRuleFolder) {
+                EXPECT_EQ(unit(path, given), std::nullopt) << given << " " << path;
+            }
+            if (components == std::vector<std::string>{".cache", "selenium", "manager", "0.4.15"}) {
+                EXPECT_TRUE(unit(path, given).has_value()) << given << " " << path;
+            }
+        }
+    }
 }
 
 TEST(UnitRecognition, TreatsCanonicallyEquivalentHomeSpellingsAlike) {
