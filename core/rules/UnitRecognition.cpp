@@ -3,8 +3,6 @@
 #include "core/base/CanonicalOrder.h"
 #include "core/base/UnicodeText.h"
 #include "core/fs/FoldedPath.h"
-#include "core/fs/PathPolicy.h"
-#include "core/fs/ProtectionPaths.h"
 #include "core/rules/CleanupUnitNames.h"
 
 namespace qm::CleanupRules {
@@ -23,7 +21,11 @@ std::vector<std::string> splitComponents(std::string_view rest) {
     return components;
 }
 
+// The folders below the home that every unit lies in: shapeOf tries no other first component.
+bool isUnitFolder(std::string_view first) { return first == ".nvm" || first == ".maestro" || first == ".cache"; }
+
 std::optional<CleanupUnit::Shape> shapeOf(const std::vector<std::string>& c) {
+    if (c.size() < 4 || !isUnitFolder(c[0])) return std::nullopt;
     if (c.size() == 4 && c[0] == ".nvm" && c[1] == ".cache") {
         // A name under "bin" that is no binary download is not tried as a source name.
         if (c[2] == "bin") {
@@ -51,8 +53,8 @@ std::optional<CleanupUnit::Shape> shapeOf(const std::vector<std::string>& c) {
 }
 
 // Whether the folded path may name a unit below the home: false only for ASCII texts (their own
-// canonical forms) outside the home or whose first component below it begins none of the shapes
-// shapeOf accepts. Most paths are told so without splitting them into texts.
+// canonical forms) outside the home or whose first component below it is no unit folder. Most
+// paths are told so without splitting them into texts.
 bool mayNameUnit(std::string_view folded, std::string_view home) {
     if (!isASCII(folded) || !isASCII(home)) return true;
     const auto foldedHome = FoldedPath::of(home);
@@ -61,7 +63,7 @@ bool mayNameUnit(std::string_view folded, std::string_view home) {
     if (folded.size() <= prefix.size() || !folded.starts_with(prefix) || folded[prefix.size()] != '/') return false;
     const std::string_view rest = folded.substr(prefix.size() + 1);
     const std::string_view first = rest.substr(0, rest.find('/'));
-    return first == ".nvm" || first == ".maestro" || first == ".cache";
+    return isUnitFolder(first);
 }
 
 CleanupRuleKind kindOf(const CleanupUnit::Shape& shape) {
@@ -76,9 +78,9 @@ CleanupRuleKind kindOf(const CleanupUnit::Shape& shape) {
 }  // namespace
 
 std::optional<std::string> foldedPath(std::string_view path) {
-    auto normal = PathPolicy::normalized(path);
-    if (!normal) return std::nullopt;
-    return foldingDataVolume(std::move(*normal));
+    const auto folded = FoldedPath::of(path);
+    if (!folded) return std::nullopt;
+    return folded->text();
 }
 
 std::optional<std::vector<std::string>> homeComponents(std::string_view path, std::string_view home) {

@@ -111,21 +111,33 @@ TEST(Manifest, IdentitiesChangeInPlaceAndCopiesCompareByContent) {
     EXPECT_EQ(Manifest{}, Manifest{});
 }
 
-// A tree filled as a walk fills it, folder by folder in listing order, with names made by
-// `randomName`, reads exactly as the ordered map of its paths.
-void expectWalkOrderedFillingReadsAsTheOrderedMap(std::mt19937& random, const std::function<std::string()>& randomName) {
-    Manifest manifest;
-    Reference reference;
-    manifest.emplace("", identityNumber(0));
-    reference.emplace("", identityNumber(0));
+// What a walk fills, beside the ordered map it must read as: both hold the root, and entries are
+// added below the folders listed.
+struct WalkFilling {
     struct Folder {
         std::uint32_t node;
         std::string path;
+        bool shadow = false;  // a name listed again, or inside one: never read
     };
+
+    WalkFilling() {
+        manifest.emplace("", identityNumber(0));
+        reference.emplace("", identityNumber(0));
+    }
+
+    Manifest manifest;
+    Reference reference;
     std::vector<Folder> folders{{Manifest::rootIndex, ""}};
+};
+
+// A tree filled as a walk fills it, folder by folder in listing order, with names made by
+// `randomName`, reads exactly as the ordered map of its paths.
+void expectWalkOrderedFillingReadsAsTheOrderedMap(std::mt19937& random, const std::function<std::string()>& randomName) {
+    WalkFilling filling;
+    auto& [manifest, reference, folders] = filling;
     std::vector<std::string> probes;
     for (std::uint64_t number = 1; number < 20000; ++number) {
-        const Folder folder = folders[random() % folders.size()];
+        const auto folder = folders[random() % folders.size()];
         const std::string name = randomName();
         const std::string path = folder.path.empty() ? name : folder.path + "/" + name;
         if (reference.contains(path)) continue;
@@ -168,20 +180,12 @@ TEST(Manifest, AWalkOrderedFillingReadsAsTheOrderedMap) {
 TEST(Manifest, EntriesIndexedWhenReadKeepTheFirstOfANameListedTwice) {
     std::mt19937 random(11);
     const auto randomName = [&] { return std::string(1, "abcd"[random() % 4]) + (random() % 3 == 0 ? "x" : ""); };
-    Manifest manifest;
-    Reference reference;
-    manifest.emplace("", identityNumber(0));
-    reference.emplace("", identityNumber(0));
-    struct Folder {
-        std::uint32_t node;
-        std::string path;
-        bool shadow;  // a name listed again, or inside one: never read
-    };
-    std::vector<Folder> folders{{Manifest::rootIndex, "", false}};
+    WalkFilling filling;
+    auto& [manifest, reference, folders] = filling;
     std::vector<std::string> probes;
     Manifest halfway;
     for (std::uint64_t number = 1; number < 6000; ++number) {
-        const Folder folder = folders[random() % folders.size()];
+        const auto folder = folders[random() % folders.size()];
         const std::string name = randomName();
         const std::string path = folder.path.empty() ? name : folder.path + "/" + name;
         const std::uint32_t node = manifest.addChild(folder.node, name, identityNumber(number));
