@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "core/base/ErrnoDescription.h"
@@ -182,7 +183,9 @@ void Walk::enterRoot(const std::string& givenPath, const std::string& openablePa
     }
     auto listing = readFolder(std::move(folder), rootPath);
     if (!listing) return;
-    DirectoryContext context = judging_ ? judging_->rootContext(listing->names) : DirectoryContext{};
+    DirectoryContext context =
+        judging_ ? judging_->rootContext(std::vector<std::string_view>(listing->names.begin(), listing->names.end()))
+                 : DirectoryContext{};
     auto listed = std::make_shared<const Folder>(
         Folder{rootPath, "", std::move(context), std::move(listing->names), std::move(listing->identities), Manifest::rootIndex});
     stack_.push_back(Frame{std::move(listing->stream), std::move(listed), 0, 0});
@@ -275,7 +278,10 @@ void Walk::enter(Frame& parent, const std::string& name, const FileIdentity& ide
     auto listing = readFolder(std::move(folder), childPath_);
     if (!listing) return;
     DirectoryContext context =
-        judging_ ? judging_->context(childPath_, name, listing->names, parent.folder->context) : DirectoryContext{};
+        judging_ ? judging_->context(childPath_, name,
+                                     std::vector<std::string_view>(listing->names.begin(), listing->names.end()),
+                                     parent.folder->context)
+                 : DirectoryContext{};
     auto listed = std::make_shared<const Folder>(Folder{childPath_, childPath(parent.folder->relative, name),
                                                         std::move(context), std::move(listing->names),
                                                         std::move(listing->identities), node});

@@ -32,11 +32,11 @@ public:
     virtual const std::set<ProtectionCategory>& exemptions() const = 0;
 
     // The context of the walked root, from the names of its entries (none for a root that is a file).
-    virtual DirectoryContext rootContext(const std::vector<std::string>& entryNames) const = 0;
+    virtual DirectoryContext rootContext(const std::vector<std::string_view>& entryNames) const = 0;
     // The context of a subfolder (`forDirectory` is its path), from its name, the names of its own
     // entries and the context of the folder that holds it.
     virtual DirectoryContext context(std::string_view forDirectory, std::string_view name,
-                                     const std::vector<std::string>& entryNames,
+                                     const std::vector<std::string_view>& entryNames,
                                      const DirectoryContext& parent) const = 0;
     // The verdict for one entry: its full path as the walk built it, its name, whether its own
     // file type is a directory (a link is not), and the context of the folder that holds it.

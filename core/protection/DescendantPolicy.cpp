@@ -23,7 +23,7 @@ using Profile = MusicProductionProfile;
 constexpr std::string_view systemStoreRuleID = "SYS-store";
 constexpr std::string_view ambiguousExtensionRuleID = "MP-ambiguous-ext";
 
-bool holdsVirtualEnvironment(const std::vector<std::string>& entryNames) {
+bool holdsVirtualEnvironment(const std::vector<std::string_view>& entryNames) {
     return std::find(entryNames.begin(), entryNames.end(), "pyvenv.cfg") != entryNames.end();
 }
 
@@ -166,7 +166,7 @@ std::optional<EntryVerdict> nameVerdict(const DescendantPolicy::NameRule& nameRu
 
 }  // namespace
 
-DirectoryContext DescendantPolicy::rootContext(const std::vector<std::string>& entryNames) const {
+DirectoryContext DescendantPolicy::rootContext(const std::vector<std::string_view>& entryNames) const {
     const std::string_view name = lastPathComponent(root);
     if (role == ContentRole::pluginBundle) {
         return DirectoryContext{.role = ContentRole::pluginBundle,
@@ -187,7 +187,7 @@ DirectoryContext DescendantPolicy::rootContext(const std::vector<std::string>& e
 }
 
 DirectoryContext DescendantPolicy::context(std::string_view /*forDirectory*/, std::string_view name,
-                                           const std::vector<std::string>& entryNames,
+                                           const std::vector<std::string_view>& entryNames,
                                            const DirectoryContext& parent) const {
     ContentRole childRole = parent.role;
     if (childRole == ContentRole::generic) {

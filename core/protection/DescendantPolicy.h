@@ -57,12 +57,12 @@ struct DescendantPolicy final : EntryJudging {
 
     // The context of the walked root, from the root's name and role and the names of its entries
     // (the walk passes none). A plug-in bundle root is a package named after its bundle stem.
-    DirectoryContext rootContext(const std::vector<std::string>& entryNames) const override;
+    DirectoryContext rootContext(const std::vector<std::string_view>& entryNames) const override;
 
     // The context of a subfolder (`forDirectory` is its path, not used), from its name, the
     // names of its own entries and the context of the folder that holds it.
     DirectoryContext context(std::string_view forDirectory, std::string_view name,
-                             const std::vector<std::string>& entryNames, const DirectoryContext& parent) const override;
+                             const std::vector<std::string_view>& entryNames, const DirectoryContext& parent) const override;
 
     // The verdict for one entry: its full path as the walk built it (not normalised again), its
     // name, whether its own file type is a directory (a link is not), and the context of the

@@ -32,28 +32,28 @@ const WordSet& unambiguousProjectExtensions() {
 
 }  // namespace
 
-bool looksLikePackage(std::string_view name, const std::vector<std::string>& entryNames, ContentRole role) {
+bool looksLikePackage(std::string_view name, const std::vector<std::string_view>& entryNames, ContentRole role) {
     if (endsWithAny(lowercased(name), distributionMetadataSuffixes) || name == "META-INF") return true;
     if (role != ContentRole::generic && isCodeBundleName(name)) return true;
     const WordSet& manifests = fixedWordSet<MusicProductionProfile::packageManifestNames>();
-    return std::any_of(entryNames.begin(), entryNames.end(), [&](const std::string& entry) {
+    return std::any_of(entryNames.begin(), entryNames.end(), [&](std::string_view entry) {
         return manifests.contains(entry) || endsWithAny(entry, MusicProductionProfile::packageManifestSuffixes);
     });
 }
 
-bool holdsPackageMetadata(std::string_view name, const std::vector<std::string>& entryNames) {
+bool holdsPackageMetadata(std::string_view name, const std::vector<std::string_view>& entryNames) {
     if (name != "site-packages" && name != "dist-packages") return false;
     return std::any_of(entryNames.begin(), entryNames.end(),
-                       [](const std::string& entry) { return endsWithAny(entry, distributionMetadataSuffixes); });
+                       [](std::string_view entry) { return endsWithAny(entry, distributionMetadataSuffixes); });
 }
 
-bool isMusicContextFolder(std::string_view name, const std::vector<std::string>& entryNames) {
+bool isMusicContextFolder(std::string_view name, const std::vector<std::string_view>& entryNames) {
     const std::string lowered = lowercased(name);
     if (fixedNeedleSet<MusicProductionProfile::musicFolderNames>().anyOccursAsWordIn(lowered)) return true;
     if (fixedWordSet<musicSessionExtensions>().contains(nameExtension(lowered))) return true;
     const WordSet& projects = unambiguousProjectExtensions();
     return std::any_of(entryNames.begin(), entryNames.end(),
-                       [&](const std::string& entry) { return projects.contains(lowercased(nameExtension(entry))); });
+                       [&](std::string_view entry) { return projects.contains(lowercased(nameExtension(entry))); });
 }
 
 }  // namespace qm

@@ -40,10 +40,10 @@ struct Descent {
     DirectoryContext context;
     std::string path;
 
-    Descent(const DescendantPolicy& rootPolicy, const std::vector<std::string>& rootEntries = {})
+    Descent(const DescendantPolicy& rootPolicy, const std::vector<std::string_view>& rootEntries = {})
         : policy(rootPolicy), context(rootPolicy.rootContext(rootEntries)), path(rootPolicy.root) {}
 
-    Descent into(const std::string& name, const std::vector<std::string>& entries = {}) const {
+    Descent into(const std::string& name, const std::vector<std::string_view>& entries = {}) const {
         Descent child = *this;
         child.path = path + "/" + name;
         child.context = policy.context(child.path, name, entries, context);
