@@ -7,7 +7,7 @@
 
 namespace qm {
 
-ArchiveInspector::EntryMatches archiveReviewMatch(const std::string& path, const std::string& name,
+ArchiveInspector::EntryMatches archiveReviewMatch(const std::string& path, std::string_view name,
                                                   const DirectoryContext& context, const EntryJudging& judging) {
     const std::string extension = ArchiveInspector::lowercasedExtension(name);
     // The zip family lies inside the archive extensions: most files of a walk are no archive,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/fs/ArchiveEntryMatching.h"
 #include "core/fs/DirectoryContext.h"
@@ -14,7 +15,7 @@ namespace qm {
 // review match for any other archive or disk image, whose contents are not inspected. Files of
 // other kinds add nothing. `path` is the entry's full path, `name` its name (its extension,
 // compared in lower case, decides); `context` is that of the folder holding it. Never fails.
-ArchiveInspector::EntryMatches archiveReviewMatch(const std::string& path, const std::string& name,
+ArchiveInspector::EntryMatches archiveReviewMatch(const std::string& path, std::string_view name,
                                                   const DirectoryContext& context, const EntryJudging& judging);
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 #include "core/fs/DirectoryMeasurerRecorder.h"
 
+#include <iterator>
 #include <variant>
 
 #include "core/catalog/L.h"
@@ -17,15 +18,19 @@ DirectoryMeasurer::Recorder::Recorder(std::int64_t maxMatchesRecorded, bool reco
 }
 
 void DirectoryMeasurer::Recorder::record(const Folder& folder, std::size_t index) {
-    const std::string& name = folder.names[index];
+    if (folder.node != folderStarted_) {
+        folderStarted_ = folder.node;
+        paths_.startFolder(folder.path);
+    }
+    const std::string_view name = folder.names[index];
     const FileIdentity& identity = *folder.identities[index];
-    assignChildPath(relative_, folder.relative, name);
-    digest.add(relative_, identity);
+    const std::string& path = paths_.of(name);
+    const std::string_view relative = std::string_view(path).substr(folder.relativeStart);
+    digest.add(relative, identity);
     if (manifest) manifest->addChild(folder.node, name, identity);
     if (judging_ == nullptr) return;
-    assignChildPath(path_, folder.path, name);
-    judgeEntry(path_, name, identity, folder.context);
-    if (inspectsPluginBundle_) bundlePaths.push_back(relative_);
+    judgeEntry(path, name, identity, folder.context);
+    if (inspectsPluginBundle_) bundlePaths.emplace_back(relative);
 }
 
 void DirectoryMeasurer::Recorder::recordEntry(const FileIdentity& identity, const std::string& relativePath) {
@@ -33,20 +38,23 @@ void DirectoryMeasurer::Recorder::recordEntry(const FileIdentity& identity, cons
     if (manifest) manifest->try_emplace(relativePath, identity);
 }
 
-void DirectoryMeasurer::Recorder::judgeEntry(const std::string& path, const std::string& name,
+void DirectoryMeasurer::Recorder::judgeEntry(const std::string& path, std::string_view name,
                                              const FileIdentity& identity, const DirectoryContext& context) {
     if (judging_ == nullptr) return;
     EntryVerdict verdict = judging_->classify(path, name, identity.fileType == FileType::directory, context);
     if (auto* found = std::get_if<EntryVerdict::Protected>(&verdict.value)) {
-        noteMatch({path, std::move(found->ruleID), std::move(found->reason)}, protectedCount, protectedExamples,
-                  maxMatchesRecorded_);
+        // Most protected entries are only counted: the path is copied for an example kept.
+        protectedCount += 1;
+        if (std::ssize(protectedExamples) < maxMatchesRecorded_) {
+            protectedExamples.push_back({path, std::move(found->ruleID), std::move(found->reason)});
+        }
     } else if (auto* review = std::get_if<EntryVerdict::Review>(&verdict.value)) {
         noteReview({path, std::move(review->ruleID), std::move(review->reason)});
     }
     if (identity.fileType == FileType::regular && !identity.isDataless()) reviewArchive(path, name, context);
 }
 
-void DirectoryMeasurer::Recorder::reviewArchive(const std::string& path, const std::string& name,
+void DirectoryMeasurer::Recorder::reviewArchive(const std::string& path, std::string_view name,
                                                 const DirectoryContext& context) {
     if (judging_ == nullptr) return;
     ArchiveInspector::EntryMatches matches = archiveReviewMatch(path, name, context, *judging_);

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/fs/DirectoryContext.h"
 #include "core/fs/DirectoryMeasurer.h"
+#include "core/fs/DirectoryMeasurerFolder.h"
 #include "core/fs/EntryJudging.h"
 #include "core/model/ContentDigest.h"
 #include "core/model/FileIdentity.h"
@@ -32,11 +34,11 @@ struct DirectoryMeasurer::Recorder {
     // Asks the judging about the entry (a no-op without one) and keeps a protected or review match;
     // inside a plug-in bundle a review match is protected, its reason followed by " " and the
     // keeps-whole-bundle text. A regular file that is not cloud-only is also reviewed as an archive.
-    void judgeEntry(const std::string& path, const std::string& name, const FileIdentity& identity,
+    void judgeEntry(const std::string& path, std::string_view name, const FileIdentity& identity,
                     const DirectoryContext& context);
     // Keeps what an archive or disk image at the path adds (see archiveReviewMatch) like the
     // matches of entries; a no-op without a judging.
-    void reviewArchive(const std::string& path, const std::string& name, const DirectoryContext& context);
+    void reviewArchive(const std::string& path, std::string_view name, const DirectoryContext& context);
     // Counts a match and keeps it as an example while fewer than `limit` are kept.
     static void noteMatch(ProtectedMatch match, std::int64_t& count, std::vector<ProtectedMatch>& examples,
                           std::int64_t limit);
@@ -60,8 +62,8 @@ private:
     std::int64_t maxMatchesRecorded_;
     const EntryJudging* judging_;
     bool inspectsPluginBundle_;
-    std::string path_;      // reused for every entry
-    std::string relative_;  // reused for every entry
+    ChildPathBuffer paths_;                   // the entries' full paths, one after the other
+    std::optional<std::uint32_t> folderStarted_;  // the node of the folder `paths_` was started for
 };
 
 }  // namespace qm

@@ -30,6 +30,7 @@
 #include "core/fs/DirectoryStream.h"
 #include "core/fs/EntryStatus.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/FolderNames.h"
 #include "core/fs/FolderChain.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/ProtectionPaths.h"
@@ -59,7 +60,7 @@ struct Frame {
 // A folder as readFolder left it: its stream and its entries.
 struct Listing {
     DirectoryStream stream;
-    std::vector<std::string> names;
+    FolderNames names;
     std::vector<std::optional<FileIdentity>> identities;
 };
 
@@ -90,7 +91,8 @@ private:
     void loop();
     // Counts one listed entry, hands it to the recorder, and enters it when it is a folder.
     void take(Frame& frame, std::size_t index, const FileIdentity& identity);
-    void enter(Frame& parent, const std::string& name, const FileIdentity& identity, std::uint32_t node);
+    // `name` is followed by a NUL (see FolderNames).
+    void enter(Frame& parent, std::string_view name, const FileIdentity& identity, std::uint32_t node);
     // False when the walk must stop here: a budget ran out.
     bool passCheckpoint();
     std::optional<Listing> readFolder(FileDescriptor folder, const std::string& folderPath);
@@ -120,6 +122,8 @@ private:
     bool truncated_ = false;
     const Clock::time_point began_;
     std::string childPath_;  // reused for every entry
+    FolderNames::Collector names_;  // reused for every folder
+    std::size_t relativeStart_ = 0;  // see Folder::relativeStart
 };
 
 MeasurementResult Walk::run(const std::string& givenPath, const std::string& openablePath,
@@ -136,7 +140,7 @@ MeasurementResult Walk::run(const std::string& givenPath, const std::string& ope
     recorder_.recordEntry(root, "");
     if (root.isDataless()) gaps_.cloud = 1;
     if (judging_ && root.fileType == FileType::regular && !root.isDataless()) {
-        recorder_.reviewArchive(rootPath, std::string(lastPathComponent(rootPath)), judging_->rootContext({}));
+        recorder_.reviewArchive(rootPath, lastPathComponent(rootPath), judging_->rootContext({}));
     }
     if (root.fileType == FileType::directory && !root.isDataless()) {
         enterRoot(givenPath, openablePath, rootPath, root);
@@ -183,11 +187,11 @@ void Walk::enterRoot(const std::string& givenPath, const std::string& openablePa
     }
     auto listing = readFolder(std::move(folder), rootPath);
     if (!listing) return;
-    DirectoryContext context =
-        judging_ ? judging_->rootContext(std::vector<std::string_view>(listing->names.begin(), listing->names.end()))
-                 : DirectoryContext{};
-    auto listed = std::make_shared<const Folder>(
-        Folder{rootPath, "", std::move(context), std::move(listing->names), std::move(listing->identities), Manifest::rootIndex});
+    DirectoryContext context = judging_ ? judging_->rootContext(listing->names.views()) : DirectoryContext{};
+    relativeStart_ = childPath(rootPath, "").size();
+    auto listed = std::make_shared<const Folder>(Folder{rootPath, relativeStart_, std::move(context),
+                                                        std::move(listing->names), std::move(listing->identities),
+                                                        Manifest::rootIndex});
     stack_.push_back(Frame{std::move(listing->stream), std::move(listed), 0, 0});
 }
 
@@ -230,7 +234,7 @@ bool Walk::passCheckpoint() {
 
 void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
     const Folder& folder = *frame.folder;
-    const std::string& name = folder.names[index];
+    const std::string_view name = folder.names[index];
     // The entry's full path is built only where it is used: exclusions, and a folder entered.
     const bool entering = identity.fileType == FileType::directory && !identity.isDataless();
     if (entering || !excluding_.empty()) assignChildPath(childPath_, folder.path, name);
@@ -242,7 +246,7 @@ void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
     pipeline_.add(frame.folder, index);
     const std::uint32_t node = ++handedOver_;
     if (recorder_.inspectsPluginBundle() && identity.fileType == FileType::symlink) {
-        tally_.recordLink(name, frame.stream.fd(), childPath(folder.relative, name));
+        tally_.recordLink(folder.names.cString(index), frame.stream.fd(), childPath(folder.relative(), name));
     }
     if (identity.isDataless()) {
         gaps_.cloud += 1;
@@ -251,12 +255,12 @@ void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
     if (entering) enter(frame, name, identity, node);
 }
 
-void Walk::enter(Frame& parent, const std::string& name, const FileIdentity& identity, std::uint32_t node) {
+void Walk::enter(Frame& parent, std::string_view name, const FileIdentity& identity, std::uint32_t node) {
     if (options_.maxDepth && parent.depth + 1 > *options_.maxDepth) {
         gaps_.depth = *options_.maxDepth;
         return;
     }
-    FileDescriptor folder(::openat(parent.stream.fd(), name.c_str(), folderOpenFlags));
+    FileDescriptor folder(::openat(parent.stream.fd(), name.data(), folderOpenFlags));
     if (!folder.isOpen()) {
         const int error = errno;
         if (isDenial(error)) {
@@ -277,14 +281,10 @@ void Walk::enter(Frame& parent, const std::string& name, const FileIdentity& ide
     }
     auto listing = readFolder(std::move(folder), childPath_);
     if (!listing) return;
-    DirectoryContext context =
-        judging_ ? judging_->context(childPath_, name,
-                                     std::vector<std::string_view>(listing->names.begin(), listing->names.end()),
-                                     parent.folder->context)
-                 : DirectoryContext{};
-    auto listed = std::make_shared<const Folder>(Folder{childPath_, childPath(parent.folder->relative, name),
-                                                        std::move(context), std::move(listing->names),
-                                                        std::move(listing->identities), node});
+    DirectoryContext context = judging_ ? judging_->context(childPath_, name, listing->names.views(), parent.folder->context)
+                                        : DirectoryContext{};
+    auto listed = std::make_shared<const Folder>(Folder{childPath_, relativeStart_, std::move(context),
+                                                        std::move(listing->names), std::move(listing->identities), node});
     const std::int64_t depth = parent.depth + 1;
     stack_.push_back(Frame{std::move(listing->stream), std::move(listed), depth, 0});  // `parent` may move from here
 }
@@ -295,17 +295,20 @@ std::optional<Listing> Walk::readFolder(FileDescriptor folder, const std::string
         gaps_.noteUnreadable(walkMessages::unreadableFolderNotListed());
         return std::nullopt;
     }
-    const int error = listing.stream.readNames(listing.names, [this](std::size_t kept) {
-        if (kept % heartbeatEvery == 0) job_.heartbeat();
+    const int error = listing.stream.forEachName([this](std::string_view name) {
+        names_.add(name);
+        if (names_.size() % heartbeatEvery == 0) job_.heartbeat();
     });
     if (error != 0) gaps_.noteUnreadable(walkMessages::unreadableFolderListedIncompletely(errnoDescription(error)));
+    listing.names = names_.take();
 
     listing.identities.reserve(listing.names.size());
     std::string deniedPath;
-    for (std::size_t examined = 1; const std::string& name : listing.names) {
-        if (examined++ % heartbeatEvery == 0) job_.heartbeat();
+    for (std::size_t index = 0; index < listing.names.size(); ++index) {
+        if ((index + 1) % heartbeatEvery == 0) job_.heartbeat();
+        const char* name = listing.names.cString(index);
         EntryStatus status;
-        const int statError = EntryStatus::read(listing.stream.fd(), name.c_str(), status);
+        const int statError = EntryStatus::read(listing.stream.fd(), name, status);
         if (statError == 0 && status.isOnMountOf(root_)) {
             listing.identities.emplace_back(std::move(status.identity));
             continue;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <cerrno>
+#include <string_view>
 #include <utility>
 
 namespace qm {
@@ -11,6 +12,24 @@ namespace {
 constexpr std::size_t bufferBytes = 32768;
 
 bool isDotOrDotDot(const char* name) { return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')); }
+
+int forEachNameOf(int folderFd, const std::function<void(std::string_view)>& each) {
+    // On the stack: one folder's names are read in one call, so no stream needs a buffer of its own.
+    alignas(dirent64) char buffer[bufferBytes];
+    while (true) {
+        const ssize_t count = ::getdents64(folderFd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (count == 0) return 0;
+        for (ssize_t offset = 0; offset < count;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+            offset += entry->d_reclen;
+            if (!isDotOrDotDot(entry->d_name)) each(entry->d_name);
+        }
+    }
+}
 
 }  // namespace
 
@@ -23,25 +42,17 @@ int DirectoryStream::readNames(std::vector<std::string>& names, const std::funct
 
 int DirectoryStream::readNamesOf(int folderFd, std::vector<std::string>& names,
                                  const std::function<void(std::size_t)>& afterEach) {
-    // On the stack: one folder's names are read in one call, so no stream needs a buffer of its own.
-    alignas(dirent64) char buffer[bufferBytes];
     std::size_t kept = 0;
-    while (true) {
-        const ssize_t count = ::getdents64(folderFd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (count == 0) return 0;
-        for (ssize_t offset = 0; offset < count;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
-            offset += entry->d_reclen;
-            if (isDotOrDotDot(entry->d_name)) continue;
-            names.emplace_back(entry->d_name);
-            ++kept;
-            if (afterEach) afterEach(kept);
-        }
-    }
+    return forEachNameOf(folderFd, [&](std::string_view name) {
+        names.emplace_back(name);
+        ++kept;
+        if (afterEach) afterEach(kept);
+    });
+}
+
+int DirectoryStream::forEachName(const std::function<void(std::string_view)>& each) {
+    if (!folder_.isOpen()) return EBADF;
+    return forEachNameOf(folder_.get(), each);
 }
 
 }  // namespace qm

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/FileDescriptor.h"
@@ -30,6 +31,9 @@ public:
     // The same for the open folder `folderFd`, which stays the caller's; its position moves to the end.
     static int readNamesOf(int folderFd, std::vector<std::string>& names,
                            const std::function<void(std::size_t)>& afterEach = {});
+    // Calls `each` with every name of the folder but "." and ".." in the order the file system
+    // gives them, each followed by a NUL while the call lasts; returns as readNames does.
+    int forEachName(const std::function<void(std::string_view)>& each);
 
 private:
     FileDescriptor folder_;

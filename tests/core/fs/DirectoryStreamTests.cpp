@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/fs/DirectoryStream.h"
@@ -35,6 +36,16 @@ TEST(DirectoryStream, ListsEveryNameButDotAndDotDotOverSeveralReads) {
     }), 0);
     EXPECT_EQ(calls, expected.size());
     EXPECT_EQ(lastKept, expected.size());
+
+    // Read again, name by name: the same names in the same order, each followed by its NUL.
+    DirectoryStream again(openFolder(tree.path()));
+    std::vector<std::string> each;
+    EXPECT_EQ(again.forEachName([&](std::string_view name) {
+        EXPECT_EQ(name.data()[name.size()], '\0');
+        each.emplace_back(name);
+    }), 0);
+    EXPECT_EQ(each, names);
+
     std::sort(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
@@ -45,10 +56,12 @@ TEST(DirectoryStream, ReportsADescriptorThatIsNotAFolderOrNotOpen) {
     DirectoryStream file(FileDescriptor(::open(tree.file("file", 1).c_str(), O_RDONLY | O_CLOEXEC)));
     std::vector<std::string> names;
     EXPECT_EQ(file.readNames(names), ENOTDIR);
+    EXPECT_EQ(file.forEachName([&](std::string_view name) { names.emplace_back(name); }), ENOTDIR);
 
     DirectoryStream missing(openFolder(tree.path("missing")));
     EXPECT_FALSE(missing.isOpen());
     EXPECT_EQ(missing.readNames(names), EBADF);
+    EXPECT_EQ(missing.forEachName([&](std::string_view name) { names.emplace_back(name); }), EBADF);
     EXPECT_TRUE(names.empty());
 }
 
