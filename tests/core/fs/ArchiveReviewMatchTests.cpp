@@ -101,5 +101,26 @@ TEST_F(ArchiveReviewMatch, OtherArchivesAndDiskImagesAreNotInspected) {
     EXPECT_EQ(matchesOf("no-extension"), ArchiveInspector::EntryMatches{});
 }
 
+// The extension decides as lower-cased, Unicode included ("\u212A", the Kelvin sign, lower-cases
+// to "k"); a name with no extension, a leading dot only or a long extension is no archive.
+TEST_F(ArchiveReviewMatch, TellsAnArchiveByItsLowerCasedExtension) {
+    const ArchiveInspector::EntryMatches uninspected{
+        .reviewMatches = {{"", "ARCHIVE-uninspected", L::core::archive::reviewUninspected()}}};
+    const struct {
+        std::string name;
+        bool isArchive;
+    } cases[] = {
+        {"setup.P\u212AG", true},   {"setup.PKG", true},       {"disk.SparseImage", true}, {"a.b.ISO", true},
+        {"Pack.CRATE", true},       {"x.\u00C9dmg", false},    {".dmg", false},            {"a.", false},
+        {"dmg", false},             {"a.sparseimages", false}, {"a.txt", false},           {"a.TXT", false},
+        {"a.abcdefghijklmnopqrstuvwxyz", false}, {"a.\u212Aab", false},
+    };
+    for (const auto& [name, isArchive] : cases) {
+        ArchiveInspector::EntryMatches expected = isArchive ? uninspected : ArchiveInspector::EntryMatches{};
+        if (isArchive) expected.reviewMatches[0].path = path(name);
+        EXPECT_EQ(matchesOf(name), expected) << name;
+    }
+}
+
 }  // namespace
 }  // namespace qm
