@@ -394,15 +394,15 @@ void Manifest::sortEntries() const {
         std::uint32_t node;
         bool inside;  // everything inside the node: its name followed by "/"
     };
-    const auto keyOf = [&](std::uint32_t node, bool inside) {
-        const std::string_view name = storage.nameOf(storage.nodes[node]);
+    // A name's first 8 bytes as a number, and those of the name followed by "/".
+    const auto headsOf = [](std::string_view name) {
         std::array<unsigned char, 8> bytes{};
         std::memcpy(bytes.data(), name.data(), std::min<std::size_t>(name.size(), 8));
-        if (inside && name.size() < 8) bytes[name.size()] = '/';
         std::uint64_t head = 0;
         std::memcpy(&head, bytes.data(), 8);
         if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
-        return Key{head, node, inside};
+        const std::uint64_t slash = name.size() < 8 ? std::uint64_t{'/'} << (8 * (7 - name.size())) : 0;
+        return std::pair{head, head | slash};
     };
     const auto before = [&](const Key& left, const Key& right) {
         if (left.head != right.head) return left.head < right.head;
@@ -447,12 +447,18 @@ void Manifest::sortEntries() const {
     const auto open = [&](std::uint32_t folder) {
         const std::size_t begin = keys.size();
         bool anyAbsent = false;
+        // The children's nodes are fetched together rather than one miss after another.
+        for (std::uint32_t at = first[folder]; at < first[folder + 1]; ++at) {
+            __builtin_prefetch(&storage.nodes[children[at]]);
+        }
         for (std::uint32_t at = first[folder]; at < first[folder + 1]; ++at) {
             const std::uint32_t child = children[at];
-            const bool present = storage.nodes[child].state == Node::State::present;
+            const Node& entry = storage.nodes[child];
+            const bool present = entry.state == Node::State::present;
             anyAbsent |= !present;
-            if (present) keys.push_back(keyOf(child, false));
-            if (holdsAny(child)) keys.push_back(keyOf(child, true));
+            const auto [head, insideHead] = headsOf(storage.nameOf(entry));
+            if (present) keys.push_back(Key{head, child, false});
+            if (holdsAny(child)) keys.push_back(Key{insideHead, child, true});
         }
         const auto sorted = keys.begin() + static_cast<std::ptrdiff_t>(begin);
         std::sort(sorted, keys.end(), before);
