@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -11,9 +12,10 @@
 namespace qm {
 namespace {
 
-constexpr std::size_t nodesPerBlock = 4096;
+constexpr std::size_t nodesPerBlock = 8192;
 constexpr std::size_t nameBlockSize = 1 << 16;
 constexpr std::size_t largestName = nameBlockSize - 1;
+constexpr std::size_t nameBlockCount = 1 << 16;  // a name's reference holds its block in 16 bits
 
 // A vector of `count` copies of `value` whose pages, when many, are made present at once.
 template <typename T>
@@ -27,37 +29,84 @@ std::vector<T> filledVector(std::size_t count, T value) {
 
 }  // namespace
 
+// What the passes over all nodes read, in 12 bytes; the identity is held apart, at the same index.
 struct Manifest::Node {
     enum class State : std::uint8_t {
         absent,   // only a folder on the way to entries added by path
         present,  // an entry
         shadow,   // a name its folder listed twice, or an entry inside one: never read
     };
-    FileIdentity identity;
-    std::uint64_t name = 0;  // name block << 32 | offset in it << 16 | length
     std::uint32_t folder = missing;
+    std::uint32_t name = 0;  // name block << 16 | offset in it
+    std::uint16_t length = 0;
     State state = State::absent;
 };
 
-// Nodes and names in blocks that are filled and never moved, so growing never copies what is
-// there, and a hash index of (folder, name) to node with linear probing. A slot holds the node's
-// index in its low half and the high half of the key's hash, which also places it, in its high
-// half: a probe reads a node only when that half matches, and growing reads no node at all.
-// Nodes from `indexedCount` on are not in the index yet.
+// Nodes, identities and names in blocks that are filled and never moved, and a hash index of
+// (folder, name) to node with linear probing. A slot holds the node's index in its low half and
+// the high half of the key's hash, which also places it, in its high half: a probe reads a node
+// only when that half matches, and growing reads no node at all. Nodes from `indexedCount` on are
+// not in the index yet, and those from `countedCount` on not in the count.
 struct Manifest::Storage {
     static constexpr std::uint64_t freeSlot = UINT64_MAX;
 
-    std::vector<std::vector<Node>> nodes;
+    // Items in blocks that are filled in turn and never moved, so growing copies nothing and an
+    // item's address stays valid while more are added, in a copy too (its blocks are reserved whole).
+    template <typename T>
+    class Blocks {
+    public:
+        Blocks() = default;
+        Blocks(const Blocks& other) : count_(other.count_) {
+            blocks_.reserve(other.blocks_.size());
+            for (const std::vector<T>& block : other.blocks_) {
+                blocks_.emplace_back().reserve(nodesPerBlock);
+                blocks_.back().assign(block.begin(), block.end());
+            }
+        }
+        Blocks& operator=(const Blocks&) = delete;
+
+        std::size_t size() const { return count_; }
+        T& operator[](std::size_t index) { return blocks_[index / nodesPerBlock][index % nodesPerBlock]; }
+        const T& operator[](std::size_t index) const { return blocks_[index / nodesPerBlock][index % nodesPerBlock]; }
+
+        void push_back(const T& item) {
+            if (count_ % nodesPerBlock == 0) {
+                blocks_.emplace_back().reserve(nodesPerBlock);
+                // The first block fills page by page: a small manifest touches only what it uses.
+                if (blocks_.size() > 1) prefaultPages(blocks_.back().data(), nodesPerBlock * sizeof(T));
+            }
+            blocks_.back().push_back(item);
+            ++count_;
+        }
+
+        // Calls visit(index, item) for the items from `from` on, block by block.
+        template <typename Visit>
+        void visitFrom(std::size_t from, Visit&& visit) const {
+            for (std::size_t block = from / nodesPerBlock; block < blocks_.size(); ++block) {
+                const std::vector<T>& items = blocks_[block];
+                const std::size_t start = block == from / nodesPerBlock ? from % nodesPerBlock : 0;
+                for (std::size_t at = start; at < items.size(); ++at) {
+                    visit(block * nodesPerBlock + at, items[at]);
+                }
+            }
+        }
+
+    private:
+        std::vector<std::vector<T>> blocks_;
+        std::size_t count_ = 0;
+    };
+
+    Blocks<Node> nodes;
+    Blocks<FileIdentity> identities;
     std::vector<std::string> names;
     std::vector<std::uint64_t> slots;
-    std::size_t nodeCount = 0;
     std::size_t indexedCount = 0;
+    std::size_t countedCount = 0;
 
-    Node& node(std::uint32_t index) { return nodes[index / nodesPerBlock][index % nodesPerBlock]; }
-    const Node& node(std::uint32_t index) const { return nodes[index / nodesPerBlock][index % nodesPerBlock]; }
+    std::size_t size() const { return nodes.size(); }
 
     std::string_view nameOf(const Node& entry) const {
-        return std::string_view(names[entry.name >> 32]).substr((entry.name >> 16) & 0xffff, entry.name & 0xffff);
+        return {names[entry.name >> 16].data() + (entry.name & 0xffff), entry.length};
     }
 
     static std::uint32_t tagOf(std::uint32_t folder, std::string_view name) {
@@ -66,30 +115,29 @@ struct Manifest::Storage {
     }
     static std::uint32_t indexIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
 
-    std::uint64_t keepName(std::string_view name) {
+    void keepName(std::string_view name, Node& entry) {
         if (name.size() > largestName) throw std::length_error("manifest name too long");
         if (names.empty() || names.back().size() + name.size() >= nameBlockSize) {
+            if (names.size() == nameBlockCount) throw std::length_error("manifest names too long together");
             names.emplace_back().reserve(nameBlockSize);
             // The first block fills page by page: a small manifest touches only what it uses.
             if (names.size() > 1) prefaultPages(names.back().data(), nameBlockSize);
         }
         std::string& block = names.back();
-        const std::uint64_t reference = (std::uint64_t{names.size() - 1} << 32) | (std::uint64_t{block.size()} << 16) | name.size();
+        entry.name = static_cast<std::uint32_t>((names.size() - 1) << 16 | block.size());
+        entry.length = static_cast<std::uint16_t>(name.size());
         block.append(name);
-        return reference;
     }
 
-    std::uint32_t append(std::uint32_t folder, std::string_view name, Node::State state) {
-        if (nodeCount % nodesPerBlock == 0) {
-            nodes.emplace_back().reserve(nodesPerBlock);
-            if (nodes.size() > 1) prefaultPages(nodes.back().data(), nodesPerBlock * sizeof(Node));
-        }
+    std::uint32_t append(std::uint32_t folder, std::string_view name, Node::State state, const FileIdentity& identity) {
+        if (size() >= missing) throw std::length_error("manifest too large");
         Node entry;
-        entry.name = keepName(name);
+        keepName(name, entry);
         entry.folder = folder;
         entry.state = state;
-        nodes.back().push_back(entry);
-        return static_cast<std::uint32_t>(nodeCount++);
+        nodes.push_back(entry);
+        identities.push_back(identity);
+        return static_cast<std::uint32_t>(size() - 1);
     }
 
     // The slot holding the node of `name` inside `folder` (whose tag is `tag`), or the free slot
@@ -100,7 +148,7 @@ struct Manifest::Storage {
             const std::uint64_t held = slots[slot];
             if (held == freeSlot) return slot;
             if (static_cast<std::uint32_t>(held >> 32) != tag) continue;
-            const Node& entry = node(indexIn(held));
+            const Node& entry = nodes[indexIn(held)];
             if (entry.folder == folder && nameOf(entry) == name) return slot;
         }
     }
@@ -123,8 +171,9 @@ struct Manifest::Storage {
 };
 
 Manifest::Manifest() : storage_(std::make_unique<Storage>()) {
-    storage_->append(missing, {}, Node::State::absent);
+    storage_->append(missing, {}, Node::State::absent, {});
     storage_->indexedCount = 1;  // the root is found without the index
+    storage_->countedCount = 1;
 }
 
 Manifest::Manifest(std::initializer_list<std::pair<std::string, FileIdentity>> entries) : Manifest() {
@@ -132,11 +181,13 @@ Manifest::Manifest(std::initializer_list<std::pair<std::string, FileIdentity>> e
 }
 
 Manifest::Manifest(const Manifest& other) : Manifest() {
-    other.order();  // indexed and ordered, so the copy takes the count and order of every entry
+    other.order();  // counted and ordered, so the copy takes the count and order of every entry
+    const std::lock_guard lock(other.ordering_);  // another read may be making the index or the ranks
     storage_ = std::make_unique<Storage>(*other.storage_);
     count_ = other.count_;
     order_ = other.order_;
     rank_ = other.rank_;
+    made_ = other.made_.load();
 }
 
 Manifest::Manifest(Manifest&& other) : Manifest() { swap(other); }
@@ -152,18 +203,15 @@ void Manifest::swap(Manifest& other) noexcept {
     std::swap(count_, other.count_);
     order_.swap(other.order_);
     rank_.swap(other.rank_);
-    const bool indexed = indexed_.load();
-    indexed_ = other.indexed_.load();
-    other.indexed_ = indexed;
-    const bool ordered = ordered_.load();
-    ordered_ = other.ordered_.load();
-    other.ordered_ = ordered;
+    const std::uint8_t made = made_.load();
+    made_ = other.made_.load();
+    other.made_ = made;
 }
 
 Manifest::~Manifest() = default;
 
 std::size_t Manifest::size() const {
-    indexed();
+    make(madeCount);
     return count_;
 }
 
@@ -174,7 +222,7 @@ std::uint32_t Manifest::childOf(std::uint32_t folder, std::string_view name) con
 }
 
 std::uint32_t Manifest::indexOf(std::string_view path) const {
-    indexed();
+    make(madeIndex);
     std::uint32_t node = rootIndex;
     if (!path.empty()) {
         while (true) {
@@ -185,41 +233,51 @@ std::uint32_t Manifest::indexOf(std::string_view path) const {
             path.remove_prefix(slash + 1);
         }
     }
-    return storage_->node(node).state == Node::State::present ? node : missing;
+    return storage_->nodes[node].state == Node::State::present ? node : missing;
 }
 
-// Adds a node and indexes it at once; every node before it is indexed.
+// Adds a node and indexes it at once; every node before it is indexed and counted.
 std::uint32_t Manifest::addNode(std::uint32_t folder, std::string_view name) {
     Storage& storage = *storage_;
-    storage.reserveIndex(storage.nodeCount + 1);
+    storage.reserveIndex(storage.size() + 1);
     const std::uint32_t tag = Storage::tagOf(folder, name);
     const std::size_t slot = storage.slotOf(folder, name, tag);
+    const bool shadow = storage.slots[slot] != Storage::freeSlot || storage.nodes[folder].state == Node::State::shadow;
+    const std::uint32_t index = storage.append(folder, name, shadow ? Node::State::shadow : Node::State::absent, {});
     storage.indexedCount += 1;
-    if (storage.slots[slot] != Storage::freeSlot || storage.node(folder).state == Node::State::shadow) {
-        return storage.append(folder, name, Node::State::shadow);
-    }
-    const std::uint32_t index = storage.append(folder, name, Node::State::absent);
-    storage.slots[slot] = (std::uint64_t{tag} << 32) | index;
+    storage.countedCount += 1;
+    if (!shadow) storage.slots[slot] = (std::uint64_t{tag} << 32) | index;
     return index;
 }
 
 // Only appended here: a walk adds over a million, and probing the index for each between the
-// rest of its work waited for memory every time. indexPending() indexes them in one pass.
+// rest of its work waited for memory every time. The order, the count and the index are made
+// from all of them in one pass each, when a read needs them.
 std::uint32_t Manifest::addChild(std::uint32_t folder, std::string_view name, const FileIdentity& identity) {
-    const std::uint32_t index = storage_->append(folder, name, Node::State::present);
-    storage_->node(index).identity = identity;
-    indexed_.store(false, std::memory_order_relaxed);
-    changed();
+    const std::uint32_t index = storage_->append(folder, name, Node::State::present, identity);
+    changed(madeAll);
     return index;
 }
 
-void Manifest::indexed() const {
-    if (indexed_.load(std::memory_order_acquire)) return;
+void Manifest::make(Made part) const {
+    if ((made_.load(std::memory_order_acquire) & part) != 0) return;
     const std::lock_guard lock(ordering_);
-    if (!indexed_.load(std::memory_order_relaxed)) {
+    std::uint8_t made = made_.load(std::memory_order_relaxed);
+    if ((made & part) != 0) return;
+    if (part == madeIndex) {
         indexPending();
-        indexed_.store(true, std::memory_order_release);
+        made |= madeIndex | madeCount;
+    } else {
+        if ((made & madeOrder) == 0) {
+            sortEntries();
+            made = static_cast<std::uint8_t>((made | madeOrder | madeCount) & ~madeRanks);
+        }
+        if (part == madeRanks) {
+            rankEntries();
+            made |= madeRanks;
+        }
     }
+    made_.store(made, std::memory_order_release);
 }
 
 // The nodes in the order they were added, each as addNode would have placed it then: a name its
@@ -227,13 +285,13 @@ void Manifest::indexed() const {
 // the slot of a node some places ahead is fetched while this one is placed.
 void Manifest::indexPending() const {
     Storage& storage = *storage_;
-    const std::size_t end = storage.nodeCount;
+    const std::size_t end = storage.size();
     if (storage.indexedCount == end) return;
     storage.reserveIndex(end);
     constexpr std::size_t ahead = 16;
     std::array<std::uint32_t, ahead> tags{};
     const auto tagAt = [&](std::size_t index) {
-        const Node& entry = storage.node(static_cast<std::uint32_t>(index));
+        const Node& entry = storage.nodes[index];
         return Storage::tagOf(entry.folder, storage.nameOf(entry));
     };
     const std::size_t mask = storage.slots.size() - 1;
@@ -247,21 +305,23 @@ void Manifest::indexPending() const {
             tags[index % ahead] = next;
             __builtin_prefetch(&storage.slots[next & mask]);
         }
-        Node& entry = storage.node(static_cast<std::uint32_t>(index));
-        const bool shadowed = storage.node(entry.folder).state == Node::State::shadow;
+        Node& entry = storage.nodes[index];
+        const bool shadowed = storage.nodes[entry.folder].state == Node::State::shadow;
         const std::size_t slot = shadowed ? 0 : storage.slotOf(entry.folder, storage.nameOf(entry), tag);
         if (shadowed || storage.slots[slot] != Storage::freeSlot) {
-            entry.state = Node::State::shadow;
+            // Written only when it changes: entries the order already marked may be read meanwhile.
+            if (entry.state != Node::State::shadow) entry.state = Node::State::shadow;
             continue;
         }
         storage.slots[slot] = (std::uint64_t{tag} << 32) | index;
-        if (entry.state == Node::State::present) count_ += 1;
+        if (entry.state == Node::State::present && index >= storage.countedCount) count_ += 1;
     }
     storage.indexedCount = end;
+    storage.countedCount = end;
 }
 
 bool Manifest::emplace(std::string_view path, const FileIdentity& identity) {
-    indexed();
+    make(madeIndex);
     std::uint32_t node = rootIndex;
     if (!path.empty()) {
         while (true) {
@@ -273,74 +333,59 @@ bool Manifest::emplace(std::string_view path, const FileIdentity& identity) {
             path.remove_prefix(slash + 1);
         }
     }
-    Node& entry = storage_->node(node);
+    Node& entry = storage_->nodes[node];
     if (entry.state != Node::State::absent) return false;
-    entry.identity = identity;
+    storage_->identities[node] = identity;
     entry.state = Node::State::present;
     count_ += 1;
-    changed();
+    changed(madeOrder | madeRanks);
     return true;
 }
 
 const FileIdentity& Manifest::at(std::string_view path) const {
     const std::uint32_t index = indexOf(path);
     if (index == missing) throw std::out_of_range("no manifest entry at the path");
-    return storage_->node(index).identity;
+    return storage_->identities[index];
 }
 
 FileIdentity& Manifest::at(std::string_view path) {
     return const_cast<FileIdentity&>(std::as_const(*this).at(path));
 }
 
-void Manifest::changed() { ordered_.store(false, std::memory_order_relaxed); }
+void Manifest::changed(std::uint8_t stale) {
+    made_.store(made_.load(std::memory_order_relaxed) & ~stale, std::memory_order_relaxed);
+}
 
 const std::vector<std::uint32_t>& Manifest::order() const {
-    if (!ordered_.load(std::memory_order_acquire)) {
-        const std::lock_guard lock(ordering_);
-        if (!ordered_.load(std::memory_order_relaxed)) {
-            if (!indexed_.load(std::memory_order_relaxed)) {
-                indexPending();
-                indexed_.store(true, std::memory_order_release);
-            }
-            sortEntries();
-            ordered_.store(true, std::memory_order_release);
-        }
-    }
+    make(madeOrder);
     return order_;
 }
 
 // The path order without comparing paths: within a folder, an entry "x" sorts by its name and
 // everything inside it by "x/", and between those keys the order of whole paths is decided, since
 // a name holds no "/". So each folder's keys are sorted once, and the order is read depth first.
+// Entries added by addChild and not yet indexed are placed here as the index would place them:
+// of a name a folder lists twice the first is read, and nothing inside the others.
 void Manifest::sortEntries() const {
-    const Storage& storage = *storage_;
-    const auto nodeCount = static_cast<std::uint32_t>(storage.nodeCount);
-    // Each node's children, in one array: those of node n from first[n] to first[n + 1].
-    std::vector<std::uint32_t> first = filledVector<std::uint32_t>(nodeCount + 1, 0);
-    for (std::uint32_t index = 1; index < nodeCount; ++index) {
-        const Node& entry = storage.node(index);
-        if (entry.state != Node::State::shadow) first[entry.folder + 1] += 1;
-    }
-    for (std::uint32_t index = 0; index < nodeCount; ++index) first[index + 1] += first[index];
-    std::vector<std::uint32_t> children = filledVector<std::uint32_t>(first[nodeCount], 0);
-    {
-        std::vector<std::uint32_t> filled = filledVector<std::uint32_t>(nodeCount, 0);
-        std::copy(first.begin(), first.end() - 1, filled.begin());
-        for (std::uint32_t index = 1; index < nodeCount; ++index) {
-            const Node& entry = storage.node(index);
-            if (entry.state != Node::State::shadow) children[filled[entry.folder]++] = index;
-        }
-    }
+    Storage& storage = *storage_;
+    const std::size_t nodeCount = storage.size();
+    // Each node's children, in one array: those of node n from first[n] to first[n + 1]. Counted
+    // two places up, summed, and moved down one by filling.
+    std::vector<std::uint32_t> first = filledVector<std::uint32_t>(nodeCount + 2, 0);
+    storage.nodes.visitFrom(1, [&](std::size_t, const Node& entry) {
+        if (entry.state != Node::State::shadow) first[entry.folder + 2] += 1;
+    });
+    for (std::size_t at = 2; at < first.size(); ++at) first[at] += first[at - 1];
+    std::vector<std::uint32_t> children = filledVector<std::uint32_t>(first.back(), 0);
+    storage.nodes.visitFrom(1, [&](std::size_t index, const Node& entry) {
+        if (entry.state != Node::State::shadow) children[first[entry.folder + 1]++] = static_cast<std::uint32_t>(index);
+    });
+    const auto holdsAny = [&](std::uint32_t node) { return first[node + 1] > first[node]; };
 
     order_.clear();
-    order_.reserve(count_);
-    prefaultPages(order_.data(), count_ * sizeof(std::uint32_t));
-    rank_ = filledVector(nodeCount, missing);
-    const auto emit = [&](std::uint32_t index) {
-        rank_[index] = static_cast<std::uint32_t>(order_.size());
-        order_.push_back(index);
-    };
-    if (storage.node(rootIndex).state == Node::State::present) emit(rootIndex);
+    order_.reserve(children.size() + 1);
+    prefaultPages(order_.data(), (children.size() + 1) * sizeof(std::uint32_t));
+    if (storage.nodes[rootIndex].state == Node::State::present) order_.push_back(rootIndex);
 
     struct Key {
         // The key's first 8 bytes, big-endian, padded with zeros: keys whose heads differ are
@@ -349,21 +394,21 @@ void Manifest::sortEntries() const {
         std::uint32_t node;
         bool inside;  // everything inside the node: its name followed by "/"
     };
-    const auto keyOf = [&](std::uint32_t node, bool inside) {
-        const std::string_view name = storage.nameOf(storage.node(node));
+    // A name's first 8 bytes as a number, and those of the name followed by "/".
+    const auto headsOf = [](std::string_view name) {
+        std::array<unsigned char, 8> bytes{};
+        std::memcpy(bytes.data(), name.data(), std::min<std::size_t>(name.size(), 8));
         std::uint64_t head = 0;
-        for (std::size_t at = 0; at < 8; ++at) {
-            const std::uint64_t byte = at < name.size() ? static_cast<unsigned char>(name[at])
-                                       : at == name.size() && inside ? std::uint64_t{'/'}
-                                                                      : 0;
-            head = head << 8 | byte;
-        }
-        return Key{head, node, inside};
+        std::memcpy(&head, bytes.data(), 8);
+        if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
+        const std::uint64_t slash = name.size() < 8 ? std::uint64_t{'/'} << (8 * (7 - name.size())) : 0;
+        return std::pair{head, head | slash};
     };
     const auto before = [&](const Key& left, const Key& right) {
         if (left.head != right.head) return left.head < right.head;
-        const std::string_view a = storage.nameOf(storage.node(left.node));
-        const std::string_view b = storage.nameOf(storage.node(right.node));
+        if (left.node == right.node) return right.inside;  // a folder's own key is followed by its contents'
+        const std::string_view a = storage.nameOf(storage.nodes[left.node]);
+        const std::string_view b = storage.nameOf(storage.nodes[right.node]);
         const std::size_t common = std::min(a.size(), b.size());
         if (const int compared = std::memcmp(a.data(), b.data(), common); compared != 0) return compared < 0;
         const std::size_t leftLength = a.size() + (left.inside ? 1 : 0);
@@ -377,6 +422,23 @@ void Manifest::sortEntries() const {
     };
     // The keys of every folder on the way down, each folder's after its parent's.
     std::vector<Key> keys;
+    // Marks all but the first of each name the folder lists more than once as shadows and drops
+    // their keys (those of one name need not meet once an entry without keys of its own is absent).
+    const auto dropRepeated = [&](std::uint32_t folder, std::size_t begin) {
+        std::vector<std::uint32_t> named(children.begin() + first[folder], children.begin() + first[folder + 1]);
+        std::stable_sort(named.begin(), named.end(), [&](std::uint32_t left, std::uint32_t right) {
+            return storage.nameOf(storage.nodes[left]) < storage.nameOf(storage.nodes[right]);
+        });
+        for (std::size_t at = 1; at < named.size(); ++at) {
+            Node& entry = storage.nodes[named[at]];
+            if (storage.nameOf(entry) == storage.nameOf(storage.nodes[named[at - 1]])) {
+                entry.state = Node::State::shadow;
+            }
+        }
+        keys.erase(std::remove_if(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.end(),
+                                  [&](const Key& key) { return storage.nodes[key.node].state == Node::State::shadow; }),
+                   keys.end());
+    };
     struct Level {
         std::size_t begin;
         std::size_t next;
@@ -384,12 +446,29 @@ void Manifest::sortEntries() const {
     std::vector<Level> levels;
     const auto open = [&](std::uint32_t folder) {
         const std::size_t begin = keys.size();
+        bool anyAbsent = false;
+        // The children's nodes are fetched together rather than one miss after another.
+        for (std::uint32_t at = first[folder]; at < first[folder + 1]; ++at) {
+            __builtin_prefetch(&storage.nodes[children[at]]);
+        }
         for (std::uint32_t at = first[folder]; at < first[folder + 1]; ++at) {
             const std::uint32_t child = children[at];
-            if (storage.node(child).state == Node::State::present) keys.push_back(keyOf(child, false));
-            if (first[child + 1] > first[child]) keys.push_back(keyOf(child, true));
+            const Node& entry = storage.nodes[child];
+            const bool present = entry.state == Node::State::present;
+            anyAbsent |= !present;
+            const auto [head, insideHead] = headsOf(storage.nameOf(entry));
+            if (present) keys.push_back(Key{head, child, false});
+            if (holdsAny(child)) keys.push_back(Key{insideHead, child, true});
         }
-        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.end(), before);
+        const auto sorted = keys.begin() + static_cast<std::ptrdiff_t>(begin);
+        std::sort(sorted, keys.end(), before);
+        // A name listed twice gives equal neighbours, unless an entry is absent (then it has no
+        // key of its own to meet the other's).
+        if (anyAbsent || std::adjacent_find(sorted, keys.end(), [&](const Key& left, const Key& right) {
+                             return !before(left, right);
+                         }) != keys.end()) {
+            dropRepeated(folder, begin);
+        }
         levels.push_back({begin, begin});
     };
     open(rootIndex);
@@ -404,18 +483,27 @@ void Manifest::sortEntries() const {
         if (key.inside) {
             open(key.node);  // may move `level`
         } else {
-            emit(key.node);
+            order_.push_back(key.node);
         }
+    }
+    count_ = order_.size();
+    storage.countedCount = nodeCount;
+}
+
+void Manifest::rankEntries() const {
+    rank_ = filledVector(storage_->size(), missing);
+    for (std::size_t position = 0; position < order_.size(); ++position) {
+        rank_[order_[position]] = static_cast<std::uint32_t>(position);
     }
 }
 
 void Manifest::appendPath(std::uint32_t node, std::string& path) const {
     thread_local std::vector<std::uint32_t> chain;  // the node and its folders up to the root's child
     chain.clear();
-    for (; node != rootIndex; node = storage_->node(node).folder) chain.push_back(node);
+    for (; node != rootIndex; node = storage_->nodes[node].folder) chain.push_back(node);
     for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
         if (step != chain.rbegin()) path += '/';
-        path += storage_->nameOf(storage_->node(*step));
+        path += storage_->nameOf(storage_->nodes[*step]);
     }
 }
 
@@ -427,7 +515,7 @@ std::string Manifest::pathOf(std::uint32_t node) const {
 
 Manifest::const_iterator::reference Manifest::const_iterator::operator*() const {
     const std::uint32_t node = manifest_->order()[position_];
-    return {manifest_->pathOf(node), manifest_->storage_->node(node).identity};
+    return {manifest_->pathOf(node), manifest_->storage_->identities[node]};
 }
 
 Manifest::const_iterator Manifest::begin() const { return {this, 0}; }
@@ -437,7 +525,7 @@ Manifest::const_iterator Manifest::end() const { return {this, size()}; }
 Manifest::const_iterator Manifest::find(std::string_view path) const {
     const std::uint32_t index = indexOf(path);
     if (index == missing) return end();
-    order();
+    make(madeRanks);
     return {this, rank_[index]};
 }
 

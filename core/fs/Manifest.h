@@ -19,10 +19,12 @@ namespace qm {
 // Every counted entry of a measured tree by its path relative to the measured root ("" for the
 // root itself), with its identity as the walk saw it. Read like an ordered map of paths: iterated,
 // found and bounded in the byte order of the paths. Each entry is held as its name beside the
-// index of its folder's entry, in blocks that never move, so a million entries take about 140
-// bytes each and filling it compares no paths. Entries added by addChild are indexed, and the
-// order worked out, on the first read after a change (a walk's recorder asks once, on its own
-// thread), in one pass each; reads are safe from several threads at once, changes are not.
+// index of its folder's entry, in blocks that never move, so a million entries take about 120
+// bytes each and filling it compares no paths. What reads need is made on the first read after a
+// change, each in one pass: the path order (and the count) when iterating or counting, the index
+// of names when finding a path (a walk's recorder settles the order once, on its own thread, and
+// most walks' manifests are never searched). Reads are safe from several threads at once, changes
+// are not.
 class Manifest {
 public:
     // The path, made on each access, and the identity as the manifest holds it (its address stays
@@ -92,7 +94,8 @@ public:
     // The first entry whose path is not before `path` in byte order.
     const_iterator lower_bound(std::string_view path) const;
 
-    // Indexes the entries and works out the path order now, so that later reads find them made.
+    // Works out the path order and the count now, so that later iterating and counting find them
+    // made.
     void settleOrder() const { order(); }
 
     // The same paths with equal identities.
@@ -102,28 +105,36 @@ private:
     static constexpr std::uint32_t missing = UINT32_MAX;
     struct Node;
     struct Storage;
+    // What reads need, made on demand: each bit is set while that part is up to date.
+    enum Made : std::uint8_t {
+        madeCount = 1,  // each entry is known to be read or not (a name listed again is not); count_ holds them
+        madeIndex = 2,  // the hash index holds every node
+        madeOrder = 4,  // order_
+        madeRanks = 8,  // rank_, for order_
+        madeAll = 15,
+    };
 
     // The index of the node of `name` inside `folder`, or missing.
     std::uint32_t childOf(std::uint32_t folder, std::string_view name) const;
     // The index of the present entry at `path`, or missing.
     std::uint32_t indexOf(std::string_view path) const;
     std::uint32_t addNode(std::uint32_t folder, std::string_view name);
-    // Indexes the entries added since the last time, under the lock for a read.
-    void indexed() const;
+    // Makes `part` (one of Made) under the lock for a read, unless it is made.
+    void make(Made part) const;
     void indexPending() const;
-    void changed();
+    void changed(std::uint8_t stale);
     const std::vector<std::uint32_t>& order() const;
     void sortEntries() const;
+    void rankEntries() const;
     void appendPath(std::uint32_t node, std::string& path) const;
     std::string pathOf(std::uint32_t node) const;
 
     std::unique_ptr<Storage> storage_;
-    mutable std::size_t count_ = 0;  // of the indexed entries
-    // The present entries' indices in path order, and each node's place in it; made by order().
+    mutable std::size_t count_ = 0;  // of the entries read
+    // The present entries' indices in path order, and each node's place in it; made on demand.
     mutable std::vector<std::uint32_t> order_;
     mutable std::vector<std::uint32_t> rank_;
-    mutable std::atomic<bool> indexed_{true};
-    mutable std::atomic<bool> ordered_{true};
+    mutable std::atomic<std::uint8_t> made_{madeAll};
     mutable std::mutex ordering_;
 };
 
