@@ -30,9 +30,17 @@ struct NeedleSet::Index {
     };
     std::vector<Crossing> crossings;
     std::array<std::uint32_t, 257> crossingRuns{};  // crossings [runs[b], runs[b + 1]) are of byte b
+    // The first three bytes of every needle, hashed to 16 bits; none when a needle is shorter.
+    std::vector<std::uint64_t> leadingTriples;
 
     static std::size_t pairKey(unsigned char first, unsigned char second) {
         return (std::size_t{first} & 0x3F) << 6 | (std::size_t{second} & 0x3F);
+    }
+    static std::size_t tripleKey(const char* bytes) {
+        const std::uint32_t packed = std::uint32_t{static_cast<unsigned char>(bytes[0])} |
+                                     std::uint32_t{static_cast<unsigned char>(bytes[1])} << 8 |
+                                     std::uint32_t{static_cast<unsigned char>(bytes[2])} << 16;
+        return (packed * 0x9E3779B1u) >> 16;
     }
 
     explicit Index(std::vector<std::string> words) : needles(std::move(words)) {
@@ -60,6 +68,25 @@ struct NeedleSet::Index {
             soleFirstByte = static_cast<unsigned char>(std::find_if(counts.begin(), counts.end(), used) - counts.begin());
         }
         indexCrossings();
+        indexTriples();
+    }
+
+    void indexTriples() {
+        const auto short_ = [](const std::string& needle) { return needle.size() < 3; };
+        if (std::any_of(needles.begin(), needles.end(), short_)) return;
+        leadingTriples.assign(std::size_t{1} << 10, 0);
+        for (const std::string& needle : needles) {
+            const std::size_t key = tripleKey(needle.data());
+            leadingTriples[key >> 6] |= std::uint64_t{1} << (key & 63);
+        }
+    }
+
+    bool anyTripleLeads(std::string_view text) const {
+        for (std::size_t position = 0; position + 3 <= text.size(); ++position) {
+            const std::size_t key = tripleKey(text.data() + position);
+            if ((leadingTriples[key >> 6] >> (key & 63) & 1) != 0) return true;
+        }
+        return false;
     }
 
     void indexCrossings() {
@@ -137,6 +164,11 @@ bool NeedleSet::anyOccursIn(std::string_view text) const {
     return index_->search(text, false, [](std::size_t, const std::string&) { return true; });
 }
 
+bool NeedleSet::anyMayOccurIn(std::string_view text) const {
+    if (index_->leadingTriples.empty()) return anyOccursIn(text);
+    return index_->anyTripleLeads(text);
+}
+
 bool NeedleSet::anyOccursAsWordIn(std::string_view text) const {
     return index_->search(text, false, [text](std::size_t position, const std::string& needle) {
         return standsAsWord(text, position, needle.size());
@@ -173,6 +205,8 @@ std::uint64_t NeedleSet::occurringFoldingASCII(std::string_view text, std::size_
         if ((found & bit) != 0 || crossing.offset >= split) continue;
         const std::size_t start = split - 1 - crossing.offset;
         if (needle.size() > text.size() - start) continue;
+        // The first byte after the split lines up with the needle's next one, which turns most away.
+        if (needle[crossing.offset + 1] != lowercasedASCII(text[split])) continue;
         std::size_t matched = 0;
         while (matched < needle.size() && needle[matched] == lowercasedASCII(text[start + matched])) ++matched;
         if (matched == needle.size()) found |= bit;

@@ -24,6 +24,10 @@ public:
 
     // Whether any needle occurs in the text as a plain substring (an empty needle always does).
     bool anyOccursIn(std::string_view text) const;
+    // False only when no needle occurs in the text, told by its runs of three bytes alone where
+    // every needle has three bytes or more (where one has fewer, it is anyOccursIn): a screen
+    // cheaper than the search when most texts hold none.
+    bool anyMayOccurIn(std::string_view text) const;
     // Whether any non-empty needle occurs in the text as a word of its own (see standsAsWord).
     bool anyOccursAsWordIn(std::string_view text) const;
     // A needle beginning with "." matches only a text equal to it; any other needle matches when

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "core/base/FileDescriptor.h"
@@ -47,6 +49,37 @@ const std::set<std::string, std::less<>> protectedNames{
     ".Spotlight-V100", ".DocumentRevisions-V100", ".fseventsd", ".TemporaryItems", ".vol", "Docker.raw", ".Trashes",
     ".PKInstallSandboxManager", ".PKInstallSandboxManager-SystemSoftware",
 };
+
+namespace {
+
+// The first bytes and the lengths (past 63 counted as 63) of the protected names.
+struct NameScreen {
+    std::bitset<256> firstBytes;
+    std::uint64_t lengths = 0;
+
+    explicit NameScreen(const std::set<std::string, std::less<>>& names) {
+        for (const std::string& name : names) {
+            if (name.empty()) continue;
+            firstBytes.set(static_cast<unsigned char>(name.front()));
+            lengths |= std::uint64_t{1} << std::min<std::size_t>(name.size(), 63);
+        }
+    }
+
+    bool mayHold(std::string_view name) const {
+        return !name.empty() && firstBytes[static_cast<unsigned char>(name.front())] &&
+               (lengths >> std::min<std::size_t>(name.size(), 63) & 1) != 0;
+    }
+};
+
+// Defined after protectedNames, which it is built from.
+const NameScreen protectedNameScreen(protectedNames);
+
+}  // namespace
+
+bool isProtectedName(std::string_view name) {
+    if (name.empty()) return protectedNames.contains(name);
+    return protectedNameScreen.mayHold(name) && protectedNames.contains(name);
+}
 
 const std::array<std::string_view, 7> protectedExactPaths{
     "/", "/Users", "/Library", "/Applications", "/private", "/private/var", "/Volumes",
@@ -129,7 +162,7 @@ bool isProtected(std::string_view path) {
     if (!normal) return true;
     const std::string_view folded = normal->view();
     if (insideAny(folded, protectedPrefixes) || insideAny(folded, platformProtectedPrefixes)) return true;
-    if (anyPiece(folded, [](std::string_view piece) { return protectedNames.contains(piece); })) return true;
+    if (anyPiece(folded, [](std::string_view piece) { return isProtectedName(piece); })) return true;
     return equalsAny(folded, protectedExactPaths) || equalsAny(folded, platformProtectedExactPaths);
 }
 

@@ -23,25 +23,31 @@ std::string comparablePath(std::string_view path) {
     return foldingDataVolume(PathPolicy::normalized(path).value_or(std::string(path)));
 }
 
-namespace {
-
-// The part of a path before its last "/" as isComparable needs it: empty (the path lies in "/"),
-// or beginning with "/", without an empty or "." component, NUL or trailing "/".
+// The folder part allows it when it is empty (the path lies in "/"), or begins with "/" and has
+// no empty or "." component, NUL or trailing "/".
 bool isComparableFolderPart(std::string_view folder) {
     if (folder.empty()) return true;
-    if (folder.front() != '/' || folder.back() == '/' || folder.ends_with("/.")) return false;
-    return folder.find("//") == std::string_view::npos && folder.find("/./") == std::string_view::npos &&
-           folder.find('\0') == std::string_view::npos;
+    if (folder.front() != '/') return false;
+    // One pass: every "/" begins a component that is neither empty nor ".".
+    const std::size_t size = folder.size();
+    for (std::size_t at = 0; at < size; ++at) {
+        if (folder[at] == '\0') return false;
+        if (folder[at] != '/') continue;
+        if (at + 1 == size || folder[at + 1] == '/') return false;
+        if (folder[at + 1] == '.' && (at + 2 == size || folder[at + 2] == '/')) return false;
+    }
+    return true;
 }
 
-}  // namespace
+bool isComparableInFolder(std::string_view path, std::size_t lastSlash) {
+    const std::string_view name = path.substr(lastSlash + 1);
+    return !name.empty() && name != "." && name.find('\0') == std::string_view::npos && !isOnDataVolume(path);
+}
 
 bool isComparable(std::string_view path) {
     if (path == "/") return true;
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return false;
-    const std::string_view name = path.substr(slash + 1);
-    if (name.empty() || name == "." || name.find('\0') != std::string_view::npos || isOnDataVolume(path)) return false;
+    if (slash == std::string_view::npos || !isComparableInFolder(path, slash)) return false;
     // A walk asks this of entry after entry of one folder: the folder's part is looked at once.
     thread_local std::string lastFolder;
     thread_local bool lastFolderComparable = true;  // that of "", the folder part of "/x"

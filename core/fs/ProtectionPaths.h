@@ -17,6 +17,11 @@ std::string comparablePath(std::string_view path);
 // paths are; false for some others that would come back unchanged too. The part before the last
 // "/" is looked at once for paths in a row that share it, as a folder's entries do.
 bool isComparable(std::string_view path);
+// isComparable in two steps for a walk, which asks it of entry after entry of one folder: whether
+// a folder part (what a path holds before its last "/") allows it, once for all the entries, and
+// whether a path whose folder part allows it, with its last "/" at `lastSlash`, is comparable.
+bool isComparableFolderPart(std::string_view folder);
+bool isComparableInFolder(std::string_view path, std::size_t lastSlash);
 
 // "/System/Volumes/Data" and what lies below it, as the paths the system shows for them.
 std::string foldingDataVolume(std::string path);

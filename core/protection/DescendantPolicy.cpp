@@ -10,6 +10,7 @@
 #include "core/fs/PathPolicy.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/protection/EntryNames.h"
+#include "core/protection/FolderPathRules.h"
 #include "core/protection/FolderRecognition.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/protection/PluginLinkRules.h"
@@ -62,9 +63,9 @@ std::optional<EntryVerdict> extensionVerdict(const DescendantPolicy& policy, con
     if (isGenerated(context.role) && fixedWordSet<Profile::codeOrVideoExtensions>().contains(entry.extension)) {
         return std::nullopt;
     }
-    const auto found = policy.extensionIndex->find(entry.extension);
-    if (found == policy.extensionIndex->end()) return std::nullopt;
-    const ProtectionRule& rule = *found->second;
+    const ProtectionRule* found = policy.extensionIndex->find(entry.extension);
+    if (found == nullptr) return std::nullopt;
+    const ProtectionRule& rule = *found;
     if (!fixedWordSet<Profile::ambiguousExtensions>().contains(entry.extension) || context.inMusicContext ||
         context.role == ContentRole::pluginBundle) {
         return protectedBy(rule);
@@ -209,10 +210,58 @@ DirectoryContext DescendantPolicy::context(std::string_view /*forDirectory*/, st
     };
 }
 
+namespace {
+
+// The verdict of the rules that read the entry's name alone, the extension rules first.
+EntryVerdict verdictByName(const DescendantPolicy& policy, std::string_view name, bool isDirectory,
+                           const DirectoryContext& context) {
+    // Walk threads judge entry after entry; each keeps one buffer for the lower-cased names.
+    thread_local std::string lowered;
+    lowercase(name, lowered);
+    const EntryName entry(lowered, isDirectory);
+    if (auto verdict = extensionVerdict(policy, entry, context)) return std::move(*verdict);
+    if (!policy.names.mayMatch(entry.lowered)) return EntryVerdict::ordinary();
+    for (const DescendantPolicy::NameRule& nameRule : policy.names.rules()) {
+        if (auto verdict = nameVerdict(nameRule, entry, context)) return std::move(*verdict);
+    }
+    return EntryVerdict::ordinary();
+}
+
+}  // namespace
+
+void DescendantPolicy::ExtensionIndex::add(std::string_view extension, std::shared_ptr<const ProtectionRule> rule) {
+    if (extensions_.add(extension)) rules_.push_back(std::move(rule));
+}
+
+const ProtectionRule* DescendantPolicy::ExtensionIndex::find(std::string_view extension) const {
+    const auto place = extensions_.position(extension);
+    return place ? rules_[*place].get() : nullptr;
+}
+
+DescendantPolicy::NameRules::NameRules(std::vector<NameRule> rules) : rules_(std::move(rules)) {
+    std::vector<std::string> needles(Profile::musicContentNames.begin(), Profile::musicContentNames.end());
+    needles.insert(needles.end(), Profile::activationNames.begin(), Profile::activationNames.end());
+    for (const NameRule& rule : rules_) {
+        needles.insert(needles.end(), rule.needles.needles().begin(), rule.needles.needles().end());
+    }
+    screen_ = NeedleSet(std::move(needles));
+}
+
 EntryVerdict DescendantPolicy::classify(const std::string& path, std::string_view name, bool isDirectory,
                                         const DirectoryContext& context) const {
-    if (PathPolicy::protectedNames.contains(name)) {
+    if (PathPolicy::isProtectedName(name)) {
         return EntryVerdict::protected_(std::string(systemStoreRuleID), reasons::ruleSystemDataStoreReason(name));
+    }
+    // A walk's paths are comparable and off the data volume: the rules inside the root and the
+    // globs are asked with what was found for the folder.
+    if (const std::size_t slash = path.rfind('/'); slash != std::string::npos) {
+        thread_local FolderPathRules folders;
+        const FolderPathRules::Folder& folder = folders.of(inside, globs, path, slash);
+        if (folder.comparable && isComparableInFolder(path, slash)) {
+            if (const ProtectionRule* rule = inside.firstMatch(folder.inside, path)) return protectedBy(*rule);
+            if (const ProtectionRule* glob = globs.firstMatch(path, folder.globs)) return protectedBy(*glob);
+            return verdictByName(*this, name, isDirectory, context);
+        }
     }
     if (!inside.empty()) {
         // The targets are normalised and folded; a walk below "/System/Volumes/Data/..." or below
@@ -227,15 +276,7 @@ EntryVerdict DescendantPolicy::classify(const std::string& path, std::string_vie
     if (isOnDataVolume(path)) {
         if (const ProtectionRule* glob = globs.firstMatch(foldingDataVolume(path))) return protectedBy(*glob);
     }
-    // Walk threads judge entry after entry; each keeps one buffer for the lower-cased names.
-    thread_local std::string lowered;
-    lowercase(name, lowered);
-    const EntryName entry(lowered, isDirectory);
-    if (auto verdict = extensionVerdict(*this, entry, context)) return std::move(*verdict);
-    for (const NameRule& nameRule : names) {
-        if (auto verdict = nameVerdict(nameRule, entry, context)) return std::move(*verdict);
-    }
-    return EntryVerdict::ordinary();
+    return verdictByName(*this, name, isDirectory, context);
 }
 
 std::vector<ProtectedMatch> DescendantPolicy::bundleLinkBlockers(const LinkTargets& links,

@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/base/NeedleSet.h"
+#include "core/base/WordSet.h"
 #include "core/fs/DirectoryContext.h"
 #include "core/fs/EntryJudging.h"
 #include "core/fs/EntryVerdict.h"
@@ -33,12 +33,32 @@ struct DescendantPolicy final : EntryJudging {
         std::shared_ptr<const ProtectionRule> rule;
         NeedleSet needles;  // the rule's needles, sorted ascending
     };
-    struct ExtensionHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    // The name rules in their order, with one screen over every needle that they, and the verdicts
+    // they give in some contexts, look for: most names hold none and are passed over in one look.
+    class NameRules {
+    public:
+        NameRules() = default;
+        explicit NameRules(std::vector<NameRule> rules);
+        const std::vector<NameRule>& rules() const { return rules_; }
+        // False only when no name rule can speak for the lower-cased name, in any context.
+        bool mayMatch(std::string_view lowered) const { return screen_.anyMayOccurIn(lowered); }
+
+    private:
+        std::vector<NameRule> rules_;
+        NeedleSet screen_;
     };
-    using ExtensionIndex =
-        std::unordered_map<std::string, std::shared_ptr<const ProtectionRule>, ExtensionHash, std::equal_to<>>;
+    // Each extension (lower case) to the first extension rule that lists it.
+    class ExtensionIndex {
+    public:
+        // Keeps the rule for the extension unless an earlier one has it.
+        void add(std::string_view extension, std::shared_ptr<const ProtectionRule> rule);
+        // The rule of the extension, or null.
+        const ProtectionRule* find(std::string_view extension) const;
+
+    private:
+        WordSet extensions_;
+        std::vector<std::shared_ptr<const ProtectionRule>> rules_;  // by the place of the extension
+    };
 
     // The inspected folder, normalised (as given when refused) with the data volume folded away.
     std::string root;
@@ -53,7 +73,7 @@ struct DescendantPolicy final : EntryJudging {
     // Each extension (lower case) to the first extension rule that lists it; shared between
     // policies that exempt the same categories, so building and dropping a policy stays cheap.
     std::shared_ptr<const ExtensionIndex> extensionIndex = std::make_shared<const ExtensionIndex>();
-    std::vector<NameRule> names;
+    NameRules names;
 
     // The context of the walked root, from the root's name and role and the names of its entries
     // (the walk passes none). A plug-in bundle root is a package named after its bundle stem.

@@ -116,18 +116,39 @@ bool GlobRules::matches(std::size_t index, const std::string& text) const {
     return compiled_->patterns[index].matches(text);
 }
 
-const ProtectionRule* GlobRules::firstMatch(const std::string& text) const {
+GlobRules::FolderPart GlobRules::folderPart(std::string_view part) const {
+    const Compiled& compiled = *compiled_;
+    if (compiled.rules.empty()) return {};
+    thread_local FolderLiterals folders;
+    const FolderLiterals::Level& level = folders.of(compiled.literals, compiled.serial, part);
+    return {level.present, level.ascii};
+}
+
+GlobRules::FolderPart GlobRules::folderPart(std::string_view part, std::size_t known, const FolderPart& knownPart) const {
+    const Compiled& compiled = *compiled_;
+    if (compiled.rules.empty()) return {};
+    return {compiled.literals.occurringFoldingASCII(part, known, knownPart.present),
+            knownPart.ascii && isASCII(part.substr(known))};
+}
+
+const ProtectionRule* GlobRules::firstMatch(const std::string& text, const FolderPart& part) const {
     const Compiled& compiled = *compiled_;
     if (compiled.rules.empty()) return nullptr;
-    thread_local FolderLiterals folders;
     const std::size_t split = text.rfind('/') + 1;  // 0 without a "/"
-    const FolderLiterals::Level& folder = folders.of(compiled.literals, compiled.serial, std::string_view(text).substr(0, split));
-    const Screen screened(compiled, text, compiled.literals.occurringFoldingASCII(text, split, folder.present), split,
-                          folder.ascii);
+    const Screen screened(compiled, text, compiled.literals.occurringFoldingASCII(text, split, part.present), split,
+                          part.ascii);
     for (std::size_t index = 0; index < compiled.rules.size(); ++index) {
         if (screened.mayMatch(index) && compiled.patterns[index].matches(text)) return &compiled.rules[index];
     }
     return nullptr;
 }
+
+const ProtectionRule* GlobRules::firstMatch(const std::string& text) const {
+    if (compiled_->rules.empty()) return nullptr;
+    const std::size_t split = text.rfind('/') + 1;
+    return firstMatch(text, folderPart(std::string_view(text).substr(0, split)));
+}
+
+std::uint64_t GlobRules::serial() const { return compiled_->serial; }
 
 }  // namespace qm

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model/ProtectionRule.h"
@@ -53,6 +54,22 @@ public:
     // of one folder: each thread keeps the literals found in the folders of the last path, so
     // only what follows them is read again.
     const ProtectionRule* firstMatch(const std::string& text) const;
+
+    // What the folder part of texts (up to and with their last "/") tells the screen, found once
+    // for all the texts that share it; each thread keeps it for the folders of the last part, so
+    // only what follows them is read.
+    struct FolderPart {
+        std::uint64_t present = 0;  // the literals found in it
+        bool ascii = true;
+    };
+    FolderPart folderPart(std::string_view part) const;
+    // The same for a part whose first `known` bytes gave `knownPart`, reading only the rest.
+    FolderPart folderPart(std::string_view part, std::size_t known, const FolderPart& knownPart) const;
+    // firstMatch for a text whose part up to and with its last "/" gave `part`.
+    const ProtectionRule* firstMatch(const std::string& text, const FolderPart& part) const;
+
+    // Tells compiled rule sets apart; copies share it.
+    std::uint64_t serial() const;
 
 private:
     std::shared_ptr<const Compiled> compiled_;

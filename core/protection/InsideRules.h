@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,13 @@ public:
         std::shared_ptr<const ProtectionRule> rule;
     };
 
+    InsideRules() = default;
+    InsideRules(const InsideRules&) = default;
+    InsideRules& operator=(const InsideRules&) = default;
+    // What is left of a list moved away is told apart from it.
+    InsideRules(InsideRules&& other) noexcept;
+    InsideRules& operator=(InsideRules&& other) noexcept;
+
     // Appends the rule after those added before.
     void add(Rule rule);
 
@@ -33,8 +41,24 @@ public:
     // liesInside); null when none does. The path is compared as given.
     const ProtectionRule* firstMatch(std::string_view path) const;
 
+    // The same found in two steps for the paths of one folder (see PathTargets::matchFolder).
+    using FolderMatches = PathTargets::FolderMatches;
+    void matchFolder(std::string_view folder, FolderMatches& matches) const { targets_.matchFolder(folder, matches); }
+    void matchSubfolder(std::string_view folder, std::size_t parentLength, const FolderMatches& parent,
+                        FolderMatches& matches) const {
+        targets_.matchSubfolder(folder, parentLength, parent, matches);
+    }
+    const ProtectionRule* firstMatch(const FolderMatches& matches, std::string_view path) const;
+
+    // Tells rule lists apart, so what was found for a folder under one is not taken for another's:
+    // each list gets a new one when a rule is added, and a copy keeps it with the rules.
+    std::uint64_t serial() const { return serial_; }
+
 private:
+    static std::uint64_t nextSerial();
+
     std::vector<Rule> rules_;
+    std::uint64_t serial_ = nextSerial();
     PathTargets targets_;  // the rules' targets, in the same order
 };
 

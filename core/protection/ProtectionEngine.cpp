@@ -366,10 +366,12 @@ DescendantPolicy ProtectionEngine::descendantPolicy(std::string_view root, Conte
     policy.globs = rules.globRules;
     policy.extensionIndex = exempted.empty() ? unexemptedExtensions_
                                              : std::make_shared<const DescendantPolicy::ExtensionIndex>(extensionIndex(exempted));
+    std::vector<DescendantPolicy::NameRule> names;
     for (std::size_t index = 0; index < rules.nameRules.size(); ++index) {
         if (exempted.contains(rules.nameRules[index].category)) continue;
-        policy.names.push_back({shared(rules.nameRules[index]), rules.nameNeedles[index]});
+        names.push_back({shared(rules.nameRules[index]), rules.nameNeedles[index]});
     }
+    policy.names = DescendantPolicy::NameRules(std::move(names));
     return policy;
 }
 
@@ -379,7 +381,7 @@ DescendantPolicy::ExtensionIndex ProtectionEngine::extensionIndex(const std::set
         if (exempted.contains(rule.category)) continue;
         for (const std::string& extension : std::get<ProtectionMatcher::FileExtension>(rule.matcher.value).extensions) {
             // Each rule is shared with the engine's compiled lists, which the index keeps alive.
-            index.try_emplace(extension, std::shared_ptr<const ProtectionRule>(compiled_, &rule));
+            index.add(extension, std::shared_ptr<const ProtectionRule>(compiled_, &rule));
         }
     }
     return index;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/fs/FileSystemError.h"
 #include "core/fs/PathPolicy.h"
@@ -88,6 +89,27 @@ TEST(PathPolicyProtected, TablesKeepTheirSizes) {
     EXPECT_EQ(PathPolicy::protectedPrefixes.back(), "/opt/homebrew/lib");
     EXPECT_EQ(PathPolicy::protectedNames.size(), 9u);
     EXPECT_EQ(PathPolicy::protectedExactPaths.size(), 7u);
+}
+
+// The first-byte and length screen before the set: every name, and names of its length or first
+// byte, one byte off or in another case, answer as the set does.
+TEST(PathPolicyProtected, NamesAnswerAsTheSetDoes) {
+    std::vector<std::string> names{"", ".", "D", ".vol", ".voL", ".vo", ".volx", "Docker.raw", "docker.raw", ".bin",
+                                   std::string(70, '.'), "x.Trashes"};
+    for (const std::string& name : PathPolicy::protectedNames) {
+        names.push_back(name);
+        names.push_back(name.substr(1));
+        names.push_back(name + "x");
+        names.push_back(name.substr(0, name.size() - 1));
+        for (const std::size_t at : {std::size_t{0}, name.size() / 2, name.size() - 1}) {
+            std::string changed = name;
+            changed[at] = static_cast<char>(changed[at] ^ 0x20);
+            names.push_back(changed);
+        }
+    }
+    for (const std::string& name : names) {
+        EXPECT_EQ(PathPolicy::isProtectedName(name), PathPolicy::protectedNames.contains(name)) << name;
+    }
 }
 
 class SymlinkedComponent : public ::testing::Test {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/fs/ProtectionPaths.h"
 
@@ -37,6 +40,24 @@ TEST(ProtectionPaths, ComparablePathsComeBackUnchanged) {
         if (comparable) {
             EXPECT_EQ(comparablePath(path), path) << path;
         }
+    }
+}
+
+// The one-pass check of a folder part against reading it for each thing it must not hold.
+TEST(ProtectionPaths, FolderPartsAreCheckedAsSearchingEachFault) {
+    const auto searched = [](std::string_view folder) {
+        if (folder.empty()) return true;
+        if (folder.front() != '/' || folder.back() == '/' || folder.ends_with("/.")) return false;
+        return folder.find("//") == std::string_view::npos && folder.find("/./") == std::string_view::npos &&
+               folder.find('\0') == std::string_view::npos;
+    };
+    const std::vector<std::string> pieces{"/", ".", "a", "..", std::string(1, '\0'), "/.", "b."};
+    std::mt19937 random(23);
+    for (int round = 0; round < 5000; ++round) {
+        std::string folder;
+        const int count = static_cast<int>(random() % 7);
+        for (int k = 0; k < count; ++k) folder += pieces[random() % pieces.size()];
+        ASSERT_EQ(isComparableFolderPart(folder), searched(folder)) << folder;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "tests/core/protection/ProtectionTestSupport.h"
 #include "core/base/NeedleSet.h"
 #include "core/base/UnicodeText.h"
 #include "core/protection/GlobRules.h"
@@ -151,6 +152,35 @@ TEST(NeedleSetTest, AppendsEveryNeedleThatOccurs) {
     }
 }
 
+// The screen may let a text through that holds no needle, never turn one away that holds one;
+// sets with a needle shorter than three bytes are searched.
+TEST(NeedleSetTest, TheScreenNeverTurnsAwayATextHoldingANeedle) {
+    const std::vector<std::vector<std::string>> needleSets{
+        {"kit", "drum kit", ".ssh", "u-he", "인증서", "kits", "claude", "/.env"},
+        {"ssh", "env", "/.", "/us"},
+        {"kit", "a"},  // one short needle
+        {"ab"},
+        {"", "kit"},
+        {},
+    };
+    for (const auto& needles : needleSets) {
+        const NeedleSet set(needles);
+        const bool shortNeedle = std::any_of(needles.begin(), needles.end(), [](const std::string& needle) { return needle.size() < 3; });
+        std::size_t passed = 0;
+        std::size_t holding = 0;
+        for (const std::string& text : randomTexts(17)) {
+            const bool holds = naiveAnyOccurs(needles, text);
+            const bool mayHold = set.anyMayOccurIn(text);
+            ASSERT_TRUE(mayHold || !holds) << text;
+            ASSERT_TRUE(!shortNeedle || mayHold == holds) << text;
+            passed += mayHold ? 1 : 0;
+            holding += holds ? 1 : 0;
+        }
+        // A screen that let every text through would hold no error, and no speed either.
+        EXPECT_TRUE(needles.empty() || holding >= 1000 || passed < 2 * holding + 300) << needles.front();
+    }
+}
+
 TEST(NeedleSetTest, KeepsNeedlesSortedOnceAndHandlesTheEmptyNeedle) {
     const NeedleSet set(std::vector<std::string>{"izotope", "arturia", "izotope"});
     EXPECT_EQ(set.needles(), (std::vector<std::string>{"arturia", "izotope"}));
@@ -203,20 +233,11 @@ TEST(GlobRulesTest, AgreeWithFnmatch) {
 // The paths of a walk of a random tree, depth first: folders named so that the rules' literals
 // lie within a folder's name, run from one name into the next, or cross the "/" before a name.
 std::vector<std::string> walkedPaths(unsigned seed) {
-    std::mt19937 random(seed);
     const std::vector<std::string> names{
         "a", "Users", ".env", ".ENV.x", ".claude", ".Claude", "Library", "Group Containers", "x.openai.y", "Presets",
         "preset.zip", "é", "\u212A", "lyre-to", "-loom", "env", ".", ".codex", "areset.zip", "]reset", "b"};
-    std::vector<std::string> paths;
-    const std::function<void(const std::string&, int)> walk = [&](const std::string& folder, int depth) {
-        const std::size_t count = 1 + random() % 6;
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::string path = folder + "/" + names[random() % names.size()];
-            paths.push_back(path);
-            if (depth < 5 && random() % 3 == 0) walk(path, depth + 1);
-        }
-    };
-    for (const std::string root : {"", "/Users/a", "/Users/a/Library/Group Containers", "/é", "x"}) walk(root, 0);
+    std::vector<std::string> paths =
+        testing::randomWalkPaths(seed, names, {"", "/Users/a", "/Users/a/Library/Group Containers", "/é", "x"});
     paths.insert(paths.end(), {"", "/", "a", "a/", "//", "/Users/a/", "/Users/a/Library/Group Containers/openai"});
     return paths;
 }

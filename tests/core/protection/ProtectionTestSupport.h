@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,24 @@
 namespace qm::testing {
 
 inline constexpr const char* testHome = "/Users/a";
+
+// The paths of walks of random trees from each root, depth first, a folder's entries resumed
+// after each subfolder's, with names drawn from `names`.
+inline std::vector<std::string> randomWalkPaths(unsigned seed, const std::vector<std::string>& names,
+                                                const std::vector<std::string>& roots) {
+    std::mt19937 random(seed);
+    std::vector<std::string> paths;
+    const std::function<void(const std::string&, int)> walk = [&](const std::string& folder, int depth) {
+        const std::size_t count = 1 + random() % 6;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::string path = folder + "/" + names[random() % names.size()];
+            paths.push_back(path);
+            if (depth < 5 && random() % 3 == 0) walk(path, depth + 1);
+        }
+    };
+    for (const std::string& root : roots) walk(root, 0);
+    return paths;
+}
 
 // An Always keep entry with a fixed identifier, so its rule id is known.
 inline Exclusion alwaysKeep(std::string path, std::optional<std::string> note = std::nullopt,

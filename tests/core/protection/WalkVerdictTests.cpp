@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "tests/core/protection/ProtectionTestSupport.h"
 #include "core/base/NameText.h"
 #include "core/protection/DescendantPolicy.h"
+#include "core/protection/MusicProductionProfile.h"
 #include "core/protection/ProtectionEngine.h"
 
 namespace qm {
@@ -67,6 +69,33 @@ TEST(WalkVerdictTest, SystemDataStoresAreProtectedByExactName) {
     // The system store comes before every rule, even in a dependency tree.
     const Descent modules = Descent(policy).into("node_modules");
     EXPECT_EQ(ruleOf(modules.file("Docker.raw")), "protected SYS-store");
+}
+
+// The name rules are passed over for a name their screen turns away: it must let through every
+// needle a name rule or the verdict of a context looks for, wherever it stands in the name.
+TEST(WalkVerdictTest, TheNameScreenLetsEveryNeedleThrough) {
+    const ProtectionEngine engine = musicEngine();
+    const DescendantPolicy policy = engine.descendantPolicy("/Users/a", ContentRole::generic, {});
+    std::vector<std::string> needles(MusicProductionProfile::musicContentNames.begin(),
+                                     MusicProductionProfile::musicContentNames.end());
+    needles.insert(needles.end(), MusicProductionProfile::activationNames.begin(),
+                   MusicProductionProfile::activationNames.end());
+    ASSERT_FALSE(policy.names.rules().empty());
+    for (const DescendantPolicy::NameRule& rule : policy.names.rules()) {
+        needles.insert(needles.end(), rule.needles.needles().begin(), rule.needles.needles().end());
+    }
+    for (const std::string& needle : needles) {
+        for (const std::string& name : {needle, "x " + needle, needle + ".wav", "ab" + needle + "cd"}) {
+            EXPECT_TRUE(policy.names.mayMatch(name)) << name;
+        }
+    }
+    // Most ordinary names are turned away (a few may pass, as a hash of three bytes allows).
+    const std::vector<std::string> ordinary{"quarterly report 21739.txt", "img_0001.jpg", "index.js", "package.json",
+                                            "readme.md", "main.cpp", "lib", "node_modules", "src", "test", "dist",
+                                            "build", "foo.o", "a.txt"};
+    const auto turnedAway = [&](const std::string& name) { return !policy.names.mayMatch(name); };
+    EXPECT_GE(std::count_if(ordinary.begin(), ordinary.end(), turnedAway), 10);
+    EXPECT_FALSE(DescendantPolicy::NameRules().mayMatch("kit"));
 }
 
 TEST(WalkVerdictTest, RulesInsideTheRootProtectTheirTargets) {
@@ -144,11 +173,12 @@ TEST(WalkVerdictTest, ExemptedCategoriesLoseTheirExtensionAndNameRulesOnly) {
 
 TEST(WalkVerdictTest, TheFirstExtensionRuleOwnsAnExtension) {
     const DescendantPolicy policy = musicEngine().descendantPolicy("/Users/a/Desktop", ContentRole::generic, {});
-    EXPECT_EQ(policy.extensionIndex->at("cpr")->id, "MP-preset-ext");
-    EXPECT_EQ(policy.extensionIndex->at("au")->id, "MP-audio-ext");
-    EXPECT_EQ(policy.extensionIndex->at("mts")->id, "VID-ext");
+    EXPECT_EQ(policy.extensionIndex->find("cpr")->id, "MP-preset-ext");
+    EXPECT_EQ(policy.extensionIndex->find("au")->id, "MP-audio-ext");
+    EXPECT_EQ(policy.extensionIndex->find("mts")->id, "VID-ext");
     EXPECT_EQ(policy.globs.rules().size(), 8u);  // the disabled preset-archive glob is not among them
-    EXPECT_EQ(policy.names.size(), 7u);
+    EXPECT_EQ(policy.names.rules().size(), 7u);
+    EXPECT_EQ(policy.extensionIndex->find("docx"), nullptr);
     EXPECT_EQ(ruleOf(verdictFor(policy, "/Users/a/Desktop/Mix.CPR", ordinaryFolder)), "protected MP-preset-ext");
 }
 
