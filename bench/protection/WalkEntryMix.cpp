@@ -22,8 +22,8 @@ struct WalkEntryMix::Node {
         children.push_back(std::move(child));
         return children.back();
     }
-    std::vector<std::string> childNames() const {
-        std::vector<std::string> names;
+    std::vector<std::string_view> childNames() const {
+        std::vector<std::string_view> names;
         for (const Node& child : children) names.push_back(child.name);
         return names;
     }
