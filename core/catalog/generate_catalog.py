@@ -17,10 +17,12 @@ the count is exactly 1 (both texts may hold placeholders). Inside the quotes, \\
 and \\| stand for the characters themselves.
 
 Usage: generate_catalog.py OUTPUT_DIR DATA_FILE...
-Writes OUTPUT_DIR/core/catalog/L.h, OUTPUT_DIR/core/catalog/CatalogKeys.cpp and one
+Writes OUTPUT_DIR/core/catalog/L.h, OUTPUT_DIR/core/catalog/CatalogKeys.cpp,
+OUTPUT_DIR/core/catalog/catalog-signatures.json (each key's stored arguments, for translations) and one
 OUTPUT_DIR/core/catalog/<data file name>.cpp per data file (only when their text changes).
 """
 
+import json
 import os
 import re
 import sys
@@ -280,6 +282,12 @@ def keys_source(entries):
     return "\n".join(lines)
 
 
+def signatures(entries):
+    """Each key's stored arguments in order (choice arguments pick a wording and are not stored)."""
+    table = {entry.key: [name for name, kind in entry.arguments if kind != "choice"] for entry in entries}
+    return json.dumps(table, indent=1, ensure_ascii=False) + "\n"
+
+
 def main(arguments):
     if len(arguments) < 2:
         print(__doc__, file=sys.stderr)
@@ -308,6 +316,7 @@ def main(arguments):
     os.makedirs(directory, exist_ok=True)
     write_if_changed(os.path.join(directory, "L.h"), header(everything))
     write_if_changed(os.path.join(directory, "CatalogKeys.cpp"), keys_source(everything))
+    write_if_changed(os.path.join(directory, "catalog-signatures.json"), signatures(everything))
     for path, entries in per_file:
         name = os.path.basename(path)
         write_if_changed(os.path.join(directory, os.path.splitext(name)[0] + ".cpp"), source(entries, name))
