@@ -159,6 +159,11 @@ public:
     static LocalizedMessage wrapped(const LocalizedMessage& reason);
     // Whether the path lies inside one of the roots, compared as text once both are folded.
     static bool isAllowed(const std::string& path, const std::vector<std::string>& roots);
+    // The folders a path item may lie in: without a plug-in target the allowed roots (absent: the
+    // home folder); with one the plug-in allowed roots when given, else the plug-in folders of the
+    // locations that those allowed roots cover.
+    static std::vector<std::string> removalRoots(bool pluginTarget, const ExecutionOptions& options,
+                                                 const PluginLocations& locations, const std::string& home);
 
     // The first word of the Compose project whose resources must carry Compose labels, lower case.
     static constexpr std::string_view composeProjectWord = "lantern";

@@ -5,6 +5,7 @@
 #include "core/execution/ExecutionEngine.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/ProtectionPaths.h"
+#include "core/plugins/PluginFolders.h"
 
 namespace qm {
 
@@ -15,6 +16,18 @@ bool ExecutionEngine::isAllowed(const std::string& path, const std::vector<std::
         if (normal && liesInside(folded, *normal)) return true;
     }
     return false;
+}
+
+std::vector<std::string> ExecutionEngine::removalRoots(bool pluginTarget, const ExecutionOptions& options,
+                                                       const PluginLocations& locations, const std::string& home) {
+    const auto roots = options.allowedRoots.value_or(std::vector<std::string>{home});
+    if (!pluginTarget) return roots;
+    if (options.pluginAllowedRoots) return *options.pluginAllowedRoots;
+    std::vector<std::string> covered;
+    for (const auto& pluginRoot : PluginFolders::roots(locations)) {
+        if (isAllowed(pluginRoot.path, roots)) covered.push_back(pluginRoot.path);
+    }
+    return covered;
 }
 
 std::optional<LocalizedMessage> ExecutionEngine::checkPluginReview(const PlanItem& item,

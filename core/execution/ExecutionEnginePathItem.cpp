@@ -121,9 +121,7 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
             {item, path, recorded, reviewed, services_.user.uid, options.alwaysKeep, options.livePolicy});
     }
 
-    const auto roots = target ? options.pluginAllowedRoots.value_or(std::vector<std::string>{})
-                              : options.allowedRoots.value_or(std::vector<std::string>{home});
-    if (!isAllowed(path, roots)) {
+    if (!isAllowed(path, removalRoots(target.has_value(), options, locations, home))) {
         return Outcome::skipped(target ? L::exec::reasonPluginFolderNotAllowed() : L::exec::reasonOutsideAllowedRoots());
     }
 

@@ -232,6 +232,23 @@ TEST(ExecutionEnginePathItem, ARuleUnitGoesOnlyWhenItsRuleStillVouchesForIt) {
     }
 }
 
+// A bundle under the fake plug-in folders, reviewed by the Plugin Cleaner for the Trash under the
+// host choices withHostChoices gives.
+PlanItem reviewedBundle(const std::string& bundle) {
+    PlanItem item{CandidateID{"synth"}, ProviderID("pluginCleaner"), CandidateKind{CandidateKind::Path{bundle}},
+                  LocalizedMessage::verbatim("Synth"), bundle, DeletionMethod{DeletionMethod::MoveToTrash{}}};
+    item.identity = FileIdentity{};
+    item.reviewed = ReviewedContent{"digest", 3, Timestamp{}, ContentRole::pluginBundle, {}};
+    item.pluginBundle = PluginBundleEvidence{};
+    item.pluginKeepContext = std::string(64, 'a');
+    return item;
+}
+
+ExecutionOptions withHostChoices(ExecutionOptions options) {
+    options.pluginContext = [] { return PlanKeepContext{std::string(64, 'a'), {}}; };
+    return options;
+}
+
 // A bundle under the plug-in folders the fake plug-in rules know, reviewed by the Plugin Cleaner
 // for the Trash; each case changes it so that one of the plug-in checks refuses it before the disk
 // is read.
@@ -276,15 +293,51 @@ TEST(ExecutionEnginePathItem, PlugInChecksComeFirstAndHoldEverythingButAReviewed
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EngineFixture fixture;
-        PlanItem item{CandidateID{"synth"}, ProviderID("pluginCleaner"), CandidateKind{CandidateKind::Path{bundle}},
-                      LocalizedMessage::verbatim("Synth"), bundle, DeletionMethod{DeletionMethod::MoveToTrash{}}};
-        item.identity = FileIdentity{};
-        item.reviewed = ReviewedContent{"digest", 3, Timestamp{}, ContentRole::pluginBundle, {}};
-        item.pluginBundle = PluginBundleEvidence{};
-        item.pluginKeepContext = std::string(64, 'a');
-        auto options = fixture.options();
-        options.pluginContext = [] { return PlanKeepContext{std::string(64, 'a'), {}}; };
+        auto item = reviewedBundle(bundle);
+        auto options = withHostChoices(fixture.options());
         c.change(item, options);
+        auto services = fixture.services();
+        services.pluginRules = std::make_shared<testing::FakePlanPluginRules>();
+        ExecutionEngine engine(std::move(services));
+        EXPECT_EQ(reasonOf(engine.executeItem(item, options)), c.expected);
+    }
+}
+
+// A reviewed bundle that passes every check before the allowed roots; it is not on disk, so an
+// item let through them ends as gone. Without plug-in allowed roots, the plug-in folders the
+// allowed roots (or the home folder) cover are the ones tested.
+TEST(ExecutionEnginePathItem, PlugInFoldersCoveredByTheAllowedRootsAreAllowed) {
+    const std::string bundle = std::string(testing::FakePlanPluginRules::root) + "VST3/Synth.vst3";
+    using Roots = std::optional<std::vector<std::string>>;
+    const std::string gone = "No longer there: it was moved, renamed or deleted after the review.";
+    const std::string notAllowed =
+        "Plug-ins in this folder are not removed by this build, or Tide Well has no access to it. Nothing was removed.";
+    const struct Case {
+        std::string name;
+        Roots allowedRoots;
+        Roots pluginAllowedRoots;
+        std::string expected;
+    } cases[] = {
+        {"the home folder as allowed root", Roots{{"/Users/a"}}, std::nullopt, gone},
+        {"the root folder as allowed root", Roots{{"/"}}, std::nullopt, gone},
+        {"the home folder on the data volume", Roots{{"/System/Volumes/Data/Users/a"}}, std::nullopt, gone},
+        {"the plug-in folder itself", Roots{{"/Users/a/Library/Audio/Plug-Ins/VST3"}}, std::nullopt, gone},
+        {"no allowed roots: the fixture home covers no plug-in folder", std::nullopt, std::nullopt, notAllowed},
+        {"a root inside the plug-in folder", Roots{{bundle}}, std::nullopt, notAllowed},
+        {"another home", Roots{{"/Users/ab"}}, std::nullopt, notAllowed},
+        {"plug-in roots holding the bundle", Roots{{"/"}}, Roots{{"/Users/a/Library/Audio/Plug-Ins/VST3"}}, gone},
+        {"plug-in roots of another format", Roots{{"/"}}, Roots{{"/Users/a/Library/Audio/Plug-Ins/Components"}},
+         notAllowed},
+        {"empty plug-in roots", Roots{{"/"}}, Roots{std::vector<std::string>{}}, notAllowed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture fixture;
+        auto item = reviewedBundle(bundle);
+        auto options = withHostChoices(fixture.options());
+        options.pluginLocations = PluginLocations{"/Users/a", "/"};
+        options.allowedRoots = c.allowedRoots;
+        options.pluginAllowedRoots = c.pluginAllowedRoots;
         auto services = fixture.services();
         services.pluginRules = std::make_shared<testing::FakePlanPluginRules>();
         ExecutionEngine engine(std::move(services));
