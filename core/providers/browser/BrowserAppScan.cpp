@@ -1,6 +1,9 @@
 #include "core/providers/browser/BrowserAppScan.h"
 
 #include <algorithm>
+#include <variant>
+
+#include "core/catalog/L.h"
 
 namespace qm {
 
@@ -45,9 +48,16 @@ bool BrowserAppScan::anyExists(const std::string& prefix, std::string_view separ
 }
 
 void BrowserAppScan::propose(const CandidateFactory::PathDescription& description) const {
-    if (auto candidate = scan_.makeCandidate(description, scan_.context)) {
-        scan_.emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
+    auto candidate = scan_.makeCandidate(description, scan_.context);
+    if (!candidate) return;
+    // A profile row is measured only a few levels deep: where data lies deeper, its size is a
+    // lower bound and says so, as a size short of denied places does.
+    if (candidate->inspection && std::ranges::any_of(candidate->inspection->gaps, [](const InspectionGap& gap) {
+            return std::holds_alternative<InspectionGap::DepthLimit>(gap.value);
+        })) {
+        candidate->uncertainty.push_back(L::roomfind::rowPartialSizeHelp());
     }
+    scan_.emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
 }
 
 }  // namespace qm

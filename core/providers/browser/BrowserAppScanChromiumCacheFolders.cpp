@@ -2,6 +2,7 @@
 // profile found inside, or, when no profile cache exists there at all, the folder whole.
 #include "core/providers/browser/BrowserAppScan.h"
 #include "core/providers/browser/BrowserCacheTables.h"
+#include "core/scan/SourceListing.h"
 
 namespace qm {
 
@@ -12,7 +13,7 @@ void BrowserAppScan::scanChromiumCacheFolders() {
         if (!exists(cacheFolder)) continue;
         // Found means it exists, whatever the factory then makes of it: the folder is not proposed whole.
         bool found = false;
-        for (const std::string& profile : BrowserCacheTables::profileList(cacheFolder)) {
+        for (const std::string& profile : BrowserCacheTables::profileList(SourceListing::listOrEmpty(cacheFolder))) {
             for (const std::string& folder : profileCaches) {
                 const std::string path = cacheFolder + "/" + profile + "/" + folder;
                 if (!exists(path)) continue;

@@ -4,8 +4,6 @@
 #include <string_view>
 
 #include "core/catalog/L.h"
-#include "core/fs/FileSystemError.h"
-#include "core/fs/ListDirectory.h"
 
 namespace qm::BrowserCacheTables {
 
@@ -106,13 +104,7 @@ const std::vector<std::string>& profileDataMarkers() {
     return names;
 }
 
-std::vector<std::string> numberedProfileFolders(const std::string& folder) {
-    std::vector<MeasuredEntry> entries;
-    try {
-        entries = listDirectory(folder);
-    } catch (const FileSystemError&) {
-        return {};
-    }
+std::vector<std::string> numberedProfileFolders(const std::vector<MeasuredEntry>& entries) {
     // The listing is in canonical order of its paths, which share the folder's prefix.
     std::vector<std::string> names;
     for (const MeasuredEntry& entry : entries) {
@@ -122,9 +114,9 @@ std::vector<std::string> numberedProfileFolders(const std::string& folder) {
     return names;
 }
 
-std::vector<std::string> profileList(const std::string& folder) {
+std::vector<std::string> profileList(const std::vector<MeasuredEntry>& listing) {
     std::vector<std::string> profiles = profileFolders();
-    for (std::string& name : numberedProfileFolders(folder)) profiles.push_back(std::move(name));
+    for (std::string& name : numberedProfileFolders(listing)) profiles.push_back(std::move(name));
     return profiles;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/catalog/LocalizedMessage.h"
+#include "core/fs/MeasuredEntry.h"
 #include "core/providers/browser/KnownApp.h"
 
 // What the browser cache source knows: the applications it looks at, in the order it looks at
@@ -25,14 +26,13 @@ const std::vector<std::string>& electronCacheFolders();
 // The sixteen entries that mark a folder as holding browser profile data.
 const std::vector<std::string>& profileDataMarkers();
 
-// The names in the folder (used as given, not expanded) that begin with "Profile ", whatever
-// kind of entry they are, in plain Unicode order (so "Profile 10" before "Profile 2"). Only the
-// names are read; a folder that cannot be listed, or a link at the path, gives none.
-std::vector<std::string> numberedProfileFolders(const std::string& folder);
+// The names in a folder's listing that begin with "Profile ", whatever kind of entry they are, in
+// plain Unicode order (so "Profile 10" before "Profile 2"). Only the names are read.
+std::vector<std::string> numberedProfileFolders(const std::vector<MeasuredEntry>& listing);
 
-// The profile list of a folder that holds Chromium profiles: the fixed profile folders, then the
-// numbered ones found in it.
-std::vector<std::string> profileList(const std::string& folder);
+// The profile list of a folder that holds Chromium profiles, from its listing: the fixed profile
+// folders, then the numbered ones in it.
+std::vector<std::string> profileList(const std::vector<MeasuredEntry>& listing);
 
 // How a cache folder is named to the user; a name it does not know is its own, verbatim label.
 LocalizedMessage cacheLabel(const std::string& folderName);

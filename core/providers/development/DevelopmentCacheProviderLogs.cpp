@@ -2,10 +2,9 @@
 
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
-#include "core/fs/FileSystemError.h"
-#include "core/fs/ListDirectory.h"
 #include "core/providers/development/DevelopmentCacheProvider.h"
 #include "core/scan/CandidateFactory.h"
+#include "core/scan/SourceListing.h"
 
 namespace qm {
 
@@ -36,12 +35,7 @@ CandidateFactory::PathDescription oldLogDescription(const std::string& path) {
 }  // namespace
 
 void DevelopmentCacheProvider::scanOldNpmLogs(const ScanContext& context, const Emit& emit) const {
-    std::vector<MeasuredEntry> logs;
-    try {
-        logs = listDirectory(context.user.homeDirectory + "/.npm/_logs");
-    } catch (const FileSystemError&) {
-        return;
-    }
+    std::vector<MeasuredEntry> logs = SourceListing::listOrEmpty(context.user.homeDirectory + "/.npm/_logs");
     bool npmRunning = false;
     for (const auto& process : context.processes->processesNamed({"npm", "node", "npx"})) {
         npmRunning = npmRunning || process.executablePath.has_value();

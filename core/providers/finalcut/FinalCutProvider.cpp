@@ -4,9 +4,9 @@
 
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
-#include "core/fs/ListDirectory.h"
 #include "core/scan/CandidateFactory.h"
 #include "core/scan/ProviderRegistry.h"
+#include "core/scan/SourceListing.h"
 
 namespace qm {
 
@@ -16,34 +16,27 @@ namespace finalCut = L::core::finalCut;
 
 constexpr std::string_view librarySuffix = ".fcpbundle";
 
-// The listing of an existing folder; empty when it is missing or cannot be listed.
-std::vector<MeasuredEntry> listingIfPresent(const std::string& folder, const ScanContext& context) {
-    if (!context.exists(folder)) return {};
-    try {
-        return listDirectory(folder);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 bool isLibrary(const MeasuredEntry& entry) {
     return entry.identity.fileType == FileType::directory && entry.path.ends_with(librarySuffix);
 }
 
-// Libraries directly in a root, and for a Movies folder also one folder level deeper.
-std::vector<std::string> findLibraries(const ScanContext& context) {
+// Libraries directly in a root, and for a Movies folder also one folder level deeper. A root that
+// is there but cannot be read gets a coverage row; a folder inside one is skipped without one.
+std::vector<std::string> findLibraries(const ScanContext& context, const CandidateProvider::Emit& emit) {
     const std::string& home = context.user.homeDirectory;
     std::vector<std::string> roots{home + "/Movies", home + "/Desktop", home + "/Documents"};
     roots.insert(roots.end(), context.scope.projectRoots.begin(), context.scope.projectRoots.end());
     std::vector<std::string> libraries;
     for (const std::string& given : roots) {
         const std::string root = context.expand(given);
-        for (const MeasuredEntry& entry : listingIfPresent(root, context)) {
+        const auto listing = SourceListing::listOrReport(root, FinalCutProvider::providerID, emit);
+        if (!listing) continue;
+        for (const MeasuredEntry& entry : *listing) {
             if (entry.identity.fileType != FileType::directory) continue;
             if (isLibrary(entry)) {
                 libraries.push_back(entry.path);
             } else if (root.ends_with("/Movies")) {
-                for (const MeasuredEntry& inner : listingIfPresent(entry.path, context)) {
+                for (const MeasuredEntry& inner : SourceListing::listOrEmpty(entry.path)) {
                     if (isLibrary(inner)) libraries.push_back(inner.path);
                 }
             }
@@ -100,14 +93,14 @@ void FinalCutProvider::offer(const CandidateFactory::PathDescription& descriptio
 }
 
 void FinalCutProvider::scan(const ScanContext& context, const Emit& emit) const {
-    const std::vector<std::string> libraries = findLibraries(context);
+    const std::vector<std::string> libraries = findLibraries(context, emit);
     const ProcessOwner owner =
         CandidateFactory::appOwner(context, "Final Cut Pro", {"Final Cut Pro.app/", "Final Cut Pro Trial.app/"});
     for (const std::string& library : libraries) scanLibrary(library, owner, context, emit);
 
     const std::string movies = context.user.homeDirectory + "/Movies";
     for (const char* name : {"/Final Cut Backups.localized", "/Final Cut Backups"}) {
-        for (const MeasuredEntry& entry : listingIfPresent(movies + name, context)) {
+        for (const MeasuredEntry& entry : SourceListing::listOrEmpty(movies + name)) {
             if (entry.identity.fileType == FileType::directory) offer(backupDescription(entry.path), context, emit);
         }
     }

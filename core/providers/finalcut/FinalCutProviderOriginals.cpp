@@ -11,8 +11,8 @@
 #include "core/catalog/L.h"
 #include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/FileIdentityReading.h"
-#include "core/fs/ListDirectory.h"
 #include "core/providers/finalcut/FinalCutProvider.h"
+#include "core/scan/SourceListing.h"
 
 // Whether the originals that generated media was made from are really on this machine, from
 // folder listings and file status alone: no file is opened, no cloud file downloaded.
@@ -24,19 +24,11 @@ namespace finalCut = L::core::finalCut;
 
 constexpr int deepestCollectedFolder = 4;
 
-std::vector<MeasuredEntry> listedOrNothing(const std::string& folder) {
-    try {
-        return listDirectory(folder);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 // The folders of a library whose contents may be removed: each folder's render files and
 // transcoded media.
 std::vector<std::string> removableMediaFolders(const std::string& libraryPath) {
     std::vector<std::string> folders;
-    for (const MeasuredEntry& entry : listedOrNothing(libraryPath)) {
+    for (const MeasuredEntry& entry : SourceListing::listOrEmpty(libraryPath)) {
         if (entry.identity.fileType != FileType::directory) continue;
         folders.push_back(entry.path + "/Render Files");
         folders.push_back(entry.path + "/Transcoded Media");
@@ -107,7 +99,7 @@ std::vector<std::string> joinedLists(std::vector<std::string> first, const std::
 
 void FinalCutProvider::collectFiles(const std::string& folder, int depth, std::vector<MeasuredEntry>& items) {
     if (depth > deepestCollectedFolder) return;
-    for (MeasuredEntry& entry : listedOrNothing(folder)) {
+    for (MeasuredEntry& entry : SourceListing::listOrEmpty(folder)) {
         if (lastPathComponent(entry.path).starts_with('.')) continue;
         if (entry.identity.fileType != FileType::directory || DirectoryMeasurer::isPackagePath(entry.path)) {
             items.push_back(std::move(entry));
@@ -161,7 +153,7 @@ FinalCutProvider::OriginalsCheck FinalCutProvider::checkLibraryOriginals(const s
     std::vector<MeasuredEntry> own;
     collectFiles(eventOriginalsFolder, 0, own);
     if (own.empty()) return check;
-    for (const MeasuredEntry& event : listedOrNothing(libraryPath)) {
+    for (const MeasuredEntry& event : SourceListing::listOrEmpty(libraryPath)) {
         if (event.identity.fileType != FileType::directory) continue;
         const std::string folder = event.path + "/Original Media";
         const bool isOwnEvent = folder == eventOriginalsFolder;

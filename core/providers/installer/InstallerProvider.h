@@ -50,12 +50,16 @@ public:
     // and what the candidate factory throws; a pass that throws ends the scan.
     void scan(const ScanContext& context, const Emit& emit) const override;
 
-    // The Downloads pass: every download classified, one candidate at most each.
+    // The Downloads pass: every download classified, one candidate at most each; a Downloads
+    // folder that is there but cannot be read gets a `notScanned` coverage row instead.
     static void scanDownloads(const ScanContext& context, const Emit& emit);
     // Appends the downloads of the folder and of its sub-folders down to the deepest listed
     // level, in listing order with a sub-folder's downloads at its place. Never throws.
     static void listDownloads(const std::string& folder, int depth, const ScanContext& context,
                               std::vector<MeasuredEntry>& items);
+    // The same for the entries of a folder at `depth`, already listed.
+    static void appendDownloads(std::vector<MeasuredEntry> entries, int depth, const ScanContext& context,
+                                std::vector<MeasuredEntry>& items);
     // Whether an installer word stands as a word of its own in the lower-cased name.
     static bool isInstallerName(std::string_view fileName);
     // The application name and version read from a file name ("Editor-2.1.dmg": Editor, 2.1);

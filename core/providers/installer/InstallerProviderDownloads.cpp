@@ -8,13 +8,13 @@
 #include "core/fs/ArchiveFormat.h"
 #include "core/fs/ArchiveToolListing.h"
 #include "core/fs/DirectoryMeasurer.h"
-#include "core/fs/ListDirectory.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/TarArchive.h"
 #include "core/fs/ZipDirectoryReader.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/protection/ToolRunner.h"
 #include "core/providers/installer/InstallerProvider.h"
+#include "core/scan/SourceListing.h"
 
 // The Downloads pass: each download judged by its name and, for archives and packages, by a
 // listing that extracts nothing. Disk images and XIP archives are never opened.
@@ -59,10 +59,14 @@ ArchiveInspector::Listing tarListing(const std::string& path, const ScanContext&
 }  // namespace
 
 void InstallerProvider::scanDownloads(const ScanContext& context, const Emit& emit) {
-    const std::string folder = context.expand(context.user.homeDirectory + "/Downloads");
-    if (!context.exists(folder)) return;
+    const auto folder = PathPolicy::normalized(context.expand(context.user.homeDirectory + "/Downloads"));
+    if (!folder || context.isExcludedFromScan(*folder)) return;
+    // The Downloads folder itself gets a coverage row when it cannot be read; its sub-folders
+    // are skipped without one.
+    const auto entries = SourceListing::listOrReport(*folder, providerID, emit);
+    if (!entries) return;
     std::vector<MeasuredEntry> downloads;
-    listDownloads(folder, 0, context, downloads);
+    appendDownloads(*entries, 0, context, downloads);
     for (const MeasuredEntry& download : downloads) {
         context.control->checkpoint();
         classify(download, context, emit);
@@ -74,12 +78,11 @@ void InstallerProvider::listDownloads(const std::string& folder, int depth, cons
     if (depth > deepestListedFolder) return;
     const auto normalized = PathPolicy::normalized(context.expand(folder));
     if (!normalized || context.isExcludedFromScan(*normalized)) return;
-    std::vector<MeasuredEntry> entries;
-    try {
-        entries = listDirectory(*normalized);
-    } catch (const std::exception&) {
-        return;
-    }
+    appendDownloads(SourceListing::listOrEmpty(*normalized), depth, context, items);
+}
+
+void InstallerProvider::appendDownloads(std::vector<MeasuredEntry> entries, int depth, const ScanContext& context,
+                                        std::vector<MeasuredEntry>& items) {
     for (MeasuredEntry& entry : entries) {
         const bool package = DirectoryMeasurer::isPackagePath(entry.path);
         const FileType type = entry.identity.fileType;

@@ -3,8 +3,8 @@
 #include "core/base/NameText.h"
 #include "core/base/VersionCompare.h"
 #include "core/catalog/L.h"
-#include "core/fs/ListDirectory.h"
 #include "core/providers/installer/InstallerProvider.h"
+#include "core/scan/SourceListing.h"
 
 // The update payloads app updaters keep: Sparkle's persistent downloads, five known vendor
 // caches and Bitwarden's staged ShipIt updates, each shown beside the installed app's version.
@@ -90,13 +90,7 @@ CandidateFactory::PathDescription updaterDescription(std::string path, Localized
 void InstallerProvider::findApps(const std::string& folder, int depth, const ScanContext& context,
                                  std::vector<InstalledApp>& apps) {
     if (depth > deepestListedFolder) return;
-    std::vector<MeasuredEntry> entries;
-    try {
-        entries = listDirectory(folder);
-    } catch (const std::exception&) {
-        return;
-    }
-    for (const MeasuredEntry& entry : entries) {
+    for (const MeasuredEntry& entry : SourceListing::listOrEmpty(folder)) {
         if (entry.identity.fileType != FileType::directory) continue;
         if (entry.path.ends_with(".app")) {
             if (auto app = context.apps->bundleInfo(entry.path)) apps.push_back(std::move(*app));
@@ -107,13 +101,7 @@ void InstallerProvider::findApps(const std::string& folder, int depth, const Sca
 }
 
 void InstallerProvider::scanSparkleDownloads(const ScanContext& context, const Emit& emit) {
-    std::vector<MeasuredEntry> caches;
-    try {
-        caches = listDirectory(context.user.homeDirectory + "/Library/Caches");
-    } catch (const std::exception&) {
-        return;
-    }
-    for (const MeasuredEntry& cache : caches) {
+    for (const MeasuredEntry& cache : SourceListing::listOrEmpty(context.user.homeDirectory + "/Library/Caches")) {
         if (cache.identity.fileType != FileType::directory) continue;
         const std::string downloads = cache.path + "/org.sparkle-project.Sparkle/PersistentDownloads";
         if (!context.exists(downloads)) continue;
@@ -184,13 +172,8 @@ void InstallerProvider::scanUpdaterCaches(const ScanContext& context, const Emit
         offer(description, context, emit);
     }
 
-    std::vector<MeasuredEntry> staged;
-    try {
-        staged = listDirectory(context.user.homeDirectory + "/Library/Caches/com.bitwarden.desktop.ShipIt");
-    } catch (const std::exception&) {
-        return;
-    }
-    for (const MeasuredEntry& entry : staged) {
+    const std::string shipIt = context.user.homeDirectory + "/Library/Caches/com.bitwarden.desktop.ShipIt";
+    for (const MeasuredEntry& entry : SourceListing::listOrEmpty(shipIt)) {
         const std::string_view name = lastPathComponent(entry.path);
         if (entry.identity.fileType != FileType::directory || !name.starts_with("update.")) continue;
         CandidateFactory::PathDescription description = updaterDescription(

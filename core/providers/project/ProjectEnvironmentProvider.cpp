@@ -3,11 +3,10 @@
 #include "core/base/NameText.h"
 #include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/FileIdentityReading.h"
-#include "core/fs/FileSystemError.h"
-#include "core/fs/ListDirectory.h"
 #include "core/fs/PathPolicy.h"
 #include "core/scan/ProviderRegistry.h"
 #include "core/scan/ScanContext.h"
+#include "core/scan/SourceListing.h"
 
 namespace qm {
 
@@ -47,20 +46,19 @@ void ProjectEnvironmentProvider::walk(const std::string& path, int depth, std::i
     const auto normalized = PathPolicy::normalized(context.expand(path));
     if (!normalized || context.isExcludedFromScan(*normalized)) return;
     context.control->checkpoint();
-    std::vector<MeasuredEntry> listing;
-    try {
-        listing = listDirectory(*normalized);
-    } catch (const FileSystemError&) {
-        return;
-    }
-    const bool isProject = std::any_of(listing.begin(), listing.end(), [](const MeasuredEntry& entry) {
+    // A project root that cannot be read gets a coverage row; a folder below it is skipped
+    // without one.
+    const auto listing = depth == 0 ? SourceListing::listOrReport(*normalized, providerID, emit)
+                                    : std::optional{SourceListing::listOrEmpty(*normalized)};
+    if (!listing) return;
+    const bool isProject = std::any_of(listing->begin(), listing->end(), [](const MeasuredEntry& entry) {
         return projectMarkers().contains(lastPathComponent(entry.path));
     });
     if (isProject) {
         if (context.protection.evaluate(*normalized).isProtected) return;
-        scanProject(*normalized, listing, context, emit);
+        scanProject(*normalized, *listing, context, emit);
     }
-    for (const MeasuredEntry& entry : listing) {
+    for (const MeasuredEntry& entry : *listing) {
         if (isEntered(entry, rootDevice)) walk(entry.path, depth + 1, rootDevice, context, emit);
     }
 }

@@ -20,7 +20,8 @@ namespace qm {
 // offers a project's own top-level virtual environments, build output (only with a marker of
 // the tool that wrote it), tool caches and installed Node packages. Source and assets are never
 // candidates. The walk never follows a link, never crosses into another volume and never enters
-// dependency trees, build output, bundles or excluded folders. It emits only candidates.
+// dependency trees, build output, bundles or excluded folders. It emits candidates, and a
+// coverage row only for a project root that is there but cannot be read.
 class ProjectEnvironmentProvider final : public CandidateProvider {
 public:
     static inline const ProviderID providerID{"projectEnvironments"};

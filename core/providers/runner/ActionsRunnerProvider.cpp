@@ -12,11 +12,11 @@
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FolderChain.h"
-#include "core/fs/ListDirectory.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/SmallFile.h"
 #include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/ProviderRegistry.h"
+#include "core/scan/SourceListing.h"
 
 namespace qm {
 
@@ -86,31 +86,37 @@ ProviderDescriptor ActionsRunnerProvider::descriptor() const {
 void ActionsRunnerProvider::scan(const ScanContext& context, const Emit& emit) const {
     std::vector<std::string> searchRoots = context.scope.projectRoots;
     searchRoots.push_back(context.user.homeDirectory);
+    std::set<std::string> listedRoots;
     std::set<std::string> handled;
     for (const auto& searchRoot : searchRoots) {
         const std::string expanded = context.expand(searchRoot);
-        // An excluded folder is not read at all, not even listed.
-        if (!exists(expanded) || context.isExcludedFromScan(expanded)) continue;
-        std::vector<MeasuredEntry> entries;
-        try {
-            entries = listDirectory(expanded);
-        } catch (const FileSystemError&) {
+        // An excluded folder is not read at all, not even listed; a root given twice is listed once.
+        if (!exists(expanded) || context.isExcludedFromScan(expanded) || !listedRoots.insert(expanded).second) {
             continue;
         }
-        for (const auto& entry : entries) {
+        const auto entries = SourceListing::listOrReport(expanded, providerID, emit);
+        if (!entries) continue;
+        for (const auto& entry : *entries) {
             if (entry.identity.fileType != FileType::directory) continue;
-            if (context.isExcludedFromScan(entry.path) || !isRunnerFolder(entry.path)) continue;
-            if (!handled.insert(entry.path).second) continue;
-            scanRunner(entry.path, context, emit);
+            if (context.isExcludedFromScan(entry.path) || !handled.insert(entry.path).second) continue;
+            if (isRunnerFolder(entry.path)) {
+                scanRunner(entry.path, context, emit);
+            } else if (isRunnerName(entry.path)) {
+                // Named as a runner but without markers that can be seen: when it cannot be read,
+                // say so rather than let it pass for no runner at all.
+                SourceListing::listOrReport(entry.path, providerID, emit);
+            }
         }
     }
 }
 
-bool ActionsRunnerProvider::isRunnerFolder(const std::string& path) {
+bool ActionsRunnerProvider::isRunnerName(const std::string& path) {
     const std::string name = lowercased(lastPathComponent(path));
-    const bool named =
-        name.find("actions-runner") != std::string::npos || name.find("actions_runner") != std::string::npos;
-    if (!named && !exists(path + "/bin/Runner.Listener")) return false;
+    return name.find("actions-runner") != std::string::npos || name.find("actions_runner") != std::string::npos;
+}
+
+bool ActionsRunnerProvider::isRunnerFolder(const std::string& path) {
+    if (!isRunnerName(path) && !exists(path + "/bin/Runner.Listener")) return false;
     return exists(path + "/run.sh") && exists(path + "/bin");
 }
 
@@ -174,19 +180,15 @@ std::optional<std::string> ActionsRunnerProvider::externalsLinkTarget(const std:
 }
 
 void ActionsRunnerProvider::emitCandidates(const RunnerFacts& facts, const ScanContext& context, const Emit& emit) {
-    std::vector<MeasuredEntry> entries;
-    try {
-        entries = listDirectory(facts.root);
-    } catch (const FileSystemError&) {
-        return;
-    }
+    const auto entries = SourceListing::listOrReport(facts.root, providerID, emit);
+    if (!entries) return;
     const auto offer = [&](const CandidateFactory::PathDescription& description) {
         if (auto candidate = CandidateFactory::makePathCandidate(description, context)) {
             emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
         }
     };
     constexpr std::string_view prefix = "externals.";
-    for (const auto& entry : entries) {
+    for (const auto& entry : *entries) {
         const std::string_view name = lastPathComponent(entry.path);
         if (entry.identity.fileType != FileType::directory || !name.starts_with(prefix)) continue;
         const std::string version(name.substr(prefix.size()));

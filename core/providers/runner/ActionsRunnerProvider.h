@@ -13,7 +13,8 @@ namespace qm {
 // The scan source "actionsRunner": a self-hosted GitHub Actions runner's externals of versions it
 // no longer runs, and its update staging, in runner folders directly inside the project roots
 // and the home folder. The active externals are shown but never offered; without a known active
-// version old externals are held for manual review. Emits candidates only, no coverage.
+// version old externals are held for manual review. Emits candidates, and a coverage row only for
+// a search root or runner folder that is there but cannot be read.
 class ActionsRunnerProvider final : public CandidateProvider {
 public:
     static inline const ProviderID providerID{"actionsRunner"};
@@ -43,6 +44,8 @@ public:
     static CandidateFactory::PathDescription updateStagingDescription(const RunnerFacts& facts);
 
 private:
+    // Whether the folder's name says it is a runner folder ("actions-runner", "actions_runner").
+    static bool isRunnerName(const std::string& path);
     // Whether the child folder of a search root is a runner folder, by its name or its markers.
     static bool isRunnerFolder(const std::string& path);
     static void emitCandidates(const RunnerFacts& facts, const ScanContext& context, const Emit& emit);

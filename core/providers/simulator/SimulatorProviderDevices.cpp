@@ -8,6 +8,7 @@
 #include "core/providers/simulator/SimulatorCoverage.h"
 #include "core/providers/simulator/SimulatorProvider.h"
 #include "core/scan/CandidateFactory.h"
+#include "core/scan/SourceListing.h"
 
 namespace qm {
 
@@ -101,6 +102,12 @@ void SimulatorProvider::scanDevicesAndRuntimes(const ScanContext& context, const
         return;
     }
     const auto& devices = std::get<std::vector<Device>>(parsed);
+    // A devices folder that is there but cannot be read hides every device: its row says so
+    // instead of counting devices none of which could be looked at.
+    if (context.exists(devicesFolder) && !SourceListing::listOrReport(devicesFolder, SimulatorCoverage::providerID, emit)) {
+        scanRuntimes(context, devices, emit);
+        return;
+    }
     for (const Device& device : devices) {
         context.control->checkpoint();
         const auto folder = deviceFolder(device, devicesFolder);

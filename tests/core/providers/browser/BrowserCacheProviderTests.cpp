@@ -8,6 +8,7 @@
 #include "core/fs/FileIdentityReading.h"
 #include "core/providers/browser/BrowserCacheProvider.h"
 #include "core/scan/ProviderRegistry.h"
+#include "tests/core/providers/ProviderEvents.h"
 #include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
 #include "support/Thrown.h"
@@ -261,6 +262,32 @@ TEST(BrowserCacheProviderTest, ApplicationsInTableOrder) {
     EXPECT_EQ(run.emitted, (Strings{run.caches("Google/Chrome"), run.caches("Chromium"), run.caches("com.hnc.Discord"),
                                     run.caches("HitPawFotorPea")}));
     EXPECT_EQ(run.inventory->questions, 4);
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// The profile data row is measured two levels deep; data below that makes its size a lower
+// bound, and the row says so.
+TEST(BrowserCacheProviderTest, AProfileRowWithDataDeeperDownSaysItsSizeIsALowerBound) {
+    testing::FixtureTree tree;
+    const std::string chrome = "home/Library/Application Support/Google/Chrome/";
+    tree.file(chrome + "Default/Cookies", 10);
+    tree.file(chrome + "Profile 1/Cookies", 10);
+    tree.file(chrome + "Profile 1/IndexedDB/a/b/c/000003.log", 4096);
+    testing::ProviderEvents events;
+    BrowserCacheProvider().scan(testing::makeContext(tree.path("home").string()), events.emit());
+    const std::string support = tree.path(chrome).string();
+    const Strings deeper{"A lower bound: part of it could not be measured."};
+    Strings shallow;
+    for (const auto& message : events.at(support + "Default").uncertainty) shallow.push_back(message.english);
+    Strings deep;
+    for (const auto& message : events.at(support + "Profile 1").uncertainty) deep.push_back(message.english);
+    EXPECT_EQ(shallow, Strings{});
+    EXPECT_EQ(deep, deeper);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/providers/browser/BrowserCacheTables.h"
+#include "core/scan/SourceListing.h"
 #include "support/FixtureTree.h"
 
 namespace qm {
@@ -80,25 +81,13 @@ TEST(BrowserCacheTablesTest, NumberedProfilesAreNamesBeginningWithProfileInPlain
     tree.folder("support/ Profile 5");
     tree.file("support/Profile 3.txt", 1);
     tree.symlink("support/Profile 4", "missing");
-    const std::string support = tree.path("support").string();
-    EXPECT_EQ(BrowserCacheTables::numberedProfileFolders(support),
+    const auto listing = SourceListing::listOrEmpty(tree.path("support").string());
+    EXPECT_EQ(BrowserCacheTables::numberedProfileFolders(listing),
               (Strings{"Profile 1", "Profile 10", "Profile 2", "Profile 3.txt", "Profile 4"}));
-    EXPECT_EQ(BrowserCacheTables::profileList(support),
+    EXPECT_EQ(BrowserCacheTables::profileList(listing),
               (Strings{"Default", "Guest Profile", "System Profile", "Profile 1", "Profile 10", "Profile 2",
                        "Profile 3.txt", "Profile 4"}));
-}
-
-TEST(BrowserCacheTablesTest, AFolderThatCannotBeListedHasNoNumberedProfiles) {
-    testing::FixtureTree tree;
-    tree.folder("real/Profile 1");
-    tree.symlink("linked", "real");
-    tree.file("plain", 1);
-    for (const std::string folder : {"missing", "plain", "linked"}) {
-        EXPECT_TRUE(BrowserCacheTables::numberedProfileFolders(tree.path(folder).string()).empty()) << folder;
-    }
-    EXPECT_TRUE(BrowserCacheTables::numberedProfileFolders("relative/folder").empty());
-    EXPECT_EQ(BrowserCacheTables::profileList(tree.path("missing").string()),
-              (Strings{"Default", "Guest Profile", "System Profile"}));
+    EXPECT_EQ(BrowserCacheTables::profileList({}), (Strings{"Default", "Guest Profile", "System Profile"}));
 }
 
 TEST(BrowserCacheTablesTest, CacheLabels) {
