@@ -1,5 +1,6 @@
 // Hashes a 1 GiB file with FileHasher::sha256 and with `openssl dgst -sha256`, both from the
-// page cache, best of three each, and prints the speed ratio (goal: at least 0.90).
+// page cache, in turns, five rounds, and prints the medians and the median of the pairs' ratios
+// of wall time (goal: at most 0.8).
 //   bench-file-hasher [--small] [work folder]     (--small: 16 MiB)
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,15 +38,17 @@ int main(int argc, char** argv) {
         }
         FileHasher::sha256(file);  // into the page cache
 
-        double ours = 1e9;
-        double openssl = 1e9;
-        for (int round = 0; round < 3; ++round) {
-            ours = std::min(ours, bench::secondsOf([&] { FileHasher::sha256(file); }));
-            openssl = std::min(openssl, bench::secondsOf([&] { bench::run({"openssl", "dgst", "-sha256", "-out", "/dev/null", file}); }));
+        std::vector<double> ours;
+        std::vector<double> openssl;
+        for (int round = 0; round < 5; ++round) {
+            ours.push_back(bench::secondsOf([&] { FileHasher::sha256(file); }));
+            openssl.push_back(bench::run({"openssl", "dgst", "-sha256", "-out", "/dev/null", file}).seconds);
         }
-        std::printf("FileHasher::sha256      %.3f s (%.0f MiB/s)\n", ours, mebibytes / ours);
-        std::printf("openssl dgst -sha256    %.3f s (%.0f MiB/s)\n", openssl, mebibytes / openssl);
-        std::printf("speed ratio vs openssl  %.2f (goal: at least 0.90)\n", openssl / ours);
+        const double oursMedian = bench::median(ours);
+        const double opensslMedian = bench::median(openssl);
+        std::printf("FileHasher::sha256      %.3f s (%.0f MiB/s, median)\n", oursMedian, mebibytes / oursMedian);
+        std::printf("openssl dgst -sha256    %.3f s (%.0f MiB/s, median)\n", opensslMedian, mebibytes / opensslMedian);
+        std::printf("wall ratio vs openssl   %.2f (median of the pairs; goal: at most 0.8)\n", bench::medianRatio(ours, openssl));
         return 0;
     });
 }

@@ -16,8 +16,11 @@
 namespace qm::FileHasher {
 
 namespace {
-constexpr std::size_t chunkSize = 1 << 20;
-constexpr int readsPerCheckpoint = 8;
+// Reads small enough to stay in the core's own cache between read() writing them and the hash
+// reading them: 1 MiB reads went through memory and hashed a third slower.
+constexpr std::size_t readSize = 128 << 10;
+constexpr std::uint64_t blockSize = 1 << 20;
+constexpr int blocksPerCheckpoint = 8;
 }  // namespace
 
 std::string sha256(const std::string& path, const Checkpoint& checkpoint) {
@@ -42,14 +45,25 @@ std::string sha256(const std::string& path, const Checkpoint& checkpoint) {
         throw FileSystemError::identityMismatch(path);
     }
     // Read-ahead advice pays only for a file that takes more than one read.
-    if (examined.size > chunkSize) ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (examined.size > readSize) ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(chunkSize);
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(readSize);
     Sha256 hasher;
-    int readsSinceCheckpoint = 0;
+    int blocksSinceCheckpoint = 0;
     std::uint64_t bytesRead = 0;
+    // A block is 1 MiB of the file or the shorter rest at its end: the test hook and the
+    // checkpoint count blocks, whatever size the reads have.
+    const auto blockDone = [&] {
+        HashedBlockTestHook::blockHashed(path, bytesRead);
+        if (++blocksSinceCheckpoint == blocksPerCheckpoint) {
+            blocksSinceCheckpoint = 0;
+            if (checkpoint) {
+                checkpoint();
+            }
+        }
+    };
     while (true) {
-        const ssize_t count = ::read(fd.get(), buffer.get(), chunkSize);
+        const ssize_t count = ::read(fd.get(), buffer.get(), readSize);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -60,15 +74,11 @@ std::string sha256(const std::string& path, const Checkpoint& checkpoint) {
             break;
         }
         hasher.update(buffer.get(), static_cast<std::size_t>(count));
+        const std::uint64_t blocksBefore = bytesRead / blockSize;
         bytesRead += static_cast<std::uint64_t>(count);
-        HashedBlockTestHook::blockHashed(path, bytesRead);
-        if (++readsSinceCheckpoint == readsPerCheckpoint) {
-            readsSinceCheckpoint = 0;
-            if (checkpoint) {
-                checkpoint();
-            }
-        }
+        if (bytesRead / blockSize != blocksBefore) blockDone();
     }
+    if (bytesRead % blockSize != 0) blockDone();
     return Sha256::hex(hasher.finish());
 }
 
