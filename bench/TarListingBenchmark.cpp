@@ -2,6 +2,8 @@
 // each with `xz -dc` and `gzip -dc` to /dev/null (the floor: an archive must be decoded either
 // way), all from the page cache, interleaved, five rounds, and prints the median of the ratios of
 // the pairs (goals: at most 1.1 times xz -dc; gzip kept at par) and how well the tree compressed.
+// A tar.xz of a tree of repetitive logs, which compresses far better, is listed beside `xz -dc`
+// too: the less the decoder has to do, the more the listing's own work shows.
 //   bench-tar-listing [--small] [work folder]     (--small: 20 files, one round)
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchmarkArguments.h"
@@ -42,13 +45,30 @@ std::string sourceText(std::mt19937_64& random, std::size_t size) {
     return text;
 }
 
-// `count` files of 1 to 32 KiB of source-like text, 100 a folder.
-void makeTree(const std::string& root, int count) {
+// Log-like text: one of a few lines, numbered, over and over.
+std::string logText(std::mt19937_64& random, std::size_t size) {
+    static constexpr std::array<const char*, 3> lines{"INFO request served in 12 ms\n", "DEBUG cache hit for key\n",
+                                                      "INFO connection closed by peer\n"};
+    std::string text;
+    text.reserve(size + 64);
+    for (std::uint64_t number = 0; text.size() < size; ++number) {
+        text += std::to_string(number);
+        text += ' ';
+        text += lines[random() % 8 == 0 ? random() % lines.size() : 0];
+    }
+    text.resize(size);
+    return text;
+}
+
+using TextMaker = std::string (*)(std::mt19937_64&, std::size_t);
+
+// `count` files of 1 to 32 KiB of text made by `text`, 100 a folder.
+void makeTree(const std::string& root, int count, TextMaker makeText) {
     std::mt19937_64 random(5);
     for (int index = 0; index < count; ++index) {
         const std::string folder = root + "/src/module" + std::to_string(index / 100);
         if (index % 100 == 0) std::filesystem::create_directories(folder);
-        const std::string text = sourceText(random, 1024 + random() % (31 * 1024));
+        const std::string text = makeText(random, 1024 + random() % (31 * 1024));
         const qm::FileDescriptor fd(
             ::open((folder + "/file" + std::to_string(index) + ".c").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
@@ -92,22 +112,32 @@ int main(int argc, char** argv) {
         const std::string& work = folder.path();
         const int count = arguments.small ? 20 : 20000;
         const int rounds = arguments.small ? 1 : 5;
-        makeTree(work + "/tree", count);
-        const std::string tar = work + "/tree.tar";
-        bench::run({"tar", "-C", work, "-cf", tar, "tree"});
-        std::filesystem::remove_all(work + "/tree");
-        const auto tarBytes = std::filesystem::file_size(tar);
+        // The tar of a tree of `count` files made by `makeText`, and its size; the tree is removed.
+        const auto archived = [&](const std::string& name, TextMaker makeText) {
+            makeTree(work + "/" + name, count, makeText);
+            const std::string tar = work + "/" + name + ".tar";
+            bench::run({"tar", "-C", work, "-cf", tar, name});
+            std::filesystem::remove_all(work + "/" + name);
+            return std::pair(tar, std::filesystem::file_size(tar));
+        };
+        const auto printCompression = [](const std::string& tar, std::uintmax_t tarBytes, const char* extension) {
+            const auto compressed = std::filesystem::file_size(tar + "." + extension);
+            std::printf("%-28s %.1f times smaller\n", std::filesystem::path(tar + "." + extension).filename().c_str(),
+                        static_cast<double>(tarBytes) / static_cast<double>(compressed));
+        };
+        const auto [tar, tarBytes] = archived("tree", sourceText);
         bench::run({"sh", "-c", "exec gzip -6 -c \"$0\" > \"$0.gz\"", tar});
         bench::run({"xz", "-T1", "-6", tar});
+        const auto [logs, logsBytes] = archived("logs", logText);
+        bench::run({"xz", "-T1", "-6", logs});
 
-        std::printf("tree                         %d text-like files, %ju bytes of tar\n", count,
-                    static_cast<std::uintmax_t>(tarBytes));
-        for (const char* extension : {"xz", "gz"}) {
-            const auto compressed = std::filesystem::file_size(tar + "." + extension);
-            std::printf("compressed with %-12s %.1f times smaller\n", extension,
-                        static_cast<double>(tarBytes) / static_cast<double>(compressed));
-        }
+        std::printf("trees                        %d files each, %ju bytes of tar (text-like), %ju (logs)\n", count,
+                    static_cast<std::uintmax_t>(tarBytes), static_cast<std::uintmax_t>(logsBytes));
+        printCompression(tar, tarBytes, "xz");
+        printCompression(tar, tarBytes, "gz");
+        printCompression(logs, logsBytes, "xz");
         compare(tar + ".xz", "xz", rounds, count, 1.1);
+        compare(logs + ".xz", "xz", rounds, count, 1.1);
         compare(tar + ".gz", "gzip", rounds, count, 1.0);
         return 0;
     });

@@ -41,17 +41,29 @@ std::span<const std::uint8_t> field(std::span<const std::uint8_t> block, HeaderF
     return block.subspan(where.offset, where.width);
 }
 
+// The sums of a header block's bytes: taken without a branch per byte, so that the loop runs on
+// vector instructions, and the one pass tells the all-zero end block apart too.
+struct BlockSums {
+    std::uint32_t unsignedSum = 0;
+    std::uint32_t highBytes = 0;  // bytes of 0x80 and above, each 256 less when read as signed
+
+    explicit BlockSums(std::span<const std::uint8_t> block) {
+        for (const std::uint8_t byte : block) {
+            unsignedSum += byte;
+            highBytes += byte >> 7;
+        }
+    }
+};
+
 // Accepts the stored checksum when it equals the sum of the block's bytes, with the checksum
 // field counted as spaces, taken as unsigned bytes or, as some old writers did, signed bytes.
-bool checksumMatches(std::span<const std::uint8_t> block, std::uint64_t stored) {
-    std::int64_t unsignedSum = 0;
-    std::int64_t signedSum = 0;
-    for (std::size_t i = 0; i < block.size(); ++i) {
-        const bool inChecksum = i >= checksumField.offset && i < checksumField.offset + checksumField.width;
-        const std::uint8_t byte = inChecksum ? std::uint8_t{' '} : block[i];
-        unsignedSum += byte;
-        signedSum += static_cast<std::int8_t>(byte);
+bool checksumMatches(std::span<const std::uint8_t> block, BlockSums sums, std::uint64_t stored) {
+    for (const std::uint8_t byte : field(block, checksumField)) {
+        sums.unsignedSum += std::uint32_t{' '} - byte;
+        sums.highBytes -= byte >> 7;
     }
+    const auto unsignedSum = static_cast<std::int64_t>(sums.unsignedSum);
+    const std::int64_t signedSum = unsignedSum - 256 * static_cast<std::int64_t>(sums.highBytes);
     return stored == static_cast<std::uint64_t>(unsignedSum) ||
            (signedSum >= 0 && stored == static_cast<std::uint64_t>(signedSum));
 }
@@ -134,12 +146,13 @@ void Parser::feed(std::span<const std::uint8_t> bytes) {
 
 void Parser::readHeader() {
     const std::span<const std::uint8_t> block(header_);
-    if (std::all_of(block.begin(), block.end(), [](std::uint8_t byte) { return byte == 0; })) {
+    const BlockSums sums(block);
+    if (sums.unsignedSum == 0) {
         isDone_ = true;
         return;
     }
     const auto checksum = parseNumericField(block, checksumField.offset, checksumField.width);
-    if (!checksum || !checksumMatches(block, *checksum)) {
+    if (!checksum || !checksumMatches(block, sums, *checksum)) {
         fail(L::core::archive::problemEntryHeaderDamaged());
         return;
     }
