@@ -23,6 +23,10 @@ private:
     IdleMonitor& idle_;
 };
 
+HelperFrame::Clock::duration after(double seconds) {
+    return std::chrono::duration_cast<HelperFrame::Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 std::string encoded(const PrivilegedResponse& response) {
     try {
         return PrivilegedCodec::encode(response);
@@ -38,8 +42,9 @@ void serve(FileDescriptor connection, const ClientCheck& check, std::shared_ptr<
     try {
         const auto subject = check.admit(connection.get());
         if (!subject) return;
-        const auto deadline = HelperFrame::Clock::now() + std::chrono::duration_cast<HelperFrame::Clock::duration>(
-                                                              std::chrono::duration<double>(limits.receiveSeconds));
+        const auto start = HelperFrame::Clock::now();
+        if (!HelperFrame::pollReadable(connection.get(), start + after(limits.firstBytesSeconds))) return;
+        const auto deadline = start + after(limits.receiveSeconds);
         auto request = HelperFrame::receive(connection.get(), PrivilegedCodec::maxRequestBytes, deadline);
         if (request.status != HelperFrame::Received::Status::frame) return;
         auto authorization = HelperFrame::receive(connection.get(), limits.maxAuthorizationBytes, deadline);

@@ -9,7 +9,8 @@
 namespace qm::HelperConnection {
 
 // Serves one accepted connection to its end: a peer the client check refuses, a request not
-// received whole in time or a frame beyond its cap closes it without a reply; otherwise the one
+// begun within the first bytes' time or not received whole in time, or a frame beyond its cap
+// closes it without a reply; otherwise the one
 // request is answered (empty bytes when the response cannot be encoded) inside a begin/end of the
 // idle monitor. Never throws.
 void serve(FileDescriptor connection, const ClientCheck& check, std::shared_ptr<const HelperService::Context> context,

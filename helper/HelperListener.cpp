@@ -3,13 +3,16 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "core/execution/UserEnvironment.h"
+#include "helper/ConnectionPool.h"
 #include "helper/HelperConnection.h"
 
 namespace qm {
@@ -18,42 +21,62 @@ namespace {
 
 int milliseconds(double seconds) { return static_cast<int>(std::lround(seconds * 1000)); }
 
+// Errors that a wait may mend: the process or the system is out of descriptors or memory.
+bool isShortage(int error) { return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM; }
+
+// The uid of the connection's peer when it is a regular user's; none otherwise.
+std::optional<uid_t> regularPeer(int connection) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return std::nullopt;
+    if (!UserEnvironment::isRegularUser(credentials.uid)) return std::nullopt;
+    return credentials.uid;
+}
+
 }  // namespace
 
 HelperListener::HelperListener(FileDescriptor listening, ClientCheck check,
                                std::shared_ptr<const HelperService::Context> context,
-                               std::shared_ptr<IdleMonitor> idle, HelperLimits limits)
+                               std::shared_ptr<IdleMonitor> idle, HelperLimits limits, Pause pause)
     : listening_(std::move(listening)),
       check_(std::make_shared<const ClientCheck>(std::move(check))),
       context_(std::move(context)),
       idle_(std::move(idle)),
-      limits_(limits) {}
+      limits_(limits),
+      pause_(std::move(pause)) {}
+
+void HelperListener::sleeping(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 void HelperListener::run() {
-    // Shared with the connection threads, which may outlive a return from here only by moments.
-    const auto open = std::make_shared<std::atomic<std::size_t>>(0);
+    ConnectionPool pool(limits_, [check = check_, context = context_, idle = idle_, limits = limits_](
+                                     FileDescriptor connection) {
+        HelperConnection::serve(std::move(connection), *check, context, *idle, limits);
+    });
     for (;;) {
+        int timeout = milliseconds(limits_.idlePoll);
+        if (const auto overdue = pool.closeOverdue()) {
+            const auto next = std::chrono::ceil<std::chrono::milliseconds>(*overdue).count();
+            timeout = std::min(timeout, static_cast<int>(next));
+        }
         pollfd entry{listening_.get(), POLLIN, 0};
-        const int ready = ::poll(&entry, 1, milliseconds(limits_.idlePoll));
-        if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "waiting for clients");
+        const int ready = ::poll(&entry, 1, timeout);
+        if (ready < 0 && errno != EINTR) {
+            if (!isShortage(errno)) throw std::system_error(errno, std::generic_category(), "waiting for clients");
+            pause_(limits_.acceptPauseSeconds);
+        }
         if (ready > 0) {
             FileDescriptor connection(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-            if (!connection.isOpen()) {
-                if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) {
-                    throw std::system_error(errno, std::generic_category(), "accepting a client");
-                }
-                continue;
+            if (connection.isOpen()) {
+                idle_->touch();
+                if (const auto uid = regularPeer(connection.get())) pool.offer(std::move(connection), *uid);
+            } else if (isShortage(errno)) {
+                // The connection stays in the socket's queue until a descriptor is free again.
+                pause_(limits_.acceptPauseSeconds);
+            } else if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN && errno != EPROTO) {
+                throw std::system_error(errno, std::generic_category(), "accepting a client");
             }
-            idle_->touch();
-            if (open->load() >= limits_.maxConnections) continue;  // closed unanswered
-            open->fetch_add(1);
-            std::thread([connection = std::move(connection), check = check_, context = context_, idle = idle_,
-                         limits = limits_, open]() mutable {
-                HelperConnection::serve(std::move(connection), *check, std::move(context), *idle, limits);
-                open->fetch_sub(1);
-            }).detach();
         }
-        if (open->load() == 0 && idle_->mayExit()) return;
+        if (pool.isIdle() && idle_->mayExit()) return;
     }
 }
 

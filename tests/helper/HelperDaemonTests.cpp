@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/helper/HeldConnections.h"
 #include "tests/helper/HelperActivator.h"
 #include "tests/helper/HelperExchange.h"
 #include "core/fs/FileIdentityReading.h"
@@ -33,6 +35,7 @@ namespace {
 using testing::UnprivilegedChild;
 
 constexpr uid_t kRegularUser = 1000;
+constexpr uid_t kOtherUser = 1001;
 const std::string kClosed = "<closed without a reply>";
 
 // The real helper (its test variant) behind a socket in a fresh folder, with a fixture home for
@@ -55,6 +58,23 @@ protected:
     std::string call(const std::string& request, const std::string& form, uid_t uid = kRegularUser) const {
         const auto outcome = UnprivilegedChild(uid, uid).run([&] {
             return testing::exchange(activator.path(), request, form).value_or(kClosed);
+        });
+        EXPECT_TRUE(outcome.succeeded) << outcome.failure;
+        return outcome.value;
+    }
+
+    // The reply to a ping sent by a process of `uid`, or what came instead, when it must come
+    // within `seconds`.
+    std::string pingWithin(double seconds, uid_t uid = kRegularUser) const {
+        const auto outcome = UnprivilegedChild(uid, uid).run([&] {
+            const auto connection = testing::connectTo(activator.path());
+            HelperFrame::send(connection.get(), PrivilegedCodec::encode(PrivilegedRequest{PrivilegedRequest::Ping{}}));
+            HelperFrame::send(connection.get(), testing::randomForm());
+            const auto deadline = HelperFrame::Clock::now() + std::chrono::duration_cast<HelperFrame::Clock::duration>(
+                                                                  std::chrono::duration<double>(seconds));
+            const auto reply = HelperFrame::receive(connection.get(), 1024, deadline);
+            if (reply.status == HelperFrame::Received::Status::timedOut) return std::string("<no reply in time>");
+            return reply.status == HelperFrame::Received::Status::frame ? reply.payload : kClosed;
         });
         EXPECT_TRUE(outcome.succeeded) << outcome.failure;
         return outcome.value;
@@ -147,30 +167,63 @@ TEST_F(HelperDaemonTests, ListensOnASocketOfItsOwn) {
     EXPECT_EQ(::access((path + ".new").c_str(), F_OK), -1);
 }
 
-TEST_F(HelperDaemonTests, ClientThatSendsNothingIsClosedWhenItsTimeIsUp) {
-    start({"--receive-seconds", "0.1"});
+TEST_F(HelperDaemonTests, ClientThatSendsNothingIsClosedWhenItsFirstBytesAreLate) {
+    // The whole request may take long; its start may not.
+    start({"--first-bytes-seconds", "0.1", "--receive-seconds", "1000"});
     const auto outcome = UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
         const auto connection = testing::connectTo(activator.path());
-        return std::to_string(static_cast<int>(HelperFrame::receive(connection.get(), 16, std::nullopt).status));
+        const auto deadline = HelperFrame::Clock::now() + std::chrono::seconds(30);
+        return std::to_string(static_cast<int>(HelperFrame::receive(connection.get(), 16, deadline).status));
     });
     EXPECT_EQ(outcome.value, std::to_string(static_cast<int>(HelperFrame::Received::Status::closed))) << outcome.failure;
 }
 
-TEST_F(HelperDaemonTests, ConnectionBeyondTheCapIsClosedAtOnce) {
-    // The first client keeps its place (it may take its time); the second finds none.
-    start({"--max-connections", "1", "--receive-seconds", "1000"});
+TEST_F(HelperDaemonTests, OneUsersSlowClientsLeaveRoomForOthers) {
+    start();
+    // Up and answering first, so that only the slow clients stand in the ping's way.
+    ASSERT_EQ(answer(kPing), (PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
+    const testing::HeldConnections slow(activator.path(), kRegularUser, 16);
+    EXPECT_EQ(pingWithin(1, kOtherUser), PrivilegedCodec::encode(PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
+}
+
+// With one place, a client that keeps it (it may take its time) makes the next one wait: it is
+// served once the place is free, or closed unanswered when its waiting time is up first. The
+// first client keeps its place until then when `closedFirst`; the second's reply, or kClosed.
+enum class Second { waits, closedFirst };
+
+std::string secondClientsReply(const testing::HelperActivator& activator, Second second) {
     const auto outcome = UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
+        const auto ping = PrivilegedCodec::encode(PrivilegedRequest{PrivilegedRequest::Ping{}});
         const auto first = testing::connectTo(activator.path());
-        const auto second = testing::connectTo(activator.path());
-        const auto refused = HelperFrame::receive(second.get(), 16, std::nullopt).status;
-        HelperFrame::send(first.get(), PrivilegedCodec::encode(kPing));
+        const auto waiting = testing::connectTo(activator.path());
+        HelperFrame::send(waiting.get(), ping);
+        HelperFrame::send(waiting.get(), testing::randomForm());
+        if (second == Second::closedFirst) {
+            const auto waited = HelperFrame::receive(waiting.get(), 1024, std::nullopt);
+            if (waited.status != HelperFrame::Received::Status::closed) return std::string("second not closed");
+        }
+        HelperFrame::send(first.get(), ping);
         HelperFrame::send(first.get(), testing::randomForm());
         const auto served = HelperFrame::receive(first.get(), 1024, std::nullopt);
-        return std::to_string(static_cast<int>(refused)) + "|" + served.payload;
+        if (served.status != HelperFrame::Received::Status::frame) return std::string("first not served");
+        const auto waited = HelperFrame::receive(waiting.get(), 1024, std::nullopt);
+        return waited.status == HelperFrame::Received::Status::frame ? waited.payload : kClosed;
     });
-    EXPECT_EQ(outcome.value, std::to_string(static_cast<int>(HelperFrame::Received::Status::closed)) + "|" +
-                                 PrivilegedCodec::encode(PrivilegedResponse{PrivilegedResponse::Pong{"2"}}))
-        << outcome.failure;
+    EXPECT_TRUE(outcome.succeeded) << outcome.failure;
+    return outcome.value;
+}
+
+TEST_F(HelperDaemonTests, ConnectionBeyondTheCapWaitsForAPlace) {
+    start({"--max-connections", "1", "--first-bytes-seconds", "1000", "--receive-seconds", "1000", "--wait-seconds",
+           "1000"});
+    EXPECT_EQ(secondClientsReply(activator, Second::waits),
+              PrivilegedCodec::encode(PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
+}
+
+TEST_F(HelperDaemonTests, ConnectionThatFindsNoPlaceInTimeIsClosed) {
+    start({"--max-connections", "1", "--first-bytes-seconds", "1000", "--receive-seconds", "1000", "--wait-seconds",
+           "0.1"});
+    EXPECT_EQ(secondClientsReply(activator, Second::closedFirst), kClosed);
 }
 
 TEST_F(HelperDaemonTests, RootOwnedItemIsRemovedEndToEnd) {

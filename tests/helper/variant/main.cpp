@@ -12,7 +12,8 @@
 // and shorter idle times. Its own options come first; the rest go to the helper:
 //   --authorization granted|cancelled|denied|failed:STATUS   --prompt-log FILE
 //   --home PATH   --idle-limit SECONDS   --idle-poll SECONDS   --receive-seconds SECONDS
-//   --max-connections COUNT
+//   --first-bytes-seconds SECONDS   --wait-seconds SECONDS   --max-connections COUNT
+//   --max-connections-per-user COUNT
 int main(int argc, char** argv) {
     using Outcome = qm::Authorizing::Outcome;
     Outcome outcome{Outcome::Kind::granted, 0};
@@ -39,8 +40,14 @@ int main(int argc, char** argv) {
             program.limits.idlePoll = std::stod(argv[++index]);
         } else if (option == "--receive-seconds" && hasValue) {
             program.limits.receiveSeconds = std::stod(argv[++index]);
+        } else if (option == "--first-bytes-seconds" && hasValue) {
+            program.limits.firstBytesSeconds = std::stod(argv[++index]);
+        } else if (option == "--wait-seconds" && hasValue) {
+            program.limits.waitSeconds = std::stod(argv[++index]);
         } else if (option == "--max-connections" && hasValue) {
             program.limits.maxConnections = std::stoul(argv[++index]);
+        } else if (option == "--max-connections-per-user" && hasValue) {
+            program.limits.maxConnectionsPerUser = std::stoul(argv[++index]);
         } else {
             rest.push_back(argv[index]);
         }

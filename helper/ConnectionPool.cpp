@@ -1,0 +1,76 @@
+#include "helper/ConnectionPool.h"
+
+#include <utility>
+
+namespace qm {
+
+ConnectionPool::ConnectionPool(const HelperLimits& limits, Serve serve) : limits_(limits), serve_(std::move(serve)) {}
+
+ConnectionPool::~ConnectionPool() {
+    {
+        const std::lock_guard guard(lock_);
+        waiting_.clear();
+    }
+    for (auto& thread : threads_) thread.request_stop();
+}
+
+void ConnectionPool::offer(FileDescriptor connection, uid_t uid) {
+    const std::lock_guard guard(lock_);
+    auto& places = places_[uid];
+    if (places >= limits_.maxConnectionsPerUser || waiting_.size() >= limits_.maxWaiting) {
+        if (places == 0) places_.erase(uid);
+        return;  // closed unanswered
+    }
+    ++places;
+    const auto wait = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits_.waitSeconds));
+    waiting_.push_back({std::move(connection), uid, Clock::now() + wait});
+    if (waiting_.size() > freeThreads_ && threads_.size() < limits_.maxConnections) {
+        threads_.emplace_back([this](std::stop_token stop) { work(std::move(stop)); });
+    }
+    ready_.notify_one();
+}
+
+std::optional<ConnectionPool::Clock::duration> ConnectionPool::closeOverdue() {
+    const std::lock_guard guard(lock_);
+    const auto now = Clock::now();
+    // All wait equally long, so the line is in the order of their deadlines.
+    while (!waiting_.empty() && waiting_.front().until <= now) {
+        release(waiting_.front().uid);
+        waiting_.pop_front();
+    }
+    if (waiting_.empty()) return std::nullopt;
+    return waiting_.front().until - now;
+}
+
+bool ConnectionPool::isIdle() const {
+    const std::lock_guard guard(lock_);
+    return waiting_.empty() && serving_ == 0;
+}
+
+void ConnectionPool::release(uid_t uid) {
+    if (--places_[uid] == 0) places_.erase(uid);
+}
+
+void ConnectionPool::work(std::stop_token stop) {
+    std::unique_lock guard(lock_);
+    for (;;) {
+        ++freeThreads_;
+        const bool taken = ready_.wait(guard, stop, [this] { return !waiting_.empty(); });
+        --freeThreads_;
+        if (!taken) return;
+        Waiting next = std::move(waiting_.front());
+        waiting_.pop_front();
+        if (next.until < Clock::now()) {
+            release(next.uid);
+            continue;
+        }
+        ++serving_;
+        guard.unlock();
+        serve_(std::move(next.connection));
+        guard.lock();
+        --serving_;
+        release(next.uid);
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,28 @@
+#pragma once
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+#include "core/base/FileDescriptor.h"
+
+namespace qm::testing {
+
+// A process of another user that holds connections to the helper open, each with the first byte
+// of a request and nothing more (a slow client), while the test goes on; made as the tests'
+// own child, so the helper admits it as the app. Ends when destroyed.
+class HeldConnections {
+public:
+    // Returns once the `count` connections are made.
+    HeldConnections(const std::string& socketPath, uid_t uid, std::size_t count);
+    HeldConnections(const HeldConnections&) = delete;
+    HeldConnections& operator=(const HeldConnections&) = delete;
+    // Lets the connections go and waits for the process.
+    ~HeldConnections();
+
+private:
+    pid_t holder_ = -1;
+    FileDescriptor release_;
+};
+
+}  // namespace qm::testing
