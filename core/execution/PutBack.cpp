@@ -10,6 +10,7 @@
 #include "core/base/FileDescriptor.h"
 #include "core/base/NameText.h"
 #include "core/execution/PutBackError.h"
+#include "core/execution/PutBackMoveTestHook.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FolderChain.h"
@@ -146,17 +147,23 @@ void putBack(const TrashedItem& item, const std::vector<std::string>& allowedRoo
     } catch (const FileSystemError& error) {
         throw PutBackError::fileSystem(error);
     }
-    if (!fstatatIdentity(trashFolder.get(), lastOf(trash), trash).matches(*item.identity)) {
-        throw PutBackError::notReady(State{State::Changed{}});
-    }
+    // The entry can be exchanged between any check by name and the move, so the move comes first
+    // and what arrived is checked; anything else goes back to the Trash, replacing nothing there.
+    PutBackMoveTestHook::reached(PutBackMoveTestHook::Step::move);
     if (::renameat2(trashFolder.get(), lastOf(trash).c_str(), originalFolder.get(), lastOf(*original).c_str(),
-                    RENAME_NOREPLACE) == 0) {
-        return;
+                    RENAME_NOREPLACE) != 0) {
+        const int code = errno;
+        if (code == EPERM || code == EACCES) throw PutBackError::notReady(State{State::NotPermitted{}});
+        if (code == EEXIST) throw PutBackError::notReady(State{State::OriginalOccupied{}});
+        throw PutBackError::fileSystem(FileSystemError::fromErrno(code, *original));
     }
-    const int code = errno;
-    if (code == EPERM || code == EACCES) throw PutBackError::notReady(State{State::NotPermitted{}});
-    if (code == EEXIST) throw PutBackError::notReady(State{State::OriginalOccupied{}});
-    throw PutBackError::fileSystem(FileSystemError::fromErrno(code, *original));
+    if (fstatatIdentity(originalFolder.get(), lastOf(*original), *original).matches(*item.identity)) return;
+    PutBackMoveTestHook::reached(PutBackMoveTestHook::Step::moveBack);
+    if (::renameat2(originalFolder.get(), lastOf(*original).c_str(), trashFolder.get(), lastOf(trash).c_str(),
+                    RENAME_NOREPLACE) != 0) {
+        throw PutBackError::fileSystem(FileSystemError::strayEntry(trash, *original));
+    }
+    throw PutBackError::notReady(State{State::Changed{}});
 }
 
 std::vector<std::string> userTrashFolders(const TrashOwner& owner) {

@@ -26,8 +26,11 @@ std::vector<TrashedItem> trashedItems(const std::vector<AuditReport>& reports);
 PutBackState state(const TrashedItem& item, const std::string& root, const std::vector<std::string>& trashFolders);
 
 // Moves the item back with one rename that never replaces, between folders opened without
-// following links. Throws PutBackError (outside the allowed roots, not ready, a link on the way)
-// or FileSystemError; changes nothing when it throws.
+// following links, then checks that what arrived is the recorded item; anything else is moved
+// back to the Trash (notReady(changed)), or left where it arrived when its Trash name was taken
+// meanwhile (fileSystem(strayEntry), naming both places). Throws PutBackError (outside the
+// allowed roots, not ready, a link on the way) or FileSystemError; otherwise changes nothing
+// when it throws.
 void putBack(const TrashedItem& item, const std::vector<std::string>& allowedRoots, const std::string& root,
              const std::vector<std::string>& trashFolders);
 

@@ -88,6 +88,8 @@ DuplicateVerdict DuplicateVerifier::verify(const std::string& archiveCopy,
             } else {
                 try {
                     archiveHash = computeHash(archiveCopy, control);
+                } catch (const CancellationError&) {
+                    throw;
                 } catch (const std::exception& error) {
                     return DuplicateVerdict::ambiguous(
                         {L::core::duplicates::reasonArchiveCopyHashFailed(messageForError(error))});
@@ -100,6 +102,8 @@ DuplicateVerdict DuplicateVerifier::verify(const std::string& archiveCopy,
         if (!copyHash) {
             try {
                 copyHash = computeHash(copy, control);
+            } catch (const CancellationError&) {
+                throw;
             } catch (const std::exception& error) {
                 copyFailure = L::core::duplicates::reasonPossibleCopyHashFailed(copy, messageForError(error));
             }
@@ -107,6 +111,8 @@ DuplicateVerdict DuplicateVerifier::verify(const std::string& archiveCopy,
         if (archiveBeside) {
             try {
                 archiveHash = archiveBeside->get();
+            } catch (const CancellationError&) {
+                throw;
             } catch (const std::exception& error) {
                 // As if the archive copy had been hashed first: the possible copy counts for nothing.
                 return DuplicateVerdict::ambiguous(

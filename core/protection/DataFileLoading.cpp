@@ -23,6 +23,7 @@ std::variant<std::string, int> readRegularFile(const std::string& path) {
     if (::fstat(file.get(), &status) != 0) return errno;
     if (S_ISDIR(status.st_mode)) return EISDIR;
     if (!S_ISREG(status.st_mode)) return EINVAL;
+    if (static_cast<std::uint64_t>(status.st_size) > largestDataFileBytes) return EFBIG;
     std::string bytes;
     char chunk[64 * 1024];
     while (true) {
@@ -30,6 +31,8 @@ std::variant<std::string, int> readRegularFile(const std::string& path) {
         if (count == 0) return bytes;
         if (count > 0) {
             bytes.append(chunk, static_cast<std::size_t>(count));
+            // A file that grows while it is read is held to the same bound.
+            if (bytes.size() > largestDataFileBytes) return EFBIG;
         } else if (errno != EINTR) {
             return errno;
         }

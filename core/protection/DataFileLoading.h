@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -16,9 +17,13 @@ struct DataFileContents {
     std::optional<LocalizedMessage> problem;
 };
 
+// The largest data file read. The app writes kilobytes; a file past this is not one of ours, and
+// reading it whole could exhaust memory.
+inline constexpr std::uint64_t largestDataFileBytes = 16ull << 20;
+
 // Reads the whole file without following a link at its name. Only ENOENT from lstat counts as a
-// missing file; any other failure, a link or anything but a regular file is the "could not be
-// read" problem with the system's reason.
+// missing file; any other failure, a link, anything but a regular file or a file larger than
+// largestDataFileBytes is the "could not be read" problem with the system's reason.
 DataFileContents readDataFile(const std::string& path);
 
 // The "is damaged" problem of a file whose contents could not be decoded: a missing key is named

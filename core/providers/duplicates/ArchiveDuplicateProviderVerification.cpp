@@ -124,8 +124,6 @@ void ArchiveDuplicateProvider::verifyArchiveFolder(const std::string& folder, bo
         } catch (const CancellationError&) {
             endWithCancellation();
         }
-        // Hashing cut short by the cancellation comes back as undecided: the scan ends instead.
-        if (context.control->isCancelled()) endWithCancellation();
         if (const auto* proven = std::get_if<DuplicateVerdict::VerifiedDuplicate>(&verdict.value)) {
             emit(ScanEvent{ScanEvent::Candidate{verifiedRow(folder, file, proven->proof, isLiveCloud, context)}});
             ++verified;

@@ -6,6 +6,7 @@
 #include "core/catalog/L.h"
 #include "core/execution/PutBack.h"
 #include "core/execution/PutBackError.h"
+#include "core/execution/PutBackMoveTestHook.h"
 #include "core/execution/SampleReports.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
@@ -117,6 +118,38 @@ TEST_F(PutBackTest, AFolderOnTheWayBackTurnedIntoALinkIsNamed) {
     EXPECT_EQ(stateOf(item), State{State::UnsafeFolder{tree.path("home/Music/Old").string()}});
     EXPECT_TRUE(fs::exists(tree.path("home/.Trash/song.wav")));
     EXPECT_FALSE(fs::exists(tree.path("elsewhere/Old/song.wav")));
+}
+
+// Another process exchanging the Trash entry after it was checked: what arrives is not the
+// recorded item, so it goes back to the Trash and nothing is reported put back.
+TEST_F(PutBackTest, AnEntryExchangedBeforeTheMoveGoesBackToTheTrash) {
+    const auto exchange = [&] {
+        fs::rename(tree.path("home/.Trash/song.wav"), tree.path("aside.wav"));
+        tree.file("home/.Trash/song.wav", "intruder");
+    };
+    {
+        const PutBackMoveTestHook hook([&](PutBackMoveTestHook::Step step) {
+            if (step == PutBackMoveTestHook::Step::move) exchange();
+        });
+        EXPECT_EQ(testing::thrown<PutBackError>([&] { putBack(item); }), PutBackError::notReady(State{State::Changed{}}));
+    }
+    EXPECT_EQ(testing::contentsOf(tree.path("home/.Trash/song.wav")), "intruder");
+    EXPECT_FALSE(fs::exists(tree.path("home/Music/Old/song.wav")));
+
+    // With the Trash name taken again before the return, the intruder stays where it arrived, and
+    // the error says where it is rather than replacing anything in the Trash.
+    fs::remove(tree.path("home/.Trash/song.wav"));
+    fs::rename(tree.path("aside.wav"), tree.path("home/.Trash/song.wav"));
+    const PutBackMoveTestHook hook([&](PutBackMoveTestHook::Step step) {
+        if (step == PutBackMoveTestHook::Step::move) exchange();
+        if (step == PutBackMoveTestHook::Step::moveBack) tree.file("home/.Trash/song.wav", "third");
+    });
+    const auto original = tree.path("home/Music/Old/song.wav").string();
+    EXPECT_EQ(testing::thrown<PutBackError>([&] { putBack(item); }),
+              PutBackError::fileSystem(FileSystemError::strayEntry(tree.path("home/.Trash/song.wav").string(), original)));
+    EXPECT_EQ(testing::contentsOf(original), "intruder");
+    EXPECT_EQ(testing::contentsOf(tree.path("home/.Trash/song.wav")), "third");
+    EXPECT_EQ(testing::contentsOf(tree.path("aside.wav")), "take 3");
 }
 
 // A report is outside input: one that names a file outside the Trash must not move it.

@@ -271,6 +271,24 @@ TEST_F(DuplicateVerification, ACancelledControlStopsBeforeTheNextCopy) {
     EXPECT_EQ(verify("archive/a", {}), DuplicateVerdict::notDuplicate());
 }
 
+// A cancellation that reaches the hashing of either file passes through as itself, never as an
+// undecided verdict, whether the files are read one after the other or at once.
+TEST_F(DuplicateVerification, ACancellationWhileHashingPassesThrough) {
+    tree.file("archive/a", 2 * mebibyte);
+    tree.file("keep/b", 2 * mebibyte);
+    for (const std::int64_t hashingLimit : {1, 2}) {
+        for (const char* cancelledIn : {"archive/a", "keep/b"}) {
+            SCOPED_TRACE(std::to_string(hashingLimit) + " " + cancelledIn);
+            const std::string cancelled = path(cancelledIn);
+            const HashedBlockTestHook cancelling([&](const std::string& hashed, std::uint64_t) {
+                if (hashed == cancelled) throw CancellationError();
+            });
+            const DuplicateVerifier fresh(hashingLimit, std::make_shared<HashCache>(std::nullopt));
+            EXPECT_THROW(fresh.verify(path("archive/a"), paths({"keep/b"}), control), CancellationError);
+        }
+    }
+}
+
 // ---- reading the two files at once ---------------------------------------------------------------------
 
 TEST_F(DuplicateVerification, AnArchiveCopyThatFailsEndsAsIfHashedFirstForEitherBudget) {

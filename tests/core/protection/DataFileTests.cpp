@@ -9,6 +9,9 @@
 
 #include "core/fs/FileSystemError.h"
 #include "core/protection/DataFileLoading.h"
+#include "core/protection/ExclusionStore.h"
+#include "core/protection/ExclusionStoreError.h"
+#include "core/protection/SettingsStore.h"
 #include "core/protection/UnreadableFileSetAside.h"
 #include "support/FileContents.h"
 #include "support/FixtureTree.h"
@@ -85,6 +88,32 @@ TEST(ReadDataFile, TellsMissingFromUnreadable) {
     EXPECT_EQ(pipeProblem.value_or("blocked on the named pipe"), "pipe.json could not be read (Invalid argument).");
     tree.file("good.json", "[]");
     EXPECT_EQ(readDataFile(tree.path("good.json")).bytes, "[]");
+}
+
+// A huge file is not read whole: each store has the usual problem, keeps the file as it is, and
+// writes nothing over it.
+TEST(ReadDataFile, AFileOverTheBoundIsUnreadableAndKeptByBothStores) {
+    FixtureTree tree;
+    const auto overTheBound = [&](const char* name, const char* head) {
+        tree.file(std::string("data/") + name, head);
+        fs::resize_file(tree.path("data") / name, largestDataFileBytes + 1);
+        return (tree.path("data") / name).string();
+    };
+    const auto settingsFile = overTheBound("settings.json", "{}");
+    const auto listFile = overTheBound("exclusions.json", "[]");
+    EXPECT_EQ(readDataFile(settingsFile).problem.value_or("none").english,
+              "settings.json could not be read (File too large).");
+
+    SettingsStore settings(tree.path("data").string(), "/Users/ana");
+    EXPECT_EQ(settings.problemAtOpen().value_or("none").english, "settings.json could not be read (File too large).");
+    settings.update([](AppSettings& changed) { changed.autoScanOnLaunch = false; });
+    ExclusionStore exclusions(tree.path("data").string(), "/Users/ana");
+    EXPECT_EQ(exclusions.problemAtOpen().value_or("none").english, "exclusions.json could not be read (File too large).");
+    EXPECT_THROW(exclusions.add("/Users/ana/Music", std::nullopt), ExclusionStoreError);
+    for (const auto& [file, head] : {std::pair{settingsFile, "{}"}, std::pair{listFile, "[]"}}) {
+        EXPECT_EQ(fs::file_size(file), largestDataFileBytes + 1) << file;
+        EXPECT_EQ(contentsOf(file).substr(0, 2), head) << file;
+    }
 }
 
 }  // namespace
