@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "core/base/FolderOpenFlags.h"
+#include "core/fs/DirectoryStream.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/NumberedName.h"
 
@@ -70,6 +72,12 @@ int RemovalStaging::moveIn(int folderFd, const std::string& name, EntryStatus& a
 
 int RemovalStaging::removeArrived(int flags) {
     return ::unlinkat(fd_.get(), arrived_.c_str(), flags) == 0 ? 0 : errno;
+}
+
+int RemovalStaging::listArrived(std::vector<std::string>& names) const {
+    const FileDescriptor folder(::openat(fd_.get(), arrived_.c_str(), folderOpenFlags));
+    if (!folder.isOpen()) return errno;
+    return DirectoryStream::readNamesOf(folder.get(), names);
 }
 
 std::string RemovalStaging::moveBack(int folderFd, const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/base/FileDescriptor.h"
 #include "core/fs/EntryStatus.h"
@@ -27,6 +28,8 @@ public:
     int moveIn(int folderFd, const std::string& name, EntryStatus& arrived);
     // Removes what arrived last (a folder with `AT_REMOVEDIR`). Returns 0 or the errno.
     int removeArrived(int flags);
+    // Lists the names in what arrived last, a folder. Returns 0 or the errno.
+    int listArrived(std::vector<std::string>& names) const;
     // Moves what arrived last back to `name` in `folderFd` or, when that name was taken
     // meanwhile, to a free numbered name beside it. Returns the name it went back under, or
     // empty when it could not be moved back at all (it then stays in the staging folder).

@@ -161,12 +161,18 @@ TreeRemoval::Outcome TreeRemoval::removeChecked(int folderFd, const std::string&
     }
     const bool isFolder = expected.fileType == FileType::directory;
     if (const int error = staging_.removeArrived(isFolder ? AT_REMOVEDIR : 0); error != 0) {
-        keepBack(folderFd, name);
-        // Something appeared in the folder since it was emptied, through a descriptor held open.
+        // Something appeared in the folder after it was listed: each entry in it now is new and
+        // stays with the folder, so each is counted as kept.
         if (isFolder && (error == ENOTEMPTY || error == EEXIST)) {
-            stats_.keptUnreviewed += 1;
+            std::vector<std::string> appeared;
+            staging_.listArrived(appeared);
+            const auto count = static_cast<std::int64_t>(appeared.size());
+            stats_.keptUnreviewed += 1 + count;
+            stats_.keptNew += count;
+            keepBack(folderFd, name);
             return Outcome::kept;
         }
+        keepBack(folderFd, name);
         throw FileSystemError::fromErrno(error, displayPath());
     }
     if (isFolder) {

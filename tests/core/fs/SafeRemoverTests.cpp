@@ -12,6 +12,7 @@
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/PartialRemovalError.h"
+#include "core/fs/RemovalStepTestHook.h"
 #include "core/fs/SafeRemover.h"
 #include "support/FixtureTree.h"
 #include "support/PrivateMount.h"
@@ -88,6 +89,19 @@ TEST_F(SafeRemoval, ANewFileStaysWithItsFoldersAndEverythingElseGoes) {
                                    .keptUnreviewed = 1,
                                    .keptNew = 1}));
     EXPECT_TRUE(present(tree.path("item/a/sub/new")));
+    EXPECT_FALSE(present(tree.path("item/a/sub/two")));
+}
+
+TEST_F(SafeRemoval, FilesMadeInAFolderAfterItWasListedAreCountedAsKept) {
+    // Made once the folder was emptied, just before it goes: each new file stays with it.
+    const RemovalStepTestHook hook([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
+        if (step != RemovalStepTestHook::Step::moveIn || relativePath != "a/sub") return;
+        for (const char* name : {"late1", "late2", "late3"}) tree.file(std::string("item/a/sub/") + name, 1);
+    });
+    const auto stats = remove();
+    EXPECT_EQ(stats.keptUnreviewed, 4);  // the folder, not empty when its turn came, and the three new files
+    EXPECT_EQ(stats.keptNew, 3);
+    EXPECT_TRUE(present(tree.path("item/a/sub/late3")));
     EXPECT_FALSE(present(tree.path("item/a/sub/two")));
 }
 
