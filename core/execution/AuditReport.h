@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/Hashing.h"
+#include "core/base/FieldHashing.h"
 #include "core/base/Timestamp.h"
 #include "core/execution/DeletionPlan.h"
 #include "core/execution/ExecutionReport.h"
@@ -45,5 +45,5 @@ QM_JSON_RECORD(AuditReport, id, createdAt, appVersion, scanSummary, plan, execut
 
 template <>
 struct std::hash<qm::AuditReport> {
-    std::size_t operator()(const qm::AuditReport& report) const { return qm::hashValue(report); }
+    std::size_t operator()(const qm::AuditReport& report) const { return qm::hashFields(report); }
 };

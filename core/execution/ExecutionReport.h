@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/FieldHashing.h"
 #include "core/base/Timestamp.h"
 #include "core/execution/ItemResult.h"
 #include "core/fs/FreeSpaceSample.h"
@@ -45,5 +46,5 @@ QM_JSON_RECORD(ExecutionReport, planID, planDigest, startedAt, finishedAt, resul
 
 template <>
 struct std::hash<qm::ExecutionReport> {
-    std::size_t operator()(const qm::ExecutionReport& report) const { return qm::hashValue(report); }
+    std::size_t operator()(const qm::ExecutionReport& report) const { return qm::hashFields(report); }
 };

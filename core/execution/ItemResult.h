@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/base/Hashing.h"
+#include "core/base/FieldHashing.h"
 #include "core/base/Timestamp.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/execution/ItemOutcome.h"
@@ -31,5 +31,5 @@ QM_JSON_RECORD(ItemResult, id, name, location, method, outcome, startedAt, finis
 
 template <>
 struct std::hash<qm::ItemResult> {
-    std::size_t operator()(const qm::ItemResult& result) const { return qm::hashValue(result); }
+    std::size_t operator()(const qm::ItemResult& result) const { return qm::hashFields(result); }
 };

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/base/Hashing.h"
+#include "core/base/FieldHashing.h"
 #include "core/base/Timestamp.h"
 #include "core/model/ByteCount.h"
 #include "core/model/CandidateID.h"
@@ -37,5 +37,5 @@ QM_JSON_RECORD(TrashedItem, reportID, reportCreatedAt, candidateID, name, origin
 
 template <>
 struct std::hash<qm::TrashedItem> {
-    std::size_t operator()(const qm::TrashedItem& item) const { return qm::hashValue(item); }
+    std::size_t operator()(const qm::TrashedItem& item) const { return qm::hashFields(item); }
 };

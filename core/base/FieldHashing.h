@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <tuple>
+#include <type_traits>
+
+#include "core/base/Hashing.h"
+
+namespace qm {
+
+// Hash of a record that declares its JSON fields: those fields in order. For the record's own
+// std::hash, which cannot call hashValue on the record (hashValue defers to that std::hash).
+template <class T>
+std::size_t hashFields(const T& value) {
+    std::size_t seed = 0;
+    std::apply([&](const auto&... fields) { (hashCombine(seed, hashValue(value.*(fields.member))), ...); },
+               qmJsonFields(std::type_identity<T>{}));
+    return seed;
+}
+
+}  // namespace qm
