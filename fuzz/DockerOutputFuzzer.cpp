@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/model/DockerIdentifier.h"
-#include "core/providers/docker/DockerFields.h"
 #include "core/providers/docker/DockerOutput.h"
+#include "core/tooloutput/DockerFields.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <variant>
 
-#include "core/providers/simulator/SimctlParser.h"
+#include "core/tooloutput/SimctlParser.h"
 
 namespace {
 

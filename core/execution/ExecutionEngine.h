@@ -24,7 +24,6 @@
 #include "core/execution/PlanCleanupRules.h"
 #include "core/execution/PlanPluginRules.h"
 #include "core/execution/PluginBundleRechecking.h"
-#include "core/execution/SimctlParsing.h"
 #include "core/fs/FreeSpaceMetering.h"
 #include "core/fs/Manifest.h"
 #include "core/fs/RemovalStats.h"
@@ -33,7 +32,6 @@
 #include "core/fs/ToolRunning.h"
 #include "core/model/ContentInspection.h"
 #include "core/model/FileIdentity.h"
-#include "core/model/Json.h"
 #include "core/model/ProcessOwner.h"
 #include "core/model/Restriction.h"
 #include "core/model/ReviewedContent.h"
@@ -82,7 +80,6 @@ public:
         // Where the tools are looked for: the fixed locations, or a test's fakes.
         std::vector<ToolPath> dockerCandidates = ToolPath::dockerCandidates();
         ToolPath xcrun = ToolPath::xcrun;
-        std::shared_ptr<const SimctlParsing> simctl = nullptr;  // null: simulator items are refused unread
     };
 
     static constexpr std::chrono::milliseconds ownerPollInterval{250};
@@ -179,10 +176,6 @@ public:
     // else the name of its matching process with the lowest pid. None when no owner runs.
     static std::optional<std::string> firstRunningOwner(const std::vector<ProcessOwner>& owners,
                                                         const std::vector<RunningProcess>& processes);
-
-    // The object a tool printed: a top-level object, or the one object of a one-element array.
-    // None for anything else, output that is not JSON included.
-    static std::optional<json::Value> toolJSONObject(std::string_view output);
 
     // Why a Docker object must not be removed now: protected by the profile's Docker rules, or
     // named like the Compose project without a Compose label that ties it to it. None lets it go.

@@ -2,6 +2,7 @@
 #include "core/catalog/L.h"
 #include "core/execution/ExecutionEngine.h"
 #include "core/model/DockerIdentifier.h"
+#include "core/tooloutput/DockerFields.h"
 
 namespace qm {
 
@@ -66,37 +67,12 @@ std::vector<std::string> removeCommand(const DockerTarget& target) {
     return {};
 }
 
-const json::Value* member(const json::Value& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
+using DockerFields::member;
+using DockerFields::singleObject;
 
-std::string textOf(const json::Value& object, const char* key) {
-    const auto* value = member(object, key);
-    return value && value->is_string() ? value->get<std::string>() : std::string();
-}
-
-// An object of texts; empty when missing or of any other shape.
+// The labels of an inspected object; none when missing or of any other shape.
 std::map<std::string, std::string> labelsOf(const json::Value* labels) {
-    std::map<std::string, std::string> result;
-    if (!labels || !labels->is_object()) return result;
-    for (const auto& [key, value] : labels->items()) {
-        if (!value.is_string()) return {};
-        result.emplace(key, value.get<std::string>());
-    }
-    return result;
-}
-
-// An array of texts; empty when missing or of any other shape.
-std::vector<std::string> textsOf(const json::Value* texts) {
-    std::vector<std::string> result;
-    if (!texts || !texts->is_array()) return result;
-    for (const auto& value : *texts) {
-        if (!value.is_string()) return {};
-        result.push_back(value.get<std::string>());
-    }
-    return result;
+    return DockerFields::objectLabels(labels).value_or(std::map<std::string, std::string>{});
 }
 
 std::string withoutSlashes(std::string name) {
@@ -166,7 +142,7 @@ std::optional<ToolResult> ExecutionEngine::dockerInspect(const std::string& kind
 std::optional<LocalizedMessage> ExecutionEngine::dockerContainerRefusal(const std::string& id, const ToolRun& run) const {
     const auto inspected = dockerInspect("container", id, run);
     if (!inspected) return L::exec::reasonDockerContainerGone();
-    const auto object = toolJSONObject(inspected->stdoutText());
+    const auto object = singleObject(inspected->stdoutText());
     if (!object) return L::exec::reasonDockerContainerNotReported();
     const auto* reported = member(*object, "Id");
     const auto* state = member(*object, "State");
@@ -184,22 +160,23 @@ std::optional<LocalizedMessage> ExecutionEngine::dockerContainerRefusal(const st
         return L::exec::reasonDockerContainerState(statusText);
     }
     const auto* config = member(*object, "Config");
-    const std::vector<std::string> names{withoutSlashes(textOf(*object, "Name")),
-                                         config ? textOf(*config, "Image") : std::string()};
+    const std::vector<std::string> names{withoutSlashes(DockerFields::text(*object, "Name")),
+                                         config ? DockerFields::text(*config, "Image") : std::string()};
     return dockerRecheck(services_.protection, names, labelsOf(config ? member(*config, "Labels") : nullptr));
 }
 
 std::optional<LocalizedMessage> ExecutionEngine::dockerImageRefusal(const std::string& id, const ToolRun& run) const {
     const auto inspected = dockerInspect("image", id, run);
     if (!inspected) return L::exec::reasonDockerImageGone();
-    const auto object = toolJSONObject(inspected->stdoutText());
+    const auto object = singleObject(inspected->stdoutText());
     const auto* reported = object ? member(*object, "Id") : nullptr;
     if (!reported || !reported->is_string()) return L::exec::reasonDockerImageNotReported();
     const auto& reportedID = reported->get_ref<const std::string&>();
     if (!reportedID.ends_with(withoutDigestPrefix(id)) && reportedID != id) return L::exec::reasonDockerImageNotReported();
     const auto* config = member(*object, "Config");
-    if (auto refusal = dockerRecheck(services_.protection, textsOf(member(*object, "RepoTags")),
-                                     labelsOf(config ? member(*config, "Labels") : nullptr))) {
+    const auto tags = DockerFields::texts(member(*object, "RepoTags")).value_or(std::vector<std::string>{});
+    const auto labels = labelsOf(config ? member(*config, "Labels") : nullptr);
+    if (auto refusal = dockerRecheck(services_.protection, tags, labels)) {
         return refusal;
     }
     const auto users = run({"ps", "-a", "-q", "--no-trunc", "--filter", "ancestor=" + id}, 60);
@@ -211,7 +188,7 @@ std::optional<LocalizedMessage> ExecutionEngine::dockerImageRefusal(const std::s
 std::optional<LocalizedMessage> ExecutionEngine::dockerVolumeRefusal(const std::string& name, const ToolRun& run) const {
     const auto inspected = dockerInspect("volume", name, run);
     if (!inspected) return L::exec::reasonDockerVolumeGone();
-    const auto object = toolJSONObject(inspected->stdoutText());
+    const auto object = singleObject(inspected->stdoutText());
     const auto* reported = object ? member(*object, "Name") : nullptr;
     if (!reported || !reported->is_string() || reported->get_ref<const std::string&>() != name) {
         return L::exec::reasonDockerVolumeNotReported();
@@ -225,7 +202,7 @@ std::optional<LocalizedMessage> ExecutionEngine::dockerVolumeRefusal(const std::
 
 std::optional<LocalizedMessage> ExecutionEngine::dockerBuildCacheRefusal(const std::string& id, const ToolRun& run) {
     const auto listing = run({"system", "df", "-v", "--format", "{{json .}}"}, 120);
-    const auto object = listing.succeeded() ? toolJSONObject(listing.stdoutText()) : std::nullopt;
+    const auto object = listing.succeeded() ? singleObject(listing.stdoutText()) : std::nullopt;
     const auto* records = object ? member(*object, "BuildCache") : nullptr;
     if (!records || !records->is_array()) return L::exec::reasonDockerBuildCacheNotReported();
     for (const auto& record : *records) {
@@ -234,10 +211,7 @@ std::optional<LocalizedMessage> ExecutionEngine::dockerBuildCacheRefusal(const s
     for (const auto& record : *records) {
         const auto* recordID = member(record, "ID");
         if (!recordID || !recordID->is_string() || recordID->get_ref<const std::string&>() != id) continue;
-        const auto* inUse = member(record, "InUse");
-        const bool used = inUse && ((inUse->is_string() && inUse->get_ref<const std::string&>() == "true") ||
-                                    (inUse->is_boolean() && inUse->get<bool>()));
-        if (used) return L::exec::reasonDockerBuildCacheInUse();
+        if (DockerFields::flag(member(record, "InUse"))) return L::exec::reasonDockerBuildCacheInUse();
         return std::nullopt;
     }
     return L::exec::reasonDockerBuildCacheRecordGone();

@@ -21,14 +21,6 @@ std::optional<std::string> ExecutionEngine::firstRunningOwner(const std::vector<
     return std::nullopt;
 }
 
-std::optional<json::Value> ExecutionEngine::toolJSONObject(std::string_view output) {
-    const auto value = json::Value::parse(output, nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
-    if (value.is_object()) return value;
-    if (value.is_array() && value.size() == 1 && value.front().is_object()) return value.front();
-    return std::nullopt;
-}
-
 std::optional<LocalizedMessage> ExecutionEngine::dockerRecheck(const ProtectionEngine& protection,
                                                               const std::vector<std::string>& names,
                                                               const std::map<std::string, std::string>& labels) {

@@ -4,13 +4,14 @@
 #include "core/execution/ExecutionEngine.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/protection/ProcessOwnerMatching.h"
+#include "core/tooloutput/SimctlParser.h"
 
 namespace qm {
 
 namespace {
 
 using Outcome = ItemOutcome;
-using Device = SimctlParsing::Device;
+using Device = SimulatorDevice;
 
 const std::vector<std::string> deviceListing{"simctl", "list", "devices", "-j"};
 const std::vector<std::string> runtimeListing{"simctl", "runtime", "list", "-j"};
@@ -52,13 +53,12 @@ ItemOutcome ExecutionEngine::deleteSimulatorDevice(const PlanItem& item, const s
         return Outcome::skipped(L::exec::reasonSimulatorNotDevicePath());
     }
     if (!item.reviewed || !item.identity) return Outcome::skipped(L::exec::reasonSimulatorReviewedContentsMissing());
-    if (!services_.simctl) return Outcome::skipped(L::exec::reasonSimulatorNoDeviceList());
     try {
         const auto listing = services_.tools->run(services_.xcrun, deviceListing, listingTimeout);
         if (!listing.succeeded()) return Outcome::skipped(L::exec::reasonSimulatorNoDeviceList());
-        const auto parsed = services_.simctl->parseDevices(listing.stdoutText());
-        if (const auto* failure = std::get_if<LocalizedMessage>(&parsed)) {
-            return Outcome::skipped(L::exec::reasonSimulatorUnexpectedFormat(*failure));
+        const auto parsed = SimctlParser::parseDevices(listing.stdout_);
+        if (const auto* failure = std::get_if<SimctlParser::Failure>(&parsed)) {
+            return Outcome::skipped(L::exec::reasonSimulatorUnexpectedFormat(failure->message()));
         }
         const auto& devices = std::get<std::vector<Device>>(parsed);
         const auto device = std::find_if(devices.begin(), devices.end(), [&](const Device& d) { return d.udid == udid; });
@@ -87,32 +87,32 @@ ItemOutcome ExecutionEngine::deleteSimulatorRuntime(const PlanItem& item, const 
                                                     const ExecutionOptions& options) {
     const auto* method = std::get_if<DeletionMethod::SimulatorRuntimeDelete>(&item.method.value);
     if (!method || method->id != identifier) return Outcome::skipped(L::exec::reasonSimulatorMethodMismatchRuntime());
-    if (!services_.simctl) return Outcome::skipped(L::exec::reasonSimulatorRuntimesUnexpectedFormat());
     try {
         const auto runtimeList = services_.tools->run(services_.xcrun, runtimeListing, listingTimeout);
-        const auto runtimes = runtimeList.succeeded() ? services_.simctl->parseRuntimes(runtimeList.stdoutText())
-                                                      : SimctlParsing::Runtimes{LocalizedMessage()};
-        if (std::holds_alternative<LocalizedMessage>(runtimes)) {
+        if (!runtimeList.succeeded()) return Outcome::skipped(L::exec::reasonSimulatorRuntimesUnexpectedFormat());
+        const auto runtimes = SimctlParser::parseRuntimes(runtimeList.stdout_);
+        if (std::holds_alternative<SimctlParser::Failure>(runtimes)) {
             return Outcome::skipped(L::exec::reasonSimulatorRuntimesUnexpectedFormat());
         }
-        const auto& entries = std::get<std::vector<SimctlParsing::Runtime>>(runtimes);
+        const auto& entries = std::get<std::vector<SimctlRuntimeEntry>>(runtimes);
         const auto runtime = std::find_if(entries.begin(), entries.end(),
-                                          [&](const SimctlParsing::Runtime& entry) { return entry.id == identifier; });
+                                          [&](const SimctlRuntimeEntry& entry) { return entry.id == identifier; });
         if (runtime == entries.end()) return Outcome::skipped(L::exec::reasonSimulatorRuntimeGone());
         if (runtime->state != "Ready") return Outcome::skipped(L::exec::reasonSimulatorRuntimeNotReady(runtime->state));
 
         const auto deviceList = services_.tools->run(services_.xcrun, deviceListing, listingTimeout);
-        const auto devices = deviceList.succeeded() ? services_.simctl->parseDevices(deviceList.stdoutText())
-                                                    : SimctlParsing::Devices{LocalizedMessage()};
-        if (std::holds_alternative<LocalizedMessage>(devices)) {
+        if (!deviceList.succeeded()) return Outcome::skipped(L::exec::reasonSimulatorDevicesUnexpectedFormat());
+        const auto devices = SimctlParser::parseDevices(deviceList.stdout_);
+        if (std::holds_alternative<SimctlParser::Failure>(devices)) {
             return Outcome::skipped(L::exec::reasonSimulatorDevicesUnexpectedFormat());
         }
         std::vector<Device> users;
         for (const auto& device : std::get<std::vector<Device>>(devices)) {
-            const bool uses = runtime->runtimeIdentifier && !runtime->runtimeIdentifier->empty()
-                                  ? *runtime->runtimeIdentifier == device.runtime
-                                  : services_.simctl->deviceUsesRuntime(device, runtime->version, runtime->platform);
-            // An unavailable device that is shut down goes with its runtime.
+            // Unavailable devices are matched too: only one that is shut down goes with its runtime.
+            const auto& named = runtime->runtimeIdentifier;
+            const bool uses = named && !named->empty()
+                                  ? *named == device.runtime
+                                  : SimctlParser::runtimeNameMatches(device.runtime, runtime->version, runtime->platform);
             if (uses && (device.isAvailable || device.state != "Shutdown")) users.push_back(device);
         }
         if (!users.empty()) {

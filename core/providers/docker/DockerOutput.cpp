@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/model/DockerIdentifier.h"
-#include "core/providers/docker/DockerFields.h"
 #include "core/providers/docker/DockerIDIndex.h"
+#include "core/tooloutput/DockerFields.h"
 
 namespace qm::DockerOutput {
 namespace {
@@ -24,12 +24,7 @@ const json::Value* arrayOfObjects(const json::Value& object, std::string_view ke
 // no labels), so the labels read earlier stay.
 std::optional<Labels> configLabels(const json::Value& details) {
     const auto* config = DockerFields::member(details, "Config");
-    const auto* labels = config ? DockerFields::member(*config, "Labels") : nullptr;
-    if (!labels || !labels->is_object()) return std::nullopt;
-    const bool allTexts =
-        std::all_of(labels->begin(), labels->end(), [](const json::Value& value) { return value.is_string(); });
-    if (!allTexts) return std::nullopt;
-    return DockerFields::parseLabels(labels);
+    return DockerFields::objectLabels(config ? DockerFields::member(*config, "Labels") : nullptr);
 }
 
 std::string repoTag(const json::Value& image) {
@@ -227,10 +222,8 @@ void applyImageDetails(std::string_view output, DockerInventory& inventory, std:
         DockerImage& image = images[*match];
         index.rename(image.id, id, *match);
         image.id = id;
-        if (const auto* tags = DockerFields::member(details, "RepoTags"); tags && tags->is_array() && !tags->empty()) {
-            const bool allTexts =
-                std::all_of(tags->begin(), tags->end(), [](const json::Value& tag) { return tag.is_string(); });
-            if (allTexts) image.repoTags = tags->get<std::vector<std::string>>();
+        if (auto tags = DockerFields::texts(DockerFields::member(details, "RepoTags")); tags && !tags->empty()) {
+            image.repoTags = std::move(*tags);
         }
         if (auto labels = configLabels(details)) image.labels = std::move(*labels);
     };

@@ -6,9 +6,9 @@
 
 #include "core/fs/ToolPath.h"
 #include "core/model/ProcessOwner.h"
-#include "core/providers/simulator/SimctlParser.h"
-#include "core/providers/simulator/SimulatorDevice.h"
 #include "core/scan/CandidateProvider.h"
+#include "core/tooloutput/SimctlParser.h"
+#include "core/tooloutput/SimulatorDevice.h"
 
 namespace qm {
 

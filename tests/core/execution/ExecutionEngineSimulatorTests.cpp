@@ -1,53 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "core/catalog/L.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
 #include "support/FakeTool.h"
+#include "tests/core/tooloutput/SimctlRecordings.h"
 
 namespace qm {
 namespace {
 
 using Calls = std::vector<std::vector<std::string>>;
-using Device = SimctlParsing::Device;
-using Runtime = SimctlParsing::Runtime;
-
 const std::string udid = "5A1B2C3D-0000-4000-8000-00000000000A";
 const Calls deviceListing{{"simctl", "list", "devices", "-j"}};
 
-// Reads the fake simctl's listings: {"devices": [...]} and {"runtimes": [...]} with the fields named
-// as the records name them. A device uses a runtime when its runtime reads "<platform>-<version>".
-class FakeSimctlParsing final : public SimctlParsing {
-public:
-    Devices parseDevices(std::string_view output) const override {
-        const auto document = json::Value::parse(output, nullptr, false);
-        if (!document.is_object() || !document.contains("devices")) return LocalizedMessage::verbatim("no devices key");
-        std::vector<Device> devices;
-        for (const auto& d : document["devices"]) {
-            devices.push_back({d["udid"], d["name"], d["runtime"], d["state"], d.value("isAvailable", true),
-                               d.contains("dataPath") ? std::optional<std::string>(d["dataPath"]) : std::nullopt});
-        }
-        return devices;
-    }
-    Runtimes parseRuntimes(std::string_view output) const override {
-        const auto document = json::Value::parse(output, nullptr, false);
-        if (!document.is_object() || !document.contains("runtimes")) return LocalizedMessage::verbatim("no runtimes key");
-        std::vector<Runtime> runtimes;
-        for (const auto& r : document["runtimes"]) {
-            runtimes.push_back({r["id"],
-                                r.contains("runtimeIdentifier") ? std::optional<std::string>(r["runtimeIdentifier"]) : std::nullopt,
-                                r["version"], r["platform"], r["state"]});
-        }
-        return runtimes;
-    }
-    bool deviceUsesRuntime(const Device& device, const std::string& version, const std::string& platform) const override {
-        return device.runtime == platform + "-" + version;
-    }
-};
-
+// One device of "simctl list devices -j"; devicesJSON groups it under its "runtime".
 json::Value deviceJSON(const std::string& id, const std::string& state, std::optional<std::string> dataPath,
                        const std::string& runtime = "rt", bool available = true, const std::string& name = "iPhone") {
     json::Value device{{"udid", id}, {"name", name}, {"runtime", runtime}, {"state", state}, {"isAvailable", available}};
@@ -55,8 +25,27 @@ json::Value deviceJSON(const std::string& id, const std::string& state, std::opt
     return device;
 }
 
-std::string listing(const char* key, std::vector<json::Value> entries) {
-    return json::Value{{key, entries}}.dump();
+std::string devicesJSON(const std::vector<json::Value>& devices) {
+    json::Value groups = json::Value::object();
+    for (const auto& device : devices) groups[device["runtime"].get<std::string>()].push_back(device);
+    return json::Value{{"devices", groups}}.dump();
+}
+
+// One runtime of "simctl runtime list -j", keyed by its id.
+json::Value runtimeJSON(const std::string& id, const std::string& state, std::optional<std::string> identifier,
+                        const std::string& version = "17.2") {
+    json::Value runtime{{"id", id},
+                        {"version", version},
+                        {"platformIdentifier", "com.apple.platform.iphonesimulator"},
+                        {"state", state}};
+    if (identifier) runtime["runtimeIdentifier"] = *identifier;
+    return runtime;
+}
+
+std::string runtimesJSON(const std::vector<json::Value>& runtimes) {
+    json::Value listed = json::Value::object();
+    for (const auto& runtime : runtimes) listed[runtime["id"].get<std::string>()] = runtime;
+    return listed.dump();
 }
 
 // A device folder below the fixture home, an engine whose xcrun is a fake script, and the item as
@@ -80,7 +69,6 @@ struct SimulatorFixture {
         xcrun.install();
         auto services = engine.services();
         services.xcrun = ToolPath{xcrun.path().string()};
-        services.simctl = std::make_shared<FakeSimctlParsing>();
         return ExecutionEngine(std::move(services));
     }
     ItemOutcome deleteDevice(const PlanItem& device) { return makeEngine().deleteSimulatorDevice(device, udid, engine.options()); }
@@ -96,7 +84,7 @@ struct SimulatorFixture {
 
 TEST(ExecutionEngineSimulator, DeletesAShutDownDeviceAtTheReviewedFolder) {
     SimulatorFixture fixture;
-    fixture.xcrun.replying({"simctl", "list"}, listing("devices", {deviceJSON(udid, "Shutdown", fixture.devices + "/data")}));
+    fixture.xcrun.replying({"simctl", "list"}, devicesJSON({deviceJSON(udid, "Shutdown", fixture.devices + "/data")}));
     EXPECT_EQ(fixture.deleteDevice(), (ItemOutcome{ItemOutcome::Removed{ByteCount{1000}}}));
     EXPECT_EQ(fixture.xcrun.calls(), (Calls{deviceListing[0], {"simctl", "delete", udid}}));
 }
@@ -139,12 +127,12 @@ TEST(ExecutionEngineSimulator, DeviceListingsThatRefuseTheDeletion) {
     } cases[] = {
         {"listing failed", "", 1, L::exec::reasonSimulatorNoDeviceList()},
         {"not a listing", "[]", 0,
-         L::exec::reasonSimulatorUnexpectedFormat(LocalizedMessage::verbatim("no devices key"))},
-        {"device gone", listing("devices", {deviceJSON("OTHER", "Shutdown", std::nullopt)}), 0,
+         L::exec::reasonSimulatorUnexpectedFormat(L::core::simulator::parserNotJSON())},
+        {"device gone", devicesJSON({deviceJSON("OTHER", "Shutdown", std::nullopt)}), 0,
          L::exec::reasonSimulatorDeviceGone()},
-        {"booted", listing("devices", {deviceJSON(udid, "Booted", std::nullopt)}), 0,
+        {"booted", devicesJSON({deviceJSON(udid, "Booted", std::nullopt)}), 0,
          L::exec::reasonSimulatorDeviceNotShutDown("Booted")},
-        {"other letter case", listing("devices", {deviceJSON(udid, "shutdown", std::nullopt)}), 0,
+        {"other letter case", devicesJSON({deviceJSON(udid, "shutdown", std::nullopt)}), 0,
          L::exec::reasonSimulatorDeviceNotShutDown("shutdown")},
     };
     for (const auto& c : cases) {
@@ -175,7 +163,7 @@ TEST(ExecutionEngineSimulator, TheReportedLocationMustBeTheReviewedFolder) {
         SimulatorFixture fixture;
         fixture.engine.folder("Library/Developer/CoreSimulator/Devices/OTHER", 1);
         const auto devices = fixture.engine.home + "/Library/Developer/CoreSimulator/Devices";
-        fixture.xcrun.replying({"simctl", "list"}, listing("devices", {deviceJSON(udid, "Shutdown", c.dataPath(devices))}));
+        fixture.xcrun.replying({"simctl", "list"}, devicesJSON({deviceJSON(udid, "Shutdown", c.dataPath(devices))}));
         const auto outcome = fixture.deleteDevice(fixture.deviceItem(c.folderName));
         if (c.deleted) {
             EXPECT_EQ(outcome, (ItemOutcome{ItemOutcome::Removed{ByteCount{1000}}}));
@@ -188,19 +176,19 @@ TEST(ExecutionEngineSimulator, TheReportedLocationMustBeTheReviewedFolder) {
 
 TEST(ExecutionEngineSimulator, AReplacedFolderARunningProgramAndAFailedDeletion) {
     SimulatorFixture replaced;
-    replaced.xcrun.replying({"simctl", "list"}, listing("devices", {deviceJSON(udid, "Shutdown", std::nullopt)}));
+    replaced.xcrun.replying({"simctl", "list"}, devicesJSON({deviceJSON(udid, "Shutdown", std::nullopt)}));
     const auto keep = replaced.engine.tree.path("keep");
     std::filesystem::rename(replaced.devices, keep);
     replaced.engine.folder("Library/Developer/CoreSimulator/Devices/" + udid, 2);
     EXPECT_EQ(replaced.deleteDevice(), ItemOutcome::skipped(L::exec::reasonSimulatorDeviceFolderChanged()));
 
     SimulatorFixture running;
-    running.xcrun.replying({"simctl", "list"}, listing("devices", {deviceJSON(udid, "Shutdown", std::nullopt)}));
+    running.xcrun.replying({"simctl", "list"}, devicesJSON({deviceJSON(udid, "Shutdown", std::nullopt)}));
     running.engine.processes->processes = {RunningProcess{4242, 1, 501, "launchd_sim", running.devices + "/bin/launchd_sim"}};
     EXPECT_EQ(running.deleteDevice(), ItemOutcome::skipped(L::exec::reasonRunningFromInside("launchd_sim", std::int32_t{4242})));
 
     SimulatorFixture failing;
-    failing.xcrun.replying({"simctl", "list"}, listing("devices", {deviceJSON(udid, "Shutdown", std::nullopt)}))
+    failing.xcrun.replying({"simctl", "list"}, devicesJSON({deviceJSON(udid, "Shutdown", std::nullopt)}))
         .replying({"simctl", "delete"}, "", 1, "Unable to delete: busy\n");
     EXPECT_EQ(failing.deleteDevice(), ItemOutcome::failed(LocalizedMessage::verbatim("Unable to delete: busy")));
 }
@@ -209,9 +197,8 @@ TEST(ExecutionEngineSimulator, DeletesAReadyRuntimeThatOnlyUnavailableShutDownDe
     SimulatorFixture fixture;
     fixture.xcrun
         .replying({"simctl", "runtime"},
-                   listing("runtimes", {{{"id", "R1"}, {"runtimeIdentifier", "rt"}, {"version", "17.2"}, {"platform", "iOS"},
-                                         {"state", "Ready"}}}))
-        .replying({"simctl", "list"}, listing("devices", {deviceJSON("A", "Shutdown", std::nullopt, "rt", false),
+                   runtimesJSON({runtimeJSON("R1", "Ready", "rt")}))
+        .replying({"simctl", "list"}, devicesJSON({deviceJSON("A", "Shutdown", std::nullopt, "rt", false),
                                                           deviceJSON("B", "Booted", std::nullopt, "other")}));
     EXPECT_EQ(fixture.deleteRuntime("R1"), (ItemOutcome{ItemOutcome::Removed{ByteCount{9000}}}));
     EXPECT_EQ(fixture.xcrun.calls(), (Calls{{"simctl", "runtime", "list", "-j"}, deviceListing[0],
@@ -220,9 +207,8 @@ TEST(ExecutionEngineSimulator, DeletesAReadyRuntimeThatOnlyUnavailableShutDownDe
 
 TEST(ExecutionEngineSimulator, RuntimesThatAreNotReadyOrInUseAreKept) {
     const auto runtime = [](const char* state, bool withIdentifier) {
-        json::Value entry{{"id", "R1"}, {"version", "17.2"}, {"platform", "iOS"}, {"state", state}};
-        if (withIdentifier) entry["runtimeIdentifier"] = "rt";
-        return listing("runtimes", {entry});
+        const auto identifier = withIdentifier ? std::optional<std::string>("rt") : std::nullopt;
+        return runtimesJSON({runtimeJSON("R1", state, identifier)});
     };
     std::vector<json::Value> five;
     for (const char* name : {"One", "Unnamed device", "Three", "Four", "Five"}) {
@@ -236,14 +222,15 @@ TEST(ExecutionEngineSimulator, RuntimesThatAreNotReadyOrInUseAreKept) {
         std::string devices;
         LocalizedMessage reason;
     } cases[] = {
-        {"updating", runtime("Updating", true), listing("devices", {}), L::exec::reasonSimulatorRuntimeNotReady("Updating")},
-        {"gone", listing("runtimes", {}), listing("devices", {}), L::exec::reasonSimulatorRuntimeGone()},
-        {"unreadable runtimes", "[]", listing("devices", {}), L::exec::reasonSimulatorRuntimesUnexpectedFormat()},
+        {"updating", runtime("Updating", true), devicesJSON({}), L::exec::reasonSimulatorRuntimeNotReady("Updating")},
+        {"gone", runtimesJSON({}), devicesJSON({}), L::exec::reasonSimulatorRuntimeGone()},
+        {"unreadable runtimes", "[]", devicesJSON({}), L::exec::reasonSimulatorRuntimesUnexpectedFormat()},
         {"unreadable devices", runtime("Ready", true), "[]", L::exec::reasonSimulatorDevicesUnexpectedFormat()},
-        {"five devices", runtime("Ready", true), listing("devices", five),
+        {"five devices", runtime("Ready", true), devicesJSON(five),
          L::exec::reasonSimulatorRuntimeInUse(5, unnamedNames)},
         {"matched by version and platform", runtime("Ready", false),
-         listing("devices", {deviceJSON("A", "Booted", std::nullopt, "iOS-17.2", false, "Old")}),
+         devicesJSON({deviceJSON("A", "Booted", std::nullopt, "com.apple.CoreSimulator.SimRuntime.iOS-17-2", false,
+                                 "Old")}),
          L::exec::reasonSimulatorRuntimeInUse(1, LocalizedMessage::verbatim("Old"))},
     };
     for (const auto& c : cases) {
@@ -255,6 +242,48 @@ TEST(ExecutionEngineSimulator, RuntimesThatAreNotReadyOrInUseAreKept) {
     }
     EXPECT_EQ(L::exec::reasonSimulatorRuntimeInUse(5, unnamedNames).english,
               "5 devices now use this runtime (One, Unnamed device, Three).");
+}
+
+// The engine fed the recorded listings by a fake xcrun.
+struct RecordedSimulators {
+    testing::EngineFixture engine;
+    testing::FakeTool xcrun{engine.tree.path("bin/xcrun")};
+
+    explicit RecordedSimulators(const std::string& runtimes = testing::SimctlRecordings::runtimes) {
+        const auto devices = std::regex_replace(testing::SimctlRecordings::devices, std::regex("HOME"), engine.home);
+        xcrun.recordingCalls().replying({"simctl", "list"}, devices).replying({"simctl", "runtime", "list"}, runtimes);
+        xcrun.install();
+    }
+    ExecutionEngine makeEngine() {
+        auto services = engine.services();
+        services.xcrun = ToolPath{xcrun.path().string()};
+        return ExecutionEngine(std::move(services));
+    }
+};
+
+TEST(ExecutionEngineSimulator, LetsTheEngineDeleteAShutDownDevice) {
+    RecordedSimulators simulators;
+    simulators.engine.folder("Library/Developer/CoreSimulator/Devices/AAAA-1111", 2);
+    auto item = simulators.engine.reviewedItem("Library/Developer/CoreSimulator/Devices/AAAA-1111",
+                                               DeletionMethod{DeletionMethod::SimulatorDelete{"AAAA-1111"}}, "simulators");
+    item.kind = CandidateKind{CandidateKind::SimulatorDevice{"AAAA-1111"}};
+    EXPECT_EQ(simulators.makeEngine().deleteSimulatorDevice(item, "AAAA-1111", simulators.engine.options()),
+              (ItemOutcome{ItemOutcome::Removed{ByteCount{1000}}}));
+    EXPECT_EQ(simulators.xcrun.calls(), (Calls{{"simctl", "list", "devices", "-j"}, {"simctl", "delete", "AAAA-1111"}}));
+}
+
+TEST(ExecutionEngineSimulator, KeepsARuntimeThatAnUnavailableDeviceStillRuns) {
+    // The 16.4 runtime has no identifier, so its users are found by version and platform; the only
+    // one is unavailable but not shut down.
+    const auto ready = std::regex_replace(testing::SimctlRecordings::runtimes, std::regex("Deleting"), "Ready");
+    RecordedSimulators simulators(ready);
+    const std::string id = "A0000000-0000-0000-0000-000000000002";
+    PlanItem runtime{CandidateID{"sim.runtime:" + id}, ProviderID{"simulators"}, CandidateKind{CandidateKind::SimulatorRuntime{id}},
+                     LocalizedMessage::verbatim("iOS 16.4"), "", DeletionMethod{DeletionMethod::SimulatorRuntimeDelete{id}}};
+    EXPECT_EQ(simulators.makeEngine().deleteSimulatorRuntime(runtime, id, simulators.engine.options()),
+              ItemOutcome::skipped(L::exec::reasonSimulatorRuntimeInUse(1, L::core::simulator::deviceUnnamed())));
+    EXPECT_EQ(simulators.xcrun.calls(),
+              (Calls{{"simctl", "runtime", "list", "-j"}, {"simctl", "list", "devices", "-j"}}));
 }
 
 }  // namespace

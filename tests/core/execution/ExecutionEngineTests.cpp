@@ -47,29 +47,6 @@ TEST(ExecutionEngineTest, FirstRunningOwnerIsTheFirstOwnerWithAMatch) {
     EXPECT_EQ(ExecutionEngine::firstRunningOwner({}, processes), std::nullopt);
 }
 
-TEST(ExecutionEngineTest, ToolJSONObjectTakesAnObjectOrTheOnlyObjectOfAnArray) {
-    struct Case {
-        std::string output;
-        std::optional<json::Value> expected;
-    };
-    const std::vector<Case> cases{
-        {R"({"Id":"a"})", json::Value{{"Id", "a"}}},
-        {R"([{"Id":"a"}])", json::Value{{"Id", "a"}}},
-        {"{}", json::Value::object()},
-        {"[{}]", json::Value::object()},
-        {"[]", std::nullopt},
-        {R"([{"Id":"a"},{"Id":"b"}])", std::nullopt},
-        {"[1]", std::nullopt},
-        {"\"text\"", std::nullopt},
-        {"42", std::nullopt},
-        {"Error: No such image", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& testCase : cases) {
-        EXPECT_EQ(ExecutionEngine::toolJSONObject(testCase.output), testCase.expected) << testCase.output;
-    }
-}
-
 ProtectionEngine dockerEngine(std::vector<LocalizedMessage> reasons) {
     std::vector<ProtectionRule> rules;
     for (auto& reason : reasons) {

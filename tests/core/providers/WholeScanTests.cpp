@@ -10,9 +10,9 @@
 #include "core/providers/DefaultProviders.h"
 #include "core/scan/ProviderRegistry.h"
 #include "tests/core/providers/docker/DockerRecordedOutputs.h"
-#include "tests/core/providers/simulator/SimctlRecordings.h"
 #include "tests/core/rules/RuleTestSupport.h"
 #include "tests/core/scan/ScanTestSupport.h"
+#include "tests/core/tooloutput/SimctlRecordings.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
 

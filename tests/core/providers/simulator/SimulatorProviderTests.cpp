@@ -11,8 +11,8 @@
 #include "core/protection/ToolRunner.h"
 #include "core/providers/simulator/SimulatorProvider.h"
 #include "core/scan/ProviderRegistry.h"
-#include "tests/core/providers/simulator/SimctlRecordings.h"
 #include "tests/core/scan/ScanTestSupport.h"
+#include "tests/core/tooloutput/SimctlRecordings.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
 #include "support/Thrown.h"
@@ -331,6 +331,19 @@ TEST(SimulatorProviderTest, XcodeInApplicationsIsEnoughToListAndCancellingStopsB
     testing::thrown<CancellationError>([&] { cancelled.scan(cancelledContext); });
     EXPECT_TRUE(cancelled.order.empty());
     EXPECT_EQ(cancelled.tools->ranCommands, (Strings{"simctl list devices -j"}));
+}
+
+TEST(SimulatorProviderTest, RuntimeDisplayNames) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"com.apple.CoreSimulator.SimRuntime.iOS-17-5", "iOS 17.5"},
+        {"com.apple.CoreSimulator.SimRuntime.watchOS-10-5", "watchOS 10.5"},
+        {"com.apple.CoreSimulator.SimRuntime.tvOS-17-0", "tvOS 17.0"},
+        {"com.apple.CoreSimulator.SimRuntime.xrOS-1-2", "visionOS 1.2"},
+        {"iOS-18-0", "iOS 18.0"},
+        {"com.apple.CoreSimulator.SimRuntime.Custom-Thing-1", "Custom.Thing.1"},
+        {"", ""},
+    };
+    for (const auto& [identifier, name] : cases) EXPECT_EQ(SimulatorProvider::runtimeDisplayName(identifier), name);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/providers/simulator/SimctlParser.h"
-#include "core/providers/simulator/SimulatorProvider.h"
+#include "core/tooloutput/SimctlParser.h"
+#include "tests/core/tooloutput/SimctlRecordings.h"
 
 namespace qm {
 namespace {
@@ -173,17 +173,33 @@ TEST(SimctlParserTest, DeviceUsesRuntimeByIdentifierOrByVersion) {
     }
 }
 
-TEST(SimctlParserTest, RuntimeDisplayNames) {
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {ios175, "iOS 17.5"},
-        {"com.apple.CoreSimulator.SimRuntime.watchOS-10-5", "watchOS 10.5"},
-        {"com.apple.CoreSimulator.SimRuntime.tvOS-17-0", "tvOS 17.0"},
-        {"com.apple.CoreSimulator.SimRuntime.xrOS-1-2", "visionOS 1.2"},
-        {"iOS-18-0", "iOS 18.0"},
-        {"com.apple.CoreSimulator.SimRuntime.Custom-Thing-1", "Custom.Thing.1"},
-        {"", ""},
-    };
-    for (const auto& [identifier, name] : cases) EXPECT_EQ(SimulatorProvider::runtimeDisplayName(identifier), name);
+TEST(SimctlParserTest, ReadsRecordedListings) {
+    const std::string home = "HOME/Library/Developer/CoreSimulator/Devices/";
+    EXPECT_EQ(devices(testing::SimctlRecordings::devices),
+              (std::vector<SimulatorDevice>{
+                  {"CCCC-3333", "Unnamed device", "com.apple.CoreSimulator.SimRuntime.iOS-16-4", "Shutting Down", false,
+                   "runtime profile not found using \"System\" match policy", home + "CCCC-3333/data"},
+                  {"AAAA-1111", "iPhone 15", ios175, "Shutdown", true, std::nullopt, home + "AAAA-1111/data"},
+                  {"BBBB-2222", "iPad Air", ios175, "Booted", true, std::nullopt, home + "BBBB-2222/data"},
+              }));
+    const auto listed = runtimes(testing::SimctlRecordings::runtimes);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].id, "A0000000-0000-0000-0000-000000000002");
+    EXPECT_EQ(listed[0].runtimeIdentifier, std::nullopt);
+    EXPECT_EQ(listed[0].version, "16.4");
+    EXPECT_EQ(listed[0].platform, "iphonesimulator");
+    EXPECT_EQ(listed[0].state, "Deleting");
+    EXPECT_EQ(listed[1].id, "B1C2D3E4-0000-0000-0000-000000000001");
+    EXPECT_EQ(listed[1].runtimeIdentifier, ios175);
+    EXPECT_EQ(listed[1].state, "Ready");
+}
+
+// The removal of a runtime counts unavailable devices as its users too.
+TEST(SimctlParserTest, RuntimeNamesMatchWhateverTheDevicesAvailability) {
+    const std::string ios164 = "com.apple.CoreSimulator.SimRuntime.iOS-16-4";
+    EXPECT_TRUE(SimctlParser::runtimeNameMatches(ios164, "16.4.1", "iphonesimulator"));
+    EXPECT_FALSE(SimctlParser::runtimeNameMatches(ios164, "17.5", "iphonesimulator"));
+    EXPECT_FALSE(SimctlParser::runtimeNameMatches(ios164, "16.4", "watchsimulator"));
 }
 
 }  // namespace

@@ -10,10 +10,14 @@
 #include "core/model/ByteCount.h"
 #include "core/model/Json.h"
 
-// How the values of one key of a docker JSON object are read. A null pointer stands for a key
-// the object does not have. None of these fails: a value of another kind gives the field's
-// default.
+// How the values of one key of a docker JSON object are read, for the Docker source and for the
+// re-check before removal alike. A null pointer stands for a key the object does not have. None of
+// these fails: a value of another kind gives the field's default.
 namespace qm::DockerFields {
+
+// The object an "inspect" printed: a top-level object, or the one object of a one-element array.
+// None for anything else, output that is not JSON included.
+std::optional<json::Value> singleObject(std::string_view output);
 
 // The value of `key` when `object` is an object that has it; null otherwise.
 const json::Value* member(const json::Value& object, std::string_view key);
@@ -31,6 +35,13 @@ std::optional<ByteCount> parseSize(const json::Value* value);
 // "key=value,key=value" (empty pieces and pieces without "=" skipped, the later of two equal keys
 // winning, nothing trimmed). Anything else gives no labels.
 std::map<std::string, std::string> parseLabels(const json::Value* value);
+
+// The texts of an array whose elements are all texts; none for anything else.
+std::optional<std::vector<std::string>> texts(const json::Value* value);
+
+// Labels as "inspect" gives them: an object whose values are all texts; none for anything else
+// (null, docker's form of no labels, included).
+std::optional<std::map<std::string, std::string>> objectLabels(const json::Value* value);
 
 // One text per element of the "Mounts" array of a container's details: its "Name" when that is a
 // text (a named volume), else its "Source" when that is a text (a bind mount's host path), else

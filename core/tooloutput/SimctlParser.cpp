@@ -1,4 +1,4 @@
-#include "core/providers/simulator/SimctlParser.h"
+#include "core/tooloutput/SimctlParser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +113,10 @@ bool deviceUsesRuntime(const SimulatorDevice& device, std::string_view runtimeId
                        std::string_view platform) {
     if (!device.isAvailable) return false;
     if (!runtimeIdentifier.empty()) return device.runtime == runtimeIdentifier;
+    return runtimeNameMatches(device.runtime, version, platform);
+}
+
+bool runtimeNameMatches(std::string_view deviceRuntime, std::string_view version, std::string_view platform) {
 
     std::optional<std::string_view> systemName;
     if (platform == "iphonesimulator") systemName = "iOS";
@@ -133,7 +137,7 @@ bool deviceUsesRuntime(const SimulatorDevice& device, std::string_view runtimeId
     }
     suffix += '-';
     suffix += joined;
-    return device.runtime.ends_with(suffix);
+    return deviceRuntime.ends_with(suffix);
 }
 
 }  // namespace qm::SimctlParser

@@ -6,12 +6,13 @@
 #include <variant>
 #include <vector>
 
-#include "core/providers/simulator/SimctlFailure.h"
-#include "core/providers/simulator/SimctlRuntimeEntry.h"
-#include "core/providers/simulator/SimulatorDevice.h"
+#include "core/tooloutput/SimctlFailure.h"
+#include "core/tooloutput/SimctlRuntimeEntry.h"
+#include "core/tooloutput/SimulatorDevice.h"
 
-// Reads what "xcrun simctl list devices -j" and "xcrun simctl runtime list -j" print: either every
-// record or the first problem met, never a partial list. Pure functions of their input; they
+// Reads what "xcrun simctl list devices -j" and "xcrun simctl runtime list -j" print, for the
+// simulator source and for the removal of devices and runtimes alike: either every record or the
+// first problem met, never a partial list. Pure functions of their input; they
 // never throw, whatever the bytes.
 namespace qm::SimctlParser {
 
@@ -31,5 +32,9 @@ Runtimes parseRuntimes(std::span<const std::uint8_t> output);
 // runtime ("....iOS-17-5" for iOS 17.5.1).
 bool deviceUsesRuntime(const SimulatorDevice& device, std::string_view runtimeIdentifier, std::string_view version,
                        std::string_view platform);
+
+// Whether the runtime a device was listed under ends in the platform's system name and the first
+// two pieces of the version, whether or not the device is available.
+bool runtimeNameMatches(std::string_view deviceRuntime, std::string_view version, std::string_view platform);
 
 }  // namespace qm::SimctlParser

@@ -1,4 +1,4 @@
-#include "core/providers/docker/DockerFields.h"
+#include "core/tooloutput/DockerFields.h"
 
 #include <locale.h>
 #include <stdlib.h>
@@ -135,6 +135,34 @@ std::map<std::string, std::string> parseLabels(const json::Value* value) {
         labels[piece.substr(0, equals)] = piece.substr(equals + 1);
     }
     return labels;
+}
+
+std::optional<json::Value> singleObject(std::string_view output) {
+    const auto value = json::Value::parse(output, nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    if (value.is_object()) return value;
+    if (value.is_array() && value.size() == 1 && value.front().is_object()) return value.front();
+    return std::nullopt;
+}
+
+std::optional<std::map<std::string, std::string>> objectLabels(const json::Value* value) {
+    if (!value || !value->is_object()) return std::nullopt;
+    std::map<std::string, std::string> labels;
+    for (const auto& [key, entry] : value->items()) {
+        if (!entry.is_string()) return std::nullopt;
+        labels.emplace(key, entry.get<std::string>());
+    }
+    return labels;
+}
+
+std::optional<std::vector<std::string>> texts(const json::Value* value) {
+    if (!value || !value->is_array()) return std::nullopt;
+    std::vector<std::string> result;
+    for (const auto& element : *value) {
+        if (!element.is_string()) return std::nullopt;
+        result.push_back(element.get<std::string>());
+    }
+    return result;
 }
 
 std::vector<std::string> mountNames(const json::Value& mounts) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/providers/docker/DockerFields.h"
+#include "core/tooloutput/DockerFields.h"
 
 namespace qm {
 namespace {
@@ -80,6 +80,49 @@ TEST(DockerFieldsTest, LabelsFromTextsAndObjects) {
     EXPECT_EQ(labels(5), Labels{});
     EXPECT_EQ(labels(nullptr), Labels{});
     EXPECT_EQ(DockerFields::parseLabels(nullptr), Labels{});
+}
+
+TEST(DockerFieldsTest, SingleObjectTakesAnObjectOrTheOnlyObjectOfAnArray) {
+    struct Case {
+        std::string output;
+        std::optional<json::Value> expected;
+    };
+    const std::vector<Case> cases{
+        {R"({"Id":"a"})", json::Value{{"Id", "a"}}},
+        {R"([{"Id":"a"}])", json::Value{{"Id", "a"}}},
+        {"{}", json::Value::object()},
+        {"[{}]", json::Value::object()},
+        {"[]", std::nullopt},
+        {R"([{"Id":"a"},{"Id":"b"}])", std::nullopt},
+        {"[1]", std::nullopt},
+        {"\"text\"", std::nullopt},
+        {"42", std::nullopt},
+        {"Error: No such image", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(DockerFields::singleObject(testCase.output), testCase.expected) << testCase.output;
+    }
+}
+
+// What "inspect" prints for labels and tags: only the whole shape counts, never a part of it.
+TEST(DockerFieldsTest, InspectedLabelsAndTextsTakeOnlyTheirWholeShape) {
+    const json::Value labels{{"a", "1"}, {"b", "2"}};
+    EXPECT_EQ(DockerFields::objectLabels(&labels), (Labels{{"a", "1"}, {"b", "2"}}));
+    const json::Value mixed{{"a", "1"}, {"b", 2}};
+    const json::Value text = "a=1";
+    const json::Value null;
+    for (const auto* value : {&mixed, &text, &null}) {
+        EXPECT_EQ(DockerFields::objectLabels(value), std::nullopt) << *value;
+    }
+    EXPECT_EQ(DockerFields::objectLabels(nullptr), std::nullopt);
+
+    const json::Value tags = json::Value::array({"x:1", "y:2"});
+    EXPECT_EQ(DockerFields::texts(&tags), (std::vector<std::string>{"x:1", "y:2"}));
+    const json::Value someTexts = json::Value::array({"x:1", 2});
+    EXPECT_EQ(DockerFields::texts(&someTexts), std::nullopt);
+    EXPECT_EQ(DockerFields::texts(&text), std::nullopt);
+    EXPECT_EQ(DockerFields::texts(nullptr), std::nullopt);
 }
 
 TEST(DockerFieldsTest, MountNamesByVolumeNameThenSource) {
