@@ -38,11 +38,11 @@
 #include "core/privileged/PrivilegedResponse.h"
 #include "core/privileged/RebuildConfirmation.h"
 #include "core/privileged/RebuildResult.h"
-#include "core/providers/simulator/SimctlRuntimeEntry.h"
-#include "core/providers/simulator/SimulatorDevice.h"
 #include "core/rules/CleanupUnit.h"
 #include "core/rules/RuleCatalog.h"
 #include "core/scan/ProviderDescriptor.h"
+#include "core/tooloutput/SimctlRuntimeEntry.h"
+#include "core/tooloutput/SimulatorDevice.h"
 
 namespace qm {
 namespace {
