@@ -3,16 +3,11 @@
 #include "app/help/HelpAddresses.h"
 #include "app/help/HelpCatalogLoader.h"
 #include "app/help/HelpLabelTable.h"
+#include "app/help/HelpObjectReader.h"
 #include "app/model/Localizer.h"
 #include "app/model/MainBundle.h"
 
 namespace qm {
-
-namespace {
-
-bool isBlankQuery(const std::string& text) { return text.find_first_not_of(" \t\n\r\v\f") == std::string::npos; }
-
-}  // namespace
 
 HelpController::Setup HelpController::appSetup() {
     Setup setup;
@@ -118,7 +113,7 @@ std::optional<std::string> HelpController::topicTitle(const std::string& id) con
     return text(topic->title);
 }
 
-bool HelpController::isSearching() const { return !isBlankQuery(query_); }
+bool HelpController::isSearching() const { return !isBlankHelpString(query_); }
 
 void HelpController::open(const HelpDestination& destination) {
     if (destination == destination_) return;
