@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/model/EnvironmentLanguages.h"
 #include "app/model/LanguageFile.h"
 #include "app/model/MainBundle.h"
 #include "app/model/ObjectFormat.h"
@@ -61,8 +62,7 @@ Localizer::Localizer(const std::vector<std::string>& preferredLanguages, std::ma
 
 Localizer& Localizer::shared() {
     static Localizer* const instance = [] {
-        std::vector<std::string> preferred;
-        for (const auto& language : QLocale::system().uiLanguages()) preferred.push_back(language.toStdString());
+        const auto preferred = EnvironmentLanguages::current();
         std::optional<std::string> region;
         if (const auto territory = QLocale::system().territory(); territory != QLocale::AnyTerritory) {
             region = QLocale::territoryToCode(territory).toStdString();

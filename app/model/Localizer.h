@@ -37,7 +37,8 @@ public:
     Localizer(const std::vector<std::string>& preferredLanguages, std::map<std::string, StringTable> tables,
               std::optional<std::string> currentRegion, QObject* parent = nullptr);
 
-    // The app's one localizer, made on first use from the platform's languages and the bundle.
+    // The app's one localizer, made on first use from the session's languages (LANGUAGE, then
+    // LANG) and the bundle.
     static Localizer& shared();
 
     // The language used while the choice is automatic: "en" or "ko", fixed at creation.

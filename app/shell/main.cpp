@@ -6,6 +6,7 @@
 
 #include "app/model/Localizer.h"
 #include "app/model/MainBundle.h"
+#include "app/model/QtStandardTexts.h"
 #include "core/catalog/L.h"
 
 namespace {
@@ -26,6 +27,7 @@ int printVersion() {
 int main(int argc, char* argv[]) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return printVersion();
     QApplication application(argc, argv);
+    qm::QtStandardTexts qtTexts(qm::Localizer::shared());
     QMainWindow window;
     window.setWindowTitle(QString::fromStdString(qm::Localizer::shared().text(qm::L::app::name())));
     window.show();
