@@ -1,5 +1,7 @@
 #include "app/model/AppModel.h"
 
+#include <QPointer>
+
 #include "app/model/LanguageFile.h"
 #include "app/model/Localizer.h"
 #include "core/catalog/L.h"
@@ -34,6 +36,14 @@ AppModel::AppModel(Dependencies services, QObject* parent) : QObject(parent), se
         providers_.push_back(ProviderInfo{descriptor.id, descriptor.title, descriptor.summary});
     }
     if (services_.probeAccess) access_ = services_.probeAccess();
+    if (services_.brakeStore) {
+        // A brake that arrives or lifts changes what may stay selected; the store must not keep
+        // the model alive.
+        QPointer<AppModel> model(this);
+        services_.brakeStore->setOnRulesChange([model] {
+            if (model) model->pruneSelection();
+        });
+    }
 }
 
 AppModel::~AppModel() = default;

@@ -12,6 +12,7 @@
 #include <QObject>
 
 #include "app/model/AlertPart.h"
+#include "app/model/CheckboxMark.h"
 #include "app/model/ClassFilter.h"
 #include "app/model/Dependencies.h"
 #include "app/model/GroupExpansion.h"
@@ -21,6 +22,7 @@
 #include "app/model/PluginPlanReview.h"
 #include "app/model/ProviderInfo.h"
 #include "app/model/ReadGate.h"
+#include "app/model/ReviewGroup.h"
 #include "app/model/SidebarItem.h"
 #include "core/execution/PutBackState.h"
 #include "core/execution/SelectionModel.h"
@@ -59,7 +61,8 @@ public:
     const std::shared_ptr<SettingsStore>& settingsStore() const { return services_.settingsStore; }
     const std::shared_ptr<ExclusionStore>& exclusionStore() const { return services_.exclusionStore; }
     const std::shared_ptr<ScanCoordinator>& coordinator() const { return services_.coordinator; }
-    const std::shared_ptr<HashCache>& hashCache() const { return services_.hashCache; }
+    // Ready once its file is read; wait for it only on a worker.
+    const std::shared_future<std::shared_ptr<HashCache>>& hashCache() const { return services_.hashCache; }
     const std::shared_ptr<AsyncSemaphore>& ioBudget() const { return services_.ioBudget; }
     const std::shared_ptr<HelperConnecting>& helper() const { return services_.helper; }
     const std::shared_ptr<Authenticating>& authenticator() const { return services_.authenticator; }
@@ -202,6 +205,52 @@ public:
     bool canFocusSearch() const;
     // Asks the shown screen's search field for the focus, when there is one.
     void focusSearch();
+
+    // The review table.
+    // The shown candidates (class tab and search) by source, in the order of `providers`, only
+    // sources with a shown item. Sorted by name (natural, case-insensitive, in the interface
+    // language) or, with `sortedBySize`, by the review sources' priority and then largest first.
+    std::vector<ReviewGroup> groups(bool sortedBySize) const;
+    // Whether a comes before b among the hidden-folder review's items: removable ones first, then
+    // by priority; none when that does not decide (or either is of another source).
+    static std::optional<bool> priorityOrder(const Candidate& a, const Candidate& b);
+    // What the group's items would give back (information rows never count; a group of the
+    // review's sources counts only its selectable, fresh items), shared hard links once.
+    static ByteCount eligibleBytes(const ReviewGroup& group);
+    // The same sum over the items that cannot be selected.
+    static ByteCount unremovableBytes(const ReviewGroup& group);
+    // The candidate of the focused row; none for a group row or a candidate no longer found.
+    std::optional<Candidate> focusedCandidate() const;
+
+    // The selection.
+    // Not while a store cannot be read, nor a stale or unselectable candidate, nor one whose
+    // source the cleanup brake pauses (read at the call).
+    bool canSelect(const Candidate& candidate) const;
+    // Selects or deselects; deselecting is always allowed.
+    void toggleSelection(const Candidate& candidate);
+    // On selects the group's selectable items; off deselects every item of the group.
+    void setGroupSelected(const ReviewGroup& group, bool on);
+    // None when no item of the group can be selected.
+    std::optional<CheckboxMark> groupMark(const ReviewGroup& group) const;
+    // Adds the recommended, selectable candidates of the list (none: of every fresh candidate).
+    void selectRecommended(const std::optional<std::vector<Candidate>>& candidates);
+    void clearSelection();
+    // Why Delete Recommended cannot run now; none when it can.
+    std::optional<LocalizedMessage> deleteRecommendedBlocker() const;
+    // Drops what can no longer be selected, then has the Plugin Cleaner do the same.
+    void pruneSelection();
+
+    // Plans.
+    // The music-production profile with the settings' rule switches, the Always keep list and
+    // the home; made anew on every call.
+    ProtectionEngine protection() const;
+    // The method an open plan removes with: that of its first path item whose candidate offers
+    // both the Trash and permanent removal, else of its first path item; none without one.
+    std::optional<DeletionMethod> planRemovalMethod(const DeletionPlan& plan) const;
+    // Takes the hidden-folder review out: stops its sources, removes them from the results and,
+    // when a plan under review holds one of its items, plans the same ids again with `note`;
+    // then prunes the selection.
+    void prunePlan(const LocalizedMessage& note);
 
 signals:
     void settingsChanged();

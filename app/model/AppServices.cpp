@@ -6,6 +6,7 @@
 #include "app/model/HelperClientConnection.h"
 #include "app/model/Localizer.h"
 #include "app/model/SyslogSink.h"
+#include "app/model/WorkerFlow.h"
 #include "core/execution/LocalAuthenticator.h"
 #include "core/execution/UserEnvironment.h"
 #include "core/execution/UserEnvironmentError.h"
@@ -51,6 +52,14 @@ UserIdentity userFor(const Options& options) {
     return user;
 }
 
+// The cache of the file, read on a worker of its own; reading never fails.
+std::shared_future<std::shared_ptr<HashCache>> loadHashCache(std::string path) {
+    auto loaded = std::make_shared<std::promise<std::shared_ptr<HashCache>>>();
+    std::shared_future<std::shared_ptr<HashCache>> cache = loaded->get_future().share();
+    WorkerFlow::workers().start([loaded, path = std::move(path)] { loaded->set_value(std::make_shared<HashCache>(path)); });
+    return cache;
+}
+
 }  // namespace
 
 std::string logSubsystem(const std::optional<MainBundle>& bundle) {
@@ -87,7 +96,7 @@ Dependencies production(const std::optional<MainBundle>& bundle, Options options
     services.dataFolder = SettingsStore::defaultDirectoryCarryingOverLegacy(home);
     services.settingsStore = std::make_shared<SettingsStore>(services.dataFolder, home);
     services.exclusionStore = std::make_shared<ExclusionStore>(services.dataFolder, home);
-    services.hashCache = std::make_shared<HashCache>(services.dataFolder + "/duplicate-hashes.json");
+    services.hashCache = loadHashCache(services.dataFolder + "/duplicate-hashes.json");
 
     services.spotlight = std::make_shared<SpotlightService>(services.tools, services.processInspector, services.helper);
     services.makeEngine = [user = services.user, processes = services.processInspector, tools = services.tools,

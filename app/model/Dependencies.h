@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ struct Dependencies {
 
     std::shared_ptr<ScanCoordinator> coordinator;
     std::shared_ptr<AsyncSemaphore> ioBudget;
-    std::shared_ptr<HashCache> hashCache;
+    // Loaded on a worker: a full cache file takes seconds to read, and start-up must not wait.
+    std::shared_future<std::shared_ptr<HashCache>> hashCache;
     std::shared_ptr<SettingsStore> settingsStore;
     std::shared_ptr<ExclusionStore> exclusionStore;
     std::shared_ptr<HelperConnecting> helper;

@@ -18,6 +18,8 @@ public:
     virtual void scan() = 0;
     // Asks the Plugin Cleaner's search field for the keyboard focus.
     virtual void requestSearchFocus() = 0;
+    // Recomputes which plug-in bundles may be selected and drops the others from its selection.
+    virtual void refreshSelectable() = 0;
 };
 
 }  // namespace qm

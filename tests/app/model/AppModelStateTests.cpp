@@ -14,29 +14,12 @@
 namespace qm {
 namespace {
 
-// A model on the production services of a fixture home, with a Plugin Cleaner the test watches.
-struct ModelOnFixture {
-    explicit ModelOnFixture(std::unique_ptr<Localizer> language = testing::englishLocalizer())
-        : localizer(std::move(language)) {
-        Dependencies services = AppServices::production(
-            std::nullopt, testing::fixtureOptions(tree.folder("home").string(), *localizer, log));
-        services.plugins = plugins;
-        model = std::make_unique<AppModel>(std::move(services));
-    }
-
-    testing::FixtureTree tree;
-    std::unique_ptr<Localizer> localizer;
-    std::shared_ptr<testing::RecordingLogSink> log = std::make_shared<testing::RecordingLogSink>();
-    std::shared_ptr<testing::FakePluginCleaner> plugins = std::make_shared<testing::FakePluginCleaner>();
-    std::unique_ptr<AppModel> model;
-};
-
 LocalizedMessage keyed(std::string key, std::string english) {
     return LocalizedMessage(std::move(key), std::move(english), {});
 }
 
 TEST(AppModelStateTest, EqualValuesAreSilentSaveForTheFieldsThatAlwaysTell) {
-    ModelOnFixture fixture;
+    testing::FixtureModel fixture;
     AppModel& model = *fixture.model;
     QSignalSpy filter(&model, &AppModel::filterChanged);
     QSignalSpy search(&model, &AppModel::searchChanged);
@@ -64,7 +47,7 @@ TEST(AppModelStateTest, EqualValuesAreSilentSaveForTheFieldsThatAlwaysTell) {
 }
 
 TEST(AppModelStateTest, TheSameAlertAgainEmptiesOnlyItsParts) {
-    ModelOnFixture fixture;
+    testing::FixtureModel fixture;
     AppModel& model = *fixture.model;
     model.setAlert(LocalizedMessage::verbatim("Done."));
     QSignalSpy alert(&model, &AppModel::alertChanged);
@@ -77,7 +60,7 @@ TEST(AppModelStateTest, TheSameAlertAgainEmptiesOnlyItsParts) {
 }
 
 TEST(AppModelStateTest, ComposedAlertsRenderTheirPartsInTheInterfaceLanguage) {
-    ModelOnFixture fixture(testing::koreanLocalizer({{"test.first", "첫째"}}));
+    testing::FixtureModel fixture(testing::koreanLocalizer({{"test.first", "첫째"}}));
     AppModel& model = *fixture.model;
     EXPECT_FALSE(model.alertText());
 
@@ -91,7 +74,7 @@ TEST(AppModelStateTest, ComposedAlertsRenderTheirPartsInTheInterfaceLanguage) {
 }
 
 TEST(AppModelStateTest, OnlyItemsReadAsReadyCountForPutBack) {
-    ModelOnFixture fixture;
+    testing::FixtureModel fixture;
     AppModel& model = *fixture.model;
     auto item = [](const char* candidate) {
         TrashedItem trashed;
@@ -108,7 +91,7 @@ TEST(AppModelStateTest, OnlyItemsReadAsReadyCountForPutBack) {
 }
 
 TEST(AppModelStateTest, MovingBetweenScreensDropsTheFocusAndScansPlugInsOnTheFirstVisit) {
-    ModelOnFixture fixture;
+    testing::FixtureModel fixture;
     AppModel& model = *fixture.model;
     model.setFocused("row");
     model.setSidebar(SidebarItem::overview);
@@ -130,7 +113,7 @@ TEST(AppModelStateTest, MovingBetweenScreensDropsTheFocusAndScansPlugInsOnTheFir
 }
 
 TEST(AppModelStateTest, FindFocusesTheShownScreensSearchField) {
-    ModelOnFixture fixture;
+    testing::FixtureModel fixture;
     AppModel& model = *fixture.model;
     QSignalSpy request(&model, &AppModel::searchFocusRequestChanged);
 

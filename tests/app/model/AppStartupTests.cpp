@@ -80,6 +80,11 @@ TEST(AppStartupTest, TheOlderDataFolderIsCarriedOverAndRead) {
     const std::string legacy = run.home + "/Library/Application Support/Brimfolio";
     ExclusionStore(legacy, run.home).add(run.home + "/Music", std::string("mixes"));
     LanguageFile::write(legacy + "/language-settings.json", LanguageChoice::korean);
+    {
+        HashCache cache(legacy + "/duplicate-hashes.json");
+        cache.store(std::string(64, 'a'), FileIdentity{.device = 1, .inode = 2});
+        cache.save();
+    }
 
     AppStartup::Outcome outcome = run.start();
     AppModel& model = readyModel(outcome);
@@ -88,6 +93,7 @@ TEST(AppStartupTest, TheOlderDataFolderIsCarriedOverAndRead) {
     ASSERT_EQ(model.exclusionStore()->exclusions().size(), 1U);
     EXPECT_EQ(model.exclusionStore()->exclusions()[0].path, run.home + "/Music");
     EXPECT_EQ(run.localizer->choice(), LanguageChoice::korean);
+    EXPECT_EQ(model.hashCache().get()->count(), 1U);
     EXPECT_TRUE(fs::is_directory(legacy));
 }
 

@@ -5,6 +5,15 @@
 
 namespace qm::testing {
 
+FixtureModel::FixtureModel(std::unique_ptr<Localizer> language)
+    : localizer(language ? std::move(language) : englishLocalizer()) {
+    Dependencies services =
+        AppServices::production(std::nullopt, fixtureOptions(tree.folder("home").string(), *localizer, log));
+    services.plugins = plugins;
+    services.brakeStore = brake;
+    model = std::make_unique<AppModel>(std::move(services));
+}
+
 std::unique_ptr<Localizer> englishLocalizer() {
     return std::make_unique<Localizer>(std::vector<std::string>{"en"}, std::map<std::string, StringTable>{},
                                        std::nullopt);
