@@ -1,0 +1,368 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QObject>
+
+#include "app/model/AlertPart.h"
+#include "app/model/CheckboxMark.h"
+#include "app/model/ClassFilter.h"
+#include "app/model/Dependencies.h"
+#include "app/model/GroupExpansion.h"
+#include "app/model/ModelScanState.h"
+#include "app/model/PlanFlow.h"
+#include "app/model/PlanWorkflow.h"
+#include "app/model/PluginPlanReview.h"
+#include "app/model/ProviderInfo.h"
+#include "app/model/ReadGate.h"
+#include "app/model/ReviewGroup.h"
+#include "app/model/SidebarItem.h"
+#include "core/execution/PutBackState.h"
+#include "core/execution/SelectionModel.h"
+#include "core/execution/TrashedItem.h"
+#include "core/fs/ScanControl.h"
+#include "core/model/Exclusion.h"
+#include "core/privileged/SpotlightVolumeStatus.h"
+#include "core/protection/AppSettings.h"
+#include "core/scan/ScanResults.h"
+
+namespace qm {
+
+// The app's one model: the only object through which the screens read and change the state of
+// the app. It lives on the GUI thread and never waits there on the disk, a tool, the helper or
+// PAM; blocking work goes through WorkerFlow.
+//
+// Every observed field has a getter, a setter and a change signal. Most setters store a value
+// equal to the current one silently; `results`, `flow`, `pluginPlanReview`, `scanControl`,
+// `advancedReviewControl`, `engine`, `alertParts` and `processInspector` signal on every
+// assignment. Shared objects (the controls, the engine, the put-back gate) compare by identity.
+class AppModel final : public QObject {
+    Q_OBJECT
+
+public:
+    using ScanState = ModelScanState;
+
+    // Takes the services for its life; reads the language file and probes the protected
+    // locations. The settings are the defaults for the home until launch loads the stored ones.
+    explicit AppModel(Dependencies services, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // What the model was made with, and the objects it owns for its life.
+    const Dependencies& services() const { return services_; }
+    const UserIdentity& user() const { return services_.user; }
+    const std::string& realHomeDirectory() const { return services_.user.homeDirectory; }
+    const std::shared_ptr<SettingsStore>& settingsStore() const { return services_.settingsStore; }
+    const std::shared_ptr<ExclusionStore>& exclusionStore() const { return services_.exclusionStore; }
+    const std::shared_ptr<ScanCoordinator>& coordinator() const { return services_.coordinator; }
+    // Ready once its file is read; wait for it only on a worker.
+    const std::shared_future<std::shared_ptr<HashCache>>& hashCache() const { return services_.hashCache; }
+    const std::shared_ptr<AsyncSemaphore>& ioBudget() const { return services_.ioBudget; }
+    const std::shared_ptr<HelperConnecting>& helper() const { return services_.helper; }
+    const std::shared_ptr<Authenticating>& authenticator() const { return services_.authenticator; }
+    const std::shared_ptr<PluginCleanerModeling>& plugins() const { return services_.plugins; }
+    const PluginLocations& pluginLocations() const { return services_.pluginLocations; }
+    Localizer& localizer() const { return *services_.localizer; }
+    // One per scan source, in registry order.
+    const std::vector<ProviderInfo>& providers() const { return providers_; }
+    // The roots put back may write into: the home folder.
+    std::vector<std::string> allowedRoots() const { return {services_.user.homeDirectory}; }
+
+    // Observed fields.
+    // stores
+    const AppSettings& settings() const { return settings_; }
+    const std::vector<Exclusion>& exclusions() const { return exclusions_; }
+    const std::optional<LocalizedMessage>& settingsProblem() const { return settingsProblem_; }
+    const std::optional<LocalizedMessage>& exclusionProblem() const { return exclusionProblem_; }
+    // scan
+    const ScanResults& results() const { return results_; }
+    ScanState scanState() const { return scanState_; }
+    std::int64_t enabledProviderCount() const { return enabledProviderCount_; }
+    const std::shared_ptr<ScanControl>& scanControl() const { return scanControl_; }
+    const std::shared_ptr<ScanControl>& advancedReviewControl() const { return advancedReviewControl_; }
+    // plan
+    PlanWorkflow planWorkflow() const { return planWorkflow_; }
+    bool cleanupApprovalPending() const { return cleanupApprovalPending_; }
+    const std::optional<PlanFlow>& flow() const { return flow_; }
+    const std::shared_ptr<ExecutionEngine>& engine() const { return engine_; }
+    const std::optional<PluginPlanReview>& pluginPlanReview() const { return pluginPlanReview_; }
+    // access
+    const std::vector<ProtectedLocationAccess>& access() const { return access_; }
+    // helper
+    const LocalizedMessage& helperStatus() const { return helperStatus_; }
+    const std::optional<LocalizedMessage>& helperTestResult() const { return helperTestResult_; }
+    bool helperAwaitingApproval() const { return helperAwaitingApproval_; }
+    // Spotlight
+    bool spotlightApprovalPending() const { return spotlightApprovalPending_; }
+    const std::vector<SpotlightVolumeStatus>& spotlight() const { return spotlight_; }
+    const std::optional<LocalizedMessage>& spotlightMessage() const { return spotlightMessage_; }
+    bool spotlightLoading() const { return spotlightLoading_; }
+    // history
+    const std::vector<std::string>& reports() const { return reports_; }
+    // put back
+    const std::vector<TrashedItem>& trashedItems() const { return trashedItems_; }
+    const std::map<std::string, PutBackState>& putBackStates() const { return putBackStates_; }
+    const std::map<std::string, Timestamp>& putBackTimes() const { return putBackTimes_; }
+    const std::set<std::string>& puttingBack() const { return puttingBack_; }
+    const std::shared_ptr<ReadGate>& putBackGate() const { return putBackGate_; }
+    std::int64_t putBackLoadGeneration() const { return putBackLoadGeneration_; }
+    // processes
+    const std::shared_ptr<const ProcessInspecting>& processInspector() const { return processInspector_; }
+    // alerts
+    const std::optional<LocalizedMessage>& alert() const { return alert_; }
+    const std::vector<AlertPart>& alertParts() const { return alertParts_; }
+    // review
+    const SelectionModel& selection() const { return selection_; }
+    const std::optional<SidebarItem>& sidebar() const { return sidebar_; }
+    const std::optional<std::string>& focused() const { return focused_; }
+    ClassFilter filter() const { return filter_; }
+    const std::string& search() const { return search_; }
+    std::int64_t searchFocusRequest() const { return searchFocusRequest_; }
+    const GroupExpansion& expansion() const { return expansion_; }
+    bool showInspector() const { return showInspector_; }
+    // Setters.
+    // stores
+    void setSettings(AppSettings value);
+    void setExclusions(std::vector<Exclusion> value);
+    void setSettingsProblem(std::optional<LocalizedMessage> value);
+    void setExclusionProblem(std::optional<LocalizedMessage> value);
+    // scan
+    void setResults(ScanResults value);
+    void setScanState(ScanState value);
+    void setEnabledProviderCount(std::int64_t value);
+    void setScanControl(std::shared_ptr<ScanControl> value);
+    void setAdvancedReviewControl(std::shared_ptr<ScanControl> value);
+    // plan
+    void setPlanWorkflow(PlanWorkflow value);
+    void setCleanupApprovalPending(bool value);
+    void setFlow(std::optional<PlanFlow> value);
+    void setEngine(std::shared_ptr<ExecutionEngine> value);
+    void setPluginPlanReview(std::optional<PluginPlanReview> value);
+    // access
+    void setAccess(std::vector<ProtectedLocationAccess> value);
+    // helper
+    void setHelperStatus(LocalizedMessage value);
+    void setHelperTestResult(std::optional<LocalizedMessage> value);
+    void setHelperAwaitingApproval(bool value);
+    // Spotlight
+    void setSpotlightApprovalPending(bool value);
+    void setSpotlight(std::vector<SpotlightVolumeStatus> value);
+    void setSpotlightMessage(std::optional<LocalizedMessage> value);
+    void setSpotlightLoading(bool value);
+    // history
+    void setReports(std::vector<std::string> value);
+    // put back
+    void setTrashedItems(std::vector<TrashedItem> value);
+    void setPutBackStates(std::map<std::string, PutBackState> value);
+    void setPutBackTimes(std::map<std::string, Timestamp> value);
+    void setPuttingBack(std::set<std::string> value);
+    void setPutBackGate(std::shared_ptr<ReadGate> value);
+    void setPutBackLoadGeneration(std::int64_t value);
+    // processes
+    void setProcessInspector(std::shared_ptr<const ProcessInspecting> value);
+    // alerts
+    // review
+    void setSelection(SelectionModel value);
+    void setFocused(std::optional<std::string> value);
+    void setFilter(ClassFilter value);
+    void setSearch(std::string value);
+    void setSearchFocusRequest(std::int64_t value);
+    void setExpansion(GroupExpansion value);
+    void setShowInspector(bool value);
+    // Stores the alert (silently when equal) and empties `alertParts`, which always signals.
+    void setAlert(std::optional<LocalizedMessage> alert);
+    // A composed alert: `alert` holds the parts' English texts, each followed by its separator,
+    // and `alertParts` the parts, which alertText() renders in the interface language.
+    void setAlertParts(std::vector<AlertPart> parts);
+    // Stores the screen (silently when equal), then sidebarDidChange with the previous one.
+    void setSidebar(std::optional<SidebarItem> sidebar);
+    // Updates the results in place; always signals.
+    template <typename Change>
+    void updateResults(Change&& change) {
+        std::forward<Change>(change)(results_);
+        emit resultsChanged();
+    }
+
+    // Derived values.
+    // Why nothing is scanned or removed now: the settings' problem before the Always keep list's.
+    std::optional<LocalizedMessage> pausedNotice() const;
+    // The settings as they apply now.
+    const AppSettings& effectiveSettings() const { return settings_; }
+    // The brake of the last accepted cleanup status answer; none when none is known.
+    std::optional<CleanupBrake> cleanupBrake() const;
+    // How many trashed items can be put back now; an item whose state is not read yet counts not.
+    std::int64_t readyToPutBack() const;
+    // The alert in the interface language; none without an alert.
+    std::optional<std::string> alertText() const;
+    // Whether the Find command has a search field: none while a plan sheet is open; the main list
+    // and the Plugin Cleaner have one.
+    bool canFocusSearch() const;
+    // Asks the shown screen's search field for the focus, when there is one.
+    void focusSearch();
+
+    // The review table.
+    // The shown candidates (class tab and search) by source, in the order of `providers`, only
+    // sources with a shown item. Sorted by name (natural, case-insensitive, in the interface
+    // language) or, with `sortedBySize`, by the review sources' priority and then largest first.
+    std::vector<ReviewGroup> groups(bool sortedBySize) const;
+    // Whether a comes before b among the hidden-folder review's items: removable ones first, then
+    // by priority; none when that does not decide (or either is of another source).
+    static std::optional<bool> priorityOrder(const Candidate& a, const Candidate& b);
+    // What the group's items would give back (information rows never count; a group of the
+    // review's sources counts only its selectable, fresh items), shared hard links once.
+    static ByteCount eligibleBytes(const ReviewGroup& group);
+    // The same sum over the items that cannot be selected.
+    static ByteCount unremovableBytes(const ReviewGroup& group);
+    // The candidate of the focused row; none for a group row or a candidate no longer found.
+    std::optional<Candidate> focusedCandidate() const;
+
+    // The selection.
+    // Not while a store cannot be read, nor a stale or unselectable candidate, nor one whose
+    // source the cleanup brake pauses (read at the call).
+    bool canSelect(const Candidate& candidate) const;
+    // Selects or deselects; deselecting is always allowed.
+    void toggleSelection(const Candidate& candidate);
+    // On selects the group's selectable items; off deselects every item of the group.
+    void setGroupSelected(const ReviewGroup& group, bool on);
+    // None when no item of the group can be selected.
+    std::optional<CheckboxMark> groupMark(const ReviewGroup& group) const;
+    // Adds the recommended, selectable candidates of the list (none: of every fresh candidate).
+    void selectRecommended(const std::optional<std::vector<Candidate>>& candidates);
+    void clearSelection();
+    // Why Delete Recommended cannot run now; none when it can.
+    std::optional<LocalizedMessage> deleteRecommendedBlocker() const;
+    // Drops what can no longer be selected, then has the Plugin Cleaner do the same.
+    void pruneSelection();
+
+    // Plans.
+    // The music-production profile with the settings' rule switches, the Always keep list and
+    // the home; made anew on every call.
+    ProtectionEngine protection() const;
+    // The method an open plan removes with: that of its first path item whose candidate offers
+    // both the Trash and permanent removal, else of its first path item; none without one.
+    std::optional<DeletionMethod> planRemovalMethod(const DeletionPlan& plan) const;
+    // Takes the hidden-folder review out: stops its sources, removes them from the results and,
+    // when a plan under review holds one of its items, plans the same ids again with `note`;
+    // then prunes the selection.
+    void prunePlan(const LocalizedMessage& note);
+
+signals:
+    void settingsChanged();
+    void exclusionsChanged();
+    void settingsProblemChanged();
+    void exclusionProblemChanged();
+    void resultsChanged();
+    void scanStateChanged();
+    void enabledProviderCountChanged();
+    void scanControlChanged();
+    void advancedReviewControlChanged();
+    void planWorkflowChanged();
+    void cleanupApprovalPendingChanged();
+    void flowChanged();
+    void engineChanged();
+    void pluginPlanReviewChanged();
+    void accessChanged();
+    void helperStatusChanged();
+    void helperTestResultChanged();
+    void helperAwaitingApprovalChanged();
+    void spotlightApprovalPendingChanged();
+    void spotlightChanged();
+    void spotlightMessageChanged();
+    void spotlightLoadingChanged();
+    void reportsChanged();
+    void trashedItemsChanged();
+    void putBackStatesChanged();
+    void putBackTimesChanged();
+    void puttingBackChanged();
+    void putBackGateChanged();
+    void putBackLoadGenerationChanged();
+    void processInspectorChanged();
+    void alertChanged();
+    void alertPartsChanged();
+    void selectionChanged();
+    void sidebarChanged();
+    void focusedChanged();
+    void filterChanged();
+    void searchChanged();
+    void searchFocusRequestChanged();
+    void expansionChanged();
+    void showInspectorChanged();
+private:
+    enum class Notify { whenDifferent, always };
+
+    // The one way an observed field changes: an equal value is stored silently unless the field
+    // signals on every assignment.
+    template <typename T>
+    void assign(T& field, T value, void (AppModel::*changed)(), Notify notify) {
+        if (notify == Notify::whenDifferent && field == value) return;
+        field = std::move(value);
+        emit (this->*changed)();
+    }
+
+    // After every assignment to `sidebar`: a new screen drops the focused row, and the first
+    // visit to the Plugin Cleaner starts its scan.
+    void sidebarDidChange(std::optional<SidebarItem> previous);
+
+    Dependencies services_;
+    std::vector<ProviderInfo> providers_;
+
+    // stores
+    AppSettings settings_{};
+    std::vector<Exclusion> exclusions_{};
+    std::optional<LocalizedMessage> settingsProblem_{};
+    std::optional<LocalizedMessage> exclusionProblem_{};
+    // scan
+    ScanResults results_{};
+    ScanState scanState_{ScanState::idle};
+    std::int64_t enabledProviderCount_{};
+    std::shared_ptr<ScanControl> scanControl_{};
+    std::shared_ptr<ScanControl> advancedReviewControl_{};
+    // plan
+    PlanWorkflow planWorkflow_{};
+    bool cleanupApprovalPending_{};
+    std::optional<PlanFlow> flow_{};
+    std::shared_ptr<ExecutionEngine> engine_{};
+    std::optional<PluginPlanReview> pluginPlanReview_{};
+    // access
+    std::vector<ProtectedLocationAccess> access_{};
+    // helper
+    LocalizedMessage helperStatus_{};
+    std::optional<LocalizedMessage> helperTestResult_{};
+    bool helperAwaitingApproval_{};
+    // Spotlight
+    bool spotlightApprovalPending_{};
+    std::vector<SpotlightVolumeStatus> spotlight_{};
+    std::optional<LocalizedMessage> spotlightMessage_{};
+    bool spotlightLoading_{};
+    // history
+    std::vector<std::string> reports_{};
+    // put back
+    std::vector<TrashedItem> trashedItems_{};
+    std::map<std::string, PutBackState> putBackStates_{};
+    std::map<std::string, Timestamp> putBackTimes_{};
+    std::set<std::string> puttingBack_{};
+    std::shared_ptr<ReadGate> putBackGate_{std::make_shared<ReadGate>()};
+    std::int64_t putBackLoadGeneration_{};
+    // processes
+    std::shared_ptr<const ProcessInspecting> processInspector_{};
+    // alerts
+    std::optional<LocalizedMessage> alert_{};
+    std::vector<AlertPart> alertParts_{};
+    // review
+    SelectionModel selection_{};
+    std::optional<SidebarItem> sidebar_{SidebarItem::overview};
+    std::optional<std::string> focused_{};
+    ClassFilter filter_{ClassFilter::all};
+    std::string search_{};
+    std::int64_t searchFocusRequest_{};
+    GroupExpansion expansion_{};
+    bool showInspector_{true};
+};
+
+}  // namespace qm

@@ -1,0 +1,74 @@
+// Taking the hidden-folder review out of the results and out of an open plan.
+#include <algorithm>
+#include <unordered_set>
+
+#include "app/model/AppModel.h"
+#include "core/execution/DeletionPlanner.h"
+#include "core/model/ScanScope.h"
+#include "core/protection/MusicProductionProfile.h"
+
+namespace qm {
+
+namespace {
+
+bool isReviewPlanItem(const PlanItem& item) {
+    return ScanScope::advancedReviewProviders().contains(item.providerID) || item.cleanupRule.has_value();
+}
+
+bool isPathItem(const PlanItem& item) { return std::holds_alternative<CandidateKind::Path>(item.kind.value); }
+
+bool offersTrashAndPermanent(const Candidate& candidate) {
+    const auto offers = [&candidate](const DeletionMethod& method) {
+        return std::find(candidate.availableMethods.begin(), candidate.availableMethods.end(), method) !=
+               candidate.availableMethods.end();
+    };
+    return offers(DeletionMethod{DeletionMethod::MoveToTrash{}}) && offers(DeletionMethod{DeletionMethod::PermanentDelete{}});
+}
+
+}  // namespace
+
+ProtectionEngine AppModel::protection() const {
+    const std::string& home = services_.user.homeDirectory;
+    return ProtectionEngine(settings_.applyingOverrides(MusicProductionProfile::profile(home)), exclusions_, home);
+}
+
+std::optional<DeletionMethod> AppModel::planRemovalMethod(const DeletionPlan& plan) const {
+    for (const PlanItem& item : plan.items) {
+        if (!isPathItem(item)) continue;
+        const auto candidate = results_.candidates.find(item.id);
+        if (candidate != results_.candidates.end() && offersTrashAndPermanent(candidate->second)) return item.method;
+    }
+    const auto firstPath = std::find_if(plan.items.begin(), plan.items.end(), isPathItem);
+    if (firstPath != plan.items.end()) return firstPath->method;
+    return std::nullopt;
+}
+
+void AppModel::prunePlan(const LocalizedMessage& note) {
+    if (advancedReviewControl_) advancedReviewControl_->cancel();
+    const auto* review = flow_ ? std::get_if<PlanFlow::Review>(&flow_->value) : nullptr;
+    std::optional<DeletionMethod> method;
+    if (review) method = planRemovalMethod(review->plan);
+
+    const std::set<ProviderID>& reviewSources = ScanScope::advancedReviewProviders();
+    updateResults([&](ScanResults& results) {
+        results.remove(std::unordered_set<ProviderID>(reviewSources.begin(), reviewSources.end()));
+    });
+
+    if (review && std::any_of(review->plan.items.begin(), review->plan.items.end(), isReviewPlanItem)) {
+        std::set<CandidateID> ids;
+        for (const PlanItem& item : review->plan.items) ids.insert(item.id);
+        for (const PlanRejection& rejection : review->plan.rejected) ids.insert(rejection.id);
+        for (const PlanRejection& dropped : review->plan.droppedAsContained) ids.insert(dropped.id);
+        const DeletionPlanner planner{
+            .protection = protection(),
+            .defaultMethod = method.value_or(DeletionMethod{DeletionMethod::MoveToTrash{}}),
+            .methodOverrides = {},
+            .cleanupBrake = cleanupBrake(),
+        };
+        DeletionPlan rebuilt = planner.makePlan(ids, results_.current(), services_.clock());
+        setFlow(PlanFlow{PlanFlow::Review{std::move(rebuilt), note}});
+    }
+    pruneSelection();
+}
+
+}  // namespace qm

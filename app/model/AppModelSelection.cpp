@@ -1,0 +1,77 @@
+// Which candidates may be selected, and every change of the selection.
+#include <algorithm>
+
+#include "app/model/AppModel.h"
+#include "core/catalog/L.h"
+
+namespace qm {
+
+namespace {
+
+std::vector<Candidate> selectableOf(const std::vector<Candidate>& candidates, const AppModel& model) {
+    std::vector<Candidate> selectable;
+    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(selectable),
+                 [&model](const Candidate& candidate) { return model.canSelect(candidate); });
+    return selectable;
+}
+
+}  // namespace
+
+bool AppModel::canSelect(const Candidate& candidate) const {
+    if (pausedNotice()) return false;
+    if (!results_.isSelectable(candidate)) return false;
+    const std::optional<CleanupBrake> brake = cleanupBrake();
+    return !(brake && brake->reason(candidate.providerID));
+}
+
+void AppModel::toggleSelection(const Candidate& candidate) {
+    // Deselecting is always allowed; selecting only what may be selected now.
+    if (!canSelect(candidate) && !selection_.contains(candidate.id)) return;
+    SelectionModel selection = selection_;
+    selection.toggle(candidate);
+    setSelection(std::move(selection));
+}
+
+void AppModel::setGroupSelected(const ReviewGroup& group, bool on) {
+    SelectionModel selection = selection_;
+    selection.setGroup(on ? selectableOf(group.items, *this) : group.items, on);
+    setSelection(std::move(selection));
+}
+
+std::optional<CheckboxMark> AppModel::groupMark(const ReviewGroup& group) const {
+    switch (selection_.groupState(selectableOf(group.items, *this))) {
+        case GroupSelectionState::none: return CheckboxMark::off;
+        case GroupSelectionState::mixed: return CheckboxMark::mixed;
+        case GroupSelectionState::all: return CheckboxMark::on;
+        case GroupSelectionState::unavailable: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void AppModel::selectRecommended(const std::optional<std::vector<Candidate>>& candidates) {
+    SelectionModel selection = selection_;
+    selection.addRecommended(selectableOf(candidates ? *candidates : results_.current(), *this));
+    setSelection(std::move(selection));
+}
+
+void AppModel::clearSelection() { setSelection(SelectionModel{}); }
+
+std::optional<LocalizedMessage> AppModel::deleteRecommendedBlocker() const {
+    if (scanState_ != ScanState::finished) return L::roomfind::deleteRecommendedBlockerNotFinished();
+    if (flow_) return L::roomfind::deleteRecommendedBlockerPlanOpen();
+    if (auto notice = pausedNotice()) return notice;
+    if (!selection_.isEmpty()) return std::nullopt;
+    for (const auto& [id, candidate] : results_.candidates) {
+        if (candidate.isRecommended && canSelect(candidate)) return std::nullopt;
+    }
+    return L::roomfind::deleteRecommendedBlockerNothingToAdd();
+}
+
+void AppModel::pruneSelection() {
+    SelectionModel selection = selection_;
+    selection.pruneToCandidates(selectableOf(results_.current(), *this));
+    setSelection(std::move(selection));
+    if (services_.plugins) services_.plugins->refreshSelectable();
+}
+
+}  // namespace qm

@@ -1,0 +1,122 @@
+#include "app/model/AppServices.h"
+
+#include <thread>
+
+#include "app/model/DetachedHelper.h"
+#include "app/model/HelperClientConnection.h"
+#include "app/model/Localizer.h"
+#include "app/model/SyslogSink.h"
+#include "app/model/WorkerFlow.h"
+#include "core/execution/LocalAuthenticator.h"
+#include "core/execution/UserEnvironment.h"
+#include "core/execution/UserEnvironmentError.h"
+#include "core/fs/FreeSpaceMeter.h"
+#include "core/privileged/HelperIdentity.h"
+#include "core/privileged/SystemdHelperDaemon.h"
+#include "core/protection/AccessProbe.h"
+#include "core/protection/SystemProcessInspector.h"
+#include "core/protection/ToolRunner.h"
+#include "core/providers/DefaultProviders.h"
+
+namespace qm::AppServices {
+
+namespace {
+
+constexpr const char* fallbackSubsystem = "dev.norvale.Quillmoor";
+
+std::shared_ptr<HelperConnecting> makeHelper(const std::optional<MainBundle>& bundle, bool substituteHome) {
+    if (substituteHome) return std::make_shared<DetachedHelper>();
+    // The bundle folder is the parent of Contents; without a bundle the units are looked for
+    // beside nothing and the daemon reports itself missing from the bundle.
+    std::string bundlePath;
+    std::optional<std::string> identifier;
+    if (bundle) {
+        const std::string& contents = bundle->contentsPath();
+        bundlePath = contents.substr(0, contents.rfind('/'));
+        identifier = bundle->identifier();
+    }
+    auto daemon = std::make_shared<SystemdHelperDaemon>(HelperClient::unitsFolder(bundlePath));
+    auto client = std::make_shared<HelperClient>(daemon, identifier, bundlePath,
+                                                 HelperClient::Options{.socketPath = std::string(HelperIdentity::socketPath)});
+    return std::make_shared<HelperClientConnection>(std::move(client));
+}
+
+UserIdentity userFor(const Options& options) {
+    UserIdentity user = options.currentUser ? options.currentUser() : UserEnvironment::current();
+    if (options.home) {
+        if (options.home->empty() || options.home->front() != '/') {
+            throw UserEnvironmentError(UserEnvironmentError::InvalidHomeDirectory{*options.home});
+        }
+        user.homeDirectory = *options.home;
+    }
+    return user;
+}
+
+// The cache of the file, read on a worker of its own; reading never fails.
+std::shared_future<std::shared_ptr<HashCache>> loadHashCache(std::string path) {
+    auto loaded = std::make_shared<std::promise<std::shared_ptr<HashCache>>>();
+    std::shared_future<std::shared_ptr<HashCache>> cache = loaded->get_future().share();
+    WorkerFlow::workers().start([loaded, path = std::move(path)] { loaded->set_value(std::make_shared<HashCache>(path)); });
+    return cache;
+}
+
+}  // namespace
+
+std::string logSubsystem(const std::optional<MainBundle>& bundle) {
+    if (bundle) {
+        std::string identifier = bundle->identifier();
+        if (!identifier.empty()) return identifier;
+    }
+    return fallbackSubsystem;
+}
+
+Dependencies production(const std::optional<MainBundle>& bundle, Options options) {
+    Dependencies services;
+    services.substituteHome = options.home.has_value();
+    services.log = options.log ? options.log : std::make_shared<SyslogSink>(logSubsystem(bundle), "launch");
+    services.localizer = options.localizer ? options.localizer : &Localizer::shared();
+    services.clock = [] { return std::chrono::system_clock::now(); };
+    services.sleep = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
+
+    services.helper = makeHelper(bundle, services.substituteHome);
+    services.coordinator = std::make_shared<ScanCoordinator>(ProviderRegistry::defaultProviders(), 2);
+    services.ioBudget = std::make_shared<AsyncSemaphore>(2);
+    services.processInspector = std::make_shared<SystemProcessInspector>();
+    services.tools = std::make_shared<ToolRunner>();
+    Localizer* localizer = services.localizer;
+    services.authenticator = std::make_shared<LocalAuthenticator>(
+        [localizer](const LocalizedMessage& message) { return localizer->text(message); },
+        [prompt = options.passwordPrompt] {
+            return std::make_unique<PamAuthenticationContext>(PamAuthenticationContext::currentUser(prompt));
+        });
+
+    services.user = userFor(options);
+    const std::string home = services.user.homeDirectory;
+    services.pluginLocations = PluginLocations{.home = home, .systemRoot = "/"};
+    services.dataFolder = SettingsStore::defaultDirectoryCarryingOverLegacy(home);
+    services.settingsStore = std::make_shared<SettingsStore>(services.dataFolder, home);
+    services.exclusionStore = std::make_shared<ExclusionStore>(services.dataFolder, home);
+    services.hashCache = loadHashCache(services.dataFolder + "/duplicate-hashes.json");
+
+    services.spotlight = std::make_shared<SpotlightService>(services.tools, services.processInspector, services.helper);
+    services.makeEngine = [user = services.user, processes = services.processInspector, tools = services.tools,
+                           clock = services.clock, sleep = services.sleep](ProtectionEngine protection,
+                                                                           std::shared_ptr<ExecutionJournal> journal) {
+        return std::make_shared<ExecutionEngine>(ExecutionEngine::Services{
+            .user = user,
+            .protection = std::move(protection),
+            .processes = processes,
+            .freeSpace = std::make_shared<FreeSpaceMeter>(),
+            .journal = std::move(journal),
+            .tools = tools,
+            // No precondition check is wired in yet: an item carrying one is kept.
+            .checkPrecondition = {},
+            .clock = clock,
+            .sleep = sleep,
+        });
+    };
+    services.probeAccess = [home] { return AccessProbe::probe(home); };
+    return services;
+}
+
+}  // namespace qm::AppServices

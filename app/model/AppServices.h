@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/model/Dependencies.h"
+#include "app/model/MainBundle.h"
+#include "core/model/UserIdentity.h"
+#include "platform/PamAuthenticationContext.h"
+
+// The real services of the app, wired together for its one model.
+namespace qm::AppServices {
+
+struct Options {
+    // A substitute home (tests, a development run): the data folder, the Trash and the roots put
+    // back may write into all lie inside it, and the helper is never contacted. None: the
+    // current user's own home.
+    std::optional<std::string> home;
+    // Who runs the app; throws UserEnvironmentError when it cannot be told.
+    std::function<UserIdentity()> currentUser;
+    // Asks for the user's password (the screens' dialog); empty: nobody can be asked.
+    PamAuthenticationContext::Prompt passwordPrompt;
+    // The app's localizer; none: the shared one.
+    Localizer* localizer = nullptr;
+    // Where start-up lines go; none: the system log under the bundle's identifier.
+    std::shared_ptr<LogSink> log;
+};
+
+// The subsystem of the app's log lines: the bundle's identifier, or the app's own when the bundle
+// has none (or there is no bundle).
+std::string logSubsystem(const std::optional<MainBundle>& bundle);
+
+// Builds the services in their fixed order: helper, coordinator of the fifteen sources (two at a
+// time), I/O budget, the user, the data folder (carrying an older one over), the settings and
+// Always keep stores, the hash cache and the rest. Reads the stores' files; the hash cache's is
+// read on a worker.
+// Throws UserEnvironmentError when the user cannot be told, or the error of creating the data
+// folder; what was done to the folders before stays.
+Dependencies production(const std::optional<MainBundle>& bundle, Options options);
+
+}  // namespace qm::AppServices

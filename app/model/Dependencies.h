@@ -1,0 +1,80 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/model/CleanupBrakeStoring.h"
+#include "app/model/FolderChoosing.h"
+#include "app/model/HelperConnecting.h"
+#include "app/model/LogSink.h"
+#include "app/model/PluginCleanerModeling.h"
+#include "core/base/Timestamp.h"
+#include "core/execution/AppQuitRequesting.h"
+#include "core/execution/Authenticating.h"
+#include "core/execution/ExecutionEngine.h"
+#include "core/execution/ExecutionJournal.h"
+#include "core/fs/AsyncSemaphore.h"
+#include "core/fs/HashCache.h"
+#include "core/fs/ToolRunning.h"
+#include "core/model/UserIdentity.h"
+#include "core/plugins/PluginLocations.h"
+#include "core/privileged/SpotlightService.h"
+#include "core/protection/ExclusionStore.h"
+#include "core/protection/ProcessInspecting.h"
+#include "core/protection/ProtectedLocationAccess.h"
+#include "core/protection/ProtectionEngine.h"
+#include "core/protection/SettingsStore.h"
+#include "core/scan/ScanCoordinator.h"
+
+namespace qm {
+
+class Localizer;
+
+// Everything the app model works with, made before it and owned by it for its life: the real
+// services (AppServices::production) or a test's fakes. The model reaches the system only through
+// these.
+struct Dependencies {
+    // Makes the engine of one removal run, with the protection in force and the run's journal.
+    using EngineFactory =
+        std::function<std::shared_ptr<ExecutionEngine>(ProtectionEngine protection, std::shared_ptr<ExecutionJournal>)>;
+
+    UserIdentity user;  // its homeDirectory is the home the model works in
+    std::string dataFolder;
+    // A model made for a given home (tests, a development run) keeps to that home and never
+    // contacts the helper.
+    bool substituteHome = false;
+    std::function<Timestamp()> clock;
+    std::function<void(std::chrono::milliseconds)> sleep;
+
+    std::shared_ptr<ScanCoordinator> coordinator;
+    std::shared_ptr<AsyncSemaphore> ioBudget;
+    // Loaded on a worker: a full cache file takes seconds to read, and start-up must not wait.
+    std::shared_future<std::shared_ptr<HashCache>> hashCache;
+    std::shared_ptr<SettingsStore> settingsStore;
+    std::shared_ptr<ExclusionStore> exclusionStore;
+    std::shared_ptr<HelperConnecting> helper;
+    // None until the cleanup brake's store is wired in; no brake is known meanwhile.
+    std::shared_ptr<CleanupBrakeStoring> brakeStore;
+    std::shared_ptr<Authenticating> authenticator;
+    std::shared_ptr<const ProcessInspecting> processInspector;
+    // Asks a running program to quit before its files go; none: owners are never asked to quit.
+    std::shared_ptr<AppQuitRequesting> quitRequester;
+    std::shared_ptr<ToolRunning> tools;
+    EngineFactory makeEngine;
+    std::shared_ptr<SpotlightService> spotlight;
+    // None until the screens supply one.
+    std::shared_ptr<FolderChoosing> folderChooser;
+    // None until the Plugin Cleaner's model exists.
+    std::shared_ptr<PluginCleanerModeling> plugins;
+    PluginLocations pluginLocations;
+    // The protected locations' access as the probe finds it now.
+    std::function<std::vector<ProtectedLocationAccess>()> probeAccess;
+    Localizer* localizer = nullptr;
+    std::shared_ptr<LogSink> log;
+};
+
+}  // namespace qm

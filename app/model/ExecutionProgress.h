@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "core/execution/DeletionPlan.h"
+#include "core/execution/ItemResult.h"
+#include "core/execution/PlanItem.h"
+
+namespace qm {
+
+// How far a running removal has come: the results so far and the item being removed.
+struct ExecutionProgress {
+    DeletionPlan plan;
+    std::vector<ItemResult> results{};
+    std::optional<PlanItem> current{};
+    bool cancelRequested = false;
+
+    bool operator==(const ExecutionProgress&) const = default;
+};
+
+}  // namespace qm

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/catalog/LocalizedMessage.h"
+#include "core/privileged/PrivilegedExecuting.h"
+
+namespace qm {
+
+// The helper daemon as the model reaches it: requests, and its registration with the service
+// manager. Every call may block on the helper or the manager, so the model makes them on workers.
+class HelperConnecting : public PrivilegedExecuting {
+public:
+    // True when the daemon still waits for the user's approval. Throws the client's errors.
+    virtual bool registerDaemon() = 0;
+    virtual void unregisterDaemon() = 0;
+    // The daemon's state in words; never fails.
+    virtual LocalizedMessage status() = 0;
+};
+
+}  // namespace qm

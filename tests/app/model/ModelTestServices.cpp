@@ -1,0 +1,38 @@
+#include "tests/app/model/ModelTestServices.h"
+
+#include <unistd.h>
+
+
+namespace qm::testing {
+
+FixtureModel::FixtureModel(std::unique_ptr<Localizer> language)
+    : localizer(language ? std::move(language) : englishLocalizer()) {
+    Dependencies services =
+        AppServices::production(std::nullopt, fixtureOptions(tree.folder("home").string(), *localizer, log));
+    services.plugins = plugins;
+    services.brakeStore = brake;
+    model = std::make_unique<AppModel>(std::move(services));
+}
+
+std::unique_ptr<Localizer> englishLocalizer() {
+    return std::make_unique<Localizer>(std::vector<std::string>{"en"}, std::map<std::string, StringTable>{},
+                                       std::nullopt);
+}
+
+std::unique_ptr<Localizer> koreanLocalizer(std::unordered_map<std::string, std::string> entries) {
+    std::map<std::string, StringTable> tables;
+    tables.emplace("ko", StringTable::fromEntries(std::move(entries)));
+    return std::make_unique<Localizer>(std::vector<std::string>{"ko"}, std::move(tables), std::nullopt);
+}
+
+AppServices::Options fixtureOptions(const std::string& home, Localizer& localizer, std::shared_ptr<LogSink> log) {
+    return AppServices::Options{
+        .home = home,
+        .currentUser = [] { return UserIdentity{.uid = getuid(), .gid = getgid(), .userName = "tester", .homeDirectory = "/nonexistent"}; },
+        .passwordPrompt = {},
+        .localizer = &localizer,
+        .log = std::move(log),
+    };
+}
+
+}  // namespace qm::testing
