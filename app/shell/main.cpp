@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "app/kit/Theme.h"
 #include "app/model/Localizer.h"
 #include "app/model/MainBundle.h"
 #include "app/model/QtStandardTexts.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return printVersion();
     QApplication application(argc, argv);
     qm::QtStandardTexts qtTexts(qm::Localizer::shared());
+    qm::Theme::applyTo(application);
     QMainWindow window;
     window.setWindowTitle(QString::fromStdString(qm::Localizer::shared().text(qm::L::app::name())));
     window.show();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+namespace qm {
+
+// A count in a small capsule (the Put Back row, the settings screens). The text comes formatted;
+// the badge always keeps its ideal size, so no container stretches or cuts it.
+class CountBadge final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CountBadge(const QString& text, QWidget* parent = nullptr);
+
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+};
+
+}  // namespace qm
