@@ -12,7 +12,6 @@
 #include "core/plugins/PluginLocations.h"
 #include "core/privileged/HelperValidationError.h"
 #include "core/privileged/RebuildConfirmation.h"
-#include "core/protection/MusicProductionProfile.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/rules/UnitRecognition.h"
 #include "core/rules/ZoneRestriction.h"
@@ -116,7 +115,7 @@ ProtectionEngine HelperRequestValidator::protection(std::uint32_t uid,
         if (!normal) refuse(Error::InvalidPath{path});
         exclusions.push_back(Exclusion{Uuid::random(), *normal, note, now});
     }
-    return ProtectionEngine(MusicProductionProfile::profile(home), std::move(exclusions), home);
+    return engines_->engine(uid, home).withExclusions(std::move(exclusions));
 }
 
 std::string HelperRequestValidator::checkPath(const std::string& path, std::uint32_t uid) const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "core/privileged/PrivilegedRequest.h"
+#include "core/privileged/ProtectionEngineCache.h"
 #include "core/protection/ProtectionEngine.h"
 #include "core/scan/PluginRuleChecking.h"
 
@@ -13,9 +14,11 @@ namespace qm {
 // The helper's check of every decoded request before anything runs: a removal is made for the
 // regular user who owns the connection, its path lies strictly inside one of the few places the
 // helper may change with nothing protected on or under it, and a Spotlight request names a mounted
-// volume (a rebuild with the confirmation of that very volume). Keeps no state between calls:
-// roots, home folder and protection are worked out again for every request. A value, safe to
-// share between threads; the closures it holds may be called from any thread.
+// volume (a rebuild with the confirmation of that very volume). Roots and home folder are worked
+// out again for every request; of the protection only the built-in profile compiled for a user's
+// home is kept (ProtectionEngineCache, shared by copies), and the request's Always keep paths are
+// laid over it each time. A value, safe to share between threads; the closures it holds may be
+// called from any thread.
 class HelperRequestValidator {
 public:
     // The mount points of the volumes mounted now.
@@ -56,6 +59,7 @@ private:
     MountedVolumePaths mountedVolumePaths_;
     HomeDirectory homeDirectory_;
     std::shared_ptr<const PluginRuleChecking> pluginRules_;
+    std::shared_ptr<ProtectionEngineCache> engines_ = std::make_shared<ProtectionEngineCache>();
 };
 
 }  // namespace qm

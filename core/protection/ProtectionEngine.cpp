@@ -116,29 +116,46 @@ bool isListed(const std::set<std::string>& ids, const std::string& id) { return 
 
 }  // namespace
 
+// The Always keep list, compiled apart from the profile so that one compiled profile serves
+// many lists.
+struct ProtectionEngine::AlwaysKeep {
+    std::vector<Exclusion> exclusions;
+    std::vector<ProtectionRule> exclusionRules;
+    std::vector<PathMatcher> exclusionMatchers;
+    PathTargets exclusionTargets;
+    // The targets, sorted by their bytes.
+    std::vector<std::string> sortedTargets;
+
+    explicit AlwaysKeep(std::vector<Exclusion> exclusionsGiven) : exclusions(std::move(exclusionsGiven)) {
+        for (const Exclusion& exclusion : exclusions) {
+            exclusionRules.push_back(alwaysKeepRule(exclusion));
+            exclusionMatchers.push_back(PathMatcher::of(exclusionRules.back().matcher));
+            const PathMatcher& matcher = exclusionMatchers.back();
+            exclusionTargets.add(matcher.target, matcher.kind == PathMatcher::Kind::exact);
+            sortedTargets.push_back(matcher.target);
+        }
+        std::sort(sortedTargets.begin(), sortedTargets.end());
+    }
+};
+
 struct ProtectionEngine::Compiled {
     ProtectionProfile profile;
-    std::vector<Exclusion> exclusions;
     std::string home;
     std::vector<ProtectionRule> pathRules;
     std::vector<ProtectionRule> extensionRules;
     std::vector<ProtectionRule> nameRules;
     std::vector<ProtectionRule> dockerRules;
-    std::vector<ProtectionRule> exclusionRules;
 
     // Parallel to the lists above.
     std::vector<PathMatcher> pathMatchers;
     std::vector<NeedleSet> nameNeedles;
     std::vector<GlobPattern> dockerPatterns;
-    std::vector<PathMatcher> exclusionMatchers;
     // The glob rules among the path rules, for walks.
     GlobRules globRules;
-    // The targets of the Always keep, path-prefix and exact-path rules, sorted by their bytes.
+    // The targets of the path-prefix and exact-path rules, sorted by their bytes.
     std::vector<std::string> sortedTargets;
-    // The same targets looked up by length, the Always keep rules' and the path rules' apart,
-    // with the position in pathRules of each path target and of each glob (its position among
-    // globRules), ascending.
-    PathTargets exclusionTargets;
+    // The same targets looked up by length, with the position in pathRules of each path target
+    // and of each glob (its position among globRules), ascending.
     PathTargets pathTargets;
     std::vector<std::uint32_t> pathTargetRules;
     std::vector<std::uint32_t> globPathRules;
@@ -147,8 +164,8 @@ struct ProtectionEngine::Compiled {
     NeedleSet nameIndex;
     std::vector<std::vector<std::uint32_t>> needleRules;
 
-    Compiled(ProtectionProfile profileGiven, std::vector<Exclusion> exclusionsGiven, std::string homeGiven)
-        : profile(std::move(profileGiven)), exclusions(std::move(exclusionsGiven)), home(std::move(homeGiven)) {
+    Compiled(ProtectionProfile profileGiven, std::string homeGiven)
+        : profile(std::move(profileGiven)), home(std::move(homeGiven)) {
         for (const ProtectionRule& rule : profile.rules) {
             if (!rule.isEnabled) continue;
             std::visit(Overloaded{
@@ -168,15 +185,9 @@ struct ProtectionEngine::Compiled {
                        },
                        rule.matcher.value);
         }
-        for (const Exclusion& exclusion : exclusions) {
-            exclusionRules.push_back(alwaysKeepRule(exclusion));
-            exclusionMatchers.push_back(PathMatcher::of(exclusionRules.back().matcher));
-        }
         globRules = GlobRules(pathRules);
-        for (const auto* matchers : {&exclusionMatchers, &pathMatchers}) {
-            for (const PathMatcher& matcher : *matchers) {
-                if (matcher.isPathTarget()) sortedTargets.push_back(matcher.target);
-            }
+        for (const PathMatcher& matcher : pathMatchers) {
+            if (matcher.isPathTarget()) sortedTargets.push_back(matcher.target);
         }
         std::sort(sortedTargets.begin(), sortedTargets.end());
         std::vector<std::string> allNeedles;
@@ -193,9 +204,6 @@ struct ProtectionEngine::Compiled {
                 }
             }
         }
-        for (const PathMatcher& matcher : exclusionMatchers) {
-            exclusionTargets.add(matcher.target, matcher.kind == PathMatcher::Kind::exact);
-        }
         for (std::size_t index = 0; index < pathMatchers.size(); ++index) {
             const PathMatcher& matcher = pathMatchers[index];
             if (matcher.isPathTarget()) {
@@ -209,17 +217,24 @@ struct ProtectionEngine::Compiled {
 };
 
 ProtectionEngine::ProtectionEngine(ProtectionProfile profile, std::vector<Exclusion> exclusions, std::string home)
-    : compiled_(std::make_shared<const Compiled>(std::move(profile), std::move(exclusions), std::move(home))),
+    : compiled_(std::make_shared<const Compiled>(std::move(profile), std::move(home))),
+      alwaysKeep_(std::make_shared<const AlwaysKeep>(std::move(exclusions))),
       unexemptedExtensions_(std::make_shared<const DescendantPolicy::ExtensionIndex>(extensionIndex({}))) {}
 
+ProtectionEngine ProtectionEngine::withExclusions(std::vector<Exclusion> exclusions) const {
+    ProtectionEngine engine = *this;
+    engine.alwaysKeep_ = std::make_shared<const AlwaysKeep>(std::move(exclusions));
+    return engine;
+}
+
 const ProtectionProfile& ProtectionEngine::profile() const { return compiled_->profile; }
-const std::vector<Exclusion>& ProtectionEngine::exclusions() const { return compiled_->exclusions; }
+const std::vector<Exclusion>& ProtectionEngine::exclusions() const { return alwaysKeep_->exclusions; }
 const std::string& ProtectionEngine::home() const { return compiled_->home; }
 const std::vector<ProtectionRule>& ProtectionEngine::pathRules() const { return compiled_->pathRules; }
 const std::vector<ProtectionRule>& ProtectionEngine::extensionRules() const { return compiled_->extensionRules; }
 const std::vector<ProtectionRule>& ProtectionEngine::nameRules() const { return compiled_->nameRules; }
 const std::vector<ProtectionRule>& ProtectionEngine::dockerRules() const { return compiled_->dockerRules; }
-const std::vector<ProtectionRule>& ProtectionEngine::exclusionRules() const { return compiled_->exclusionRules; }
+const std::vector<ProtectionRule>& ProtectionEngine::exclusionRules() const { return alwaysKeep_->exclusionRules; }
 
 ProtectionDecision ProtectionEngine::evaluate(std::string_view path) const { return decide(path, nullptr); }
 
@@ -235,8 +250,9 @@ ProtectionDecision ProtectionEngine::decide(std::string_view path, const Protect
 
     // The positions of the rules of one list that match, ascending, so `matched` keeps list order.
     std::vector<std::uint32_t> hits;
-    rules.exclusionTargets.appendMatches(comparable, hits);
-    for (const std::uint32_t index : hits) matched.push_back(&rules.exclusionRules[index]);
+    const AlwaysKeep& alwaysKeep = *alwaysKeep_;
+    alwaysKeep.exclusionTargets.appendMatches(comparable, hits);
+    for (const std::uint32_t index : hits) matched.push_back(&alwaysKeep.exclusionRules[index]);
 
     // A plug-in folder rule may not protect a bundle inside that folder; a rule for a folder
     // below it still does.
@@ -307,7 +323,7 @@ std::vector<ProtectionRule> ProtectionEngine::protectedPathsInside(std::string_v
             }
         }
     };
-    collect(rules.exclusionRules, rules.exclusionMatchers);
+    collect(alwaysKeep_->exclusionRules, alwaysKeep_->exclusionMatchers);
     collect(rules.pathRules, rules.pathMatchers);
     return inside;
 }
@@ -316,15 +332,17 @@ bool ProtectionEngine::protectsInside(std::string_view directory) const {
     const auto normalized = FoldedPath::of(directory);
     if (!normalized) return false;
     const std::string_view folder = normalized->view();
-    const auto& targets = compiled_->sortedTargets;
-    if (folder == "/") {
-        return std::any_of(targets.begin(), targets.end(), [](const std::string& target) { return target != "/"; });
-    }
-    // The targets strictly inside the folder are those that begin with it and "/", one run in
-    // byte order starting where the folder and "/" would stand.
     const std::string inside = std::string(folder) + "/";
-    const auto first = std::lower_bound(targets.begin(), targets.end(), inside);
-    return first != targets.end() && first->starts_with(inside);
+    const auto holdsOneInside = [&](const std::vector<std::string>& targets) {
+        if (folder == "/") {
+            return std::any_of(targets.begin(), targets.end(), [](const std::string& target) { return target != "/"; });
+        }
+        // The targets strictly inside the folder are those that begin with it and "/", one run in
+        // byte order starting where the folder and "/" would stand.
+        const auto first = std::lower_bound(targets.begin(), targets.end(), inside);
+        return first != targets.end() && first->starts_with(inside);
+    };
+    return holdsOneInside(alwaysKeep_->sortedTargets) || holdsOneInside(compiled_->sortedTargets);
 }
 
 ProtectionDecision ProtectionEngine::evaluateDockerResource(const std::vector<std::string>& names,
@@ -352,16 +370,18 @@ DescendantPolicy ProtectionEngine::descendantPolicy(std::string_view root, Conte
     const auto shared = [this](const ProtectionRule& rule) { return std::shared_ptr<const ProtectionRule>(compiled_, &rule); };
     const Compiled& rules = *compiled_;
 
-    const auto collectInside = [&](const std::vector<ProtectionRule>& list, const std::vector<PathMatcher>& matchers) {
+    const auto collectInside = [&](const auto& owner, const std::vector<ProtectionRule>& list,
+                                   const std::vector<PathMatcher>& matchers) {
         for (std::size_t index = 0; index < list.size(); ++index) {
             const PathMatcher& matcher = matchers[index];
             if (matcher.isPathTarget() && liesStrictlyInside(matcher.target, policy.root)) {
-                policy.inside.add({matcher.target, matcher.kind == PathMatcher::Kind::exact, shared(list[index])});
+                policy.inside.add({matcher.target, matcher.kind == PathMatcher::Kind::exact,
+                                   std::shared_ptr<const ProtectionRule>(owner, &list[index])});
             }
         }
     };
-    collectInside(rules.exclusionRules, rules.exclusionMatchers);
-    collectInside(rules.pathRules, rules.pathMatchers);
+    collectInside(alwaysKeep_, alwaysKeep_->exclusionRules, alwaysKeep_->exclusionMatchers);
+    collectInside(compiled_, rules.pathRules, rules.pathMatchers);
 
     policy.globs = rules.globRules;
     policy.extensionIndex = exempted.empty() ? unexemptedExtensions_

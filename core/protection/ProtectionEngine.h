@@ -32,6 +32,10 @@ public:
     // a rule "user:" + its UUID that protects its path and everything inside it. Cannot fail.
     ProtectionEngine(ProtectionProfile profile, std::vector<Exclusion> exclusions, std::string home);
 
+    // The same engine with another Always keep list in place of this one's: only the list is
+    // compiled, the profile's rules are shared. Cannot fail.
+    ProtectionEngine withExclusions(std::vector<Exclusion> exclusions) const;
+
     // The profile exactly as given, disabled rules included.
     const ProtectionProfile& profile() const;
     // The Always keep list exactly as given.
@@ -86,11 +90,13 @@ public:
 
 private:
     struct Compiled;
+    struct AlwaysKeep;
     ProtectionDecision decide(std::string_view path, const ProtectionAllowance* allowance) const;
     // Each extension to the first extension rule of a category not exempted that lists it.
     DescendantPolicy::ExtensionIndex extensionIndex(const std::set<ProtectionCategory>& exempted) const;
 
     std::shared_ptr<const Compiled> compiled_;
+    std::shared_ptr<const AlwaysKeep> alwaysKeep_;
     // The index with nothing exempted, built once and shared by the policies that exempt nothing.
     std::shared_ptr<const DescendantPolicy::ExtensionIndex> unexemptedExtensions_;
 };

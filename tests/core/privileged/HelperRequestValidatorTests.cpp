@@ -8,6 +8,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/privileged/HelperValidationError.h"
 #include "core/privileged/RebuildConfirmation.h"
+#include "core/protection/MusicProductionProfile.h"
 #include "core/rules/ZoneRestriction.h"
 #include "support/Thrown.h"
 
@@ -174,6 +175,24 @@ TEST_F(HelperRequestValidatorTests, HomeLookupErrorsPropagate) {
                                      fixture.pluginRules};
     EXPECT_THROW(validator.validate(removalOf("/Library/Caches/x"), 1000), std::runtime_error);
     EXPECT_THROW(validator.protection(1000, {}), std::runtime_error);
+}
+
+// The compiled profile is kept between requests, but each request's Always keep paths and the
+// user's home folder as the database gives it now are what the protection follows.
+TEST_F(HelperRequestValidatorTests, ProtectionFollowsEachRequestsAlwaysKeepPathsAndTheHomeNow) {
+    const std::string kept = fixture.cache("kept");
+    EXPECT_TRUE(fixture.validator.protection(1000, {kept}).evaluate(kept).isProtected);
+    EXPECT_FALSE(fixture.validator.protection(1000, {}).evaluate(kept).isProtected);
+    EXPECT_EQ(refusal(fixture.validator, removalOf(kept, 1000, {kept})).value_or("").rfind("Protected: ", 0), 0u);
+    EXPECT_EQ(refusal(fixture.validator, removalOf(kept)), std::nullopt);
+
+    const std::string firstHome = home;
+    fixture.home = fixture.tree.folder("other").string();
+    const auto moved = fixture.validator.protection(1000, {});
+    EXPECT_EQ(moved.home(), fixture.home);
+    EXPECT_EQ(moved.pathRules(), ProtectionEngine(MusicProductionProfile::profile(fixture.home), {}, fixture.home).pathRules());
+    fixture.home = firstHome;
+    EXPECT_EQ(fixture.validator.protection(1001, {}).home(), firstHome);
 }
 
 TEST(RebuildConfirmationTests, TokenIsTheFixedPrefixAndTheMountPoint) {

@@ -390,6 +390,32 @@ TEST(ProtectionEngineTest, ProtectedPathsInsideAFolder) {
     EXPECT_FALSE(rooted.protectsInside("/"));
 }
 
+// Another Always keep list over the same compiled profile answers as an engine compiled with
+// that list, and leaves the engine it came from as it was.
+TEST(ProtectionEngineTest, AnotherAlwaysKeepListOverTheSameProfile) {
+    const ProtectionEngine first = musicEngine({alwaysKeep("/Users/a/Music/Projects")});
+    const auto second = alwaysKeep("/Users/a/Desktop/keep", "mine", "11111111-2222-3333-4444-555555555555");
+    const ProtectionEngine over = first.withExclusions({second});
+    const ProtectionEngine fresh = musicEngine({second});
+    const auto ids = [](const ProtectionEngine& engine, std::string_view folder) {
+        std::vector<std::string> result;
+        for (const auto& rule : engine.protectedPathsInside(folder)) result.push_back(rule.id);
+        return result;
+    };
+    for (const std::string_view path : {"/Users/a/Music/Projects/x", "/Users/a/Desktop/keep/y", "/Users/a/Desktop",
+                                        "/Users/a/Music", "/Users/a/Downloads", "/", "/Users/a/Desktop/keeps"}) {
+        EXPECT_EQ(over.evaluate(path), fresh.evaluate(path)) << path;
+        EXPECT_EQ(ids(over, path), ids(fresh, path)) << path;
+        EXPECT_EQ(over.protectsInside(path), fresh.protectsInside(path)) << path;
+    }
+    EXPECT_EQ(over.exclusions(), fresh.exclusions());
+    EXPECT_EQ(over.exclusionRules(), fresh.exclusionRules());
+    EXPECT_TRUE(first.evaluate("/Users/a/Music/Projects/x").isProtected);
+    EXPECT_FALSE(first.evaluate("/Users/a/Desktop/keep/y").isProtected);
+    EXPECT_TRUE(over.protectsInside("/Users/a/Desktop"));
+    EXPECT_FALSE(musicEngine().withExclusions({}).protectsInside("/Users/a/Desktop"));
+}
+
 TEST(ProtectionEngineTest, DockerResourcesMatchByNameOrLabelValue) {
     const ProtectionEngine engine = musicEngine({alwaysKeep("/")});
     const auto ids = [&](std::vector<std::string> names, std::map<std::string, std::string> labels) {
