@@ -16,6 +16,7 @@
 #include "core/execution/PlanCleanupRules.h"
 #include "core/execution/PlanKeepContext.h"
 #include "core/execution/PlanPluginRules.h"
+#include "core/execution/PlanRemovalPlaces.h"
 #include "core/model/Candidate.h"
 #include "core/model/CandidateID.h"
 #include "core/model/CleanupBrake.h"
@@ -87,12 +88,10 @@ private:
     };
     std::optional<LocalizedMessage> refusal(const Candidate& candidate, const PlanScope& scope, Accepted& accepted) const;
     std::optional<LocalizedMessage> pathRefusal(const Candidate& candidate, const std::string& path,
-                                                const PlanPluginRules::Zones& zones, Accepted& accepted) const;
-    std::optional<LocalizedMessage> pluginRefusal(const Candidate& candidate, const std::string& path,
-                                                  const PlanPluginRules::Zones& zones,
-                                                  const std::optional<PlanPluginRules::Target>& target) const;
-    std::optional<LocalizedMessage> cleanupRuleRefusal(const Candidate& candidate, const std::string& path,
-                                                       const DeletionMethod& method, const PlanScope& scope) const;
+                                                const PlanRemovalPlaces& places, Accepted& accepted) const;
+    std::optional<LocalizedMessage> bundleRefusal(const Candidate& candidate,
+                                                  const PlanPluginRules::Target& target) const;
+    std::optional<LocalizedMessage> unitRefusal(const Candidate& candidate, const CleanupUnit& unit) const;
     // Fills a new item from an accepted candidate, in place: items are large.
     void fill(PlanItem& item, const Candidate& candidate, Accepted accepted) const;
 };

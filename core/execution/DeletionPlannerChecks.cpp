@@ -3,13 +3,22 @@
 
 #include "core/catalog/L.h"
 #include "core/execution/DeletionPlanner.h"
-#include "core/fs/PathPolicy.h"
+#include "core/execution/PlanRemovalPlaces.h"
+#include "core/execution/RemovalReasons.h"
+#include "core/model/ProviderIDs.h"
+#include "core/protection/RemovalGate.h"
 
 namespace qm {
 namespace {
 
-LocalizedMessage firstReasonOf(const ProtectionDecision& decision) {
-    return decision.reasons.empty() ? LocalizedMessage{} : decision.reasons.front();
+bool isMoveToTrash(const std::optional<DeletionMethod>& method) {
+    return method && std::holds_alternative<DeletionMethod::MoveToTrash>(method->value);
+}
+
+// Found or inspected as a plug-in bundle, which only a recognised bundle may be.
+bool claimsPluginBundle(const Candidate& candidate) {
+    return candidate.providerID == ProviderIDs::pluginCleaner ||
+           (candidate.inspection && candidate.inspection->role == ContentRole::pluginBundle) || candidate.pluginBundle;
 }
 
 }  // namespace
@@ -31,7 +40,8 @@ std::optional<LocalizedMessage> DeletionPlanner::refusal(const Candidate& candid
     }
     const std::string* path = candidate.kind.pathOrNull();
     if (path) {
-        if (auto reason = pathRefusal(candidate, *path, *scope.pluginZones, accepted)) return reason;
+        const PlanRemovalPlaces places(*scope.pluginZones, scope.zoneRestriction, *cleanupRules, protection.home());
+        if (auto reason = pathRefusal(candidate, *path, places, accepted)) return reason;
     }
     auto method = chooseMethod(candidate);
     if (!method) return L::planner::reasonNoMethod();
@@ -39,10 +49,7 @@ std::optional<LocalizedMessage> DeletionPlanner::refusal(const Candidate& candid
     if (cleanupBrake) {
         if (auto reason = cleanupBrake->reason(candidate.providerID)) return reason;
     }
-    if (path) {
-        if (auto reason = cleanupRuleRefusal(candidate, *path, accepted.method, scope)) return reason;
-        if (!candidate.identity) return L::planner::reasonIdentityNotRecorded();
-    }
+    if (path && !candidate.identity) return L::planner::reasonIdentityNotRecorded();
     if (path || std::holds_alternative<CandidateKind::SimulatorDevice>(candidate.kind.value)) {
         auto reviewed = reviewedContent(candidate);
         if (auto* refused = std::get_if<Refusal>(&reviewed)) return std::move(refused->reason);
@@ -51,22 +58,21 @@ std::optional<LocalizedMessage> DeletionPlanner::refusal(const Candidate& candid
     return std::nullopt;
 }
 
-// The checks of a path before its method is chosen: the plug-in checks, protection now, the
-// system locations and the protected locations inside it.
+// The removal gate, with the checks of a recognised bundle's own evidence between its placement
+// and its protection, and those of a rule unit's evidence after it.
 std::optional<LocalizedMessage> DeletionPlanner::pathRefusal(const Candidate& candidate, const std::string& path,
-                                                             const PlanPluginRules::Zones& zones,
+                                                             const PlanRemovalPlaces& places,
                                                              Accepted& accepted) const {
-    accepted.target = zones.zone(path);
-    if (auto reason = pluginRefusal(candidate, path, zones, accepted.target)) return reason;
-    const auto decision = accepted.target ? protection.decisionWithAllowance(path, accepted.target->allowance)
-                                          : protection.evaluate(path);
-    if (decision.isProtected) return nowProtectedReason(firstReasonOf(decision));
-    if (PathPolicy::isProtected(path)) return L::planner::reasonSystemLocation();
-    // isProtected refuses every path that does not normalise, and the engine normalises this one
-    // itself.
-    if (protection.protectsInside(path)) {
-        return L::planner::reasonContainsAlwaysKeepOrProtected();
+    const RemovalAsk ask{path, candidate.providerID, isMoveToTrash(chooseMethod(candidate)),
+                         claimsPluginBundle(candidate)};
+    const RemovalGate gate(protection, places);
+    if (auto refusal = gate.placementRefusal(ask)) return RemovalReasons::ofPlan(*refusal);
+    accepted.target = places.target(path);
+    if (accepted.target) {
+        if (auto reason = bundleRefusal(candidate, *accepted.target)) return reason;
     }
+    if (auto refusal = gate.protectionRefusal(ask)) return RemovalReasons::ofPlan(*refusal);
+    if (const auto& unit = places.unit(path)) return unitRefusal(candidate, *unit);
     return std::nullopt;
 }
 

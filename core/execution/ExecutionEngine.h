@@ -212,6 +212,26 @@ private:
                                                const std::vector<RunningProcess>& processes,
                                                const std::vector<Restriction>& softRestrictions,
                                                const ExecutionOptions& options) const;
+    // What the placement of a path item found, which the later looks use: its plug-in target, its
+    // cleanup-rule unit and the programs that may be using it.
+    struct PathPlacement {
+        std::optional<PlanPluginRules::Target> target;
+        std::optional<CleanupUnit> unit;
+        std::vector<ProcessOwner> owners;
+    };
+    // The removal gate, with a recognised bundle's own checks between its placement and its
+    // protection and a rule unit's own checks after it; fills `placement` on the way.
+    std::optional<LocalizedMessage> placementRefusal(const PlanItem& item, const std::string& path,
+                                                     const ExecutionOptions& options, PathPlacement& placement);
+    // No link above the item, and the item is still the one reviewed, on the same volume and local.
+    static std::optional<ItemOutcome> onDiskRefusal(const std::string& path, const FileIdentity& recorded,
+                                                    const ExecutionOptions& options);
+    // The duplicate's survivor and the item's preconditions, as recorded at review.
+    std::optional<LocalizedMessage> recordedChecksRefusal(const PlanItem& item, const std::string& path,
+                                                          const FileIdentity& recorded) const;
+    // Running programs, then the contents, then the last looks right before the removal itself.
+    ItemOutcome removeAfterLastLooks(const PlanItem& item, const std::string& path, const FileIdentity& recorded,
+                                     const PathPlacement& placement, const ExecutionOptions& options);
     ItemOutcome removeOnDisk(const PlanItem& item, const std::string& path, const FileIdentity& recorded,
                              const MeasurementResult::Manifest& manifest, const ExecutionOptions& options) const;
 

@@ -2,8 +2,9 @@
 
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
-#include "core/execution/DeletionPlanner.h"
 #include "core/execution/ExecutionEngine.h"
+#include "core/execution/PlanRemovalPlaces.h"
+#include "core/execution/RemovalReasons.h"
 #include "core/fs/DuplicateVerifier.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
@@ -11,16 +12,15 @@
 #include "core/fs/PathPolicy.h"
 #include "core/fs/SafeRemover.h"
 #include "core/model/CleanupRuleKind.h"
+#include "core/model/ProviderIDs.h"
 #include "core/protection/ProcessOwnerMatching.h"
+#include "core/protection/RemovalGate.h"
 #include "core/rules/ProcessBlockers.h"
-#include "core/scan/CandidateFactorySteps.h"
 
 namespace qm {
 
 namespace {
 
-using CandidateFactory::Steps::hiddenHomeCleanup;
-using CandidateFactory::Steps::pluginCleaner;
 using Outcome = ItemOutcome;
 
 bool isMethod(const PlanItem& item, auto method) {
@@ -60,57 +60,11 @@ LocalizedMessage withKeptAside(const LocalizedMessage& reason, const std::vector
 
 ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::string& path,
                                             const ExecutionOptions& options) {
-    const auto& home = services_.user.homeDirectory;
     if (!item.identity) return Outcome::skipped(L::exec::reasonNoIdentity());
     const FileIdentity recorded = *item.identity;
     if (!item.reviewed) return Outcome::skipped(L::exec::reasonReviewedContentsMissing());
-    const ReviewedContent& reviewed = *item.reviewed;
-    if (PathPolicy::normalized(path) != path) return Outcome::skipped(L::planner::reasonInvalidPath());
-    if (PathPolicy::isProtected(path)) return Outcome::skipped(L::planner::reasonSystemLocation());
-
-    // Placement: plug-in folders and cleanup-rule locations have their own owners.
-    const auto locations = options.pluginLocations.value_or(PluginLocations{home, "/"});
-    const auto target = services_.pluginRules->zone(path, locations);
-    ProtectionDecision decision;
-    if (target) {
-        if (item.providerID != pluginCleaner) return Outcome::skipped(wrapped(L::planner::reasonPluginOnlyByPluginCleaner()));
-        if (!isMethod(item, DeletionMethod::MoveToTrash{})) return Outcome::skipped(wrapped(L::planner::reasonPluginTrashOnly()));
-        if (auto reason = services_.pluginRules->verifyEvidence(optionalOf(item.pluginBundle), *target, recorded)) {
-            return Outcome::skipped(wrapped(*reason));
-        }
-        if (!reviewedAs(reviewed, ContentRole::pluginBundle)) {
-            return Outcome::skipped(wrapped(L::exec::reasonNotInspectedAsPlugin()));
-        }
-        if (auto reason = checkPluginReview(item, *target, options)) return Outcome::skipped(wrapped(*reason));
-        decision = services_.protection.decisionWithAllowance(target->path, target->allowance);
-    } else {
-        if (auto reason = services_.pluginRules->zoneBlocker(path, locations)) return Outcome::skipped(wrapped(*reason));
-        if (item.providerID == pluginCleaner || reviewed.role == ContentRole::pluginBundle || item.pluginBundle) {
-            return Outcome::skipped(L::exec::reasonNotPluginBundleHere());
-        }
-        decision = services_.protection.evaluate(path);
-    }
-    if (decision.isProtected) {
-        return Outcome::skipped(DeletionPlanner::nowProtectedReason(
-            decision.reasons.empty() ? LocalizedMessage::verbatim("") : decision.reasons.front()));
-    }
-    if (services_.protection.protectsInside(path)) {
-        return Outcome::skipped(L::exec::reasonContainsProtectedOrAlwaysKeep());
-    }
-    if (auto reason = services_.cleanupRules->zoneRestriction(path, home)) return Outcome::skipped(wrapped(*reason));
-    const auto unit = services_.cleanupRules->unit(path, home);
-    std::vector<ProcessOwner> owners = item.owners ? *item.owners : std::vector<ProcessOwner>{};
-    if (unit) {
-        if (item.providerID != hiddenHomeCleanup) return Outcome::skipped(wrapped(L::planner::reasonOtherSourceHiddenFolder()));
-        if (!isMethod(item, DeletionMethod::MoveToTrash{})) {
-            return Outcome::skipped(wrapped(L::planner::reasonHiddenFolderTrashOnly()));
-        }
-        if (auto reason = services_.cleanupRules->validate(optionalOf(item.cleanupRule), *unit, recorded)) {
-            return Outcome::skipped(wrapped(*reason));
-        }
-        if (!reviewedAs(reviewed, contentRole(unit->kind))) return Outcome::skipped(wrapped(L::exec::reasonNotInspectedPerRule()));
-        owners = services_.ruleChecks->owners(*unit, services_.user.uid);
-    }
+    PathPlacement placement;
+    if (auto reason = placementRefusal(item, path, options, placement)) return Outcome::skipped(std::move(*reason));
 
     if (isMethod(item, DeletionMethod::PrivilegedDelete{})) {
         if (const auto process = processRunningFrom(path, services_.processes->processesExecutableWithin(path))) {
@@ -118,14 +72,59 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
         }
         if (!options.privileged) return Outcome::skipped(L::exec::reasonHelperUnavailable());
         return options.privileged->removePrivileged(
-            {item, path, recorded, reviewed, services_.user.uid, options.alwaysKeep, options.livePolicy});
+            {item, path, recorded, *item.reviewed, services_.user.uid, options.alwaysKeep, options.livePolicy});
     }
 
-    if (!isAllowed(path, removalRoots(target.has_value(), options, locations, home))) {
-        return Outcome::skipped(target ? L::exec::reasonPluginFolderNotAllowed() : L::exec::reasonOutsideAllowedRoots());
+    const auto& home = services_.user.homeDirectory;
+    const auto locations = options.pluginLocations.value_or(PluginLocations{home, "/"});
+    if (!isAllowed(path, removalRoots(placement.target.has_value(), options, locations, home))) {
+        return Outcome::skipped(placement.target ? L::exec::reasonPluginFolderNotAllowed()
+                                                 : L::exec::reasonOutsideAllowedRoots());
     }
+    if (auto outcome = onDiskRefusal(path, recorded, options)) return std::move(*outcome);
+    if (auto reason = recordedChecksRefusal(item, path, recorded)) return Outcome::skipped(std::move(*reason));
+    return removeAfterLastLooks(item, path, recorded, placement, options);
+}
 
-    // The item on disk: no link above it, and still the item reviewed.
+std::optional<LocalizedMessage> ExecutionEngine::placementRefusal(const PlanItem& item, const std::string& path,
+                                                                  const ExecutionOptions& options,
+                                                                  PathPlacement& placement) {
+    const auto& home = services_.user.homeDirectory;
+    const ReviewedContent& reviewed = *item.reviewed;
+    const auto locations = options.pluginLocations.value_or(PluginLocations{home, "/"});
+    const auto zones = services_.pluginRules->zones(locations);
+    const PlanRemovalPlaces places(
+        *zones, [&](std::string_view asked) { return services_.cleanupRules->zoneRestriction(asked, home); },
+        *services_.cleanupRules, home);
+    const bool posesAsBundle =
+        item.providerID == ProviderIDs::pluginCleaner || reviewed.role == ContentRole::pluginBundle || item.pluginBundle;
+    const RemovalAsk ask{path, item.providerID, isMethod(item, DeletionMethod::MoveToTrash{}), posesAsBundle};
+    const RemovalGate gate(services_.protection, places);
+
+    if (auto refusal = gate.placementRefusal(ask)) return RemovalReasons::ofRun(*refusal);
+    placement.target = places.target(path);
+    if (const auto& target = placement.target) {
+        if (auto reason = services_.pluginRules->verifyEvidence(optionalOf(item.pluginBundle), *target, *item.identity)) {
+            return wrapped(*reason);
+        }
+        if (!reviewedAs(reviewed, ContentRole::pluginBundle)) return wrapped(L::exec::reasonNotInspectedAsPlugin());
+        if (auto reason = checkPluginReview(item, *target, options)) return wrapped(*reason);
+    }
+    if (auto refusal = gate.protectionRefusal(ask)) return RemovalReasons::ofRun(*refusal);
+    placement.unit = places.unit(path);
+    placement.owners = item.owners ? *item.owners : std::vector<ProcessOwner>{};
+    if (const auto& unit = placement.unit) {
+        if (auto reason = services_.cleanupRules->validate(optionalOf(item.cleanupRule), *unit, *item.identity)) {
+            return wrapped(*reason);
+        }
+        if (!reviewedAs(reviewed, contentRole(unit->kind))) return wrapped(L::exec::reasonNotInspectedPerRule());
+        placement.owners = services_.ruleChecks->owners(*unit, services_.user.uid);
+    }
+    return std::nullopt;
+}
+
+std::optional<ItemOutcome> ExecutionEngine::onDiskRefusal(const std::string& path, const FileIdentity& recorded,
+                                                          const ExecutionOptions& options) {
     FileIdentity current;
     try {
         if (const auto link = PathPolicy::symlinkedComponent(parentFolderPath(path), options.trustedRoot)) {
@@ -138,24 +137,33 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
     if (current.device != recorded.device) return Outcome::skipped(L::exec::reasonVolumeChanged());
     if (!recorded.matches(current)) return Outcome::skipped(L::exec::reasonItemChanged());
     if (current.flags & FileIdentity::datalessFlag) return Outcome::skipped(L::exec::reasonCloudPlaceholder());
+    return std::nullopt;
+}
 
+std::optional<LocalizedMessage> ExecutionEngine::recordedChecksRefusal(const PlanItem& item, const std::string& path,
+                                                                       const FileIdentity& recorded) const {
     if (item.duplicate) {
         try {
             if (!DuplicateVerifier(1, nullptr).reverify(*item.duplicate, path, recorded)) {
-                return Outcome::skipped(L::exec::reasonSurvivorNotConfirmed());
+                return L::exec::reasonSurvivorNotConfirmed();
             }
         } catch (const std::exception& error) {
-            return Outcome::skipped(L::exec::reasonSurvivorReverifyFailed(errorMessage(error)));
+            return L::exec::reasonSurvivorReverifyFailed(errorMessage(error));
         }
     }
     for (const auto& precondition : item.preconditions) {
-        if (!services_.checkPrecondition) return Outcome::skipped(L::exec::reasonNotInspectedPerRule());
+        if (!services_.checkPrecondition) return L::exec::reasonNotInspectedPerRule();
         if (auto problem = services_.checkPrecondition(precondition, planTargets_)) {
-            return Outcome::skipped(LocalizedMessage::verbatim(std::move(*problem)));
+            return LocalizedMessage::verbatim(std::move(*problem));
         }
     }
+    return std::nullopt;
+}
 
-    // Running programs, then the contents, then the last looks right before the removal.
+ItemOutcome ExecutionEngine::removeAfterLastLooks(const PlanItem& item, const std::string& path,
+                                                  const FileIdentity& recorded, const PathPlacement& placement,
+                                                  const ExecutionOptions& options) {
+    const auto& [target, unit, owners] = placement;
     if (auto reason = checkOwners(owners, item.softRestrictions, path, options, true, unit.has_value())) {
         return Outcome::skipped(*reason);
     }
@@ -164,7 +172,7 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
         const auto blockers = services_.pluginRechecks->processBlockers(*target, executable, services_.processes->snapshot());
         if (!blockers.empty()) return Outcome::skipped(wrapped(blockers.front()));
     }
-    auto verification = verifyContents(path, reviewed, options);
+    auto verification = verifyContents(path, *item.reviewed, options);
     if (const auto* refused = std::get_if<Verification::Refused>(&verification.value)) return Outcome::skipped(refused->reason);
     const auto& verified = std::get<Verification::Verified>(verification.value);
     if (unit) {
@@ -185,7 +193,8 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
     }
     if (unit) {
         const auto blockers = CleanupRules::processBlockers(*unit, verified.manifest, services_.processes->snapshot(),
-                                                            services_.user.uid, home, *services_.processes);
+                                                            services_.user.uid, services_.user.homeDirectory,
+                                                            *services_.processes);
         if (!blockers.empty()) return Outcome::skipped(wrapped(blockers.front()));
     }
     if (target) {

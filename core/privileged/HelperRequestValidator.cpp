@@ -6,15 +6,17 @@
 #include "core/catalog/L.h"
 #include "core/execution/UserEnvironment.h"
 #include "core/fs/PathPolicy.h"
+#include "core/fs/ProtectionPaths.h"
 #include "core/fs/SafePath.h"
 #include "core/model/Exclusion.h"
 #include "core/model/Uuid.h"
 #include "core/plugins/PluginLocations.h"
 #include "core/privileged/HelperValidationError.h"
 #include "core/privileged/RebuildConfirmation.h"
-#include "core/fs/ProtectionPaths.h"
-#include "core/rules/UnitRecognition.h"
-#include "core/rules/ZoneRestriction.h"
+#include "core/protection/MusicProductionProfile.h"
+#include "core/protection/RemovalGate.h"
+#include "core/rules/VerifiedCleanupRules.h"
+#include "core/scan/CheckedRemovalPlaces.h"
 
 namespace qm {
 
@@ -45,8 +47,11 @@ PrivilegedRequest HelperRequestValidator::validate(const PrivilegedRequest& requ
             refuse(Error::CallerMismatch{removal->requestingUID, connectionUID});
         }
         requireRegularUser(connectionUID);
+        // What the rules say first, as the app's scan, plan and run ask it; then the helper's own
+        // places and the links on the way.
+        checkPlacement(removal->path, foldingDataVolume(removal->path), connectionUID,
+                       removal->additionalProtectedPaths);
         removal->path = checkPath(removal->path, connectionUID);
-        checkProtection(removal->path, connectionUID, removal->additionalProtectedPaths);
     } else if (auto* inspection = std::get_if<PrivilegedRequest::InspectPath>(&checked.value)) {
         // An inspection changes nothing, so protection is not asked.
         requireRegularUser(connectionUID);
@@ -65,25 +70,31 @@ PrivilegedRequest HelperRequestValidator::validate(const PrivilegedRequest& requ
     return checked;
 }
 
-void HelperRequestValidator::checkProtection(const std::string& path, std::uint32_t uid,
-                                             const std::vector<std::string>& additionalProtectedPaths) const {
-    const ProtectionEngine engine = protection(uid, additionalProtectedPaths);
-    const ProtectionDecision decision = engine.evaluate(path);
-    if (decision.isProtected) {
-        refuse(Error::Protected{decision.reasons.empty() ? L::helper::validationProtectionProfileFallback()
-                                                         : decision.reasons.front()});
-    }
-    // A folder that holds anything protected is never removed through the helper.
-    const auto inside = engine.protectedPathsInside(path);
-    if (!inside.empty()) refuse(Error::Protected{inside.front().reason});
-
+void HelperRequestValidator::checkPlacement(const std::string& path, const std::string& folded, std::uint32_t uid,
+                                            const std::vector<std::string>& additionalProtectedPaths) const {
     const std::string home = homeDirectory_(uid);
-    if (auto zone = CleanupRules::zoneRestriction(path, home)) refuse(Error::Protected{std::move(*zone)});
-    // Hidden-folder caches go to the Trash from the app, unit by unit, under their own rule.
-    if (CleanupRules::unit(path, home)) refuse(Error::Protected{L::helper::validationHiddenFolderCaches()});
-    const PluginLocations locations{home, "/"};
-    if (auto zone = pluginRules_->zoneRefusal(path, locations, true)) refuse(Error::Protected{std::move(*zone)});
-    if (pluginRules_->isTarget(path, locations)) refuse(Error::Protected{L::helper::validationPlugins()});
+    const ProtectionEngine engine = protection(uid, additionalProtectedPaths);
+    const VerifiedCleanupRules cleanupRules{};
+    const CheckedRemovalPlaces places(*pluginRules_, cleanupRules, PluginLocations{home, "/"}, home, true);
+    // The helper cannot know the source, and removes neither bundles nor units: those leave only
+    // to the Trash, from the app.
+    const auto refusal = RemovalGate(engine, places).firstRefusal({path, std::nullopt, false, false});
+    if (!refusal) return;
+    using Kind = RemovalRefusal::Kind;
+    switch (refusal->kind) {
+        case Kind::invalidPath: refuse(Error::InvalidPath{path});
+        case Kind::systemLocation: refuse(Error::SystemProtected{folded});
+        case Kind::pluginBundleElsewhere:
+        case Kind::pluginBundleNotToTrash:
+        case Kind::notPluginBundleHere: refuse(Error::Protected{L::helper::validationPlugins()});
+        case Kind::protectedNow:
+            refuse(Error::Protected{refusal->reason.value_or(L::helper::validationProtectionProfileFallback())});
+        case Kind::ruleUnitElsewhere:
+        case Kind::ruleUnitNotToTrash: refuse(Error::Protected{L::helper::validationHiddenFolderCaches()});
+        case Kind::pluginZone:
+        case Kind::protectedInside:
+        case Kind::ruleZone: refuse(Error::Protected{refusal->reason.value_or(L::helper::validationProtectionProfileFallback())});
+    }
 }
 
 std::vector<std::string> HelperRequestValidator::allowedRemovalRoots(std::uint32_t uid) const {

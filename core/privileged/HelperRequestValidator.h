@@ -53,8 +53,10 @@ public:
     void checkMountPoint(const std::string& volume) const;
 
 private:
-    void checkProtection(const std::string& path, std::uint32_t uid,
-                         const std::vector<std::string>& additionalProtectedPaths) const;
+    // The removal gate's first reason against the path as sent (`folded`: without the data volume's
+    // prefix, as refusals name it), in the helper's words.
+    void checkPlacement(const std::string& path, const std::string& folded, std::uint32_t uid,
+                        const std::vector<std::string>& additionalProtectedPaths) const;
 
     MountedVolumePaths mountedVolumePaths_;
     HomeDirectory homeDirectory_;

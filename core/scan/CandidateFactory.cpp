@@ -7,6 +7,7 @@
 #include "core/fs/PathPolicy.h"
 #include "core/fs/VolumeLayout.h"
 #include "core/model/InspectionGapMessages.h"
+#include "core/model/ProviderIDs.h"
 #include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactorySteps.h"
 
@@ -32,20 +33,24 @@ bool isMoveToTrash(const DeletionMethod& method) {
     return std::holds_alternative<DeletionMethod::MoveToTrash>(method.value);
 }
 
-}  // namespace
 
-std::optional<Candidate> makePathCandidate(const PathDescription& description, const ScanContext& context) {
-    const std::string path = VolumeLayout::canonicalize(context.expand(description.path));
-    if (context.isExcludedFromScan(path)) return std::nullopt;
-    const std::optional<FileIdentity> identity = lstatIdentityIfPresent(path);
-    if (!identity) return std::nullopt;
+// What one path becomes on its way to a candidate, step by step.
+struct PathBuild {
+    const PathDescription& description;
+    const ScanContext& context;
+    std::string path;
+    std::optional<CleanupUnit> unit;
+    bool isPluginCleaner = false;
+    bool isTarget = false;
+    CandidateFields fields;
+    std::vector<DeletionMethod> methods{};
+    bool isProtected = false;
 
-    const std::string& home = context.user.homeDirectory;
-    const PluginLocations& locations = *context.pluginLocations;
-    const std::optional<CleanupUnit> unit = context.cleanupRules->unit(path, home);
-    const bool isPluginCleaner = description.provider == pluginCleaner;
-    const bool isTarget = isPluginCleaner && context.pluginRules->isTarget(path, locations);
+    void restrict(Restriction restriction) { fields.restrictions.push_back(std::move(restriction)); }
+};
 
+CandidateFields describedFields(const PathDescription& description, const std::string& path,
+                                const FileIdentity& identity) {
     CandidateFields fields;
     fields.providerID = description.provider;
     fields.group = description.group;
@@ -64,102 +69,126 @@ std::optional<Candidate> makePathCandidate(const PathDescription& description, c
     fields.identity = identity;
     fields.preconditions = description.preconditions;
     fields.owners = description.owners;
-    mergeRuleOwners(fields.owners, unit, context);
-    const ContentRole role = walkRole(isTarget, unit, description.contentRole);
-    const std::set<ProtectionCategory> exemptions =
-        (isTarget || unit) ? std::set<ProtectionCategory>{} : description.protectionExemptions;
+    return fields;
+}
 
-    auto& restrictions = fields.restrictions;
-    const auto append = [&restrictions](Restriction restriction) { restrictions.push_back(std::move(restriction)); };
+// Running owners, then the first reason the removal gate gives where that reason is a place.
+// Bundles and units leave only to the Trash here, so the other methods go.
+void applyPlacement(PathBuild& build, const std::optional<RemovalRefusal>& refusal) {
+    auto& fields = build.fields;
     if (!fields.owners.empty()) {
-        for (auto& restriction : ownerRestrictions(fields.owners, context.processes->runningProcesses())) {
-            append(std::move(restriction));
+        for (auto& restriction : ownerRestrictions(fields.owners, build.context.processes->runningProcesses())) {
+            build.restrict(std::move(restriction));
         }
     }
-    for (auto& restriction : zoneRestrictions(path, context, isPluginCleaner, isTarget, false)) {
-        append(std::move(restriction));
+    if (refusal) {
+        if (auto restriction = placeRestriction(*refusal)) build.restrict(std::move(*restriction));
     }
+    build.methods = build.description.methods;
+    if (build.unit || build.isPluginCleaner) {
+        std::erase_if(build.methods, [](const DeletionMethod& method) { return !isMoveToTrash(method); });
+    }
+}
 
-    std::vector<DeletionMethod> methods = description.methods;
-    if (unit || isPluginCleaner) std::erase_if(methods, [](const DeletionMethod& method) { return !isMoveToTrash(method); });
-
-    const ProtectionDecision decision = isTarget ? context.pluginRules->targetDecision(path, locations, context.protection)
-                                                 : context.protection.evaluate(path);
-    const bool isSystemLocation = PathPolicy::isProtected(path);
-    const bool isProtected = decision.isProtected || isSystemLocation;
-    if (isProtected) {
-        for (const auto& reason : decision.reasons) {
-            fields.evidence.push_back(protectionEvidence(reason, std::nullopt, Confidence::high));
-        }
+// A protected item is shown as protected, with the system table's reason first as the gate asks
+// it first, and offers no method.
+void applyProtection(PathBuild& build) {
+    const auto& context = build.context;
+    auto& fields = build.fields;
+    const ProtectionDecision decision =
+        build.isTarget ? context.pluginRules->targetDecision(build.path, *context.pluginLocations, context.protection)
+                       : context.protection.evaluate(build.path);
+    const bool isSystemLocation = PathPolicy::isProtected(build.path);
+    build.isProtected = decision.isProtected || isSystemLocation;
+    if (build.isProtected) {
         if (isSystemLocation) {
             fields.evidence.push_back(
                 protectionEvidence(L::core::provider::evidenceSystemLocation(), std::nullopt, Confidence::high));
         }
+        for (const auto& reason : decision.reasons) {
+            fields.evidence.push_back(protectionEvidence(reason, std::nullopt, Confidence::high));
+        }
         fields.itemClass = ItemClass::protected_;
-        methods.clear();
+        build.methods.clear();
     }
     fields.protection = decision;
+}
 
+// The rule's assessment of a unit measured readably.
+void applyRuleAssessment(PathBuild& build, const MeasurementResult& measurement, ContentInspection& inspection) {
+    const auto& unit = *build.unit;
+    const RuleAssessment assessment = build.context.cleanupRules->assess(
+        unit, measurement.manifest.value_or(MeasurementResult::Manifest{}), inspection, build.context.ruleEnvironment());
+    inspection = withoutSettledReviews(inspection, assessment.settledReviewPaths);
+    for (const auto& blocker : assessment.blockerMessages) build.restrict({Restriction::Excluded{blocker}});
+    for (const auto& fact : assessment.factMessages) build.fields.evidence.push_back(factEvidence(fact, ruleID(unit.kind)));
+    build.fields.cleanupRule = assessment.evidence;
+}
+
+// The Plugin Cleaner's assessment of a recognised bundle measured readably.
+void applyPluginAssessment(PathBuild& build) {
+    const auto& context = build.context;
+    auto& fields = build.fields;
+    const auto review = context.pluginRules->assess(build.path, *context.pluginLocations, fields.identity, context.now(),
+                                                    context.processes->snapshot());
+    for (const auto& blocker : review.blockers) build.restrict({Restriction::Excluded{blocker}});
+    for (const auto& fact : review.facts) fields.evidence.push_back(factEvidence(fact, "PC"));
+    fields.pluginBundle = review.evidence;
+    fields.pluginSummary = review.summary;
+}
+
+// The walk of the contents and what it found; an item that vanished meanwhile offers nothing.
+void applyMeasurement(PathBuild& build) {
+    const auto& description = build.description;
+    auto& fields = build.fields;
+    const ContentRole role = walkRole(build.isTarget, build.unit, description.contentRole);
+    const std::set<ProtectionCategory> exemptions =
+        (build.isTarget || build.unit) ? std::set<ProtectionCategory>{} : description.protectionExemptions;
     std::optional<MeasurementResult> measurement =
-        context.measure(path, role, exemptions, description.measureOptions, unit.has_value(), true);
+        build.context.measure(build.path, role, exemptions, description.measureOptions, build.unit.has_value(), true);
     if (!measurement) {
         // It vanished after it was found: nothing was inspected, so nothing may be offered.
         fields.size = SizeMeasurement::unavailable();
-        if (!isProtected) fields.itemClass = ItemClass::notInspected;
-        methods.clear();
-        append({Restriction::NotDeletableHere{unreachableMessage(path)}});
-    } else {
-        fields.size = measurement->size;
-        ContentInspection inspection = measurement->inspection;
-        const bool readable = measurement->size.basis != SizeBasis::unavailable;
-        if (unit && readable) {
-            const RuleAssessment assessment = context.cleanupRules->assess(
-                *unit, measurement->manifest.value_or(MeasurementResult::Manifest{}), inspection,
-                context.ruleEnvironment());
-            inspection = withoutSettledReviews(inspection, assessment.settledReviewPaths);
-            for (const auto& blocker : assessment.blockerMessages) append({Restriction::Excluded{blocker}});
-            for (const auto& fact : assessment.factMessages) {
-                fields.evidence.push_back(factEvidence(fact, ruleID(unit->kind)));
-            }
-            fields.cleanupRule = assessment.evidence;
-        }
-        if (isTarget && readable) {
-            const auto review = context.pluginRules->assess(path, locations, identity, context.now(),
-                                                            context.processes->snapshot());
-            for (const auto& blocker : review.blockers) append({Restriction::Excluded{blocker}});
-            for (const auto& fact : review.facts) fields.evidence.push_back(factEvidence(fact, "PC"));
-            fields.pluginBundle = review.evidence;
-            fields.pluginSummary = review.summary;
-        }
-        if (!readable) {
-            if (!isProtected) fields.itemClass = ItemClass::notInspected;
-            append({Restriction::AccessRequired{Permission::fullDiskAccess}});
-            fields.requiredPermission = Permission::fullDiskAccess;
-            methods.clear();
-        } else {
-            if (!inspection.gaps.empty() && fields.itemClass != ItemClass::protected_) {
-                append({Restriction::InspectionIncomplete{inspectionGapMessages(inspection.gaps)}});
-            }
-            if (measurement->size.deniedCount > 0) {
-                fields.uncertainty.push_back(
-                    L::core::provider::uncertaintyDeniedLocations(measurement->size.deniedCount));
-            }
-        }
-        if (measurement->size.datalessCount > 0) {
-            fields.uncertainty.push_back(
-                L::core::provider::uncertaintyCloudPlaceholders(measurement->size.datalessCount));
-        }
-        if (inspection.reviewCount > 0 && fields.itemClass != ItemClass::protected_) {
-            append(itemsToReview(inspection));
-            std::optional<LocalizedMessage> detail;
-            if (!inspection.reviewExamples.empty()) detail = inspection.reviewExamples.front().reason;
-            fields.evidence.push_back(protectionEvidence(L::core::provider::evidenceContainsFilesToReview(),
-                                                         std::move(detail), Confidence::medium));
-        }
-        fields.inspection = std::move(inspection);
+        if (!build.isProtected) fields.itemClass = ItemClass::notInspected;
+        build.methods.clear();
+        build.restrict({Restriction::NotDeletableHere{unreachableMessage(build.path)}});
+        return;
     }
+    fields.size = measurement->size;
+    ContentInspection inspection = measurement->inspection;
+    const bool readable = measurement->size.basis != SizeBasis::unavailable;
+    if (build.unit && readable) applyRuleAssessment(build, *measurement, inspection);
+    if (build.isTarget && readable) applyPluginAssessment(build);
+    if (!readable) {
+        if (!build.isProtected) fields.itemClass = ItemClass::notInspected;
+        build.restrict({Restriction::AccessRequired{Permission::fullDiskAccess}});
+        fields.requiredPermission = Permission::fullDiskAccess;
+        build.methods.clear();
+    } else {
+        if (!inspection.gaps.empty() && fields.itemClass != ItemClass::protected_) {
+            build.restrict({Restriction::InspectionIncomplete{inspectionGapMessages(inspection.gaps)}});
+        }
+        if (measurement->size.deniedCount > 0) {
+            fields.uncertainty.push_back(L::core::provider::uncertaintyDeniedLocations(measurement->size.deniedCount));
+        }
+    }
+    if (measurement->size.datalessCount > 0) {
+        fields.uncertainty.push_back(L::core::provider::uncertaintyCloudPlaceholders(measurement->size.datalessCount));
+    }
+    if (inspection.reviewCount > 0 && fields.itemClass != ItemClass::protected_) {
+        build.restrict(itemsToReview(inspection));
+        std::optional<LocalizedMessage> detail;
+        if (!inspection.reviewExamples.empty()) detail = inspection.reviewExamples.front().reason;
+        fields.evidence.push_back(protectionEvidence(L::core::provider::evidenceContainsFilesToReview(),
+                                                     std::move(detail), Confidence::medium));
+    }
+    fields.inspection = std::move(inspection);
+}
 
-    // Protected locations inside count even where the walk did not meet them.
+// Protected locations inside count even where the walk did not meet them. Gives their number.
+std::int64_t applyProtectedInside(PathBuild& build) {
+    auto& fields = build.fields;
+    const auto& context = build.context;
     std::int64_t protectedCount = fields.inspection ? fields.inspection->protectedCount : 0;
     const std::vector<ProtectedMatch> walked =
         fields.inspection ? fields.inspection->protectedExamples : std::vector<ProtectedMatch>{};
@@ -167,7 +196,7 @@ std::optional<Candidate> makePathCandidate(const PathDescription& description, c
     for (std::size_t index = 0; index < std::min(shownExamples, walked.size()); ++index) {
         shown.push_back(protectedExampleMessage(walked[index], context));
     }
-    for (const auto& rule : context.protection.protectedPathsInside(path)) {
+    for (const auto& rule : context.protection.protectedPathsInside(build.path)) {
         const auto target = ruleTarget(rule);
         if (!target) continue;
         if (std::ranges::any_of(walked, [&](const ProtectedMatch& match) { return match.path == *target; })) continue;
@@ -177,10 +206,36 @@ std::optional<Candidate> makePathCandidate(const PathDescription& description, c
         }
     }
     if (protectedCount > 0 && fields.itemClass != ItemClass::protected_) {
-        append({Restriction::ContainsProtectedItems{protectedCount}});
+        build.restrict({Restriction::ContainsProtectedItems{protectedCount}});
         fields.evidence.push_back(protectionEvidence(L::core::provider::evidenceContainsProtectedContent(),
                                                      LocalizedMessage::joined(shown, "; "), Confidence::high));
     }
+    return protectedCount;
+}
+
+}  // namespace
+
+std::optional<Candidate> makePathCandidate(const PathDescription& description, const ScanContext& context) {
+    const std::string path = VolumeLayout::canonicalize(context.expand(description.path));
+    if (context.isExcludedFromScan(path)) return std::nullopt;
+    const std::string& home = context.user.homeDirectory;
+    const std::optional<FileIdentity> identity = lstatIdentityIfPresent(path);
+    if (!identity) return std::nullopt;
+    const bool isPluginCleaner = description.provider == ProviderIDs::pluginCleaner;
+    const auto refusal = scanRefusal(path, description.provider, context, false);
+    // A path not in its one normal form would be carried on as such and refused at every later
+    // step; it is offered as nothing, as a path that does not normalise at all.
+    if (refusal && refusal->kind == RemovalRefusal::Kind::invalidPath) return std::nullopt;
+
+    PathBuild build{description, context, path, context.cleanupRules->unit(path, home), isPluginCleaner,
+                    isPluginCleaner && context.pluginRules->isTarget(path, *context.pluginLocations),
+                    describedFields(description, path, *identity)};
+    auto& fields = build.fields;
+    mergeRuleOwners(fields.owners, build.unit, context);
+    applyPlacement(build, refusal);
+    applyProtection(build);
+    applyMeasurement(build);
+    const std::int64_t protectedCount = applyProtectedInside(build);
 
     const bool measuredCompletely = fields.size.basis == SizeBasis::measured;
     const bool isClean = fields.inspection && fields.inspection->isClean();
@@ -193,12 +248,12 @@ std::optional<Candidate> makePathCandidate(const PathDescription& description, c
     }
 
     fields.isRecommended = fields.itemClass == ItemClass::recreatable &&
-                           description.priority == Priority::reviewFirst && restrictions.empty() &&
+                           description.priority == Priority::reviewFirst && fields.restrictions.empty() &&
                            measuredCompletely && protectedCount == 0 && isClean &&
-                           allEvidenceHigh(fields.evidence) && !unit &&
+                           allEvidenceHigh(fields.evidence) && !build.unit &&
                            !ScanScope::advancedReviewProviders().contains(description.provider) && !isPluginCleaner;
     fields.priority = fields.itemClass == ItemClass::protected_ ? std::nullopt : description.priority;
-    fields.availableMethods = std::move(methods);
+    fields.availableMethods = std::move(build.methods);
     fields.discoveredAt = context.now();
     return Candidate(std::move(fields));
 }

@@ -5,7 +5,10 @@
 
 #include "core/catalog/L.h"
 #include "core/model/CleanupRuleKind.h"
+#include "core/model/ProviderIDs.h"
 #include "core/protection/ProcessOwnerMatching.h"
+#include "core/protection/RemovalGate.h"
+#include "core/scan/CheckedRemovalPlaces.h"
 #include "core/scan/CandidateFactory.h"
 
 namespace qm::CandidateFactory::Steps {
@@ -44,21 +47,36 @@ void mergeRuleOwners(std::vector<ProcessOwner>& owners, const std::optional<Clea
     }
 }
 
-std::vector<Restriction> zoneRestrictions(const std::string& path, const ScanContext& context, bool isPluginCleaner,
-                                          bool isPluginTarget, bool onDisk) {
-    std::vector<Restriction> restrictions;
-    if (auto refusal = context.cleanupRules->zoneRefusal(path, context.user.homeDirectory)) {
-        restrictions.push_back({Restriction::Excluded{std::move(*refusal)}});
+std::optional<Restriction> placeRestriction(const RemovalRefusal& refusal) {
+    using Kind = RemovalRefusal::Kind;
+    const auto excluded = [](LocalizedMessage reason) { return Restriction{Restriction::Excluded{std::move(reason)}}; };
+    switch (refusal.kind) {
+        case Kind::pluginBundleElsewhere:
+            return excluded(L::core::provider::restrictionPluginOnlyByPluginCleaner());
+        case Kind::notPluginBundleHere:
+            return excluded(L::core::provider::restrictionNotRecognisedPluginBundle());
+        case Kind::ruleUnitElsewhere:
+            return excluded(L::core::provider::restrictionOtherSourceHiddenFolder());
+        case Kind::pluginZone:
+        case Kind::ruleZone:
+            if (refusal.reason) return excluded(*refusal.reason);
+            return std::nullopt;
+        case Kind::invalidPath:
+        case Kind::systemLocation:
+        case Kind::pluginBundleNotToTrash:
+        case Kind::protectedNow:
+        case Kind::protectedInside:
+        case Kind::ruleUnitNotToTrash:
+            return std::nullopt;
     }
-    if (!isPluginTarget) {
-        if (auto refusal = context.pluginRules->zoneRefusal(path, *context.pluginLocations, onDisk)) {
-            restrictions.push_back({Restriction::Excluded{std::move(*refusal)}});
-        }
-    }
-    if (isPluginCleaner && !isPluginTarget) {
-        restrictions.push_back({Restriction::Excluded{L::core::provider::restrictionNotRecognisedPluginBundle()}});
-    }
-    return restrictions;
+    return std::nullopt;
+}
+
+std::optional<RemovalRefusal> scanRefusal(const std::string& path, const ProviderID& source,
+                                          const ScanContext& context, bool onDisk) {
+    const CheckedRemovalPlaces places(*context.pluginRules, *context.cleanupRules, *context.pluginLocations,
+                                      context.user.homeDirectory, onDisk);
+    return RemovalGate(context.protection, places).firstRefusal({path, source, true, source == ProviderIDs::pluginCleaner});
 }
 
 Evidence factEvidence(LocalizedMessage fact, std::string_view rule) {

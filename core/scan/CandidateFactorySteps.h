@@ -10,18 +10,13 @@
 #include "core/model/ProcessOwner.h"
 #include "core/model/ProviderID.h"
 #include "core/model/Restriction.h"
+#include "core/protection/RemovalRefusal.h"
 #include "core/protection/RunningProcess.h"
 #include "core/rules/CleanupRuleChecking.h"
 #include "core/scan/ScanContext.h"
 
 // Steps the candidate factory and re-inspection share.
 namespace qm::CandidateFactory::Steps {
-
-// The source identifier of the Plugin Cleaner, which is no registered provider.
-inline const ProviderID pluginCleaner{"pluginCleaner"};
-// The source identifier of the hidden-folder cleanup, the only source whose cleanup-rule units
-// may be removed.
-inline const ProviderID hiddenHomeCleanup{"hiddenHomeCleanup"};
 
 // The content role a walk of the item takes: a recognised plug-in bundle is walked as one, a
 // cleanup-rule unit by its rule ("HS2" as build output, the others as dependency trees); a role of
@@ -41,11 +36,16 @@ std::vector<Restriction> ownerRestrictions(const std::vector<ProcessOwner>& owne
 void mergeRuleOwners(std::vector<ProcessOwner>& owners, const std::optional<CleanupUnit>& unit,
                      const ScanContext& context);
 
-// The restrictions of where the item lies: the cleanup rules' zone refusal; unless it is a
-// recognised plug-in bundle, the plug-in zone refusal (`onDisk` as the plug-in rules take it); and
-// for the Plugin Cleaner an item it does not recognise.
-std::vector<Restriction> zoneRestrictions(const std::string& path, const ScanContext& context, bool isPluginCleaner,
-                                          bool isPluginTarget, bool onDisk);
+// The restriction a scan records for the removal gate's first reason where that reason is the
+// item's place (plug-in folders, cleanup-rule zones and units). None for the other reasons:
+// protection makes the item's class and its count of protected locations inside, and a scan offers
+// bundles and units only the Trash.
+std::optional<Restriction> placeRestriction(const RemovalRefusal& refusal);
+
+// The gate's first reason for a path a source found, asked as a scan asks it (only to the Trash
+// where that is the rule); `onDisk` adds the plug-in rules' test by device and inode.
+std::optional<RemovalRefusal> scanRefusal(const std::string& path, const ProviderID& source,
+                                          const ScanContext& context, bool onDisk);
 
 // One fact a rule verified, as high-confidence filesystem evidence of the rule.
 Evidence factEvidence(LocalizedMessage fact, std::string_view rule);

@@ -8,6 +8,7 @@
 #include "core/catalog/L.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/model/InspectionGapMessages.h"
+#include "core/model/ProviderIDs.h"
 #include "core/model/Uniqued.h"
 #include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactory.h"
@@ -167,7 +168,7 @@ Candidate reinspect(const Candidate& candidate, const ScanContext& context) {
     const std::string& home = context.user.homeDirectory;
     const PluginLocations& locations = *context.pluginLocations;
     const std::optional<CleanupUnit> unit = context.cleanupRules->unit(*path, home);
-    const bool isPluginCleaner = candidate.providerID == pluginCleaner;
+    const bool isPluginCleaner = candidate.providerID == ProviderIDs::pluginCleaner;
     const bool isTarget = isPluginCleaner && context.pluginRules->isTarget(*path, locations);
 
     mergeRuleOwners(copy.owners, unit, context);
@@ -180,8 +181,8 @@ Candidate reinspect(const Candidate& candidate, const ScanContext& context) {
         copy.restrictions.push_back(
             {Restriction::Dependency{processRunningInsideMessage(inside->name, inside->pid)}});
     }
-    for (auto& restriction : zoneRestrictions(*path, context, isPluginCleaner, isTarget, true)) {
-        copy.restrictions.push_back(std::move(restriction));
+    if (const auto refusal = scanRefusal(*path, candidate.providerID, context, true)) {
+        if (auto restriction = placeRestriction(*refusal)) copy.restrictions.push_back(std::move(*restriction));
     }
 
     if (hasPrivilegedDelete(candidate)) {

@@ -373,7 +373,7 @@ TEST(DeletionPlannerTest, ContainmentNamesTheFirstHolderAndKeepsEqualPaths) {
         pathCandidate("/Users/a/b/c", "middle"),
         pathCandidate("/Users/a/b/c/d", "inner"),
         pathCandidate("/Users/a/bc", "sibling"),
-        changed(pathCandidate("/Users/a/./e", "e1"), [](Candidate& c) { c.id = CandidateID{"path:/Users/a/e-1"}; }),
+        changed(pathCandidate("/Users/a/e", "e1"), [](Candidate& c) { c.id = CandidateID{"path:/Users/a/e-1"}; }),
         changed(pathCandidate("/Users/a/e", "e2"), [](Candidate& c) { c.id = CandidateID{"path:/Users/a/e-2"}; }),
     };
     const auto plan = deciding.makePlan(idsOf(candidates), candidates, now);

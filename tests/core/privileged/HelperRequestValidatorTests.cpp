@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,8 +63,10 @@ TEST_F(HelperRequestValidatorTests, RefusalsOfRemovals) {
         {"dot component", removalOf(home + "/Library/Caches/./app"), "Invalid path: " + home + "/Library/Caches/./app"},
         {"relative", removalOf("Library/Caches/app"), "Invalid path: Library/Caches/app"},
         {"climbing", removalOf(app + "/../app"), "Invalid path: " + app + "/../app"},
-        {"a root itself", removalOf(home + "/Library/Caches"),
-         "Not inside a location the helper may modify: " + home + "/Library/Caches"},
+        {"a root itself", removalOf(home + "/.npm"), "Not inside a location the helper may modify: " + home + "/.npm"},
+        // The rules are asked before the helper's own places.
+        {"a root holding protected caches", removalOf(home + "/Library/Caches"),
+         "Protected: AI assistant data, history, runtime or cache (Library/Caches/com.anthropic.claudefordesktop)."},
         {"outside the roots", removalOf(home + "/Library/Application Support/app"),
          "Not inside a location the helper may modify: " + home + "/Library/Application Support/app"},
         {"data-volume prefix accepted", removalOf("/System/Volumes/Data" + app), std::nullopt},
@@ -136,7 +139,9 @@ TEST_F(HelperRequestValidatorTests, RulesHoldPathsBack) {
               "helper.");
     fixture.pluginRules->zone = LocalizedMessage::verbatim("plug-in folder");
     EXPECT_EQ(refusal(fixture.validator, removalOf(app)), "Protected: plug-in folder");
-    EXPECT_EQ(fixture.pluginRules->zoneTestsOnDisk, std::vector<bool>{true});
+    // Every question about the plug-in zones is asked with the test by device and inode.
+    ASSERT_FALSE(fixture.pluginRules->zoneTestsOnDisk.empty());
+    EXPECT_EQ(std::ranges::count(fixture.pluginRules->zoneTestsOnDisk, false), 0);
     fixture.pluginRules->zone.reset();
     fixture.pluginRules->targetPath = app;
     EXPECT_EQ(refusal(fixture.validator, removalOf(app)),

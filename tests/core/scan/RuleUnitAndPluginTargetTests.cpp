@@ -142,13 +142,15 @@ TEST_F(RuleUnitAndPluginTargetTest, ReinspectionOfAnItemThatIsNoTargetDropsItsBu
                     {Restriction::Excluded{L::core::provider::restrictionNotRecognisedPluginBundle()}}));
 }
 
+// The first zone that holds an item back is the one named, the plug-in folders before the rules'
+// locations as removal asks them.
 TEST_F(RuleUnitAndPluginTargetTest, ZonesHoldItemsOfEverySourceBackAndReinspectionComparesOnDisk) {
     rules->zone = LocalizedMessage::verbatim("It lies in a rule's location.");
     plugins->zone = LocalizedMessage::verbatim("It holds a plug-in folder.");
     tree.file("home/stuff/file", 5);
     const auto candidate = CandidateFactory::makePathCandidate(described("~/stuff", "largeLocations"), *context);
     ASSERT_TRUE(candidate.has_value());
-    const std::vector<Restriction> zones{{Restriction::Excluded{*rules->zone}}, {Restriction::Excluded{*plugins->zone}}};
+    const std::vector<Restriction> zones{{Restriction::Excluded{*plugins->zone}}};
     EXPECT_EQ(candidate->restrictions, zones);
     EXPECT_EQ(plugins->zoneTestsOnDisk, std::vector<bool>{false});
     const auto after = CandidateFactory::reinspect(*candidate, *context);

@@ -94,11 +94,12 @@ TEST_F(VerifiedRuleCandidateTest, FactoryRecordsEvidenceThatReinspectionChecksAg
 }
 
 TEST_F(VerifiedRuleCandidateTest, AFolderHoldingRuleLocationsIsHeldBackForEverySource) {
-    tree.file("home/.cache/other/file", 5);
+    // Below ~/.cache itself, which holds protected caches: that reason would come first.
+    tree.file("home/.cache/firebase/other/file", 5);
     const ScanContext context = testing::makeContext(home);
     CandidateFactory::PathDescription description;
     description.provider = "largeLocations";
-    description.path = "~/.cache";
+    description.path = "~/.cache/firebase";
     description.itemClass = ItemClass::reviewFirst;
     description.methods = {{DeletionMethod::MoveToTrash{}}};
     const auto candidate = CandidateFactory::makePathCandidate(description, context);
