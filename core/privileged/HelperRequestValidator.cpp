@@ -13,7 +13,6 @@
 #include "core/plugins/PluginLocations.h"
 #include "core/privileged/HelperValidationError.h"
 #include "core/privileged/RebuildConfirmation.h"
-#include "core/protection/MusicProductionProfile.h"
 #include "core/protection/RemovalGate.h"
 #include "core/rules/VerifiedCleanupRules.h"
 #include "core/scan/CheckedRemovalPlaces.h"
