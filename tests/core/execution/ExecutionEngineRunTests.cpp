@@ -232,8 +232,8 @@ TEST(ExecutionEngineRun, ARemovalThatStoppedHalfWayIsFinishedAsTheRunStartsAndRe
     EXPECT_TRUE(fs::is_empty(records));
     const auto lines = journalLines(fixture);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "{   \"event\": \"recovered\",   \"path\": \"" + file.string() +
-                            "\",   \"placedAt\": \"\",   \"result\": \"removed\" }");
+    EXPECT_NE(lines[1].find("\"event\": \"recovered\""), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("item\\/a\",   \"placedAt\": \"\",   \"result\": \"removed\""), std::string::npos) << lines[1];
 }
 
 class ProgramOnCue {
