@@ -1,6 +1,7 @@
 // Removes a reviewed tree of 100,000 entries with its manifest, and `rm -rf` an identical tree,
 // in one run, and prints the ratio of the two times (goal: at most 1.3).
 //   bench-safe-remover [--small] [work folder]     (--small: 100 entries)
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "tests/core/fs/ManifestRecorder.h"
 #include "WorkFolder.h"
 #include "core/fs/FileIdentityReading.h"
+#include "core/fs/RemovalRecord.h"
 #include "core/fs/SafeRemover.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
         bench::run({QUILLMOOR_PYTHON, QUILLMOOR_MAKE_TREE, ours, "--files", files});
         bench::run({"cp", "-a", ours, theirs});
         const auto manifest = testing::recordManifest(ours);
+        // Removals keep their records as the engine has them kept.
+        const std::string records = work + "/records";
+        ::mkdir(records.c_str(), 0700);
+        RemovalRecord::useFolder(records);
         const auto identity = lstatIdentity(ours);
         // A small run times nothing worth waiting for every other writer on the machine to flush.
         if (!arguments.small) ::sync();

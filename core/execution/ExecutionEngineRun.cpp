@@ -2,6 +2,8 @@
 
 #include "core/catalog/L.h"
 #include "core/execution/ExecutionEngine.h"
+#include "core/fs/RemovalRecord.h"
+#include "core/fs/RemovalRecovery.h"
 
 namespace qm {
 
@@ -19,7 +21,9 @@ ItemResult resultOf(const PlanItem& item, ItemOutcome outcome, Timestamp started
 
 }  // namespace
 
-ExecutionEngine::ExecutionEngine(Services services) : services_(std::move(services)) {}
+ExecutionEngine::ExecutionEngine(Services services) : services_(std::move(services)) {
+    if (!services_.removalRecords.empty()) RemovalRecord::useFolder(services_.removalRecords);
+}
 
 ExecutionEngine::~ExecutionEngine() = default;
 
@@ -77,6 +81,8 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
             {"digest", plan.digest},
             {"at", json::detail::isoText(report.startedAt)}});
 
+    RemovalRecovery::recoverAll();
+
     const auto sample = [&]() -> std::optional<FreeSpaceSample> {
         try {
             return services_.freeSpace->sample(options.volumePathForMeasurement);
@@ -117,6 +123,15 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
     report.freeSpaceAfter = sample();
     report.finishedAt = services_.clock();
     report.estimatedTrashedBytes = ByteCount{DeletionPlan::uniqueEstimatedBytes(trashed)};
+    if (auto recovered = RemovalRecovery::takeOutcomes(); !recovered.empty()) {
+        for (const RecoveredEntry& entry : recovered) {
+            record({{"event", "recovered"},
+                    {"path", entry.path},
+                    {"result", entry.removed ? "removed" : "putBack"},
+                    {"placedAt", entry.placedAt}});
+        }
+        report.recovered = std::move(recovered);
+    }
     record({{"event", "finished"},
             {"plan", plan.id.text()},
             {"succeeded", std::to_string(report.succeeded())},

@@ -9,6 +9,7 @@
 #include "core/base/Timestamp.h"
 #include "core/execution/ItemResult.h"
 #include "core/fs/FreeSpaceSample.h"
+#include "core/fs/RemovalRecovery.h"
 #include "core/model/ByteCount.h"
 #include "core/model/Json.h"
 #include "core/model/Uuid.h"
@@ -28,6 +29,9 @@ struct ExecutionReport {
     std::optional<FreeSpaceSample> freeSpaceBefore{};
     std::optional<FreeSpaceSample> freeSpaceAfter{};
     bool wasCancelled = false;
+    // Entries of earlier removals that stopped half-way, removed or put back as the run started
+    // or before it removed in their folder; none when there were none.
+    std::optional<std::vector<RecoveredEntry>> recovered{};
 
     // Results removed or moved to the Trash; a cancelled result is counted by none of the four.
     std::int64_t succeeded() const;
@@ -40,7 +44,7 @@ struct ExecutionReport {
     bool operator==(const ExecutionReport&) const = default;
 };
 QM_JSON_RECORD(ExecutionReport, planID, planDigest, startedAt, finishedAt, results, estimatedRemovedBytes,
-               estimatedTrashedBytes, freeSpaceBefore, freeSpaceAfter, wasCancelled)
+               estimatedTrashedBytes, freeSpaceBefore, freeSpaceAfter, wasCancelled, recovered)
 
 }  // namespace qm
 

@@ -32,6 +32,9 @@ LocalizedMessage messageOf(const FileSystemError::Case& value) {
             if constexpr (std::is_same_v<C, FileSystemError::StrayEntry>) {
                 return fs::errorStrayEntry(error.path, error.location);
             }
+            if constexpr (std::is_same_v<C, FileSystemError::VolumeFullForTrash>) {
+                return fs::errorVolumeFullForTrash(error.path);
+            }
         },
         value);
 }
@@ -64,6 +67,11 @@ bool FileSystemError::isNotFoundDescription(std::string_view text) { return text
 
 const std::string& FileSystemError::path() const {
     return std::visit([](const auto& error) -> const std::string& { return error.path; }, value_);
+}
+
+bool FileSystemError::isVolumeFull() const {
+    const auto* posix = std::get_if<Posix>(&value_);
+    return posix != nullptr && (posix->code == ENOSPC || posix->code == EDQUOT);
 }
 
 LocalizedMessage FileSystemError::message() const { return messageOf(value_); }

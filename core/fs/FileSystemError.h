@@ -65,8 +65,14 @@ public:
         std::string path;
         bool operator==(const InvalidPath&) const = default;
     };
+    // The item's volume is too full to move it to the Trash (no room for the Trash folder or for
+    // the item's name in it); nothing was moved.
+    struct VolumeFullForTrash {
+        std::string path;
+        bool operator==(const VolumeFullForTrash&) const = default;
+    };
     using Case = std::variant<NotFound, AccessDenied, NotADirectory, IsSymlink, CrossDevice, IdentityMismatch, Posix,
-                              CloudPlaceholder, InvalidPath, StrayEntry>;
+                              CloudPlaceholder, InvalidPath, StrayEntry, VolumeFullForTrash>;
 
     explicit FileSystemError(Case value);
 
@@ -88,6 +94,9 @@ public:
     static FileSystemError strayEntry(std::string path, std::string location) {
         return FileSystemError(StrayEntry{std::move(path), std::move(location)});
     }
+    static FileSystemError volumeFullForTrash(std::string path) {
+        return FileSystemError(VolumeFullForTrash{std::move(path)});
+    }
 
     // The case of a failing call's errno, by symbol: EPERM/EACCES, ENOENT, EXDEV, ENOTDIR and
     // ELOOP have cases of their own; anything else is posix with the code.
@@ -101,6 +110,8 @@ public:
     const Case& value() const { return value_; }
     const std::string& path() const;
     bool isAccessDenied() const { return std::holds_alternative<AccessDenied>(value_); }
+    // Whether the volume or the owner's quota had no room left (ENOSPC or EDQUOT).
+    bool isVolumeFull() const;
 
     // The catalog message with the path as its one text argument; posix gives a verbatim text:
     // the system's description of the code, " (", the code, "): " and the path.

@@ -13,6 +13,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FoldedPath.h"
 #include "core/fs/ProtectionPaths.h"
+#include "core/fs/RemovalStaging.h"
 #include "core/fs/SafePath.h"
 
 namespace qm::PathPolicy {
@@ -78,6 +79,7 @@ const NameScreen protectedNameScreen(protectedNames);
 
 bool isProtectedName(std::string_view name) {
     if (name.empty()) return protectedNames.contains(name);
+    if (RemovalStaging::isStagingName(name)) return true;
     return protectedNameScreen.mayHold(name) && protectedNames.contains(name);
 }
 

@@ -14,8 +14,9 @@ extern const std::array<std::string_view, 21> protectedPrefixes;
 extern const std::array<std::string_view, 10> platformProtectedPrefixes;
 // Names that protect a path wherever they stand as one of its components (case-sensitive).
 extern const std::set<std::string, std::less<>> protectedNames;
-// Whether the name is one of protectedNames; most names are told apart by their first byte and
-// length without searching the set.
+// Whether the name is one of protectedNames, or a removal's staging folder (whose entries are
+// its own until it is recovered); most names are told apart by their first byte and length
+// without searching the set.
 bool isProtectedName(std::string_view name);
 // Folders protected only as themselves, not what lies inside.
 extern const std::array<std::string_view, 7> protectedExactPaths;

@@ -19,32 +19,49 @@ namespace qm {
 namespace {
 
 constexpr int mostNameAttempts = 100;
+constexpr std::string_view namePrefix = ".quillmoor-removal-";
+constexpr std::size_t nameLength = namePrefix.size() + 16;
 
 std::string freshName() {
     std::uint64_t random = 0;
     if (::getrandom(&random, sizeof random, 0) != sizeof random) {
         random = static_cast<std::uint64_t>(::getpid());
     }
-    return fmt::format(".quillmoor-removal-{:016x}", random);
+    return fmt::format("{}{:016x}", namePrefix, random);
 }
 
 }  // namespace
 
-RemovalStaging::RemovalStaging(int parentFd, const std::string& parentPath) : parentFd_(parentFd) {
+RemovalStaging::RemovalStaging(int parentFd, const std::string& parentPath, const std::string& trustedRoot,
+                               const std::string& itemName)
+    : parentFd_(parentFd) {
     for (int attempt = 0; attempt < mostNameAttempts && !fd_.isOpen(); ++attempt) {
         name_ = freshName();
+        try {
+            record_ = RemovalRecord::create({parentPath, trustedRoot, itemName, name_});
+        } catch (const FileSystemError& error) {
+            if (error == FileSystemError::posix(error.path(), EEXIST)) continue;
+            throw;
+        }
         if (::mkdirat(parentFd_, name_.c_str(), 0700) != 0) {
-            if (errno == EEXIST) continue;
-            throw FileSystemError::fromErrno(errno, parentPath);
+            const int error = errno;
+            if (record_) record_->discard();
+            if (error == EEXIST) continue;
+            throw FileSystemError::fromErrno(error, parentPath);
         }
         fd_.reset(::openat(parentFd_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!fd_.isOpen()) {
             const int error = errno;
             ::unlinkat(parentFd_, name_.c_str(), AT_REMOVEDIR);
+            if (record_) record_->discard();
             throw FileSystemError::fromErrno(error, parentPath);
         }
     }
     if (!fd_.isOpen()) throw FileSystemError::fromErrno(EEXIST, parentPath);
+}
+
+bool RemovalStaging::isStagingName(std::string_view name) {
+    return name.size() == nameLength && name.starts_with(namePrefix);
 }
 
 RemovalStaging::~RemovalStaging() {
@@ -52,14 +69,19 @@ RemovalStaging::~RemovalStaging() {
     struct stat opened {};
     struct stat named {};
     if (::fstat(fd_.get(), &opened) == 0 && ::fstatat(parentFd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        opened.st_ino == named.st_ino && opened.st_dev == named.st_dev) {
-        ::unlinkat(parentFd_, name_.c_str(), AT_REMOVEDIR);
+        opened.st_ino == named.st_ino && opened.st_dev == named.st_dev &&
+        ::unlinkat(parentFd_, name_.c_str(), AT_REMOVEDIR) == 0 && record_) {
+        record_->discard();
     }
 }
 
-int RemovalStaging::moveIn(int folderFd, const std::string& name, EntryStatus& arrived) {
+int RemovalStaging::moveIn(int folderFd, const std::string& name, const std::string& relativePath,
+                           const FileIdentity& reviewed, EntryStatus& arrived) {
     for (;;) {
         arrived_ = fmt::format("{:x}", moves_++);
+        if (record_) {
+            if (const int error = record_->note({arrived_, relativePath, reviewed}); error != 0) return error;
+        }
         if (::renameat2(folderFd, name.c_str(), fd_.get(), arrived_.c_str(), RENAME_NOREPLACE) == 0) break;
         if (errno != EEXIST) return errno;
     }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/FileDescriptor.h"
 #include "core/fs/EntryStatus.h"
+#include "core/fs/RemovalRecord.h"
 
 namespace qm {
 
@@ -14,18 +17,27 @@ namespace qm {
 // process reaches it, by path or through a folder it holds open, so what was checked is exactly
 // what goes. The parent holds the item and the item holds every entry removed, all on one mount,
 // so each move is a rename within one file system. The folder is removed with the value.
+//
+// Where a records folder is set, the folder is recorded before it is made and each entry before
+// it is moved in (RemovalRecord), so that a removal killed half-way is finished or undone later.
 class RemovalStaging {
 public:
-    // Makes the folder in the open folder `parentFd`, which must outlive the value. Throws
-    // FileSystemError naming `parentPath` when it cannot be made.
-    RemovalStaging(int parentFd, const std::string& parentPath);
+    // Makes the folder in the open folder `parentFd`, which must outlive the value, for removing
+    // its entry `itemName`. Throws FileSystemError naming `parentPath` when it cannot be made, or
+    // the error of making its record.
+    RemovalStaging(int parentFd, const std::string& parentPath, const std::string& trustedRoot,
+                   const std::string& itemName);
     ~RemovalStaging();
     RemovalStaging(const RemovalStaging&) = delete;
     RemovalStaging& operator=(const RemovalStaging&) = delete;
 
-    // Moves entry `name` of the open folder `folderFd` in and reads what arrived. Returns 0, or
-    // the errno of the failed move or status.
-    int moveIn(int folderFd, const std::string& name, EntryStatus& arrived);
+    // Moves entry `name` of the open folder `folderFd` in and reads what arrived; the entry is
+    // at `relativePath` in the item, reviewed as `reviewed`. Returns 0, or the errno of the failed
+    // note, move or status.
+    int moveIn(int folderFd, const std::string& name, const std::string& relativePath, const FileIdentity& reviewed,
+               EntryStatus& arrived);
+    // Whether `name` is one this type gives its folders: such a folder is no item of anyone's.
+    static bool isStagingName(std::string_view name);
     // Removes what arrived last (a folder with `AT_REMOVEDIR`). Returns 0 or the errno.
     int removeArrived(int flags);
     // Lists the names in what arrived last, a folder. Returns 0 or the errno.
@@ -41,6 +53,7 @@ public:
 private:
     int parentFd_;
     std::string name_;
+    std::optional<RemovalRecord> record_;
     FileDescriptor fd_;
     std::string arrived_;
     std::uint64_t moves_ = 0;

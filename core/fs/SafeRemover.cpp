@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/base/FileDescriptor.h"
 #include "core/fs/EntryStatus.h"
@@ -10,7 +11,9 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FolderChain.h"
 #include "core/fs/PartialRemovalError.h"
+#include "core/fs/RemovalRecovery.h"
 #include "core/fs/RemovalStaging.h"
+#include "core/fs/ReviewedTruncation.h"
 #include "core/fs/SafePath.h"
 #include "core/fs/TrashFolder.h"
 #include "core/fs/TreeRemoval.h"
@@ -26,6 +29,21 @@ SafePath itemPath(const std::string& path) {
         throw FileSystemError::invalidPath(path);
     }
     return item;
+}
+
+// Makes the staging folder in the item's parent. On a volume too full for it, reviewed files are
+// emptied in place one at a time, each through a descriptor checked against the review, until it
+// can be made; the error stands when no such file is left to empty.
+void makeStaging(std::optional<RemovalStaging>& staging, ReviewedTruncation& truncation, int parentFd,
+                 const std::string& parentPath, const std::string& trustedRoot, const std::string& itemName) {
+    for (;;) {
+        try {
+            staging.emplace(parentFd, parentPath, trustedRoot, itemName);
+            return;
+        } catch (const FileSystemError& error) {
+            if (!error.isVolumeFull() || !truncation.emptyNext()) throw;
+        }
+    }
 }
 
 }  // namespace
@@ -62,10 +80,16 @@ RemovalStats removePermanently(const std::string& path, const FileIdentity& expe
         throw FileSystemError::identityMismatch(item.path);
     }
 
-    RemovalStaging staging(parent.get(), parentPath);
-    TreeRemoval removal(manifest ? &*manifest : nullptr, top, staging, item.path, parentPath);
+    // A removal here that stopped half-way is finished or undone before another one starts.
+    RemovalRecovery::recoverIn(parentPath);
+    const FileIdentity& reviewed = reviewedTop != nullptr ? *reviewedTop : current;
+    const Manifest* const reviewedTree = manifest ? &*manifest : nullptr;
+    ReviewedTruncation truncation(parent.get(), name, top, reviewed, reviewedTree);
+    std::optional<RemovalStaging> staging;
+    makeStaging(staging, truncation, parent.get(), parentPath, trustedRoot, name);
+    TreeRemoval removal(reviewedTree, top, *staging, item.path, parentPath, truncation.emptied());
     try {
-        removal.run(parent.get(), name, reviewedTop != nullptr ? *reviewedTop : current);
+        removal.run(parent.get(), name, reviewed);
         return removal.stats();
     } catch (...) {
         FileSystemError error = FileSystemError::posix(item.path, EIO);
@@ -94,8 +118,15 @@ std::string moveToTrash(const std::string& path, const FileIdentity& expected, c
     if (!expected.matches(fstatatIdentity(parent.get(), name, item.path))) {
         throw FileSystemError::identityMismatch(item.path);
     }
-    const TrashFolder trash = TrashFolder::open(item.parent()->path, expected.device, owner);
-    return trash.moveIn(parent.get(), name, item.path, expected);
+    // A full volume leaves no room to make a missing Trash folder or to add a name to it: said as
+    // such, since the system's text would name a Trash folder that may not exist.
+    try {
+        const TrashFolder trash = TrashFolder::open(item.parent()->path, expected.device, owner);
+        return trash.moveIn(parent.get(), name, item.path, expected);
+    } catch (const FileSystemError& error) {
+        if (error.isVolumeFull()) throw FileSystemError::volumeFullForTrash(item.path);
+        throw;
+    }
 }
 
 }  // namespace qm::SafeRemover

@@ -40,6 +40,13 @@ using Manifest = qm::Manifest;
 // back, under a numbered name beside its own when that was taken meanwhile (listed in
 // `keptAside`).
 //
+// On a volume too full to make the staging folder, reviewed regular files that hold the only link
+// to their data are first emptied in place, one at a time through a descriptor checked against
+// the review, until the folder can be made; nothing else is touched before that.
+//
+// The staging folder is recorded before it is made (RemovalRecord); a removal in the same parent
+// that stopped half-way is recovered first (RemovalRecovery).
+//
 // Throws FileSystemError when nothing was removed: `invalidPath` for a path that cannot be
 // normalised or "/", `isSymlink` for a link between the trusted root and the item, the error of
 // opening the parent, examining the item or making the staging folder, `crossDevice` when the

@@ -47,8 +47,13 @@ int openFolderForRemoval(int folderFd, const char* name, const EntryStatus& top)
 }  // namespace
 
 TreeRemoval::TreeRemoval(const SafeRemover::Manifest* manifest, const EntryStatus& top, RemovalStaging& staging,
-                         std::string itemPath, std::string parentPath)
-    : manifest_(manifest), top_(top), staging_(staging), itemPath_(std::move(itemPath)), parentPath_(std::move(parentPath)) {}
+                         std::string itemPath, std::string parentPath, const ReviewedTruncation::EmptiedFiles& emptied)
+    : manifest_(manifest),
+      top_(top),
+      staging_(staging),
+      itemPath_(std::move(itemPath)),
+      parentPath_(std::move(parentPath)),
+      emptied_(emptied) {}
 
 void TreeRemoval::run(int parentFd, const std::string& name, const FileIdentity& expected) {
     if (visit(parentFd, name, expected) != Outcome::entered) return;
@@ -91,16 +96,19 @@ TreeRemoval::Outcome TreeRemoval::visit(int folderFd, const std::string& name, c
         const std::size_t slash = relative_.rfind('/');
         return enter(folderFd, name, expected, slash == std::string::npos ? 0 : slash);
     }
+    const auto emptied = emptied_.empty() ? emptied_.end() : emptied_.find(relative_);
+    const bool wasEmptied = emptied != emptied_.end();
+    const FileIdentity& now = wasEmptied ? emptied->second.identity : expected;
     EntryStatus current;
     if (const int error = EntryStatus::read(folderFd, name.c_str(), current); error != 0) {
         if (error == ENOENT) return countVanished(expected);
         throw FileSystemError::fromErrno(error, displayPath());
     }
-    if (!current.isOnMountOf(top_) || !current.identity.isUnchangedForRemoval(expected)) {
+    if (!current.isOnMountOf(top_) || !current.identity.isUnchangedForRemoval(now)) {
         stats_.keptUnreviewed += 1;
         return Outcome::kept;
     }
-    return removeChecked(folderFd, name, expected);
+    return removeChecked(folderFd, name, now, wasEmptied ? emptied->second.allocated : 0);
 }
 
 TreeRemoval::Outcome TreeRemoval::enter(int folderFd, const std::string& name, const FileIdentity& expected,
@@ -140,10 +148,11 @@ bool TreeRemoval::isReplaced(int folderFd, const std::string& name, const FileId
            (!current.isOnMountOf(top_) || !current.identity.isUnchangedForRemoval(expected));
 }
 
-TreeRemoval::Outcome TreeRemoval::removeChecked(int folderFd, const std::string& name, const FileIdentity& expected) {
+TreeRemoval::Outcome TreeRemoval::removeChecked(int folderFd, const std::string& name, const FileIdentity& expected,
+                                                std::uint64_t freed) {
     EntryStatus arrived;
     RemovalStepTestHook::reached(RemovalStepTestHook::Step::moveIn, relative_);
-    if (const int error = staging_.moveIn(folderFd, name, arrived); error != 0) {
+    if (const int error = staging_.moveIn(folderFd, name, relative_, expected, arrived); error != 0) {
         if (error == ENOENT) {
             stats_.alreadyGone += 1;
             return Outcome::gone;
@@ -160,6 +169,7 @@ TreeRemoval::Outcome TreeRemoval::removeChecked(int folderFd, const std::string&
         return Outcome::kept;
     }
     const bool isFolder = expected.fileType == FileType::directory;
+    RemovalStepTestHook::reached(RemovalStepTestHook::Step::remove, relative_);
     if (const int error = staging_.removeArrived(isFolder ? AT_REMOVEDIR : 0); error != 0) {
         // Something appeared in the folder after it was listed: each entry in it now is new and
         // stays with the folder, so each is counted as kept.
@@ -180,7 +190,7 @@ TreeRemoval::Outcome TreeRemoval::removeChecked(int folderFd, const std::string&
     } else {
         stats_.filesRemoved += 1;
         if (arrived.identity.fileType == FileType::regular && arrived.identity.linkCount <= 1) {
-            stats_.bytesRemoved += arrived.identity.allocated;
+            stats_.bytesRemoved += arrived.identity.allocated + freed;
         }
     }
     return Outcome::removed;

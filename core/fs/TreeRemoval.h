@@ -8,6 +8,7 @@
 #include "core/fs/EntryStatus.h"
 #include "core/fs/RemovalStaging.h"
 #include "core/fs/RemovalStats.h"
+#include "core/fs/ReviewedTruncation.h"
 #include "core/fs/SafeRemover.h"
 
 namespace qm {
@@ -21,9 +22,10 @@ namespace qm {
 class TreeRemoval {
 public:
     // `manifest` may be null; `top` is the item as examined, `itemPath` names it in errors and
-    // `parentPath` names its parent folder.
+    // `parentPath` names its parent folder. `emptied` lists the reviewed files emptied in place to
+    // make room, each now expected as emptied and counting the space it freed.
     TreeRemoval(const SafeRemover::Manifest* manifest, const EntryStatus& top, RemovalStaging& staging,
-                std::string itemPath, std::string parentPath);
+                std::string itemPath, std::string parentPath, const ReviewedTruncation::EmptiedFiles& emptied);
 
     // Removes the item, entry `name` of its open parent folder, reviewed as `expected`. Throws
     // FileSystemError at an unexpected error (running out of descriptors among them); stats()
@@ -49,7 +51,8 @@ private:
     // Opens the folder, checks the opened one against `expected` and lists it.
     Outcome enter(int folderFd, const std::string& name, const FileIdentity& expected, std::size_t parentLength);
     // Moves the entry into staging, checks it against `expected` and removes it there.
-    Outcome removeChecked(int folderFd, const std::string& name, const FileIdentity& expected);
+    // `freed` is what an emptied file held, counted once it is removed.
+    Outcome removeChecked(int folderFd, const std::string& name, const FileIdentity& expected, std::uint64_t freed = 0);
     // Whether entry `name` of `folderFd` is, by a look at it, no longer the entry reviewed.
     bool isReplaced(int folderFd, const std::string& name, const FileIdentity& expected) const;
     // Moves what arrived in staging back, noting where when not under its own name.
@@ -65,6 +68,7 @@ private:
     RemovalStaging& staging_;
     const std::string itemPath_;
     const std::string parentPath_;
+    const ReviewedTruncation::EmptiedFiles& emptied_;
     std::vector<Level> stack_;
     std::string relative_;
     RemovalStats stats_;

@@ -1,9 +1,17 @@
 #include "support/PrivateMount.h"
 
-#include <cerrno>
-#include <filesystem>
+#include <fcntl.h>
+#include <linux/loop.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/base/FileDescriptor.h"
 
 namespace qm::testing {
 
@@ -25,6 +33,26 @@ PrivateMount PrivateMount::smallVolume(const std::string& target) {
     return PrivateMount(target, "tmpfs", "tmpfs", 0, "size=1m");
 }
 
+PrivateMount PrivateMount::ext4Image(const std::string& image, std::size_t bytes, const std::string& target) {
+    const FileDescriptor made(::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!made.isOpen() || ::ftruncate(made.get(), static_cast<off_t>(bytes)) != 0) {
+        return PrivateMount(target, "", nullptr, 0, nullptr);
+    }
+    const std::string make = "mkfs.ext4 -q -F '" + image + "' >/dev/null 2>&1";
+    const FileDescriptor control(::open("/dev/loop-control", O_RDWR | O_CLOEXEC));
+    const int number = control.isOpen() && std::system(make.c_str()) == 0 ? ::ioctl(control.get(), LOOP_CTL_GET_FREE) : -1;
+    const std::string device = "/dev/loop" + std::to_string(number);
+    const FileDescriptor loop(number >= 0 ? ::open(device.c_str(), O_RDWR | O_CLOEXEC) : -1);
+    const FileDescriptor backing(::open(image.c_str(), O_RDWR | O_CLOEXEC));
+    loop_config config{};
+    config.fd = static_cast<std::uint32_t>(backing.get());
+    config.info.lo_flags = LO_FLAGS_AUTOCLEAR;  // the device goes with the mount
+    if (!loop.isOpen() || !backing.isOpen() || ::ioctl(loop.get(), LOOP_CONFIGURE, &config) != 0) {
+        return PrivateMount(target, "", nullptr, 0, nullptr);
+    }
+    return PrivateMount(target, device.c_str(), "ext4", 0, nullptr);
+}
+
 PrivateMount PrivateMount::binding(const std::string& source, const std::string& target) {
     return PrivateMount(target, source.c_str(), nullptr, MS_BIND, nullptr);
 }
@@ -38,6 +66,7 @@ PrivateMount PrivateMount::overlay(const std::string& lower, const std::string& 
 PrivateMount::PrivateMount(const std::string& target, const char* source, const char* type, unsigned long flags,
                            const char* options)
     : target_(target) {
+    if (source[0] == '\0') return;  // nothing to mount: the file system could not be made
     mounted_ = ::unshare(CLONE_NEWNS) == 0 && makeHoldingMountPrivate(target) &&
                ::mount(source, target.c_str(), type, flags, options) == 0;
 }

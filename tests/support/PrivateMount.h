@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace qm::testing {
@@ -12,6 +13,9 @@ class PrivateMount {
 public:
     // A tmpfs of 1 MiB at `target`, a folder.
     static PrivateMount smallVolume(const std::string& target);
+    // A fresh ext4 file system of `bytes` in the file `image` (made with mkfs.ext4, on a loop
+    // device that goes with the mount) at `target`, a folder.
+    static PrivateMount ext4Image(const std::string& image, std::size_t bytes, const std::string& target);
     // `source` shown at `target`, both files or both folders.
     static PrivateMount binding(const std::string& source, const std::string& target);
     // An overlay at `target` of the folder `lower` under `upper`, with `work` beside `upper`.

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "core/catalog/L.h"
+#include "core/fs/FileIdentityReading.h"
+#include "core/fs/RemovalRecord.h"
+#include "core/fs/RemovalRecovery.h"
 #include "core/protection/SystemProcessInspector.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
 #include "support/FileContents.h"
@@ -21,6 +24,7 @@
 namespace qm {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::EngineFixture;
 using testing::present;
 
@@ -200,6 +204,38 @@ TEST(ExecutionEngineRun, AnEmptyPlanWritesStartedAndFinished) {
 
 // A child of the test, forked at once, that runs `program` once told to; killed and reaped at the
 // end of the scope.
+TEST(ExecutionEngineRun, ARemovalThatStoppedHalfWayIsFinishedAsTheRunStartsAndReported) {
+    // What a killed removal leaves: its record, noting the reviewed file it moved into its
+    // staging folder, and the file there. The record's lock went with the process.
+    EngineFixture fixture;
+    const std::string records = fixture.tree.folder("records").string();
+    const auto file = fixture.tree.file("home/item/a", 10);
+    const auto reviewed = lstatIdentity(file);
+    {
+        RemovalRecord::useFolder(records);
+        auto record = RemovalRecord::create({fixture.home, "/", "item", ".quillmoor-removal-0123456789abcdef"});
+        ASSERT_TRUE(record.has_value());
+        fs::create_directory(fixture.home + "/.quillmoor-removal-0123456789abcdef");
+        ::chmod((fixture.home + "/.quillmoor-removal-0123456789abcdef").c_str(), 0700);
+        ASSERT_EQ(record->note({"0", "a", reviewed}), 0);
+        fs::rename(file, fixture.home + "/.quillmoor-removal-0123456789abcdef/0");
+        RemovalRecord::useFolder("");
+    }
+    auto services = fixture.services();
+    services.removalRecords = records;
+    ExecutionEngine engine(std::move(services));
+    const auto report = engine.execute(planOf({}), fixture.options(), [](ExecutionEvent) {});
+    RemovalRecord::useFolder("");
+    const std::vector<RecoveredEntry> expected{{file.string(), true, ""}};
+    EXPECT_EQ(report.recovered, expected);
+    EXPECT_FALSE(present(fixture.home + "/.quillmoor-removal-0123456789abcdef"));
+    EXPECT_TRUE(fs::is_empty(records));
+    const auto lines = journalLines(fixture);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[1].find("\"event\": \"recovered\""), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("item\\/a\",   \"placedAt\": \"\",   \"result\": \"removed\""), std::string::npos) << lines[1];
+}
+
 class ProgramOnCue {
 public:
     explicit ProgramOnCue(const std::filesystem::path& program) : program_(program) {

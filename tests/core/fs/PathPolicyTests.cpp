@@ -112,6 +112,19 @@ TEST(PathPolicyProtected, NamesAnswerAsTheSetDoes) {
     }
 }
 
+// A removal's staging folder holds entries on their way out: no scan, plan or removal may take it
+// or what it holds for an item of its own.
+TEST(PathPolicyProtected, RemovalStagingFoldersAreProtectedWhereverTheyStand) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"/Users/ann/Library/Caches/.quillmoor-removal-0123456789abcdef", true},
+        {"/Users/ann/Library/Caches/.quillmoor-removal-0123456789abcdef/3", true},
+        {"/Users/ann/Library/Caches/.quillmoor-removal-0123456789abcde", false},
+        {"/Users/ann/Library/Caches/quillmoor-removal-0123456789abcdef", false},
+        {"/Users/ann/Library/Caches/.quillmoor-removal-0123456789abcdef0", false},
+    };
+    for (const auto& [path, isProtected] : cases) EXPECT_EQ(PathPolicy::isProtected(path), isProtected) << path;
+}
+
 class SymlinkedComponent : public ::testing::Test {
 protected:
     testing::FixtureTree tree;

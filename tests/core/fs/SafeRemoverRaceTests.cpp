@@ -40,8 +40,9 @@ constexpr int documents = 4;
 bool removeActingInWindow(int window, const std::function<void()>& act, const std::function<void()>& removal) {
     if (window == 0) act();
     int steps = 0;
-    const RemovalStepTestHook hook([&](RemovalStepTestHook::Step, const std::string&) {
-        if (++steps == window) act();
+    // Removing in the staging folder is no window: nobody else reaches that folder.
+    const RemovalStepTestHook hook([&](RemovalStepTestHook::Step step, const std::string&) {
+        if (step != RemovalStepTestHook::Step::remove && ++steps == window) act();
     });
     removal();
     return steps >= window;

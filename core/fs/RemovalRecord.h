@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/base/FileDescriptor.h"
+#include "core/model/FileIdentity.h"
+
+namespace qm {
+
+// The note a permanent removal keeps of its staging folder, one file in the records folder, so
+// that a removal killed half-way can be finished or undone later (RemovalRecovery). It is made
+// before the staging folder, names the entry each move into it is about to bring, with where the
+// entry came from and how it was reviewed, and goes once the staging folder is gone.
+//
+// The file is locked (flock) while its removal runs: the lock dies with the process, so a record
+// that can be locked by another is one whose removal stopped. Notes are written in place with one
+// pwrite and no sync: a killed process loses nothing the kernel already took.
+class RemovalRecord {
+public:
+    // Where the staging folder is: the item's parent, the root the caller vouched for, the item's
+    // name in the parent and the staging folder's name beside it.
+    struct Place {
+        std::string parentPath;
+        std::string trustedRoot;
+        std::string itemName;
+        std::string stagingName;
+        bool operator==(const Place&) const = default;
+    };
+    // The entry a move into the staging folder is about to bring: its name there, its path
+    // relative to the item ("" the item) and its identity as reviewed.
+    struct Entry {
+        std::string staged;
+        std::string relativePath;
+        FileIdentity reviewed;
+    };
+
+    // The folder of the records of this process's removals; empty (the default) keeps none. Set
+    // by whoever owns the process's data folder (the execution engine, the helper).
+    static void useFolder(std::string folder);
+    static std::string folder();
+
+    // Makes and locks the record of `place` (its file named after the staging folder), or none
+    // when no records folder is set. Throws FileSystemError when it cannot be made: `posix` with
+    // EEXIST when a record of that name exists, ENOSPC or EDQUOT when there is no room for it.
+    static std::optional<RemovalRecord> create(const Place& place);
+    // Locks the record in the file `path` of a removal that stopped. None when it is locked by a
+    // removal still running, or cannot be opened.
+    static std::optional<RemovalRecord> claim(const std::string& path);
+
+    // Writes the note of the entry about to be moved in. Returns 0 or the errno.
+    int note(const Entry& entry);
+    // Deletes the record: the staging folder is gone.
+    void discard();
+
+    // What the record says; none for a file that is no record.
+    std::optional<Place> place() const;
+    std::optional<Entry> entry() const;
+
+private:
+    RemovalRecord(FileDescriptor fd, std::string path, std::size_t slot) : fd_(std::move(fd)), path_(std::move(path)), slot_(slot) {}
+
+    FileDescriptor fd_;
+    std::string path_;
+    std::size_t slot_;  // where the entry's note starts: past the place
+};
+
+}  // namespace qm
