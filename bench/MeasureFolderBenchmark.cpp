@@ -8,7 +8,9 @@
 // parent holds when it starts as its own.
 //   bench-measure-folder [--small] [work folder] [tree]   (without a tree: a new one of 1,000,000
 //                                                          file entries; --small: 200, one round)
-//   bench-measure-folder measure FOLDER                    (one measurement, printed)
+//   bench-measure-folder measure FOLDER [THREADS]          (one measurement, printed; THREADS:
+//                                                          the walk's reading threads, otherwise
+//                                                          chosen from the processors and disk)
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -27,14 +29,16 @@
 
 namespace {
 
-// One measurement of the folder; prints what it found.
-void measure(const std::string& folder) {
+// One measurement of the folder, with `threads` reading when given; prints what it found.
+void measure(const std::string& folder, const std::string& threads) {
     using namespace qm;
+    MeasureOptions options = MeasureOptions::standard();
+    if (!threads.empty()) options.threads = std::stoll(threads);
     const ProtectionEngine engine(MusicProductionProfile::profile(folder), {}, folder);
     auto policy = std::make_shared<DescendantPolicy>(engine.descendantPolicy(folder, ContentRole::generic, {}));
     MeasurementResult result;
     const double seconds = bench::secondsOf([&] {
-        result = DirectoryMeasurer().measure(folder, MeasureOptions::standard(), nullptr, std::move(policy), {}, true);
+        result = DirectoryMeasurer().measure(folder, options, nullptr, std::move(policy), {}, true);
     });
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -78,7 +82,7 @@ int main(int argc, char** argv) {
     using namespace qm;
     const auto arguments = bench::BenchmarkArguments::parse(argc, argv);
     if (arguments.at(0, "") == "measure") {
-        measure(arguments.at(1, "."));
+        measure(arguments.at(1, "."), arguments.at(2, ""));
         return 0;
     }
     return bench::guardedMain([&] {

@@ -35,6 +35,9 @@ struct DirectoryMeasurer {
     // The entries a walk records on its own thread before the rest is recorded beside it
     // (DirectoryMeasurerPipeline.h).
     std::size_t recordBesideAfter = 4096;
+    // The entries a walk takes before folders are read ahead of it on threads of its own
+    // (DirectoryMeasurerReaders.h, as many as MeasureOptions::threads says).
+    std::size_t readBesideAfter = 1024;
     // When set, the measured item is reached from this folder (normalised) one component at a
     // time without following a link, so a folder on the way swapped for a link stops the walk
     // instead of redirecting it; otherwise the path is resolved as given. The helper sets "/".
@@ -50,6 +53,10 @@ struct DirectoryMeasurer {
     struct Recorder;
     // Records entries beside the walk once it is large (DirectoryMeasurerPipeline.h).
     class Pipeline;
+    // One folder read for the walk, on whichever thread (DirectoryMeasurerFolderRead.h).
+    struct FolderRead;
+    // Reads folders ahead of the walk on threads of its own (DirectoryMeasurerReaders.h).
+    class Readers;
 
     // Whether the path's last component has the extension of a package folder (an application, a
     // library, a plug-in...), compared without regard to case. The review table shows such

@@ -1,11 +1,14 @@
 // The folder walk: one pass, depth first in the order the file system lists each folder, over an
-// explicit stack of open folders (no recursion, one descriptor per level). Each folder is read
-// once and every entry is examined relative to its folder's descriptor; a folder is entered only
-// after checking that the folder opened is the entry listed and lies on the root's mount. Every
-// `checkpointEvery` entries the walk reports its progress and stops, waits or throws at its job's
-// checkpoint; a heartbeat every 256 names keeps one huge folder from looking stalled. The walk
-// thread does the system calls and the size; digest, manifest and verdicts go through the
-// pipeline, which moves them to a thread of their own once the walk is large.
+// explicit stack of open folders (no recursion). Each folder is read once and every entry is
+// examined relative to its folder's descriptor; a folder is entered only after checking that the
+// folder opened is the entry listed and lies on the root's mount. Once the walk is past its first
+// entries, folders are read ahead of it on threads of their own (DirectoryMeasurerReaders.h), but
+// the walk takes each one, and counts what could not be read in it, in the order above, so its
+// result is the same whichever thread read what. Every `checkpointEvery` entries the walk reports
+// its progress and stops, waits or throws at its job's checkpoint; a heartbeat every 256 names
+// keeps one huge folder from looking stalled. The walk thread counts the size; digest, manifest
+// and verdicts go through the pipeline, which moves them to a thread of their own once the walk
+// is large.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -23,19 +27,20 @@
 #include "core/catalog/L.h"
 #include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/DirectoryMeasurerFolder.h"
+#include "core/fs/DirectoryMeasurerFolderRead.h"
 #include "core/fs/DirectoryMeasurerGaps.h"
 #include "core/fs/DirectoryMeasurerPipeline.h"
+#include "core/fs/DirectoryMeasurerReaders.h"
 #include "core/fs/DirectoryMeasurerRecorder.h"
 #include "core/fs/DirectoryMeasurerTally.h"
-#include "core/fs/DirectoryStream.h"
 #include "core/fs/EntryStatus.h"
 #include "core/fs/FileSystemError.h"
-#include "core/fs/FolderNames.h"
 #include "core/fs/FolderChain.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/fs/SafePath.h"
 #include "core/fs/SaturatingTruncation.h"
+#include "core/fs/WalkThreadCount.h"
 
 namespace qm {
 namespace {
@@ -43,25 +48,20 @@ namespace {
 namespace walkMessages = L::core::fs;
 using Clock = std::chrono::steady_clock;  // stops while the machine sleeps
 
-constexpr std::size_t heartbeatEvery = 256;
-
 bool isDenial(int error) { return error == EACCES || error == EPERM; }
 
 using Folder = DirectoryMeasurer::Folder;
+using FolderRead = DirectoryMeasurer::FolderRead;
 
 // One open folder on the walk's stack, with everything it listed (shared with the recorder).
 struct Frame {
-    DirectoryStream stream;
+    std::shared_ptr<const DirectoryStream> stream;
     std::shared_ptr<const Folder> folder;
     std::int64_t depth = 0;
     std::size_t index = 0;
-};
-
-// A folder as readFolder left it: its stream and its entries.
-struct Listing {
-    DirectoryStream stream;
-    FolderNames names;
-    std::vector<std::optional<FileIdentity>> identities;
+    // The entries the walk enters, by index, and the next of them.
+    std::vector<std::pair<std::size_t, std::shared_ptr<FolderRead::Subfolder>>> subfolders;
+    std::size_t nextSubfolder = 0;
 };
 
 class Walk {
@@ -76,6 +76,8 @@ public:
           startedAt_(startedAt),
           recorder_(measurer.maxMatchesRecorded, recordManifest, judging),
           pipeline_(recorder_, job, options.lowIO, measurer.recordBesideAfter),
+          rules_{root_, excluding_, options.maxDepth, job},
+          readers_(rules_, options.lowIO),
           began_(Clock::now()) {}
 
     MeasurementResult run(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath);
@@ -91,13 +93,14 @@ private:
     void loop();
     // Counts one listed entry, hands it to the recorder, and enters it when it is a folder.
     void take(Frame& frame, std::size_t index, const FileIdentity& identity);
-    // `name` is followed by a NUL (see FolderNames).
-    void enter(Frame& parent, std::string_view name, const FileIdentity& identity, std::uint32_t node);
+    void enter(Frame& parent, std::size_t index, std::uint32_t node);
+    // Counts what the reading of the folder at `path` could not look at, as if met now.
+    void applyNotes(const FolderRead& read, const std::string& path);
+    // Pushes the frame of a folder read; `node` is its manifest number.
+    void push(FolderRead read, std::string path, DirectoryContext context, std::int64_t depth, std::uint32_t node);
     // False when the walk must stop here: a budget ran out.
     bool passCheckpoint();
-    std::optional<Listing> readFolder(FileDescriptor folder, const std::string& folderPath);
     void noteDenied(const std::string& path);
-    bool isExcluded(const std::string& path) const;
     MeasurementResult finish(const std::string& rootPath);
 
     const DirectoryMeasurer& measurer_;
@@ -112,17 +115,19 @@ private:
     DirectoryMeasurer::Pipeline pipeline_;  // after the recorder: stops before it goes
     DirectoryMeasurer::Gaps gaps_;
     std::vector<std::string> deniedPaths_;
-    std::vector<Frame> stack_;
     EntryStatus root_;  // entries on another mount are neither counted nor entered
+    const FolderRead::Rules rules_;
+    std::vector<Frame> stack_;
+    DirectoryMeasurer::Readers readers_;  // after the stack and the rules: its threads stop first
     FileDescriptor anchor_;  // the item's parent, open when there is a trusted root
     std::string rootName_;   // the item's name in it
     std::int64_t taken_ = 0;
     std::uint32_t handedOver_ = 0;  // entries given to the pipeline: the last one's manifest number
     std::int64_t sinceCheckpoint_ = 0;
     bool truncated_ = false;
+    bool readingBeside_ = false;  // whether the readers' threads were started
     const Clock::time_point began_;
     std::string childPath_;  // reused for every entry
-    FolderNames::Collector names_;  // reused for every folder
     std::size_t relativeStart_ = 0;  // see Folder::relativeStart
 };
 
@@ -185,14 +190,12 @@ void Walk::enterRoot(const std::string& givenPath, const std::string& openablePa
         static_cast<std::int64_t>(opened.st_dev) != root.device) {
         throw FileSystemError::identityMismatch(givenPath);
     }
-    auto listing = readFolder(std::move(folder), rootPath);
-    if (!listing) return;
-    DirectoryContext context = judging_ ? judging_->rootContext(listing->names.views()) : DirectoryContext{};
+    FolderRead read = readers_.readRoot(std::move(folder), rootPath);
+    applyNotes(read, rootPath);
+    if (!read.isListed()) return;
+    DirectoryContext context = judging_ ? judging_->rootContext(read.names.views()) : DirectoryContext{};
     relativeStart_ = childPath(rootPath, "").size();
-    auto listed = std::make_shared<const Folder>(Folder{rootPath, relativeStart_, std::move(context),
-                                                        std::move(listing->names), std::move(listing->identities),
-                                                        Manifest::rootIndex});
-    stack_.push_back(Frame{std::move(listing->stream), std::move(listed), 0, 0});
+    push(std::move(read), rootPath, std::move(context), 0, Manifest::rootIndex);
 }
 
 void Walk::loop() {
@@ -211,6 +214,10 @@ void Walk::loop() {
             return;
         }
         if (sinceCheckpoint_ >= options_.checkpointEvery() && !passCheckpoint()) return;
+        if (!readingBeside_ && static_cast<std::size_t>(taken_) > measurer_.readBesideAfter) {
+            readingBeside_ = true;
+            readers_.start(WalkThreadCount::choose(options_.threads, root_.identity.device));
+        }
         // Entering a folder pushes a frame, which may move this one; the Folder itself stays put on
         // the heap, held by the moved frame, so the identity read from it stays valid.
         if (const std::optional<FileIdentity>& identity = frame.folder->identities[index]) take(frame, index, *identity);
@@ -238,7 +245,7 @@ void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
     // The entry's full path is built only where it is used: exclusions, and a folder entered.
     const bool entering = identity.fileType == FileType::directory && !identity.isDataless();
     if (entering || !excluding_.empty()) assignChildPath(childPath_, folder.path, name);
-    if (!excluding_.empty() && isExcluded(childPath_)) {
+    if (!excluding_.empty() && rules_.excludes(childPath_)) {
         gaps_.noteExcluded(childPath_);
         return;
     }
@@ -246,101 +253,68 @@ void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
     pipeline_.add(frame.folder, index);
     const std::uint32_t node = ++handedOver_;
     if (recorder_.inspectsPluginBundle() && identity.fileType == FileType::symlink) {
-        tally_.recordLink(folder.names.cString(index), frame.stream.fd(), childPath(folder.relative(), name));
+        tally_.recordLink(folder.names.cString(index), frame.stream->fd(), childPath(folder.relative(), name));
     }
     if (identity.isDataless()) {
         gaps_.cloud += 1;
         return;
     }
-    if (entering) enter(frame, name, identity, node);
+    if (entering) enter(frame, index, node);
 }
 
-void Walk::enter(Frame& parent, std::string_view name, const FileIdentity& identity, std::uint32_t node) {
+void Walk::enter(Frame& parent, std::size_t index, std::uint32_t node) {
     if (options_.maxDepth && parent.depth + 1 > *options_.maxDepth) {
         gaps_.depth = *options_.maxDepth;
         return;
     }
-    FileDescriptor folder(::openat(parent.stream.fd(), name.data(), folderOpenFlags));
-    if (!folder.isOpen()) {
-        const int error = errno;
-        if (isDenial(error)) {
-            tally_.size.deniedCount += 1;
-            noteDenied(childPath_);
-        } else if (error == ENOENT || error == ENOTDIR || error == ELOOP) {
-            gaps_.noteUnreadable(walkMessages::unreadableContentsChanged());
-        } else {
-            gaps_.noteUnreadable(walkMessages::unreadableFolderNotOpened(errnoDescription(error)));
-        }
-        return;
+    // The readers found the same folders to enter (FolderRead::entersFolder), in the same order.
+    if (parent.nextSubfolder == parent.subfolders.size() || parent.subfolders[parent.nextSubfolder].first != index) {
+        throw std::logic_error("the walk entered a folder its readers did not find");
     }
-    EntryStatus opened;
-    if (EntryStatus::read(folder.get(), "", opened) != 0 || opened.identity.inode != identity.inode ||
-        !opened.isOnMountOf(root_)) {
-        gaps_.noteUnreadable(walkMessages::unreadableContentsChanged());
-        return;
-    }
-    auto listing = readFolder(std::move(folder), childPath_);
-    if (!listing) return;
-    DirectoryContext context = judging_ ? judging_->context(childPath_, name, listing->names.views(), parent.folder->context)
+    const std::shared_ptr<FolderRead::Subfolder> subfolder = std::move(parent.subfolders[parent.nextSubfolder++].second);
+    FolderRead read = readers_.take(subfolder);
+    applyNotes(read, childPath_);
+    if (!read.isListed()) return;
+    const std::string_view name = parent.folder->names[index];
+    DirectoryContext context = judging_ ? judging_->context(childPath_, name, read.names.views(), parent.folder->context)
                                         : DirectoryContext{};
-    auto listed = std::make_shared<const Folder>(Folder{childPath_, relativeStart_, std::move(context),
-                                                        std::move(listing->names), std::move(listing->identities), node});
-    const std::int64_t depth = parent.depth + 1;
-    stack_.push_back(Frame{std::move(listing->stream), std::move(listed), depth, 0});  // `parent` may move from here
+    push(std::move(read), childPath_, std::move(context), parent.depth + 1, node);  // `parent` may move from here
 }
 
-std::optional<Listing> Walk::readFolder(FileDescriptor folder, const std::string& folderPath) {
-    Listing listing{DirectoryStream(std::move(folder)), {}, {}};
-    if (!listing.stream.isOpen()) {
-        gaps_.noteUnreadable(walkMessages::unreadableFolderNotListed());
-        return std::nullopt;
-    }
-    const int error = listing.stream.forEachName([this](std::string_view name) {
-        names_.add(name);
-        if (names_.size() % heartbeatEvery == 0) job_.heartbeat();
-    });
-    if (error != 0) gaps_.noteUnreadable(walkMessages::unreadableFolderListedIncompletely(errnoDescription(error)));
-    listing.names = names_.take();
-
-    listing.identities.reserve(listing.names.size());
+void Walk::applyNotes(const FolderRead& read, const std::string& path) {
     std::string deniedPath;
-    for (std::size_t index = 0; index < listing.names.size(); ++index) {
-        if ((index + 1) % heartbeatEvery == 0) job_.heartbeat();
-        const char* name = listing.names.cString(index);
-        EntryStatus status;
-        const int statError = EntryStatus::read(listing.stream.fd(), name, status);
-        if (statError == 0 && status.isOnMountOf(root_)) {
-            listing.identities.emplace_back(std::move(status.identity));
-            continue;
-        }
-        listing.identities.emplace_back(std::nullopt);
-        if (statError == 0) {
-            // Another mount (a volume, a bound folder) is not part of the item: never counted or entered.
-            tally_.size.crossDeviceSkipped += 1;
-            gaps_.otherVolume += 1;
-        } else if (isDenial(statError)) {
-            tally_.size.deniedCount += 1;
-            assignChildPath(deniedPath, folderPath, name);
-            noteDenied(deniedPath);
-        } else if (statError == ENOENT) {
-            gaps_.noteUnreadable(walkMessages::unreadableContentsChanged());
-        } else {
-            gaps_.noteUnreadable(walkMessages::unreadableItemNotExamined());
+    for (const FolderRead::Note& note : read.notes) {
+        switch (note.kind) {
+            case FolderRead::Note::Kind::otherVolume:
+                // Another mount (a volume, a bound folder) is not part of the item: never counted or entered.
+                tally_.size.crossDeviceSkipped += 1;
+                gaps_.otherVolume += 1;
+                break;
+            case FolderRead::Note::Kind::deniedEntry:
+                tally_.size.deniedCount += 1;
+                assignChildPath(deniedPath, path, read.names[note.index]);
+                noteDenied(deniedPath);
+                break;
+            case FolderRead::Note::Kind::deniedFolder:
+                tally_.size.deniedCount += 1;
+                noteDenied(path);
+                break;
+            case FolderRead::Note::Kind::unreadable:
+                gaps_.noteUnreadable(*note.reason);
+                break;
         }
     }
-    return listing;
+}
+
+void Walk::push(FolderRead read, std::string path, DirectoryContext context, std::int64_t depth, std::uint32_t node) {
+    auto listed = std::make_shared<const Folder>(Folder{std::move(path), relativeStart_, std::move(context),
+                                                        std::move(read.names), std::move(read.identities), node});
+    stack_.push_back(Frame{std::move(read.stream), std::move(listed), depth, 0, std::move(read.subfolders), 0});
 }
 
 void Walk::noteDenied(const std::string& path) {
     gaps_.denied += 1;
     if (static_cast<std::int64_t>(deniedPaths_.size()) < measurer_.maxDeniedRecorded) deniedPaths_.push_back(path);
-}
-
-bool Walk::isExcluded(const std::string& path) const {
-    for (const std::string& excluded : excluding_) {
-        if (liesInside(path, excluded)) return true;
-    }
-    return false;
 }
 
 MeasurementResult Walk::finish(const std::string& rootPath) {

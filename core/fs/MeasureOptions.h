@@ -17,6 +17,9 @@ struct MeasureOptions {
     // Seconds without progress (paused time excluded) before the watchdog gives the walk up.
     double stallTimeout = 60;
     bool lowIO = false;
+    // The folders a walk reads at once, its own thread counted; none: chosen from the processors
+    // and the disk (WalkThreadCount::choose). Every count gives the same result.
+    std::optional<std::int64_t> threads;
 
     // `checkpointEvery` below 1 counts as 1.
     MeasureOptions(std::optional<std::int64_t> maxDepth, std::int64_t checkpointEvery,

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +22,10 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ScanControl.h"
 #include "core/fs/WalkSupervisor.h"
+#include "core/model/ContentDigest.h"
+#include "core/model/Json.h"
+#include "core/protection/MusicProductionProfile.h"
+#include "core/protection/ProtectionEngine.h"
 #include "support/FixtureTree.h"
 #include "support/PrivateMount.h"
 #include "support/SteppingClock.h"
@@ -511,6 +516,165 @@ TEST(DirectoryWalk, PausedTimeCountsAgainstTheTimeBudget) {
     EXPECT_TRUE(result.wasTruncated);
     EXPECT_EQ(result.inspection.gaps, std::vector<InspectionGap>{{InspectionGap::TimeBudget{0}}});
     EXPECT_EQ(result.inspection.entryCount, 1) << "stopped at the checkpoint where it waited";
+}
+
+// A walk reads folders ahead of itself on several threads; whatever the number of threads and
+// however they are scheduled, its result must be the one a single thread gives, down to which
+// examples and denied paths are kept.
+
+// A tree of folders of random breadth and depth holding files the music profile protects or
+// shows for review, links, hard links, and folders that a user other than root can list but not
+// examine inside (0644) or not open at all (0700) when `closeFolders`.
+void makeRandomTree(FixtureTree& tree, const std::string& root, std::uint32_t seed, bool closeFolders) {
+    std::mt19937 random(seed);
+    const auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, int>> folders{{root, 0}};
+    for (std::size_t next = 0; next < folders.size(); ++next) {
+        const auto [folder, depth] = folders[next];
+        const int entries = depth == 0 ? 16 : 3 + static_cast<int>(random() % 12);
+        for (int index = 0; index < entries; ++index) {
+            const std::string path = folder + "/e" + std::to_string(index);
+            if (depth < 6 && chance(25)) {
+                tree.folder(path);
+                folders.emplace_back(path, depth + 1);
+            } else if (chance(8)) {
+                tree.file(path + "take.wav", random() % 100);
+            } else if (chance(8)) {
+                tree.file(path + "settings.bak", 3);
+            } else if (chance(6)) {
+                tree.symlink(path, "../e0");
+            } else if (chance(5) && !files.empty()) {
+                tree.hardLink(path, files[random() % files.size()]);
+            } else {
+                files.push_back(tree.file(path, random() % 5000).lexically_relative(tree.path()).string());
+            }
+        }
+        if (closeFolders && depth > 0 && chance(8)) tree.chmod(folder, chance(50) ? 0644 : 0700);
+    }
+}
+
+// Everything a caller may read of a result.
+std::string fullText(const MeasurementResult& result) {
+    const json::Encoder encoder = json::Encoder::plain();
+    std::ostringstream text;
+    text << encoder.text(result.size) << "\n" << encoder.text(result.inspection) << "\n"
+         << encoder.text(result.deniedPaths) << "\n" << encoder.text(result.matchedPaths) << " "
+         << result.matchedCount << " truncated=" << result.wasTruncated << "\n";
+    if (result.manifest) {
+        ContentDigest manifest;
+        for (const auto& [path, identity] : *result.manifest) {
+            manifest.add(path, identity);
+            text << path << "|";
+        }
+        text << "\nmanifest " << manifest.text();
+    }
+    return text.str();
+}
+
+class ParallelWalk : public ::testing::Test {
+protected:
+    ParallelWalk() : root_(tree_.folder("home/Sessions").string()) {}
+
+    // Few examples and denied paths kept, so the order they were met in shows; recording beside
+    // and reading ahead from the first entries.
+    static DirectoryMeasurer measurer() {
+        DirectoryMeasurer measurer;
+        measurer.maxMatchesRecorded = 4;
+        measurer.maxDeniedRecorded = 3;
+        measurer.recordBesideAfter = 40;
+        measurer.readBesideAfter = 0;
+        return measurer;
+    }
+
+    std::shared_ptr<const DescendantPolicy> policy() const {
+        const ProtectionEngine engine(MusicProductionProfile::profile(home()), {}, home());
+        return std::make_shared<DescendantPolicy>(engine.descendantPolicy(root_, ContentRole::generic, {}));
+    }
+
+    MeasurementResult walk(MeasureOptions options, std::int64_t threads, const std::vector<std::string>& excluding) {
+        options.threads = threads;
+        WalkJob job;
+        return measurer().walk(root_, options, job, policy().get(), excluding, true, {});
+    }
+
+    // What differs from the single-threaded walk with 2, 4 and 8 threads (8 twice),
+    // for a whole walk, an entry budget, a depth limit and excluded folders; "" when nothing.
+    std::string differencesAcrossThreadCounts(bool expectDenials) {
+        MeasureOptions budget = MeasureOptions::standard();
+        budget.maxEntries = 300;
+        MeasureOptions shallow = MeasureOptions::standard();
+        shallow.maxDepth = 2;
+        const struct {
+            const char* name;
+            MeasureOptions options;
+            std::vector<std::string> excluding;
+        } cases[] = {{"whole", MeasureOptions::standard(), {}},
+                     {"entry budget", budget, {}},
+                     {"depth limit", shallow, {}},
+                     {"excluded", MeasureOptions::standard(), {root_ + "/e1", root_ + "/e3/e2"}}};
+        std::string differences;
+        for (const auto& walkCase : cases) {
+            const MeasurementResult single = walk(walkCase.options, 1, walkCase.excluding);
+            const std::string singleText = fullText(single);
+            if (walkCase.options == MeasureOptions::standard() && walkCase.excluding.empty()) {
+                if (single.matchedCount <= 4) differences += "too few protected entries to keep examples in order\n";
+                if ((single.size.deniedCount > 3) != expectDenials) differences += "denials not as expected\n";
+            }
+            for (const std::int64_t threads : {2, 4, 8, 8}) {
+                const std::string parallel = fullText(walk(walkCase.options, threads, walkCase.excluding));
+                if (parallel != singleText) {
+                    differences += walkCase.name + std::string(" with ") + std::to_string(threads) + " threads:\n" +
+                                   parallel + "\ninstead of\n" + singleText + "\n";
+                }
+            }
+        }
+        return differences;
+    }
+
+    std::string home() const { return tree_.path("home").string(); }
+
+    FixtureTree tree_;
+    const std::string root_;
+};
+
+TEST_F(ParallelWalk, EveryThreadCountGivesTheSingleThreadedResult) {
+    if (!UnprivilegedChild::dropsPrivileges()) GTEST_SKIP() << "closed folders are denied only to another user";
+    makeRandomTree(tree_, "home/Sessions", 20240611, true);
+    EXPECT_EQ(differencesAcrossThreadCounts(false), "") << "as root";
+    // As another user the closed folders are denied; the child reports what differs.
+    const auto outcome = UnprivilegedChild().run([&] { return differencesAcrossThreadCounts(true); });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value, "") << "as another user";
+}
+
+// A scan paused mid-walk holds every thread and then goes on to the same result; cancelled while
+// paused, the walk ends with the cancellation, its threads stopped.
+TEST_F(ParallelWalk, PauseAndCancelLeaveTheResultAlone) {
+    makeRandomTree(tree_, "home/Sessions", 7, false);
+    const MeasureOptions frequent(std::nullopt, 8, std::nullopt, std::nullopt, 60, false);
+    const std::string expected = fullText(walk(frequent, 1, {}));
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "resumed");
+        ScanControl control;
+        control.pause();
+        auto walking = std::async(std::launch::async, [&] {
+            MeasureOptions options = frequent;
+            options.threads = 4;
+            MeasurementResult result = measurer().measure(root_, options, &control, policy(), {}, true);
+            result.inspection.inspectedAt = {};
+            return result;
+        });
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(walking.wait_for(0s), std::future_status::timeout) << "a paused walk went on";
+        if (cancel) {
+            control.cancel();
+            EXPECT_THROW(walking.get(), CancellationError);
+        } else {
+            control.resume();
+            EXPECT_EQ(fullText(walking.get()), expected);
+        }
+    }
 }
 
 }  // namespace
