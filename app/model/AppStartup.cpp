@@ -35,6 +35,9 @@ struct FileSystemCause {
     }
     std::pair<const char*, int> operator()(const FileSystemError::InvalidPath&) const { return {"invalidPath", 0}; }
     std::pair<const char*, int> operator()(const FileSystemError::StrayEntry&) const { return {"strayEntry", 0}; }
+    std::pair<const char*, int> operator()(const FileSystemError::VolumeFullForTrash&) const {
+        return {"volumeFullForTrash", ENOSPC};
+    }
 };
 
 std::string typeName(const std::type_info& type) {
