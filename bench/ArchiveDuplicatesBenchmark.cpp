@@ -16,7 +16,7 @@
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
 #include "WorkFolder.h"
-#include "core/fs/HashCache.h"
+#include "core/duplicates/HashCache.h"
 #include "core/providers/duplicates/ArchiveDuplicateProvider.h"
 #include "tests/core/scan/ScanTestSupport.h"
 

@@ -16,9 +16,9 @@
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
 #include "WorkFolder.h"
-#include "core/fs/DuplicateVerifier.h"
-#include "core/fs/HashCache.h"
-#include "core/fs/ScanControl.h"
+#include "core/concurrency/ScanControl.h"
+#include "core/duplicates/DuplicateVerifier.h"
+#include "core/duplicates/HashCache.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "BenchmarkSupport.h"
 #include "WorkFolder.h"
 #include "core/base/FileDescriptor.h"
-#include "core/fs/FileHasher.h"
+#include "core/duplicates/FileHasher.h"
 
 int main(int argc, char** argv) {
     using namespace qm;

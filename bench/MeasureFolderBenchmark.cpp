@@ -23,7 +23,7 @@
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
 #include "WorkFolder.h"
-#include "core/fs/DirectoryMeasurer.h"
+#include "core/measure/DirectoryMeasurer.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/protection/ProtectionEngine.h"
 

@@ -14,9 +14,9 @@
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
 #include "WorkFolder.h"
-#include "core/protection/SystemProcessInspector.h"
 #include "core/providers/project/ProjectEnvironmentProvider.h"
 #include "core/scan/ScanContext.h"
+#include "core/system/SystemProcessInspector.h"
 #include "tests/core/scan/ScanTestSupport.h"
 
 namespace {

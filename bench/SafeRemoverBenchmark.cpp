@@ -9,11 +9,11 @@
 
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
-#include "tests/core/fs/ManifestRecorder.h"
 #include "WorkFolder.h"
 #include "core/fs/FileIdentityReading.h"
-#include "core/fs/RemovalRecord.h"
-#include "core/fs/SafeRemover.h"
+#include "core/removal/RemovalRecord.h"
+#include "core/removal/SafeRemover.h"
+#include "tests/core/removal/ManifestRecorder.h"
 
 int main(int argc, char** argv) {
     using namespace qm;

@@ -20,8 +20,8 @@
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
 #include "WorkFolder.h"
+#include "core/archive/TarArchive.h"
 #include "core/base/FileDescriptor.h"
-#include "core/fs/TarArchive.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
 #include "WorkFolder.h"
-#include "core/protection/SystemProcessInspector.h"
-#include "core/protection/ToolRunner.h"
 #include "core/providers/DefaultProviders.h"
 #include "core/scan/ScanCoordinator.h"
+#include "core/system/SystemProcessInspector.h"
+#include "core/system/ToolRunner.h"
 #include "tests/core/scan/ScanTestSupport.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
 #include "WorkFolder.h"
-#include "core/fs/ZipDirectoryReader.h"
+#include "core/archive/ZipDirectoryReader.h"
 #include "support/ZipBuilder.h"
 
 namespace {

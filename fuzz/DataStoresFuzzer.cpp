@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/duplicates/HashCacheFile.h"
 #include "core/execution/AuditReportReader.h"
 #include "core/execution/PutBackJournal.h"
-#include "core/fs/HashCacheFile.h"
 #include "core/model/Json.h"
-#include "core/protection/ExclusionStore.h"
-#include "core/protection/SettingsStore.h"
+#include "core/settings/ExclusionStore.h"
+#include "core/settings/SettingsStore.h"
 
 namespace {
 

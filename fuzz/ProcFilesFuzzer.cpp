@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/protection/ProcFiles.h"
+#include "core/system/ProcFiles.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <variant>
 
+#include "core/apps/AppBundleReader.h"
+#include "core/apps/PropertyListDictionary.h"
 #include "core/plugins/DAWDetector.h"
 #include "core/plugins/PluginBundleReader.h"
-#include "core/protection/AppBundleReader.h"
-#include "core/protection/PropertyListDictionary.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <span>
 #include <string>
 
+#include "core/archive/TarArchive.h"
+#include "core/archive/TarArchiveFields.h"
+#include "core/archive/TarArchiveParser.h"
 #include "core/base/FileDescriptor.h"
-#include "core/fs/TarArchive.h"
-#include "core/fs/TarArchiveFields.h"
-#include "core/fs/TarArchiveParser.h"
 
 namespace {
 

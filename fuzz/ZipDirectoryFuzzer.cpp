@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "core/fs/ZipDirectoryReader.h"
+#include "core/archive/ZipDirectoryReader.h"
 
 namespace {
 

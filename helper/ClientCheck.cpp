@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "core/base/FileDescriptor.h"
-#include "core/execution/UserEnvironment.h"
+#include "core/system/UserEnvironment.h"
 #include "helper/ProcessStartTime.h"
 
 namespace qm {

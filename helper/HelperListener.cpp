@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "core/execution/UserEnvironment.h"
+#include "core/system/UserEnvironment.h"
 #include "helper/ConnectionPool.h"
 #include "helper/HelperConnection.h"
 

@@ -12,13 +12,13 @@
 #include <string_view>
 
 #include "core/base/FileDescriptor.h"
-#include "core/execution/UserEnvironment.h"
-#include "core/fs/IOPolicy.h"
 #include "core/fs/VolumeLayout.h"
 #include "core/privileged/IdleMonitor.h"
 #include "core/privileged/UnixSocket.h"
-#include "core/protection/ToolRunner.h"
 #include "core/scan/VerifiedPluginRules.h"
+#include "core/system/IOPolicy.h"
+#include "core/system/ToolRunner.h"
+#include "core/system/UserEnvironment.h"
 #include "helper/HelperListener.h"
 
 namespace qm {

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include "core/fs/ToolPath.h"
-#include "core/fs/ToolRunning.h"
 #include "core/privileged/HelperRequestValidator.h"
 #include "core/privileged/PrivilegedResponse.h"
+#include "core/system/ToolPath.h"
+#include "core/system/ToolRunning.h"
 #include "helper/AuthorizationSubject.h"
 #include "helper/Authorizing.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/fs/DirectoryMeasurer.h"
-#include "core/fs/MeasureOptions.h"
+#include "core/measure/DirectoryMeasurer.h"
+#include "core/measure/MeasureOptions.h"
 #include "core/privileged/HelperReply.h"
 #include "core/privileged/SpotlightService.h"
 

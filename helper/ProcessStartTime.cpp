@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/protection/ProcFiles.h"
+#include "core/system/ProcFiles.h"
 
 namespace qm {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/execution/AuthenticationContext.h"
+#include "core/system/AuthenticationContext.h"
 
 namespace qm {
 

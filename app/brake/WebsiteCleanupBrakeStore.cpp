@@ -6,7 +6,7 @@
 #include "app/brake/SystemCleanupBrakeSignals.h"
 #include "core/catalog/L.h"
 #include "core/fs/AtomicFile.h"
-#include "core/protection/DataFileLoading.h"
+#include "core/settings/DataFileLoading.h"
 
 namespace qm {
 

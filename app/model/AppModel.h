@@ -24,14 +24,14 @@
 #include "app/model/ReadGate.h"
 #include "app/model/ReviewGroup.h"
 #include "app/model/SidebarItem.h"
+#include "core/concurrency/ScanControl.h"
 #include "core/execution/PutBackState.h"
 #include "core/execution/SelectionModel.h"
 #include "core/execution/TrashedItem.h"
-#include "core/fs/ScanControl.h"
 #include "core/model/Exclusion.h"
 #include "core/privileged/SpotlightVolumeStatus.h"
-#include "core/protection/AppSettings.h"
 #include "core/scan/ScanResults.h"
+#include "core/settings/AppSettings.h"
 
 namespace qm {
 

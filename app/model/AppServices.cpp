@@ -7,16 +7,16 @@
 #include "app/model/Localizer.h"
 #include "app/model/SyslogSink.h"
 #include "app/model/WorkerFlow.h"
-#include "core/execution/LocalAuthenticator.h"
-#include "core/execution/UserEnvironment.h"
-#include "core/execution/UserEnvironmentError.h"
 #include "core/fs/FreeSpaceMeter.h"
 #include "core/privileged/HelperIdentity.h"
 #include "core/privileged/SystemdHelperDaemon.h"
-#include "core/protection/AccessProbe.h"
-#include "core/protection/SystemProcessInspector.h"
-#include "core/protection/ToolRunner.h"
 #include "core/providers/DefaultProviders.h"
+#include "core/system/AccessProbe.h"
+#include "core/system/LocalAuthenticator.h"
+#include "core/system/SystemProcessInspector.h"
+#include "core/system/ToolRunner.h"
+#include "core/system/UserEnvironment.h"
+#include "core/system/UserEnvironmentError.h"
 
 namespace qm::AppServices {
 

@@ -6,8 +6,8 @@
 
 #include "app/model/AppModel.h"
 #include "core/catalog/L.h"
-#include "core/execution/UserEnvironmentError.h"
 #include "core/fs/FileSystemError.h"
+#include "core/system/UserEnvironmentError.h"
 
 namespace qm::AppStartup {
 

@@ -6,7 +6,7 @@
 
 #include "core/fs/AtomicFile.h"
 #include "core/fs/SmallFile.h"
-#include "core/protection/FolderCreation.h"
+#include "core/settings/FolderCreation.h"
 
 namespace qm::LanguageFile {
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <filesystem>
 
+#include "core/apps/PropertyListDictionary.h"
 #include "core/fs/SmallFile.h"
-#include "core/protection/PropertyListDictionary.h"
 
 namespace qm {
 

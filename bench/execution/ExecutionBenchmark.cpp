@@ -22,11 +22,11 @@
 #include "BenchmarkSupport.h"
 #include "WorkFolder.h"
 #include "core/execution/ExecutionEngine.h"
-#include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FreeSpaceMeter.h"
+#include "core/measure/DirectoryMeasurer.h"
 #include "core/protection/MusicProductionProfile.h"
-#include "core/protection/SystemProcessInspector.h"
+#include "core/system/SystemProcessInspector.h"
 
 namespace {
 

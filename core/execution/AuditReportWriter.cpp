@@ -6,7 +6,7 @@
 
 #include "core/base/NameText.h"
 #include "core/fs/AtomicFile.h"
-#include "core/protection/FolderCreation.h"
+#include "core/settings/FolderCreation.h"
 
 namespace qm {
 

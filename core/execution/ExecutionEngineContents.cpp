@@ -1,10 +1,10 @@
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/execution/ExecutionEngine.h"
-#include "core/fs/CancellationError.h"
-#include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/ProtectionPaths.h"
+#include "core/measure/DirectoryMeasurer.h"
 
 namespace qm {
 

@@ -4,7 +4,7 @@
 #include "core/catalog/L.h"
 #include "core/execution/DeletionPlanner.h"
 #include "core/execution/ExecutionEngine.h"
-#include "core/protection/ProcessOwnerMatching.h"
+#include "core/system/ProcessOwnerMatching.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
 #include "core/catalog/L.h"
 #include "core/execution/ExecutionEngine.h"
-#include "core/protection/ProcessOwnerMatching.h"
+#include "core/system/ProcessOwnerMatching.h"
 
 namespace qm {
 

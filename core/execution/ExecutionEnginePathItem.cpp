@@ -2,20 +2,20 @@
 
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
+#include "core/duplicates/DuplicateVerifier.h"
 #include "core/execution/ExecutionEngine.h"
 #include "core/execution/PlanRemovalPlaces.h"
 #include "core/execution/RemovalReasons.h"
-#include "core/fs/DuplicateVerifier.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
-#include "core/fs/PartialRemovalError.h"
 #include "core/fs/PathPolicy.h"
-#include "core/fs/SafeRemover.h"
 #include "core/model/CleanupRuleKind.h"
 #include "core/model/ProviderIDs.h"
-#include "core/protection/ProcessOwnerMatching.h"
 #include "core/protection/RemovalGate.h"
+#include "core/removal/PartialRemovalError.h"
+#include "core/removal/SafeRemover.h"
 #include "core/rules/ProcessBlockers.h"
+#include "core/system/ProcessOwnerMatching.h"
 
 namespace qm {
 

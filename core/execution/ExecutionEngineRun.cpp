@@ -2,8 +2,8 @@
 
 #include "core/catalog/L.h"
 #include "core/execution/ExecutionEngine.h"
-#include "core/fs/RemovalRecord.h"
-#include "core/fs/RemovalRecovery.h"
+#include "core/removal/RemovalRecord.h"
+#include "core/removal/RemovalRecovery.h"
 
 namespace qm {
 

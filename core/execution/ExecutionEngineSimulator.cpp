@@ -3,7 +3,7 @@
 #include "core/catalog/L.h"
 #include "core/execution/ExecutionEngine.h"
 #include "core/fs/FileIdentityReading.h"
-#include "core/protection/ProcessOwnerMatching.h"
+#include "core/system/ProcessOwnerMatching.h"
 #include "core/tooloutput/SimctlParser.h"
 
 namespace qm {

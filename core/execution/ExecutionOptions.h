@@ -9,7 +9,7 @@
 #include "core/execution/AppQuitRequesting.h"
 #include "core/execution/PlanKeepContext.h"
 #include "core/execution/PrivilegedRemoving.h"
-#include "core/fs/MeasureOptions.h"
+#include "core/measure/MeasureOptions.h"
 #include "core/model/RemovalPolicy.h"
 #include "core/plugins/PluginLocations.h"
 

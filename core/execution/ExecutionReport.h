@@ -9,10 +9,10 @@
 #include "core/base/Timestamp.h"
 #include "core/execution/ItemResult.h"
 #include "core/fs/FreeSpaceSample.h"
-#include "core/fs/RemovalRecovery.h"
 #include "core/model/ByteCount.h"
 #include "core/model/Json.h"
 #include "core/model/Uuid.h"
+#include "core/removal/RemovalRecovery.h"
 
 namespace qm {
 

@@ -7,9 +7,9 @@
 #include "core/catalog/LocalizedMessage.h"
 #include "core/execution/PlanItem.h"
 #include "core/execution/PlanPluginRules.h"
-#include "core/fs/MeasurementResult.h"
+#include "core/measure/MeasurementResult.h"
 #include "core/model/ContentInspection.h"
-#include "core/protection/ProcessSnapshot.h"
+#include "core/system/ProcessSnapshot.h"
 
 namespace qm {
 

@@ -6,7 +6,7 @@
 #include "core/execution/AuditReport.h"
 #include "core/execution/PutBackState.h"
 #include "core/execution/TrashedItem.h"
-#include "core/fs/TrashOwner.h"
+#include "core/removal/TrashOwner.h"
 
 // Putting items that a removal run moved to the Trash back where they came from, never replacing
 // anything that stands there now. No state: everything comes from the saved reports and from the

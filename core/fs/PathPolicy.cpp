@@ -13,8 +13,8 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FoldedPath.h"
 #include "core/fs/ProtectionPaths.h"
-#include "core/fs/RemovalStaging.h"
 #include "core/fs/SafePath.h"
+#include "core/removal/RemovalStaging.h"
 
 namespace qm::PathPolicy {
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/apps/PropertyListDictionary.h"
 #include "core/base/FileDescriptor.h"
 #include "core/base/FolderOpenFlags.h"
 #include "core/base/NameText.h"
@@ -12,7 +13,6 @@
 #include "core/fs/ListDirectory.h"
 #include "core/model/AllCases.h"
 #include "core/plugins/PluginBundleReader.h"
-#include "core/protection/PropertyListDictionary.h"
 
 namespace qm::DAWDetector {
 

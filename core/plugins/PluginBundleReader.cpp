@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "core/apps/PropertyListDictionary.h"
 #include "core/base/ErrnoDescription.h"
 #include "core/base/FileDescriptor.h"
 #include "core/base/FolderOpenFlags.h"
@@ -13,7 +14,6 @@
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/ReadAt.h"
 #include "core/plugins/MachOHeader.h"
-#include "core/protection/PropertyListDictionary.h"
 
 namespace qm::PluginBundleReader {
 

@@ -4,7 +4,7 @@
 
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
-#include "core/protection/ProcessOwnerMatching.h"
+#include "core/system/ProcessOwnerMatching.h"
 
 namespace qm::PluginRules {
 

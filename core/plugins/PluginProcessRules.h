@@ -9,8 +9,8 @@
 
 #include "core/catalog/LocalizedMessage.h"
 #include "core/plugins/PluginTarget.h"
-#include "core/protection/ProcessSnapshot.h"
-#include "core/protection/RunningProcess.h"
+#include "core/system/ProcessSnapshot.h"
+#include "core/system/RunningProcess.h"
 
 // The running-process rules for a plug-in bundle: from one snapshot of the process table, what
 // holds the bundle back because a program runs from inside it, a music host, plug-in scanner,

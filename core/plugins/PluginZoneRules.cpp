@@ -6,7 +6,7 @@
 #include <set>
 
 #include "core/base/UnicodeText.h"
-#include "core/fs/DirectoryMeasurer.h"
+#include "core/measure/DirectoryMeasurer.h"
 #include "core/plugins/PluginZones.h"
 #include "core/protection/MusicProductionProfile.h"
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/fs/DirectoryMeasurer.h"
-#include "core/fs/MeasureOptions.h"
-#include "core/fs/SafePath.h"
 #include "core/fs/ProtectionPaths.h"
+#include "core/fs/SafePath.h"
+#include "core/measure/DirectoryMeasurer.h"
+#include "core/measure/MeasureOptions.h"
 
 namespace qm::HelperMeasurement {
 

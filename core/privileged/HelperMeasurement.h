@@ -1,6 +1,6 @@
 #pragma once
 #include <string>
-#include "core/fs/MeasurementResult.h"
+#include "core/measure/MeasurementResult.h"
 #include "core/protection/ProtectionEngine.h"
 
 namespace qm::HelperMeasurement {

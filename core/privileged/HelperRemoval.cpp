@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "core/catalog/L.h"
-#include "core/fs/PartialRemovalError.h"
-#include "core/fs/SafeRemover.h"
 #include "core/privileged/HelperMeasurement.h"
+#include "core/removal/PartialRemovalError.h"
+#include "core/removal/SafeRemover.h"
 
 namespace qm::HelperRemoval {
 

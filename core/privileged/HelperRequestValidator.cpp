@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "core/catalog/L.h"
-#include "core/execution/UserEnvironment.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/fs/SafePath.h"
@@ -16,6 +15,7 @@
 #include "core/protection/RemovalGate.h"
 #include "core/rules/VerifiedCleanupRules.h"
 #include "core/scan/CheckedRemovalPlaces.h"
+#include "core/system/UserEnvironment.h"
 
 namespace qm {
 

@@ -4,16 +4,16 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "core/fs/ToolPath.h"
-#include "core/fs/ToolResult.h"
-#include "core/fs/ToolRunning.h"
-#include "core/execution/Authenticating.h"
 #include "core/privileged/CleanupBrakePrivilegedExecutor.h"
 #include "core/privileged/PrivilegedExecuting.h"
 #include "core/privileged/RebuildConfirmation.h"
 #include "core/privileged/RebuildResult.h"
 #include "core/privileged/SpotlightVolumeStatus.h"
-#include "core/protection/ProcessInspecting.h"
+#include "core/system/Authenticating.h"
+#include "core/system/ProcessInspecting.h"
+#include "core/system/ToolPath.h"
+#include "core/system/ToolResult.h"
+#include "core/system/ToolRunning.h"
 
 namespace qm {
 

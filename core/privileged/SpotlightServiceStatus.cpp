@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "core/catalog/L.h"
-#include "core/fs/DirectoryMeasurer.h"
-#include "core/fs/MeasureOptions.h"
 #include "core/fs/VolumeLayout.h"
+#include "core/measure/DirectoryMeasurer.h"
+#include "core/measure/MeasureOptions.h"
 #include "core/privileged/HelperReply.h"
 
 namespace qm {

@@ -1,7 +1,7 @@
 #include "core/rules/ArchiveProtection.h"
 
+#include "core/archive/ArchiveEntryMatching.h"
 #include "core/catalog/L.h"
-#include "core/fs/ArchiveEntryMatching.h"
 
 namespace qm::CleanupRules {
 namespace {

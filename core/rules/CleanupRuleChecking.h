@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/catalog/LocalizedMessage.h"
-#include "core/fs/MeasurementResult.h"
+#include "core/measure/MeasurementResult.h"
 #include "core/model/ContentInspection.h"
 #include "core/model/ProcessOwner.h"
 #include "core/rules/CleanupUnit.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/archive/ArchiveProblemSummary.h"
+#include "core/archive/ZipDirectoryReader.h"
 #include "core/catalog/L.h"
-#include "core/fs/ArchiveProblemSummary.h"
-#include "core/fs/ZipDirectoryReader.h"
 #include "core/rules/MacProgram.h"
 #include "core/rules/RuleEvidence.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/fs/ArchiveListing.h"
+#include "core/archive/ArchiveListing.h"
 #include "core/model/FileIdentity.h"
 #include "core/rules/RuleCheck.h"
 

@@ -4,9 +4,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/archive/ZipDirectoryReader.h"
 #include "core/catalog/L.h"
 #include "core/fs/FileIdentityReading.h"
-#include "core/fs/ZipDirectoryReader.h"
 #include "core/rules/FileCRC32.h"
 #include "core/rules/FirebaseEmulatorRule.h"
 #include "core/rules/NameList.h"

@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "core/apps/PropertyListDictionary.h"
 #include "core/base/NameText.h"
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
@@ -13,7 +14,6 @@
 #include "core/fs/ProtectionPaths.h"
 #include "core/fs/SmallFile.h"
 #include "core/protection/EntryNames.h"
-#include "core/protection/PropertyListDictionary.h"
 #include "core/rules/NameList.h"
 #include "core/rules/RuleEvidence.h"
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "core/archive/ArchiveProblemSummary.h"
 #include "core/catalog/L.h"
-#include "core/fs/ArchiveProblemSummary.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/rules/ArchiveProtection.h"
 #include "core/rules/NameList.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/fs/TarArchive.h"
+#include "core/archive/TarArchive.h"
 #include "core/rules/RuleCheck.h"
 
 // Rule HS1: a download folder nvm keeps in ~/.nvm/.cache/bin (prebuilt) or ~/.nvm/.cache/src (source).

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/catalog/LocalizedMessage.h"
-#include "core/fs/MeasurementResult.h"
-#include "core/protection/ProcessInspecting.h"
-#include "core/protection/ProcessSnapshot.h"
+#include "core/measure/MeasurementResult.h"
 #include "core/rules/CleanupUnit.h"
 #include "core/rules/RuleCheck.h"
 #include "core/rules/RuleEnvironment.h"
+#include "core/system/ProcessInspecting.h"
+#include "core/system/ProcessSnapshot.h"
 
 namespace qm {
 

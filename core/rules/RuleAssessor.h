@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/fs/MeasurementResult.h"
+#include "core/measure/MeasurementResult.h"
 #include "core/model/ContentInspection.h"
 #include "core/rules/CleanupUnit.h"
 #include "core/rules/RuleAssessment.h"

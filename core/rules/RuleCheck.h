@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/catalog/LocalizedMessage.h"
-#include "core/fs/MeasurementResult.h"
+#include "core/measure/MeasurementResult.h"
 #include "core/model/CleanupReference.h"
 #include "core/rules/CleanupUnit.h"
 #include "core/rules/RuleEnvironment.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/base/Timestamp.h"
-#include "core/protection/FileUse.h"
-#include "core/protection/ProcessSnapshot.h"
 #include "core/protection/ProtectionEngine.h"
-#include "core/protection/RunningProcess.h"
+#include "core/system/FileUse.h"
+#include "core/system/ProcessSnapshot.h"
+#include "core/system/RunningProcess.h"
 
 namespace qm {
 

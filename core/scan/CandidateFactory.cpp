@@ -8,8 +8,8 @@
 #include "core/fs/VolumeLayout.h"
 #include "core/model/InspectionGapMessages.h"
 #include "core/model/ProviderIDs.h"
-#include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactorySteps.h"
+#include "core/system/ProcessOwnerMatching.h"
 
 namespace qm::CandidateFactory {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 #include "core/catalog/LocalizedMessage.h"
-#include "core/fs/MeasureOptions.h"
-#include "core/fs/MeasurementResult.h"
+#include "core/measure/MeasureOptions.h"
+#include "core/measure/MeasurementResult.h"
 #include "core/model/Candidate.h"
 #include "core/model/ContentInspection.h"
 #include "core/model/ContentRole.h"
@@ -25,8 +25,8 @@
 #include "core/model/ProviderID.h"
 #include "core/model/Recreatability.h"
 #include "core/model/Restriction.h"
-#include "core/protection/RunningProcess.h"
 #include "core/scan/ScanContext.h"
+#include "core/system/RunningProcess.h"
 
 // The one place where a path a source found becomes a reviewed candidate (or nothing), and where
 // a candidate is looked at again before a plan is built from it. Stateless; every operation may

@@ -2,8 +2,8 @@
 #include <type_traits>
 
 #include "core/catalog/L.h"
-#include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactory.h"
+#include "core/system/ProcessOwnerMatching.h"
 
 namespace qm::CandidateFactory {
 

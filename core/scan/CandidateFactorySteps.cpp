@@ -6,10 +6,10 @@
 #include "core/catalog/L.h"
 #include "core/model/CleanupRuleKind.h"
 #include "core/model/ProviderIDs.h"
-#include "core/protection/ProcessOwnerMatching.h"
 #include "core/protection/RemovalGate.h"
-#include "core/scan/CheckedRemovalPlaces.h"
 #include "core/scan/CandidateFactory.h"
+#include "core/scan/CheckedRemovalPlaces.h"
+#include "core/system/ProcessOwnerMatching.h"
 
 namespace qm::CandidateFactory::Steps {
 

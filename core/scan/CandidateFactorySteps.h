@@ -11,9 +11,9 @@
 #include "core/model/ProviderID.h"
 #include "core/model/Restriction.h"
 #include "core/protection/RemovalRefusal.h"
-#include "core/protection/RunningProcess.h"
 #include "core/rules/CleanupRuleChecking.h"
 #include "core/scan/ScanContext.h"
+#include "core/system/RunningProcess.h"
 
 // Steps the candidate factory and re-inspection share.
 namespace qm::CandidateFactory::Steps {

@@ -10,9 +10,9 @@
 #include "core/model/InspectionGapMessages.h"
 #include "core/model/ProviderIDs.h"
 #include "core/model/Uniqued.h"
-#include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactory.h"
 #include "core/scan/CandidateFactorySteps.h"
+#include "core/system/ProcessOwnerMatching.h"
 
 namespace qm::CandidateFactory {
 

@@ -10,16 +10,16 @@
 
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
-#include "core/fs/CancellationError.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
-#include "core/fs/IOPolicy.h"
 #include "core/fs/ListDirectory.h"
 #include "core/fs/MessageForError.h"
 #include "core/fs/PathPolicy.h"
 #include "core/plugins/DAWDetector.h"
 #include "core/plugins/PluginFolders.h"
 #include "core/plugins/PluginZoneRules.h"
+#include "core/system/IOPolicy.h"
 
 namespace qm::PluginInventoryService {
 

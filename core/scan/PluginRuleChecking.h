@@ -10,8 +10,8 @@
 #include "core/model/PluginBundleSummary.h"
 #include "core/model/ProtectionDecision.h"
 #include "core/plugins/PluginLocations.h"
-#include "core/protection/ProcessSnapshot.h"
 #include "core/protection/ProtectionEngine.h"
+#include "core/system/ProcessSnapshot.h"
 
 namespace qm {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/apps/LaunchServicesAppInventory.h"
 #include "core/base/CanonicalOrder.h"
 #include "core/catalog/L.h"
 #include "core/fs/FileIdentityReading.h"
@@ -9,7 +10,6 @@
 #include "core/fs/ProtectionPaths.h"
 #include "core/fs/SafePath.h"
 #include "core/model/FileType.h"
-#include "core/protection/LaunchServicesAppInventory.h"
 #include "core/rules/VerifiedCleanupRules.h"
 #include "core/scan/VerifiedPluginRules.h"
 

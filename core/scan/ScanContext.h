@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "core/apps/AppInventorying.h"
 #include "core/base/Timestamp.h"
 #include "core/catalog/LocalizedMessage.h"
-#include "core/fs/AsyncSemaphore.h"
-#include "core/fs/DirectoryMeasurer.h"
-#include "core/fs/HashCache.h"
-#include "core/fs/MeasureOptions.h"
+#include "core/concurrency/AsyncSemaphore.h"
+#include "core/concurrency/ScanControl.h"
+#include "core/duplicates/HashCache.h"
 #include "core/fs/MeasuredEntry.h"
-#include "core/fs/MeasurementResult.h"
-#include "core/fs/ScanControl.h"
-#include "core/fs/ToolRunning.h"
+#include "core/measure/DirectoryMeasurer.h"
+#include "core/measure/MeasureOptions.h"
+#include "core/measure/MeasurementResult.h"
 #include "core/model/ContentInspection.h"
 #include "core/model/ContentRole.h"
 #include "core/model/ProtectionCategory.h"
@@ -23,12 +23,12 @@
 #include "core/model/ScanScope.h"
 #include "core/model/UserIdentity.h"
 #include "core/plugins/PluginLocations.h"
-#include "core/protection/AppInventorying.h"
-#include "core/protection/ProcessInspecting.h"
 #include "core/protection/ProtectionEngine.h"
 #include "core/rules/CleanupRuleChecking.h"
 #include "core/scan/PluginRuleChecking.h"
 #include "core/scan/PrivilegedInspecting.h"
+#include "core/system/ProcessInspecting.h"
+#include "core/system/ToolRunning.h"
 
 namespace qm {
 

@@ -5,9 +5,9 @@
 #include <thread>
 #include <type_traits>
 
-#include "core/fs/CancellationError.h"
-#include "core/fs/IOPolicy.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/scan/ScanCollector.h"
+#include "core/system/IOPolicy.h"
 
 namespace qm {
 

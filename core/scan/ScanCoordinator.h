@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <vector>
-#include "core/fs/ScanControl.h"
+#include "core/concurrency/ScanControl.h"
 #include "core/model/ScanSummary.h"
 #include "core/scan/CandidateProvider.h"
 #include "core/scan/ScanContext.h"

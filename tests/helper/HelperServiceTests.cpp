@@ -7,7 +7,7 @@
 #include "core/privileged/HelperFixture.h"
 #include "core/privileged/PrivilegedCodec.h"
 #include "core/privileged/RebuildConfirmation.h"
-#include "core/protection/ToolRunner.h"
+#include "core/system/ToolRunner.h"
 #include "helper/HelperService.h"
 #include "support/FakeTool.h"
 #include "support/RejectedResponse.h"

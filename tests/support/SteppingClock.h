@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/fs/WalkWatchdog.h"
+#include "core/measure/WalkWatchdog.h"
 
 namespace qm::testing {
 

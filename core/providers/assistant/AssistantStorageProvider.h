@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/fs/MeasuredEntry.h"
-#include "core/fs/MeasurementResult.h"
+#include "core/measure/MeasurementResult.h"
 #include "core/model/Candidate.h"
 #include "core/providers/assistant/AssistantGroup.h"
 #include "core/providers/assistant/AssistantRecord.h"

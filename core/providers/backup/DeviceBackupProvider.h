@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "core/apps/PropertyListDictionary.h"
 #include "core/model/Candidate.h"
 #include "core/scan/CandidateFactory.h"
-#include "core/protection/PropertyListDictionary.h"
 #include "core/scan/CandidateProvider.h"
 
 namespace qm {

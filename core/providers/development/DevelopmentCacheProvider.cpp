@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/catalog/L.h"
-#include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/CandidateFactory.h"
 #include "core/scan/ProviderRegistry.h"
+#include "core/system/ProcessOwnerMatching.h"
 
 namespace qm {
 

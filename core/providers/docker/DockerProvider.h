@@ -5,12 +5,12 @@
 #include <memory>
 #include <optional>
 
-#include "core/fs/ToolPath.h"
-#include "core/fs/ToolRunning.h"
 #include "core/providers/docker/DockerInventory.h"
 #include "core/providers/docker/DockerInventoryLoad.h"
 #include "core/providers/docker/DockerOutput.h"
 #include "core/scan/CandidateProvider.h"
+#include "core/system/ToolPath.h"
+#include "core/system/ToolRunning.h"
 
 namespace qm {
 

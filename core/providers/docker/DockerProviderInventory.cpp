@@ -1,8 +1,8 @@
 #include "core/catalog/L.h"
-#include "core/protection/ToolRunner.h"
 #include "core/providers/docker/DockerOutput.h"
 #include "core/providers/docker/DockerProvider.h"
 #include "core/scan/ScanContext.h"
+#include "core/system/ToolRunner.h"
 
 namespace qm {
 namespace {

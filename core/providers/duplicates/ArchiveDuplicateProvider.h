@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/DuplicateVerdict.h"
+#include "core/duplicates/DuplicateVerdict.h"
 #include "core/fs/MeasuredEntry.h"
 #include "core/model/Candidate.h"
 #include "core/model/ContentInspection.h"

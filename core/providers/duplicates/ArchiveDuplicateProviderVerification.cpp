@@ -3,8 +3,8 @@
 
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
-#include "core/fs/CancellationError.h"
-#include "core/fs/DuplicateVerifier.h"
+#include "core/concurrency/CancellationError.h"
+#include "core/duplicates/DuplicateVerifier.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/PathPolicy.h"
 #include "core/providers/duplicates/ArchiveDuplicateProvider.h"

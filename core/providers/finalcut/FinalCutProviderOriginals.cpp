@@ -9,8 +9,8 @@
 #include "core/base/NameText.h"
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
-#include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/FileIdentityReading.h"
+#include "core/measure/DirectoryMeasurer.h"
 #include "core/providers/finalcut/FinalCutProvider.h"
 #include "core/scan/SourceListing.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/catalog/LocalizedMessage.h"
 #include "core/fs/MeasuredEntry.h"
-#include "core/fs/MeasurementResult.h"
+#include "core/measure/MeasurementResult.h"
 #include "core/model/Candidate.h"
 #include "core/scan/CandidateProvider.h"
 

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/apps/InstalledApp.h"
+#include "core/archive/ArchiveListing.h"
 #include "core/catalog/LocalizedMessage.h"
-#include "core/fs/ArchiveListing.h"
 #include "core/fs/MeasuredEntry.h"
 #include "core/model/Evidence.h"
-#include "core/protection/InstalledApp.h"
 #include "core/scan/CandidateFactory.h"
 #include "core/scan/CandidateProvider.h"
 

@@ -4,11 +4,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/archive/ArchiveEntryMatching.h"
+#include "core/archive/ArchiveFormat.h"
+#include "core/archive/ArchiveProblemSummary.h"
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
-#include "core/fs/ArchiveEntryMatching.h"
-#include "core/fs/ArchiveFormat.h"
-#include "core/fs/ArchiveProblemSummary.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/providers/installer/InstallerProvider.h"
 

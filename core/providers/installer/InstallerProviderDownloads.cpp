@@ -1,20 +1,20 @@
 #include <memory>
 #include <utility>
 
+#include "core/archive/ArchiveEntryMatching.h"
+#include "core/archive/ArchiveFormat.h"
+#include "core/archive/ArchiveToolListing.h"
+#include "core/archive/TarArchive.h"
+#include "core/archive/ZipDirectoryReader.h"
 #include "core/base/NameText.h"
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
-#include "core/fs/ArchiveEntryMatching.h"
-#include "core/fs/ArchiveFormat.h"
-#include "core/fs/ArchiveToolListing.h"
-#include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/PathPolicy.h"
-#include "core/fs/TarArchive.h"
-#include "core/fs/ZipDirectoryReader.h"
+#include "core/measure/DirectoryMeasurer.h"
 #include "core/protection/MusicProductionProfile.h"
-#include "core/protection/ToolRunner.h"
 #include "core/providers/installer/InstallerProvider.h"
 #include "core/scan/SourceListing.h"
+#include "core/system/ToolRunner.h"
 
 // The Downloads pass: each download judged by its name and, for archives and packages, by a
 // listing that extracts nothing. Disk images and XIP archives are never opened.

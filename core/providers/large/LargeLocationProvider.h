@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/catalog/LocalizedMessage.h"
-#include "core/fs/MeasurementResult.h"
+#include "core/measure/MeasurementResult.h"
 #include "core/model/Candidate.h"
 #include "core/model/ProtectionDecision.h"
 #include "core/scan/CandidateProvider.h"

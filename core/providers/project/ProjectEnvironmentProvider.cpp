@@ -1,9 +1,9 @@
 #include "core/providers/project/ProjectEnvironmentProvider.h"
 
 #include "core/base/NameText.h"
-#include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/PathPolicy.h"
+#include "core/measure/DirectoryMeasurer.h"
 #include "core/scan/ProviderRegistry.h"
 #include "core/scan/ScanContext.h"
 #include "core/scan/SourceListing.h"

@@ -14,9 +14,9 @@
 #include "core/fs/FolderChain.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/SmallFile.h"
-#include "core/protection/ProcessOwnerMatching.h"
 #include "core/scan/ProviderRegistry.h"
 #include "core/scan/SourceListing.h"
+#include "core/system/ProcessOwnerMatching.h"
 
 namespace qm {
 

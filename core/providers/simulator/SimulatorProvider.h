@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/fs/ToolPath.h"
 #include "core/model/ProcessOwner.h"
 #include "core/scan/CandidateProvider.h"
+#include "core/system/ToolPath.h"
 #include "core/tooloutput/SimctlParser.h"
 #include "core/tooloutput/SimulatorDevice.h"
 

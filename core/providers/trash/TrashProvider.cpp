@@ -5,7 +5,7 @@
 
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
-#include "core/fs/CancellationError.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
 #include "core/scan/ProviderRegistry.h"

@@ -7,10 +7,10 @@
 #include "core/base/FileDescriptor.h"
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
-#include "core/execution/UserEnvironment.h"
-#include "core/fs/CancellationError.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/model/InspectionGapMessages.h"
 #include "core/providers/trash/TrashProvider.h"
+#include "core/system/UserEnvironment.h"
 
 // The root user's Trash: listed and inspected only by the privileged helper, read-only.
 namespace qm {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/execution/ExecutionEngine.h"
-#include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FreeSpaceMetering.h"
-#include "core/protection/ProcessInspecting.h"
-#include "core/protection/ToolRunner.h"
+#include "core/measure/DirectoryMeasurer.h"
+#include "core/system/ProcessInspecting.h"
+#include "core/system/ToolRunner.h"
 #include "support/FixtureTree.h"
 
 namespace qm::testing {

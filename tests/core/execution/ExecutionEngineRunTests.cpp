@@ -15,11 +15,11 @@
 
 #include "core/catalog/L.h"
 #include "core/fs/FileIdentityReading.h"
-#include "core/fs/RemovalRecord.h"
-#include "core/fs/RemovalRecovery.h"
-#include "core/protection/SystemProcessInspector.h"
-#include "tests/core/execution/ExecutionEngineFixture.h"
+#include "core/removal/RemovalRecord.h"
+#include "core/removal/RemovalRecovery.h"
+#include "core/system/SystemProcessInspector.h"
 #include "support/FileContents.h"
+#include "tests/core/execution/ExecutionEngineFixture.h"
 
 namespace qm {
 namespace {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/fs/FailingDirectoryReads.h"
 #include "core/base/CanonicalOrder.h"
-#include "core/fs/DirectoryMeasurer.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
+#include "core/measure/DirectoryMeasurer.h"
+#include "support/FailingDirectoryReads.h"
 #include "support/FixtureTree.h"
 #include "support/Thrown.h"
 #include "support/UnprivilegedChild.h"

@@ -14,11 +14,11 @@
 #include "core/privileged/HelperRequestValidator.h"
 #include "core/privileged/HelperValidationError.h"
 #include "core/protection/MusicProductionProfile.h"
-#include "core/protection/StaticProcessInspector.h"
-#include "core/protection/ToolRunner.h"
 #include "core/rules/ZoneRestriction.h"
 #include "core/scan/CandidateFactorySteps.h"
 #include "core/scan/VerifiedPluginRules.h"
+#include "core/system/StaticProcessInspector.h"
+#include "core/system/ToolRunner.h"
 #include "support/FixtureTree.h"
 #include "tests/core/scan/ScanTestSupport.h"
 

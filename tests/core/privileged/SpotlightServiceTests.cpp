@@ -3,17 +3,17 @@
 #include <memory>
 #include <string>
 
-#include "tests/core/privileged/ScriptedHelper.h"
 #include "core/catalog/L.h"
 #include "core/privileged/HelperReply.h"
 #include "core/privileged/PrivilegedCodec.h"
 #include "core/privileged/SpotlightError.h"
 #include "core/privileged/SpotlightService.h"
-#include "core/protection/StaticProcessInspector.h"
-#include "core/protection/ToolRunner.h"
+#include "core/system/StaticProcessInspector.h"
+#include "core/system/ToolRunner.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
 #include "support/UnprivilegedChild.h"
+#include "tests/core/privileged/ScriptedHelper.h"
 
 namespace qm {
 namespace {

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/fs/ScanControl.h"
+#include "core/concurrency/ScanControl.h"
 #include "core/model/Candidate.h"
 #include "core/model/LocationCoverage.h"
 #include "core/model/ScanEvent.h"

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "core/base/NameText.h"
-#include "core/protection/ToolRunner.h"
 #include "core/providers/DefaultProviders.h"
-#include "tests/core/scan/ScanTestSupport.h"
+#include "core/system/ToolRunner.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
 #include "support/UnprivilegedChild.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {

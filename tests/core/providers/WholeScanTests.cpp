@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "core/fs/SafePath.h"
-#include "core/protection/ToolRunner.h"
 #include "core/providers/DefaultProviders.h"
 #include "core/scan/ProviderRegistry.h"
+#include "core/system/ToolRunner.h"
+#include "support/FakeTool.h"
+#include "support/FixtureTree.h"
 #include "tests/core/providers/docker/DockerRecordedOutputs.h"
 #include "tests/core/rules/RuleTestSupport.h"
 #include "tests/core/scan/ScanTestSupport.h"
 #include "tests/core/tooloutput/SimctlRecordings.h"
-#include "support/FakeTool.h"
-#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {

@@ -3,17 +3,17 @@
 #include <filesystem>
 #include <functional>
 
+#include "core/archive/ZipDirectoryReader.h"
 #include "core/fs/DatalessTestMark.h"
 #include "core/fs/FileIdentityReading.h"
-#include "core/fs/ZipDirectoryReader.h"
 #include "core/rules/FileCRC32.h"
 #include "core/rules/FirebaseEmulatorRule.h"
 #include "core/rules/RuleAssessor.h"
 #include "core/rules/RuleEvidence.h"
 #include "core/rules/UnitRecognition.h"
-#include "tests/core/rules/RuleTestSupport.h"
 #include "support/FixtureTree.h"
 #include "support/ZipBuilder.h"
+#include "tests/core/rules/RuleTestSupport.h"
 
 namespace qm {
 namespace {

@@ -5,16 +5,16 @@
 #include <functional>
 #include <set>
 
+#include "core/archive/TarArchive.h"
 #include "core/catalog/L.h"
 #include "core/fs/FileIdentityReading.h"
-#include "core/fs/TarArchive.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/rules/NodeDownloadRule.h"
 #include "core/rules/RuleAssessor.h"
 #include "core/rules/UnitRecognition.h"
-#include "tests/core/rules/RuleTestSupport.h"
 #include "support/FixtureTree.h"
 #include "support/TarBuilder.h"
+#include "tests/core/rules/RuleTestSupport.h"
 
 namespace qm {
 namespace {

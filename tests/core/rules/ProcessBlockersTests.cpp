@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/protection/StaticProcessInspector.h"
 #include "core/rules/ProcessBlockers.h"
 #include "core/rules/RuleOwners.h"
+#include "core/system/StaticProcessInspector.h"
 #include "support/EnglishTexts.h"
 
 namespace qm {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/fs/FileIdentityReading.h"
-#include "core/fs/MeasurementResult.h"
+#include "core/measure/MeasurementResult.h"
 #include "core/protection/ProtectionEngine.h"
 #include "core/rules/RuleAssessor.h"
 #include "core/rules/RuleCheck.h"

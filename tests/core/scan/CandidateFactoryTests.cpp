@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "core/fs/CancellationError.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/fs/DatalessTestMark.h"
 #include "core/model/Uuid.h"
 #include "core/scan/CandidateFactory.h"
-#include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <thread>
 
-#include "core/fs/CancellationError.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/scan/ScanContext.h"
-#include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/fs/CancellationError.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/scan/ScanCoordinator.h"
 #include "tests/core/scan/ScanTestSupport.h"
 

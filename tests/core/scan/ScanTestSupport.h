@@ -8,20 +8,20 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "core/fs/AsyncSemaphore.h"
-#include "core/fs/ScanControl.h"
+#include "core/apps/StaticAppInventory.h"
+#include "core/concurrency/AsyncSemaphore.h"
+#include "core/concurrency/ScanControl.h"
 #include "core/model/Candidate.h"
 #include "core/model/ScanEvent.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/protection/ProtectionEngine.h"
-#include "core/protection/StaticAppInventory.h"
-#include "core/protection/StaticProcessInspector.h"
 #include "core/scan/CandidateFactory.h"
-#include "core/scan/ScanCoordinator.h"
-#include "core/scan/ScanResults.h"
 #include "core/scan/CandidateProvider.h"
 #include "core/scan/ScanContext.h"
+#include "core/scan/ScanCoordinator.h"
 #include "core/scan/ScanEventStream.h"
+#include "core/scan/ScanResults.h"
+#include "core/system/StaticProcessInspector.h"
 
 namespace qm::testing {
 

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/CancellationError.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/providers/assistant/AssistantStorageProvider.h"
+#include "support/FixtureTree.h"
+#include "support/Thrown.h"
 #include "tests/core/protection/ProtectionTestSupport.h"
 #include "tests/core/providers/ProviderEvents.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "support/FixtureTree.h"
-#include "support/Thrown.h"
 
 namespace qm {
 namespace {

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/CancellationError.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/providers/browser/BrowserCacheProvider.h"
 #include "core/scan/ProviderRegistry.h"
-#include "tests/core/providers/ProviderEvents.h"
-#include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
 #include "support/Thrown.h"
 #include "support/UnprivilegedChild.h"
+#include "tests/core/providers/ProviderEvents.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {

@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "core/apps/StaticAppInventory.h"
 #include "core/fs/FileSystemError.h"
-#include "core/fs/SafeRemover.h"
 #include "core/model/Json.h"
-#include "core/protection/StaticAppInventory.h"
 #include "core/providers/DefaultProviders.h"
 #include "core/providers/browser/BrowserCacheProvider.h"
+#include "core/removal/SafeRemover.h"
 #include "core/scan/ScanCoordinator.h"
 #include "core/scan/ScanResults.h"
-#include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
 #include "support/NamedPipeRelease.h"
 #include "support/Thrown.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/protection/StaticAppInventory.h"
+#include "core/apps/StaticAppInventory.h"
 #include "core/providers/browser/BrowserCacheTables.h"
 #include "core/providers/browser/BrowserCandidateTemplate.h"
 #include "tests/core/scan/ScanTestSupport.h"

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "core/catalog/L.h"
-#include "core/fs/CancellationError.h"
-#include "core/protection/ToolError.h"
-#include "core/protection/ToolRunner.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/providers/docker/DockerOutput.h"
 #include "core/providers/docker/DockerProvider.h"
-#include "tests/core/providers/docker/DockerRecordedOutputs.h"
-#include "tests/core/scan/ScanTestSupport.h"
+#include "core/system/ToolError.h"
+#include "core/system/ToolRunner.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
+#include "tests/core/providers/docker/DockerRecordedOutputs.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "core/catalog/L.h"
-#include "core/fs/CancellationError.h"
+#include "core/concurrency/CancellationError.h"
+#include "core/duplicates/HashCache.h"
+#include "core/duplicates/HashedBlockTestHook.h"
 #include "core/fs/DatalessTestMark.h"
 #include "core/fs/FileIdentityReading.h"
-#include "core/fs/HashCache.h"
-#include "core/fs/HashedBlockTestHook.h"
 #include "core/scan/ProviderRegistry.h"
-#include "tests/core/providers/duplicates/ArchiveDuplicateTestSupport.h"
 #include "support/Thrown.h"
+#include "tests/core/providers/duplicates/ArchiveDuplicateTestSupport.h"
 
 namespace qm {
 namespace {

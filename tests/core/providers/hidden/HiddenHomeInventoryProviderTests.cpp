@@ -4,17 +4,17 @@
 #include <vector>
 
 #include "core/catalog/L.h"
-#include "core/fs/CancellationError.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/model/InspectionGapMessages.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/providers/hidden/HiddenHomeInventoryProvider.h"
 #include "core/scan/ProviderRegistry.h"
-#include "tests/core/providers/ProviderEvents.h"
-#include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
+#include "support/ReviewScope.h"
 #include "support/Thrown.h"
 #include "support/UnprivilegedChild.h"
-#include "support/ReviewScope.h"
+#include "tests/core/providers/ProviderEvents.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/CancellationError.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/providers/DefaultProviders.h"
-#include "tests/core/providers/installer/InstallerFixtureHome.h"
 #include "support/Thrown.h"
+#include "tests/core/providers/installer/InstallerFixtureHome.h"
 
 namespace qm {
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/protection/StaticAppInventory.h"
-#include "core/protection/ToolRunner.h"
+#include "core/apps/StaticAppInventory.h"
 #include "core/providers/installer/InstallerProvider.h"
-#include "tests/core/providers/ProviderEvents.h"
-#include "tests/core/scan/ScanTestSupport.h"
+#include "core/system/ToolRunner.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
+#include "tests/core/providers/ProviderEvents.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm::testing {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/CancellationError.h"
-#include "tests/core/providers/installer/InstallerFixtureHome.h"
+#include "core/concurrency/CancellationError.h"
 #include "support/Thrown.h"
+#include "tests/core/providers/installer/InstallerFixtureHome.h"
 
 namespace qm {
 namespace {

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "core/catalog/L.h"
-#include "core/fs/CancellationError.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/providers/large/LargeLocationProvider.h"
 #include "core/scan/ProviderRegistry.h"
-#include "tests/core/providers/ProviderEvents.h"
-#include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
 #include "support/Thrown.h"
 #include "support/UnprivilegedChild.h"
+#include "tests/core/providers/ProviderEvents.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {

@@ -7,15 +7,15 @@
 
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
-#include "core/fs/CancellationError.h"
-#include "core/protection/ToolRunner.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/providers/simulator/SimulatorProvider.h"
 #include "core/scan/ProviderRegistry.h"
-#include "tests/core/scan/ScanTestSupport.h"
-#include "tests/core/tooloutput/SimctlRecordings.h"
+#include "core/system/ToolRunner.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
 #include "support/Thrown.h"
+#include "tests/core/scan/ScanTestSupport.h"
+#include "tests/core/tooloutput/SimctlRecordings.h"
 
 namespace qm {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/CancellationError.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/fs/FileSystemError.h"
 #include "core/providers/DefaultProviders.h"
 #include "core/providers/trash/TrashProvider.h"
-#include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
 #include "support/Thrown.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {

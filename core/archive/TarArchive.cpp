@@ -1,0 +1,122 @@
+#include "core/archive/TarArchive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "core/archive/ArchiveProblemSummary.h"
+#include "core/archive/GzipMemberHeader.h"
+#include "core/archive/RawDeflateDecoder.h"
+#include "core/archive/TarArchiveDecompression.h"
+#include "core/archive/TarArchiveParser.h"
+#include "core/archive/XzDecoder.h"
+#include "core/base/FileDescriptor.h"
+#include "core/catalog/L.h"
+#include "core/fs/FileIdentityReading.h"
+#include "core/fs/ReadAt.h"
+
+namespace qm::TarArchive {
+
+namespace {
+
+constexpr std::size_t readChunkSize = 1 << 20;
+constexpr std::array<std::uint8_t, 6> xzMagic{0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00};
+constexpr std::array<std::uint8_t, 2> gzipMagic{0x1f, 0x8b};
+
+enum class Compression { none, gzip, xz };
+
+Listing refusal(LocalizedMessage problem) {
+    Listing listing;
+    listing.problems.push_back(std::move(problem));
+    return listing;
+}
+
+Compression compressionOf(int fd) {
+    std::array<std::uint8_t, 6> magic{};
+    const ssize_t count = readAt(fd, magic.data(), magic.size(), 0);
+    if (count == static_cast<ssize_t>(magic.size()) && magic == xzMagic) {
+        return Compression::xz;
+    }
+    if (count >= 2 && magic[0] == gzipMagic[0] && magic[1] == gzipMagic[1]) {
+        return Compression::gzip;
+    }
+    return Compression::none;
+}
+
+void readPlain(int fd, Parser& parser, const CancellationCheck& isCancelled) {
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(readChunkSize);
+    std::uint64_t offset = 0;
+    while (true) {
+        if (isCancelled && isCancelled()) {
+            parser.fail(L::core::archive::problemCancelled());
+            return;
+        }
+        const ssize_t count = readAt(fd, buffer.get(), readChunkSize, offset);
+        if (count < 0) {
+            parser.fail(L::core::archive::problemCannotRead());
+            return;
+        }
+        if (count == 0) {
+            return;
+        }
+        parser.feed(std::span(buffer.get(), static_cast<std::size_t>(count)));
+        if (parser.isDone()) {
+            return;
+        }
+        offset += static_cast<std::uint64_t>(count);
+    }
+}
+
+}  // namespace
+
+std::string Entry::displayPath() const { return kind == EntryKind::directory ? path + "/" : path; }
+
+LocalizedMessage Listing::problemSummary() const { return joinedBySemicolons(problems); }
+
+Listing list(const std::string& path, const Limits& limits, const CancellationCheck& isCancelled) {
+    // Without O_NONBLOCK a named pipe given a tar name would hold the open until a writer came.
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isOpen()) {
+        return refusal(L::core::archive::problemCannotOpenWithError(std::strerror(errno)));
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return refusal(L::core::archive::problemNotRegularFile());
+    }
+    if (identityFromStat(status).isDataless()) {
+        return refusal(L::core::archive::problemCloudPlaceholder());
+    }
+    return listOpenFile(fd.get(), static_cast<std::uint64_t>(status.st_size), limits, isCancelled);
+}
+
+Listing listOpenFile(int fd, std::uint64_t fileSize, const Limits& limits, const CancellationCheck& isCancelled) {
+    Parser parser(limits);
+    const auto decodeFrom = [&](std::unique_ptr<StreamDecoder> decoder, std::uint64_t offset) {
+        if (auto problem = decompress(fd, offset, decoder.get(), parser, isCancelled)) {
+            parser.fail(std::move(*problem));
+        }
+    };
+    switch (compressionOf(fd)) {
+        case Compression::none:
+            readPlain(fd, parser, isCancelled);
+            break;
+        case Compression::gzip: {
+            const auto start = gzipHeaderLength(fd, fileSize);
+            if (!start) {
+                return refusal(L::core::archive::problemUnsupportedGzip());
+            }
+            decodeFrom(RawDeflateDecoder::create(), *start);
+            break;
+        }
+        case Compression::xz:
+            decodeFrom(XzDecoder::create(), 0);
+            break;
+    }
+    return parser.finish();
+}
+
+}  // namespace qm::TarArchive

@@ -1,0 +1,299 @@
+#include "core/archive/TarArchiveParser.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "core/archive/TarArchiveFields.h"
+#include "core/base/Utf8Text.h"
+#include "core/catalog/L.h"
+#include "core/catalog/NumberFormatting.h"
+#include "core/model/ByteCount.h"
+
+namespace qm::TarArchive {
+
+namespace {
+
+constexpr std::size_t tarBlockSize = 512;
+constexpr std::uint64_t largestEntrySize = (std::uint64_t{1} << 62) - 1;
+constexpr std::size_t nameLengthInProblems = 80;
+
+struct HeaderField {
+    std::size_t offset;
+    std::size_t width;
+};
+constexpr HeaderField nameField{0, 100};
+constexpr HeaderField sizeField{124, 12};
+constexpr HeaderField checksumField{148, 8};
+constexpr std::size_t typeFlagOffset = 156;
+constexpr HeaderField magicField{257, 6};
+constexpr HeaderField prefixField{345, 155};
+constexpr std::string_view posixMagic{"ustar\0", 6};
+
+std::uint64_t roundedUpToBlock(std::uint64_t size) { return (size + tarBlockSize - 1) / tarBlockSize * tarBlockSize; }
+
+// A zero-terminated text field (all of it when no zero byte), decoded with replacement.
+std::string textField(std::span<const std::uint8_t> bytes) {
+    const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    return utf8Repaired(bytes.first(static_cast<std::size_t>(end - bytes.begin())));
+}
+
+std::span<const std::uint8_t> field(std::span<const std::uint8_t> block, HeaderField where) {
+    return block.subspan(where.offset, where.width);
+}
+
+// The sums of a header block's bytes: taken without a branch per byte, so that the loop runs on
+// vector instructions, and the one pass tells the all-zero end block apart too.
+struct BlockSums {
+    std::uint32_t unsignedSum = 0;
+    std::uint32_t highBytes = 0;  // bytes of 0x80 and above, each 256 less when read as signed
+
+    explicit BlockSums(std::span<const std::uint8_t> block) {
+        for (const std::uint8_t byte : block) {
+            unsignedSum += byte;
+            highBytes += byte >> 7;
+        }
+    }
+};
+
+// Accepts the stored checksum when it equals the sum of the block's bytes, with the checksum
+// field counted as spaces, taken as unsigned bytes or, as some old writers did, signed bytes.
+bool checksumMatches(std::span<const std::uint8_t> block, BlockSums sums, std::uint64_t stored) {
+    for (const std::uint8_t byte : field(block, checksumField)) {
+        sums.unsignedSum += std::uint32_t{' '} - byte;
+        sums.highBytes -= byte >> 7;
+    }
+    const auto unsignedSum = static_cast<std::int64_t>(sums.unsignedSum);
+    const std::int64_t signedSum = unsignedSum - 256 * static_cast<std::int64_t>(sums.highBytes);
+    return stored == static_cast<std::uint64_t>(unsignedSum) ||
+           (signedSum >= 0 && stored == static_cast<std::uint64_t>(signedSum));
+}
+
+std::optional<EntryKind> entryKind(std::uint8_t flag) {
+    switch (flag) {
+        case 0:
+        case '0':
+        case '7':
+            return EntryKind::file;
+        case '1':
+            return EntryKind::hardLink;
+        case '2':
+            return EntryKind::symlink;
+        case '3':
+        case '4':
+        case '6':
+            return EntryKind::other;
+        case '5':
+            return EntryKind::directory;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool isMetadataRecord(std::uint8_t flag) { return flag == 'K' || flag == 'L' || flag == 'g' || flag == 'x'; }
+
+// The byte read as one code point from 0 to 255, written as UTF-8.
+std::string characterOfByte(std::uint8_t byte) {
+    if (byte < 0x80) {
+        return std::string(1, static_cast<char>(byte));
+    }
+    return {static_cast<char>(0xc0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3f))};
+}
+
+bool isSparseFileKey(std::string_view key) {
+    return key.starts_with("GNU.sparse.") || key == "SCHILY.realsize" || key == "SUN.holesdata";
+}
+
+}  // namespace
+
+Parser::Parser(Limits limits) : limits_(limits) { header_.reserve(tarBlockSize); }
+
+void Parser::feed(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || isDone_) {
+        return;
+    }
+    const bool withinLimit = expanded_ <= limits_.maxExpandedBytes && bytes.size() <= limits_.maxExpandedBytes - expanded_;
+    expanded_ += std::min<std::uint64_t>(bytes.size(), UINT64_MAX - expanded_);
+    if (!withinLimit) {
+        fail(L::core::archive::problemExpandsTooLarge(ByteCount{limits_.maxExpandedBytes}.decimalText()));
+        return;
+    }
+    while (!bytes.empty() && !isDone_) {
+        if (skip_ > 0) {
+            const auto passed = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), skip_));
+            skip_ -= passed;
+            bytes = bytes.subspan(passed);
+        } else if (collect_) {
+            const auto taken = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), collect_->total - collect_->data.size()));
+            collect_->data.insert(collect_->data.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+            bytes = bytes.subspan(taken);
+            if (collect_->data.size() == collect_->total) {
+                const MetadataRecord record = std::move(*collect_);
+                collect_.reset();
+                const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(record.data.size(), record.size));
+                applyMetadata(record.type, std::span(record.data).first(length));
+            }
+        } else {
+            const std::size_t taken = std::min(bytes.size(), tarBlockSize - header_.size());
+            header_.insert(header_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+            bytes = bytes.subspan(taken);
+            if (header_.size() == tarBlockSize) {
+                readHeader();
+                header_.clear();
+            }
+        }
+    }
+}
+
+void Parser::readHeader() {
+    const std::span<const std::uint8_t> block(header_);
+    const BlockSums sums(block);
+    if (sums.unsignedSum == 0) {
+        isDone_ = true;
+        return;
+    }
+    const auto checksum = parseNumericField(block, checksumField.offset, checksumField.width);
+    if (!checksum || !checksumMatches(block, sums, *checksum)) {
+        fail(L::core::archive::problemEntryHeaderDamaged());
+        return;
+    }
+    const auto size = parseNumericField(block, sizeField.offset, sizeField.width);
+    if (!size) {
+        fail(L::core::archive::problemEntryHeaderDamaged());
+        return;
+    }
+    std::string name = textField(field(block, nameField));
+    const auto magic = field(block, magicField);
+    if (std::equal(magic.begin(), magic.end(), posixMagic.begin(), posixMagic.end())) {
+        const std::string prefix = textField(field(block, prefixField));
+        if (!prefix.empty()) {
+            name = prefix + "/" + name;
+        }
+    }
+    const std::uint8_t flag = block[typeFlagOffset];
+    if (isMetadataRecord(flag)) {
+        if (*size > static_cast<std::uint64_t>(limits_.maxMetadataBytes)) {
+            fail(L::core::archive::problemMetadataTooLarge(std::to_string(limits_.maxMetadataBytes)));
+            return;
+        }
+        if (*size == 0) {
+            applyMetadata(flag, {});
+            return;
+        }
+        collect_ = MetadataRecord{flag, *size, roundedUpToBlock(*size), {}};
+        return;
+    }
+    const auto kind = entryKind(flag);
+    if (!kind) {
+        fail(L::core::archive::problemUnsupportedEntryType(characterOfByte(flag)));
+        return;
+    }
+    readEntry(*kind, name, *size);
+}
+
+void Parser::readEntry(EntryKind kind, const std::string& headerName, std::uint64_t headerSize) {
+    const std::string path = nextPath_.value_or(headerName);
+    const std::uint64_t size = nextSize_.value_or(headerSize);
+    nextPath_.reset();
+    nextSize_.reset();
+
+    const auto normalized = normalizedEntryPath(path);
+    if (!normalized) {
+        fail(L::core::archive::problemEntryNameLeavesArchive(leadingCharacters(path, nameLengthInProblems)));
+        return;
+    }
+    if (normalized->empty()) {
+        if (kind != EntryKind::directory) {
+            fail(L::core::archive::problemEntryWithoutName());
+            return;
+        }
+    } else {
+        appendEntry(Entry{*normalized, kind, size});
+        if (isDone_) {
+            return;
+        }
+    }
+    if (size > largestEntrySize) {
+        fail(L::core::archive::problemEntryTooLarge());
+        return;
+    }
+    skip_ = roundedUpToBlock(size);
+}
+
+void Parser::appendEntry(Entry entry) {
+    const std::string line = entry.path + '\0' + std::string(json::rawValue(entry.kind)) + '\0' + std::to_string(entry.size) + '\n';
+    hasher_.update(line.data(), line.size());
+    listing_.entries.push_back(std::move(entry));
+    if (static_cast<std::int64_t>(listing_.entries.size()) > limits_.maxEntries) {
+        fail(L::core::archive::problemTooManyEntries(currentNumberFormatter()->grouped(limits_.maxEntries)));
+    }
+}
+
+void Parser::applyMetadata(std::uint8_t type, std::span<const std::uint8_t> bytes) {
+    if (type == 'L') {
+        std::string name = textField(bytes);
+        if (name.empty()) {
+            fail(L::core::archive::problemEmptyLongName());
+            return;
+        }
+        nextPath_ = std::move(name);
+    } else if (type == 'x' || type == 'g') {
+        applyPaxRecords(type, bytes);
+    }
+    // A GNU long link name ("K") only names a link target, which the listing does not record.
+}
+
+void Parser::applyPaxRecords(std::uint8_t type, std::span<const std::uint8_t> bytes) {
+    const auto records = parsePaxRecords(bytes);
+    if (!records) {
+        fail(L::core::archive::problemPaxHeaderDamaged());
+        return;
+    }
+    for (const auto& [key, value] : *records) {
+        if (isSparseFileKey(key)) {
+            fail(L::core::archive::problemSparseFile(key));
+            return;
+        }
+    }
+    if (type == 'g') {
+        for (const auto& [key, value] : *records) {
+            if (key == "path" || key == "linkpath" || key == "size") {
+                fail(L::core::archive::problemGlobalPaxHeader(key));
+                return;
+            }
+        }
+        return;
+    }
+    for (const auto& [key, value] : *records) {
+        if (key == "path") {
+            if (value.empty() || value.find('\0') != std::string::npos) {
+                fail(L::core::archive::problemPaxHeaderDamaged());
+                return;
+            }
+            nextPath_ = value;
+        } else if (key == "size") {
+            const auto size = parseUnsignedDecimal(value);
+            if (!size) {
+                fail(L::core::archive::problemPaxHeaderDamaged());
+                return;
+            }
+            nextSize_ = *size;
+        }
+    }
+}
+
+void Parser::fail(LocalizedMessage problem) {
+    if (std::find(listing_.problems.begin(), listing_.problems.end(), problem) == listing_.problems.end()) {
+        listing_.problems.push_back(std::move(problem));
+    }
+    isDone_ = true;
+}
+
+Listing Parser::finish() {
+    if (!isDone_) {
+        fail(L::core::archive::problemEndsBeforeEndMarker());
+    }
+    listing_.digest = Sha256::hex(hasher_.finish());
+    return std::move(listing_);
+}
+
+}  // namespace qm::TarArchive

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/archive/TarArchive.h"
+#include "core/base/Sha256.h"
+
+namespace qm::TarArchive {
+
+// The streaming state of one listing: takes the tar bytes (after decompression) in any
+// chunking and gathers the entries, the first problem and the digest. Memory stays bounded:
+// one 512-byte header and one metadata record of at most the metadata limit.
+//
+// The parser moves between gathering a header block, passing over an entry's data and
+// gathering a metadata record, until it is done: at the first all-zero header block or at the
+// first problem. Bytes fed after that are ignored and not counted.
+class Parser {
+public:
+    explicit Parser(Limits limits);
+
+    // The next tar bytes. The expansion limit is tested per call, before the bytes are parsed.
+    void feed(std::span<const std::uint8_t> bytes);
+    // Records a problem (once: an equal message already recorded is not repeated) and stops.
+    void fail(LocalizedMessage problem);
+    // Adds the missing-end problem when the data ran out before an end marker, sets the digest
+    // and yields the listing. The parser is spent afterwards.
+    Listing finish();
+
+    bool isDone() const { return isDone_; }
+
+private:
+    struct MetadataRecord {
+        std::uint8_t type = 0;
+        std::uint64_t size = 0;   // as declared
+        std::uint64_t total = 0;  // the size rounded up to a multiple of 512
+        std::vector<std::uint8_t> data;
+    };
+
+    void readHeader();
+    void readEntry(EntryKind kind, const std::string& headerName, std::uint64_t headerSize);
+    void applyMetadata(std::uint8_t type, std::span<const std::uint8_t> bytes);
+    void applyPaxRecords(std::uint8_t type, std::span<const std::uint8_t> bytes);
+    void appendEntry(Entry entry);
+
+    Limits limits_;
+    Listing listing_;
+    bool isDone_ = false;
+    std::vector<std::uint8_t> header_;
+    std::uint64_t skip_ = 0;
+    std::optional<MetadataRecord> collect_;
+    std::optional<std::string> nextPath_;
+    std::optional<std::uint64_t> nextSize_;
+    std::uint64_t expanded_ = 0;
+    Sha256 hasher_;
+};
+
+}  // namespace qm::TarArchive

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/base/FileDescriptor.h"
+#include "core/catalog/LocalizedMessage.h"
+#include "core/fs/DirectoryStream.h"
+#include "core/fs/EntryStatus.h"
+#include "core/measure/DirectoryMeasurer.h"
+#include "core/measure/FolderNames.h"
+#include "core/measure/WalkJob.h"
+#include "core/model/FileIdentity.h"
+
+namespace qm {
+
+// One folder opened, listed and its entries examined, by whichever of a walk's threads got to it
+// first. What could not be looked at on the way is kept as notes instead of being counted at
+// once: the walk applies them when it takes the folder, in its own order, so that its counts,
+// gaps and denied paths never depend on which thread read what, or when.
+struct DirectoryMeasurer::FolderRead {
+    // One thing the reading could not look at, in the order met.
+    struct Note {
+        enum class Kind {
+            otherVolume,   // the entry `index` lies on another mount
+            deniedEntry,   // the entry `index` could not be examined for lack of permission
+            deniedFolder,  // the folder itself could not be opened for lack of permission
+            unreadable,    // `reason`
+        };
+        Kind kind;
+        std::size_t index = 0;
+        std::optional<LocalizedMessage> reason;
+    };
+    // A folder of the walk waiting to be read, being read, read, or taken by the walk
+    // (DirectoryMeasurerSubfolder.h).
+    struct Subfolder;
+
+    // What every folder of one walk is read under; shared read-only by the walk's threads.
+    struct Rules {
+        const EntryStatus& root;                    // entries on another mount are not examined further
+        const std::vector<std::string>& excluding;  // in the walk's normal form
+        std::optional<std::int64_t> maxDepth;
+        WalkJob& job;  // beaten every 256 names, so that one huge folder never looks stalled
+
+        // Whether `path` lies inside one of the excluded paths.
+        bool excludes(const std::string& path) const;
+        // Whether the walk enters the entry at `path`, found at `depth` (its folder's depth + 1): a
+        // folder that is not cloud-only, not excluded and not beyond the depth limit.
+        bool entersFolder(const FileIdentity& identity, const std::string& path, std::int64_t depth) const;
+    };
+
+    // Open while the folder's entries may still be examined or opened through it; none when the
+    // folder could not be opened or listed (the notes say why).
+    std::shared_ptr<const DirectoryStream> stream;
+    FolderNames names;  // in the order the file system gave them
+    // None when the entry could not be examined or lies on another mount.
+    std::vector<std::optional<FileIdentity>> identities;
+    std::vector<Note> notes;
+    // The entries the walk will enter (Rules::entersFolder), by index; the subfolder is made when
+    // the folder is queued for reading (Readers::queue).
+    std::vector<std::pair<std::size_t, std::shared_ptr<Subfolder>>> subfolders;
+
+    bool isListed() const { return stream != nullptr; }
+
+    // Lists the open folder `folder` at `path` (at `depth`) and examines each entry relative to
+    // it; `names` is the calling thread's and keeps its memory from folder to folder.
+    static FolderRead list(FileDescriptor folder, const std::string& path, std::int64_t depth, const Rules& rules,
+                           FolderNames::Collector& names);
+    // Opens the entry `name` (known as `inode`) of the open folder `parent`, checks that it is
+    // that folder on the root's mount, and lists it.
+    static FolderRead open(const DirectoryStream& parent, const char* name, std::uint64_t inode,
+                           const std::string& path, std::int64_t depth, const Rules& rules,
+                           FolderNames::Collector& names);
+};
+
+}  // namespace qm

@@ -1,0 +1,382 @@
+// The folder walk: one pass, depth first in the order the file system lists each folder, over an
+// explicit stack of open folders (no recursion). Each folder is read once and every entry is
+// examined relative to its folder's descriptor; a folder is entered only after checking that the
+// folder opened is the entry listed and lies on the root's mount. Once the walk is past its first
+// entries, folders are read ahead of it on threads of their own (DirectoryMeasurerReaders.h), but
+// the walk takes each one, and counts what could not be read in it, in the order above, so its
+// result is the same whichever thread read what. Every `checkpointEvery` entries the walk reports
+// its progress and stops, waits or throws at its job's checkpoint; a heartbeat every 256 names
+// keeps one huge folder from looking stalled. The walk thread counts the size; digest, manifest
+// and verdicts go through the pipeline, which moves them to a thread of their own once the walk
+// is large.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "core/base/ErrnoDescription.h"
+#include "core/base/FolderOpenFlags.h"
+#include "core/base/NameText.h"
+#include "core/catalog/L.h"
+#include "core/fs/EntryStatus.h"
+#include "core/fs/FileSystemError.h"
+#include "core/fs/FolderChain.h"
+#include "core/fs/PathPolicy.h"
+#include "core/fs/ProtectionPaths.h"
+#include "core/fs/SafePath.h"
+#include "core/measure/DirectoryMeasurer.h"
+#include "core/measure/DirectoryMeasurerFolder.h"
+#include "core/measure/DirectoryMeasurerFolderRead.h"
+#include "core/measure/DirectoryMeasurerGaps.h"
+#include "core/measure/DirectoryMeasurerPipeline.h"
+#include "core/measure/DirectoryMeasurerReaders.h"
+#include "core/measure/DirectoryMeasurerRecorder.h"
+#include "core/measure/DirectoryMeasurerTally.h"
+#include "core/measure/SaturatingTruncation.h"
+#include "core/measure/WalkThreadCount.h"
+
+namespace qm {
+namespace {
+
+namespace walkMessages = L::core::fs;
+using Clock = std::chrono::steady_clock;  // stops while the machine sleeps
+
+bool isDenial(int error) { return error == EACCES || error == EPERM; }
+
+using Folder = DirectoryMeasurer::Folder;
+using FolderRead = DirectoryMeasurer::FolderRead;
+
+// One open folder on the walk's stack, with everything it listed (shared with the recorder).
+struct Frame {
+    std::shared_ptr<const DirectoryStream> stream;
+    std::shared_ptr<const Folder> folder;
+    std::int64_t depth = 0;
+    std::size_t index = 0;
+    // The entries the walk enters, by index, and the next of them.
+    std::vector<std::pair<std::size_t, std::shared_ptr<FolderRead::Subfolder>>> subfolders;
+    std::size_t nextSubfolder = 0;
+};
+
+class Walk {
+public:
+    Walk(const DirectoryMeasurer& measurer, const MeasureOptions& options, WalkJob& job, const EntryJudging* judging,
+         std::vector<std::string> excluding, bool recordManifest, Timestamp startedAt)
+        : measurer_(measurer),
+          options_(options),
+          job_(job),
+          judging_(judging),
+          excluding_(std::move(excluding)),
+          startedAt_(startedAt),
+          recorder_(measurer.maxMatchesRecorded, recordManifest, judging),
+          pipeline_(recorder_, job, options.lowIO, measurer.recordBesideAfter),
+          rules_{root_, excluding_, options.maxDepth, job},
+          readers_(rules_, options.lowIO),
+          began_(Clock::now()) {}
+
+    MeasurementResult run(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath);
+
+private:
+    // With a trusted root, opens the item's parent through the chain from it (throws
+    // FileSystemError for a link on the way), from which the item is then examined and opened.
+    void anchorRoot(const std::string& openablePath);
+    MeasurementResult deniedRoot(const std::string& rootPath) const;
+    // Opens the root folder and pushes its frame; nothing when it cannot be read (noted as gaps).
+    void enterRoot(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath,
+                   const FileIdentity& root);
+    void loop();
+    // Counts one listed entry, hands it to the recorder, and enters it when it is a folder.
+    void take(Frame& frame, std::size_t index, const FileIdentity& identity);
+    void enter(Frame& parent, std::size_t index, std::uint32_t node);
+    // Counts what the reading of the folder at `path` could not look at, as if met now.
+    void applyNotes(const FolderRead& read, const std::string& path);
+    // Pushes the frame of a folder read; `node` is its manifest number.
+    void push(FolderRead read, std::string path, DirectoryContext context, std::int64_t depth, std::uint32_t node);
+    // False when the walk must stop here: a budget ran out.
+    bool passCheckpoint();
+    void noteDenied(const std::string& path);
+    MeasurementResult finish(const std::string& rootPath);
+
+    const DirectoryMeasurer& measurer_;
+    const MeasureOptions& options_;
+    WalkJob& job_;
+    const EntryJudging* judging_;
+    const std::vector<std::string> excluding_;
+    const Timestamp startedAt_;
+
+    DirectoryMeasurer::Tally tally_;
+    DirectoryMeasurer::Recorder recorder_;
+    DirectoryMeasurer::Pipeline pipeline_;  // after the recorder: stops before it goes
+    DirectoryMeasurer::Gaps gaps_;
+    std::vector<std::string> deniedPaths_;
+    EntryStatus root_;  // entries on another mount are neither counted nor entered
+    const FolderRead::Rules rules_;
+    std::vector<Frame> stack_;
+    DirectoryMeasurer::Readers readers_;  // after the stack and the rules: its threads stop first
+    FileDescriptor anchor_;  // the item's parent, open when there is a trusted root
+    std::string rootName_;   // the item's name in it
+    std::int64_t taken_ = 0;
+    std::uint32_t handedOver_ = 0;  // entries given to the pipeline: the last one's manifest number
+    std::int64_t sinceCheckpoint_ = 0;
+    bool truncated_ = false;
+    bool readingBeside_ = false;  // whether the readers' threads were started
+    const Clock::time_point began_;
+    std::string childPath_;  // reused for every entry
+    std::size_t relativeStart_ = 0;  // see Folder::relativeStart
+};
+
+MeasurementResult Walk::run(const std::string& givenPath, const std::string& openablePath,
+                            const std::string& rootPath) {
+    anchorRoot(openablePath);
+    const int folder = anchor_.isOpen() ? anchor_.get() : AT_FDCWD;
+    const std::string& name = anchor_.isOpen() ? rootName_ : openablePath;
+    if (const int error = EntryStatus::read(folder, name.c_str(), root_); error != 0) {
+        if (isDenial(error)) return deniedRoot(rootPath);
+        throw FileSystemError::fromErrno(error, givenPath);
+    }
+    const FileIdentity& root = root_.identity;
+    tally_.countEntry(root);
+    recorder_.recordEntry(root, "");
+    if (root.isDataless()) gaps_.cloud = 1;
+    if (judging_ && root.fileType == FileType::regular && !root.isDataless()) {
+        recorder_.reviewArchive(rootPath, lastPathComponent(rootPath), judging_->rootContext({}));
+    }
+    if (root.fileType == FileType::directory && !root.isDataless()) {
+        enterRoot(givenPath, openablePath, rootPath, root);
+        loop();
+    }
+    return finish(rootPath);
+}
+
+void Walk::anchorRoot(const std::string& openablePath) {
+    const auto parent = SafePath::unchecked(openablePath).parent();
+    if (!measurer_.trustedRoot || !parent) return;
+    anchor_ = openFolderChain(parent->path, *measurer_.trustedRoot);
+    rootName_ = SafePath::unchecked(openablePath).lastComponent();
+}
+
+MeasurementResult Walk::deniedRoot(const std::string& rootPath) const {
+    MeasurementResult result;
+    result.size = SizeMeasurement::unavailable();
+    result.deniedPaths = {rootPath};
+    result.inspection.gaps = {InspectionGap{InspectionGap::AccessDenied{1}}};
+    result.inspection.inspectedAt = startedAt_;
+    return result;
+}
+
+void Walk::enterRoot(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath,
+                     const FileIdentity& root) {
+    FileDescriptor folder(anchor_.isOpen() ? ::openat(anchor_.get(), rootName_.c_str(), folderOpenFlags)
+                                           : ::open(openablePath.c_str(), folderOpenFlags));
+    if (!folder.isOpen()) {
+        const int error = errno;
+        if (isDenial(error)) {
+            tally_.size.deniedCount += 1;
+            gaps_.denied = 1;
+            deniedPaths_ = {rootPath};
+        } else {
+            gaps_.noteUnreadable(walkMessages::unreadableRootFolderNotOpened(errnoDescription(error)));
+        }
+        return;
+    }
+    struct stat opened {};
+    if (::fstat(folder.get(), &opened) != 0 || opened.st_ino != root.inode ||
+        static_cast<std::int64_t>(opened.st_dev) != root.device) {
+        throw FileSystemError::identityMismatch(givenPath);
+    }
+    FolderRead read = readers_.readRoot(std::move(folder), rootPath);
+    applyNotes(read, rootPath);
+    if (!read.isListed()) return;
+    DirectoryContext context = judging_ ? judging_->rootContext(read.names.views()) : DirectoryContext{};
+    relativeStart_ = childPath(rootPath, "").size();
+    push(std::move(read), rootPath, std::move(context), 0, Manifest::rootIndex);
+}
+
+void Walk::loop() {
+    while (!stack_.empty()) {
+        Frame& frame = stack_.back();
+        if (frame.index == frame.folder->names.size()) {
+            stack_.pop_back();
+            continue;
+        }
+        const std::size_t index = frame.index++;
+        ++taken_;
+        ++sinceCheckpoint_;
+        if (options_.maxEntries && taken_ > *options_.maxEntries) {
+            gaps_.entryBudget = *options_.maxEntries;
+            truncated_ = true;
+            return;
+        }
+        if (sinceCheckpoint_ >= options_.checkpointEvery() && !passCheckpoint()) return;
+        if (!readingBeside_ && static_cast<std::size_t>(taken_) > measurer_.readBesideAfter) {
+            readingBeside_ = true;
+            readers_.start(WalkThreadCount::choose(options_.threads, root_.identity.device));
+        }
+        // Entering a folder pushes a frame, which may move this one; the Folder itself stays put on
+        // the heap, held by the moved frame, so the identity read from it stays valid.
+        if (const std::optional<FileIdentity>& identity = frame.folder->identities[index]) take(frame, index, *identity);
+    }
+}
+
+bool Walk::passCheckpoint() {
+    job_.report(tally_.size, pipeline_.protectedSoFar());
+    job_.checkpoint();
+    sinceCheckpoint_ = 0;
+    if (options_.timeBudget) {
+        const double budgetMilliseconds = static_cast<double>(saturatingTruncation(*options_.timeBudget * 1000));
+        if (budgetMilliseconds < std::chrono::duration<double, std::milli>(Clock::now() - began_).count()) {
+            gaps_.timeBudget = saturatingTruncation(*options_.timeBudget);
+            truncated_ = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
+    const Folder& folder = *frame.folder;
+    const std::string_view name = folder.names[index];
+    // The entry's full path is built only where it is used: exclusions, and a folder entered.
+    const bool entering = identity.fileType == FileType::directory && !identity.isDataless();
+    if (entering || !excluding_.empty()) assignChildPath(childPath_, folder.path, name);
+    if (!excluding_.empty() && rules_.excludes(childPath_)) {
+        gaps_.noteExcluded(childPath_);
+        return;
+    }
+    tally_.countEntry(identity);
+    pipeline_.add(frame.folder, index);
+    const std::uint32_t node = ++handedOver_;
+    if (recorder_.inspectsPluginBundle() && identity.fileType == FileType::symlink) {
+        tally_.recordLink(folder.names.cString(index), frame.stream->fd(), childPath(folder.relative(), name));
+    }
+    if (identity.isDataless()) {
+        gaps_.cloud += 1;
+        return;
+    }
+    if (entering) enter(frame, index, node);
+}
+
+void Walk::enter(Frame& parent, std::size_t index, std::uint32_t node) {
+    if (options_.maxDepth && parent.depth + 1 > *options_.maxDepth) {
+        gaps_.depth = *options_.maxDepth;
+        return;
+    }
+    // The readers found the same folders to enter (FolderRead::entersFolder), in the same order.
+    if (parent.nextSubfolder == parent.subfolders.size() || parent.subfolders[parent.nextSubfolder].first != index) {
+        throw std::logic_error("the walk entered a folder its readers did not find");
+    }
+    const std::shared_ptr<FolderRead::Subfolder> subfolder = std::move(parent.subfolders[parent.nextSubfolder++].second);
+    FolderRead read = readers_.take(subfolder);
+    applyNotes(read, childPath_);
+    if (!read.isListed()) return;
+    const std::string_view name = parent.folder->names[index];
+    DirectoryContext context = judging_ ? judging_->context(childPath_, name, read.names.views(), parent.folder->context)
+                                        : DirectoryContext{};
+    push(std::move(read), childPath_, std::move(context), parent.depth + 1, node);  // `parent` may move from here
+}
+
+void Walk::applyNotes(const FolderRead& read, const std::string& path) {
+    std::string deniedPath;
+    for (const FolderRead::Note& note : read.notes) {
+        switch (note.kind) {
+            case FolderRead::Note::Kind::otherVolume:
+                // Another mount (a volume, a bound folder) is not part of the item: never counted or entered.
+                tally_.size.crossDeviceSkipped += 1;
+                gaps_.otherVolume += 1;
+                break;
+            case FolderRead::Note::Kind::deniedEntry:
+                tally_.size.deniedCount += 1;
+                assignChildPath(deniedPath, path, read.names[note.index]);
+                noteDenied(deniedPath);
+                break;
+            case FolderRead::Note::Kind::deniedFolder:
+                tally_.size.deniedCount += 1;
+                noteDenied(path);
+                break;
+            case FolderRead::Note::Kind::unreadable:
+                gaps_.noteUnreadable(*note.reason);
+                break;
+        }
+    }
+}
+
+void Walk::push(FolderRead read, std::string path, DirectoryContext context, std::int64_t depth, std::uint32_t node) {
+    auto listed = std::make_shared<const Folder>(Folder{std::move(path), relativeStart_, std::move(context),
+                                                        std::move(read.names), std::move(read.identities), node});
+    stack_.push_back(Frame{std::move(read.stream), std::move(listed), depth, 0, std::move(read.subfolders), 0});
+}
+
+void Walk::noteDenied(const std::string& path) {
+    gaps_.denied += 1;
+    if (static_cast<std::int64_t>(deniedPaths_.size()) < measurer_.maxDeniedRecorded) deniedPaths_.push_back(path);
+}
+
+MeasurementResult Walk::finish(const std::string& rootPath) {
+    pipeline_.finish();
+    if (recorder_.manifest) recorder_.manifest->settleOrder();
+    recorder_.closePluginBundle(tally_.links, rootPath);
+    SizeMeasurement size = std::move(tally_.size);
+    size.logical = size.logical.value_or(ByteCount{});
+    size.allocated = size.allocated.value_or(ByteCount{});
+    if (!tally_.linkBytes.empty()) size.linkedFiles = SizeMeasurement::LinkedFiles{root_.identity.device, std::move(tally_.linkBytes)};
+
+    std::vector<InspectionGap> gaps = gaps_.inspectionGaps();
+    const bool partial = std::any_of(gaps.begin(), gaps.end(), [](const InspectionGap& gap) { return gap.makesSizePartial(); });
+    size.basis = partial ? SizeBasis::partial : SizeBasis::measured;
+
+    MeasurementResult result;
+    result.size = std::move(size);
+    result.deniedPaths = std::move(deniedPaths_);
+    for (const ProtectedMatch& match : recorder_.protectedExamples) result.matchedPaths.push_back(match.path);
+    result.matchedCount = recorder_.protectedCount;
+    result.wasTruncated = truncated_;
+    ContentInspection& inspection = result.inspection;
+    inspection.digest = gaps.empty() ? recorder_.digest.text() : std::string();
+    inspection.gaps = std::move(gaps);
+    inspection.protectedCount = recorder_.protectedCount;
+    inspection.protectedExamples = std::move(recorder_.protectedExamples);
+    inspection.reviewCount = recorder_.reviewCount;
+    inspection.reviewExamples = std::move(recorder_.reviewExamples);
+    inspection.entryCount = recorder_.digest.count;
+    inspection.inspectedAt = startedAt_;
+    if (judging_) {
+        inspection.role = judging_->rootRole();
+        inspection.exemptions = judging_->exemptions();
+    }
+    result.manifest = std::move(recorder_.manifest);
+    stack_.clear();
+    return result;
+}
+
+// Excluded paths in the form entry paths are built in; those that cannot be normalised are dropped.
+std::vector<std::string> comparableExclusions(const std::vector<std::string>& excluding) {
+    std::vector<std::string> comparable;
+    comparable.reserve(excluding.size());
+    for (const std::string& path : excluding) {
+        if (auto normalized = PathPolicy::normalized(path)) comparable.push_back(foldingDataVolume(std::move(*normalized)));
+    }
+    return comparable;
+}
+
+}  // namespace
+
+MeasurementResult DirectoryMeasurer::walk(const std::string& path, const MeasureOptions& options, WalkJob& job,
+                                          const EntryJudging* judging, const std::vector<std::string>& excluding,
+                                          bool recordManifest, Timestamp startedAt) const {
+    // The normal form is opened (a trailing "/" would follow a link at the root); entry paths
+    // are built from it with the data volume folded, the form excluded paths and protection rules
+    // are compared in.
+    auto openable = PathPolicy::normalized(path);
+    if (!openable) throw FileSystemError::invalidPath(path);
+    const std::string rootPath = foldingDataVolume(*openable);
+    Walk walk(*this, options, job, judging, comparableExclusions(excluding), recordManifest, startedAt);
+    return walk.run(path, *openable, rootPath);
+}
+
+}  // namespace qm

@@ -1,0 +1,165 @@
+#include "core/removal/RemovalRecord.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/fs/FileSystemError.h"
+
+namespace qm {
+
+namespace {
+
+// The file: this tag, the place's four texts, then the note of the entry at hand: its length as
+// 16 hex digits (0 before the first) and its three texts. Texts end with a NUL, which no path
+// or name holds.
+constexpr std::string_view tag = "quillmoor removal record 1";
+constexpr std::size_t lengthDigits = 16;
+// Room set aside for notes when the record is made, so that a full volume cannot refuse one.
+constexpr off_t noteRoom = 4096;
+// A record is a few kilobytes; a bigger file is no record of ours.
+constexpr std::size_t largestRecord = 1024 * 1024;
+
+std::mutex folderMutex;
+std::string recordsFolder;
+
+std::string identityText(const FileIdentity& identity) {
+    return fmt::format("{} {} {} {} {:a} {} {}", identity.device, identity.inode, static_cast<int>(identity.fileType),
+                       identity.size, identity.modificationTime, identity.linkCount,
+                       identity.birthTime ? fmt::format("{:a}", *identity.birthTime) : std::string("-"));
+}
+
+std::optional<FileIdentity> identityOf(const std::string& text) {
+    FileIdentity identity;
+    const char* at = text.c_str();
+    char* end = nullptr;
+    identity.device = std::strtoll(at, &end, 10);
+    identity.inode = std::strtoull(at = end, &end, 10);
+    identity.fileType = static_cast<FileType>(std::strtol(at = end, &end, 10));
+    identity.size = std::strtoull(at = end, &end, 10);
+    identity.modificationTime = std::strtod(at = end, &end);
+    identity.linkCount = static_cast<std::uint32_t>(std::strtoul(at = end, &end, 10));
+    if (end == at) return std::nullopt;
+    while (*end == ' ') ++end;
+    if (*end != '-') identity.birthTime = std::strtod(end, &end);
+    return identity;
+}
+
+// The NUL-ended texts of `bytes` from `from` on, at most `count`; fewer when the bytes end.
+std::vector<std::string> textsOf(const std::string& bytes, std::size_t from, std::size_t count, std::size_t& after) {
+    std::vector<std::string> texts;
+    while (texts.size() < count) {
+        const std::size_t nul = bytes.find('\0', from);
+        if (nul == std::string::npos) break;
+        texts.push_back(bytes.substr(from, nul - from));
+        from = nul + 1;
+    }
+    after = from;
+    return texts;
+}
+
+std::string contentsOf(int fd) {
+    std::string bytes;
+    char buffer[8192];
+    for (off_t offset = 0; bytes.size() < largestRecord;) {
+        const ssize_t read = ::pread(fd, buffer, sizeof buffer, offset);
+        if (read <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(read));
+        offset += read;
+    }
+    return bytes;
+}
+
+bool writeAll(int fd, const std::string& bytes, off_t offset) {
+    return ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
+}
+
+}  // namespace
+
+void RemovalRecord::useFolder(std::string folder) {
+    const std::lock_guard lock(folderMutex);
+    recordsFolder = std::move(folder);
+}
+
+std::string RemovalRecord::folder() {
+    const std::lock_guard lock(folderMutex);
+    return recordsFolder;
+}
+
+std::optional<RemovalRecord> RemovalRecord::create(const Place& place) {
+    const std::string records = folder();
+    if (records.empty()) return std::nullopt;
+    const std::string path = records + "/" + place.stagingName;
+    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.isOpen()) throw FileSystemError::fromErrno(errno, path);
+    std::string header(tag);
+    header += '\0';
+    for (const std::string* text : {&place.parentPath, &place.trustedRoot, &place.itemName, &place.stagingName}) {
+        header += *text;
+        header += '\0';
+    }
+    const std::size_t slot = header.size();
+    header += std::string(lengthDigits, '0');
+    int error = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (error == 0) error = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(header.size()) + noteRoom);
+    if (error == 0 && !writeAll(fd.get(), header, 0)) error = errno;
+    if (error != 0) {
+        ::unlink(path.c_str());
+        throw FileSystemError::fromErrno(error, path);
+    }
+    return RemovalRecord(std::move(fd), path, slot);
+}
+
+std::optional<RemovalRecord> RemovalRecord::claim(const std::string& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isOpen() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+    const std::string bytes = contentsOf(fd.get());
+    std::size_t slot = 0;
+    textsOf(bytes, 0, 5, slot);
+    return RemovalRecord(std::move(fd), path, slot);
+}
+
+int RemovalRecord::note(const Entry& entry) {
+    std::string payload = entry.staged;
+    payload += '\0';
+    payload += entry.relativePath;
+    payload += '\0';
+    payload += identityText(entry.reviewed);
+    payload += '\0';
+    const std::string note = fmt::format("{:016x}", payload.size()) + payload;
+    return writeAll(fd_.get(), note, static_cast<off_t>(slot_)) ? 0 : errno;
+}
+
+void RemovalRecord::discard() {
+    ::unlink(path_.c_str());
+    fd_.reset();
+}
+
+std::optional<RemovalRecord::Place> RemovalRecord::place() const {
+    std::size_t after = 0;
+    const std::vector<std::string> texts = textsOf(contentsOf(fd_.get()), 0, 5, after);
+    if (texts.size() != 5 || texts[0] != tag) return std::nullopt;
+    return Place{texts[1], texts[2], texts[3], texts[4]};
+}
+
+std::optional<RemovalRecord::Entry> RemovalRecord::entry() const {
+    const std::string bytes = contentsOf(fd_.get());
+    if (bytes.size() < slot_ + lengthDigits) return std::nullopt;
+    const std::size_t length = std::strtoull(bytes.substr(slot_, lengthDigits).c_str(), nullptr, 16);
+    if (length == 0 || bytes.size() < slot_ + lengthDigits + length) return std::nullopt;
+    std::size_t after = 0;
+    const std::vector<std::string> texts = textsOf(bytes.substr(0, slot_ + lengthDigits + length), slot_ + lengthDigits, 3, after);
+    if (texts.size() != 3) return std::nullopt;
+    const std::optional<FileIdentity> reviewed = identityOf(texts[2]);
+    if (!reviewed) return std::nullopt;
+    return Entry{texts[0], texts[1], *reviewed};
+}
+
+}  // namespace qm

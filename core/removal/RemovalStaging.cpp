@@ -1,0 +1,114 @@
+#include "core/removal/RemovalStaging.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "core/base/FolderOpenFlags.h"
+#include "core/fs/DirectoryStream.h"
+#include "core/fs/FileSystemError.h"
+#include "core/removal/NumberedName.h"
+
+namespace qm {
+
+namespace {
+
+constexpr int mostNameAttempts = 100;
+constexpr std::string_view namePrefix = ".quillmoor-removal-";
+constexpr std::size_t nameLength = namePrefix.size() + 16;
+
+std::string freshName() {
+    std::uint64_t random = 0;
+    if (::getrandom(&random, sizeof random, 0) != sizeof random) {
+        random = static_cast<std::uint64_t>(::getpid());
+    }
+    return fmt::format("{}{:016x}", namePrefix, random);
+}
+
+}  // namespace
+
+RemovalStaging::RemovalStaging(int parentFd, const std::string& parentPath, const std::string& trustedRoot,
+                               const std::string& itemName)
+    : parentFd_(parentFd) {
+    for (int attempt = 0; attempt < mostNameAttempts && !fd_.isOpen(); ++attempt) {
+        name_ = freshName();
+        try {
+            record_ = RemovalRecord::create({parentPath, trustedRoot, itemName, name_});
+        } catch (const FileSystemError& error) {
+            if (error == FileSystemError::posix(error.path(), EEXIST)) continue;
+            throw;
+        }
+        if (::mkdirat(parentFd_, name_.c_str(), 0700) != 0) {
+            const int error = errno;
+            if (record_) record_->discard();
+            if (error == EEXIST) continue;
+            throw FileSystemError::fromErrno(error, parentPath);
+        }
+        fd_.reset(::openat(parentFd_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd_.isOpen()) {
+            const int error = errno;
+            ::unlinkat(parentFd_, name_.c_str(), AT_REMOVEDIR);
+            if (record_) record_->discard();
+            throw FileSystemError::fromErrno(error, parentPath);
+        }
+    }
+    if (!fd_.isOpen()) throw FileSystemError::fromErrno(EEXIST, parentPath);
+}
+
+bool RemovalStaging::isStagingName(std::string_view name) {
+    return name.size() == nameLength && name.starts_with(namePrefix);
+}
+
+RemovalStaging::~RemovalStaging() {
+    // Only an empty folder goes; one still holding an entry that could not be put back stays.
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd_.get(), &opened) == 0 && ::fstatat(parentFd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        opened.st_ino == named.st_ino && opened.st_dev == named.st_dev &&
+        ::unlinkat(parentFd_, name_.c_str(), AT_REMOVEDIR) == 0 && record_) {
+        record_->discard();
+    }
+}
+
+int RemovalStaging::moveIn(int folderFd, const std::string& name, const std::string& relativePath,
+                           const FileIdentity& reviewed, EntryStatus& arrived) {
+    for (;;) {
+        arrived_ = fmt::format("{:x}", moves_++);
+        if (record_) {
+            if (const int error = record_->note({arrived_, relativePath, reviewed}); error != 0) return error;
+        }
+        if (::renameat2(folderFd, name.c_str(), fd_.get(), arrived_.c_str(), RENAME_NOREPLACE) == 0) break;
+        if (errno != EEXIST) return errno;
+    }
+    if (const int error = EntryStatus::read(fd_.get(), arrived_.c_str(), arrived); error != 0) {
+        moveBack(folderFd, name);
+        return error;
+    }
+    return 0;
+}
+
+int RemovalStaging::removeArrived(int flags) {
+    return ::unlinkat(fd_.get(), arrived_.c_str(), flags) == 0 ? 0 : errno;
+}
+
+int RemovalStaging::listArrived(std::vector<std::string>& names) const {
+    const FileDescriptor folder(::openat(fd_.get(), arrived_.c_str(), folderOpenFlags));
+    if (!folder.isOpen()) return errno;
+    return DirectoryStream::readNamesOf(folder.get(), names);
+}
+
+std::string RemovalStaging::moveBack(int folderFd, const std::string& name) {
+    std::string placed;
+    return moveUnderFreeName(fd_.get(), arrived_, folderFd, name, placed) == 0 ? placed : std::string();
+}
+
+std::string RemovalStaging::pathOf(const std::string& parentPath) const {
+    return (parentPath == "/" ? "" : parentPath) + "/" + name_ + "/" + arrived_;
+}
+
+}  // namespace qm

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/FileDescriptor.h"
+#include "core/fs/EntryStatus.h"
+#include "core/removal/RemovalRecord.h"
+
+namespace qm {
+
+// A private folder beside the item being removed (a fresh name in the item's parent, mode 0700)
+// that every entry is moved into by name before it is checked and removed. Once there, no other
+// process reaches it, by path or through a folder it holds open, so what was checked is exactly
+// what goes. The parent holds the item and the item holds every entry removed, all on one mount,
+// so each move is a rename within one file system. The folder is removed with the value.
+//
+// Where a records folder is set, the folder is recorded before it is made and each entry before
+// it is moved in (RemovalRecord), so that a removal killed half-way is finished or undone later.
+class RemovalStaging {
+public:
+    // Makes the folder in the open folder `parentFd`, which must outlive the value, for removing
+    // its entry `itemName`. Throws FileSystemError naming `parentPath` when it cannot be made, or
+    // the error of making its record.
+    RemovalStaging(int parentFd, const std::string& parentPath, const std::string& trustedRoot,
+                   const std::string& itemName);
+    ~RemovalStaging();
+    RemovalStaging(const RemovalStaging&) = delete;
+    RemovalStaging& operator=(const RemovalStaging&) = delete;
+
+    // Moves entry `name` of the open folder `folderFd` in and reads what arrived; the entry is
+    // at `relativePath` in the item, reviewed as `reviewed`. Returns 0, or the errno of the failed
+    // note, move or status.
+    int moveIn(int folderFd, const std::string& name, const std::string& relativePath, const FileIdentity& reviewed,
+               EntryStatus& arrived);
+    // Whether `name` is one this type gives its folders: such a folder is no item of anyone's.
+    static bool isStagingName(std::string_view name);
+    // Removes what arrived last (a folder with `AT_REMOVEDIR`). Returns 0 or the errno.
+    int removeArrived(int flags);
+    // Lists the names in what arrived last, a folder. Returns 0 or the errno.
+    int listArrived(std::vector<std::string>& names) const;
+    // Moves what arrived last back to `name` in `folderFd` or, when that name was taken
+    // meanwhile, to a free numbered name beside it. Returns the name it went back under, or
+    // empty when it could not be moved back at all (it then stays in the staging folder).
+    std::string moveBack(int folderFd, const std::string& name);
+    // The path of what arrived last, the item's parent being at `parentPath`: where an entry
+    // that could not be moved back is left.
+    std::string pathOf(const std::string& parentPath) const;
+
+private:
+    int parentFd_;
+    std::string name_;
+    std::optional<RemovalRecord> record_;
+    FileDescriptor fd_;
+    std::string arrived_;
+    std::uint64_t moves_ = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,104 @@
+#include "core/removal/ReviewedTruncation.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "core/base/FolderOpenFlags.h"
+
+namespace qm {
+
+namespace {
+
+bool isEmptiable(const FileIdentity& reviewed) {
+    return reviewed.fileType == FileType::regular && reviewed.linkCount == 1 && reviewed.allocated > 0;
+}
+
+}  // namespace
+
+ReviewedTruncation::ReviewedTruncation(int parentFd, std::string name, const EntryStatus& top,
+                                       const FileIdentity& expected, const Manifest* manifest)
+    : parentFd_(parentFd), name_(std::move(name)), top_(top), expected_(expected), manifest_(manifest) {}
+
+bool ReviewedTruncation::emptyNext() {
+    if (manifest_ == nullptr || manifest_->empty()) {
+        if (started_) return false;
+        started_ = true;
+        return isEmptiable(expected_) && tryEmpty("", expected_);
+    }
+    // The manifest's path order is made on first use: only a full volume needs it.
+    if (!started_) {
+        started_ = true;
+        next_ = manifest_->begin();
+    }
+    while (next_ != manifest_->end()) {
+        const auto [relative, reviewed] = *next_++;
+        if (isEmptiable(reviewed) && tryEmpty(relative, reviewed)) return true;
+    }
+    return false;
+}
+
+bool ReviewedTruncation::tryEmpty(const std::string& relative, const FileIdentity& expected) {
+    const std::size_t slash = relative.rfind('/');
+    const int folder =
+        relative.empty() ? parentFd_ : folderAt(slash == std::string::npos ? "" : relative.substr(0, slash));
+    if (folder < 0) return false;
+    const std::string name = relative.empty() ? name_ : relative.substr(slash == std::string::npos ? 0 : slash + 1);
+    // A path-only descriptor opens nothing: a device or a pipe swapped in is never opened.
+    const FileDescriptor located(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    EntryStatus before;
+    if (!located.isOpen() || EntryStatus::read(located.get(), "", before) != 0 || !before.isOnMountOf(top_) ||
+        before.identity.fileType != FileType::regular || before.identity.linkCount != 1 ||
+        !before.identity.isUnchangedForRemoval(expected)) {
+        return false;
+    }
+    // Reopening through the descriptor reaches exactly the file checked, whatever its name holds now.
+    const std::string reopened = "/proc/self/fd/" + std::to_string(located.get());
+    const FileDescriptor file(::open(reopened.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    EntryStatus opened;
+    if (!file.isOpen() || EntryStatus::read(file.get(), "", opened) != 0 ||
+        !opened.identity.isUnchangedForRemoval(before.identity) || opened.identity.linkCount != 1 ||
+        ::ftruncate(file.get(), 0) != 0) {
+        return false;
+    }
+    EntryStatus after;
+    if (EntryStatus::read(file.get(), "", after) != 0) return false;
+    emptied_.insert_or_assign(relative, Emptied{after.identity, before.identity.allocated});
+    return true;
+}
+
+int ReviewedTruncation::folderAt(const std::string& relative) {
+    // Keep the open folders that lead to this one; the manifest's order visits folders in turn.
+    while (!chain_.empty()) {
+        const std::string& open = chain_.back().relative;
+        if (relative == open || open.empty() ||
+            (relative.size() > open.size() && relative.starts_with(open) && relative[open.size()] == '/')) {
+            break;
+        }
+        chain_.pop_back();
+    }
+    const auto openStep = [&](int from, const std::string& name, const std::string& at) {
+        const auto reviewed = manifest_->find(at);
+        if (reviewed == manifest_->end()) return false;
+        FileDescriptor fd(::openat(from, name.c_str(), folderOpenFlags));
+        EntryStatus status;
+        if (!fd.isOpen() || EntryStatus::read(fd.get(), "", status) != 0 || !status.isOnMountOf(top_) ||
+            !status.identity.isUnchangedForRemoval(reviewed->second)) {
+            return false;
+        }
+        chain_.push_back(OpenFolder{at, std::move(fd)});
+        return true;
+    };
+    if (chain_.empty() && !openStep(parentFd_, name_, "")) return -1;
+    while (chain_.back().relative != relative) {
+        const std::string& open = chain_.back().relative;
+        const std::size_t start = open.empty() ? 0 : open.size() + 1;
+        const std::size_t end = relative.find('/', start);
+        const std::string at = relative.substr(0, end);
+        if (!openStep(chain_.back().fd.get(), at.substr(start), at)) return -1;
+    }
+    return chain_.back().fd.get();
+}
+
+}  // namespace qm

@@ -1,0 +1,259 @@
+#include "core/removal/TreeRemoval.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <unordered_set>
+
+#include "core/base/FolderOpenFlags.h"
+#include "core/fs/DirectoryStream.h"
+#include "core/fs/FileSystemError.h"
+#include "core/removal/RemovalStepTestHook.h"
+
+namespace qm {
+
+namespace {
+
+// Errors of a move or removal by name that mean the entry was swapped for something else (a
+// folder for a file, or a mount) since it was examined: it is kept, and the removal goes on.
+bool isBenignSwap(int error) { return error == ENOTDIR || error == EISDIR || error == EBUSY || error == EXDEV; }
+
+// Opens folder `name` of `folderFd` for removal; EXDEV when it is the root of a mount, which is
+// neither opened nor, for an automount, triggered. Without openat2 (an old kernel, or a sandbox
+// that refuses it) a look goes first (it triggers no automount) and what lies on the mount of
+// `top` is opened. Returns the descriptor or -1.
+int openFolderForRemoval(int folderFd, const char* name, const EntryStatus& top) {
+    open_how how{};
+    how.flags = folderOpenFlags;
+    how.resolve = RESOLVE_NO_XDEV;
+    const long opened = ::syscall(SYS_openat2, folderFd, name, &how, sizeof how);
+    if (opened >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(opened);
+    EntryStatus status;
+    if (const int error = EntryStatus::read(folderFd, name, status); error != 0) {
+        errno = error;
+        return -1;
+    }
+    if (!status.isOnMountOf(top)) {
+        errno = EXDEV;
+        return -1;
+    }
+    return ::openat(folderFd, name, folderOpenFlags);
+}
+
+}  // namespace
+
+TreeRemoval::TreeRemoval(const SafeRemover::Manifest* manifest, const EntryStatus& top, RemovalStaging& staging,
+                         std::string itemPath, std::string parentPath, const ReviewedTruncation::EmptiedFiles& emptied)
+    : manifest_(manifest),
+      top_(top),
+      staging_(staging),
+      itemPath_(std::move(itemPath)),
+      parentPath_(std::move(parentPath)),
+      emptied_(emptied) {}
+
+void TreeRemoval::run(int parentFd, const std::string& name, const FileIdentity& expected) {
+    if (visit(parentFd, name, expected) != Outcome::entered) return;
+    while (!stack_.empty()) {
+        Level& level = stack_.back();
+        if (level.next < level.names.size()) {
+            const std::string& entry = level.names[level.next++];
+            const std::size_t parentLength = relative_.size();
+            if (!relative_.empty()) relative_ += '/';
+            relative_ += entry;
+            const auto reviewed = manifest_ != nullptr ? manifest_->find(relative_) : SafeRemover::Manifest::const_iterator{};
+            Outcome outcome = Outcome::kept;
+            if (manifest_ == nullptr || reviewed == manifest_->end()) {
+                stats_.keptUnreviewed += 1;
+                stats_.keptNew += 1;
+            } else {
+                outcome = visit(level.folder.get(), entry, reviewed->second);  // may move `level`
+            }
+            if (outcome == Outcome::entered) continue;
+            relative_.resize(parentLength);
+            if (outcome == Outcome::kept) stack_.back().keptAny = true;
+            continue;
+        }
+        // Every entry of the folder was handled: the folder goes when none of them stayed.
+        Level done = std::move(level);
+        stack_.pop_back();
+        done.folder.reset();
+        const int parentFolder = stack_.empty() ? parentFd : stack_.back().folder.get();
+        const std::string& folderName = stack_.empty() ? name : stack_.back().names[stack_.back().next - 1];
+        const Outcome outcome = done.keptAny ? Outcome::kept : removeChecked(parentFolder, folderName, done.identity);
+        relative_.resize(done.parentRelativeLength);
+        if (outcome == Outcome::kept && !stack_.empty()) stack_.back().keptAny = true;
+    }
+}
+
+TreeRemoval::Outcome TreeRemoval::visit(int folderFd, const std::string& name, const FileIdentity& expected) {
+    // A reviewed folder is examined once, through the descriptor it is opened on: opening refuses
+    // a file or a link in its place, and the opened folder is checked against the review.
+    if (expected.fileType == FileType::directory) {
+        const std::size_t slash = relative_.rfind('/');
+        return enter(folderFd, name, expected, slash == std::string::npos ? 0 : slash);
+    }
+    const auto emptied = emptied_.empty() ? emptied_.end() : emptied_.find(relative_);
+    const bool wasEmptied = emptied != emptied_.end();
+    const FileIdentity& now = wasEmptied ? emptied->second.identity : expected;
+    EntryStatus current;
+    if (const int error = EntryStatus::read(folderFd, name.c_str(), current); error != 0) {
+        if (error == ENOENT) return countVanished(expected);
+        throw FileSystemError::fromErrno(error, displayPath());
+    }
+    if (!current.isOnMountOf(top_) || !current.identity.isUnchangedForRemoval(now)) {
+        stats_.keptUnreviewed += 1;
+        return Outcome::kept;
+    }
+    return removeChecked(folderFd, name, now, wasEmptied ? emptied->second.allocated : 0);
+}
+
+TreeRemoval::Outcome TreeRemoval::enter(int folderFd, const std::string& name, const FileIdentity& expected,
+                                        std::size_t parentLength) {
+    RemovalStepTestHook::reached(RemovalStepTestHook::Step::enter, relative_);
+    FileDescriptor folder(openFolderForRemoval(folderFd, name.c_str(), top_));
+    if (!folder.isOpen()) {
+        const int error = errno;
+        if (error == ENOENT) return countVanished(expected);
+        // Swapped for a file, a link or a mount since it was reviewed, or for a folder this
+        // process may not open: that one is told apart by a look by name.
+        if (error == ENOTDIR || error == ELOOP || error == EXDEV || (error == EACCES && isReplaced(folderFd, name, expected))) {
+            stats_.keptUnreviewed += 1;
+            return Outcome::kept;
+        }
+        throw FileSystemError::fromErrno(error, displayPath());
+    }
+    EntryStatus opened;
+    if (EntryStatus::read(folder.get(), "", opened) != 0 || !opened.isOnMountOf(top_) ||
+        !opened.identity.isUnchangedForRemoval(expected)) {
+        stats_.keptUnreviewed += 1;
+        return Outcome::kept;
+    }
+    // Read through the folder's own descriptor: the only one open while its entries are handled.
+    std::vector<std::string> names;
+    if (const int error = DirectoryStream::readNamesOf(folder.get(), names); error != 0) {
+        throw FileSystemError::fromErrno(error, displayPath());
+    }
+    countUnlisted(names);
+    stack_.push_back(Level{std::move(folder), std::move(names), 0, false, opened.identity, parentLength});
+    return Outcome::entered;
+}
+
+bool TreeRemoval::isReplaced(int folderFd, const std::string& name, const FileIdentity& expected) const {
+    EntryStatus current;
+    return EntryStatus::read(folderFd, name.c_str(), current) == 0 &&
+           (!current.isOnMountOf(top_) || !current.identity.isUnchangedForRemoval(expected));
+}
+
+TreeRemoval::Outcome TreeRemoval::removeChecked(int folderFd, const std::string& name, const FileIdentity& expected,
+                                                std::uint64_t freed) {
+    EntryStatus arrived;
+    RemovalStepTestHook::reached(RemovalStepTestHook::Step::moveIn, relative_);
+    if (const int error = staging_.moveIn(folderFd, name, relative_, expected, arrived); error != 0) {
+        if (error == ENOENT) {
+            stats_.alreadyGone += 1;
+            return Outcome::gone;
+        }
+        if (isBenignSwap(error)) {
+            stats_.keptUnreviewed += 1;
+            return Outcome::kept;
+        }
+        throw FileSystemError::fromErrno(error, displayPath());
+    }
+    if (!arrived.identity.isUnchangedForRemoval(expected)) {
+        stats_.keptUnreviewed += 1;
+        keepBack(folderFd, name);
+        return Outcome::kept;
+    }
+    const bool isFolder = expected.fileType == FileType::directory;
+    RemovalStepTestHook::reached(RemovalStepTestHook::Step::remove, relative_);
+    if (const int error = staging_.removeArrived(isFolder ? AT_REMOVEDIR : 0); error != 0) {
+        // Something appeared in the folder after it was listed: each entry in it now is new and
+        // stays with the folder, so each is counted as kept.
+        if (isFolder && (error == ENOTEMPTY || error == EEXIST)) {
+            std::vector<std::string> appeared;
+            staging_.listArrived(appeared);
+            const auto count = static_cast<std::int64_t>(appeared.size());
+            stats_.keptUnreviewed += 1 + count;
+            stats_.keptNew += count;
+            keepBack(folderFd, name);
+            return Outcome::kept;
+        }
+        keepBack(folderFd, name);
+        throw FileSystemError::fromErrno(error, displayPath());
+    }
+    if (isFolder) {
+        stats_.directoriesRemoved += 1;
+    } else {
+        stats_.filesRemoved += 1;
+        if (arrived.identity.fileType == FileType::regular && arrived.identity.linkCount <= 1) {
+            stats_.bytesRemoved += arrived.identity.allocated + freed;
+        }
+    }
+    return Outcome::removed;
+}
+
+void TreeRemoval::keepBack(int folderFd, const std::string& name) {
+    RemovalStepTestHook::reached(RemovalStepTestHook::Step::moveBack, relative_);
+    const std::string placed = staging_.moveBack(folderFd, name);
+    if (placed.empty()) {
+        stats_.keptAside.push_back(staging_.pathOf(parentPath_));
+    } else if (placed != name) {
+        stats_.keptAside.push_back(displayPathBeside(placed));
+    }
+}
+
+TreeRemoval::Outcome TreeRemoval::countVanished(const FileIdentity& expected) {
+    stats_.alreadyGone += 1;
+    if (expected.fileType == FileType::directory && manifest_ != nullptr) {
+        if (relative_.empty()) {
+            stats_.alreadyGone += static_cast<std::int64_t>(manifest_->size() - manifest_->count(""));
+        } else {
+            // Keys below "a" are those from "a/" up to, not including, "a0" ('0' follows '/').
+            const auto first = manifest_->lower_bound(relative_ + "/");
+            const auto last = manifest_->lower_bound(relative_ + "0");
+            stats_.alreadyGone += std::distance(first, last);
+        }
+    }
+    return Outcome::gone;
+}
+
+// Reviewed entries of a folder that its listing no longer holds are gone too, with what the
+// manifest lists below them; counting them keeps the statistics exact.
+void TreeRemoval::countUnlisted(const std::vector<std::string>& listed) {
+    if (manifest_ == nullptr) return;
+    const std::string folder = relative_;
+    const std::string prefix = folder.empty() ? "" : folder + "/";
+    const std::unordered_set<std::string_view> names(listed.begin(), listed.end());
+    auto entry = manifest_->lower_bound(prefix);
+    const auto end = folder.empty() ? manifest_->end() : manifest_->lower_bound(folder + "0");
+    while (entry != end) {
+        const auto [path, identity] = *entry;  // made on access: the view below must not outlive it
+        const std::string_view child = std::string_view(path).substr(prefix.size());
+        const auto slash = child.find('/');
+        if (slash != std::string_view::npos) {
+            // A deeper entry: skip the rest of that child's subtree.
+            entry = manifest_->lower_bound(prefix + std::string(child.substr(0, slash)) + "0");
+            continue;
+        }
+        if (!child.empty() && !names.contains(child)) {
+            relative_ = path;
+            countVanished(identity);
+        }
+        ++entry;
+    }
+    relative_ = folder;
+}
+
+std::string TreeRemoval::displayPath() const { return relative_.empty() ? itemPath_ : itemPath_ + "/" + relative_; }
+
+std::string TreeRemoval::displayPathBeside(const std::string& name) const {
+    if (relative_.empty()) return (parentPath_ == "/" ? "" : parentPath_) + "/" + name;
+    const std::size_t slash = relative_.rfind('/');
+    return (slash == std::string::npos ? itemPath_ : itemPath_ + "/" + relative_.substr(0, slash)) + "/" + name;
+}
+
+}  // namespace qm

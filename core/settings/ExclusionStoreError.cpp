@@ -1,0 +1,21 @@
+#include "core/settings/ExclusionStoreError.h"
+
+#include "core/catalog/L.h"
+
+namespace qm {
+namespace {
+
+LocalizedMessage messageOf(const ExclusionStoreError::Case& value) {
+    if (const auto* invalid = std::get_if<ExclusionStoreError::InvalidPath>(&value)) {
+        return L::files::alwaysKeepInvalidPath(invalid->path);
+    }
+    return L::files::alwaysKeepUnreadableNotChanged(std::get<ExclusionStoreError::Unreadable>(value).problem);
+}
+
+}  // namespace
+
+ExclusionStoreError::ExclusionStoreError(Case value) : value_(std::move(value)), description_(messageOf(value_).english) {}
+
+LocalizedMessage ExclusionStoreError::message() const { return messageOf(value_); }
+
+}  // namespace qm

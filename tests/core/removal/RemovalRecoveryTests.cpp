@@ -1,0 +1,165 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/fs/FileIdentityReading.h"
+#include "core/removal/RemovalRecord.h"
+#include "core/removal/RemovalRecovery.h"
+#include "core/removal/RemovalStepTestHook.h"
+#include "core/removal/SafeRemover.h"
+#include "support/FixtureTree.h"
+#include "tests/core/removal/ManifestRecorder.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs `body` in a forked child and returns its wait status.
+int inChild(const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            body();
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+// An item whose file "changed" is written to right before it is moved to be removed, so one
+// entry is moved back; and a removal of it that a hook kills at a given step.
+class StoppedRemoval : public ::testing::Test {
+protected:
+    void SetUp() override { RemovalRecord::useFolder(tree.folder("records")); }
+    void TearDown() override { RemovalRecord::useFolder(""); }
+
+    void build() {
+        fs::remove_all(tree.path("parent"));
+        for (const char* file : {"item/a", "item/b/c", "item/b/d", "item/e/f/g", "item/changed"}) {
+            tree.file(std::string("parent/") + file, 12);
+        }
+        manifest = testing::recordManifest(item());
+    }
+
+    fs::path item() const { return tree.path("parent/item"); }
+
+    // Removes the item in a child killed just before its `stopAt`-th step (never when past the
+    // last); returns the number of steps reached.
+    int removeKilledAt(int stopAt) {
+        const fs::path counter = tree.path("steps");
+        const FileIdentity identity = lstatIdentity(item());
+        inChild([&] {
+            int step = 0;
+            const RemovalStepTestHook hook([&](RemovalStepTestHook::Step kind, const std::string& relativePath) {
+                if (step++ == stopAt) ::raise(SIGKILL);
+                std::ofstream(counter) << step;
+                if (kind == RemovalStepTestHook::Step::moveIn && relativePath == "changed") {
+                    std::ofstream(item() / "changed", std::ios::app) << "saved again";
+                }
+            });
+            SafeRemover::removePermanently(item(), identity, manifest, tree.path());
+        });
+        int steps = 0;
+        std::ifstream(counter) >> steps;
+        return steps;
+    }
+
+    // What the parent folder holds besides the item; anything is a fault.
+    std::vector<std::string> strays() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(tree.path("parent"))) {
+            if (entry.path().filename() != "item") names.push_back(entry.path().filename());
+        }
+        for (const auto& entry : fs::directory_iterator(tree.path("records"))) names.push_back(entry.path());
+        return names;
+    }
+
+    // Every reviewed entry is gone or in its place as reviewed (a folder gone with all below it);
+    // "changed" is in its place, whatever was written to it; nothing else is in the item.
+    void expectRemovedAsReviewedOrInPlace() const {
+        for (const auto& [relative, reviewed] : manifest) {
+            const fs::path path = relative.empty() ? item() : item() / relative;
+            if (!fs::exists(fs::symlink_status(path))) {
+                EXPECT_NE(relative, "changed");
+                continue;
+            }
+            if (relative != "changed") {
+                EXPECT_TRUE(lstatIdentity(path).isUnchangedForRemoval(reviewed)) << relative;
+            }
+        }
+        if (!fs::exists(item())) return;
+        for (const auto& entry : fs::recursive_directory_iterator(item())) {
+            EXPECT_TRUE(manifest.contains(fs::relative(entry.path(), item()).string())) << entry.path();
+        }
+    }
+
+    testing::FixtureTree tree;
+    SafeRemover::Manifest manifest;
+};
+
+TEST_F(StoppedRemoval, RecoveryAtEachStepRemovesAsReviewedOrPutsBack) {
+    build();
+    const int steps = removeKilledAt(-1);
+    ASSERT_GT(steps, 10);
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(item()), {}), 1) << "only the file saved again is kept";
+    for (int stopAt = 0; stopAt <= steps; ++stopAt) {
+        SCOPED_TRACE("killed before step " + std::to_string(stopAt));
+        build();
+        removeKilledAt(stopAt);
+        RemovalRecovery::recoverAll();
+        RemovalRecovery::takeOutcomes();
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+        expectRemovedAsReviewedOrInPlace();
+    }
+}
+
+TEST_F(StoppedRemoval, ARemovalInTheSameFolderRecoversFirstAndSaysWhatItDid) {
+    // Killed with "changed", saved again, in the staging folder, right before it is moved back;
+    // then with a reviewed file in it, right before it is removed there.
+    struct Case {
+        RemovalStepTestHook::Step step;
+        std::string relativePath;
+        RecoveredEntry expected;
+    };
+    const std::string itemPath = item();
+    const std::vector<Case> cases{
+        {RemovalStepTestHook::Step::moveBack, "changed", {itemPath + "/changed", false, itemPath + "/changed"}},
+        {RemovalStepTestHook::Step::remove, "b/c", {itemPath + "/b/c", true, ""}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.relativePath);
+        build();
+        const FileIdentity identity = lstatIdentity(item());
+        inChild([&] {
+            const RemovalStepTestHook hook([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
+                if (step == RemovalStepTestHook::Step::moveIn && relativePath == "changed") {
+                    std::ofstream(item() / "changed", std::ios::app) << "saved again";
+                }
+                if (step == each.step && relativePath == each.relativePath) ::raise(SIGKILL);
+            });
+            SafeRemover::removePermanently(item(), identity, manifest, tree.path());
+        });
+        const fs::path other = tree.file("parent/other", 3);
+        SafeRemover::removePermanently(other, lstatIdentity(other), std::nullopt, tree.path());
+        EXPECT_EQ(RemovalRecovery::takeOutcomes(), std::vector<RecoveredEntry>{each.expected});
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+        expectRemovedAsReviewedOrInPlace();
+    }
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,249 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/base/FileDescriptor.h"
+#include "core/fs/FileIdentityReading.h"
+#include "core/fs/FileSystemError.h"
+#include "core/removal/SafeRemover.h"
+#include "core/removal/TrashOwner.h"
+#include "support/FixtureTree.h"
+#include "support/PrivateMount.h"
+#include "support/UnprivilegedChild.h"
+#include "tests/core/removal/ManifestRecorder.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PrivateMount;
+using testing::UnprivilegedChild;
+
+constexpr std::size_t kibibyte = 1024;
+constexpr std::size_t mebibyte = 1024 * kibibyte;
+
+std::uint64_t availableBytes(const fs::path& volume) {
+    struct statvfs status {};
+    ::statvfs(volume.c_str(), &status);
+    return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+}
+
+// Writes `bytes` to a new file; false when the volume refused them.
+bool writeFile(const fs::path& path, std::size_t bytes) {
+    const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    const std::vector<char> block(64 * kibibyte, 'x');
+    for (std::size_t written = 0; written < bytes;) {
+        const ssize_t step = ::write(fd.get(), block.data(), std::min(block.size(), bytes - written));
+        if (step <= 0) return false;
+        written += static_cast<std::size_t>(step);
+    }
+    return fd.isOpen() && ::fsync(fd.get()) == 0;
+}
+
+void build(const fs::path& path, std::size_t bytes) {
+    if (!writeFile(path, bytes)) throw std::runtime_error("could not write " + path.string());
+}
+
+// Whether a folder can still be made on the volume (the probe is removed again).
+bool roomForAFolder(const fs::path& volume) {
+    const fs::path probe = volume / "probe";
+    if (::mkdir(probe.c_str(), 0700) != 0) return errno != ENOSPC && errno != EDQUOT;
+    ::rmdir(probe.c_str());
+    return true;
+}
+
+// Fills the volume as its regular user may, until no folder can be made. A write is accepted
+// against an estimate (delayed allocation) that writeback may leave partly unused, so what
+// writeback frees is filled again with small files.
+bool fill(const fs::path& volume) {
+    writeFile(volume / "filler", 64 * mebibyte);
+    for (int round = 0; round < 64; ++round) {
+        const FileDescriptor root(::open(volume.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ::syncfs(root.get());
+        if (!roomForAFolder(volume)) return true;
+        for (int small = 0; writeFile(volume / ("filler-" + std::to_string(round) + "-" + std::to_string(small)), 1024);
+             ++small) {
+        }
+    }
+    return false;
+}
+
+enum class VolumeKind { ext4, tmpfs };
+
+constexpr const char* skipReason = "this machine does not allow mounting a small volume";
+
+// A small volume mounted at "volume", handed to the unprivileged user who fills it (root may use
+// blocks a user may not). Skips where this process may not mount or change user.
+class FullVolume : public ::testing::TestWithParam<VolumeKind> {
+protected:
+    void SetUp() override {
+        if (!UnprivilegedChild::dropsPrivileges()) GTEST_SKIP() << "filling a volume as a regular user needs root to mount";
+        volume = tree.folder("volume");
+    }
+
+    // The volume of the test's kind at "volume"; mounted() says whether this machine allows it.
+    PrivateMount mountVolume() const {
+        return GetParam() == VolumeKind::ext4 ? PrivateMount::ext4Image(tree.path("volume.img"), 8 * mebibyte, volume)
+                                              : PrivateMount::smallVolume(volume);
+    }
+
+    // Whether the volume is mounted; hands it to the user who fills it.
+    bool handedOver(const PrivateMount& mount) const {
+        if (!mount.mounted()) return false;
+        ::chown(volume.c_str(), UnprivilegedChild::kNobody, UnprivilegedChild::kNobody);
+        ::chmod(volume.c_str(), 0755);
+        return true;
+    }
+
+    // Runs `body` as the regular user once `make` built the item and the volume was filled. On
+    // ext4 a folder can then no longer be made; a tmpfs takes none of its size for folders.
+    UnprivilegedChild::Outcome asUserOnFullVolume(const std::function<void()>& make,
+                                                  const std::function<std::string()>& body) const {
+        return UnprivilegedChild().run([&] {
+            make();
+            if (!fill(volume) && GetParam() == VolumeKind::ext4) return std::string("volume not full");
+            return body();
+        });
+    }
+
+    // What the volume holds besides the filler files, by name.
+    std::vector<std::string> leftOver() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(volume)) {
+            const std::string name = entry.path().filename();
+            if (!name.starts_with("filler") && name != "lost+found") names.push_back(name);
+        }
+        return names;
+    }
+
+    // Removes what the volume holds, for the next case.
+    void empty() const {
+        for (const auto& entry : fs::directory_iterator(volume)) {
+            if (entry.path().filename() != "lost+found") fs::remove_all(entry.path());
+        }
+    }
+
+    testing::FixtureTree tree;
+    fs::path volume;
+};
+
+TEST_P(FullVolume, PermanentRemovalFreesTheSpaceOfAFolderAndOfAFile) {
+    const PrivateMount mount = mountVolume();
+    if (!handedOver(mount)) GTEST_SKIP() << skipReason;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool isFolder;
+    };
+    const std::vector<Case> cases = {
+        {"folder",
+         [](const fs::path& item) {
+             fs::create_directories(item / "sub");
+             build(item / "big", 300 * kibibyte);
+             build(item / "sub/more", 100 * kibibyte);
+             build(item / "sub/empty", 0);
+         },
+         true},
+        {"file", [](const fs::path& item) { build(item, mebibyte); }, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const fs::path item = volume / each.name;
+        const auto outcome = asUserOnFullVolume([&] { each.make(item); }, [&] {
+            const auto manifest = each.isFolder ? std::optional(testing::recordManifest(item)) : std::nullopt;
+            const std::uint64_t before = availableBytes(volume);
+            const RemovalStats stats = SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
+            ::sync();
+            return std::string(fs::exists(fs::symlink_status(item)) ? "still there" : "gone") + ", freed " +
+                   std::to_string(availableBytes(volume) >= before + 300 * kibibyte) + ", counted " +
+                   std::to_string(stats.bytesRemoved >= 300 * kibibyte);
+        });
+        ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+        EXPECT_EQ(outcome.value, "gone, freed 1, counted 1");
+        EXPECT_EQ(leftOver(), std::vector<std::string>{}) << "no staging folder is left";
+        empty();
+    }
+}
+
+TEST_P(FullVolume, OnlyFilesStillAsReviewedAreEmptiedToMakeRoom) {
+    const PrivateMount mount = mountVolume();
+    if (!handedOver(mount)) GTEST_SKIP() << skipReason;
+    // Each change leaves the volume full; "changed" sorts before "reviewed", so it is the first
+    // file that could be emptied. It must stay whole while the reviewed file goes.
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"written in place",
+         [](const fs::path& item) {
+             const FileDescriptor fd(::open((item / "changed").c_str(), O_WRONLY | O_CLOEXEC));
+             ::pwrite(fd.get(), "y", 1, 0);
+         }},
+        {"swapped for another file",
+         [](const fs::path& item) {
+             fs::rename(item / "changed", item / "aside");
+             fs::rename(item / "other", item / "changed");
+         }},
+        {"given a second link", [](const fs::path& item) { fs::create_hard_link(item / "changed", item / "link"); }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const fs::path item = volume / "item";
+        const auto outcome = asUserOnFullVolume(
+            [&] {
+                fs::create_directories(item);
+                build(item / "changed", 200 * kibibyte);
+                build(item / "other", 200 * kibibyte);
+                build(item / "reviewed", 300 * kibibyte);
+            },
+            [&] {
+                const auto manifest = testing::recordManifest(item);
+                each.change(item);
+                SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
+                return "changed file of " + std::to_string(fs::file_size(item / "changed")) + " bytes, reviewed one " +
+                       (fs::exists(item / "reviewed") ? "kept" : "removed");
+            });
+        ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+        EXPECT_EQ(outcome.value, "changed file of 204800 bytes, reviewed one removed");
+        empty();
+    }
+}
+
+TEST_P(FullVolume, TheTrashMoveSaysTheDiskIsTooFullAndMovesNothing) {
+    const PrivateMount mount = mountVolume();
+    if (!handedOver(mount)) GTEST_SKIP() << skipReason;
+    const fs::path item = volume / "item";
+    const auto outcome = asUserOnFullVolume([&] { build(item, 100 * kibibyte); }, [&] {
+        const TrashOwner owner{volume, ::geteuid()};
+        try {
+            SafeRemover::moveToTrash(item, lstatIdentity(item), volume, owner);
+            return std::string("moved");
+        } catch (const FileSystemError& error) {
+            return error.description() + (fs::exists(item) ? " (in place)" : " (gone)");
+        }
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    // A tmpfs makes folders without taking any of its size: there the Trash is made and the move done.
+    EXPECT_EQ(outcome.value, GetParam() == VolumeKind::tmpfs
+                                 ? "moved"
+                                 : "The disk is too full to move this item to the Trash; nothing was moved: " +
+                                       item.string() + " (in place)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, FullVolume, ::testing::Values(VolumeKind::ext4, VolumeKind::tmpfs),
+                         [](const auto& kind) { return kind.param == VolumeKind::ext4 ? "ext4" : "tmpfs"; });
+
+}  // namespace
+}  // namespace qm
