@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -68,7 +68,8 @@ StartupTimes startOnce(const std::string& parent, int round, const std::string& 
         times.startup = bench::secondsOf(
             [&] { outcome = AppStartup::make([&] { return AppServices::production(std::nullopt, options); }, *log); });
         const auto* model = std::get_if<std::unique_ptr<AppModel>>(&outcome);
-        if (model == nullptr) throw std::runtime_error("start-up failed: " + std::get<AppStartup::Failure>(outcome).summary);
+        if (model == nullptr)
+            throw std::runtime_error("start-up failed: " + std::get<AppStartup::Failure>(outcome).summary);
         if (!cacheFile.empty() && (*model)->hashCache().get()->count() == 0) {
             throw std::runtime_error("the cache file was not read");
         }
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
             cached.push_back(times.startup);
             cacheReady.push_back(times.cacheReady);
         }
-        std::printf("start-up, empty home                %.1f ms (median of %d)\n", bench::median(empty) * 1000, rounds);
+        std::printf("start-up, empty home                %.1f ms (median of %d)\n", bench::median(empty) * 1000,
+                    rounds);
         std::printf("start-up, %llu-entry hash cache  %.1f ms (median of %d; file %.1f MiB)\n",
                     static_cast<unsigned long long>(entries), bench::median(cached) * 1000, rounds,
                     static_cast<double>(std::filesystem::file_size(cacheFile)) / (1 << 20));

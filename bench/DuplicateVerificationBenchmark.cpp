@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         std::printf("DuplicateVerifier, cold      %.3f s (median)\n", bench::median(cold));
         std::printf("DuplicateVerifier, warm      %.3f s (median)\n", bench::median(warm));
         std::printf("jdupes -r                    %.3f s (median)\n", bench::median(jdupes));
-        std::printf("cold ratio vs jdupes -r      %.2f (median of the pairs; goal: at most 1.50)\n", bench::medianRatio(cold, jdupes));
+        std::printf("cold ratio vs jdupes -r      %.2f (median of the pairs; goal: at most 1.50)\n",
+                    bench::medianRatio(cold, jdupes));
         std::printf("warm ratio vs jdupes -r      %.2f (median of the pairs)\n", bench::medianRatio(warm, jdupes));
 
         std::filesystem::remove(cacheFile);

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
         const double opensslMedian = bench::median(openssl);
         std::printf("FileHasher::sha256      %.3f s (%.0f MiB/s, median)\n", oursMedian, mebibytes / oursMedian);
         std::printf("openssl dgst -sha256    %.3f s (%.0f MiB/s, median)\n", opensslMedian, mebibytes / opensslMedian);
-        std::printf("wall ratio vs openssl   %.2f (median of the pairs; goal: at most 0.8)\n", bench::medianRatio(ours, openssl));
+        std::printf("wall ratio vs openssl   %.2f (median of the pairs; goal: at most 0.8)\n",
+                    bench::medianRatio(ours, openssl));
         return 0;
     });
 }

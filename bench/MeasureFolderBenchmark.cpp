@@ -37,9 +37,8 @@ void measure(const std::string& folder, const std::string& threads) {
     const ProtectionEngine engine(MusicProductionProfile::profile(folder), {}, folder);
     auto policy = std::make_shared<DescendantPolicy>(engine.descendantPolicy(folder, ContentRole::generic, {}));
     MeasurementResult result;
-    const double seconds = bench::secondsOf([&] {
-        result = DirectoryMeasurer().measure(folder, options, nullptr, std::move(policy), {}, true);
-    });
+    const double seconds = bench::secondsOf(
+        [&] { result = DirectoryMeasurer().measure(folder, options, nullptr, std::move(policy), {}, true); });
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("entries        %lld\n", static_cast<long long>(result.inspection.entryCount));

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -47,14 +47,13 @@ int main(int argc, char** argv) {
             folder(bundle);
             folder(bundle + "/Contents");
             folder(bundle + "/Contents/MacOS");
-            write(bundle + "/Contents/Info.plist",
-                  testing::infoPlist({{"CFBundleExecutable", name},
-                                      {"CFBundleIdentifier", "com.example." + name},
-                                      {"CFBundleName", name},
-                                      {"CFBundleShortVersionString", "1.2.3"},
-                                      {"CFBundleVersion", "123"},
-                                      {"CFBundlePackageType", "BNDL"}},
-                                     index % 3, index % 2 == 1));
+            write(bundle + "/Contents/Info.plist", testing::infoPlist({{"CFBundleExecutable", name},
+                                                                       {"CFBundleIdentifier", "com.example." + name},
+                                                                       {"CFBundleName", name},
+                                                                       {"CFBundleShortVersionString", "1.2.3"},
+                                                                       {"CFBundleVersion", "123"},
+                                                                       {"CFBundlePackageType", "BNDL"}},
+                                                                      index % 3, index % 2 == 1));
             write(bundle + "/Contents/MacOS/" + name, program);
             bundles.push_back(bundle);
         }

@@ -37,13 +37,15 @@ int main(int argc, char** argv) {
         if (!arguments.small) ::sync();
 
         RemovalStats stats;
-        const double safe = bench::secondsOf([&] { stats = SafeRemover::removePermanently(ours, identity, manifest, work); });
+        const double safe =
+            bench::secondsOf([&] { stats = SafeRemover::removePermanently(ours, identity, manifest, work); });
         const double rm = bench::secondsOf([&] { bench::run({"rm", "-rf", theirs}); });
 
         std::printf("manifest entries      %zu\n", manifest.size());
-        std::printf("removed               %lld files, %lld folders; kept %lld (hard links that lost a name); gone %lld\n",
-                    static_cast<long long>(stats.filesRemoved), static_cast<long long>(stats.directoriesRemoved),
-                    static_cast<long long>(stats.keptUnreviewed), static_cast<long long>(stats.alreadyGone));
+        std::printf(
+            "removed               %lld files, %lld folders; kept %lld (hard links that lost a name); gone %lld\n",
+            static_cast<long long>(stats.filesRemoved), static_cast<long long>(stats.directoriesRemoved),
+            static_cast<long long>(stats.keptUnreviewed), static_cast<long long>(stats.alreadyGone));
         std::printf("SafeRemover           %.3f s\n", safe);
         std::printf("rm -rf                %.3f s\n", rm);
         std::printf("ratio SafeRemover/rm  %.2f (goal: at most 1.30)\n", safe / rm);

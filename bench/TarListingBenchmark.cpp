@@ -28,9 +28,8 @@ namespace {
 // Source-like text: lines of words from a small vocabulary, so it compresses about as well as code.
 std::string sourceText(std::mt19937_64& random, std::size_t size) {
     static constexpr std::array<const char*, 24> words{
-        "int",    "return", "const",  "auto",   "std::string", "value", "count",  "index",
-        "for",    "if",     "else",   "while",  "result",      "name",  "buffer", "size",
-        "(",      ")",      "{",      "}",      "=",           "+=",    ";",      "->"};
+        "int",    "return", "const",  "auto", "std::string", "value", "count", "index", "for", "if", "else", "while",
+        "result", "name",   "buffer", "size", "(",           ")",     "{",     "}",     "=",   "+=", ";",    "->"};
     std::string text;
     text.reserve(size + 64);
     while (text.size() < size) {
@@ -69,8 +68,8 @@ void makeTree(const std::string& root, int count, TextMaker makeText) {
         const std::string folder = root + "/src/module" + std::to_string(index / 100);
         if (index % 100 == 0) std::filesystem::create_directories(folder);
         const std::string text = makeText(random, 1024 + random() % (31 * 1024));
-        const qm::FileDescriptor fd(
-            ::open((folder + "/file" + std::to_string(index) + ".c").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        const qm::FileDescriptor fd(::open((folder + "/file" + std::to_string(index) + ".c").c_str(),
+                                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
             throw std::runtime_error("cannot write the tree");
         }

@@ -57,7 +57,8 @@ void scan(const std::string& home) {
         }
         coordinator->waitUntilFinished();
     });
-    for (const auto& [source, count] : finished) std::printf("  %-20s %lld\n", source.c_str(), static_cast<long long>(count));
+    for (const auto& [source, count] : finished)
+        std::printf("  %-20s %lld\n", source.c_str(), static_cast<long long>(count));
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("sources        %zu finished, %zu failed\n", finished.size(), failed);

@@ -7,8 +7,7 @@
 
 namespace qm::bench {
 
-WorkFolder::WorkFolder(const std::string& parent)
-    : path_(testing::makeNumberedFolder(parent, "quillmoor-bench-")) {}
+WorkFolder::WorkFolder(const std::string& parent) : path_(testing::makeNumberedFolder(parent, "quillmoor-bench-")) {}
 
 WorkFolder::~WorkFolder() {
     std::error_code ignored;  // a destructor cannot report; what stays behind is in /var/tmp

@@ -47,7 +47,8 @@ struct DataFolder {
     std::string file(std::string_view name) const { return path + "/" + std::string(name); }
 
     void write(std::string_view name, std::string_view bytes) const {
-        std::ofstream(file(name), std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file(name), std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 };
 
@@ -121,11 +122,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 5) {
-        case 0: settings(bytes); break;
-        case 1: alwaysKeep(bytes); break;
-        case 2: hashCache(bytes); break;
-        case 3: auditReport(bytes); break;
-        default: putBackJournal(bytes); break;
+        case 0:
+            settings(bytes);
+            break;
+        case 1:
+            alwaysKeep(bytes);
+            break;
+        case 2:
+            hashCache(bytes);
+            break;
+        case 3:
+            auditReport(bytes);
+            break;
+        default:
+            putBackJournal(bytes);
+            break;
     }
     return 0;
 }

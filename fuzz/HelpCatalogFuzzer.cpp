@@ -11,7 +11,8 @@ namespace {
 
 class FuzzedHelpFiles final : public qm::HelpFileSource {
 public:
-    FuzzedHelpFiles(std::string catalog, std::string article) : catalog_(std::move(catalog)), article_(std::move(article)) {}
+    FuzzedHelpFiles(std::string catalog, std::string article)
+        : catalog_(std::move(catalog)), article_(std::move(article)) {}
     File read(const std::string& relativePath) const override {
         return {File::Status::found, relativePath == "HelpWebsite/catalog.json" ? catalog_ : article_};
     }

@@ -66,7 +66,9 @@ struct Helper {
 
     Helper() {
         // A home that does not exist: no request of the user can name a file the helper may remove.
-        qm::HelperRequestValidator validator{[] { return std::vector<std::string>{"/", "/Volumes/Data"}; },
+        qm::HelperRequestValidator validator{[] {
+                                                 return std::vector<std::string>{"/", "/Volumes/Data"};
+                                             },
                                              [](std::uint32_t) { return std::string("/nonexistent/fuzz-home"); },
                                              std::make_shared<qm::VerifiedPluginRules>()};
         context = std::make_shared<const qm::HelperService::Context>(qm::HelperService::Context{
@@ -111,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto deadline = qm::HelperFrame::Clock::now() + std::chrono::seconds(1);
     const auto request = qm::HelperFrame::receive(connection.get(), qm::PrivilegedCodec::maxRequestBytes, deadline);
     if (request.status != qm::HelperFrame::Received::Status::frame) return 0;
-    const auto authorization = qm::HelperFrame::receive(connection.get(), qm::HelperLimits{}.maxAuthorizationBytes, deadline);
+    const auto authorization =
+        qm::HelperFrame::receive(connection.get(), qm::HelperLimits{}.maxAuthorizationBytes, deadline);
     if (authorization.status != qm::HelperFrame::Received::Status::frame) return 0;
 
     auto& scripted = helper();

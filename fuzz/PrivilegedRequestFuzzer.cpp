@@ -28,7 +28,9 @@ void require(bool condition) {
 const qm::HelperRequestValidator& validator() {
     // A home that does not exist: nothing on disk is needed to check a request.
     static const qm::HelperRequestValidator instance{
-        [] { return std::vector<std::string>{"/", "/Volumes/Data"}; },
+        [] {
+            return std::vector<std::string>{"/", "/Volumes/Data"};
+        },
         [](std::uint32_t) { return std::string("/nonexistent/fuzz-home"); },
         std::make_shared<qm::VerifiedPluginRules>()};
     return instance;

@@ -36,8 +36,8 @@ std::optional<uid_t> regularPeer(int connection) {
 }  // namespace
 
 HelperListener::HelperListener(FileDescriptor listening, ClientCheck check,
-                               std::shared_ptr<const HelperService::Context> context,
-                               std::shared_ptr<IdleMonitor> idle, HelperLimits limits, Pause pause)
+                               std::shared_ptr<const HelperService::Context> context, std::shared_ptr<IdleMonitor> idle,
+                               HelperLimits limits, Pause pause)
     : listening_(std::move(listening)),
       check_(std::make_shared<const ClientCheck>(std::move(check))),
       context_(std::move(context)),
@@ -48,10 +48,10 @@ HelperListener::HelperListener(FileDescriptor listening, ClientCheck check,
 void HelperListener::sleeping(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 void HelperListener::run() {
-    ConnectionPool pool(limits_, [check = check_, context = context_, idle = idle_, limits = limits_](
-                                     FileDescriptor connection) {
-        HelperConnection::serve(std::move(connection), *check, context, *idle, limits);
-    });
+    ConnectionPool pool(
+        limits_, [check = check_, context = context_, idle = idle_, limits = limits_](FileDescriptor connection) {
+            HelperConnection::serve(std::move(connection), *check, context, *idle, limits);
+        });
     for (;;) {
         int timeout = milliseconds(limits_.idlePoll);
         if (const auto overdue = pool.closeOverdue()) {

@@ -60,9 +60,9 @@ std::shared_ptr<const HelperService::Context> serviceContext(const HelperProgram
             for (const auto& volume : VolumeLayout::mountedVolumes()) paths.push_back(volume.mountPoint);
             return paths;
         },
-        program.homeDirectory ? program.homeDirectory
-                              : HelperRequestValidator::HomeDirectory(
-                                    [](std::uint32_t uid) { return UserEnvironment::identity(uid).homeDirectory; }),
+        program.homeDirectory ? program.homeDirectory : HelperRequestValidator::HomeDirectory([](std::uint32_t uid) {
+            return UserEnvironment::identity(uid).homeDirectory;
+        }),
         std::make_shared<VerifiedPluginRules>());
     return std::make_shared<const HelperService::Context>(
         HelperService::Context{std::move(validator), std::make_shared<ToolRunner>(), program.authority});
@@ -78,7 +78,8 @@ int runHelper(int argc, char** argv, const HelperProgram& program) {
             return 2;
         }
         IOPolicy::preventMaterializationForProcess();
-        auto idle = std::make_shared<IdleMonitor>(program.limits.idleLimit, [] { return std::chrono::system_clock::now(); });
+        auto idle =
+            std::make_shared<IdleMonitor>(program.limits.idleLimit, [] { return std::chrono::system_clock::now(); });
         HelperListener listener(std::move(listening), ClientCheck(program.appBinary), serviceContext(program),
                                 std::move(idle), program.limits);
         listener.run();

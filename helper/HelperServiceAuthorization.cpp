@@ -39,9 +39,9 @@ bool HelperService::needsAuthorization(const PrivilegedRequest& request) {
 std::string HelperService::authorizationPrompt(const PrivilegedRequest& request) {
     if (const auto* removal = std::get_if<PrivilegedRequest::RemovePath>(&request.value)) {
         const auto time = formatMessageDate(removal->reviewed.inspectedAt, DateStyle::omitted, TimeStyle::shortened);
-        return utf8WithoutControls(L::helper::authRemovePrompt(removal->reviewed.entryCount,
-                                                               lastComponent(removal->path), time, removal->path)
-                                       .english);
+        return utf8WithoutControls(
+            L::helper::authRemovePrompt(removal->reviewed.entryCount, lastComponent(removal->path), time, removal->path)
+                .english);
     }
     if (const auto* rebuild = std::get_if<PrivilegedRequest::SpotlightRebuild>(&request.value)) {
         return utf8WithoutControls(L::helper::authSpotlightPrompt(rebuild->volume).english);
@@ -57,10 +57,14 @@ std::optional<std::string> HelperService::authorize(std::string_view authorizati
     }
     const auto outcome = context_->authority->check(subject_, prompt, hexadecimal(authorization));
     switch (outcome.kind) {
-        case Authorizing::Outcome::Kind::granted: return std::nullopt;
-        case Authorizing::Outcome::Kind::cancelled: return HelperReply::authorizationCancelled().english;
-        case Authorizing::Outcome::Kind::denied: return HelperReply::authorizationDenied().english;
-        case Authorizing::Outcome::Kind::failed: break;
+        case Authorizing::Outcome::Kind::granted:
+            return std::nullopt;
+        case Authorizing::Outcome::Kind::cancelled:
+            return HelperReply::authorizationCancelled().english;
+        case Authorizing::Outcome::Kind::denied:
+            return HelperReply::authorizationDenied().english;
+        case Authorizing::Outcome::Kind::failed:
+            break;
     }
     return HelperReply::authorizationFailed(outcome.status).english;
 }

@@ -45,9 +45,9 @@ Authorizing::Outcome PolkitAuthority::check(const AuthorizationSubject& subject,
     const std::string action(HelperIdentity::authorizationRightName);
     const std::string cancellation(cancellationID);
     status = sd_bus_message_append(call.get(), "(sa{sv})sa{ss}us", "unix-process", 3, "pid", "u",
-                                   static_cast<std::uint32_t>(subject.pid), "start-time", "t", subject.startTime,
-                                   "uid", "i", static_cast<std::int32_t>(subject.uid), action.c_str(), 1,
-                                   "polkit.message", prompt.c_str(), kAllowUserInteraction, cancellation.c_str());
+                                   static_cast<std::uint32_t>(subject.pid), "start-time", "t", subject.startTime, "uid",
+                                   "i", static_cast<std::int32_t>(subject.uid), action.c_str(), 1, "polkit.message",
+                                   prompt.c_str(), kAllowUserInteraction, cancellation.c_str());
     if (status < 0) return failed(status);
     SdBus::Error error;
     sd_bus_message* rawReply = nullptr;

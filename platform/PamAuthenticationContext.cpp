@@ -32,7 +32,8 @@ void wipe(std::string& secret) {
 int converse(int count, const struct pam_message** messages, struct pam_response** responses, void* data) {
     auto& conversation = *static_cast<Conversation*>(data);
     if (count <= 0 || count > PAM_MAX_NUM_MSG) return PAM_CONV_ERR;
-    auto* answers = static_cast<struct pam_response*>(std::calloc(static_cast<std::size_t>(count), sizeof(struct pam_response)));
+    auto* answers =
+        static_cast<struct pam_response*>(std::calloc(static_cast<std::size_t>(count), sizeof(struct pam_response)));
     if (!answers) return PAM_BUF_ERR;
     const auto fail = [&](int code) {
         for (int index = 0; index < count; ++index) {
@@ -100,7 +101,7 @@ AuthenticationContext::Capability PamAuthenticationContext::canEvaluate(Policy p
 AuthenticationContext::Evaluation PamAuthenticationContext::evaluate(Policy policy, const std::string& reason) {
     if (const auto capability = canEvaluate(policy); !capability.canEvaluate) return {false, capability.error};
     Conversation conversation{&options_.prompt, &reason, &cancelTitle_};
-    const struct pam_conv functions{converse, &conversation};
+    const struct pam_conv functions { converse, &conversation };
     pam_handle_t* raw = nullptr;
     int status = options_.configDirectory
                      ? ::pam_start_confdir(options_.service.c_str(), options_.userName.c_str(), &functions,
@@ -112,9 +113,12 @@ AuthenticationContext::Evaluation PamAuthenticationContext::evaluate(Policy poli
     if (status == PAM_SUCCESS) status = ::pam_acct_mgmt(raw, PAM_DISALLOW_NULL_AUTHTOK);
     if (conversation.cancelled) return {false, error(userCancel, "The password prompt was cancelled.")};
     switch (status) {
-        case PAM_SUCCESS: return {true, std::nullopt};
-        case PAM_AUTHINFO_UNAVAIL: return {false, error(notInteractive, ::pam_strerror(raw, status))};
-        default: return {false, error(authenticationFailed, ::pam_strerror(raw, status))};
+        case PAM_SUCCESS:
+            return {true, std::nullopt};
+        case PAM_AUTHINFO_UNAVAIL:
+            return {false, error(notInteractive, ::pam_strerror(raw, status))};
+        default:
+            return {false, error(authenticationFailed, ::pam_strerror(raw, status))};
     }
 }
 

@@ -20,9 +20,9 @@ public:
 
     struct Options {
         std::string service = "quillmoor";
-        std::string userName;               // whose password is checked: the user running the app
+        std::string userName;                        // whose password is checked: the user running the app
         std::optional<std::string> configDirectory;  // none: the system's PAM configuration
-        Prompt prompt;                      // empty: no one can be asked (not interactive)
+        Prompt prompt;                               // empty: no one can be asked (not interactive)
     };
 
     explicit PamAuthenticationContext(Options options);

@@ -21,7 +21,8 @@ std::chrono::nanoseconds bootTimeNow() {
 }  // namespace
 
 BoottimeTimer::BoottimeTimer()
-    : timer_(timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK)), wakeup_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    : timer_(timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK)),
+      wakeup_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (!timer_.isOpen() || !wakeup_.isOpen()) throw std::runtime_error("The brake's timer could not be made.");
     thread_ = std::thread([this] { run(); });
 }

@@ -16,8 +16,7 @@ public:
         transfer,                  // the network, TLS, a time-out or another error of the client
     };
 
-    CleanupBrakeFetchError(Kind kind, const std::string& description)
-        : std::runtime_error(description), kind_(kind) {}
+    CleanupBrakeFetchError(Kind kind, const std::string& description) : std::runtime_error(description), kind_(kind) {}
 
     Kind kind() const { return kind_; }
 

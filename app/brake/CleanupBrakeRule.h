@@ -61,8 +61,8 @@ struct CleanupBrakeRule {
 };
 
 [[maybe_unused]] constexpr auto qmJsonRawValues(std::type_identity<CleanupBrakeRule::ReasonCode>) {
-    return std::array{json::RawValue<CleanupBrakeRule::ReasonCode>{CleanupBrakeRule::ReasonCode::cleanupIssue,
-                                                                   "cleanup_issue"}};
+    return std::array{
+        json::RawValue<CleanupBrakeRule::ReasonCode>{CleanupBrakeRule::ReasonCode::cleanupIssue, "cleanup_issue"}};
 }
 
 }  // namespace qm

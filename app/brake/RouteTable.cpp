@@ -71,14 +71,17 @@ RouteTable RouteTable::read() {
     RouteTable table;
     const FileDescriptor socket(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
     if (!socket.isOpen()) return table;
-    const bool read = dumpRoutingMessages(socket.get(), RTM_GETLINK, [&](const nlmsghdr& message) {
-        if (message.nlmsg_type != RTM_NEWLINK) return;
-        const auto* link = static_cast<const ifinfomsg*>(NLMSG_DATA(&message));
-        table.links[link->ifi_index] = {.up = (link->ifi_flags & IFF_UP) != 0 && (link->ifi_flags & IFF_RUNNING) != 0,
-                                        .loopback = (link->ifi_flags & IFF_LOOPBACK) != 0};
-    }) && dumpRoutingMessages(socket.get(), RTM_GETROUTE, [&](const nlmsghdr& message) {
-        readRouteLinks(message, table.defaultRouteLinks);
-    });
+    const bool read =
+        dumpRoutingMessages(socket.get(), RTM_GETLINK,
+                            [&](const nlmsghdr& message) {
+                                if (message.nlmsg_type != RTM_NEWLINK) return;
+                                const auto* link = static_cast<const ifinfomsg*>(NLMSG_DATA(&message));
+                                table.links[link->ifi_index] = {
+                                    .up = (link->ifi_flags & IFF_UP) != 0 && (link->ifi_flags & IFF_RUNNING) != 0,
+                                    .loopback = (link->ifi_flags & IFF_LOOPBACK) != 0};
+                            }) &&
+        dumpRoutingMessages(socket.get(), RTM_GETROUTE,
+                            [&](const nlmsghdr& message) { readRouteLinks(message, table.defaultRouteLinks); });
     return read ? table : RouteTable{};
 }
 

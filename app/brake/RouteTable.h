@@ -9,11 +9,11 @@ namespace qm {
 // link is up and not the loopback link.
 struct RouteTable {
     struct Link {
-        bool up = false;        // administratively up with a carrier
+        bool up = false;  // administratively up with a carrier
         bool loopback = false;
     };
-    std::map<int, Link> links;             // by interface index
-    std::vector<int> defaultRouteLinks;    // the outgoing link of each default route
+    std::map<int, Link> links;           // by interface index
+    std::vector<int> defaultRouteLinks;  // the outgoing link of each default route
 
     bool hasUsableDefaultRoute() const;
 

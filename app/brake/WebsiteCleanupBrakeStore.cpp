@@ -39,7 +39,7 @@ std::optional<std::string> brakeInfoValue(const CleanupBrakeHTTP::Info& info, st
 }  // namespace
 
 WebsiteCleanupBrakeStore::Setup WebsiteCleanupBrakeStore::production(const CleanupBrakeHTTP::Info& info,
-                                                                      std::string dataFolder) {
+                                                                     std::string dataFolder) {
     Setup setup;
     setup.version = brakeInfoValue(info, "CFBundleShortVersionString").value_or("");
     setup.build = brakeBuildNumber(brakeInfoValue(info, "CFBundleVersion"));
@@ -124,21 +124,21 @@ void WebsiteCleanupBrakeStore::trigger(CleanupBrakeTrigger which) {
     Lock lock(mutex_);
     if (closing_) return;
     switch (which) {
-    case CleanupBrakeTrigger::launch:
-    case CleanupBrakeTrigger::periodic:
-        break;
-    case CleanupBrakeTrigger::wake:
-        if (attemptedWithin(lastAttempt_, std::chrono::seconds(15))) return;
-        break;
-    case CleanupBrakeTrigger::activation:
-        if (attemptedWithin(lastAttempt_, std::chrono::seconds(900))) return;
-        break;
-    case CleanupBrakeTrigger::networkReturn:
-        if (flight_) {
-            retryAfterNetworkReturn_ = true;
-            return;
-        }
-        break;
+        case CleanupBrakeTrigger::launch:
+        case CleanupBrakeTrigger::periodic:
+            break;
+        case CleanupBrakeTrigger::wake:
+            if (attemptedWithin(lastAttempt_, std::chrono::seconds(15))) return;
+            break;
+        case CleanupBrakeTrigger::activation:
+            if (attemptedWithin(lastAttempt_, std::chrono::seconds(900))) return;
+            break;
+        case CleanupBrakeTrigger::networkReturn:
+            if (flight_) {
+                retryAfterNetworkReturn_ = true;
+                return;
+            }
+            break;
     }
     fetchNow(lock);
 }
@@ -249,9 +249,9 @@ void WebsiteCleanupBrakeStore::complete(const std::shared_ptr<BrakeRefreshFlight
 
 void WebsiteCleanupBrakeStore::schedulePeriodic(Lock&) {
     if (periodic_) timer_->cancel(*periodic_);
-    const auto delay = failures_ == 0 ? std::chrono::seconds(3600)
-                                      : std::min(std::chrono::seconds(300) * (1 << (failures_ - 1)),
-                                                 std::chrono::seconds(3600));
+    const auto delay = failures_ == 0
+                           ? std::chrono::seconds(3600)
+                           : std::min(std::chrono::seconds(300) * (1 << (failures_ - 1)), std::chrono::seconds(3600));
     const auto generation = ++periodicGeneration_;
     periodic_ = timer_->schedule(delay, [this, generation] {
         {

@@ -47,8 +47,8 @@ public:
         std::string version;     // the app's marketing version
         std::int64_t build = 0;  // the app's build number; 0 when unreadable
         std::string dataFolder;
-        std::optional<Fetch> fetch;                     // none: no endpoint, so never any request
-        std::shared_ptr<const CleanupBrakeHTTP> http;   // the fetcher behind `fetch`, when it is one
+        std::optional<Fetch> fetch;                    // none: no endpoint, so never any request
+        std::shared_ptr<const CleanupBrakeHTTP> http;  // the fetcher behind `fetch`, when it is one
         Clock now;
         std::unique_ptr<BrakeTimer> timer;
         CleanupBrakeSignals::Factory signals;

@@ -55,8 +55,7 @@ std::vector<HelpCatalog::Group> readGroups(HelpObjectReader& catalog, const std:
 }
 
 std::vector<HelpCatalog::Topic> readTopics(HelpObjectReader& catalog, const std::string& path, HelpTarget target,
-                                           const std::vector<HelpCatalog::Group>& groups,
-                                           const LabelKeys& labelKeys) {
+                                           const std::vector<HelpCatalog::Group>& groups, const LabelKeys& labelKeys) {
     std::vector<HelpCatalog::Topic> topics;
     std::size_t number = 0;
     for (const auto& object : catalog.objectList("topics")) {
@@ -95,8 +94,8 @@ HelpBlock readBlock(HelpObjectReader& reader, HelpTarget target, const LabelKeys
     } else if (type == "callout") {
         const std::string style = reader.nonEmptyString("style");
         if (style != "note" && style != "caution") reader.fail("unknown callout style");
-        block.value = HelpBlock::Callout{style == "note" ? HelpCalloutStyle::note : HelpCalloutStyle::caution,
-                                         blockText()};
+        block.value =
+            HelpBlock::Callout{style == "note" ? HelpCalloutStyle::note : HelpCalloutStyle::caution, blockText()};
     } else if (type == "link") {
         HelpBlock::Link link{reader.identifier("topic"), std::nullopt};
         if (reader.has("text")) link.text = blockText();
@@ -153,11 +152,11 @@ void checkArticlePath(const std::string& path, HelpTarget target, const std::str
         if (slash == std::string::npos) break;
         start = slash + 1;
     }
-    const bool plain =
-        !path.starts_with("/") && path.find('\\') == std::string::npos && components.size() >= 2 &&
-        path.ends_with(".json") &&
-        std::none_of(components.begin(), components.end(),
-                     [](const std::string& component) { return component.empty() || component == "." || component == ".."; });
+    const bool plain = !path.starts_with("/") && path.find('\\') == std::string::npos && components.size() >= 2 &&
+                       path.ends_with(".json") &&
+                       std::none_of(components.begin(), components.end(), [](const std::string& component) {
+                           return component.empty() || component == "." || component == "..";
+                       });
     if (!plain) failIn(context, "article path " + path + " is not a plain relative path to a .json file");
     const auto& allowed = allowedArticleFolders(target);
     if (std::find(allowed.begin(), allowed.end(), components.front()) != allowed.end()) return;

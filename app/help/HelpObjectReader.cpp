@@ -2,9 +2,7 @@
 
 namespace qm {
 
-bool isBlankHelpString(const std::string& text) {
-    return text.find_first_not_of(" \t\n\r\v\f") == std::string::npos;
-}
+bool isBlankHelpString(const std::string& text) { return text.find_first_not_of(" \t\n\r\v\f") == std::string::npos; }
 
 bool isHelpIdentifier(const std::string& text) {
     if (text.empty() || text[0] < 'a' || text[0] > 'z') return false;
@@ -78,8 +76,8 @@ std::vector<HelpText> HelpObjectReader::textList(const std::string& key,
     std::size_t number = 0;
     for (const auto& element : member) {
         ++number;
-        result.push_back(HelpCatalogLoader::text(element, labelKeys,
-                                                 context_ + " " + key + " " + std::to_string(number), false));
+        result.push_back(
+            HelpCatalogLoader::text(element, labelKeys, context_ + " " + key + " " + std::to_string(number), false));
     }
     return result;
 }

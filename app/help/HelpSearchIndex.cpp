@@ -24,7 +24,8 @@ std::string itemsText(const std::vector<HelpText>& items, const HelpSearchIndex:
     return joinedWithBlanks(pieces);
 }
 
-std::string blockText(const HelpBlock& block, const HelpCatalog& catalog, const HelpSearchIndex::TextResolver& resolve) {
+std::string blockText(const HelpBlock& block, const HelpCatalog& catalog,
+                      const HelpSearchIndex::TextResolver& resolve) {
     return std::visit(
         [&](const auto& value) -> std::string {
             using Block = std::decay_t<decltype(value)>;

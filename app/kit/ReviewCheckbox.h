@@ -36,8 +36,7 @@ public:
     static constexpr int boxSide = 16;
     static constexpr int side = boxSide + 6;
 
-    ReviewCheckbox(Mark mark, bool enabled, const QString& help, const Localizer& localizer,
-                   QWidget* parent = nullptr);
+    ReviewCheckbox(Mark mark, bool enabled, const QString& help, const Localizer& localizer, QWidget* parent = nullptr);
 
     Mark mark() const { return mark_; }
     void setMark(Mark mark);

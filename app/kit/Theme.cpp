@@ -14,10 +14,10 @@ constexpr auto hangulFamily = "Noto Sans CJK KR";
 
 }  // namespace
 
-#define QM_THEME_COLOUR(name, r, g, b)             \
-    const QColor& Theme::name() {                  \
+#define QM_THEME_COLOUR(name, r, g, b)                \
+    const QColor& Theme::name() {                     \
         static const QColor colour = QColor(r, g, b); \
-        return colour;                             \
+        return colour;                                \
     }
 
 QM_THEME_COLOUR(canvas, 243, 248, 255)

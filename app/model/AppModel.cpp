@@ -48,43 +48,118 @@ AppModel::AppModel(Dependencies services, QObject* parent) : QObject(parent), se
 
 AppModel::~AppModel() = default;
 
-void AppModel::setSettings(AppSettings value) { assign(settings_, std::move(value), &AppModel::settingsChanged, Notify::whenDifferent); }
-void AppModel::setExclusions(std::vector<Exclusion> value) { assign(exclusions_, std::move(value), &AppModel::exclusionsChanged, Notify::whenDifferent); }
-void AppModel::setSettingsProblem(std::optional<LocalizedMessage> value) { assign(settingsProblem_, std::move(value), &AppModel::settingsProblemChanged, Notify::whenDifferent); }
-void AppModel::setExclusionProblem(std::optional<LocalizedMessage> value) { assign(exclusionProblem_, std::move(value), &AppModel::exclusionProblemChanged, Notify::whenDifferent); }
-void AppModel::setResults(ScanResults value) { assign(results_, std::move(value), &AppModel::resultsChanged, Notify::always); }
-void AppModel::setScanState(ScanState value) { assign(scanState_, std::move(value), &AppModel::scanStateChanged, Notify::whenDifferent); }
-void AppModel::setEnabledProviderCount(std::int64_t value) { assign(enabledProviderCount_, std::move(value), &AppModel::enabledProviderCountChanged, Notify::whenDifferent); }
-void AppModel::setScanControl(std::shared_ptr<ScanControl> value) { assign(scanControl_, std::move(value), &AppModel::scanControlChanged, Notify::always); }
-void AppModel::setAdvancedReviewControl(std::shared_ptr<ScanControl> value) { assign(advancedReviewControl_, std::move(value), &AppModel::advancedReviewControlChanged, Notify::always); }
-void AppModel::setPlanWorkflow(PlanWorkflow value) { assign(planWorkflow_, std::move(value), &AppModel::planWorkflowChanged, Notify::whenDifferent); }
-void AppModel::setCleanupApprovalPending(bool value) { assign(cleanupApprovalPending_, std::move(value), &AppModel::cleanupApprovalPendingChanged, Notify::whenDifferent); }
-void AppModel::setFlow(std::optional<PlanFlow> value) { assign(flow_, std::move(value), &AppModel::flowChanged, Notify::always); }
-void AppModel::setEngine(std::shared_ptr<ExecutionEngine> value) { assign(engine_, std::move(value), &AppModel::engineChanged, Notify::always); }
-void AppModel::setPluginPlanReview(std::optional<PluginPlanReview> value) { assign(pluginPlanReview_, std::move(value), &AppModel::pluginPlanReviewChanged, Notify::always); }
-void AppModel::setAccess(std::vector<ProtectedLocationAccess> value) { assign(access_, std::move(value), &AppModel::accessChanged, Notify::whenDifferent); }
-void AppModel::setHelperStatus(LocalizedMessage value) { assign(helperStatus_, std::move(value), &AppModel::helperStatusChanged, Notify::whenDifferent); }
-void AppModel::setHelperTestResult(std::optional<LocalizedMessage> value) { assign(helperTestResult_, std::move(value), &AppModel::helperTestResultChanged, Notify::whenDifferent); }
-void AppModel::setHelperAwaitingApproval(bool value) { assign(helperAwaitingApproval_, std::move(value), &AppModel::helperAwaitingApprovalChanged, Notify::whenDifferent); }
-void AppModel::setSpotlightApprovalPending(bool value) { assign(spotlightApprovalPending_, std::move(value), &AppModel::spotlightApprovalPendingChanged, Notify::whenDifferent); }
-void AppModel::setSpotlight(std::vector<SpotlightVolumeStatus> value) { assign(spotlight_, std::move(value), &AppModel::spotlightChanged, Notify::whenDifferent); }
-void AppModel::setSpotlightMessage(std::optional<LocalizedMessage> value) { assign(spotlightMessage_, std::move(value), &AppModel::spotlightMessageChanged, Notify::whenDifferent); }
-void AppModel::setSpotlightLoading(bool value) { assign(spotlightLoading_, std::move(value), &AppModel::spotlightLoadingChanged, Notify::whenDifferent); }
-void AppModel::setReports(std::vector<std::string> value) { assign(reports_, std::move(value), &AppModel::reportsChanged, Notify::whenDifferent); }
-void AppModel::setTrashedItems(std::vector<TrashedItem> value) { assign(trashedItems_, std::move(value), &AppModel::trashedItemsChanged, Notify::whenDifferent); }
-void AppModel::setPutBackStates(std::map<std::string, PutBackState> value) { assign(putBackStates_, std::move(value), &AppModel::putBackStatesChanged, Notify::whenDifferent); }
-void AppModel::setPutBackTimes(std::map<std::string, Timestamp> value) { assign(putBackTimes_, std::move(value), &AppModel::putBackTimesChanged, Notify::whenDifferent); }
-void AppModel::setPuttingBack(std::set<std::string> value) { assign(puttingBack_, std::move(value), &AppModel::puttingBackChanged, Notify::whenDifferent); }
-void AppModel::setPutBackGate(std::shared_ptr<ReadGate> value) { assign(putBackGate_, std::move(value), &AppModel::putBackGateChanged, Notify::whenDifferent); }
-void AppModel::setPutBackLoadGeneration(std::int64_t value) { assign(putBackLoadGeneration_, std::move(value), &AppModel::putBackLoadGenerationChanged, Notify::whenDifferent); }
-void AppModel::setProcessInspector(std::shared_ptr<const ProcessInspecting> value) { assign(processInspector_, std::move(value), &AppModel::processInspectorChanged, Notify::always); }
-void AppModel::setSelection(SelectionModel value) { assign(selection_, std::move(value), &AppModel::selectionChanged, Notify::whenDifferent); }
-void AppModel::setFocused(std::optional<std::string> value) { assign(focused_, std::move(value), &AppModel::focusedChanged, Notify::whenDifferent); }
-void AppModel::setFilter(ClassFilter value) { assign(filter_, std::move(value), &AppModel::filterChanged, Notify::whenDifferent); }
-void AppModel::setSearch(std::string value) { assign(search_, std::move(value), &AppModel::searchChanged, Notify::whenDifferent); }
-void AppModel::setSearchFocusRequest(std::int64_t value) { assign(searchFocusRequest_, std::move(value), &AppModel::searchFocusRequestChanged, Notify::whenDifferent); }
-void AppModel::setExpansion(GroupExpansion value) { assign(expansion_, std::move(value), &AppModel::expansionChanged, Notify::whenDifferent); }
-void AppModel::setShowInspector(bool value) { assign(showInspector_, std::move(value), &AppModel::showInspectorChanged, Notify::whenDifferent); }
+void AppModel::setSettings(AppSettings value) {
+    assign(settings_, std::move(value), &AppModel::settingsChanged, Notify::whenDifferent);
+}
+void AppModel::setExclusions(std::vector<Exclusion> value) {
+    assign(exclusions_, std::move(value), &AppModel::exclusionsChanged, Notify::whenDifferent);
+}
+void AppModel::setSettingsProblem(std::optional<LocalizedMessage> value) {
+    assign(settingsProblem_, std::move(value), &AppModel::settingsProblemChanged, Notify::whenDifferent);
+}
+void AppModel::setExclusionProblem(std::optional<LocalizedMessage> value) {
+    assign(exclusionProblem_, std::move(value), &AppModel::exclusionProblemChanged, Notify::whenDifferent);
+}
+void AppModel::setResults(ScanResults value) {
+    assign(results_, std::move(value), &AppModel::resultsChanged, Notify::always);
+}
+void AppModel::setScanState(ScanState value) {
+    assign(scanState_, std::move(value), &AppModel::scanStateChanged, Notify::whenDifferent);
+}
+void AppModel::setEnabledProviderCount(std::int64_t value) {
+    assign(enabledProviderCount_, std::move(value), &AppModel::enabledProviderCountChanged, Notify::whenDifferent);
+}
+void AppModel::setScanControl(std::shared_ptr<ScanControl> value) {
+    assign(scanControl_, std::move(value), &AppModel::scanControlChanged, Notify::always);
+}
+void AppModel::setAdvancedReviewControl(std::shared_ptr<ScanControl> value) {
+    assign(advancedReviewControl_, std::move(value), &AppModel::advancedReviewControlChanged, Notify::always);
+}
+void AppModel::setPlanWorkflow(PlanWorkflow value) {
+    assign(planWorkflow_, std::move(value), &AppModel::planWorkflowChanged, Notify::whenDifferent);
+}
+void AppModel::setCleanupApprovalPending(bool value) {
+    assign(cleanupApprovalPending_, std::move(value), &AppModel::cleanupApprovalPendingChanged, Notify::whenDifferent);
+}
+void AppModel::setFlow(std::optional<PlanFlow> value) {
+    assign(flow_, std::move(value), &AppModel::flowChanged, Notify::always);
+}
+void AppModel::setEngine(std::shared_ptr<ExecutionEngine> value) {
+    assign(engine_, std::move(value), &AppModel::engineChanged, Notify::always);
+}
+void AppModel::setPluginPlanReview(std::optional<PluginPlanReview> value) {
+    assign(pluginPlanReview_, std::move(value), &AppModel::pluginPlanReviewChanged, Notify::always);
+}
+void AppModel::setAccess(std::vector<ProtectedLocationAccess> value) {
+    assign(access_, std::move(value), &AppModel::accessChanged, Notify::whenDifferent);
+}
+void AppModel::setHelperStatus(LocalizedMessage value) {
+    assign(helperStatus_, std::move(value), &AppModel::helperStatusChanged, Notify::whenDifferent);
+}
+void AppModel::setHelperTestResult(std::optional<LocalizedMessage> value) {
+    assign(helperTestResult_, std::move(value), &AppModel::helperTestResultChanged, Notify::whenDifferent);
+}
+void AppModel::setHelperAwaitingApproval(bool value) {
+    assign(helperAwaitingApproval_, std::move(value), &AppModel::helperAwaitingApprovalChanged, Notify::whenDifferent);
+}
+void AppModel::setSpotlightApprovalPending(bool value) {
+    assign(spotlightApprovalPending_, std::move(value), &AppModel::spotlightApprovalPendingChanged,
+           Notify::whenDifferent);
+}
+void AppModel::setSpotlight(std::vector<SpotlightVolumeStatus> value) {
+    assign(spotlight_, std::move(value), &AppModel::spotlightChanged, Notify::whenDifferent);
+}
+void AppModel::setSpotlightMessage(std::optional<LocalizedMessage> value) {
+    assign(spotlightMessage_, std::move(value), &AppModel::spotlightMessageChanged, Notify::whenDifferent);
+}
+void AppModel::setSpotlightLoading(bool value) {
+    assign(spotlightLoading_, std::move(value), &AppModel::spotlightLoadingChanged, Notify::whenDifferent);
+}
+void AppModel::setReports(std::vector<std::string> value) {
+    assign(reports_, std::move(value), &AppModel::reportsChanged, Notify::whenDifferent);
+}
+void AppModel::setTrashedItems(std::vector<TrashedItem> value) {
+    assign(trashedItems_, std::move(value), &AppModel::trashedItemsChanged, Notify::whenDifferent);
+}
+void AppModel::setPutBackStates(std::map<std::string, PutBackState> value) {
+    assign(putBackStates_, std::move(value), &AppModel::putBackStatesChanged, Notify::whenDifferent);
+}
+void AppModel::setPutBackTimes(std::map<std::string, Timestamp> value) {
+    assign(putBackTimes_, std::move(value), &AppModel::putBackTimesChanged, Notify::whenDifferent);
+}
+void AppModel::setPuttingBack(std::set<std::string> value) {
+    assign(puttingBack_, std::move(value), &AppModel::puttingBackChanged, Notify::whenDifferent);
+}
+void AppModel::setPutBackGate(std::shared_ptr<ReadGate> value) {
+    assign(putBackGate_, std::move(value), &AppModel::putBackGateChanged, Notify::whenDifferent);
+}
+void AppModel::setPutBackLoadGeneration(std::int64_t value) {
+    assign(putBackLoadGeneration_, std::move(value), &AppModel::putBackLoadGenerationChanged, Notify::whenDifferent);
+}
+void AppModel::setProcessInspector(std::shared_ptr<const ProcessInspecting> value) {
+    assign(processInspector_, std::move(value), &AppModel::processInspectorChanged, Notify::always);
+}
+void AppModel::setSelection(SelectionModel value) {
+    assign(selection_, std::move(value), &AppModel::selectionChanged, Notify::whenDifferent);
+}
+void AppModel::setFocused(std::optional<std::string> value) {
+    assign(focused_, std::move(value), &AppModel::focusedChanged, Notify::whenDifferent);
+}
+void AppModel::setFilter(ClassFilter value) {
+    assign(filter_, std::move(value), &AppModel::filterChanged, Notify::whenDifferent);
+}
+void AppModel::setSearch(std::string value) {
+    assign(search_, std::move(value), &AppModel::searchChanged, Notify::whenDifferent);
+}
+void AppModel::setSearchFocusRequest(std::int64_t value) {
+    assign(searchFocusRequest_, std::move(value), &AppModel::searchFocusRequestChanged, Notify::whenDifferent);
+}
+void AppModel::setExpansion(GroupExpansion value) {
+    assign(expansion_, std::move(value), &AppModel::expansionChanged, Notify::whenDifferent);
+}
+void AppModel::setShowInspector(bool value) {
+    assign(showInspector_, std::move(value), &AppModel::showInspectorChanged, Notify::whenDifferent);
+}
 void AppModel::setAlert(std::optional<LocalizedMessage> alert) {
     assign(alert_, std::move(alert), &AppModel::alertChanged, Notify::whenDifferent);
     assign(alertParts_, {}, &AppModel::alertPartsChanged, Notify::always);

@@ -293,6 +293,7 @@ signals:
     void searchFocusRequestChanged();
     void expansionChanged();
     void showInspectorChanged();
+
 private:
     enum class Notify { whenDifferent, always };
 
@@ -302,7 +303,7 @@ private:
     void assign(T& field, T value, void (AppModel::*changed)(), Notify notify) {
         if (notify == Notify::whenDifferent && field == value) return;
         field = std::move(value);
-        emit (this->*changed)();
+        emit(this->*changed)();
     }
 
     // After every assignment to `sidebar`: a new screen drops the focused row, and the first

@@ -22,7 +22,8 @@ bool offersTrashAndPermanent(const Candidate& candidate) {
         return std::find(candidate.availableMethods.begin(), candidate.availableMethods.end(), method) !=
                candidate.availableMethods.end();
     };
-    return offers(DeletionMethod{DeletionMethod::MoveToTrash{}}) && offers(DeletionMethod{DeletionMethod::PermanentDelete{}});
+    return offers(DeletionMethod{DeletionMethod::MoveToTrash{}}) &&
+           offers(DeletionMethod{DeletionMethod::PermanentDelete{}});
 }
 
 }  // namespace

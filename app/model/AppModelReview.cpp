@@ -18,18 +18,21 @@ namespace {
 
 bool passesClassFilter(const Candidate& candidate, ClassFilter filter) {
     switch (filter) {
-        case ClassFilter::all: return true;
-        case ClassFilter::recreatable: return candidate.itemClass == ItemClass::recreatable && !candidate.isProtected();
-        case ClassFilter::reviewFirst: return candidate.itemClass == ItemClass::reviewFirst && !candidate.isProtected();
-        case ClassFilter::personal: return candidate.itemClass == ItemClass::personalData && !candidate.isProtected();
-        case ClassFilter::protected_: return candidate.isProtected();
+        case ClassFilter::all:
+            return true;
+        case ClassFilter::recreatable:
+            return candidate.itemClass == ItemClass::recreatable && !candidate.isProtected();
+        case ClassFilter::reviewFirst:
+            return candidate.itemClass == ItemClass::reviewFirst && !candidate.isProtected();
+        case ClassFilter::personal:
+            return candidate.itemClass == ItemClass::personalData && !candidate.isProtected();
+        case ClassFilter::protected_:
+            return candidate.isProtected();
     }
     return false;
 }
 
-bool isSearchBlank(QChar character) {
-    return character == u'\t' || character.category() == QChar::Separator_Space;
-}
+bool isSearchBlank(QChar character) { return character == u'\t' || character.category() == QChar::Separator_Space; }
 
 // The search text without the blanks and tabs at its ends; line breaks stay.
 QString trimmedSearch(const std::string& search) {
@@ -51,8 +54,8 @@ bool matchesSearch(const Candidate& candidate, const QString& needle, const Loca
         containsFolded(candidate.location, needle)) {
         return true;
     }
-    return candidate.owner &&
-           (containsFolded(localizer.text(*candidate.owner), needle) || containsFolded(candidate.owner->english, needle));
+    return candidate.owner && (containsFolded(localizer.text(*candidate.owner), needle) ||
+                               containsFolded(candidate.owner->english, needle));
 }
 
 std::uint64_t orderingSize(const Candidate& candidate) {
@@ -61,9 +64,7 @@ std::uint64_t orderingSize(const Candidate& candidate) {
     return 0;
 }
 
-bool isAdvancedReviewSource(const ProviderID& source) {
-    return ScanScope::advancedReviewProviders().contains(source);
-}
+bool isAdvancedReviewSource(const ProviderID& source) { return ScanScope::advancedReviewProviders().contains(source); }
 
 bool isInformationRow(const Candidate& candidate) {
     return std::holds_alternative<CandidateKind::Information>(candidate.kind.value);
@@ -124,8 +125,8 @@ std::vector<ReviewGroup> AppModel::groups(bool sortedBySize) const {
         std::vector<Candidate> items;
         items.reserve(shown->second.size());
         for (const Candidate* candidate : shown->second) items.push_back(*candidate);
-        groups.push_back(ReviewGroup{"provider:" + source.id.rawValue, source.id, source.title, std::move(items),
-                                     results_.stale});
+        groups.push_back(
+            ReviewGroup{"provider:" + source.id.rawValue, source.id, source.title, std::move(items), results_.stale});
     }
     return groups;
 }

@@ -40,10 +40,14 @@ void AppModel::setGroupSelected(const ReviewGroup& group, bool on) {
 
 std::optional<CheckboxMark> AppModel::groupMark(const ReviewGroup& group) const {
     switch (selection_.groupState(selectableOf(group.items, *this))) {
-        case GroupSelectionState::none: return CheckboxMark::off;
-        case GroupSelectionState::mixed: return CheckboxMark::mixed;
-        case GroupSelectionState::all: return CheckboxMark::on;
-        case GroupSelectionState::unavailable: return std::nullopt;
+        case GroupSelectionState::none:
+            return CheckboxMark::off;
+        case GroupSelectionState::mixed:
+            return CheckboxMark::mixed;
+        case GroupSelectionState::all:
+            return CheckboxMark::on;
+        case GroupSelectionState::unavailable:
+            return std::nullopt;
     }
     return std::nullopt;
 }

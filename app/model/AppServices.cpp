@@ -36,8 +36,8 @@ std::shared_ptr<HelperConnecting> makeHelper(const std::optional<MainBundle>& bu
         identifier = bundle->identifier();
     }
     auto daemon = std::make_shared<SystemdHelperDaemon>(HelperClient::unitsFolder(bundlePath));
-    auto client = std::make_shared<HelperClient>(daemon, identifier, bundlePath,
-                                                 HelperClient::Options{.socketPath = std::string(HelperIdentity::socketPath)});
+    auto client = std::make_shared<HelperClient>(
+        daemon, identifier, bundlePath, HelperClient::Options{.socketPath = std::string(HelperIdentity::socketPath)});
     return std::make_shared<HelperClientConnection>(std::move(client));
 }
 
@@ -56,7 +56,8 @@ UserIdentity userFor(const Options& options) {
 std::shared_future<std::shared_ptr<HashCache>> loadHashCache(std::string path) {
     auto loaded = std::make_shared<std::promise<std::shared_ptr<HashCache>>>();
     std::shared_future<std::shared_ptr<HashCache>> cache = loaded->get_future().share();
-    WorkerFlow::workers().start([loaded, path = std::move(path)] { loaded->set_value(std::make_shared<HashCache>(path)); });
+    WorkerFlow::workers().start(
+        [loaded, path = std::move(path)] { loaded->set_value(std::make_shared<HashCache>(path)); });
     return cache;
 }
 

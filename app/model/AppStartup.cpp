@@ -1,7 +1,7 @@
 #include "app/model/AppStartup.h"
 
-#include <cerrno>
 #include <cxxabi.h>
+#include <cerrno>
 #include <typeinfo>
 
 #include "app/model/AppModel.h"
@@ -23,9 +23,7 @@ struct FileSystemCause {
         return {"notADirectory", ENOTDIR};
     }
     std::pair<const char*, int> operator()(const FileSystemError::IsSymlink&) const { return {"isSymlink", ELOOP}; }
-    std::pair<const char*, int> operator()(const FileSystemError::CrossDevice&) const {
-        return {"crossDevice", EXDEV};
-    }
+    std::pair<const char*, int> operator()(const FileSystemError::CrossDevice&) const { return {"crossDevice", EXDEV}; }
     std::pair<const char*, int> operator()(const FileSystemError::IdentityMismatch&) const {
         return {"identityMismatch", 0};
     }

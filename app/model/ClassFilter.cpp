@@ -4,11 +4,16 @@ namespace qm {
 
 std::string_view rawValue(ClassFilter filter) {
     switch (filter) {
-        case ClassFilter::all: return "All";
-        case ClassFilter::recreatable: return "Re-creatable";
-        case ClassFilter::reviewFirst: return "Review first";
-        case ClassFilter::personal: return "Personal";
-        case ClassFilter::protected_: return "Protected";
+        case ClassFilter::all:
+            return "All";
+        case ClassFilter::recreatable:
+            return "Re-creatable";
+        case ClassFilter::reviewFirst:
+            return "Review first";
+        case ClassFilter::personal:
+            return "Personal";
+        case ClassFilter::protected_:
+            return "Protected";
     }
     return "All";
 }

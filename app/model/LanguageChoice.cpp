@@ -4,9 +4,12 @@ namespace qm {
 
 std::string_view rawValue(LanguageChoice choice) {
     switch (choice) {
-        case LanguageChoice::automatic: return "automatic";
-        case LanguageChoice::korean: return "ko";
-        case LanguageChoice::english: return "en";
+        case LanguageChoice::automatic:
+            return "automatic";
+        case LanguageChoice::korean:
+            return "ko";
+        case LanguageChoice::english:
+            return "en";
     }
     return "automatic";
 }

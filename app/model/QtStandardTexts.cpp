@@ -22,7 +22,8 @@ void QtStandardTexts::apply() {
     const auto code = localizer_.languageCode();
     if (code == "en") return;
     // A missing catalog leaves Qt's texts in English, as a missing table entry does for ours.
-    if (translator_.load(QString::fromStdString("qtbase_" + code), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (translator_.load(QString::fromStdString("qtbase_" + code),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         installed_ = QCoreApplication::installTranslator(&translator_);
     }
 }

@@ -58,8 +58,12 @@ DeletionPlan reviewedPlan(const std::string& parent, int folderCount, const Prot
         const auto result = DirectoryMeasurer{}.measure(
             path, MeasureOptions::standard(), nullptr,
             std::make_shared<DescendantPolicy>(protection.descendantPolicy(path, ContentRole::generic, {})), {}, false);
-        PlanItem item{CandidateID{path}, ProviderID("developmentCaches"), CandidateKind{CandidateKind::Path{path}},
-                      LocalizedMessage::verbatim(path), path, DeletionMethod{DeletionMethod::PermanentDelete{}}};
+        PlanItem item{CandidateID{path},
+                      ProviderID("developmentCaches"),
+                      CandidateKind{CandidateKind::Path{path}},
+                      LocalizedMessage::verbatim(path),
+                      path,
+                      DeletionMethod{DeletionMethod::PermanentDelete{}}};
         item.identity = lstatIdentity(path);
         item.reviewed = ReviewedContent::fromInspection(result.inspection);
         plan.items.push_back(std::move(item));
@@ -118,15 +122,17 @@ int main(int argc, char** argv) {
                 .clock = [] { return std::chrono::system_clock::now(); },
                 .sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
             });
-            const ExecutionOptions options{"/", std::nullopt, nullptr, nullptr, home, std::nullopt, MeasureOptions::standard(),
-                                           {},  RemovalPolicy{}, 5.0, {}, std::nullopt, std::nullopt, {}};
+            const ExecutionOptions options{
+                "/", std::nullopt,    nullptr, nullptr, home,         std::nullopt, MeasureOptions::standard(),
+                {},  RemovalPolicy{}, 5.0,     {},      std::nullopt, std::nullopt, {}};
             // A small run times nothing worth waiting for every other writer on the machine to flush.
             if (!arguments.small) ::sync();
 
             ExecutionReport report;
             // Alternate which goes first, so neither always meets a warmer cache.
             const auto runEngine = [&] {
-                engineTimes.push_back(bench::secondsOf([&] { report = engine.execute(plan, options, [](ExecutionEvent) {}); }));
+                engineTimes.push_back(
+                    bench::secondsOf([&] { report = engine.execute(plan, options, [](ExecutionEvent) {}); }));
             };
             const auto runRm = [&] { rmTimes.push_back(bench::secondsOf([&] { bench::run({"rm", "-rf", theirs}); })); };
             if (round % 2 == 0) {

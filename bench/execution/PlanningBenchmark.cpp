@@ -52,7 +52,8 @@ Candidate candidate(std::size_t index) {
     CandidateFields fields;
     fields.itemClass = ItemClass::recreatable;
     fields.size.allocated = ByteCount{4096 * (index % 97 + 1)};
-    const std::string folder = home + "/Library/Caches/source" + std::to_string(index % 40) + "/item" + std::to_string(index);
+    const std::string folder =
+        home + "/Library/Caches/source" + std::to_string(index % 40) + "/item" + std::to_string(index);
     if (index % 10 == 9) {
         const std::string id = "sha256:" + std::to_string(index);
         fields.providerID = "docker";
@@ -66,8 +67,8 @@ Candidate candidate(std::size_t index) {
     std::string path = folder;
     if (index % 20 == 1) {
         // Inside the folder of the candidate before it, which is selected too.
-        path = home + "/Library/Caches/source" + std::to_string((index - 1) % 40) + "/item" + std::to_string(index - 1) +
-               "/nested";
+        path = home + "/Library/Caches/source" + std::to_string((index - 1) % 40) + "/item" +
+               std::to_string(index - 1) + "/nested";
     }
     if (index % 10 == 3) {
         path += ".log";
@@ -78,7 +79,9 @@ Candidate candidate(std::size_t index) {
     }
     if (index % 50 == 7) {
         fields.duplicate = DuplicateInfo{home + "/Documents/kept/file" + std::to_string(index),
-                                         identity(index + selectionSize, FileType::regular), std::string(64, 'a'), {},
+                                         identity(index + selectionSize, FileType::regular),
+                                         std::string(64, 'a'),
+                                         {},
                                          {}};
     }
     fields.kind = CandidateKind{CandidateKind::Path{path}};

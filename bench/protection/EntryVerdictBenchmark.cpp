@@ -40,7 +40,8 @@ void classifyAll(benchmark::State& state, const std::vector<const WalkEntry*>& e
     std::size_t protectedOrReview = 0;
     for (auto _ : state) {
         for (const WalkEntry* entry : entries) {
-            const EntryVerdict verdict = entry->policy->classify(entry->path, entry->name, entry->isDirectory, *entry->context);
+            const EntryVerdict verdict =
+                entry->policy->classify(entry->path, entry->name, entry->isDirectory, *entry->context);
             protectedOrReview += verdict.isOrdinary() ? 0 : 1;
             benchmark::DoNotOptimize(verdict);
         }
@@ -73,11 +74,21 @@ void BM_EntryVerdict_Kind(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EntryVerdict_Mix)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EntryVerdict_Kind<TreeKind::dependencyTree>)->Name("BM_EntryVerdict/dependencyTrees")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EntryVerdict_Kind<TreeKind::buildOutput>)->Name("BM_EntryVerdict/buildOutput")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EntryVerdict_Kind<TreeKind::musicProject>)->Name("BM_EntryVerdict/musicProjects")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EntryVerdict_Kind<TreeKind::pluginBundle>)->Name("BM_EntryVerdict/pluginBundles")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EntryVerdict_Kind<TreeKind::sourceCode>)->Name("BM_EntryVerdict/sourceCode")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryVerdict_Kind<TreeKind::dependencyTree>)
+    ->Name("BM_EntryVerdict/dependencyTrees")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryVerdict_Kind<TreeKind::buildOutput>)
+    ->Name("BM_EntryVerdict/buildOutput")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryVerdict_Kind<TreeKind::musicProject>)
+    ->Name("BM_EntryVerdict/musicProjects")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryVerdict_Kind<TreeKind::pluginBundle>)
+    ->Name("BM_EntryVerdict/pluginBundles")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryVerdict_Kind<TreeKind::sourceCode>)
+    ->Name("BM_EntryVerdict/sourceCode")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntryVerdict_Kind<TreeKind::documents>)->Name("BM_EntryVerdict/documents")->Unit(benchmark::kMillisecond);
 
 }  // namespace

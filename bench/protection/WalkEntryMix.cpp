@@ -63,42 +63,87 @@ private:
 };
 
 constexpr std::array packageNames{
-    "react", "lodash", "axios", "express", "chalk", "debug", "semver", "commander", "uuid", "jsonwebtoken",
-    "bcrypt", "dotenv", "passport", "passport-jwt", "tslib", "rxjs", "zod", "yargs", "glob", "minimatch",
-    "webpack", "babel-loader", "postcss", "autoprefixer", "eslint", "prettier", "typescript", "vite", "esbuild",
-    "node-forge", "keytar", "ws", "mime-types", "cookie", "token-types", "safe-buffer", "readable-stream",
-    "@babel", "@types", "@aws-sdk", "@smithy", "@esbuild", "@rollup", "source-map", "acorn", "ajv",
+    "react",
+    "lodash",
+    "axios",
+    "express",
+    "chalk",
+    "debug",
+    "semver",
+    "commander",
+    "uuid",
+    "jsonwebtoken",
+    "bcrypt",
+    "dotenv",
+    "passport",
+    "passport-jwt",
+    "tslib",
+    "rxjs",
+    "zod",
+    "yargs",
+    "glob",
+    "minimatch",
+    "webpack",
+    "babel-loader",
+    "postcss",
+    "autoprefixer",
+    "eslint",
+    "prettier",
+    "typescript",
+    "vite",
+    "esbuild",
+    "node-forge",
+    "keytar",
+    "ws",
+    "mime-types",
+    "cookie",
+    "token-types",
+    "safe-buffer",
+    "readable-stream",
+    "@babel",
+    "@types",
+    "@aws-sdk",
+    "@smithy",
+    "@esbuild",
+    "@rollup",
+    "source-map",
+    "acorn",
+    "ajv",
 };
 constexpr std::array moduleStems{
-    "index", "utils", "parser", "auth", "token", "crypto", "stream", "buffer", "keys", "config", "helpers",
-    "compat", "errors", "validate", "client", "server", "session", "cache", "serializer", "constants", "types",
-    "request", "response", "router", "middleware", "logger", "format", "encoding", "certificate", "credentials",
+    "index",      "utils",  "parser",     "auth",      "token",       "crypto",      "stream",   "buffer",
+    "keys",       "config", "helpers",    "compat",    "errors",      "validate",    "client",   "server",
+    "session",    "cache",  "serializer", "constants", "types",       "request",     "response", "router",
+    "middleware", "logger", "format",     "encoding",  "certificate", "credentials",
 };
 constexpr std::array scriptExtensions{".js", ".d.ts", ".js.map", ".mjs", ".cjs", ".d.ts.map", ".ts", ".json"};
 constexpr std::array licenceFiles{"LICENSE", "LICENSE.md", "license", "LICENSE-MIT", "LICENCE", "LICENSE.txt"};
 constexpr std::array pythonPackages{
-    "requests", "numpy", "urllib3", "certifi", "cryptography", "jwt", "idna", "charset_normalizer", "pydantic",
-    "fastapi", "starlette", "anyio", "sniffio", "h11", "httpx", "yaml", "click", "jinja2", "markupsafe", "boto3",
+    "requests", "numpy",   "urllib3",    "certifi", "cryptography", "jwt", "idna",  "charset_normalizer",
+    "pydantic", "fastapi", "starlette",  "anyio",   "sniffio",      "h11", "httpx", "yaml",
+    "click",    "jinja2",  "markupsafe", "boto3",
 };
 constexpr std::array swiftStems{
-    "AppDelegate", "ContentView", "SettingsView", "ScanModel", "CleanupPlan", "KeychainStore", "TokenProvider",
-    "AudioEngine", "Mixer", "TrackView", "PresetBrowser", "Networking", "Session", "Formatter", "Licence",
+    "AppDelegate",   "ContentView",   "SettingsView", "ScanModel", "CleanupPlan",
+    "KeychainStore", "TokenProvider", "AudioEngine",  "Mixer",     "TrackView",
+    "PresetBrowser", "Networking",    "Session",      "Formatter", "Licence",
 };
 constexpr std::array trackNames{
-    "Vocal", "Lead Vox", "Kick", "Snare", "Hats", "Bass", "Synth Pad", "Piano", "Guitar L", "Guitar R", "Strings",
-    "FX Riser", "Room Mic", "Overheads", "Drum Bus", "Backing Vox",
+    "Vocal",    "Lead Vox", "Kick",    "Snare",    "Hats",     "Bass",      "Synth Pad", "Piano",
+    "Guitar L", "Guitar R", "Strings", "FX Riser", "Room Mic", "Overheads", "Drum Bus",  "Backing Vox",
 };
 constexpr std::array vendors{
-    "Arturia", "Xfer", "FabFilter", "Native Instruments", "Spitfire", "u-he", "Valhalla", "Soundtoys", "iZotope",
-    "Cableguys", "Kilohearts", "Plugin Alliance", "Tokyo Dawn", "Baby Audio", "Oeksound",
+    "Arturia", "Xfer",      "FabFilter",  "Native Instruments", "Spitfire",   "u-he",       "Valhalla", "Soundtoys",
+    "iZotope", "Cableguys", "Kilohearts", "Plugin Alliance",    "Tokyo Dawn", "Baby Audio", "Oeksound",
 };
 constexpr std::array pluginNames{
-    "Pigments", "Serum", "Pro-Q 3", "Kontakt 7", "LABS", "Diva", "VintageVerb", "Decapitator", "Ozone 11",
-    "ShaperBox 3", "Phase Plant", "bx_console", "Kotelnikov", "Spaced Out", "soothe2", "Repro-1", "Analog Lab",
+    "Pigments",    "Serum",       "Pro-Q 3",  "Kontakt 7",   "LABS",        "Diva",
+    "VintageVerb", "Decapitator", "Ozone 11", "ShaperBox 3", "Phase Plant", "bx_console",
+    "Kotelnikov",  "Spaced Out",  "soothe2",  "Repro-1",     "Analog Lab",
 };
 constexpr std::array documentFolders{"Invoices", "Letters", "Taxes", "Photos", "Work", "School", "Recipes", "Travel"};
-constexpr std::array documentExtensions{".pdf", ".docx", ".xlsx", ".txt", ".jpg", ".HEIC", ".pages", ".key", ".xml",
-                                        ".csv", ".png", ".zip"};
+constexpr std::array documentExtensions{".pdf",   ".docx", ".xlsx", ".txt", ".jpg", ".HEIC",
+                                        ".pages", ".key",  ".xml",  ".csv", ".png", ".zip"};
 
 Node javaScriptPackage(Dice& dice, const std::string& name, int depth) {
     Node package = Node::folder(name);
@@ -157,7 +202,8 @@ Node pythonEnvironment(Dice& dice) {
     Node venv = Node::folder(".venv");
     venv.add(Node::file("pyvenv.cfg"));
     Node& bin = venv.add(Node::folder("bin"));
-    for (const char* tool : {"python", "python3", "pip", "activate", "activate.fish", "uvicorn"}) bin.add(Node::file(tool));
+    for (const char* tool : {"python", "python3", "pip", "activate", "activate.fish", "uvicorn"})
+        bin.add(Node::file(tool));
     Node& site = venv.add(Node::folder("lib")).add(Node::folder("python3.12")).add(Node::folder("site-packages"));
     for (const char* package : pythonPackages) {
         const std::string version = std::to_string(dice.between(1, 9)) + "." + std::to_string(dice.between(0, 30));
@@ -187,9 +233,11 @@ Node appBundle(Dice& dice, const std::string& name) {
     contents.add(Node::file("PkgInfo"));
     contents.add(Node::folder("MacOS", {Node::file(name)}));
     Node& resources = contents.add(Node::folder("Resources"));
-    for (const char* file : {"Assets.car", "AppIcon.icns", "Localizable.strings", "Credits.rtf"}) resources.add(Node::file(file));
+    for (const char* file : {"Assets.car", "AppIcon.icns", "Localizable.strings", "Credits.rtf"})
+        resources.add(Node::file(file));
     Node& storyboard = resources.add(Node::folder("Base.lproj")).add(Node::folder("Main.storyboardc"));
-    for (int i = dice.between(3, 12); i > 0; --i) storyboard.add(Node::file(concat("UIViewController-", dice.hex(10), ".nib")));
+    for (int i = dice.between(3, 12); i > 0; --i)
+        storyboard.add(Node::file(concat("UIViewController-", dice.hex(10), ".nib")));
     contents.add(Node::folder("_CodeSignature", {Node::file("CodeResources")}));
     Node& framework = contents.add(Node::folder("Frameworks")).add(Node::folder("Sparkle.framework"));
     Node& version = framework.add(Node::folder("Versions")).add(Node::folder("B"));
@@ -221,12 +269,14 @@ Node derivedData(Dice& dice) {
     products.add(Node::file(project + ".app.xcent.der"));
     products.add(Node::file(project + ".swiftmodule"));
     Node& cache = derived.add(Node::folder("ModuleCache.noindex")).add(Node::folder(dice.hex(13)));
-    for (int i = dice.between(30, 120); i > 0; --i) cache.add(Node::file(dice.pick(swiftStems) + "-" + dice.hex(12) + ".pcm"));
+    for (int i = dice.between(30, 120); i > 0; --i)
+        cache.add(Node::file(dice.pick(swiftStems) + "-" + dice.hex(12) + ".pcm"));
     Node& index = derived.add(Node::folder("Index.noindex")).add(Node::folder("DataStore")).add(Node::folder("v5"));
     Node& records = index.add(Node::folder("records"));
     for (int i = dice.between(20, 80); i > 0; --i) {
         Node& bucket = records.add(Node::folder(dice.hex(2)));
-        for (int j = dice.between(1, 6); j > 0; --j) bucket.add(Node::file(dice.pick(swiftStems) + ".swift-" + dice.hex(13)));
+        for (int j = dice.between(1, 6); j > 0; --j)
+            bucket.add(Node::file(dice.pick(swiftStems) + ".swift-" + dice.hex(13)));
     }
     return derived;
 }
@@ -243,7 +293,8 @@ Node cubaseProject(Dice& dice, int number) {
     }
     project.add(Node::folder("Edits", {Node::file("Vocal_Edit_01.wav")}));
     Node& images = project.add(Node::folder("Images"));
-    for (int i = dice.between(5, 40); i > 0; --i) images.add(Node::file(dice.pick(trackNames) + "_" + std::to_string(i) + ".csh"));
+    for (int i = dice.between(5, 40); i > 0; --i)
+        images.add(Node::file(dice.pick(trackNames) + "_" + std::to_string(i) + ".csh"));
     project.add(Node::folder("Mixdown", {Node::file(song + ".mp3"), Node::file(song + " master.wav")}));
     project.add(Node::folder("Track Pictures"));
     return project;
@@ -260,7 +311,8 @@ Node logicProject(Dice& dice, int number) {
     Node& undo = alternative.add(Node::folder("Undo Data.nosync"));
     for (int i = dice.between(5, 40); i > 0; --i) undo.add(Node::file(concat("Undo", std::to_string(i), ".bin")));
     Node& media = bundle.add(Node::folder("Media")).add(Node::folder("Audio Files"));
-    for (int i = dice.between(10, 80); i > 0; --i) media.add(Node::file(dice.pick(trackNames) + "#" + std::to_string(i) + ".aif"));
+    for (int i = dice.between(10, 80); i > 0; --i)
+        media.add(Node::file(dice.pick(trackNames) + "#" + std::to_string(i) + ".aif"));
     bundle.add(Node::folder("Resources", {Node::file("ProjectInformation.plist")}));
     return folder;
 }
@@ -272,9 +324,11 @@ Node abletonProject(Dice& dice, int number) {
     project.add(Node::folder("Ableton Project Info", {Node::file("Project8_1.cfg"), Node::file("AProject.ico")}));
     Node& samples = project.add(Node::folder("Samples"));
     Node& recorded = samples.add(Node::folder("Recorded"));
-    for (int i = dice.between(10, 60); i > 0; --i) recorded.add(Node::file(std::to_string(i) + "-Audio " + std::to_string(i) + ".aif"));
+    for (int i = dice.between(10, 60); i > 0; --i)
+        recorded.add(Node::file(std::to_string(i) + "-Audio " + std::to_string(i) + ".aif"));
     Node& processed = samples.add(Node::folder("Processed")).add(Node::folder("Consolidate"));
-    for (int i = dice.between(5, 30); i > 0; --i) processed.add(Node::file(dice.pick(trackNames) + " [" + std::to_string(i) + "].wav"));
+    for (int i = dice.between(5, 30); i > 0; --i)
+        processed.add(Node::file(dice.pick(trackNames) + " [" + std::to_string(i) + "].wav"));
     project.add(Node::folder("Backup", {Node::file("Sketch [2024-03-01 101500].als")}));
     return project;
 }
@@ -287,7 +341,8 @@ Node musicFolder(Dice& dice) {
     for (int i = dice.between(3, 8); i > 0; --i) logic.add(logicProject(dice, i));
     for (int i = dice.between(3, 8); i > 0; --i) music.add(abletonProject(dice, i));
     Node& bounces = music.add(Node::folder("Bounces"));
-    for (int i = dice.between(10, 40); i > 0; --i) bounces.add(Node::file(concat("Bounce ", std::to_string(i), ".m4a")));
+    for (int i = dice.between(10, 40); i > 0; --i)
+        bounces.add(Node::file(concat("Bounce ", std::to_string(i), ".m4a")));
     return music;
 }
 
@@ -300,14 +355,16 @@ Node pluginBundle(Dice& dice, const std::string& name, const std::string& extens
     contents.add(Node::folder("_CodeSignature", {Node::file("CodeResources")}));
     Node& resources = contents.add(Node::folder("Resources"));
     for (int i = dice.between(20, 200); i > 0; --i) {
-        resources.add(Node::file((dice.chance(0.5) ? "knob_" : "background_") + std::to_string(i) + (dice.chance(0.8) ? ".png" : ".svg")));
+        resources.add(Node::file((dice.chance(0.5) ? "knob_" : "background_") + std::to_string(i) +
+                                 (dice.chance(0.8) ? ".png" : ".svg")));
     }
     for (const char* file : {"moduleinfo.json", "Manual.pdf", "license.txt", "Roboto-Regular.ttf", "skin.xml"}) {
         resources.add(Node::file(file));
     }
     if (dice.chance(0.3)) resources.add(Node::file("activation.dat"));
     Node& presets = resources.add(Node::folder("Presets")).add(Node::folder("Factory"));
-    for (int i = dice.between(10, 120); i > 0; --i) presets.add(Node::file(dice.pick(trackNames) + " " + std::to_string(i) + ".vstpreset"));
+    for (int i = dice.between(10, 120); i > 0; --i)
+        presets.add(Node::file(dice.pick(trackNames) + " " + std::to_string(i) + ".vstpreset"));
     return bundle;
 }
 
@@ -318,9 +375,11 @@ Node sourceRepository(Dice& dice) {
     }
     if (dice.chance(0.3)) repository.add(Node::file(".env"));
     Node& sources = repository.add(Node::folder("Sources")).add(Node::folder("Core"));
-    for (int i = dice.between(20, 120); i > 0; --i) sources.add(Node::file(dice.pick(swiftStems) + std::to_string(i) + ".swift"));
+    for (int i = dice.between(20, 120); i > 0; --i)
+        sources.add(Node::file(dice.pick(swiftStems) + std::to_string(i) + ".swift"));
     Node& tests = repository.add(Node::folder("Tests")).add(Node::folder("CoreTests"));
-    for (int i = dice.between(10, 60); i > 0; --i) tests.add(Node::file(dice.pick(swiftStems) + std::to_string(i) + "Tests.swift"));
+    for (int i = dice.between(10, 60); i > 0; --i)
+        tests.add(Node::file(dice.pick(swiftStems) + std::to_string(i) + "Tests.swift"));
     Node& git = repository.add(Node::folder(".git"));
     for (const char* file : {"HEAD", "config", "description", "index", "packed-refs"}) git.add(Node::file(file));
     Node& objects = git.add(Node::folder("objects"));
@@ -360,7 +419,8 @@ WalkEntryMix::WalkEntryMix(const ProtectionEngine& engine, std::size_t targetCou
     for (const auto& [kind, share] : shares) {
         const auto goal = entries_.size() + static_cast<std::size_t>(static_cast<double>(targetCount) * share);
         for (int round = 0; entries_.size() < goal; ++round) {
-            const std::string folder = homePath + "/Work/" + std::to_string(static_cast<int>(kind)) + "-" + std::to_string(round);
+            const std::string folder =
+                homePath + "/Work/" + std::to_string(static_cast<int>(kind)) + "-" + std::to_string(round);
             switch (kind) {
                 case TreeKind::dependencyTree:
                     if (round % 3 == 2) {
@@ -377,7 +437,9 @@ WalkEntryMix::WalkEntryMix(const ProtectionEngine& engine, std::size_t targetCou
                     addRoot(engine, musicFolder(dice), folder, ContentRole::generic, kind);
                     break;
                 case TreeKind::pluginBundle:
-                    addRoot(engine, pluginBundle(dice, dice.pick(vendors) + " " + dice.pick(pluginNames), round % 2 ? ".vst3" : ".component"),
+                    addRoot(engine,
+                            pluginBundle(dice, dice.pick(vendors) + " " + dice.pick(pluginNames),
+                                         round % 2 ? ".vst3" : ".component"),
                             concat("/Library/Audio/Plug-Ins/", std::to_string(round)), ContentRole::pluginBundle, kind);
                     break;
                 case TreeKind::sourceCode:

@@ -31,8 +31,8 @@ std::optional<InstalledApp> installedAppFromPropertyList(std::span<const std::ui
     if (!root) return std::nullopt;
 
     InstalledApp app;
-    app.name = root->text("CFBundleDisplayName")
-                   .value_or(root->text("CFBundleName").value_or(bundleFileName(bundlePath)));
+    app.name =
+        root->text("CFBundleDisplayName").value_or(root->text("CFBundleName").value_or(bundleFileName(bundlePath)));
     app.bundleID = root->text("CFBundleIdentifier");
     app.version = root->text("CFBundleShortVersionString");
     app.build = root->text("CFBundleVersion");

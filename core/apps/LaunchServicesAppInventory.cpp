@@ -24,8 +24,8 @@ std::vector<std::string> bundleNames(const std::string& folder) {
 }  // namespace
 
 LaunchServicesAppInventory LaunchServicesAppInventory::forHome(const std::string& home) {
-    return LaunchServicesAppInventory({"/Applications", home + "/Applications", "/System/Applications",
-                                       "/Applications/Utilities"});
+    return LaunchServicesAppInventory(
+        {"/Applications", home + "/Applications", "/System/Applications", "/Applications/Utilities"});
 }
 
 std::optional<InstalledApp> LaunchServicesAppInventory::appWithBundleID(std::string_view bundleID) const {

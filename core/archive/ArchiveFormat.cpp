@@ -7,14 +7,14 @@ namespace qm::ArchiveInspector {
 
 const ExtensionSet& archiveExtensions() {
     static const ExtensionSet extensions{
-        "zip", "7z",  "rar",  "tar", "tgz", "tbz", "tbz2", "txz",         "gz",  "bz2",  "xz",   "zst", "lz",
-        "lzma", "dmg", "iso", "sparseimage", "pkg", "mpkg", "xip", "sit", "sitx", "cab", "xar", "cpio", "crate",
-        "gem", "jar", "aar",  "whl", "apk", "ipa", "xpi",  "crx", "nupkg", "vsix", "war", "ear"};
+        "zip",  "7z",  "rar", "tar",         "tgz", "tbz",  "tbz2", "txz", "gz",    "bz2",  "xz",  "zst",  "lz",
+        "lzma", "dmg", "iso", "sparseimage", "pkg", "mpkg", "xip",  "sit", "sitx",  "cab",  "xar", "cpio", "crate",
+        "gem",  "jar", "aar", "whl",         "apk", "ipa",  "xpi",  "crx", "nupkg", "vsix", "war", "ear"};
     return extensions;
 }
 
 const ExtensionSet& zipFamilyExtensions() {
-    static const ExtensionSet extensions{"zip", "jar", "aar", "whl", "apk", "ipa",
+    static const ExtensionSet extensions{"zip", "jar", "aar",   "whl",  "apk", "ipa",
                                          "xpi", "crx", "nupkg", "vsix", "war", "ear"};
     return extensions;
 }

@@ -21,7 +21,7 @@ const ExtensionSet& zipPackageExtensions();
 
 // The suffixes of tar files, tried in this order against the lower-cased last path component.
 inline constexpr std::array<std::string_view, 8> tarSuffixes{".tar", ".tar.gz", ".tar.bz2", ".tar.xz",
-                                                            ".tgz", ".tbz",    ".tbz2",    ".txz"};
+                                                             ".tgz", ".tbz",    ".tbz2",    ".txz"};
 
 // The lower-cased text after the last "." of the path's last component (trailing "/" aside);
 // empty when there is none or when the only "." starts the name.

@@ -13,7 +13,9 @@ LocalizedMessage joinedBySemicolons(const std::vector<LocalizedMessage>& message
 
 namespace ArchiveInspector {
 
-LocalizedMessage incompleteReview(const LocalizedMessage& summary) { return L::core::archive::reviewIncomplete(summary); }
+LocalizedMessage incompleteReview(const LocalizedMessage& summary) {
+    return L::core::archive::reviewIncomplete(summary);
+}
 
 }  // namespace ArchiveInspector
 }  // namespace qm

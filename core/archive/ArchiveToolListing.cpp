@@ -38,14 +38,18 @@ Listing runListing(const ListingTool& listing, ToolRunning& runner) {
 
 Listing listWithBsdtar(const std::string& path, ToolRunning& runner) {
     const LocalizedMessage notListed = L::core::archive::problemNotListed();
-    return runListing({ToolPath::bsdtar, {"-t", "-f", path}, 30, notListed, L::core::archive::problemListingTimedOut(),
-                       notListed},
-                      runner);
+    return runListing(
+        {ToolPath::bsdtar, {"-t", "-f", path}, 30, notListed, L::core::archive::problemListingTimedOut(), notListed},
+        runner);
 }
 
 Listing listPackagePayload(const std::string& path, ToolRunning& runner) {
-    return runListing({ToolPath::pkgutil, {"--payload-files", path}, 60, L::core::archive::problemPackageNotReadable(),
-                       L::core::archive::problemPackageTimedOut(), L::core::archive::problemPayloadNotListed()},
+    return runListing({ToolPath::pkgutil,
+                       {"--payload-files", path},
+                       60,
+                       L::core::archive::problemPackageNotReadable(),
+                       L::core::archive::problemPackageTimedOut(),
+                       L::core::archive::problemPayloadNotListed()},
                       runner);
 }
 
@@ -63,7 +67,8 @@ Listing listingFromLines(std::string_view text, std::int64_t maxEntries) {
             listing.problems.push_back(L::core::archive::problemNestedArchiveNotInspected(line));
         }
         if (listing.entries.size() > static_cast<std::size_t>(maxEntries)) {
-            if (listing.problems.size() <= problemsShownInFull) listing.problems.push_back(tooManyEntriesProblem(maxEntries));
+            if (listing.problems.size() <= problemsShownInFull)
+                listing.problems.push_back(tooManyEntriesProblem(maxEntries));
             break;
         }
     }

@@ -11,7 +11,7 @@ constexpr std::size_t smallestTable = 64;
 
 std::size_t EntryValueIndex::slotOf(const std::vector<std::string>& entries, std::string_view name) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = std::hash<std::string_view>{}(name) & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = std::hash<std::string_view>{}(name)&mask;; slot = (slot + 1) & mask) {
         const std::uint32_t held = slots_[slot];
         if (held == 0 || entries[records_[held - 1].position] == name) return slot;
     }

@@ -46,7 +46,8 @@ std::optional<std::uint64_t> parseOctal(std::span<const std::uint8_t> field) {
 
 }  // namespace
 
-std::optional<std::uint64_t> parseNumericField(std::span<const std::uint8_t> block, std::size_t offset, std::size_t width) {
+std::optional<std::uint64_t> parseNumericField(std::span<const std::uint8_t> block, std::size_t offset,
+                                               std::size_t width) {
     if (width == 0 || offset > block.size() || width > block.size() - offset) {
         return std::nullopt;
     }

@@ -17,7 +17,8 @@ using PaxRecord = std::pair<std::string, std::string>;  // key, value
 // A numeric header field at `offset` of `width` bytes inside `block`: base-256 when the first
 // byte has its high bit set, else octal with leading and trailing spaces or zero bytes. Nothing
 // for an empty field, a value that does not fit in 64 bits, or any other byte.
-std::optional<std::uint64_t> parseNumericField(std::span<const std::uint8_t> block, std::size_t offset, std::size_t width);
+std::optional<std::uint64_t> parseNumericField(std::span<const std::uint8_t> block, std::size_t offset,
+                                               std::size_t width);
 
 // The entry name made relative: empty and "." components dropped, joined with "/". Nothing for a
 // name that begins with "/" or has a ".." component; "." and "./" give the empty text.

@@ -111,7 +111,8 @@ void Parser::feed(std::span<const std::uint8_t> bytes) {
     if (bytes.empty() || isDone_) {
         return;
     }
-    const bool withinLimit = expanded_ <= limits_.maxExpandedBytes && bytes.size() <= limits_.maxExpandedBytes - expanded_;
+    const bool withinLimit =
+        expanded_ <= limits_.maxExpandedBytes && bytes.size() <= limits_.maxExpandedBytes - expanded_;
     expanded_ += std::min<std::uint64_t>(bytes.size(), UINT64_MAX - expanded_);
     if (!withinLimit) {
         fail(L::core::archive::problemExpandsTooLarge(ByteCount{limits_.maxExpandedBytes}.decimalText()));
@@ -123,8 +124,10 @@ void Parser::feed(std::span<const std::uint8_t> bytes) {
             skip_ -= passed;
             bytes = bytes.subspan(passed);
         } else if (collect_) {
-            const auto taken = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), collect_->total - collect_->data.size()));
-            collect_->data.insert(collect_->data.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+            const auto taken = static_cast<std::size_t>(
+                std::min<std::uint64_t>(bytes.size(), collect_->total - collect_->data.size()));
+            collect_->data.insert(collect_->data.end(), bytes.begin(),
+                                  bytes.begin() + static_cast<std::ptrdiff_t>(taken));
             bytes = bytes.subspan(taken);
             if (collect_->data.size() == collect_->total) {
                 const MetadataRecord record = std::move(*collect_);
@@ -220,7 +223,8 @@ void Parser::readEntry(EntryKind kind, const std::string& headerName, std::uint6
 }
 
 void Parser::appendEntry(Entry entry) {
-    const std::string line = entry.path + '\0' + std::string(json::rawValue(entry.kind)) + '\0' + std::to_string(entry.size) + '\n';
+    const std::string line =
+        entry.path + '\0' + std::string(json::rawValue(entry.kind)) + '\0' + std::to_string(entry.size) + '\n';
     hasher_.update(line.data(), line.size());
     listing_.entries.push_back(std::move(entry));
     if (static_cast<std::int64_t>(listing_.entries.size()) > limits_.maxEntries) {

@@ -217,8 +217,8 @@ private:
         const auto extraLength = fields.u16(30);
         const auto commentLength = fields.u16(32);
         const auto localHeaderOffset = fields.u32(42);
-        if (signature != centralHeaderSignature || !flags || !method || !crc || !compressedSize ||
-            !uncompressedSize || !nameLength || !extraLength || !commentLength || !localHeaderOffset) {
+        if (signature != centralHeaderSignature || !flags || !method || !crc || !compressedSize || !uncompressedSize ||
+            !nameLength || !extraLength || !commentLength || !localHeaderOffset) {
             return std::nullopt;
         }
         CentralRecord record;
@@ -294,8 +294,8 @@ private:
             if (!name.ends_with('/')) {
                 const std::string extension = lowercasedExtension(name);
                 if (archiveExtensions().contains(extension)) {
-                    listNested(*record, listing.entries.size() - 1, zipFamilyExtensions().contains(extension) && !encrypted,
-                               listing);
+                    listNested(*record, listing.entries.size() - 1,
+                               zipFamilyExtensions().contains(extension) && !encrypted, listing);
                 }
             }
             if (listing.entries.size() > static_cast<std::uint64_t>(limits_.listedEntries)) {
@@ -314,8 +314,8 @@ private:
         if (openable && depth_ <= deepestDepthOpeningNested && record.uncompressedSize <= limits_.nestedEntryBytes &&
             (record.method == storedMethod || record.method == deflatedMethod) &&
             budget_.take(std::max(record.compressedSize, record.uncompressedSize))) {
-            bytes = readNestedEntry(source_, record.localHeaderOffset, record.compressedSize,
-                                    record.uncompressedSize, record.method, limits_.nestedEntryBytes);
+            bytes = readNestedEntry(source_, record.localHeaderOffset, record.compressedSize, record.uncompressedSize,
+                                    record.method, limits_.nestedEntryBytes);
         }
         if (!bytes) {
             listing.problems.push_back(L::core::archive::problemNestedArchiveNotInspected(name));

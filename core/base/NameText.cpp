@@ -14,7 +14,8 @@ std::string_view nameExtension(std::string_view name) {
 }
 
 bool endsWithAny(std::string_view text, std::span<const std::string_view> suffixes) {
-    return std::any_of(suffixes.begin(), suffixes.end(), [text](std::string_view suffix) { return text.ends_with(suffix); });
+    return std::any_of(suffixes.begin(), suffixes.end(),
+                       [text](std::string_view suffix) { return text.ends_with(suffix); });
 }
 
 std::string_view lastPathComponent(std::string_view path) {
@@ -34,9 +35,7 @@ std::string bundleStem(std::string_view name) {
     return stem;
 }
 
-bool isASCIIAlphanumeric(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), isASCIILetterOrDigit);
-}
+bool isASCIIAlphanumeric(std::string_view text) { return std::all_of(text.begin(), text.end(), isASCIILetterOrDigit); }
 
 std::string replacingAll(std::string_view text, std::string_view from, std::string_view to) {
     std::string result;

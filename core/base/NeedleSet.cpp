@@ -65,7 +65,8 @@ struct NeedleSet::Index {
         for (std::size_t byte = 0; byte < 256; ++byte) firstByteRuns[byte + 1] = firstByteRuns[byte] + counts[byte];
         const auto used = [](std::uint32_t count) { return count > 0; };
         if (std::count_if(counts.begin(), counts.end(), used) == 1) {
-            soleFirstByte = static_cast<unsigned char>(std::find_if(counts.begin(), counts.end(), used) - counts.begin());
+            soleFirstByte =
+                static_cast<unsigned char>(std::find_if(counts.begin(), counts.end(), used) - counts.begin());
         }
         indexCrossings();
         indexTriples();
@@ -133,7 +134,8 @@ struct NeedleSet::Index {
             const unsigned char first = byteAt<foldASCII>(text, position);
             if (skipDotted && first == '.') continue;
             const bool hasSecond = position + 1 < size;
-            if (!singleBytes[first] && !(hasSecond && leadingPairs[pairKey(first, byteAt<foldASCII>(text, position + 1))])) {
+            if (!singleBytes[first] &&
+                !(hasSecond && leadingPairs[pairKey(first, byteAt<foldASCII>(text, position + 1))])) {
                 continue;
             }
             const std::size_t room = size - position;

@@ -14,7 +14,9 @@ std::string lowercased(std::string_view text);
 void lowercase(std::string_view text, std::string& result);
 
 // The byte with an ASCII capital letter made small; any other byte unchanged.
-inline char lowercasedASCII(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
+inline char lowercasedASCII(char byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
 
 // Whether the byte is an ASCII letter or digit.
 bool isASCIILetterOrDigit(char byte);

@@ -19,8 +19,7 @@ std::string utf8Repaired(std::string_view bytes) {
     if (isASCII(bytes)) return std::string(bytes);
     // ICU replaces each maximal ill-formed subsequence with U+FFFD, as Unicode recommends.
     std::string text;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())))
-        .toUTF8String(text);
+    icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size()))).toUTF8String(text);
     return text;
 }
 
@@ -38,7 +37,8 @@ std::string utf8WithoutControls(std::string_view bytes) {
 std::string leadingCharacters(std::string_view text, std::size_t count) {
     const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     std::string result;
     if (U_FAILURE(status)) {
         // Without break rules, code points are the closest measure of characters.

@@ -98,15 +98,17 @@ bool LocalizedMessage::operator==(const LocalizedMessage& other) const {
     return key == other.key && english == other.english && arguments == other.arguments;
 }
 
-LocalizedMessage::Argument LocalizedMessage::Argument::text(std::string text) { return Argument{Text{std::move(text)}}; }
+LocalizedMessage::Argument LocalizedMessage::Argument::text(std::string text) {
+    return Argument{Text{std::move(text)}};
+}
 
 LocalizedMessage::Argument LocalizedMessage::Argument::message(LocalizedMessage message) {
     return Argument{Message{std::make_shared<const LocalizedMessage>(std::move(message))}};
 }
 
 LocalizedMessage::Argument LocalizedMessage::Argument::date(const MessageDate& date) {
-    return Argument{Date{date.date, formatMessageDate(date.date, date.dateStyle, date.timeStyle), date.dateStyle,
-                         date.timeStyle}};
+    return Argument{
+        Date{date.date, formatMessageDate(date.date, date.dateStyle, date.timeStyle), date.dateStyle, date.timeStyle}};
 }
 
 const std::string& LocalizedMessage::Argument::english() const {
@@ -141,7 +143,8 @@ std::size_t std::hash<qm::LocalizedMessage>::operator()(const qm::LocalizedMessa
     return qm::hashValues(message.key, message.english, message.arguments);
 }
 
-std::size_t std::hash<qm::LocalizedMessage::Argument>::operator()(const qm::LocalizedMessage::Argument& argument) const {
+std::size_t std::hash<qm::LocalizedMessage::Argument>::operator()(
+    const qm::LocalizedMessage::Argument& argument) const {
     using Argument = qm::LocalizedMessage::Argument;
     struct HashOf {
         std::size_t operator()(const Argument::Text& text) const { return qm::hashValues(text.text); }

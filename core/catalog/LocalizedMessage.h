@@ -89,12 +89,12 @@ struct LocalizedMessage::Argument {
 // grouping), a nested message or a date.
 class MessageArgument {
 public:
-    MessageArgument(std::string text);        // NOLINT(google-explicit-constructor)
-    MessageArgument(std::string_view text);   // NOLINT(google-explicit-constructor)
-    MessageArgument(const char* text);        // NOLINT(google-explicit-constructor)
-    MessageArgument(std::int64_t value);      // NOLINT(google-explicit-constructor)
-    MessageArgument(std::int32_t value);      // NOLINT(google-explicit-constructor)
-    MessageArgument(std::uint32_t value);     // NOLINT(google-explicit-constructor)
+    MessageArgument(std::string text);          // NOLINT(google-explicit-constructor)
+    MessageArgument(std::string_view text);     // NOLINT(google-explicit-constructor)
+    MessageArgument(const char* text);          // NOLINT(google-explicit-constructor)
+    MessageArgument(std::int64_t value);        // NOLINT(google-explicit-constructor)
+    MessageArgument(std::int32_t value);        // NOLINT(google-explicit-constructor)
+    MessageArgument(std::uint32_t value);       // NOLINT(google-explicit-constructor)
     MessageArgument(LocalizedMessage message);  // NOLINT(google-explicit-constructor)
     MessageArgument(const MessageDate& date);   // NOLINT(google-explicit-constructor)
 

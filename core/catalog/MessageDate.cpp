@@ -20,8 +20,7 @@ icu::DateFormat::EStyle icuStyle(TimeStyle style) {
 
 }  // namespace
 
-std::string formatMessageDate(Timestamp date, DateStyle dateStyle, TimeStyle timeStyle,
-                              const std::string& localeName) {
+std::string formatMessageDate(Timestamp date, DateStyle dateStyle, TimeStyle timeStyle, const std::string& localeName) {
     if (dateStyle == DateStyle::omitted && timeStyle == TimeStyle::omitted) {
         return "";
     }

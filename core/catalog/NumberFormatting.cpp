@@ -39,9 +39,7 @@ std::atomic<std::shared_ptr<const NumberFormatter>>& installedFormatter() {
 
 }  // namespace
 
-std::shared_ptr<const NumberFormatter> currentNumberFormatter() {
-    return installedFormatter().load();
-}
+std::shared_ptr<const NumberFormatter> currentNumberFormatter() { return installedFormatter().load(); }
 
 void setCurrentNumberFormatter(std::shared_ptr<const NumberFormatter> formatter) {
     installedFormatter().store(formatter ? std::move(formatter) : defaultFormatter());

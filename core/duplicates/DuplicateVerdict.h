@@ -29,9 +29,7 @@ struct DuplicateVerdict {
     std::variant<VerifiedDuplicate, Ambiguous, NotDuplicate> value;
 
     static DuplicateVerdict verifiedDuplicate(DuplicateInfo proof) { return {VerifiedDuplicate{std::move(proof)}}; }
-    static DuplicateVerdict ambiguous(std::vector<LocalizedMessage> reasons) {
-        return {Ambiguous{std::move(reasons)}};
-    }
+    static DuplicateVerdict ambiguous(std::vector<LocalizedMessage> reasons) { return {Ambiguous{std::move(reasons)}}; }
     static DuplicateVerdict notDuplicate() { return {NotDuplicate{}}; }
 
     bool operator==(const DuplicateVerdict&) const = default;

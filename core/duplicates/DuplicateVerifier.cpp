@@ -137,11 +137,12 @@ DuplicateVerdict DuplicateVerifier::verify(const std::string& archiveCopy,
 
         const auto currentIdentity = lstatIdentityIfPresent(copy);
         if (currentIdentity && currentIdentity->matches(*copyIdentity)) {
-            return DuplicateVerdict::verifiedDuplicate(DuplicateInfo{.survivorPath = copy,
-                                                                     .survivorIdentity = *currentIdentity,
-                                                                     .sha256 = *copyHash,
-                                                                     .metadataDifferences = std::move(metadataDifferences),
-                                                                     .verifiedAt = std::chrono::system_clock::now()});
+            return DuplicateVerdict::verifiedDuplicate(
+                DuplicateInfo{.survivorPath = copy,
+                              .survivorIdentity = *currentIdentity,
+                              .sha256 = *copyHash,
+                              .metadataDifferences = std::move(metadataDifferences),
+                              .verifiedAt = std::chrono::system_clock::now()});
         }
         reasons.push_back(L::core::duplicates::reasonPossibleCopyChanged(copy));
     }

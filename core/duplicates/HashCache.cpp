@@ -92,8 +92,6 @@ void HashCache::saveWhenUnsaved(std::int64_t threshold) {
     unsaved_ -= counted;
 }
 
-
-
 void HashCache::runWriter(std::stop_token stop) {
     std::unique_lock lock(mutex_);
     // A save still asked for when the cache goes is made before the thread ends.

@@ -68,8 +68,8 @@ void appendRow(std::string& text, const HashCache::Row& row) {
 }  // namespace
 
 bool isHashText(const std::string& text) {
-    return text.size() == 64 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 64 && std::all_of(text.begin(), text.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::optional<std::vector<HashCache::Entry>> load(const std::string& path, std::uint64_t maxFileBytes,

@@ -56,8 +56,10 @@ std::string sizeOrUnknown(const std::optional<ByteCount>& bytes) {
 std::string outcomeText(const ItemOutcome& outcome) {
     return std::visit(
         []<class C>(const C& value) -> std::string {
-            if constexpr (std::is_same_v<C, ItemOutcome::Removed>) return "removed (" + sizeOrUnknown(value.bytes) + ")";
-            if constexpr (std::is_same_v<C, ItemOutcome::MovedToTrash>) return "moved to Trash → " + escaped(value.location);
+            if constexpr (std::is_same_v<C, ItemOutcome::Removed>)
+                return "removed (" + sizeOrUnknown(value.bytes) + ")";
+            if constexpr (std::is_same_v<C, ItemOutcome::MovedToTrash>)
+                return "moved to Trash → " + escaped(value.location);
             if constexpr (std::is_same_v<C, ItemOutcome::PartiallyRemoved>) {
                 return "PARTLY removed (" + sizeOrUnknown(value.bytes) + "); " + std::to_string(value.kept) +
                        " kept: " + english(value.reason);
@@ -70,10 +72,12 @@ std::string outcomeText(const ItemOutcome& outcome) {
 }
 
 std::string itemLine(const PlanItem& item) {
-    std::string line = "- " + english(item.method.title()) + " | " + english(item.name) + " | " + escaped(item.location) +
-                       " | est. " + (item.estimatedBytes ? item.estimatedBytes->decimalText() : std::string("—"));
+    std::string line = "- " + english(item.method.title()) + " | " + english(item.name) + " | " +
+                       escaped(item.location) + " | est. " +
+                       (item.estimatedBytes ? item.estimatedBytes->decimalText() : std::string("—"));
     if (item.cleanupRule) {
-        line += " | rule " + std::string(ruleID(item.cleanupRule->rule)) + ", checked " + date(item.cleanupRule->assessedAt);
+        line += " | rule " + std::string(ruleID(item.cleanupRule->rule)) + ", checked " +
+                date(item.cleanupRule->assessedAt);
     }
     if (item.pluginBundle) {
         const auto& evidence = *item.pluginBundle;
@@ -84,7 +88,8 @@ std::string itemLine(const PlanItem& item) {
     return line;
 }
 
-void rejectionSection(std::vector<std::string>& lines, std::string_view heading, const std::vector<PlanRejection>& entries) {
+void rejectionSection(std::vector<std::string>& lines, std::string_view heading,
+                      const std::vector<PlanRejection>& entries) {
     if (entries.empty()) return;
     lines.emplace_back(heading);
     for (const auto& entry : entries) lines.push_back("- " + english(entry.name) + ": " + english(entry.reason));
@@ -132,9 +137,10 @@ std::string AuditReport::plainText() const {
     lines.emplace_back();
     lines.emplace_back("OUTCOME");
     lines.push_back("Items attempted: " + std::to_string(plan.items.size()) + " · succeeded " +
-                    std::to_string(execution.succeeded()) + " · partly " + std::to_string(execution.partiallyRemoved()) +
-                    " · failed " + std::to_string(execution.failed()) + " · skipped " +
-                    std::to_string(execution.skipped()) + (execution.wasCancelled ? " · cancelled by user" : ""));
+                    std::to_string(execution.succeeded()) + " · partly " +
+                    std::to_string(execution.partiallyRemoved()) + " · failed " + std::to_string(execution.failed()) +
+                    " · skipped " + std::to_string(execution.skipped()) +
+                    (execution.wasCancelled ? " · cancelled by user" : ""));
     lines.push_back("Estimated bytes permanently removed: " + execution.estimatedRemovedBytes.decimalText() + " (" +
                     execution.estimatedRemovedBytes.binaryText() + ")");
     lines.push_back("Estimated bytes moved to Trash (not yet freed): " + execution.estimatedTrashedBytes.decimalText());
@@ -147,8 +153,8 @@ std::string AuditReport::plainText() const {
     lines.emplace_back();
     lines.emplace_back("RESULTS");
     for (const auto& result : execution.results) {
-        lines.push_back(date(result.finishedAt) + " | " + english(result.name) + " | " + escaped(result.location) + " | " +
-                        outcomeText(result.outcome));
+        lines.push_back(date(result.finishedAt) + " | " + english(result.name) + " | " + escaped(result.location) +
+                        " | " + outcomeText(result.outcome));
     }
     if (scanSummary) coverageLines(lines, *scanSummary);
     if (!notes.empty()) {

@@ -27,7 +27,8 @@ std::vector<AuditReport> reports(const std::string& directory) {
         if (!bytes) continue;
         try {
             auto decoder = json::Decoder::iso8601();
-            found.push_back(decoder.read<AuditReport>(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+            found.push_back(decoder.read<AuditReport>(
+                std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
         } catch (const std::exception&) {
             // Not a report of this app: invisible to put back.
         }

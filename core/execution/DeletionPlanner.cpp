@@ -57,7 +57,8 @@ void settleContainment(std::vector<PlanItem>& items, std::vector<PlanRejection>&
         }
         leaves[entry.index] = true;
         const auto& item = items[entry.index];
-        dropped.push_back({item.id, item.name, L::planner::reasonContainedInSelected(items[paths[*holder].index].name)});
+        dropped.push_back(
+            {item.id, item.name, L::planner::reasonContainedInSelected(items[paths[*holder].index].name)});
     }
     const auto deleted = [&deletedAt](std::size_t position) { return deletedAt[position]; };
     for (std::size_t index = 0; index < items.size(); ++index) {
@@ -76,9 +77,9 @@ void settleContainment(std::vector<PlanItem>& items, std::vector<PlanRejection>&
 DeletionPlan DeletionPlanner::makePlan(const std::set<CandidateID>& selection, const std::vector<Candidate>& candidates,
                                        Timestamp now) const {
     const CandidateIndex byID(candidates);
-    const PlanScope scope{
-        pluginRules->zones(pluginLocations.value_or(PluginLocations{comparablePath(protection.home()), comparablePath("/")})),
-        cleanupRules->zoneRestrictions(protection.home())};
+    const PlanScope scope{pluginRules->zones(pluginLocations.value_or(
+                              PluginLocations{comparablePath(protection.home()), comparablePath("/")})),
+                          cleanupRules->zoneRestrictions(protection.home())};
 
     DeletionPlan plan;
     auto& items = plan.items;
@@ -90,7 +91,8 @@ DeletionPlan DeletionPlanner::makePlan(const std::set<CandidateID>& selection, c
     for (const auto& id : selection) {
         const Candidate* found = byID.find(id.rawValue);
         if (!found) {
-            plan.rejected.push_back({id, LocalizedMessage::verbatim(id.rawValue), L::planner::reasonNotInScanResults()});
+            plan.rejected.push_back(
+                {id, LocalizedMessage::verbatim(id.rawValue), L::planner::reasonNotInScanResults()});
             continue;
         }
         const Candidate& candidate = *found;
@@ -133,7 +135,8 @@ std::variant<ReviewedContent, DeletionPlanner::Refusal> DeletionPlanner::reviewe
         if (!inspection->gaps.empty()) {
             return Refusal{L::planner::reasonInspectionIncomplete(inspectionGapMessages(inspection->gaps))};
         }
-        if (inspection->protectedCount >= 1) return Refusal{L::planner::reasonContainsProtected(inspection->protectedCount)};
+        if (inspection->protectedCount >= 1)
+            return Refusal{L::planner::reasonContainsProtected(inspection->protectedCount)};
         if (inspection->digest.empty()) return Refusal{L::planner::reasonContentsNotRecorded()};
         return ReviewedContent::fromInspection(*inspection);
     }

@@ -86,7 +86,8 @@ private:
         std::unique_ptr<const PlanPluginRules::Zones> pluginZones;
         std::function<std::optional<LocalizedMessage>(std::string_view path)> zoneRestriction;
     };
-    std::optional<LocalizedMessage> refusal(const Candidate& candidate, const PlanScope& scope, Accepted& accepted) const;
+    std::optional<LocalizedMessage> refusal(const Candidate& candidate, const PlanScope& scope,
+                                            Accepted& accepted) const;
     std::optional<LocalizedMessage> pathRefusal(const Candidate& candidate, const std::string& path,
                                                 const PlanRemovalPlaces& places, Accepted& accepted) const;
     std::optional<LocalizedMessage> bundleRefusal(const Candidate& candidate,

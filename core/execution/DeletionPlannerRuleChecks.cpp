@@ -28,7 +28,8 @@ std::optional<LocalizedMessage> DeletionPlanner::bundleRefusal(const Candidate& 
 
 // A unit of a hidden-folder cache rule, proposed by Hidden-folder caches to the Trash, goes with
 // its rule's evidence intact and inspected the way its rule requires.
-std::optional<LocalizedMessage> DeletionPlanner::unitRefusal(const Candidate& candidate, const CleanupUnit& unit) const {
+std::optional<LocalizedMessage> DeletionPlanner::unitRefusal(const Candidate& candidate,
+                                                             const CleanupUnit& unit) const {
     if (auto reason = cleanupRules->validate(candidate.cleanupRule, unit, candidate.identity)) return reason;
     if (!inspectedAs(candidate, contentRole(unit.kind))) return L::planner::reasonNotInspectedPerRule();
     return std::nullopt;

@@ -65,9 +65,10 @@ public:
         std::shared_ptr<const ProcessInspecting> processes;
         std::shared_ptr<const FreeSpaceMetering> freeSpace;
         std::shared_ptr<ExecutionJournal> journal;  // null: no journal lines
-        std::shared_ptr<ToolRunning> tools;  // runs docker and simctl for Docker and simulator items
+        std::shared_ptr<ToolRunning> tools;         // runs docker and simctl for Docker and simulator items
         std::shared_ptr<const PlanPluginRules> pluginRules = std::make_shared<VerifiedPlanPluginRules>();
-        std::shared_ptr<const PluginBundleRechecking> pluginRechecks = std::make_shared<VerifiedPluginBundleRechecking>();
+        std::shared_ptr<const PluginBundleRechecking> pluginRechecks =
+            std::make_shared<VerifiedPluginBundleRechecking>();
         std::shared_ptr<const PlanCleanupRules> cleanupRules = std::make_shared<VerifiedPlanCleanupRules>();
         std::shared_ptr<const CleanupRuleChecking> ruleChecks = std::make_shared<VerifiedCleanupRules>();
         // Checks a precondition of a path item against the plan's paths: none when it holds, else
@@ -153,7 +154,8 @@ public:
     // nothing running from it, deleted through simctl. Never throws.
     ItemOutcome deleteSimulatorDevice(const PlanItem& item, const std::string& udid, const ExecutionOptions& options);
     // A ready simulator runtime that no device needs, deleted through simctl. Never throws.
-    ItemOutcome deleteSimulatorRuntime(const PlanItem& item, const std::string& identifier, const ExecutionOptions& options);
+    ItemOutcome deleteSimulatorRuntime(const PlanItem& item, const std::string& identifier,
+                                       const ExecutionOptions& options);
 
     // The reason in its wrapped form: its English text followed by " Nothing was removed.".
     static LocalizedMessage wrapped(const LocalizedMessage& reason);
@@ -207,10 +209,12 @@ private:
     // whole snapshot when owners are to be matched or a rule unit's list must be complete, else
     // only the processes running from inside the item, which can be read far more cheaply and
     // answer the owner checks the same (the observation is then never read).
-    ProcessSnapshot processLook(const std::vector<ProcessOwner>& owners, const std::string& path, bool isRuleUnit) const;
+    ProcessSnapshot processLook(const std::vector<ProcessOwner>& owners, const std::string& path,
+                                bool isRuleUnit) const;
     // The first owner-check steps over one snapshot; the quit decision is left to the caller.
-    std::optional<LocalizedMessage> ownerRefusal(const std::vector<ProcessOwner>& owners, const ProcessSnapshot& snapshot,
-                                                 const std::string& path, bool isRuleUnit) const;
+    std::optional<LocalizedMessage> ownerRefusal(const std::vector<ProcessOwner>& owners,
+                                                 const ProcessSnapshot& snapshot, const std::string& path,
+                                                 bool isRuleUnit) const;
     std::optional<LocalizedMessage> quitOwners(const std::vector<ProcessOwner>& owners,
                                                const std::vector<RunningProcess>& processes,
                                                const std::vector<Restriction>& softRestrictions,

@@ -64,7 +64,8 @@ std::optional<LocalizedMessage> ExecutionEngine::checkCleanupRule(const PlanItem
     if (!assessment.blockerMessages.empty()) {
         return L::exec::reasonExcludedNowNothingRemoved(assessment.blockerMessages.front());
     }
-    if (!assessment.evidence || !item.cleanupRule || assessment.evidence->fingerprint != item.cleanupRule->fingerprint) {
+    if (!assessment.evidence || !item.cleanupRule ||
+        assessment.evidence->fingerprint != item.cleanupRule->fingerprint) {
         return L::exec::reasonRuleCheckChanged();
     }
     return std::nullopt;

@@ -12,7 +12,8 @@ namespace {
 
 // The locations the walk does not enter: the given ones, or the home's cloud folders, without
 // those that hold the item or that are the item.
-std::vector<std::string> locationsNotEntered(const std::string& path, const std::optional<std::vector<std::string>>& given,
+std::vector<std::string> locationsNotEntered(const std::string& path,
+                                             const std::optional<std::vector<std::string>>& given,
                                              const std::string& home) {
     const auto locations =
         given.value_or(std::vector<std::string>{home + "/Library/Mobile Documents", home + "/Library/CloudStorage"});
@@ -35,9 +36,9 @@ ExecutionEngine::Verification ExecutionEngine::verifyContents(const std::string&
         auto policy = std::make_shared<DescendantPolicy>(
             services_.protection.descendantPolicy(path, reviewed.role, reviewed.exemptions));
         const DirectoryMeasurer measurer;
-        auto result = measurer.measure(path, options.verification, nullptr, std::move(policy),
-                                       locationsNotEntered(path, options.excludedPaths, services_.user.homeDirectory),
-                                       true);
+        auto result =
+            measurer.measure(path, options.verification, nullptr, std::move(policy),
+                             locationsNotEntered(path, options.excludedPaths, services_.user.homeDirectory), true);
         const auto& inspection = result.inspection;
         if (!inspection.gaps.empty()) {
             std::vector<LocalizedMessage> gaps;

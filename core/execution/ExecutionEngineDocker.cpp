@@ -19,7 +19,8 @@ struct DockerTarget {
 };
 
 template <class Kind, class Method>
-std::optional<DockerTarget> matching(const PlanItem& item, DockerKind kind, std::string Kind::*kindID, std::string Method::*methodID) {
+std::optional<DockerTarget> matching(const PlanItem& item, DockerKind kind, std::string Kind::*kindID,
+                                     std::string Method::*methodID) {
     const auto* object = std::get_if<Kind>(&item.kind.value);
     if (!object) return std::nullopt;
     const auto* method = std::get_if<Method>(&item.method.value);
@@ -30,39 +31,53 @@ std::optional<DockerTarget> matching(const PlanItem& item, DockerKind kind, std:
 std::optional<DockerTarget> targetOf(const PlanItem& item) {
     using K = CandidateKind;
     using M = DeletionMethod;
-    if (auto found = matching(item, DockerKind::container, &K::DockerContainer::id, &M::DockerRemoveContainer::id)) return found;
+    if (auto found = matching(item, DockerKind::container, &K::DockerContainer::id, &M::DockerRemoveContainer::id))
+        return found;
     if (auto found = matching(item, DockerKind::image, &K::DockerImage::id, &M::DockerRemoveImage::id)) return found;
-    if (auto found = matching(item, DockerKind::volume, &K::DockerVolume::name, &M::DockerRemoveVolume::name)) return found;
+    if (auto found = matching(item, DockerKind::volume, &K::DockerVolume::name, &M::DockerRemoveVolume::name))
+        return found;
     return matching(item, DockerKind::buildCache, &K::DockerBuildCache::id, &M::DockerRemoveBuildCache::id);
 }
 
 // The identifier pattern of each kind, and the refusal of an identifier that does not match it.
 bool isExpectedID(const DockerTarget& target) {
     switch (target.kind) {
-        case DockerKind::container: return DockerIdentifier::isContainerID(target.id);
-        case DockerKind::image: return DockerIdentifier::isImageID(target.id);
-        case DockerKind::volume: return DockerIdentifier::isVolumeName(target.id);
-        case DockerKind::buildCache: return DockerIdentifier::isBuildCacheID(target.id);
+        case DockerKind::container:
+            return DockerIdentifier::isContainerID(target.id);
+        case DockerKind::image:
+            return DockerIdentifier::isImageID(target.id);
+        case DockerKind::volume:
+            return DockerIdentifier::isVolumeName(target.id);
+        case DockerKind::buildCache:
+            return DockerIdentifier::isBuildCacheID(target.id);
     }
     return false;
 }
 
 LocalizedMessage unexpectedID(DockerKind kind) {
     switch (kind) {
-        case DockerKind::container: return L::exec::reasonDockerUnexpectedContainerID();
-        case DockerKind::image: return L::exec::reasonDockerUnexpectedImageID();
-        case DockerKind::volume: return L::exec::reasonDockerUnexpectedVolumeName();
-        case DockerKind::buildCache: return L::exec::reasonDockerUnexpectedBuildCacheID();
+        case DockerKind::container:
+            return L::exec::reasonDockerUnexpectedContainerID();
+        case DockerKind::image:
+            return L::exec::reasonDockerUnexpectedImageID();
+        case DockerKind::volume:
+            return L::exec::reasonDockerUnexpectedVolumeName();
+        case DockerKind::buildCache:
+            return L::exec::reasonDockerUnexpectedBuildCacheID();
     }
     return L::exec::reasonDockerMethodMismatch();
 }
 
 std::vector<std::string> removeCommand(const DockerTarget& target) {
     switch (target.kind) {
-        case DockerKind::container: return {"rm", target.id};
-        case DockerKind::image: return {"rmi", target.id};
-        case DockerKind::volume: return {"volume", "rm", target.id};
-        case DockerKind::buildCache: return {"buildx", "prune", "--force", "--filter", "id=" + target.id};
+        case DockerKind::container:
+            return {"rm", target.id};
+        case DockerKind::image:
+            return {"rmi", target.id};
+        case DockerKind::volume:
+            return {"volume", "rm", target.id};
+        case DockerKind::buildCache:
+            return {"buildx", "prune", "--force", "--filter", "id=" + target.id};
     }
     return {};
 }
@@ -108,10 +123,18 @@ ItemOutcome ExecutionEngine::removeDockerObject(const PlanItem& item, const Exec
     try {
         std::optional<LocalizedMessage> refusal;
         switch (target->kind) {
-            case DockerKind::container: refusal = dockerContainerRefusal(target->id, run); break;
-            case DockerKind::image: refusal = dockerImageRefusal(target->id, run); break;
-            case DockerKind::volume: refusal = dockerVolumeRefusal(target->id, run); break;
-            case DockerKind::buildCache: refusal = dockerBuildCacheRefusal(target->id, run); break;
+            case DockerKind::container:
+                refusal = dockerContainerRefusal(target->id, run);
+                break;
+            case DockerKind::image:
+                refusal = dockerImageRefusal(target->id, run);
+                break;
+            case DockerKind::volume:
+                refusal = dockerVolumeRefusal(target->id, run);
+                break;
+            case DockerKind::buildCache:
+                refusal = dockerBuildCacheRefusal(target->id, run);
+                break;
         }
         if (refusal) return Outcome::skipped(std::move(*refusal));
         if (auto reason = liveBrakeReason(item, options)) return Outcome::skipped(wrapped(*reason));
@@ -139,7 +162,8 @@ std::optional<ToolResult> ExecutionEngine::dockerInspect(const std::string& kind
         L::exec::reasonDockerQueryFailed(said.empty() ? "exit code " + std::to_string(result.exitCode) : said)};
 }
 
-std::optional<LocalizedMessage> ExecutionEngine::dockerContainerRefusal(const std::string& id, const ToolRun& run) const {
+std::optional<LocalizedMessage> ExecutionEngine::dockerContainerRefusal(const std::string& id,
+                                                                        const ToolRun& run) const {
     const auto inspected = dockerInspect("container", id, run);
     if (!inspected) return L::exec::reasonDockerContainerGone();
     const auto object = singleObject(inspected->stdoutText());
@@ -172,7 +196,8 @@ std::optional<LocalizedMessage> ExecutionEngine::dockerImageRefusal(const std::s
     const auto* reported = object ? member(*object, "Id") : nullptr;
     if (!reported || !reported->is_string()) return L::exec::reasonDockerImageNotReported();
     const auto& reportedID = reported->get_ref<const std::string&>();
-    if (!reportedID.ends_with(withoutDigestPrefix(id)) && reportedID != id) return L::exec::reasonDockerImageNotReported();
+    if (!reportedID.ends_with(withoutDigestPrefix(id)) && reportedID != id)
+        return L::exec::reasonDockerImageNotReported();
     const auto* config = member(*object, "Config");
     const auto tags = DockerFields::texts(member(*object, "RepoTags")).value_or(std::vector<std::string>{});
     const auto labels = labelsOf(config ? member(*config, "Labels") : nullptr);
@@ -185,7 +210,8 @@ std::optional<LocalizedMessage> ExecutionEngine::dockerImageRefusal(const std::s
     return std::nullopt;
 }
 
-std::optional<LocalizedMessage> ExecutionEngine::dockerVolumeRefusal(const std::string& name, const ToolRun& run) const {
+std::optional<LocalizedMessage> ExecutionEngine::dockerVolumeRefusal(const std::string& name,
+                                                                     const ToolRun& run) const {
     const auto inspected = dockerInspect("volume", name, run);
     if (!inspected) return L::exec::reasonDockerVolumeGone();
     const auto object = singleObject(inspected->stdoutText());

@@ -13,7 +13,7 @@ LocalizedMessage ExecutionEngine::errorMessage(const std::exception& error) {
 }
 
 std::optional<std::string> ExecutionEngine::firstRunningOwner(const std::vector<ProcessOwner>& owners,
-                                                               const std::vector<RunningProcess>& processes) {
+                                                              const std::vector<RunningProcess>& processes) {
     for (const auto& owner : owners) {
         const auto matching = running(owner, processes);
         if (!matching.empty()) return displayName(owner, matching.front());
@@ -22,8 +22,8 @@ std::optional<std::string> ExecutionEngine::firstRunningOwner(const std::vector<
 }
 
 std::optional<LocalizedMessage> ExecutionEngine::dockerRecheck(const ProtectionEngine& protection,
-                                                              const std::vector<std::string>& names,
-                                                              const std::map<std::string, std::string>& labels) {
+                                                               const std::vector<std::string>& names,
+                                                               const std::map<std::string, std::string>& labels) {
     const auto decision = protection.evaluateDockerResource(names, labels);
     if (decision.isProtected) {
         if (decision.reasons.empty()) return L::exec::reasonNowProtectedDefault();

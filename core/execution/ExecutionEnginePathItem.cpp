@@ -23,9 +23,7 @@ namespace {
 
 using Outcome = ItemOutcome;
 
-bool isMethod(const PlanItem& item, auto method) {
-    return std::holds_alternative<decltype(method)>(item.method.value);
-}
+bool isMethod(const PlanItem& item, auto method) { return std::holds_alternative<decltype(method)>(item.method.value); }
 
 template <class T>
 std::optional<T> optionalOf(const OutOfLine<T>& value) {
@@ -96,15 +94,16 @@ std::optional<LocalizedMessage> ExecutionEngine::placementRefusal(const PlanItem
     const PlanRemovalPlaces places(
         *zones, [&](std::string_view asked) { return services_.cleanupRules->zoneRestriction(asked, home); },
         *services_.cleanupRules, home);
-    const bool posesAsBundle =
-        item.providerID == ProviderIDs::pluginCleaner || reviewed.role == ContentRole::pluginBundle || item.pluginBundle;
+    const bool posesAsBundle = item.providerID == ProviderIDs::pluginCleaner ||
+                               reviewed.role == ContentRole::pluginBundle || item.pluginBundle;
     const RemovalAsk ask{path, item.providerID, isMethod(item, DeletionMethod::MoveToTrash{}), posesAsBundle};
     const RemovalGate gate(services_.protection, places);
 
     if (auto refusal = gate.placementRefusal(ask)) return RemovalReasons::ofRun(*refusal);
     placement.target = places.target(path);
     if (const auto& target = placement.target) {
-        if (auto reason = services_.pluginRules->verifyEvidence(optionalOf(item.pluginBundle), *target, *item.identity)) {
+        if (auto reason =
+                services_.pluginRules->verifyEvidence(optionalOf(item.pluginBundle), *target, *item.identity)) {
             return wrapped(*reason);
         }
         if (!reviewedAs(reviewed, ContentRole::pluginBundle)) return wrapped(L::exec::reasonNotInspectedAsPlugin());
@@ -169,11 +168,13 @@ ItemOutcome ExecutionEngine::removeAfterLastLooks(const PlanItem& item, const st
     }
     const auto executable = item.pluginBundle ? std::optional(item.pluginBundle->info.executable) : std::nullopt;
     if (target) {
-        const auto blockers = services_.pluginRechecks->processBlockers(*target, executable, services_.processes->snapshot());
+        const auto blockers =
+            services_.pluginRechecks->processBlockers(*target, executable, services_.processes->snapshot());
         if (!blockers.empty()) return Outcome::skipped(wrapped(blockers.front()));
     }
     auto verification = verifyContents(path, *item.reviewed, options);
-    if (const auto* refused = std::get_if<Verification::Refused>(&verification.value)) return Outcome::skipped(refused->reason);
+    if (const auto* refused = std::get_if<Verification::Refused>(&verification.value))
+        return Outcome::skipped(refused->reason);
     const auto& verified = std::get<Verification::Verified>(verification.value);
     if (unit) {
         if (auto reason = checkCleanupRule(item, *unit, verified.manifest, verified.inspection)) {
@@ -182,7 +183,8 @@ ItemOutcome ExecutionEngine::removeAfterLastLooks(const PlanItem& item, const st
         }
     }
     if (target) {
-        if (auto reason = services_.pluginRechecks->recheckBundle(item, *target, verified.manifest, verified.inspection)) {
+        if (auto reason =
+                services_.pluginRechecks->recheckBundle(item, *target, verified.manifest, verified.inspection)) {
             return Outcome::skipped(wrapped(*reason));
         }
     }
@@ -192,13 +194,14 @@ ItemOutcome ExecutionEngine::removeAfterLastLooks(const PlanItem& item, const st
         return Outcome::skipped(L::exec::reasonOwnerRunningNow(*name));
     }
     if (unit) {
-        const auto blockers = CleanupRules::processBlockers(*unit, verified.manifest, services_.processes->snapshot(),
-                                                            services_.user.uid, services_.user.homeDirectory,
-                                                            *services_.processes);
+        const auto blockers =
+            CleanupRules::processBlockers(*unit, verified.manifest, services_.processes->snapshot(), services_.user.uid,
+                                          services_.user.homeDirectory, *services_.processes);
         if (!blockers.empty()) return Outcome::skipped(wrapped(blockers.front()));
     }
     if (target) {
-        const auto blockers = services_.pluginRechecks->processBlockers(*target, executable, services_.processes->snapshot());
+        const auto blockers =
+            services_.pluginRechecks->processBlockers(*target, executable, services_.processes->snapshot());
         if (!blockers.empty()) return Outcome::skipped(wrapped(blockers.front()));
         if (auto reason = checkPluginReview(item, *target, options)) return Outcome::skipped(wrapped(*reason));
     }
@@ -222,8 +225,9 @@ ItemOutcome ExecutionEngine::removeOnDisk(const PlanItem& item, const std::strin
         const auto& stats = error.stats();
         return ItemOutcome{ItemOutcome::PartiallyRemoved{
             ByteCount{stats.bytesRemoved}, error.left(),
-            withKeptAside(L::exec::reasonRemovalStoppedAtError(stats.entriesRemoved(), error.error().message(), error.left()),
-                          stats.keptAside)}};
+            withKeptAside(
+                L::exec::reasonRemovalStoppedAtError(stats.entriesRemoved(), error.error().message(), error.left()),
+                stats.keptAside)}};
     } catch (const std::exception& error) {
         return ItemOutcome::failed(errorMessage(error));
     }

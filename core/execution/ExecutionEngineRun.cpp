@@ -140,7 +140,8 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
     return report;
 }
 
-std::optional<LocalizedMessage> ExecutionEngine::liveBrakeReason(const PlanItem& item, const ExecutionOptions& options) {
+std::optional<LocalizedMessage> ExecutionEngine::liveBrakeReason(const PlanItem& item,
+                                                                 const ExecutionOptions& options) {
     if (!options.livePolicy) return std::nullopt;
     return brakeReason(options.livePolicy(), item.providerID);
 }

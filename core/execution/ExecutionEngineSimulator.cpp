@@ -37,7 +37,7 @@ LocalizedMessage deviceNames(const std::vector<Device>& devices) {
     for (const auto& device : devices) {
         if (names.size() == 3) break;
         names.push_back(device.name == "Unnamed device" ? L::core::simulator::deviceUnnamed()
-                                                         : LocalizedMessage::verbatim(device.name));
+                                                        : LocalizedMessage::verbatim(device.name));
     }
     return LocalizedMessage::joined(names, ", ");
 }
@@ -49,7 +49,8 @@ ItemOutcome ExecutionEngine::deleteSimulatorDevice(const PlanItem& item, const s
     const auto* method = std::get_if<DeletionMethod::SimulatorDelete>(&item.method.value);
     if (!method || method->udid != udid) return Outcome::skipped(L::exec::reasonSimulatorMethodMismatchDevice());
     const auto& location = item.location;
-    if (location.find("/CoreSimulator/Devices/") == std::string::npos || location.find("MobileSync") != std::string::npos) {
+    if (location.find("/CoreSimulator/Devices/") == std::string::npos ||
+        location.find("MobileSync") != std::string::npos) {
         return Outcome::skipped(L::exec::reasonSimulatorNotDevicePath());
     }
     if (!item.reviewed || !item.identity) return Outcome::skipped(L::exec::reasonSimulatorReviewedContentsMissing());
@@ -61,13 +62,18 @@ ItemOutcome ExecutionEngine::deleteSimulatorDevice(const PlanItem& item, const s
             return Outcome::skipped(L::exec::reasonSimulatorUnexpectedFormat(failure->message()));
         }
         const auto& devices = std::get<std::vector<Device>>(parsed);
-        const auto device = std::find_if(devices.begin(), devices.end(), [&](const Device& d) { return d.udid == udid; });
+        const auto device =
+            std::find_if(devices.begin(), devices.end(), [&](const Device& d) { return d.udid == udid; });
         if (device == devices.end()) return Outcome::skipped(L::exec::reasonSimulatorDeviceGone());
-        if (device->state != "Shutdown") return Outcome::skipped(L::exec::reasonSimulatorDeviceNotShutDown(device->state));
-        if (!isAtReviewedFolder(*device, udid, location)) return Outcome::skipped(L::exec::reasonSimulatorLocationDiffers());
+        if (device->state != "Shutdown")
+            return Outcome::skipped(L::exec::reasonSimulatorDeviceNotShutDown(device->state));
+        if (!isAtReviewedFolder(*device, udid, location))
+            return Outcome::skipped(L::exec::reasonSimulatorLocationDiffers());
         const auto folder = lstatIdentityIfPresent(location);
-        if (!folder || !folder->matches(*item.identity)) return Outcome::skipped(L::exec::reasonSimulatorDeviceFolderChanged());
-        if (const auto process = processRunningFrom(location, services_.processes->processesExecutableWithin(location))) {
+        if (!folder || !folder->matches(*item.identity))
+            return Outcome::skipped(L::exec::reasonSimulatorDeviceFolderChanged());
+        if (const auto process =
+                processRunningFrom(location, services_.processes->processesExecutableWithin(location))) {
             return Outcome::skipped(L::exec::reasonRunningFromInside(process->name, process->pid));
         }
         const auto verification = verifyContents(location, *item.reviewed, options);
@@ -110,9 +116,9 @@ ItemOutcome ExecutionEngine::deleteSimulatorRuntime(const PlanItem& item, const 
         for (const auto& device : std::get<std::vector<Device>>(devices)) {
             // Unavailable devices are matched too: only one that is shut down goes with its runtime.
             const auto& named = runtime->runtimeIdentifier;
-            const bool uses = named && !named->empty()
-                                  ? *named == device.runtime
-                                  : SimctlParser::runtimeNameMatches(device.runtime, runtime->version, runtime->platform);
+            const bool uses = named && !named->empty() ? *named == device.runtime
+                                                       : SimctlParser::runtimeNameMatches(
+                                                             device.runtime, runtime->version, runtime->platform);
             if (uses && (device.isAvailable || device.state != "Shutdown")) users.push_back(device);
         }
         if (!users.empty()) {
@@ -120,7 +126,8 @@ ItemOutcome ExecutionEngine::deleteSimulatorRuntime(const PlanItem& item, const 
                 L::exec::reasonSimulatorRuntimeInUse(static_cast<std::int64_t>(users.size()), deviceNames(users)));
         }
         if (auto reason = liveBrakeReason(item, options)) return Outcome::skipped(wrapped(*reason));
-        const auto deletion = services_.tools->run(services_.xcrun, {"simctl", "runtime", "delete", identifier}, deletionTimeout);
+        const auto deletion =
+            services_.tools->run(services_.xcrun, {"simctl", "runtime", "delete", identifier}, deletionTimeout);
         if (!deletion.succeeded()) return Outcome::failed(LocalizedMessage::verbatim(trimmed(deletion.stderrText())));
         return Outcome{Outcome::Removed{item.estimatedBytes}};
     } catch (const std::exception& error) {

@@ -17,9 +17,9 @@ template <class T>
 class OutOfLine {
 public:
     OutOfLine() = default;
-    OutOfLine(std::nullopt_t) {}  // NOLINT(google-explicit-constructor)
+    OutOfLine(std::nullopt_t) {}                                                 // NOLINT(google-explicit-constructor)
     OutOfLine(T value) : value_(std::make_shared<const T>(std::move(value))) {}  // NOLINT(google-explicit-constructor)
-    OutOfLine(const std::optional<T>& value) {  // NOLINT(google-explicit-constructor)
+    OutOfLine(const std::optional<T>& value) {                                   // NOLINT(google-explicit-constructor)
         if (value) value_ = std::make_shared<const T>(*value);
     }
 

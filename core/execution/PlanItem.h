@@ -36,12 +36,12 @@ struct PlanItem {
     LocalizedMessage name;
     std::string location;
     DeletionMethod method;
-    std::optional<FileIdentity> identity{};       // the engine refuses an item that is no longer this
-    std::optional<ByteCount> estimatedBytes{};    // allocated, else logical; absent when both are unknown
+    std::optional<FileIdentity> identity{};     // the engine refuses an item that is no longer this
+    std::optional<ByteCount> estimatedBytes{};  // allocated, else logical; absent when both are unknown
     OutOfLine<DuplicateInfo> duplicate{};
     std::vector<Restriction> softRestrictions{};  // the four soft cases, in the candidate's order
     Permission requiredPermission = Permission::none;
-    std::optional<ReviewedContent> reviewed{};    // path items and simulator devices
+    std::optional<ReviewedContent> reviewed{};  // path items and simulator devices
     std::vector<ExecutionPrecondition> preconditions{};
     OutOfLine<std::vector<ProcessOwner>> owners{};  // absent rather than empty
     OutOfLine<CleanupRuleEvidence> cleanupRule{};

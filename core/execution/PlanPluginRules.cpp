@@ -64,9 +64,9 @@ std::optional<LocalizedMessage> VerifiedPlanPluginRules::zoneBlocker(std::string
     return PluginRules::zoneBlocker(path, locations, true);
 }
 
-std::optional<LocalizedMessage> VerifiedPlanPluginRules::verifyEvidence(const std::optional<PluginBundleEvidence>& evidence,
-                                                                        const Target& target,
-                                                                        const std::optional<FileIdentity>& identity) const {
+std::optional<LocalizedMessage> VerifiedPlanPluginRules::verifyEvidence(
+    const std::optional<PluginBundleEvidence>& evidence, const Target& target,
+    const std::optional<FileIdentity>& identity) const {
     return PluginRules::verifyEvidence(evidence, target.bundle, identity);
 }
 

@@ -18,7 +18,8 @@ std::optional<LocalizedMessage> VerifiedPluginBundleRechecking::recheckBundle(co
     const PluginBundleEvidence& evidence = *item.pluginBundle;
     const auto read = PluginBundleReader::readStructure(target.path);
     const auto* structure = std::get_if<PluginBundleStructure>(&read);
-    if (!structure || !PluginEvidence::matchesStructure(evidence, *structure)) return L::exec::reasonPluginCheckedChanged();
+    if (!structure || !PluginEvidence::matchesStructure(evidence, *structure))
+        return L::exec::reasonPluginCheckedChanged();
     // The folder itself, taken afresh: a folder replaced at the same path is another bundle.
     const auto folder = lstatIdentityIfPresent(target.path);
     if (!folder || CleanupRules::fingerprintText(*folder) != CleanupRules::fingerprintText(evidence.bundleIdentity)) {
@@ -27,9 +28,9 @@ std::optional<LocalizedMessage> VerifiedPluginBundleRechecking::recheckBundle(co
     return PluginRules::movabilityBlocker(target.path);
 }
 
-std::vector<LocalizedMessage> VerifiedPluginBundleRechecking::processBlockers(const PlanPluginRules::Target& target,
-                                                                              const std::optional<std::string>& executable,
-                                                                              const ProcessSnapshot& snapshot) const {
+std::vector<LocalizedMessage> VerifiedPluginBundleRechecking::processBlockers(
+    const PlanPluginRules::Target& target, const std::optional<std::string>& executable,
+    const ProcessSnapshot& snapshot) const {
     return PluginRules::processBlockers(target.bundle, executable, snapshot);
 }
 

@@ -34,7 +34,9 @@ std::optional<std::string> itemPath(const std::string& path) {
 
 std::string lastOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-bool isNotFound(const FileSystemError& error) { return std::holds_alternative<FileSystemError::NotFound>(error.value()); }
+bool isNotFound(const FileSystemError& error) {
+    return std::holds_alternative<FileSystemError::NotFound>(error.value());
+}
 
 bool liesInTrash(const std::string& trashPath, const std::vector<std::string>& trashFolders) {
     const auto folder = foldingDataVolume(parentFolderPath(trashPath));
@@ -84,8 +86,8 @@ std::vector<TrashedItem> trashedItems(const std::vector<AuditReport>& reports) {
         for (const auto& result : report.execution.results) {
             const auto* moved = std::get_if<ItemOutcome::MovedToTrash>(&result.outcome.value);
             if (!moved) continue;
-            TrashedItem item{report.id, report.createdAt, result.id, result.name.english, result.location,
-                             moved->location, std::nullopt, std::nullopt, result.finishedAt};
+            TrashedItem item{report.id,       report.createdAt, result.id,    result.name.english, result.location,
+                             moved->location, std::nullopt,     std::nullopt, result.finishedAt};
             if (const auto found = planItems.find(result.id); found != planItems.end()) {
                 item.identity = found->second->identity;
                 item.estimatedBytes = found->second->estimatedBytes;
@@ -128,7 +130,8 @@ void putBack(const TrashedItem& item, const std::vector<std::string>& allowedRoo
     const auto original = PathPolicy::normalized(item.originalPath);
     if (!original) throw FileSystemError::invalidPath(item.originalPath);
     if (!isAllowed(*original, allowedRoots)) throw PutBackError::outsideAllowedRoots(*original);
-    if (auto now = state(item, root, trashFolders); !now.is<State::Ready>()) throw PutBackError::notReady(std::move(now));
+    if (auto now = state(item, root, trashFolders); !now.is<State::Ready>())
+        throw PutBackError::notReady(std::move(now));
 
     // Both folders are reached from the root one component at a time, never through a link, and
     // the entry and its destination are named only relative to them from here on.

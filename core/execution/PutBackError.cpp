@@ -20,7 +20,8 @@ LocalizedMessage PutBackError::message() const {
             if constexpr (std::is_same_v<C, NotReady>) {
                 return LocalizedMessage::verbatim("Not put back: " + error.state.explanation().english);
             }
-            if constexpr (std::is_same_v<C, OutsideAllowedRoots>) return L::putBack::errorOutsideAllowedRoots(error.path);
+            if constexpr (std::is_same_v<C, OutsideAllowedRoots>)
+                return L::putBack::errorOutsideAllowedRoots(error.path);
             if constexpr (std::is_same_v<C, FileSystem>) return L::putBack::errorFileSystem(error.error.message());
         },
         value_);

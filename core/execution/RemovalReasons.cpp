@@ -12,17 +12,27 @@ using Kind = RemovalRefusal::Kind;
 
 LocalizedMessage ofPlan(const RemovalRefusal& refusal) {
     switch (refusal.kind) {
-        case Kind::invalidPath: return L::planner::reasonInvalidPath();
-        case Kind::systemLocation: return L::planner::reasonSystemLocation();
-        case Kind::pluginBundleElsewhere: return L::planner::reasonPluginOnlyByPluginCleaner();
-        case Kind::pluginBundleNotToTrash: return L::planner::reasonPluginTrashOnly();
-        case Kind::notPluginBundleHere: return L::planner::reasonNotPluginBundleHere();
-        case Kind::protectedNow: return DeletionPlanner::nowProtectedReason(refusal.reason.value_or(LocalizedMessage{}));
-        case Kind::protectedInside: return L::planner::reasonContainsAlwaysKeepOrProtected();
-        case Kind::ruleUnitElsewhere: return L::planner::reasonOtherSourceHiddenFolder();
-        case Kind::ruleUnitNotToTrash: return L::planner::reasonHiddenFolderTrashOnly();
+        case Kind::invalidPath:
+            return L::planner::reasonInvalidPath();
+        case Kind::systemLocation:
+            return L::planner::reasonSystemLocation();
+        case Kind::pluginBundleElsewhere:
+            return L::planner::reasonPluginOnlyByPluginCleaner();
+        case Kind::pluginBundleNotToTrash:
+            return L::planner::reasonPluginTrashOnly();
+        case Kind::notPluginBundleHere:
+            return L::planner::reasonNotPluginBundleHere();
+        case Kind::protectedNow:
+            return DeletionPlanner::nowProtectedReason(refusal.reason.value_or(LocalizedMessage{}));
+        case Kind::protectedInside:
+            return L::planner::reasonContainsAlwaysKeepOrProtected();
+        case Kind::ruleUnitElsewhere:
+            return L::planner::reasonOtherSourceHiddenFolder();
+        case Kind::ruleUnitNotToTrash:
+            return L::planner::reasonHiddenFolderTrashOnly();
         case Kind::pluginZone:
-        case Kind::ruleZone: break;
+        case Kind::ruleZone:
+            break;
     }
     return refusal.reason.value_or(LocalizedMessage{});
 }
@@ -30,17 +40,21 @@ LocalizedMessage ofPlan(const RemovalRefusal& refusal) {
 LocalizedMessage ofRun(const RemovalRefusal& refusal) {
     switch (refusal.kind) {
         case Kind::invalidPath:
-        case Kind::systemLocation: return ofPlan(refusal);
-        case Kind::notPluginBundleHere: return L::exec::reasonNotPluginBundleHere();
+        case Kind::systemLocation:
+            return ofPlan(refusal);
+        case Kind::notPluginBundleHere:
+            return L::exec::reasonNotPluginBundleHere();
         case Kind::protectedNow:
             return DeletionPlanner::nowProtectedReason(refusal.reason.value_or(LocalizedMessage::verbatim("")));
-        case Kind::protectedInside: return L::exec::reasonContainsProtectedOrAlwaysKeep();
+        case Kind::protectedInside:
+            return L::exec::reasonContainsProtectedOrAlwaysKeep();
         case Kind::pluginBundleElsewhere:
         case Kind::pluginBundleNotToTrash:
         case Kind::pluginZone:
         case Kind::ruleZone:
         case Kind::ruleUnitElsewhere:
-        case Kind::ruleUnitNotToTrash: break;
+        case Kind::ruleUnitNotToTrash:
+            break;
     }
     return ExecutionEngine::wrapped(ofPlan(refusal));
 }

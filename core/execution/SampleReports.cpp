@@ -20,11 +20,16 @@ AuditReport report(const std::vector<Move>& moves, Timestamp date, const std::st
     for (const auto& move : moves) {
         const DeletionMethod method{DeletionMethod::MoveToTrash{}};
         const auto name = LocalizedMessage::verbatim(move.name);
-        PlanItem item{CandidateID{"path:" + move.originalPath}, ProviderID{"browserCaches"},
-                      CandidateKind{CandidateKind::Path{move.originalPath}}, name, move.originalPath, method,
-                      move.identity, move.bytes};
-        execution.results.push_back(
-            ItemResult{item.id, name, move.originalPath, method, {ItemOutcome::MovedToTrash{move.trashPath}}, date, date});
+        PlanItem item{CandidateID{"path:" + move.originalPath},
+                      ProviderID{"browserCaches"},
+                      CandidateKind{CandidateKind::Path{move.originalPath}},
+                      name,
+                      move.originalPath,
+                      method,
+                      move.identity,
+                      move.bytes};
+        execution.results.push_back(ItemResult{
+            item.id, name, move.originalPath, method, {ItemOutcome::MovedToTrash{move.trashPath}}, date, date});
         plan.items.push_back(std::move(item));
         total += move.bytes;
     }

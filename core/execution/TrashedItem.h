@@ -18,9 +18,9 @@ struct TrashedItem {
     Uuid reportID;
     Timestamp reportCreatedAt{};
     CandidateID candidateID;
-    std::string name;          // the English text of the result's name
-    std::string originalPath;  // where it was before the move
-    std::string trashPath;     // where the move put it
+    std::string name;                        // the English text of the result's name
+    std::string originalPath;                // where it was before the move
+    std::string trashPath;                   // where the move put it
     std::optional<FileIdentity> identity{};  // of the plan item, when the report's plan has one
     std::optional<ByteCount> estimatedBytes{};
     Timestamp movedAt{};

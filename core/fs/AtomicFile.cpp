@@ -76,8 +76,8 @@ void write(const std::string& path, const std::function<bool(std::string& buffer
     std::string temporaryName;
     for (int attempt = 0; attempt < creationAttempts && !file.isOpen(); ++attempt) {
         temporaryName = "." + name + "." + randomSuffix() + ".tmp";
-        file.reset(::openat(folder.get(), temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            0666));
+        file.reset(
+            ::openat(folder.get(), temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file.isOpen() && errno != EEXIST) throw FileSystemError::fromErrno(errno, path);
     }
     if (!file.isOpen()) throw FileSystemError::fromErrno(EEXIST, path);

@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::size_t bufferBytes = 32768;
 
-bool isDotOrDotDot(const char* name) { return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')); }
+bool isDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
 
 int forEachNameOf(int folderFd, const std::function<void(std::string_view)>& each) {
     // On the stack: one folder's names are read in one call, so no stream needs a buffer of its own.

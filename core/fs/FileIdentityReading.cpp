@@ -52,8 +52,8 @@ FileIdentity identityOf(const Fields& fields) {
     identity.size = fields.size < 0 ? 0 : static_cast<std::uint64_t>(fields.size);
     identity.allocated = fields.blocks < 0 ? 0 : static_cast<std::uint64_t>(fields.blocks) * 512;
     identity.modificationTime = secondsSinceEpoch(fields.modifiedSeconds, fields.modifiedNanoseconds);
-    identity.linkCount =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(fields.linkCount, std::numeric_limits<std::uint32_t>::max()));
+    identity.linkCount = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(fields.linkCount, std::numeric_limits<std::uint32_t>::max()));
     identity.flags = DatalessTestMark::flagsFor(identity.device, identity.inode);
     identity.uid = fields.uid;
     identity.gid = fields.gid;
@@ -75,9 +75,10 @@ FileIdentity identityFromStat(const struct stat& status) {
 }
 
 FileIdentity identityFromStatx(const struct statx& status) {
-    FileIdentity identity = identityOf({makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino, status.stx_mode,
-                       static_cast<std::int64_t>(status.stx_size), static_cast<std::int64_t>(status.stx_blocks),
-                       status.stx_mtime.tv_sec, status.stx_mtime.tv_nsec, status.stx_nlink, status.stx_uid, status.stx_gid});
+    FileIdentity identity = identityOf({makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino,
+                                        status.stx_mode, static_cast<std::int64_t>(status.stx_size),
+                                        static_cast<std::int64_t>(status.stx_blocks), status.stx_mtime.tv_sec,
+                                        status.stx_mtime.tv_nsec, status.stx_nlink, status.stx_uid, status.stx_gid});
     if ((status.stx_mask & STATX_BTIME) != 0) {
         identity.birthTime = secondsSinceEpoch(status.stx_btime.tv_sec, status.stx_btime.tv_nsec);
     }

@@ -11,9 +11,9 @@ namespace qm {
 
 // One measurement of a volume's space, taken before and after a removal run.
 struct FreeSpaceSample {
-    Timestamp timestamp;      // right after the values were read
-    std::string volumePath;   // as the caller asked
-    ByteCount available;      // 0 when the platform gives none
+    Timestamp timestamp;     // right after the values were read
+    std::string volumePath;  // as the caller asked
+    ByteCount available;     // 0 when the platform gives none
     std::optional<ByteCount> availableForImportantUsage;
     std::optional<ByteCount> total;
 

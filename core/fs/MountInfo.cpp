@@ -67,8 +67,9 @@ std::vector<MountInfo> MountInfo::parse(std::string_view text) {
         if (separator + 2 >= parts.size()) {
             continue;
         }
-        mounts.push_back(MountInfo{std::string(parts[2]), unescaped(parts[3]), unescaped(parts[4]), std::string(parts[5]),
-                                   unescaped(parts[separator + 1]), unescaped(parts[separator + 2])});
+        mounts.push_back(MountInfo{std::string(parts[2]), unescaped(parts[3]), unescaped(parts[4]),
+                                   std::string(parts[5]), unescaped(parts[separator + 1]),
+                                   unescaped(parts[separator + 2])});
     }
     return mounts;
 }

@@ -47,8 +47,15 @@ const std::array<std::string_view, 10> platformProtectedPrefixes{
 };
 
 const std::set<std::string, std::less<>> protectedNames{
-    ".Spotlight-V100", ".DocumentRevisions-V100", ".fseventsd", ".TemporaryItems", ".vol", "Docker.raw", ".Trashes",
-    ".PKInstallSandboxManager", ".PKInstallSandboxManager-SystemSoftware",
+    ".Spotlight-V100",
+    ".DocumentRevisions-V100",
+    ".fseventsd",
+    ".TemporaryItems",
+    ".vol",
+    "Docker.raw",
+    ".Trashes",
+    ".PKInstallSandboxManager",
+    ".PKInstallSandboxManager-SystemSoftware",
 };
 
 namespace {

@@ -12,7 +12,7 @@ namespace qm {
 // not give counts as false; capacities it does not give are absent.
 struct VolumeInfo {
     std::string mountPoint{};
-    std::string name{};          // the last component of the mount point when there is no name
+    std::string name{};            // the last component of the mount point when there is no name
     std::string fileSystemType{};  // "" when unknown
     bool isRootVolume = false;
     bool isInternal = false;
@@ -25,7 +25,7 @@ struct VolumeInfo {
 
     bool operator==(const VolumeInfo&) const = default;
 };
-QM_JSON_RECORD(VolumeInfo, mountPoint, name, fileSystemType, isRootVolume, isInternal, isRemovable, isNetwork, isReadOnly,
-               totalCapacity, availableCapacity, availableForImportantUsage)
+QM_JSON_RECORD(VolumeInfo, mountPoint, name, fileSystemType, isRootVolume, isInternal, isRemovable, isNetwork,
+               isReadOnly, totalCapacity, availableCapacity, availableForImportantUsage)
 
 }  // namespace qm

@@ -17,8 +17,8 @@ namespace qm::VolumeLayout {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> networkFileSystems{"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs",
-                                                               "afs", "9p", "ceph", "glusterfs", "fuse.sshfs", "davfs"};
+constexpr std::array<std::string_view, 12> networkFileSystems{
+    "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p", "ceph", "glusterfs", "fuse.sshfs", "davfs"};
 
 bool isNetworkType(std::string_view type) {
     return std::find(networkFileSystems.begin(), networkFileSystems.end(), type) != networkFileSystems.end();
@@ -70,7 +70,8 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> systemCapacity(const std:
     if (::statvfs(mountPoint.c_str(), &status) != 0) {
         return std::nullopt;
     }
-    return std::pair{std::uint64_t{status.f_blocks} * status.f_frsize, std::uint64_t{status.f_bavail} * status.f_frsize};
+    return std::pair{std::uint64_t{status.f_blocks} * status.f_frsize,
+                     std::uint64_t{status.f_bavail} * status.f_frsize};
 }
 
 }  // namespace
@@ -109,7 +110,8 @@ std::vector<VolumeInfo> volumes(const std::vector<MountInfo>& mounts, const Sour
 std::vector<VolumeInfo> mountedVolumes() { return volumes(MountInfo::current(), Sources::system()); }
 
 bool isBackupVolume(const VolumeInfo& volume) {
-    return exists(volume.mountPoint + "/Backups.backupdb") || exists(volume.mountPoint + "/.com.apple.TimeMachine.supported");
+    return exists(volume.mountPoint + "/Backups.backupdb") ||
+           exists(volume.mountPoint + "/.com.apple.TimeMachine.supported");
 }
 
 bool isOutsideDefaultScope(const VolumeInfo& volume) {
@@ -128,8 +130,8 @@ std::string canonicalize(std::string_view path) {
     }
     struct stat long_ {};
     struct stat short_ {};
-    if (::lstat(original.c_str(), &long_) == 0 && ::lstat(folded.c_str(), &short_) == 0 && long_.st_dev == short_.st_dev &&
-        long_.st_ino == short_.st_ino) {
+    if (::lstat(original.c_str(), &long_) == 0 && ::lstat(folded.c_str(), &short_) == 0 &&
+        long_.st_dev == short_.st_dev && long_.st_ino == short_.st_ino) {
         return folded;
     }
     return original;
@@ -144,7 +146,8 @@ std::optional<std::string> mountPoint(const std::string& path) {
     std::optional<std::string> best;
     // Later mounts cover earlier ones at the same place; the deepest covering mount wins.
     for (const auto& mount : MountInfo::current()) {
-        if (target.isWithin(SafePath::unchecked(mount.mountPoint)) && (!best || mount.mountPoint.size() >= best->size())) {
+        if (target.isWithin(SafePath::unchecked(mount.mountPoint)) &&
+            (!best || mount.mountPoint.size() >= best->size())) {
             best = mount.mountPoint;
         }
     }

@@ -14,11 +14,11 @@ namespace qm {
 namespace {
 
 constexpr std::array<std::string_view, 34> packageExtensions{
-    "app",     "fcpbundle", "fcpevent", "logicx",     "band",      "photoslibrary", "musiclibrary",
-    "tvlibrary", "bundle",  "framework", "xcodeproj", "xcworkspace", "playground", "pkg",
-    "mpkg",    "imovielibrary", "numbers", "pages",   "key",       "scptd",         "prefpane",
-    "qlgenerator", "component", "vst",   "vst3",      "aaxplugin", "clap",          "plugin",
-    "appex",   "xpc",       "kext",     "dsym",       "rtfd",      "download"};
+    "app",         "fcpbundle",     "fcpevent",  "logicx",    "band",        "photoslibrary", "musiclibrary",
+    "tvlibrary",   "bundle",        "framework", "xcodeproj", "xcworkspace", "playground",    "pkg",
+    "mpkg",        "imovielibrary", "numbers",   "pages",     "key",         "scptd",         "prefpane",
+    "qlgenerator", "component",     "vst",       "vst3",      "aaxplugin",   "clap",          "plugin",
+    "appex",       "xpc",           "kext",      "dsym",      "rtfd",        "download"};
 
 }  // namespace
 

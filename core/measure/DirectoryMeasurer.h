@@ -83,8 +83,8 @@ struct DirectoryMeasurer {
     // reason other than permission, identityMismatch when the opened root folder is not the item
     // examined; CancellationError from the job's checkpoint.
     MeasurementResult walk(const std::string& path, const MeasureOptions& options, WalkJob& job,
-                           const EntryJudging* judging, const std::vector<std::string>& excluding,
-                           bool recordManifest, Timestamp startedAt) const;
+                           const EntryJudging* judging, const std::vector<std::string>& excluding, bool recordManifest,
+                           Timestamp startedAt) const;
 
     // The folder's entries, as listDirectory gives them.
     std::vector<MeasuredEntry> list(const std::string& path) const;

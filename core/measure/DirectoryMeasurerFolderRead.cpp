@@ -51,7 +51,8 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::open(const Director
         } else if (error == ENOENT || error == ENOTDIR || error == ELOOP) {
             read.notes.push_back(unreadableNote(folderReadMessages::unreadableContentsChanged()));
         } else {
-            read.notes.push_back(unreadableNote(folderReadMessages::unreadableFolderNotOpened(errnoDescription(error))));
+            read.notes.push_back(
+                unreadableNote(folderReadMessages::unreadableFolderNotOpened(errnoDescription(error))));
         }
         return read;
     }

@@ -17,14 +17,14 @@ struct DirectoryMeasurer::Gaps {
     static constexpr std::size_t maxUnreadable = 5;
     static constexpr std::size_t maxExcluded = 5;
 
-    std::int64_t denied = 0;       // folders and entries not readable for lack of permission
-    std::int64_t cloud = 0;        // cloud-only items met
-    std::int64_t otherVolume = 0;  // entries on another device, not counted
-    std::vector<std::string> excluded;        // the first 5, each once, in the order met
+    std::int64_t denied = 0;                   // folders and entries not readable for lack of permission
+    std::int64_t cloud = 0;                    // cloud-only items met
+    std::int64_t otherVolume = 0;              // entries on another device, not counted
+    std::vector<std::string> excluded;         // the first 5, each once, in the order met
     std::vector<LocalizedMessage> unreadable;  // at most 5, no two equal
-    std::optional<std::int64_t> entryBudget;  // the limit, when the walk stopped at it
-    std::optional<std::int64_t> timeBudget;   // whole seconds, when the walk stopped at it
-    std::optional<std::int64_t> depth;        // the limit, when a folder was not entered for it
+    std::optional<std::int64_t> entryBudget;   // the limit, when the walk stopped at it
+    std::optional<std::int64_t> timeBudget;    // whole seconds, when the walk stopped at it
+    std::optional<std::int64_t> depth;         // the limit, when a folder was not entered for it
 
     // Keeps the reason unless an equal one or 5 are kept already.
     void noteUnreadable(LocalizedMessage reason);

@@ -124,10 +124,9 @@ void DirectoryMeasurer::Readers::readAhead(Subfolder& subfolder, FolderNames::Co
     changed_.notify_all();
 }
 
-DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::readNow(Subfolder& subfolder,
-                                                                   FolderNames::Collector& names) {
-    FolderRead read = FolderRead::open(*subfolder.parent, subfolder.path.c_str() + subfolder.nameStart,
-                                       subfolder.inode, subfolder.path, subfolder.depth, rules_, names);
+DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::readNow(Subfolder& subfolder, FolderNames::Collector& names) {
+    FolderRead read = FolderRead::open(*subfolder.parent, subfolder.path.c_str() + subfolder.nameStart, subfolder.inode,
+                                       subfolder.path, subfolder.depth, rules_, names);
     subfolder.parent.reset();  // the parent's descriptor closes once its last subfolder is open
     queue(read, subfolder.order, subfolder.path, subfolder.depth);
     return read;

@@ -9,8 +9,7 @@
 
 namespace qm {
 
-DirectoryMeasurer::Recorder::Recorder(std::int64_t maxMatchesRecorded, bool recordManifest,
-                                      const EntryJudging* judging)
+DirectoryMeasurer::Recorder::Recorder(std::int64_t maxMatchesRecorded, bool recordManifest, const EntryJudging* judging)
     : maxMatchesRecorded_(maxMatchesRecorded),
       judging_(judging),
       inspectsPluginBundle_(judging != nullptr && judging->rootRole() == ContentRole::pluginBundle) {

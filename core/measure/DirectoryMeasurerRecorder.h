@@ -62,7 +62,7 @@ private:
     std::int64_t maxMatchesRecorded_;
     const EntryJudging* judging_;
     bool inspectsPluginBundle_;
-    ChildPathBuffer paths_;                   // the entries' full paths, one after the other
+    ChildPathBuffer paths_;                       // the entries' full paths, one after the other
     std::optional<std::uint32_t> folderStarted_;  // the node of the folder `paths_` was started for
 };
 

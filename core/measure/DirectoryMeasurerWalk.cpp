@@ -119,15 +119,15 @@ private:
     const FolderRead::Rules rules_;
     std::vector<Frame> stack_;
     DirectoryMeasurer::Readers readers_;  // after the stack and the rules: its threads stop first
-    FileDescriptor anchor_;  // the item's parent, open when there is a trusted root
-    std::string rootName_;   // the item's name in it
+    FileDescriptor anchor_;               // the item's parent, open when there is a trusted root
+    std::string rootName_;                // the item's name in it
     std::int64_t taken_ = 0;
     std::uint32_t handedOver_ = 0;  // entries given to the pipeline: the last one's manifest number
     std::int64_t sinceCheckpoint_ = 0;
     bool truncated_ = false;
     bool readingBeside_ = false;  // whether the readers' threads were started
     const Clock::time_point began_;
-    std::string childPath_;  // reused for every entry
+    std::string childPath_;          // reused for every entry
     std::size_t relativeStart_ = 0;  // see Folder::relativeStart
 };
 
@@ -220,7 +220,8 @@ void Walk::loop() {
         }
         // Entering a folder pushes a frame, which may move this one; the Folder itself stays put on
         // the heap, held by the moved frame, so the identity read from it stays valid.
-        if (const std::optional<FileIdentity>& identity = frame.folder->identities[index]) take(frame, index, *identity);
+        if (const std::optional<FileIdentity>& identity = frame.folder->identities[index])
+            take(frame, index, *identity);
     }
 }
 
@@ -271,13 +272,14 @@ void Walk::enter(Frame& parent, std::size_t index, std::uint32_t node) {
     if (parent.nextSubfolder == parent.subfolders.size() || parent.subfolders[parent.nextSubfolder].first != index) {
         throw std::logic_error("the walk entered a folder its readers did not find");
     }
-    const std::shared_ptr<FolderRead::Subfolder> subfolder = std::move(parent.subfolders[parent.nextSubfolder++].second);
+    const std::shared_ptr<FolderRead::Subfolder> subfolder =
+        std::move(parent.subfolders[parent.nextSubfolder++].second);
     FolderRead read = readers_.take(subfolder);
     applyNotes(read, childPath_);
     if (!read.isListed()) return;
     const std::string_view name = parent.folder->names[index];
-    DirectoryContext context = judging_ ? judging_->context(childPath_, name, read.names.views(), parent.folder->context)
-                                        : DirectoryContext{};
+    DirectoryContext context =
+        judging_ ? judging_->context(childPath_, name, read.names.views(), parent.folder->context) : DirectoryContext{};
     push(std::move(read), childPath_, std::move(context), parent.depth + 1, node);  // `parent` may move from here
 }
 
@@ -324,10 +326,12 @@ MeasurementResult Walk::finish(const std::string& rootPath) {
     SizeMeasurement size = std::move(tally_.size);
     size.logical = size.logical.value_or(ByteCount{});
     size.allocated = size.allocated.value_or(ByteCount{});
-    if (!tally_.linkBytes.empty()) size.linkedFiles = SizeMeasurement::LinkedFiles{root_.identity.device, std::move(tally_.linkBytes)};
+    if (!tally_.linkBytes.empty())
+        size.linkedFiles = SizeMeasurement::LinkedFiles{root_.identity.device, std::move(tally_.linkBytes)};
 
     std::vector<InspectionGap> gaps = gaps_.inspectionGaps();
-    const bool partial = std::any_of(gaps.begin(), gaps.end(), [](const InspectionGap& gap) { return gap.makesSizePartial(); });
+    const bool partial =
+        std::any_of(gaps.begin(), gaps.end(), [](const InspectionGap& gap) { return gap.makesSizePartial(); });
     size.basis = partial ? SizeBasis::partial : SizeBasis::measured;
 
     MeasurementResult result;
@@ -359,7 +363,8 @@ std::vector<std::string> comparableExclusions(const std::vector<std::string>& ex
     std::vector<std::string> comparable;
     comparable.reserve(excluding.size());
     for (const std::string& path : excluding) {
-        if (auto normalized = PathPolicy::normalized(path)) comparable.push_back(foldingDataVolume(std::move(*normalized)));
+        if (auto normalized = PathPolicy::normalized(path))
+            comparable.push_back(foldingDataVolume(std::move(*normalized)));
     }
     return comparable;
 }

@@ -110,7 +110,8 @@ struct Manifest::Storage {
     }
 
     static std::uint32_t tagOf(std::uint32_t folder, std::string_view name) {
-        const std::uint64_t hash = std::hash<std::string_view>{}(name) ^ (std::uint64_t{folder} * 0x9e3779b97f4a7c15ULL);
+        const std::uint64_t hash =
+            std::hash<std::string_view>{}(name) ^ (std::uint64_t{folder} * 0x9e3779b97f4a7c15ULL);
         return static_cast<std::uint32_t>(hash >> 32);
     }
     static std::uint32_t indexIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
@@ -348,9 +349,7 @@ const FileIdentity& Manifest::at(std::string_view path) const {
     return storage_->identities[index];
 }
 
-FileIdentity& Manifest::at(std::string_view path) {
-    return const_cast<FileIdentity&>(std::as_const(*this).at(path));
-}
+FileIdentity& Manifest::at(std::string_view path) { return const_cast<FileIdentity&>(std::as_const(*this).at(path)); }
 
 void Manifest::changed(std::uint8_t stale) {
     made_.store(made_.load(std::memory_order_relaxed) & ~stale, std::memory_order_relaxed);

@@ -48,12 +48,30 @@ public:
         const_iterator() = default;
         reference operator*() const;
         Arrow operator->() const { return {**this}; }
-        const_iterator& operator++() { ++position_; return *this; }
-        const_iterator operator++(int) { auto old = *this; ++position_; return old; }
-        const_iterator& operator--() { --position_; return *this; }
-        const_iterator& operator+=(difference_type step) { position_ += step; return *this; }
-        const_iterator operator+(difference_type step) const { auto moved = *this; return moved += step; }
-        difference_type operator-(const const_iterator& other) const { return static_cast<difference_type>(position_ - other.position_); }
+        const_iterator& operator++() {
+            ++position_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            auto old = *this;
+            ++position_;
+            return old;
+        }
+        const_iterator& operator--() {
+            --position_;
+            return *this;
+        }
+        const_iterator& operator+=(difference_type step) {
+            position_ += step;
+            return *this;
+        }
+        const_iterator operator+(difference_type step) const {
+            auto moved = *this;
+            return moved += step;
+        }
+        difference_type operator-(const const_iterator& other) const {
+            return static_cast<difference_type>(position_ - other.position_);
+        }
         bool operator==(const const_iterator& other) const { return position_ == other.position_; }
 
     private:

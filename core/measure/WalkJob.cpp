@@ -14,8 +14,7 @@ SizeMeasurement emptyMeasurement() {
 
 }  // namespace
 
-WalkJob::WalkJob(std::shared_ptr<ControlSignal> signal)
-    : partial_{emptyMeasurement(), 0}, signal_(std::move(signal)) {}
+WalkJob::WalkJob(std::shared_ptr<ControlSignal> signal) : partial_{emptyMeasurement(), 0}, signal_(std::move(signal)) {}
 
 void WalkJob::report(const SizeMeasurement& partialSize, std::int64_t protectedCount) {
     std::lock_guard lock(mutex_);

@@ -10,10 +10,14 @@ ContentRole contentRole(CleanupRuleKind kind) {
 
 LocalizedMessage title(CleanupRuleKind kind) {
     switch (kind) {
-        case CleanupRuleKind::nodeDownload: return L::core::cleanupRule::titleNodeDownload();
-        case CleanupRuleKind::maestroDriverCache: return L::core::cleanupRule::titleMaestroDriverCache();
-        case CleanupRuleKind::firebaseEmulatorDownload: return L::core::cleanupRule::titleFirebaseEmulatorDownload();
-        case CleanupRuleKind::seleniumDownload: return L::core::cleanupRule::titleSeleniumDownload();
+        case CleanupRuleKind::nodeDownload:
+            return L::core::cleanupRule::titleNodeDownload();
+        case CleanupRuleKind::maestroDriverCache:
+            return L::core::cleanupRule::titleMaestroDriverCache();
+        case CleanupRuleKind::firebaseEmulatorDownload:
+            return L::core::cleanupRule::titleFirebaseEmulatorDownload();
+        case CleanupRuleKind::seleniumDownload:
+            return L::core::cleanupRule::titleSeleniumDownload();
     }
     return L::core::cleanupRule::titleNodeDownload();
 }
@@ -29,10 +33,14 @@ LocalizedMessage sentenceTitle(CleanupRuleKind kind) {
 
 std::string_view rootPath(CleanupRuleKind kind) {
     switch (kind) {
-        case CleanupRuleKind::nodeDownload: return ".nvm/.cache";
-        case CleanupRuleKind::maestroDriverCache: return ".maestro";
-        case CleanupRuleKind::firebaseEmulatorDownload: return ".cache/firebase/emulators";
-        case CleanupRuleKind::seleniumDownload: return ".cache/selenium";
+        case CleanupRuleKind::nodeDownload:
+            return ".nvm/.cache";
+        case CleanupRuleKind::maestroDriverCache:
+            return ".maestro";
+        case CleanupRuleKind::firebaseEmulatorDownload:
+            return ".cache/firebase/emulators";
+        case CleanupRuleKind::seleniumDownload:
+            return ".cache/selenium";
     }
     return "";
 }

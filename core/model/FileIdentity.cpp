@@ -16,8 +16,7 @@ bool FileIdentity::matches(const FileIdentity& other) const {
 bool FileIdentity::isUnchangedForRemoval(const FileIdentity& recorded) const {
     if (!isSameItem(recorded)) return false;
     if (fileType == FileType::directory) return true;
-    return size == recorded.size && modificationTime == recorded.modificationTime &&
-           linkCount == recorded.linkCount;
+    return size == recorded.size && modificationTime == recorded.modificationTime && linkCount == recorded.linkCount;
 }
 
 }  // namespace qm

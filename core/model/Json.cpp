@@ -91,7 +91,8 @@ bool isoTextInto(Timestamp time, std::array<char, 20>& text) {
     if (yearNumber < 0 || yearNumber > 9999) return false;
     const hh_mm_ss clock{seconds - days};
     const auto put = [&text](std::size_t at, long long value, std::size_t width) {
-        for (std::size_t index = width; index-- > 0; value /= 10) text[at + index] = static_cast<char>('0' + value % 10);
+        for (std::size_t index = width; index-- > 0; value /= 10)
+            text[at + index] = static_cast<char>('0' + value % 10);
     };
     put(0, yearNumber, 4);
     text[4] = '-';
@@ -150,15 +151,22 @@ std::optional<Timestamp> fromSecondsSince2001(double value) {
 
 std::string kindName(const Value& json) {
     switch (json.type()) {
-        case Value::value_t::null: return "null";
-        case Value::value_t::object: return "a dictionary";
-        case Value::value_t::array: return "an array";
-        case Value::value_t::string: return "a string";
-        case Value::value_t::boolean: return "bool";
+        case Value::value_t::null:
+            return "null";
+        case Value::value_t::object:
+            return "a dictionary";
+        case Value::value_t::array:
+            return "an array";
+        case Value::value_t::string:
+            return "a string";
+        case Value::value_t::boolean:
+            return "bool";
         case Value::value_t::number_integer:
         case Value::value_t::number_unsigned:
-        case Value::value_t::number_float: return "a number";
-        default: return "a value";
+        case Value::value_t::number_float:
+            return "a number";
+        default:
+            return "a value";
     }
 }
 
@@ -183,7 +191,8 @@ json::Value qmJsonEncode(const Uuid& uuid, const json::Encoder&) { return json::
 
 Uuid qmJsonDecode(std::type_identity<Uuid>, const json::Value& json, json::Decoder& decoder) {
     const auto uuid = Uuid::parse(json::decode<std::string>(json, decoder));
-    if (!uuid) decoder.fail(json::DecodingError::Kind::dataCorrupted, "Attempted to decode UUID from invalid UUID string.");
+    if (!uuid)
+        decoder.fail(json::DecodingError::Kind::dataCorrupted, "Attempted to decode UUID from invalid UUID string.");
     return *uuid;
 }
 

@@ -122,12 +122,12 @@ constexpr std::string_view keyName(std::string_view name) {
 
 template <class T, class... Ms>
 auto positionalFields(Ms T::*... members) {
-    static constexpr std::array<std::string_view, 10> keys{"_0", "_1", "_2", "_3", "_4",
-                                                           "_5", "_6", "_7", "_8", "_9"};
+    static constexpr std::array<std::string_view, 10> keys{"_0", "_1", "_2", "_3", "_4", "_5", "_6", "_7", "_8", "_9"};
     static_assert(sizeof...(Ms) <= keys.size());
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return std::make_tuple(Field<T, Ms>{keys[I], members}...);
-    }(std::index_sequence_for<Ms...>{});
+    }
+    (std::index_sequence_for<Ms...>{});
 }
 
 // Never called: they only give the hooks a declaration to find before argument lookup does.
@@ -139,9 +139,13 @@ void qmJsonEncode() = delete;
 void qmJsonDecode() = delete;
 
 template <class T>
-concept Record = requires { qmJsonFields(std::type_identity<T>{}); };
+concept Record = requires {
+    qmJsonFields(std::type_identity<T>{});
+};
 template <class T>
-concept Case = Record<T> && requires { qmJsonCaseName(std::type_identity<T>{}); };
+concept Case = Record<T> && requires {
+    qmJsonCaseName(std::type_identity<T>{});
+};
 // The case name of one alternative of a keyed enumeration.
 template <Case C>
 constexpr std::string_view caseName() {
@@ -149,9 +153,13 @@ constexpr std::string_view caseName() {
 }
 
 template <class T>
-concept RawEnum = std::is_enum_v<T> && requires { qmJsonRawValues(std::type_identity<T>{}); };
+concept RawEnum = std::is_enum_v<T> && requires {
+    qmJsonRawValues(std::type_identity<T>{});
+};
 template <class T>
-concept IntegerEnum = std::is_enum_v<T> && requires { qmJsonIntegerValues(std::type_identity<T>{}); };
+concept IntegerEnum = std::is_enum_v<T> && requires {
+    qmJsonIntegerValues(std::type_identity<T>{});
+};
 template <class T>
 concept Custom = requires(const T& value, const Encoder& encoder, const Value& json, Decoder& decoder) {
     { qmJsonEncode(value, encoder) } -> std::same_as<Value>;
@@ -341,7 +349,8 @@ std::variant<Cases...> decodeKeyed(const Value& json, Decoder& decoder) {
          }())
                       : void()),
          ...);
-    }(std::index_sequence_for<Cases...>{});
+    }
+    (std::index_sequence_for<Cases...>{});
     return std::move(*result);
 }
 
@@ -417,7 +426,8 @@ T decode(const Value& json, Decoder& decoder) {
         if (decoder.dates() == DateForm::iso8601) {
             const auto text = decode<std::string>(json, decoder);
             const auto time = detail::isoTime(text);
-            if (!time) decoder.fail(DecodingError::Kind::dataCorrupted, "Expected date string to be ISO8601-formatted.");
+            if (!time)
+                decoder.fail(DecodingError::Kind::dataCorrupted, "Expected date string to be ISO8601-formatted.");
             return *time;
         }
         const auto time = detail::fromSecondsSince2001(decode<double>(json, decoder));
@@ -570,41 +580,38 @@ Uuid qmJsonDecode(std::type_identity<Uuid>, const json::Value& json, json::Decod
 #define QM_JSON_ENUMERATOR(Type, value) Type::value
 
 #define QM_JSON_RECORD(Type, ...)                                                   \
-    [[maybe_unused]] inline auto qmJsonFields(std::type_identity<Type>) {            \
+    [[maybe_unused]] inline auto qmJsonFields(std::type_identity<Type>) {           \
         return std::make_tuple(QM_JSON_FOR_EACH(QM_JSON_FIELD, Type, __VA_ARGS__)); \
     }
 
-#define QM_JSON_CASE(Type, name, ...)                                                         \
-    [[maybe_unused]] constexpr std::string_view qmJsonCaseName(std::type_identity<Type>) { \
-        return name;                                                                          \
-    }                                                                                         \
+#define QM_JSON_CASE(Type, name, ...)                                                                     \
+    [[maybe_unused]] constexpr std::string_view qmJsonCaseName(std::type_identity<Type>) { return name; } \
     QM_JSON_RECORD(Type __VA_OPT__(, ) __VA_ARGS__)
 
-#define QM_JSON_CASE_UNLABELLED(Type, name, ...)                                                             \
-    [[maybe_unused]] constexpr std::string_view qmJsonCaseName(std::type_identity<Type>) { return name; } \
-    [[maybe_unused]] inline auto qmJsonFields(std::type_identity<Type>) {                                   \
+#define QM_JSON_CASE_UNLABELLED(Type, name, ...)                                                                \
+    [[maybe_unused]] constexpr std::string_view qmJsonCaseName(std::type_identity<Type>) { return name; }       \
+    [[maybe_unused]] inline auto qmJsonFields(std::type_identity<Type>) {                                       \
         return ::qm::json::positionalFields<Type>(QM_JSON_FOR_EACH(QM_JSON_MEMBER_POINTER, Type, __VA_ARGS__)); \
     }
 
-#define QM_JSON_ENUM(Type, ...)                                                      \
-    [[maybe_unused]] constexpr auto qmJsonRawValues(std::type_identity<Type>) {      \
-        return std::array{QM_JSON_FOR_EACH(QM_JSON_RAW_CASE, Type, __VA_ARGS__)};    \
+#define QM_JSON_ENUM(Type, ...)                                                   \
+    [[maybe_unused]] constexpr auto qmJsonRawValues(std::type_identity<Type>) {   \
+        return std::array{QM_JSON_FOR_EACH(QM_JSON_RAW_CASE, Type, __VA_ARGS__)}; \
     }
 
-#define QM_JSON_INTEGER_ENUM(Type, ...)                                              \
-    [[maybe_unused]] constexpr auto qmJsonIntegerValues(std::type_identity<Type>) {  \
-        return std::array{QM_JSON_FOR_EACH(QM_JSON_ENUMERATOR, Type, __VA_ARGS__)};  \
+#define QM_JSON_INTEGER_ENUM(Type, ...)                                             \
+    [[maybe_unused]] constexpr auto qmJsonIntegerValues(std::type_identity<Type>) { \
+        return std::array{QM_JSON_FOR_EACH(QM_JSON_ENUMERATOR, Type, __VA_ARGS__)}; \
     }
 
-#define QM_JSON_WRAPPER(Type, member)                                                                     \
-    [[maybe_unused]] inline ::qm::json::Value qmJsonEncode(const Type& value,                             \
-                                                           const ::qm::json::Encoder& encoder) {          \
-        return ::qm::json::encode(value.member, encoder);                                                 \
-    }                                                                                                     \
-    [[maybe_unused]] inline const auto& qmJsonWrapped(const Type& value) { return value.member; }         \
-    [[maybe_unused]] inline Type qmJsonDecode(std::type_identity<Type>, const ::qm::json::Value& json,    \
-                                              ::qm::json::Decoder& decoder) {                             \
-        Type value{};                                                                                     \
-        value.member = ::qm::json::decode<decltype(value.member)>(json, decoder);                         \
-        return value;                                                                                     \
+#define QM_JSON_WRAPPER(Type, member)                                                                               \
+    [[maybe_unused]] inline ::qm::json::Value qmJsonEncode(const Type& value, const ::qm::json::Encoder& encoder) { \
+        return ::qm::json::encode(value.member, encoder);                                                           \
+    }                                                                                                               \
+    [[maybe_unused]] inline const auto& qmJsonWrapped(const Type& value) { return value.member; }                   \
+    [[maybe_unused]] inline Type qmJsonDecode(std::type_identity<Type>, const ::qm::json::Value& json,              \
+                                              ::qm::json::Decoder& decoder) {                                       \
+        Type value{};                                                                                               \
+        value.member = ::qm::json::decode<decltype(value.member)>(json, decoder);                                   \
+        return value;                                                                                               \
     }

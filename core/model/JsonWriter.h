@@ -73,7 +73,8 @@ public:
 
     template <class T>
     static Member member(std::string_view key, const T& value) {
-        return {key, &value, [](Writer& writer, const void* written) { writer.write(*static_cast<const T*>(written)); }};
+        return {key, &value,
+                [](Writer& writer, const void* written) { writer.write(*static_cast<const T*>(written)); }};
     }
     // A member of an optional value (std::optional or alike), left out when absent.
     template <class Optional>

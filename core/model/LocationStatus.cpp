@@ -8,8 +8,7 @@ LocalizedMessage LocationStatus::scannedSummary(std::int64_t items, const std::s
     return L::core::scan::locationStatusScanned(items, sizeText);
 }
 
-LocalizedMessage LocationStatus::partialSummary(std::int64_t items, const std::string& sizeText,
-                                                std::int64_t denied) {
+LocalizedMessage LocationStatus::partialSummary(std::int64_t items, const std::string& sizeText, std::int64_t denied) {
     return L::core::scan::locationStatusPartial(items, sizeText, denied);
 }
 

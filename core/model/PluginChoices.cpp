@@ -14,7 +14,8 @@ PluginChoices qmJsonDecode(std::type_identity<PluginChoices>, const json::Value&
     choices.mode = json::readField<PluginChoiceMode>(json, "mode", decoder);
     choices.families = json::readField<std::set<DAWFamily>>(json, "families", decoder);
     choices.otherHost = json::readField<bool>(json, "otherHost", decoder);
-    choices.declined = json::readOptionalField<std::set<DAWFamily>>(json, "declined", decoder).value_or(std::set<DAWFamily>{});
+    choices.declined =
+        json::readOptionalField<std::set<DAWFamily>>(json, "declined", decoder).value_or(std::set<DAWFamily>{});
     return choices;
 }
 

@@ -13,9 +13,12 @@ std::optional<Priority> priorityFromRawValue(std::int64_t raw) {
 
 LocalizedMessage title(Priority priority) {
     switch (priority) {
-        case Priority::reviewFirst: return L::core::model::priorityReviewFirst();
-        case Priority::checkDependencies: return L::core::model::priorityCheckDependencies();
-        case Priority::keepByDefault: return L::core::model::priorityKeepByDefault();
+        case Priority::reviewFirst:
+            return L::core::model::priorityReviewFirst();
+        case Priority::checkDependencies:
+            return L::core::model::priorityCheckDependencies();
+        case Priority::keepByDefault:
+            return L::core::model::priorityKeepByDefault();
     }
     return {};
 }

@@ -39,11 +39,14 @@ bool isAlreadyWrapped(const LocalizedMessage& reason) {
 
 LocalizedMessage accessRequiredMessage(Permission permission) {
     switch (permission) {
-        case Permission::fullDiskAccess: return L::core::model::restrictionAccessRequiredFullDiskAccess();
-        case Permission::administrator: return L::core::model::restrictionAccessRequiredAdministrator();
+        case Permission::fullDiskAccess:
+            return L::core::model::restrictionAccessRequiredFullDiskAccess();
+        case Permission::administrator:
+            return L::core::model::restrictionAccessRequiredAdministrator();
         case Permission::none:
         case Permission::dockerRunning:
-        case Permission::developerTools: break;
+        case Permission::developerTools:
+            break;
     }
     return LocalizedMessage::verbatim(title(permission).english + " is required to inspect this item.");
 }

@@ -24,10 +24,14 @@ ScanScope ScanScope::defaultScope(const std::string& home) {
         const auto path = home + "/" + name;
         if (itemExists(path)) scope.projectRoots.push_back(path);
     }
-    scope.enabledProviders = {"browserCaches", "installers",        "developmentCaches",   "projectEnvironments",
-                              "actionsRunner", "docker",            "simulators",          "deviceBackups",
-                              "finalCut",      "trash",             "archiveDuplicates",   "largeLocations",
-                              "hiddenHomeCleanup", "hiddenHomeInventory", "assistantStorage"};
+    scope.enabledProviders = {"browserCaches",     "installers",
+                              "developmentCaches", "projectEnvironments",
+                              "actionsRunner",     "docker",
+                              "simulators",        "deviceBackups",
+                              "finalCut",          "trash",
+                              "archiveDuplicates", "largeLocations",
+                              "hiddenHomeCleanup", "hiddenHomeInventory",
+                              "assistantStorage"};
     return scope;
 }
 

@@ -9,7 +9,7 @@ namespace qm {
 // One item directly inside the root user's Trash, as the helper lists it.
 struct TrashEntry {
     std::string path;
-    FileIdentity identity;  // when it was listed
+    FileIdentity identity;       // when it was listed
     std::uint32_t ownerUID = 0;  // the identity's uid
     bool operator==(const TrashEntry&) const = default;
 };

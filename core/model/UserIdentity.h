@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include "core/base/Hashing.h"
-#include <functional>
 
 namespace qm {
 

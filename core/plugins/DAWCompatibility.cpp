@@ -48,7 +48,8 @@ std::vector<CompatibilityFact> makeFacts() {
         row(abletonLive, vst3, conditional, abletonFormats, std::pair{10, 10}, L::plugins::compatNoteLive101()),
         row(abletonLive, au, supported, abletonVST2),
         row(cubaseNuendo, vst3, supported, steinbergVST3),
-        row(cubaseNuendo, vst2, conditional, steinbergVST2Rosetta, std::pair{14, 15}, L::plugins::compatNoteCubaseVST2()),
+        row(cubaseNuendo, vst2, conditional, steinbergVST2Rosetta, std::pair{14, 15},
+            L::plugins::compatNoteCubaseVST2()),
         row(cubaseNuendo, vst2, conditional, steinbergRosetta, std::pair{12, 13}, L::plugins::compatNoteRosettaMode()),
         row(bitwigStudio, au, unsupported, bitwigAU),
         row(bitwigStudio, vst2, supported, bitwigVST),
@@ -80,12 +81,13 @@ const std::vector<CompatibilityFact>& facts() {
 }
 
 std::pair<FormatSupport, const CompatibilityFact*> support(DAWFamily family, std::optional<std::int64_t> majorVersion,
-                                                          PluginFormat format) {
+                                                           PluginFormat format) {
     // Unknown ranks before unsupported: a row that says nothing never releases a format.
     constexpr std::array priority{supported, conditional, FormatSupport::unknown, unsupported};
     for (const FormatSupport level : priority) {
         for (const CompatibilityFact& fact : facts()) {
-            if (fact.family == family && fact.format == format && fact.support == level && fact.holdsFor(majorVersion)) {
+            if (fact.family == family && fact.format == format && fact.support == level &&
+                fact.holdsFor(majorVersion)) {
                 return {level, &fact};
             }
         }

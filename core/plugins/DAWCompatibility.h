@@ -25,7 +25,7 @@ const std::vector<CompatibilityFact>& facts();
 // decided it: of the rows that hold, the first supported, else conditional, else unknown, else
 // unsupported one. No row holds: unknown, without a row.
 std::pair<FormatSupport, const CompatibilityFact*> support(DAWFamily family, std::optional<std::int64_t> majorVersion,
-                                                          PluginFormat format);
+                                                           PluginFormat format);
 
 // The formats, in format order, that the family at that major version is documented to load.
 std::vector<PluginFormat> formatSupports(DAWFamily family, std::optional<std::int64_t> majorVersion);

@@ -66,14 +66,10 @@ bool hostOrder(const DetectedHost& first, const DetectedHost& second) {
 
 const std::vector<std::string>& namePrefixes(DAWFamily family) {
     static const std::map<DAWFamily, std::vector<std::string>> table{
-        {DAWFamily::abletonLive, {"Ableton Live"}},
-        {DAWFamily::cubaseNuendo, {"Cubase", "Nuendo"}},
-        {DAWFamily::bitwigStudio, {"Bitwig Studio"}},
-        {DAWFamily::flStudio, {"FL Studio"}},
-        {DAWFamily::logicPro, {"Logic Pro"}},
-        {DAWFamily::reaper, {"REAPER"}},
-        {DAWFamily::proTools, {"Pro Tools"}},
-        {DAWFamily::fenderStudioPro, {"Fender Studio Pro", "Studio One"}},
+        {DAWFamily::abletonLive, {"Ableton Live"}},   {DAWFamily::cubaseNuendo, {"Cubase", "Nuendo"}},
+        {DAWFamily::bitwigStudio, {"Bitwig Studio"}}, {DAWFamily::flStudio, {"FL Studio"}},
+        {DAWFamily::logicPro, {"Logic Pro"}},         {DAWFamily::reaper, {"REAPER"}},
+        {DAWFamily::proTools, {"Pro Tools"}},         {DAWFamily::fenderStudioPro, {"Fender Studio Pro", "Studio One"}},
     };
     return table.at(family);
 }
@@ -126,8 +122,9 @@ std::vector<MeasuredEntry> listFolder(const std::string& folder, HostDetection& 
             std::holds_alternative<FileSystemError::NotADirectory>(error.value())) {
             return {};
         }
-        detection.unreadable[folder] =
-            std::holds_alternative<FileSystemError::AccessDenied>(error.value()) ? "access denied" : error.message().english;
+        detection.unreadable[folder] = std::holds_alternative<FileSystemError::AccessDenied>(error.value())
+                                           ? "access denied"
+                                           : error.message().english;
     } catch (const std::exception& error) {
         detection.unreadable[folder] = error.what();
     }

@@ -6,7 +6,8 @@ namespace qm {
 
 std::vector<DetectedHost> HostDetection::hostsOfFamily(DAWFamily family) const {
     std::vector<DetectedHost> found;
-    std::ranges::copy_if(hosts, std::back_inserter(found), [&](const DetectedHost& host) { return host.family == family; });
+    std::ranges::copy_if(hosts, std::back_inserter(found),
+                         [&](const DetectedHost& host) { return host.family == family; });
     return found;
 }
 

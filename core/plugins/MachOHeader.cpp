@@ -28,8 +28,8 @@ std::uint32_t big32(std::span<const std::uint8_t> bytes, std::size_t at) {
 }
 
 std::uint32_t little32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return std::uint32_t{bytes[at + 3]} << 24 | std::uint32_t{bytes[at + 2]} << 16 |
-           std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at]};
+    return std::uint32_t{bytes[at + 3]} << 24 | std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 1]} << 8 |
+           std::uint32_t{bytes[at]};
 }
 
 std::uint64_t big64(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -44,11 +44,16 @@ struct ThinKind {
 
 std::optional<ThinKind> thinKind(std::uint32_t magic) {
     switch (magic) {
-        case 0xFEEDFACE: return ThinKind{false, false, 28};
-        case 0xFEEDFACF: return ThinKind{true, false, 32};
-        case 0xCEFAEDFE: return ThinKind{false, true, 28};
-        case 0xCFFAEDFE: return ThinKind{true, true, 32};
-        default: return std::nullopt;
+        case 0xFEEDFACE:
+            return ThinKind{false, false, 28};
+        case 0xFEEDFACF:
+            return ThinKind{true, false, 32};
+        case 0xCEFAEDFE:
+            return ThinKind{false, true, 28};
+        case 0xCFFAEDFE:
+            return ThinKind{true, true, 32};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -100,7 +105,8 @@ std::variant<std::uint32_t, LocalizedMessage> thin(std::uint64_t offset, std::ui
     if (!header || header->size() < 4) return L::plugins::machOTooShort();
     const auto kind = thinKind(little32(*header, 0));
     if (!kind) return L::plugins::machONotMachO();
-    if (header->size() < kind->headerLength || regionSize < kind->headerLength) return L::plugins::machOHeaderCutShort();
+    if (header->size() < kind->headerLength || regionSize < kind->headerLength)
+        return L::plugins::machOHeaderCutShort();
 
     const auto field = [&](std::size_t at) { return kind->bigEndian ? big32(*header, at) : little32(*header, at); };
     const std::uint32_t cputype = field(4);
@@ -114,7 +120,8 @@ std::variant<std::uint32_t, LocalizedMessage> thin(std::uint64_t offset, std::ui
     }
     if (ncmds == 0 || sizeofcmds < loadCommandHeader * ncmds) return L::plugins::machONoLoadCommands();
     if (kind->headerLength + sizeofcmds > regionSize) return L::plugins::machOCommandsPastEnd();
-    if (sizeofcmds > maxLoadCommandsBytes) return L::plugins::machOCommandsTooLarge(std::to_string(maxLoadCommandsBytes / 1024));
+    if (sizeofcmds > maxLoadCommandsBytes)
+        return L::plugins::machOCommandsTooLarge(std::to_string(maxLoadCommandsBytes / 1024));
 
     const auto commands = read(offset + kind->headerLength, sizeofcmds);
     if (!commands || commands->size() != sizeofcmds) return L::plugins::machOCommandsUnreadable();
@@ -189,7 +196,8 @@ ReadFunction readFromBytes(std::span<const std::uint8_t> bytes) {
     return [bytes](std::uint64_t offset, std::uint64_t length) -> std::optional<Bytes> {
         if (offset >= bytes.size()) return Bytes{};
         const std::uint64_t end = offset + std::min<std::uint64_t>(length, bytes.size() - offset);
-        return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(offset), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(end));
     };
 }
 

@@ -19,8 +19,8 @@
 // data before it is used. Expected problems are values: the architectures or the reason.
 namespace qm::MachOHeader {
 
-inline constexpr std::uint64_t probeLength = 4096;          // bytes read first, at offset 0
-inline constexpr std::uint64_t thinHeaderReadLength = 32;   // bytes read for one thin header
+inline constexpr std::uint64_t probeLength = 4096;         // bytes read first, at offset 0
+inline constexpr std::uint64_t thinHeaderReadLength = 32;  // bytes read for one thin header
 inline constexpr std::uint64_t maxLoadCommandsBytes = 262'144;
 inline constexpr std::array<std::uint32_t, 3> loadableFileTypes{2, 6, 8};  // executable, dylib, bundle
 

@@ -17,8 +17,8 @@ bool isShell(const std::string& bundlePath) {
     return lowercased(name).starts_with("waveshell");
 }
 
-PluginBundleEvidence record(const PluginTarget& target, const FileIdentity& identity, const PluginBundleStructure& structure,
-                            Timestamp now) {
+PluginBundleEvidence record(const PluginTarget& target, const FileIdentity& identity,
+                            const PluginBundleStructure& structure, Timestamp now) {
     PluginBundleEvidence evidence{PluginBundleEvidence::currentVersion,
                                   target.format,
                                   target.root.scope,
@@ -48,7 +48,8 @@ PluginAssessment assess(const PluginTarget& target, const std::optional<FileIden
         assessment.blockers.push_back(problem->message());
         return assessment;
     }
-    const PluginBundleStructure& structure = assessment.structure.emplace(std::get<PluginBundleStructure>(std::move(read)));
+    const PluginBundleStructure& structure =
+        assessment.structure.emplace(std::get<PluginBundleStructure>(std::move(read)));
     const PluginBundleInfo& info = structure.info;
 
     assessment.facts.push_back(L::plugins::rulesFactCompleteBundle(shortName(target.format), info.executable));

@@ -14,7 +14,9 @@ LocalizedMessage PluginBundleProblem::message() const {
         LocalizedMessage operator()(const UnsafeExecutableName& c) const {
             return L::plugins::bundleProblemUnsafeExecutable(c.name);
         }
-        LocalizedMessage operator()(const Executable& c) const { return L::plugins::bundleProblemExecutable(c.message); }
+        LocalizedMessage operator()(const Executable& c) const {
+            return L::plugins::bundleProblemExecutable(c.message);
+        }
     };
     return std::visit(Visitor{}, value);
 }

@@ -42,7 +42,8 @@ bool matchesStructure(const PluginBundleEvidence& evidence, const PluginBundleSt
 namespace qm::PluginRules {
 
 std::optional<LocalizedMessage> verifyEvidence(const std::optional<PluginBundleEvidence>& evidence,
-                                               const PluginTarget& target, const std::optional<FileIdentity>& identity) {
+                                               const PluginTarget& target,
+                                               const std::optional<FileIdentity>& identity) {
     if (!evidence) return L::plugins::rulesEvidenceNotRecorded();
     if (evidence->version != PluginBundleEvidence::currentVersion) return L::plugins::rulesEvidenceOtherVersion();
     if (evidence->format != target.format || evidence->bundle != target.path || evidence->root != target.root.path ||
@@ -50,7 +51,8 @@ std::optional<LocalizedMessage> verifyEvidence(const std::optional<PluginBundleE
         return L::plugins::rulesEvidenceOtherTarget();
     }
     if (PluginEvidence::makeFingerprint(*evidence) != evidence->fingerprint) return L::plugins::rulesEvidenceAltered();
-    if (!identity || CleanupRules::fingerprintText(*identity) != CleanupRules::fingerprintText(evidence->bundleIdentity)) {
+    if (!identity ||
+        CleanupRules::fingerprintText(*identity) != CleanupRules::fingerprintText(evidence->bundleIdentity)) {
         return L::plugins::rulesEvidenceOtherBundle();
     }
     return std::nullopt;

@@ -5,8 +5,8 @@
 
 #include "core/base/TextPieces.h"
 #include "core/base/UnicodeText.h"
-#include "core/fs/PathPolicy.h"
 #include "core/catalog/L.h"
+#include "core/fs/PathPolicy.h"
 #include "core/model/AllCases.h"
 
 namespace qm::PluginFolders {
@@ -17,11 +17,16 @@ constexpr std::string_view dataVolume = "/System/Volumes/Data";
 
 std::optional<std::string_view> folderName(PluginFormat format) {
     switch (format) {
-        case PluginFormat::vst2: return "VST";
-        case PluginFormat::vst3: return "VST3";
-        case PluginFormat::au: return "Components";
-        case PluginFormat::clap: return "CLAP";
-        case PluginFormat::aax: break;
+        case PluginFormat::vst2:
+            return "VST";
+        case PluginFormat::vst3:
+            return "VST3";
+        case PluginFormat::au:
+            return "Components";
+        case PluginFormat::clap:
+            return "CLAP";
+        case PluginFormat::aax:
+            break;
     }
     return std::nullopt;
 }
@@ -30,11 +35,16 @@ std::optional<std::string_view> folderName(PluginFormat format) {
 
 std::string_view bundleExtension(PluginFormat format) {
     switch (format) {
-        case PluginFormat::vst2: return "vst";
-        case PluginFormat::vst3: return "vst3";
-        case PluginFormat::aax: return "aaxplugin";
-        case PluginFormat::au: return "component";
-        case PluginFormat::clap: return "clap";
+        case PluginFormat::vst2:
+            return "vst";
+        case PluginFormat::vst3:
+            return "vst3";
+        case PluginFormat::aax:
+            return "aaxplugin";
+        case PluginFormat::au:
+            return "component";
+        case PluginFormat::clap:
+            return "clap";
     }
     return {};
 }
@@ -120,14 +130,22 @@ std::int64_t baseComponentCount(const PluginLocations& locations, PluginRootScop
 
 std::string displayName(DAWFamily family) {
     switch (family) {
-        case DAWFamily::abletonLive: return L::plugins::dawNameAbletonLive().english;
-        case DAWFamily::cubaseNuendo: return L::plugins::dawNameCubaseNuendo().english;
-        case DAWFamily::bitwigStudio: return L::plugins::dawNameBitwigStudio().english;
-        case DAWFamily::flStudio: return L::plugins::dawNameFlStudio().english;
-        case DAWFamily::logicPro: return L::plugins::dawNameLogicPro().english;
-        case DAWFamily::reaper: return L::plugins::dawNameReaper().english;
-        case DAWFamily::proTools: return L::plugins::dawNameProTools().english;
-        case DAWFamily::fenderStudioPro: return L::plugins::dawNameFenderStudioPro().english;
+        case DAWFamily::abletonLive:
+            return L::plugins::dawNameAbletonLive().english;
+        case DAWFamily::cubaseNuendo:
+            return L::plugins::dawNameCubaseNuendo().english;
+        case DAWFamily::bitwigStudio:
+            return L::plugins::dawNameBitwigStudio().english;
+        case DAWFamily::flStudio:
+            return L::plugins::dawNameFlStudio().english;
+        case DAWFamily::logicPro:
+            return L::plugins::dawNameLogicPro().english;
+        case DAWFamily::reaper:
+            return L::plugins::dawNameReaper().english;
+        case DAWFamily::proTools:
+            return L::plugins::dawNameProTools().english;
+        case DAWFamily::fenderStudioPro:
+            return L::plugins::dawNameFenderStudioPro().english;
     }
     return {};
 }

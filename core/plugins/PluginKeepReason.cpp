@@ -8,12 +8,15 @@ namespace qm {
 LocalizedMessage PluginKeepReason::message() const {
     struct Visitor {
         LocalizedMessage operator()(const NoHostChosen&) const { return L::plugins::keepNoHostChosen(); }
-        LocalizedMessage operator()(const Needed& c) const { return L::plugins::keepNeeded(PluginKeepRules::hostList(c.hosts)); }
+        LocalizedMessage operator()(const Needed& c) const {
+            return L::plugins::keepNeeded(PluginKeepRules::hostList(c.hosts));
+        }
         LocalizedMessage operator()(const Conditional& c) const {
             return L::plugins::keepConditional(PluginKeepRules::hostList(c.hosts), c.note);
         }
         LocalizedMessage operator()(const Unknown& c) const {
-            if (c.hosts == std::vector<std::string>{PluginKeepRules::anotherHost}) return L::plugins::keepOtherHostOnly();
+            if (c.hosts == std::vector<std::string>{PluginKeepRules::anotherHost})
+                return L::plugins::keepOtherHostOnly();
             return L::plugins::keepNotDocumented(PluginKeepRules::hostList(c.hosts));
         }
     };

@@ -25,13 +25,18 @@ std::optional<PluginKeepReason> reason(PluginFormat format, const PluginKeepCont
         for (const HostInstall& install : installs) {
             const auto [support, fact] = DAWCompatibility::support(family, install.majorVersion, format);
             switch (support) {
-                case FormatSupport::supported: needed.push_back(install.name); break;
+                case FormatSupport::supported:
+                    needed.push_back(install.name);
+                    break;
                 case FormatSupport::conditional:
                     conditional.push_back(install.name);
                     if (!note && fact && fact->note) note = fact->note;
                     break;
-                case FormatSupport::unknown: unknown.push_back(install.name); break;
-                case FormatSupport::unsupported: break;
+                case FormatSupport::unknown:
+                    unknown.push_back(install.name);
+                    break;
+                case FormatSupport::unsupported:
+                    break;
             }
         }
     }

@@ -15,8 +15,8 @@ namespace qm {
 struct PluginTarget {
     std::string path;  // canonical, in its own letter case
     PluginFormat format = PluginFormat::vst2;
-    PluginRoot root;                         // the deepest plug-in folder that holds it
-    std::vector<std::string> vendorFolders;  // between the root and the bundle, outermost first
+    PluginRoot root;                          // the deepest plug-in folder that holds it
+    std::vector<std::string> vendorFolders;   // between the root and the bundle, outermost first
     std::int64_t nameRulesFromComponent = 0;  // first path component below the root scope's base
 
     // What the bundle's own location may not protect it by: its plug-in folder's rule, the

@@ -20,9 +20,9 @@ std::string_view extensionOf(std::string_view name) {
 }
 
 bool isBundleInternalName(std::string_view name) {
-    static const std::set<std::string, std::less<>> names{"contents",      "macos",      "resources",
-                                                          "frameworks",    "plugins",    "sharedsupport",
-                                                          "_codesignature", "helpers",   "xpcservices"};
+    static const std::set<std::string, std::less<>> names{"contents",       "macos",   "resources",
+                                                          "frameworks",     "plugins", "sharedsupport",
+                                                          "_codesignature", "helpers", "xpcservices"};
     return names.contains(lowercased(name));
 }
 
@@ -54,7 +54,8 @@ std::optional<PluginTarget> target(std::string_view path, const PluginLocations&
     return PluginZones(locations, false).target(path);
 }
 
-std::optional<LocalizedMessage> zoneBlocker(std::string_view path, const PluginLocations& locations, bool checkIdentity) {
+std::optional<LocalizedMessage> zoneBlocker(std::string_view path, const PluginLocations& locations,
+                                            bool checkIdentity) {
     return PluginZones(locations, checkIdentity).blocker(path);
 }
 

@@ -22,7 +22,8 @@ std::optional<PluginTarget> target(std::string_view path, const PluginLocations&
 // one without being a recognised bundle, or cannot be read. `checkIdentity` adds the test by
 // device and inode when the text test finds nothing (before removal, never while scanning). For
 // many paths in a row, ask one PluginZones.
-std::optional<LocalizedMessage> zoneBlocker(std::string_view path, const PluginLocations& locations, bool checkIdentity);
+std::optional<LocalizedMessage> zoneBlocker(std::string_view path, const PluginLocations& locations,
+                                            bool checkIdentity);
 
 // Non-empty, not hidden, no control character.
 bool isUsableName(std::string_view name);

@@ -96,7 +96,8 @@ std::optional<LocalizedMessage> PluginZones::blocker(std::string_view path) cons
 std::optional<LocalizedMessage> PluginZones::identityBlocker(std::string_view prepared) const {
     if (rootPlaces_.empty()) return std::nullopt;
     const std::string path(prepared);
-    if (const auto own = identityOf(path, false); own && (ancestorPlaces_.contains(*own) || rootPlaces_.contains(*own))) {
+    if (const auto own = identityOf(path, false);
+        own && (ancestorPlaces_.contains(*own) || rootPlaces_.contains(*own))) {
         return L::plugins::rulesZoneHolds();
     }
     for (std::string folder = path; folder != "/";) {

@@ -2,8 +2,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include "core/model/CleanupBrake.h"
 #include "core/catalog/LocalizedMessage.h"
+#include "core/model/CleanupBrake.h"
 #include "core/model/ProviderID.h"
 #include "core/model/RemovalPolicy.h"
 #include "core/privileged/PrivilegedExecuting.h"

@@ -65,7 +65,8 @@ PrivilegedResponse HelperClient::send(const PrivilegedRequest& request) const {
     const auto bytes = PrivilegedCodec::encode(request);
     const auto form = authorizationForm();
     const auto connection = UnixSocket::connect(options_.socketPath);
-    if (serverUID(connection.get()) != options_.serverUID) throw HelperClientError(HelperClientError::ProxyUnavailable{});
+    if (serverUID(connection.get()) != options_.serverUID)
+        throw HelperClientError(HelperClientError::ProxyUnavailable{});
     HelperFrame::send(connection.get(), bytes);
     HelperFrame::send(connection.get(), form);
     const auto timeout = request.answerTimeout();
@@ -76,11 +77,14 @@ PrivilegedResponse HelperClient::send(const PrivilegedRequest& request) const {
     }
     const auto reply = HelperFrame::receive(connection.get(), maxResponseBytes, deadline, options_.wait);
     switch (reply.status) {
-        case HelperFrame::Received::Status::frame: break;
+        case HelperFrame::Received::Status::frame:
+            break;
         case HelperFrame::Received::Status::timedOut:
             throw HelperClientError(HelperClientError::NoAnswer{static_cast<std::int64_t>(*timeout)});
-        case HelperFrame::Received::Status::closed: throwErrno(ECONNRESET, "the helper closed the connection");
-        case HelperFrame::Received::Status::tooLarge: throwErrno(EMSGSIZE, "the helper's reply is too large");
+        case HelperFrame::Received::Status::closed:
+            throwErrno(ECONNRESET, "the helper closed the connection");
+        case HelperFrame::Received::Status::tooLarge:
+            throwErrno(EMSGSIZE, "the helper's reply is too large");
     }
     return PrivilegedCodec::decode<PrivilegedResponse>(reply.payload);
 }

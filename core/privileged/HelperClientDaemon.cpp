@@ -30,9 +30,12 @@ void HelperClient::requireReleaseBuild() const {
 bool HelperClient::registerDaemon() const {
     requireReleaseBuild();
     switch (daemon_->status()) {
-        case Status::enabled: return false;
-        case Status::requiresApproval: return true;
-        default: break;
+        case Status::enabled:
+            return false;
+        case Status::requiresApproval:
+            return true;
+        default:
+            break;
     }
     try {
         daemon_->registerDaemon();
@@ -44,9 +47,12 @@ bool HelperClient::registerDaemon() const {
         throw;
     }
     switch (daemon_->status()) {
-        case Status::enabled: return false;
-        case Status::requiresApproval: return true;
-        default: throw HelperClientError(HelperClientError::RegistrationIncomplete{});
+        case Status::enabled:
+            return false;
+        case Status::requiresApproval:
+            return true;
+        default:
+            throw HelperClientError(HelperClientError::RegistrationIncomplete{});
     }
 }
 
@@ -63,12 +69,16 @@ LocalizedMessage HelperClient::status() const {
         return L::settings::valueUnknown();
     }
     switch (status) {
-        case Status::enabled: return L::helper::statusApproved();
-        case Status::requiresApproval: return L::helper::statusAwaitingApproval();
+        case Status::enabled:
+            return L::helper::statusApproved();
+        case Status::requiresApproval:
+            return L::helper::statusAwaitingApproval();
         case Status::notFound:
             return isDaemonBundled() ? L::helper::statusNotInstalled() : L::helper::statusMissingFromBundle();
-        case Status::notRegistered: return L::helper::statusNotInstalled();
-        case Status::unknown: break;
+        case Status::notRegistered:
+            return L::helper::statusNotInstalled();
+        case Status::unknown:
+            break;
     }
     return L::settings::valueUnknown();
 }

@@ -32,7 +32,8 @@ public:
     struct NotReleaseBuild {
         bool operator==(const NotReleaseBuild&) const = default;
     };
-    using Case = std::variant<NoAnswer, AuthorizationUnavailable, ProxyUnavailable, RegistrationIncomplete, NotReleaseBuild>;
+    using Case =
+        std::variant<NoAnswer, AuthorizationUnavailable, ProxyUnavailable, RegistrationIncomplete, NotReleaseBuild>;
 
     explicit HelperClientError(Case value);
 

@@ -26,10 +26,10 @@ std::vector<std::string> cloudFolders(const std::string& home) {
 MeasurementResult measure(const std::string& path, const ProtectionEngine& protection, bool recordManifest) {
     DirectoryMeasurer measurer;
     measurer.trustedRoot = "/";
-    return measurer.measure(path, MeasureOptions::standard(), nullptr,
-                            std::make_shared<DescendantPolicy>(protection.descendantPolicy(path, ContentRole::generic, {})),
-                            cloudFolders(protection.home()),
-                            recordManifest);
+    return measurer.measure(
+        path, MeasureOptions::standard(), nullptr,
+        std::make_shared<DescendantPolicy>(protection.descendantPolicy(path, ContentRole::generic, {})),
+        cloudFolders(protection.home()), recordManifest);
 }
 
 }  // namespace qm::HelperMeasurement

@@ -78,14 +78,10 @@ const std::vector<Pattern>& patterns() {
                             if (!code) return std::nullopt;
                             return mdutilExited(*code);
                         }),
-        Pattern::probed(2,
-                        [](const Arguments& texts) -> Built {
-                            return helper::validationCallerMismatch(texts[0], texts[1]);
-                        }),
-        Pattern::probed(1,
-                        [](const Arguments& texts) -> Built {
-                            return helper::validationProtected(protectionReason(texts[0]));
-                        }),
+        Pattern::probed(
+            2, [](const Arguments& texts) -> Built { return helper::validationCallerMismatch(texts[0], texts[1]); }),
+        Pattern::probed(
+            1, [](const Arguments& texts) -> Built { return helper::validationProtected(protectionReason(texts[0])); }),
         withText([](const std::string& text) { return helper::validationInvalidPath(text); }),
         withText([](const std::string& text) { return helper::validationNotRegularUser(text); }),
         withText([](const std::string& text) { return helper::validationSystemLocation(text); }),
@@ -102,10 +98,7 @@ const std::vector<Pattern>& patterns() {
                             if (!count) return std::nullopt;
                             return helper::removalContainsProtected(*count);
                         }),
-        Pattern::probed(1,
-                        [](const Arguments& texts) -> Built {
-                            return helper::removalContentsChanged(1, texts[0]);
-                        }),
+        Pattern::probed(1, [](const Arguments& texts) -> Built { return helper::removalContentsChanged(1, texts[0]); }),
         Pattern::probed(2,
                         [](const Arguments& texts) -> Built {
                             const auto reviewed = decimal<std::int64_t>(texts[0]);
@@ -130,7 +123,8 @@ LocalizedMessage message(const std::string& reason) {
         const auto captured = pattern.captures(reason);
         if (!captured) continue;
         Arguments arguments(captured->size());
-        for (std::size_t place = 0; place < captured->size(); ++place) arguments[pattern.order[place]] = (*captured)[place];
+        for (std::size_t place = 0; place < captured->size(); ++place)
+            arguments[pattern.order[place]] = (*captured)[place];
         const auto rebuilt = pattern.make(arguments);
         // Only the form the builder itself writes is accepted ("007" is not the number 7's text).
         if (rebuilt && rebuilt->english == reason) return *rebuilt;

@@ -6,8 +6,9 @@
 namespace qm::HelperReply {
 
 Pattern Pattern::exact(const LocalizedMessage& message) {
-    return Pattern{std::vector<std::string>{message.english}, {},
-                   [message](const std::vector<std::string>&) { return std::optional<LocalizedMessage>(message); }};
+    return Pattern{std::vector<std::string>{message.english}, {}, [message](const std::vector<std::string>&) {
+                       return std::optional<LocalizedMessage>(message);
+                   }};
 }
 
 Pattern Pattern::probed(std::size_t argumentCount, Make make) {

@@ -81,18 +81,23 @@ void HelperRequestValidator::checkPlacement(const std::string& path, const std::
     if (!refusal) return;
     using Kind = RemovalRefusal::Kind;
     switch (refusal->kind) {
-        case Kind::invalidPath: refuse(Error::InvalidPath{path});
-        case Kind::systemLocation: refuse(Error::SystemProtected{folded});
+        case Kind::invalidPath:
+            refuse(Error::InvalidPath{path});
+        case Kind::systemLocation:
+            refuse(Error::SystemProtected{folded});
         case Kind::pluginBundleElsewhere:
         case Kind::pluginBundleNotToTrash:
-        case Kind::notPluginBundleHere: refuse(Error::Protected{L::helper::validationPlugins()});
+        case Kind::notPluginBundleHere:
+            refuse(Error::Protected{L::helper::validationPlugins()});
         case Kind::protectedNow:
             refuse(Error::Protected{refusal->reason.value_or(L::helper::validationProtectionProfileFallback())});
         case Kind::ruleUnitElsewhere:
-        case Kind::ruleUnitNotToTrash: refuse(Error::Protected{L::helper::validationHiddenFolderCaches()});
+        case Kind::ruleUnitNotToTrash:
+            refuse(Error::Protected{L::helper::validationHiddenFolderCaches()});
         case Kind::pluginZone:
         case Kind::protectedInside:
-        case Kind::ruleZone: refuse(Error::Protected{refusal->reason.value_or(L::helper::validationProtectionProfileFallback())});
+        case Kind::ruleZone:
+            refuse(Error::Protected{refusal->reason.value_or(L::helper::validationProtectionProfileFallback())});
     }
 }
 

@@ -1,7 +1,7 @@
 #include "core/privileged/HelperValidationError.h"
 
-#include "core/catalog/L.h"
 #include "core/base/Hashing.h"
+#include "core/catalog/L.h"
 
 namespace qm {
 

@@ -7,8 +7,7 @@ namespace qm::PrivilegedCodec {
 namespace {
 
 [[noreturn]] void tooLarge(std::vector<std::string> codingPath, std::string description) {
-    throw json::DecodingError(json::DecodingError::Kind::dataCorrupted, std::move(codingPath),
-                              std::move(description));
+    throw json::DecodingError(json::DecodingError::Kind::dataCorrupted, std::move(codingPath), std::move(description));
 }
 
 void checkText(const std::string& text, std::vector<std::string> codingPath) {
@@ -24,8 +23,7 @@ struct Bounds {
         checkText(removal.reviewed.digest, {"removePath", "reviewed", "digest"});
         const auto& paths = removal.additionalProtectedPaths;
         if (paths.size() > maxProtectedPaths) {
-            tooLarge({"removePath", "additionalProtectedPaths"},
-                     fmt::format("More than {} paths.", maxProtectedPaths));
+            tooLarge({"removePath", "additionalProtectedPaths"}, fmt::format("More than {} paths.", maxProtectedPaths));
         }
         for (std::size_t index = 0; index < paths.size(); ++index) {
             checkText(paths[index], {"removePath", "additionalProtectedPaths", "Index " + std::to_string(index)});

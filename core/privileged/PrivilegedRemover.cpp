@@ -44,7 +44,8 @@ ItemOutcome PrivilegedRemover::outcome(const PrivilegedResponse& response) {
                 return ItemOutcome::skipped(L::exec::reasonHelperRefused(HelperReply::message(answer.reason)));
             } else if constexpr (std::is_same_v<C, Response::Failed>) {
                 // The raw reason is tested, before it becomes a message again.
-                if (FileSystemError::isNotFoundDescription(answer.reason)) return ItemOutcome::skipped(L::exec::reasonGone());
+                if (FileSystemError::isNotFoundDescription(answer.reason))
+                    return ItemOutcome::skipped(L::exec::reasonGone());
                 return ItemOutcome::failed(HelperReply::message(answer.reason));
             } else {
                 return ItemOutcome::failed(L::exec::reasonHelperUnexpectedResponse());

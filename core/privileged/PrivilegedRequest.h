@@ -4,8 +4,8 @@
 #include <string>
 #include <variant>
 #include <vector>
-#include "core/model/FileIdentity.h"
 #include "core/base/Hashing.h"
+#include "core/model/FileIdentity.h"
 #include "core/model/Json.h"
 #include "core/model/ReviewedContent.h"
 

@@ -5,13 +5,13 @@
 #include <tuple>
 #include <variant>
 #include <vector>
+#include "core/base/Hashing.h"
 #include "core/model/ByteCount.h"
 #include "core/model/ContentInspection.h"
-#include "core/base/Hashing.h"
 #include "core/model/Json.h"
 #include "core/model/SizeMeasurement.h"
-#include "core/privileged/SpotlightRawStatus.h"
 #include "core/model/TrashEntry.h"
+#include "core/privileged/SpotlightRawStatus.h"
 
 namespace qm {
 
@@ -77,8 +77,8 @@ struct PrivilegedResponse {
         bool operator==(const Failed&) const = default;
     };
 
-    std::variant<Pong, Removed, Stopped, TrashListing, Inspected, SpotlightStatus, SpotlightIndexSize,
-                 RebuildAccepted, Rejected, Failed>
+    std::variant<Pong, Removed, Stopped, TrashListing, Inspected, SpotlightStatus, SpotlightIndexSize, RebuildAccepted,
+                 Rejected, Failed>
         value;
 
     bool operator==(const PrivilegedResponse&) const = default;

@@ -41,8 +41,8 @@ RebuildResult SpotlightService::requestRebuild(const RebuildConfirmation& confir
     // Without a policy to ask, no brake is in force.
     if (!livePolicy) livePolicy = [] { return std::optional<RemovalPolicy>(); };
     CleanupBrakePrivilegedExecutor gate(privileged_, std::nullopt, std::move(livePolicy));
-    const auto response = gate.perform(
-        {PrivilegedRequest::SpotlightRebuild{confirmation.volumeMountPoint, confirmation.token()}});
+    const auto response =
+        gate.perform({PrivilegedRequest::SpotlightRebuild{confirmation.volumeMountPoint, confirmation.token()}});
     if (const auto* accepted = std::get_if<PrivilegedResponse::RebuildAccepted>(&response.value)) {
         return RebuildResult{confirmation.volumeMountPoint, true, accepted->output};
     }

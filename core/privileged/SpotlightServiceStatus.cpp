@@ -25,9 +25,12 @@ constexpr std::string_view kPartialNote = "Partially measured";
 
 }  // namespace
 
-SpotlightService::SpotlightService(std::shared_ptr<ToolRunning> tools, std::shared_ptr<const ProcessInspecting> processes,
+SpotlightService::SpotlightService(std::shared_ptr<ToolRunning> tools,
+                                   std::shared_ptr<const ProcessInspecting> processes,
                                    std::shared_ptr<PrivilegedExecuting> privileged, ToolPath mdutil)
-    : tools_(std::move(tools)), processes_(std::move(processes)), privileged_(std::move(privileged)),
+    : tools_(std::move(tools)),
+      processes_(std::move(processes)),
+      privileged_(std::move(privileged)),
       mdutil_(std::move(mdutil)) {}
 
 SpotlightVolumeStatus SpotlightService::status(const VolumeInfo& volume) const {
@@ -89,9 +92,9 @@ void SpotlightService::measureIndex(const std::string& mountPoint, SpotlightVolu
 }
 
 LocalizedMessage SpotlightService::activity() const {
-    const auto count = processes_->processesNamed({"mds", "mds_stores", "mdworker", "mdworker_shared", "mdsync",
-                                                   "mdbulkimport"})
-                           .size();
+    const auto count =
+        processes_->processesNamed({"mds", "mds_stores", "mdworker", "mdworker_shared", "mdsync", "mdbulkimport"})
+            .size();
     if (count == 0) return spotlight::activityNone();
     return spotlight::activityRunning(static_cast<std::int64_t>(count));
 }
@@ -103,9 +106,8 @@ bool SpotlightService::isListed(const VolumeInfo& volume) {
 
 const std::vector<LocalizedMessage>& SpotlightService::guidance() {
     static const std::vector<LocalizedMessage> notes{
-        spotlight::guidanceCategoriesVsPrivacy(), spotlight::guidanceNoSpacePromise(),
-        spotlight::guidanceActivity(),            spotlight::guidanceIncompleteResults(),
-        spotlight::guidanceGrowsBack(),           spotlight::guidanceNoSizeLimit(),
+        spotlight::guidanceCategoriesVsPrivacy(), spotlight::guidanceNoSpacePromise(), spotlight::guidanceActivity(),
+        spotlight::guidanceIncompleteResults(),   spotlight::guidanceGrowsBack(),      spotlight::guidanceNoSizeLimit(),
     };
     return notes;
 }

@@ -60,12 +60,13 @@ SystemdHelperDaemon::SystemdHelperDaemon(std::string unitsFolder) : unitsFolder_
 
 HelperDaemonManaging::Status SystemdHelperDaemon::status() {
     const auto connection = bus();
-    const auto reply = call(connection.get(), "GetUnitFileState",
-                            [](sd_bus_message* message) { return sd_bus_message_append(message, "s", kSocket.c_str()); },
-                            kNoSuchUnit);
+    const auto reply = call(
+        connection.get(), "GetUnitFileState",
+        [](sd_bus_message* message) { return sd_bus_message_append(message, "s", kSocket.c_str()); }, kNoSuchUnit);
     if (!reply) return Status::notFound;
     const char* state = nullptr;
-    if (const int status = sd_bus_message_read(reply.get(), "s", &state); status < 0) fail("reading the unit state", status, nullptr);
+    if (const int status = sd_bus_message_read(reply.get(), "s", &state); status < 0)
+        fail("reading the unit state", status, nullptr);
     const std::string text(state);
     if (text == "enabled" || text == "enabled-runtime") return Status::enabled;
     if (text == "linked" || text == "linked-runtime" || text == "disabled") return Status::notRegistered;
@@ -79,21 +80,20 @@ void SystemdHelperDaemon::registerDaemon() {
     call(connection.get(), "LinkUnitFiles", [&](sd_bus_message* message) {
         return sd_bus_message_append(message, "asbb", 2, socketFile.c_str(), serviceFile.c_str(), 0, 1);
     });
-    call(connection.get(), "EnableUnitFiles", [](sd_bus_message* message) {
-        return sd_bus_message_append(message, "asbb", 1, kSocket.c_str(), 0, 1);
-    });
+    call(connection.get(), "EnableUnitFiles",
+         [](sd_bus_message* message) { return sd_bus_message_append(message, "asbb", 1, kSocket.c_str(), 0, 1); });
     call(connection.get(), "Reload", {});
-    call(connection.get(), "StartUnit", [](sd_bus_message* message) {
-        return sd_bus_message_append(message, "ss", kSocket.c_str(), "replace");
-    });
+    call(connection.get(), "StartUnit",
+         [](sd_bus_message* message) { return sd_bus_message_append(message, "ss", kSocket.c_str(), "replace"); });
 }
 
 void SystemdHelperDaemon::unregisterDaemon() {
     const auto connection = bus();
     for (const auto* unit : {&kSocket, &kService}) {
-        call(connection.get(), "StopUnit",
-             [unit](sd_bus_message* message) { return sd_bus_message_append(message, "ss", unit->c_str(), "replace"); },
-             kNoSuchUnit);
+        call(
+            connection.get(), "StopUnit",
+            [unit](sd_bus_message* message) { return sd_bus_message_append(message, "ss", unit->c_str(), "replace"); },
+            kNoSuchUnit);
     }
     call(connection.get(), "DisableUnitFiles", [](sd_bus_message* message) {
         return sd_bus_message_append(message, "asb", 2, kSocket.c_str(), kService.c_str(), 0);

@@ -12,7 +12,9 @@ namespace qm::UnixSocket {
 
 namespace {
 
-[[noreturn]] void failSocket(int error, const std::string& what) { throw std::system_error(error, std::generic_category(), what); }
+[[noreturn]] void failSocket(int error, const std::string& what) {
+    throw std::system_error(error, std::generic_category(), what);
+}
 
 sockaddr_un addressOf(const std::string& path, const std::string& what) {
     sockaddr_un address{};

@@ -89,8 +89,7 @@ std::optional<EntryVerdict> vendorNameVerdict(const DescendantPolicy::NameRule& 
         case ContentRole::pluginBundle:
             // Inside a plug-in bundle vendor words are everywhere; only the user's own music
             // content counts, never the bundle's interface resources or its own named parts.
-            if (!entry.isDirectory &&
-                fixedWordSet<Profile::interfaceResourceExtensions>().contains(entry.extension)) {
+            if (!entry.isDirectory && fixedWordSet<Profile::interfaceResourceExtensions>().contains(entry.extension)) {
                 return std::nullopt;
             }
             if (entry.namesBundle(context)) return std::nullopt;
@@ -120,8 +119,7 @@ bool isGeneratedFile(const EntryName& entry, const DirectoryContext& context) {
     if (fixedWordSet<Profile::codeExtensions>().contains(entry.extension)) return true;
     if (isCodeArtifactName(entry.lowered)) return true;
     if (entry.extension.empty() && entry.namesBundle(context)) return true;
-    return context.role == ContentRole::dependencyTree &&
-           endsWithAny(entry.lowered, Profile::packageArtifactSuffixes);
+    return context.role == ContentRole::dependencyTree && endsWithAny(entry.lowered, Profile::packageArtifactSuffixes);
 }
 
 std::optional<EntryVerdict> credentialNameVerdict(const DescendantPolicy::NameRule& nameRule, const EntryName& entry,
@@ -203,7 +201,8 @@ DirectoryContext DescendantPolicy::context(std::string_view /*forDirectory*/, st
     if (!isGeneric && isCodeBundleName(name)) codeBundleName = bundleStem(name);
     return DirectoryContext{
         .role = childRole,
-        .insidePackage = parent.insidePackage || parent.childrenArePackages || looksLikePackage(name, entryNames, childRole),
+        .insidePackage =
+            parent.insidePackage || parent.childrenArePackages || looksLikePackage(name, entryNames, childRole),
         .codeBundleName = std::move(codeBundleName),
         .childrenArePackages = holdsPackageMetadata(name, entryNames),
         .inMusicContext = parent.inMusicContext || (isGeneric && isMusicContextFolder(name, entryNames)),
@@ -268,7 +267,8 @@ EntryVerdict DescendantPolicy::classify(const std::string& path, std::string_vie
         // a root given unnormalised builds its paths otherwise, and must not miss them.
         // A walk's paths are comparable already; only other paths are normalised again.
         std::string normal;
-        const std::string_view comparable = isComparable(path) ? std::string_view(path) : (normal = comparablePath(path));
+        const std::string_view comparable =
+            isComparable(path) ? std::string_view(path) : (normal = comparablePath(path));
         if (const ProtectionRule* rule = inside.firstMatch(comparable)) return protectedBy(*rule);
     }
     if (const ProtectionRule* glob = globs.firstMatch(path)) return protectedBy(*glob);
@@ -280,8 +280,8 @@ EntryVerdict DescendantPolicy::classify(const std::string& path, std::string_vie
 }
 
 std::vector<ProtectedMatch> DescendantPolicy::bundleLinkBlockers(const LinkTargets& links,
-                                                                const std::vector<std::string>& entries,
-                                                                const std::string& bundlePath) const {
+                                                                 const std::vector<std::string>& entries,
+                                                                 const std::string& bundlePath) const {
     return PluginRules::linkBlockers(links, entries, bundlePath);
 }
 

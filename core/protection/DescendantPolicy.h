@@ -82,7 +82,8 @@ struct DescendantPolicy final : EntryJudging {
     // The context of a subfolder (`forDirectory` is its path, not used), from its name, the
     // names of its own entries and the context of the folder that holds it.
     DirectoryContext context(std::string_view forDirectory, std::string_view name,
-                             const std::vector<std::string_view>& entryNames, const DirectoryContext& parent) const override;
+                             const std::vector<std::string_view>& entryNames,
+                             const DirectoryContext& parent) const override;
 
     // The verdict for one entry: its full path as the walk built it (not normalised again), its
     // name, whether its own file type is a directory (a link is not), and the context of the

@@ -83,7 +83,8 @@ bool isLicenseNoticeName(std::string_view lowercasedName) {
     if (!qualifier || qualifier->rest.empty()) return false;
     const std::string_view rest = qualifier->rest;
     if (!isJoiningCharacter(qualifier->joining) || rest.size() < 2 || rest.size() > 40) return false;
-    if (!std::all_of(rest.begin(), rest.end(), [](char c) { return isASCIILetterOrDigit(c) || isJoiningCharacter(c); })) {
+    if (!std::all_of(rest.begin(), rest.end(),
+                     [](char c) { return isASCIILetterOrDigit(c) || isJoiningCharacter(c); })) {
         return false;
     }
     if (fixedNeedleSet<MusicProductionProfile::licenseKeyHints>().anyOccursIn(rest)) return false;

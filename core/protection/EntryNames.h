@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace qm {
 
 // Tests of a single entry name that the walk verdicts and the cleanup rules share. They look at

@@ -18,8 +18,8 @@ namespace qm {
 class FolderPathRules {
 public:
     struct Folder {
-        std::size_t length = 0;   // of the folder's path, a folder part of the paths asked about
-        bool comparable = true;   // isComparableFolderPart; the rest is found only when it holds
+        std::size_t length = 0;  // of the folder's path, a folder part of the paths asked about
+        bool comparable = true;  // isComparableFolderPart; the rest is found only when it holds
         InsideRules::FolderMatches inside;
         GlobRules::FolderPart globs;  // of the folder's path and the "/" after it
     };

@@ -56,7 +56,8 @@ std::string longestLiteral(std::string_view pattern) {
 
 }  // namespace
 
-GlobPattern::GlobPattern(std::string pattern) : pattern_(std::move(pattern)), requiredLiteral_(longestLiteral(pattern_)) {}
+GlobPattern::GlobPattern(std::string pattern)
+    : pattern_(std::move(pattern)), requiredLiteral_(longestLiteral(pattern_)) {}
 
 bool GlobPattern::matches(const std::string& text) const {
     return fnmatch(pattern_.c_str(), text.c_str(), FNM_CASEFOLD) == 0;

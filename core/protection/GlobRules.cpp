@@ -84,7 +84,8 @@ private:
 
 GlobRules::GlobRules() : GlobRules(std::vector<ProtectionRule>{}) {}
 
-GlobRules::GlobRules(std::vector<ProtectionRule> rules) : compiled_(std::make_shared<const Compiled>(std::move(rules))) {}
+GlobRules::GlobRules(std::vector<ProtectionRule> rules)
+    : compiled_(std::make_shared<const Compiled>(std::move(rules))) {}
 
 const std::vector<ProtectionRule>& GlobRules::rules() const { return compiled_->rules; }
 
@@ -124,7 +125,8 @@ GlobRules::FolderPart GlobRules::folderPart(std::string_view part) const {
     return {level.present, level.ascii};
 }
 
-GlobRules::FolderPart GlobRules::folderPart(std::string_view part, std::size_t known, const FolderPart& knownPart) const {
+GlobRules::FolderPart GlobRules::folderPart(std::string_view part, std::size_t known,
+                                            const FolderPart& knownPart) const {
     const Compiled& compiled = *compiled_;
     if (compiled.rules.empty()) return {};
     return {compiled.literals.occurringFoldingASCII(part, known, knownPart.present),

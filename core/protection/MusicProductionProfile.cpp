@@ -17,46 +17,98 @@ namespace reasons = L::core::protection;
 
 // Folders below the home folder that hold music production content.
 constexpr std::array<std::string_view, 25> homeMusicFolders{
-    "Music", "Splice", "Local Documents/Sample Packs", "Local Documents/Cubase Projects",
-    "Local Documents/Music Downloads", "Documents/Native Instruments", "Documents/Music Production",
-    "Documents/Pro Tools", "Documents/Backup Center", "Documents/Audiotent", "Library/Audio",
-    "Library/Application Support/Dreamtonics", "Library/Application Support/com.splice.Splice",
-    "Library/Cableguys", "Library/Application Support/Native Instruments", "Library/Application Support/Steinberg",
-    "Library/Application Support/Avid", "Library/Application Support/Ableton",
-    "Library/Application Support/Arturia", "Library/Application Support/Propellerhead Software",
-    "Library/Application Support/Spectrasonics", "Library/Application Support/Waves Audio",
-    "Library/Application Support/Celemony", "Library/Application Support/Sonarworks",
+    "Music",
+    "Splice",
+    "Local Documents/Sample Packs",
+    "Local Documents/Cubase Projects",
+    "Local Documents/Music Downloads",
+    "Documents/Native Instruments",
+    "Documents/Music Production",
+    "Documents/Pro Tools",
+    "Documents/Backup Center",
+    "Documents/Audiotent",
+    "Library/Audio",
+    "Library/Application Support/Dreamtonics",
+    "Library/Application Support/com.splice.Splice",
+    "Library/Cableguys",
+    "Library/Application Support/Native Instruments",
+    "Library/Application Support/Steinberg",
+    "Library/Application Support/Avid",
+    "Library/Application Support/Ableton",
+    "Library/Application Support/Arturia",
+    "Library/Application Support/Propellerhead Software",
+    "Library/Application Support/Spectrasonics",
+    "Library/Application Support/Waves Audio",
+    "Library/Application Support/Celemony",
+    "Library/Application Support/Sonarworks",
     "Library/Preferences/Ableton",
 };
 
 // System-wide folders of installed instruments, samples and plug-ins.
 constexpr std::array<std::string_view, 16> systemMusicFolders{
-    "/Library/Audio", "/Library/Application Support/Native Instruments", "/Library/Application Support/Steinberg",
-    "/Library/Application Support/Superior Drummer", "/Library/Application Support/UJAM",
-    "/Library/Application Support/Universal Audio", "/Library/Application Support/iZotope",
-    "/Library/Application Support/Avid", "/Library/Application Support/Propellerhead Software",
-    "/Library/Application Support/Spectrasonics", "/Library/Application Support/Waves",
-    "/Library/Application Support/FabFilter", "/Users/Shared/NBPL", "/Users/Shared/Native Instruments",
-    "/Users/Shared/Steinberg", "/Users/Shared/UJAM",
+    "/Library/Audio",
+    "/Library/Application Support/Native Instruments",
+    "/Library/Application Support/Steinberg",
+    "/Library/Application Support/Superior Drummer",
+    "/Library/Application Support/UJAM",
+    "/Library/Application Support/Universal Audio",
+    "/Library/Application Support/iZotope",
+    "/Library/Application Support/Avid",
+    "/Library/Application Support/Propellerhead Software",
+    "/Library/Application Support/Spectrasonics",
+    "/Library/Application Support/Waves",
+    "/Library/Application Support/FabFilter",
+    "/Users/Shared/NBPL",
+    "/Users/Shared/Native Instruments",
+    "/Users/Shared/Steinberg",
+    "/Users/Shared/UJAM",
 };
 
 // Credential, key and licence locations below the home folder.
 constexpr std::array<std::string_view, 18> credentialFolders{
-    ".ssh", ".gnupg", ".aws", ".config/gh", ".docker/config.json", ".netrc", ".npmrc", ".pypirc",
-    "Library/Keychains", "Library/Application Support/Bitwarden", "Library/Application Support/1Password",
-    "Library/Group Containers/2BUA8C4S2C.com.1password", "Downloads/License", "Downloads/Licenses",
-    "Documents/Licenses", ".superdesign", ".claude.json", ".claude.json.backup",
+    ".ssh",
+    ".gnupg",
+    ".aws",
+    ".config/gh",
+    ".docker/config.json",
+    ".netrc",
+    ".npmrc",
+    ".pypirc",
+    "Library/Keychains",
+    "Library/Application Support/Bitwarden",
+    "Library/Application Support/1Password",
+    "Library/Group Containers/2BUA8C4S2C.com.1password",
+    "Downloads/License",
+    "Downloads/Licenses",
+    "Documents/Licenses",
+    ".superdesign",
+    ".claude.json",
+    ".claude.json.backup",
 };
 
 // AI assistant data, history, runtimes and caches below the home folder.
 constexpr std::array<std::string_view, 22> assistantFolders{
-    ".codex", ".claude", ".agents", ".kimi-code", ".aside", ".gemini", ".cache/codex-runtimes",
-    "Library/Application Support/Claude", "Library/Application Support/Claude Code",
-    "Library/Caches/com.anthropic.claudefordesktop", "Library/Caches/com.anthropic.claude-code",
-    "Library/Application Support/com.openai.chat", "Library/Caches/com.openai.chat",
-    "Library/Caches/com.openai.codex", "Library/Application Support/ChatGPT", "Library/Containers/com.openai.chat",
-    "Library/Application Support/Codex", "Library/Application Support/Kimi", "Library/Logs/Claude",
-    "Library/Preferences/com.anthropic.claudefordesktop.plist", "Library/HTTPStorages/com.openai.chat",
+    ".codex",
+    ".claude",
+    ".agents",
+    ".kimi-code",
+    ".aside",
+    ".gemini",
+    ".cache/codex-runtimes",
+    "Library/Application Support/Claude",
+    "Library/Application Support/Claude Code",
+    "Library/Caches/com.anthropic.claudefordesktop",
+    "Library/Caches/com.anthropic.claude-code",
+    "Library/Application Support/com.openai.chat",
+    "Library/Caches/com.openai.chat",
+    "Library/Caches/com.openai.codex",
+    "Library/Application Support/ChatGPT",
+    "Library/Containers/com.openai.chat",
+    "Library/Application Support/Codex",
+    "Library/Application Support/Kimi",
+    "Library/Logs/Claude",
+    "Library/Preferences/com.anthropic.claudefordesktop.plist",
+    "Library/HTTPStorages/com.openai.chat",
     "Library/HTTPStorages/com.anthropic.claudefordesktop",
 };
 
@@ -67,7 +119,9 @@ constexpr std::array<std::string_view, 5> builderResourceNames{
 
 // The system's own data stores on every volume, as stored (the needles are lower case).
 constexpr std::array<std::string_view, 3> systemDataStoreNames{
-    ".Spotlight-V100", ".DocumentRevisions-V100", ".fseventsd",
+    ".Spotlight-V100",
+    ".DocumentRevisions-V100",
+    ".fseventsd",
 };
 
 template <class Words>
@@ -95,11 +149,15 @@ private:
 };
 
 ProtectionMatcher extensions(const auto& words) { return {ProtectionMatcher::FileExtension{setOf(words)}}; }
-ProtectionMatcher nameFragments(std::set<std::string> words) { return {ProtectionMatcher::NameContains{std::move(words)}}; }
+ProtectionMatcher nameFragments(std::set<std::string> words) {
+    return {ProtectionMatcher::NameContains{std::move(words)}};
+}
 ProtectionMatcher prefix(std::string path) { return {ProtectionMatcher::PathPrefix{std::move(path)}}; }
 ProtectionMatcher exact(std::string path) { return {ProtectionMatcher::ExactPath{std::move(path)}}; }
 ProtectionMatcher glob(std::string pattern) { return {ProtectionMatcher::Glob{std::move(pattern)}}; }
-ProtectionMatcher dockerResource(std::string pattern) { return {ProtectionMatcher::DockerResource{std::move(pattern)}}; }
+ProtectionMatcher dockerResource(std::string pattern) {
+    return {ProtectionMatcher::DockerResource{std::move(pattern)}};
+}
 
 }  // namespace
 
@@ -128,11 +186,12 @@ ProtectionProfile MusicProductionProfile::profile(std::string_view home) {
                   reasons::ruleSystemPluginFolderReason(folder));
     }
     // The one rule that stays off until the user switches it on.
-    rules.add("MP-archive-hints", Category::uncertainArchive, glob("*[Pp]reset*.zip"), reasons::rulePresetArchivesReason(),
-              RuleContext::everywhere, false);
+    rules.add("MP-archive-hints", Category::uncertainArchive, glob("*[Pp]reset*.zip"),
+              reasons::rulePresetArchivesReason(), RuleContext::everywhere, false);
 
     rules.add("VID-ext", Category::video, extensions(videoExtensions), reasons::ruleVideoOriginalsReason());
-    rules.add("VID-motion-ext", Category::video, extensions(motionTemplateExtensions), reasons::ruleMotionTemplateReason());
+    rules.add("VID-motion-ext", Category::video, extensions(motionTemplateExtensions),
+              reasons::ruleMotionTemplateReason());
     rules.add("VID-motion-templates", Category::video, prefix(inHome("Movies/Motion Templates.localized")),
               reasons::ruleMotionTemplatesFolderReason());
     rules.add("VID-motion-templates2", Category::video, prefix(inHome("Movies/Motion Templates")),
@@ -160,7 +219,8 @@ ProtectionProfile MusicProductionProfile::profile(std::string_view home) {
               reasons::ruleClaudeSharedContainerReason());
     rules.add("AI-project-claude", Category::assistantData, glob("*/.claude"),
               reasons::ruleProjectClaudeConfigurationReason());
-    rules.add("AI-project-claude2", Category::assistantData, glob("*/.claude/*"), reasons::ruleProjectClaudeDataReason());
+    rules.add("AI-project-claude2", Category::assistantData, glob("*/.claude/*"),
+              reasons::ruleProjectClaudeDataReason());
     rules.add("AI-project-codex", Category::assistantData, glob("*/.codex/*"), reasons::ruleProjectCodexDataReason());
     rules.add("AI-project-codex-dir", Category::assistantData, glob("*/.codex"),
               reasons::ruleProjectCodexConfigurationReason());
@@ -185,7 +245,8 @@ ProtectionProfile MusicProductionProfile::profile(std::string_view home) {
     }
     rules.add("SYS-vm", Category::system, prefix("/private/var/vm"), reasons::ruleSwapAndSleepImageReason());
     rules.add("SYS-system", Category::system, prefix("/System"), reasons::ruleSystemVolumeReason());
-    rules.add("SYS-docker-raw", Category::system, nameFragments({"docker.raw"}), reasons::ruleDockerVirtualDiskReason());
+    rules.add("SYS-docker-raw", Category::system, nameFragments({"docker.raw"}),
+              reasons::ruleDockerVirtualDiskReason());
 
     return ProtectionProfile{.name = std::string(name), .rules = rules.take()};
 }

@@ -79,7 +79,8 @@ void PathTargets::matchBelow(std::string_view folder, std::size_t from, std::siz
     // What visitMatches finds for every path of the folder before reaching the path's own length:
     // the targets at each "/" of the folder and at the one after it, which begin the path when
     // they begin the folder.
-    for (std::size_t at = folder.find('/', std::max(from, shortest_)); at < folder.size(); at = folder.find('/', at + 1)) {
+    for (std::size_t at = folder.find('/', std::max(from, shortest_)); at < folder.size();
+         at = folder.find('/', at + 1)) {
         visitLength(folder, at, false, note);
     }
     if (folder.size() >= shortest_) visitLength(folder, folder.size(), false, note);
@@ -112,13 +113,13 @@ void PathTargets::matchFolder(std::string_view folder, FolderMatches& matches) c
     thread_local std::string opening;
     opening.assign(folder);
     opening += '/';
-    const auto first = std::lower_bound(byText_.begin(), byText_.end(), opening, [this](std::uint32_t position, const std::string& text) {
-        return targets_[position].text < text;
-    });
+    const auto first = std::lower_bound(
+        byText_.begin(), byText_.end(), opening,
+        [this](std::uint32_t position, const std::string& text) { return targets_[position].text < text; });
     auto last = first;
     while (last != byText_.end() && targets_[*last].text.starts_with(opening)) ++last;
-    matchBelow(folder, 0, static_cast<std::size_t>(first - byText_.begin()), static_cast<std::size_t>(last - byText_.begin()),
-               matches);
+    matchBelow(folder, 0, static_cast<std::size_t>(first - byText_.begin()),
+               static_cast<std::size_t>(last - byText_.begin()), matches);
 }
 
 void PathTargets::matchSubfolder(std::string_view folder, std::size_t parentLength, const FolderMatches& parent,

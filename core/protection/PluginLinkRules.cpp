@@ -89,9 +89,9 @@ std::vector<ProtectedMatch> linkBlockers(const LinkTargets& links, const std::ve
         if (!base.empty()) base.pop_back();
         int hops = 0;
         if (resolver.resolve(link->second, std::move(base), hops)) continue;
-        matches.push_back(ProtectedMatch{
-            bundlePath + "/" + link->first, std::string(linkRuleID),
-            link->second ? L::plugins::rulesLinkExternal() : L::plugins::rulesLinkUnreadable()});
+        matches.push_back(
+            ProtectedMatch{bundlePath + "/" + link->first, std::string(linkRuleID),
+                           link->second ? L::plugins::rulesLinkExternal() : L::plugins::rulesLinkUnreadable()});
     }
     return matches;
 }

@@ -40,20 +40,19 @@ struct PathMatcher {
     std::optional<GlobPattern> pattern;
 
     static PathMatcher of(const ProtectionMatcher& matcher) {
-        return std::visit(
-            Overloaded{
-                [](const ProtectionMatcher::PathPrefix& prefix) {
-                    return PathMatcher{Kind::prefix, comparablePath(prefix.path), std::nullopt};
-                },
-                [](const ProtectionMatcher::ExactPath& exact) {
-                    return PathMatcher{Kind::exact, comparablePath(exact.path), std::nullopt};
-                },
-                [](const ProtectionMatcher::Glob& glob) {
-                    return PathMatcher{Kind::glob, {}, GlobPattern(glob.pattern)};
-                },
-                [](const auto&) { return PathMatcher{}; },
-            },
-            matcher.value);
+        return std::visit(Overloaded{
+                              [](const ProtectionMatcher::PathPrefix& prefix) {
+                                  return PathMatcher{Kind::prefix, comparablePath(prefix.path), std::nullopt};
+                              },
+                              [](const ProtectionMatcher::ExactPath& exact) {
+                                  return PathMatcher{Kind::exact, comparablePath(exact.path), std::nullopt};
+                              },
+                              [](const ProtectionMatcher::Glob& glob) {
+                                  return PathMatcher{Kind::glob, {}, GlobPattern(glob.pattern)};
+                              },
+                              [](const auto&) { return PathMatcher{}; },
+                          },
+                          matcher.value);
     }
 
     bool matches(const std::string& path) const {
@@ -172,7 +171,8 @@ struct ProtectionEngine::Compiled {
                            [&](const ProtectionMatcher::FileExtension&) { extensionRules.push_back(rule); },
                            [&](const ProtectionMatcher::NameContains& names) {
                                nameRules.push_back(rule);
-                               nameNeedles.emplace_back(std::vector<std::string>(names.fragments.begin(), names.fragments.end()));
+                               nameNeedles.emplace_back(
+                                   std::vector<std::string>(names.fragments.begin(), names.fragments.end()));
                            },
                            [&](const ProtectionMatcher::DockerResource& docker) {
                                dockerRules.push_back(rule);
@@ -284,7 +284,8 @@ ProtectionDecision ProtectionEngine::decide(std::string_view path, const Protect
         const bool bundleExtension = allowance && extension == allowance->bundleExtension;
         for (const ProtectionRule& rule : rules.extensionRules) {
             const auto& extensions = std::get<ProtectionMatcher::FileExtension>(rule.matcher.value).extensions;
-            if (extensions.contains(extension) && !(bundleExtension && isListed(allowance->extensionRuleIDs, rule.id))) {
+            if (extensions.contains(extension) &&
+                !(bundleExtension && isListed(allowance->extensionRuleIDs, rule.id))) {
                 matched.push_back(&rule);
             }
         }
@@ -301,7 +302,8 @@ ProtectionDecision ProtectionEngine::decide(std::string_view path, const Protect
         }
         std::sort(hits.begin(), hits.end());
         hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
-        const bool vendorFoldersLifted = allowance && std::cmp_greater_equal(position, allowance->nameRulesFromComponent);
+        const bool vendorFoldersLifted =
+            allowance && std::cmp_greater_equal(position, allowance->nameRulesFromComponent);
         for (const std::uint32_t index : hits) {
             const ProtectionRule& rule = rules.nameRules[index];
             if (!(vendorFoldersLifted && isListed(allowance->nameRuleIDs, rule.id))) matched.push_back(&rule);
@@ -367,7 +369,9 @@ DescendantPolicy ProtectionEngine::descendantPolicy(std::string_view root, Conte
     policy.role = role;
     policy.exempted = exempted;
     // Each rule is shared with the engine's compiled lists, which the policy keeps alive.
-    const auto shared = [this](const ProtectionRule& rule) { return std::shared_ptr<const ProtectionRule>(compiled_, &rule); };
+    const auto shared = [this](const ProtectionRule& rule) {
+        return std::shared_ptr<const ProtectionRule>(compiled_, &rule);
+    };
     const Compiled& rules = *compiled_;
 
     const auto collectInside = [&](const auto& owner, const std::vector<ProtectionRule>& list,
@@ -384,8 +388,9 @@ DescendantPolicy ProtectionEngine::descendantPolicy(std::string_view root, Conte
     collectInside(compiled_, rules.pathRules, rules.pathMatchers);
 
     policy.globs = rules.globRules;
-    policy.extensionIndex = exempted.empty() ? unexemptedExtensions_
-                                             : std::make_shared<const DescendantPolicy::ExtensionIndex>(extensionIndex(exempted));
+    policy.extensionIndex = exempted.empty()
+                                ? unexemptedExtensions_
+                                : std::make_shared<const DescendantPolicy::ExtensionIndex>(extensionIndex(exempted));
     std::vector<DescendantPolicy::NameRule> names;
     for (std::size_t index = 0; index < rules.nameRules.size(); ++index) {
         if (exempted.contains(rules.nameRules[index].category)) continue;

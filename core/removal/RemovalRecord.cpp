@@ -155,7 +155,8 @@ std::optional<RemovalRecord::Entry> RemovalRecord::entry() const {
     const std::size_t length = std::strtoull(bytes.substr(slot_, lengthDigits).c_str(), nullptr, 16);
     if (length == 0 || bytes.size() < slot_ + lengthDigits + length) return std::nullopt;
     std::size_t after = 0;
-    const std::vector<std::string> texts = textsOf(bytes.substr(0, slot_ + lengthDigits + length), slot_ + lengthDigits, 3, after);
+    const std::vector<std::string> texts =
+        textsOf(bytes.substr(0, slot_ + lengthDigits + length), slot_ + lengthDigits, 3, after);
     if (texts.size() != 3) return std::nullopt;
     const std::optional<FileIdentity> reviewed = identityOf(texts[2]);
     if (!reviewed) return std::nullopt;

@@ -58,7 +58,8 @@ public:
     std::optional<Entry> entry() const;
 
 private:
-    RemovalRecord(FileDescriptor fd, std::string path, std::size_t slot) : fd_(std::move(fd)), path_(std::move(path)), slot_(slot) {}
+    RemovalRecord(FileDescriptor fd, std::string path, std::size_t slot)
+        : fd_(std::move(fd)), path_(std::move(path)), slot_(slot) {}
 
     FileDescriptor fd_;
     std::string path_;

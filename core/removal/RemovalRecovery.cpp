@@ -31,7 +31,9 @@ void report(RecoveredEntry entry) {
     outcomes.push_back(std::move(entry));
 }
 
-std::string joined(const std::string& folder, const std::string& name) { return (folder == "/" ? "" : folder) + "/" + name; }
+std::string joined(const std::string& folder, const std::string& name) {
+    return (folder == "/" ? "" : folder) + "/" + name;
+}
 
 // Removes entry `name` of the staging folder when it still is the entry reviewed (a folder only
 // when empty). Nobody else reaches the folder, so what was examined is what goes.
@@ -51,7 +53,8 @@ std::string putBack(const RemovalRecord::Place& place, int parentFd, int staging
                     const std::string& relative) {
     std::vector<std::string> components{place.itemName};
     if (!relative.empty()) {
-        for (std::string& piece : SafePath::unchecked("/" + relative).components()) components.push_back(std::move(piece));
+        for (std::string& piece : SafePath::unchecked("/" + relative).components())
+            components.push_back(std::move(piece));
     }
     std::vector<FileDescriptor> opened;
     int folder = parentFd;

@@ -92,9 +92,7 @@ int RemovalStaging::moveIn(int folderFd, const std::string& name, const std::str
     return 0;
 }
 
-int RemovalStaging::removeArrived(int flags) {
-    return ::unlinkat(fd_.get(), arrived_.c_str(), flags) == 0 ? 0 : errno;
-}
+int RemovalStaging::removeArrived(int flags) { return ::unlinkat(fd_.get(), arrived_.c_str(), flags) == 0 ? 0 : errno; }
 
 int RemovalStaging::listArrived(std::vector<std::string>& names) const {
     const FileDescriptor folder(::openat(fd_.get(), arrived_.c_str(), folderOpenFlags));

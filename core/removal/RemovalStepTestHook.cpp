@@ -9,7 +9,9 @@ thread_local const RemovalStepTestHook* activeHook = nullptr;
 
 }  // namespace
 
-RemovalStepTestHook::RemovalStepTestHook(Action action) : action_(std::move(action)), previous_(activeHook) { activeHook = this; }
+RemovalStepTestHook::RemovalStepTestHook(Action action) : action_(std::move(action)), previous_(activeHook) {
+    activeHook = this;
+}
 
 RemovalStepTestHook::~RemovalStepTestHook() { activeHook = previous_; }
 

@@ -48,8 +48,8 @@ void makeStaging(std::optional<RemovalStaging>& staging, ReviewedTruncation& tru
 
 }  // namespace
 
-RemovalStats removePermanently(const std::string& path, const FileIdentity& expected, const std::optional<Manifest>& manifest,
-                               const std::string& trustedRoot) {
+RemovalStats removePermanently(const std::string& path, const FileIdentity& expected,
+                               const std::optional<Manifest>& manifest, const std::string& trustedRoot) {
     const SafePath item = itemPath(path);
     const std::string name = item.lastComponent();
     const std::string parentPath = item.parent()->path;
@@ -105,7 +105,8 @@ RemovalStats removePermanently(const std::string& path, const FileIdentity& expe
             throw error;
         }
         const std::int64_t listed = manifest ? static_cast<std::int64_t>(manifest->size()) : 1;
-        const std::int64_t left = stats.keptNew + std::max<std::int64_t>(1, listed - stats.entriesRemoved() - stats.alreadyGone);
+        const std::int64_t left =
+            stats.keptNew + std::max<std::int64_t>(1, listed - stats.entriesRemoved() - stats.alreadyGone);
         throw PartialRemovalError(stats, left, error);
     }
 }

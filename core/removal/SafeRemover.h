@@ -54,8 +54,8 @@ using Manifest = qm::Manifest;
 // without a manifest, or no longer matches its manifest entry. Throws PartialRemovalError when
 // an unexpected error (running out of descriptors among them) stopped the removal after
 // something was removed.
-RemovalStats removePermanently(const std::string& path, const FileIdentity& expected, const std::optional<Manifest>& manifest,
-                               const std::string& trustedRoot);
+RemovalStats removePermanently(const std::string& path, const FileIdentity& expected,
+                               const std::optional<Manifest>& manifest, const std::string& trustedRoot);
 
 // Moves the item at `path` into the Trash of its volume ("~/.Trash" on the owner's home volume,
 // "<volume>/.Trashes/<uid>" elsewhere; made owner-only when missing) under its own name, or a

@@ -63,7 +63,8 @@ TrashFolder TrashFolder::open(const std::string& itemFolder, std::int64_t device
             throw FileSystemError::fromErrno(errno != 0 ? errno : ENOENT, itemFolder);
         }
         const std::string trashes = (*volume == "/" ? "" : *volume) + "/.Trashes";
-        const FileDescriptor trashesFd = openOrMake(openTrustedFolder(*volume).get(), ".Trashes", volumeTrashes, trashes);
+        const FileDescriptor trashesFd =
+            openOrMake(openTrustedFolder(*volume).get(), ".Trashes", volumeTrashes, trashes);
         // Shared by every user of the volume: only a root-owned, sticky one keeps them apart.
         struct stat shared {};
         if (::fstat(trashesFd.get(), &shared) != 0) {

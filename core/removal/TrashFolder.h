@@ -27,7 +27,8 @@ public:
     // it; an item swapped in meanwhile is moved back and `identityMismatch` thrown, or, when its
     // place was taken meanwhile, `strayEntry` saying where in the Trash it was left. Returns the
     // new path. `displayPath` names the item in errors.
-    std::string moveIn(int parentFd, const std::string& name, const std::string& displayPath, const FileIdentity& expected) const;
+    std::string moveIn(int parentFd, const std::string& name, const std::string& displayPath,
+                       const FileIdentity& expected) const;
 
     const std::string& path() const { return path_; }
 

@@ -64,7 +64,8 @@ void TreeRemoval::run(int parentFd, const std::string& name, const FileIdentity&
             const std::size_t parentLength = relative_.size();
             if (!relative_.empty()) relative_ += '/';
             relative_ += entry;
-            const auto reviewed = manifest_ != nullptr ? manifest_->find(relative_) : SafeRemover::Manifest::const_iterator{};
+            const auto reviewed =
+                manifest_ != nullptr ? manifest_->find(relative_) : SafeRemover::Manifest::const_iterator{};
             Outcome outcome = Outcome::kept;
             if (manifest_ == nullptr || reviewed == manifest_->end()) {
                 stats_.keptUnreviewed += 1;
@@ -120,7 +121,8 @@ TreeRemoval::Outcome TreeRemoval::enter(int folderFd, const std::string& name, c
         if (error == ENOENT) return countVanished(expected);
         // Swapped for a file, a link or a mount since it was reviewed, or for a folder this
         // process may not open: that one is told apart by a look by name.
-        if (error == ENOTDIR || error == ELOOP || error == EXDEV || (error == EACCES && isReplaced(folderFd, name, expected))) {
+        if (error == ENOTDIR || error == ELOOP || error == EXDEV ||
+            (error == EACCES && isReplaced(folderFd, name, expected))) {
             stats_.keptUnreviewed += 1;
             return Outcome::kept;
         }

@@ -42,7 +42,7 @@ private:
         std::vector<std::string> names;
         std::size_t next = 0;
         bool keptAny = false;
-        FileIdentity identity;            // as opened; compared again when it arrives in staging
+        FileIdentity identity;             // as opened; compared again when it arrives in staging
         std::size_t parentRelativeLength;  // of relative_ without this folder's name
     };
 

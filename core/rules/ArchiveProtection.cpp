@@ -20,8 +20,8 @@ std::pair<std::string, LocalizedMessage> example(const std::vector<ProtectedMatc
 void archiveProtectionBlockers(const std::vector<std::string>& entries, const std::string& archivePath, Check& check) {
     const ContentRole role = contentRole(check.unit.kind);
     const auto policy = check.env.protection.descendantPolicy(archivePath, role, {});
-    const auto matches =
-        ArchiveInspector::matchEntries(policy, archivePath, entries, DirectoryContext{.role = role, .insidePackage = true});
+    const auto matches = ArchiveInspector::matchEntries(policy, archivePath, entries,
+                                                        DirectoryContext{.role = role, .insidePackage = true});
     if (!matches.protectedMatches.empty()) {
         auto [path, reason] = example(matches.protectedMatches, archivePath);
         check.addBlocker(L::core::cleanupRule::archiveProtectedItems(

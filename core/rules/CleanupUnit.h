@@ -72,8 +72,8 @@ struct CleanupUnit {
     };
 
     struct Shape {
-        std::variant<NodeBinary, NodeSource, MaestroCache, FirebaseJar, FirebaseZip, FirebaseUnpacked,
-                     FirebaseProgram, SeleniumDriver, SeleniumManager>
+        std::variant<NodeBinary, NodeSource, MaestroCache, FirebaseJar, FirebaseZip, FirebaseUnpacked, FirebaseProgram,
+                     SeleniumDriver, SeleniumManager>
             value;
 
         std::string_view caseName() const;

@@ -58,7 +58,8 @@ bool isNumericVersion(std::string_view text, std::size_t minimumParts, std::size
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = text.find('.', start);
-        const std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        const std::string_view part =
+            text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (part.empty() || part.size() > 9) return false;
         for (const char character : part) {
             if (!isDigit(character)) return false;
@@ -75,7 +76,8 @@ std::optional<NodeBinaryName> nodeBinaryName(std::string_view name) {
         const std::string suffix = std::string(darwinInfix) + std::string(architecture);
         if (!name.starts_with(nodePrefix) || !name.ends_with(suffix)) continue;
         if (name.size() < nodePrefix.size() + suffix.size()) continue;
-        const std::string_view version = name.substr(nodePrefix.size(), name.size() - nodePrefix.size() - suffix.size());
+        const std::string_view version =
+            name.substr(nodePrefix.size(), name.size() - nodePrefix.size() - suffix.size());
         if (isThreePartVersion(version)) return NodeBinaryName{std::string(version), std::string(architecture)};
     }
     return std::nullopt;

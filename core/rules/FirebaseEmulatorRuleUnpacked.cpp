@@ -102,8 +102,8 @@ void checkFirebaseUnpacked(const std::string& product, const std::string& versio
         std::vector<std::string> unreadable;
         std::vector<std::uint8_t> buffer;
         for (const auto& file : waiting) {
-            const auto crc = file.crc ? fileCRC32(check.unit.path + "/" + file.key, check.env.isCancelled, buffer)
-                                      : std::nullopt;
+            const auto crc =
+                file.crc ? fileCRC32(check.unit.path + "/" + file.key, check.env.isCancelled, buffer) : std::nullopt;
             if (!crc) {
                 unreadable.push_back(file.key);
             } else if (*crc != *file.crc) {

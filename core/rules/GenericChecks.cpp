@@ -41,13 +41,15 @@ void checkGrantedRoots(Check& check) {
 std::optional<std::string> nameOnDisk(const std::set<std::string>& names, const std::string& component) {
     if (names.contains(component)) return component;
     const std::string wanted = canonicalForm(component);
-    const auto found = std::ranges::find_if(names, [&](const std::string& name) { return canonicalForm(name) == wanted; });
+    const auto found =
+        std::ranges::find_if(names, [&](const std::string& name) { return canonicalForm(name) == wanted; });
     if (found == names.end()) return std::nullopt;
     return *found;
 }
 
 void checkInspection(Check& check, const ContentInspection& inspection) {
-    if (!inspection.gaps.empty()) check.addBlocker(messages::checkNotFullyInspected(inspectionGapMessages(inspection.gaps)));
+    if (!inspection.gaps.empty())
+        check.addBlocker(messages::checkNotFullyInspected(inspectionGapMessages(inspection.gaps)));
     if (inspection.protectedCount <= 0) return;
     if (inspection.protectedExamples.empty()) {
         check.addBlocker(messages::checkProtectedItems(inspection.protectedCount));
@@ -127,7 +129,8 @@ void checkHomePath(Check& check) {
             check.addBlocker(messages::pathNotAFolderOnWay(component));
             return;
         }
-        current = FileDescriptor(::openat(current.get(), name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        current =
+            FileDescriptor(::openat(current.get(), name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
 }
 

@@ -135,7 +135,7 @@ bool isCompilationCacheName(std::string_view name) {
 bool isKnownCacheFile(std::string_view cache, std::string_view key, std::string_view name) {
     if (cache == "ModuleCache.noindex") {
         static const std::set<std::string, std::less<>> extensions{"pcm", "swiftmodule", "timestamp",
-                                                                    "modulevalidation"};
+                                                                   "modulevalidation"};
         return extensions.contains(lowercasedExtension(name));
     }
     if (cache == "SDKStatCaches.noindex") return lowercasedExtension(name) == "sdkstatcache";

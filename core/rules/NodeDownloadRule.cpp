@@ -20,7 +20,8 @@ constexpr std::string_view workingFolder = "files";
 const TarArchive::Limits listingLimits{200'000, 8'589'934'592ULL, 1'048'576};
 
 bool isWorkingEntry(std::string_view key) {
-    return key == workingFolder || (key.starts_with(workingFolder) && key.substr(workingFolder.size()).starts_with('/'));
+    return key == workingFolder ||
+           (key.starts_with(workingFolder) && key.substr(workingFolder.size()).starts_with('/'));
 }
 
 std::vector<std::string_view> pieces(std::string_view rest) {
@@ -154,8 +155,7 @@ void checkNodeDownload(const std::string& slug, const std::string& version, bool
     checkListedEntries(listing, slug, prebuilt, archivePath, check);
     check.settled.insert(archivePath);
     check.references.push_back({archivePath, check.manifest.at(*archive), listing.digest});
-    check.facts.push_back(
-        messages::nodeFactListed(static_cast<std::int64_t>(listing.entries.size()), *archive, slug));
+    check.facts.push_back(messages::nodeFactListed(static_cast<std::int64_t>(listing.entries.size()), *archive, slug));
     const auto installed = lstatIdentityIfPresent(nvm + "/versions/node/v" + version);
     check.facts.push_back(installed && installed->fileType == FileType::directory
                               ? messages::nodeFactInstalled(version)

@@ -67,7 +67,8 @@ std::vector<RunningProcess> usersProcessesNamed(const ProcessSnapshot& snapshot,
     std::vector<RunningProcess> selected;
     for (const auto& process : snapshot.processes) {
         if (process.uid != userID) continue;
-        if (std::ranges::any_of(programs, [&](const std::string& program) { return processNameMatches(process.name, program); })) {
+        if (std::ranges::any_of(
+                programs, [&](const std::string& program) { return processNameMatches(process.name, program); })) {
             selected.push_back(process);
         }
     }
@@ -116,7 +117,8 @@ std::optional<LocalizedMessage> programUnknownBlocker(const CleanupUnit& unit,
     if (names.empty()) return std::nullopt;
     for (const auto& process : snapshot.processes) {
         if (process.executablePath) continue;
-        if (std::ranges::any_of(names, [&](const std::string& name) { return processNameMatches(process.name, name); })) {
+        if (std::ranges::any_of(names,
+                                [&](const std::string& name) { return processNameMatches(process.name, name); })) {
             return messages::processProgramUnknown(process.name, process.pid);
         }
     }
@@ -152,7 +154,8 @@ std::vector<LocalizedMessage> processBlockers(const CleanupUnit& unit, const Mea
 
 void addProcessBlockers(Check& check) {
     const RuleEnvironment& env = check.env;
-    for (auto& blocker : processBlockers(check.unit, check.manifest, env.processes, env.userID, env.home, env.fileUse)) {
+    for (auto& blocker :
+         processBlockers(check.unit, check.manifest, env.processes, env.userID, env.home, env.fileUse)) {
         check.addBlocker(std::move(blocker));
     }
 }

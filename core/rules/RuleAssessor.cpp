@@ -54,8 +54,8 @@ void checkReviewMatches(Check& check, const ContentInspection& inspection) {
         return;
     }
     const ProtectedMatch& first = *unsettled.front();
-    check.addBlocker(L::core::cleanupRule::checkNeedsLookWithExample(first.path.substr(first.path.rfind('/') + 1),
-                                                                     first.reason));
+    check.addBlocker(
+        L::core::cleanupRule::checkNeedsLookWithExample(first.path.substr(first.path.rfind('/') + 1), first.reason));
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ struct Check {
     // Every entry measured below the unit by its path relative to the unit; "" is the unit itself.
     const MeasurementResult::Manifest& manifest;
     std::vector<LocalizedMessage> blockers;
-    std::vector<LocalizedMessage> facts;            // only the kinds' checks add facts
-    std::vector<CleanupReference> references;       // what the kinds' checks relied on
-    std::set<std::string> settled;                  // review matches a kind's check explained
+    std::vector<LocalizedMessage> facts;       // only the kinds' checks add facts
+    std::vector<CleanupReference> references;  // what the kinds' checks relied on
+    std::set<std::string> settled;             // review matches a kind's check explained
 
     // Appends the blocker unless one with the same English text is already there.
     void addBlocker(LocalizedMessage blocker);

@@ -6,8 +6,8 @@ namespace qm::CleanupRules {
 namespace {
 
 ProcessOwner blockingOwner(std::vector<std::string> processNames, std::uint32_t userID, LocalizedMessage action) {
-    return ProcessOwner{std::nullopt, std::move(processNames), {}, std::nullopt, std::nullopt, userID, true,
-                        std::move(action)};
+    return ProcessOwner{std::nullopt, std::move(processNames), {}, std::nullopt, std::nullopt, userID,
+                        true,         std::move(action)};
 }
 
 }  // namespace
@@ -17,7 +17,8 @@ std::vector<ProcessOwner> owners(const CleanupUnit& unit, std::uint32_t userID) 
         return {blockingOwner({"selenium-manager"}, userID, L::core::cleanupRule::ownerSeleniumAction())};
     }
     if (unit.shape.is<CleanupUnit::FirebaseUnpacked>()) {
-        return {blockingOwner({"java", "node", "firebase"}, userID, L::core::cleanupRule::ownerFirebaseUnpackedAction())};
+        return {
+            blockingOwner({"java", "node", "firebase"}, userID, L::core::cleanupRule::ownerFirebaseUnpackedAction())};
     }
     return {};
 }

@@ -29,9 +29,11 @@ std::optional<CleanupUnit::Shape> shapeOf(const std::vector<std::string>& c) {
     if (c.size() == 4 && c[0] == ".nvm" && c[1] == ".cache") {
         // A name under "bin" that is no binary download is not tried as a source name.
         if (c[2] == "bin") {
-            if (const auto binary = nodeBinaryName(c[3])) return CleanupUnit::Shape{CleanupUnit::NodeBinary{c[3], binary->version}};
+            if (const auto binary = nodeBinaryName(c[3]))
+                return CleanupUnit::Shape{CleanupUnit::NodeBinary{c[3], binary->version}};
         } else if (c[2] == "src") {
-            if (const auto version = nodeSourceVersion(c[3])) return CleanupUnit::Shape{CleanupUnit::NodeSource{c[3], *version}};
+            if (const auto version = nodeSourceVersion(c[3]))
+                return CleanupUnit::Shape{CleanupUnit::NodeSource{c[3], *version}};
         }
         return std::nullopt;
     }
@@ -67,7 +69,8 @@ bool mayNameUnit(std::string_view folded, std::string_view home) {
 }
 
 CleanupRuleKind kindOf(const CleanupUnit::Shape& shape) {
-    if (shape.is<CleanupUnit::NodeBinary>() || shape.is<CleanupUnit::NodeSource>()) return CleanupRuleKind::nodeDownload;
+    if (shape.is<CleanupUnit::NodeBinary>() || shape.is<CleanupUnit::NodeSource>())
+        return CleanupRuleKind::nodeDownload;
     if (shape.is<CleanupUnit::MaestroCache>()) return CleanupRuleKind::maestroDriverCache;
     if (shape.is<CleanupUnit::SeleniumDriver>() || shape.is<CleanupUnit::SeleniumManager>()) {
         return CleanupRuleKind::seleniumDownload;

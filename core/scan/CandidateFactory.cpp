@@ -19,8 +19,8 @@ using namespace Steps;
 constexpr std::size_t shownExamples = 3;
 
 Evidence protectionEvidence(LocalizedMessage title, std::optional<LocalizedMessage> detail, Confidence confidence) {
-    return Evidence{std::move(title), std::move(detail), {EvidenceSource::ProtectionProfile{}}, confidence,
-                    std::nullopt};
+    return Evidence{
+        std::move(title), std::move(detail), {EvidenceSource::ProtectionProfile{}}, confidence, std::nullopt};
 }
 
 std::optional<std::string> ruleTarget(const ProtectionRule& rule) {
@@ -32,7 +32,6 @@ std::optional<std::string> ruleTarget(const ProtectionRule& rule) {
 bool isMoveToTrash(const DeletionMethod& method) {
     return std::holds_alternative<DeletionMethod::MoveToTrash>(method.value);
 }
-
 
 // What one path becomes on its way to a candidate, step by step.
 struct PathBuild {
@@ -117,11 +116,13 @@ void applyProtection(PathBuild& build) {
 // The rule's assessment of a unit measured readably.
 void applyRuleAssessment(PathBuild& build, const MeasurementResult& measurement, ContentInspection& inspection) {
     const auto& unit = *build.unit;
-    const RuleAssessment assessment = build.context.cleanupRules->assess(
-        unit, measurement.manifest.value_or(MeasurementResult::Manifest{}), inspection, build.context.ruleEnvironment());
+    const RuleAssessment assessment =
+        build.context.cleanupRules->assess(unit, measurement.manifest.value_or(MeasurementResult::Manifest{}),
+                                           inspection, build.context.ruleEnvironment());
     inspection = withoutSettledReviews(inspection, assessment.settledReviewPaths);
     for (const auto& blocker : assessment.blockerMessages) build.restrict({Restriction::Excluded{blocker}});
-    for (const auto& fact : assessment.factMessages) build.fields.evidence.push_back(factEvidence(fact, ruleID(unit.kind)));
+    for (const auto& fact : assessment.factMessages)
+        build.fields.evidence.push_back(factEvidence(fact, ruleID(unit.kind)));
     build.fields.cleanupRule = assessment.evidence;
 }
 
@@ -129,8 +130,8 @@ void applyRuleAssessment(PathBuild& build, const MeasurementResult& measurement,
 void applyPluginAssessment(PathBuild& build) {
     const auto& context = build.context;
     auto& fields = build.fields;
-    const auto review = context.pluginRules->assess(build.path, *context.pluginLocations, fields.identity, context.now(),
-                                                    context.processes->snapshot());
+    const auto review = context.pluginRules->assess(build.path, *context.pluginLocations, fields.identity,
+                                                    context.now(), context.processes->snapshot());
     for (const auto& blocker : review.blockers) build.restrict({Restriction::Excluded{blocker}});
     for (const auto& fact : review.facts) fields.evidence.push_back(factEvidence(fact, "PC"));
     fields.pluginBundle = review.evidence;
@@ -227,7 +228,11 @@ std::optional<Candidate> makePathCandidate(const PathDescription& description, c
     // step; it is offered as nothing, as a path that does not normalise at all.
     if (refusal && refusal->kind == RemovalRefusal::Kind::invalidPath) return std::nullopt;
 
-    PathBuild build{description, context, path, context.cleanupRules->unit(path, home), isPluginCleaner,
+    PathBuild build{description,
+                    context,
+                    path,
+                    context.cleanupRules->unit(path, home),
+                    isPluginCleaner,
                     isPluginCleaner && context.pluginRules->isTarget(path, *context.pluginLocations),
                     describedFields(description, path, *identity)};
     auto& fields = build.fields;
@@ -240,8 +245,11 @@ std::optional<Candidate> makePathCandidate(const PathDescription& description, c
     const bool measuredCompletely = fields.size.basis == SizeBasis::measured;
     const bool isClean = fields.inspection && fields.inspection->isClean();
     if (fields.itemClass == ItemClass::recreatable && measuredCompletely && isClean) {
-        fields.evidence.push_back(Evidence{L::core::provider::evidenceFullyInspectedClean(), std::nullopt,
-                                           {EvidenceSource::Filesystem{}}, Confidence::high, std::nullopt});
+        fields.evidence.push_back(Evidence{L::core::provider::evidenceFullyInspectedClean(),
+                                           std::nullopt,
+                                           {EvidenceSource::Filesystem{}},
+                                           Confidence::high,
+                                           std::nullopt});
     }
     if (measuredCompletely && fields.size.fileCount == 0 && fields.inspection && fields.inspection->gaps.empty()) {
         return std::nullopt;
@@ -249,9 +257,9 @@ std::optional<Candidate> makePathCandidate(const PathDescription& description, c
 
     fields.isRecommended = fields.itemClass == ItemClass::recreatable &&
                            description.priority == Priority::reviewFirst && fields.restrictions.empty() &&
-                           measuredCompletely && protectedCount == 0 && isClean &&
-                           allEvidenceHigh(fields.evidence) && !build.unit &&
-                           !ScanScope::advancedReviewProviders().contains(description.provider) && !isPluginCleaner;
+                           measuredCompletely && protectedCount == 0 && isClean && allEvidenceHigh(fields.evidence) &&
+                           !build.unit && !ScanScope::advancedReviewProviders().contains(description.provider) &&
+                           !isPluginCleaner;
     fields.priority = fields.itemClass == ItemClass::protected_ ? std::nullopt : description.priority;
     fields.availableMethods = std::move(build.methods);
     fields.discoveredAt = context.now();

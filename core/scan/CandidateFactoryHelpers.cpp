@@ -14,8 +14,8 @@ bool allEvidenceHigh(const std::vector<Evidence>& evidence) {
 ContentInspection withoutSettledReviews(const ContentInspection& inspection, const std::set<std::string>& settled) {
     if (settled.empty()) return inspection;
     ContentInspection result = inspection;
-    const auto removed = std::erase_if(result.reviewExamples,
-                                       [&](const ProtectedMatch& match) { return settled.contains(match.path); });
+    const auto removed =
+        std::erase_if(result.reviewExamples, [&](const ProtectedMatch& match) { return settled.contains(match.path); });
     result.reviewCount = std::max<std::int64_t>(0, result.reviewCount - static_cast<std::int64_t>(removed));
     return result;
 }

@@ -29,7 +29,7 @@ Restriction itemsToReview(const ContentInspection& inspection) {
 }
 
 std::vector<Restriction> ownerRestrictions(const std::vector<ProcessOwner>& owners,
-                                          const std::vector<RunningProcess>& processes) {
+                                           const std::vector<RunningProcess>& processes) {
     std::vector<Restriction> restrictions;
     for (const auto& owner : owners) {
         std::set<std::string> reported;
@@ -72,16 +72,17 @@ std::optional<Restriction> placeRestriction(const RemovalRefusal& refusal) {
     return std::nullopt;
 }
 
-std::optional<RemovalRefusal> scanRefusal(const std::string& path, const ProviderID& source,
-                                          const ScanContext& context, bool onDisk) {
+std::optional<RemovalRefusal> scanRefusal(const std::string& path, const ProviderID& source, const ScanContext& context,
+                                          bool onDisk) {
     const CheckedRemovalPlaces places(*context.pluginRules, *context.cleanupRules, *context.pluginLocations,
                                       context.user.homeDirectory, onDisk);
-    return RemovalGate(context.protection, places).firstRefusal({path, source, true, source == ProviderIDs::pluginCleaner});
+    return RemovalGate(context.protection, places)
+        .firstRefusal({path, source, true, source == ProviderIDs::pluginCleaner});
 }
 
 Evidence factEvidence(LocalizedMessage fact, std::string_view rule) {
-    return Evidence{std::move(fact), std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high,
-                    RuleID(std::string(rule))};
+    return Evidence{
+        std::move(fact), std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high, RuleID(std::string(rule))};
 }
 
 }  // namespace qm::CandidateFactory::Steps

@@ -29,7 +29,7 @@ Restriction itemsToReview(const ContentInspection& inspection);
 // The running-owner restrictions of every owner, owner after owner, each owner with its own set
 // of reported names.
 std::vector<Restriction> ownerRestrictions(const std::vector<ProcessOwner>& owners,
-                                          const std::vector<RunningProcess>& processes);
+                                           const std::vector<RunningProcess>& processes);
 
 // Adds the owners the context's cleanup rules name for the unit (none without one), skipping those
 // already listed.
@@ -44,8 +44,8 @@ std::optional<Restriction> placeRestriction(const RemovalRefusal& refusal);
 
 // The gate's first reason for a path a source found, asked as a scan asks it (only to the Trash
 // where that is the rule); `onDisk` adds the plug-in rules' test by device and inode.
-std::optional<RemovalRefusal> scanRefusal(const std::string& path, const ProviderID& source,
-                                          const ScanContext& context, bool onDisk);
+std::optional<RemovalRefusal> scanRefusal(const std::string& path, const ProviderID& source, const ScanContext& context,
+                                          bool onDisk);
 
 // One fact a rule verified, as high-confidence filesystem evidence of the rule.
 Evidence factEvidence(LocalizedMessage fact, std::string_view rule);

@@ -146,8 +146,8 @@ void inspectLocally(const std::string& path, const std::optional<CleanupUnit>& u
         copy.cleanupRule = assessment.evidence;
     }
     if (isTarget) {
-        const auto review = context.pluginRules->assess(path, *context.pluginLocations, current,
-                                                        context.now(), context.processes->snapshot());
+        const auto review = context.pluginRules->assess(path, *context.pluginLocations, current, context.now(),
+                                                        context.processes->snapshot());
         for (const auto& blocker : review.blockers) copy.restrictions.push_back({Restriction::Excluded{blocker}});
         replaceFacts(copy.evidence, "PC", review.facts);
         copy.pluginBundle = review.evidence;
@@ -176,10 +176,10 @@ Candidate reinspect(const Candidate& candidate, const ScanContext& context) {
                   [&copy](const Restriction& restriction) { return isRecomputed(restriction, copy.owners); });
 
     const auto processes = context.processes->runningProcesses();
-    for (auto& restriction : ownerRestrictions(copy.owners, processes)) copy.restrictions.push_back(std::move(restriction));
+    for (auto& restriction : ownerRestrictions(copy.owners, processes))
+        copy.restrictions.push_back(std::move(restriction));
     if (const auto inside = processRunningFrom(*path, processes)) {
-        copy.restrictions.push_back(
-            {Restriction::Dependency{processRunningInsideMessage(inside->name, inside->pid)}});
+        copy.restrictions.push_back({Restriction::Dependency{processRunningInsideMessage(inside->name, inside->pid)}});
     }
     if (const auto refusal = scanRefusal(*path, candidate.providerID, context, true)) {
         if (auto restriction = placeRestriction(*refusal)) copy.restrictions.push_back(std::move(*restriction));

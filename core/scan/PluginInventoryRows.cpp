@@ -37,7 +37,8 @@ std::optional<std::string> linkTarget(const std::string& path) {
 
 }  // namespace
 
-CandidateFactory::PathDescription bundleDescription(const std::string& path, const std::vector<std::string>& vendorFolders,
+CandidateFactory::PathDescription bundleDescription(const std::string& path,
+                                                    const std::vector<std::string>& vendorFolders,
                                                     const PluginRoot& root, const ScanContext& context) {
     std::string shownFolder = context.display(root.path);
     for (const std::string& vendor : vendorFolders) shownFolder += "/" + vendor;
@@ -53,10 +54,11 @@ CandidateFactory::PathDescription bundleDescription(const std::string& path, con
     description.consequence = L::plugins::inventoryBundleConsequence();
     description.recreatability = {Recreatability::NotRecreatable{L::plugins::inventoryBundleRecreatability()}};
     description.evidence = {{L::plugins::inventoryBundleEvidence(shortName(root.format), shownFolder), std::nullopt,
-                      EvidenceSource{EvidenceSource::Rule{}}, Confidence::high, RuleID("PC")}};
+                             EvidenceSource{EvidenceSource::Rule{}}, Confidence::high, RuleID("PC")}};
     description.uncertainty = {L::plugins::inventoryBundleUncertainty()};
     description.methods = {DeletionMethod{DeletionMethod::MoveToTrash{}}};
-    description.measureOptions = MeasureOptions(std::nullopt, entriesBetweenCheckpoints, std::nullopt, std::nullopt, stallSeconds, false);
+    description.measureOptions =
+        MeasureOptions(std::nullopt, entriesBetweenCheckpoints, std::nullopt, std::nullopt, stallSeconds, false);
     description.contentRole = ContentRole::pluginBundle;
     return description;
 }
@@ -79,9 +81,9 @@ Candidate linkCandidate(const MeasuredEntry& link, const PluginRoot& root, Times
     fields.restrictions = {{Restriction::Excluded{L::plugins::inventoryLinkRestriction()}}};
     fields.identity = link.identity;
     fields.discoveredAt = now;
-    fields.pluginSummary = PluginBundleSummary{
-        root.format, root.scope, root.path, std::nullopt,
-        BinaryArchitectures{BinaryArchitectures::Unknown{L::plugins::inventoryRootSymlink()}}};
+    fields.pluginSummary =
+        PluginBundleSummary{root.format, root.scope, root.path, std::nullopt,
+                            BinaryArchitectures{BinaryArchitectures::Unknown{L::plugins::inventoryRootSymlink()}}};
     return Candidate(std::move(fields));
 }
 

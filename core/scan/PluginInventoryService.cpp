@@ -81,11 +81,14 @@ bool is(const FileSystemError& error) {
 // Why the root is not walked at all, or none; records the root's folder as seen.
 std::optional<LocationStatus> rootRefusal(const PluginRoot& root, const ScanContext& context,
                                           std::map<std::string, std::string>& seen) {
-    const auto notScanned = [](LocalizedMessage reason) { return LocationStatus{LocationStatus::NotScanned{std::move(reason)}}; };
+    const auto notScanned = [](LocalizedMessage reason) {
+        return LocationStatus{LocationStatus::NotScanned{std::move(reason)}};
+    };
     if (!context.isGranted(root.path)) return notScanned(L::plugins::inventoryRootNotGranted());
     const auto normal = PathPolicy::normalized(context.expand(root.path));
-    if (!normal || std::ranges::any_of(context.scope.excludedPaths,
-                                       [&](const std::string& excluded) { return context.isPathWithin(excluded, *normal); })) {
+    if (!normal || std::ranges::any_of(context.scope.excludedPaths, [&](const std::string& excluded) {
+            return context.isPathWithin(excluded, *normal);
+        })) {
         return notScanned(L::plugins::inventoryRootExcluded());
     }
     FileIdentity identity;
@@ -101,8 +104,7 @@ std::optional<LocationStatus> rootRefusal(const PluginRoot& root, const ScanCont
     if (identity.fileType == FileType::symlink) return notScanned(L::plugins::inventoryRootSymlink());
     if (identity.fileType != FileType::directory) return notScanned(L::plugins::inventoryRootNotAFolder());
     const PluginLocations& locations = *context.pluginLocations;
-    const std::string base =
-        root.scope == PluginRootScope::user ? locations.home : locations.systemRoot.value_or("/");
+    const std::string base = root.scope == PluginRootScope::user ? locations.home : locations.systemRoot.value_or("/");
     try {
         if (const auto link = PathPolicy::symlinkedComponent(root.path, base)) {
             return notScanned(L::plugins::inventoryRootLinkOnTheWay(context.display(*link)));
@@ -192,8 +194,8 @@ void scanRoot(const PluginRoot& root, const ScanContext& context, std::map<std::
     for (const Folder& bundle : findings->bundles) {
         context.control->checkpoint();
         try {
-            if (auto candidate = CandidateFactory::makePathCandidate(bundleDescription(bundle.path, bundle.vendors, root, context),
-                                                                     context)) {
+            if (auto candidate = CandidateFactory::makePathCandidate(
+                    bundleDescription(bundle.path, bundle.vendors, root, context), context)) {
                 sizes.push_back(candidate->size);
                 emit({PluginScanEvent::Bundle{std::move(*candidate)}});
             }
@@ -201,7 +203,8 @@ void scanRoot(const PluginRoot& root, const ScanContext& context, std::map<std::
             throw;
         } catch (const std::exception& error) {
             unread.push_back(LocalizedMessage::joined(
-                {LocalizedMessage::verbatim(std::string(lastPathComponent(bundle.path))), messageForError(error)}, ": "));
+                {LocalizedMessage::verbatim(std::string(lastPathComponent(bundle.path))), messageForError(error)},
+                ": "));
         }
     }
     std::unordered_set<SizeMeasurement::File> sharedFiles;
@@ -224,13 +227,14 @@ void scanRoot(const PluginRoot& root, const ScanContext& context, std::map<std::
         notes.push_back(L::plugins::inventoryNoteTooDeep(findings->tooDeep, std::to_string(vendorDepthLimit)));
     }
     if (!unread.empty()) {
-        const std::vector<LocalizedMessage> quoted(unread.begin(),
-                                                   unread.begin() + static_cast<std::ptrdiff_t>(std::min(unread.size(), unreadQuoted)));
+        const std::vector<LocalizedMessage> quoted(
+            unread.begin(), unread.begin() + static_cast<std::ptrdiff_t>(std::min(unread.size(), unreadQuoted)));
         notes.push_back(L::plugins::inventoryNoteUnreadable(static_cast<std::int64_t>(unread.size()),
                                                             LocalizedMessage::joined(quoted, "; ")));
     }
     const auto items = static_cast<std::int64_t>(sizes.size());
-    const std::int64_t denied = findings->unreadableFolders + findings->tooDeep + static_cast<std::int64_t>(unread.size());
+    const std::int64_t denied =
+        findings->unreadableFolders + findings->tooDeep + static_cast<std::int64_t>(unread.size());
     LocationStatus status = denied > 0 ? LocationStatus{LocationStatus::Partial{items, bytes, denied}}
                                        : LocationStatus{LocationStatus::Scanned{items, bytes}};
     emit({PluginScanEvent::Root{{root, std::move(status), std::move(notes)}}});
@@ -243,9 +247,9 @@ void scan(const ScanContext& context, const Emit& emit) {
     try {
         context.control->checkpoint();
         const auto signal = context.control->signal();
-        emit({PluginScanEvent::Hosts{DAWDetector::detect(PluginFolders::applicationFolders(*context.pluginLocations), [&] {
-            return signal->currentState() == ScanControlState::cancelled;
-        })}});
+        emit({PluginScanEvent::Hosts{
+            DAWDetector::detect(PluginFolders::applicationFolders(*context.pluginLocations),
+                                [&] { return signal->currentState() == ScanControlState::cancelled; })}});
         std::map<std::string, std::string> seen;  // device:inode of each root folder walked, to its path
         for (const PluginRoot& root : PluginFolders::roots(*context.pluginLocations)) {
             context.control->checkpoint();

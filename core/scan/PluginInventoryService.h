@@ -25,7 +25,8 @@ using Emit = std::function<void(PluginScanEvent)>;
 void scan(const ScanContext& context, const Emit& emit);
 
 // The description of one bundle row, its vendor folders outermost first. Touches nothing on disk.
-CandidateFactory::PathDescription bundleDescription(const std::string& path, const std::vector<std::string>& vendorFolders,
+CandidateFactory::PathDescription bundleDescription(const std::string& path,
+                                                    const std::vector<std::string>& vendorFolders,
                                                     const PluginRoot& root, const ScanContext& context);
 
 // The row of a symbolic link with a plug-in name in the root: shown, never offered. Reads the

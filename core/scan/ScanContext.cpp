@@ -80,9 +80,7 @@ bool ScanContext::isExcludedFromScan(std::string_view path) const {
                                [&](const std::string& excluded) { return isPathWithin(excluded, *candidate); });
 }
 
-bool ScanContext::exists(std::string_view path) const {
-    return lstatIdentityIfPresent(expand(path)).has_value();
-}
+bool ScanContext::exists(std::string_view path) const { return lstatIdentityIfPresent(expand(path)).has_value(); }
 
 bool ScanContext::isDirectory(std::string_view path) const {
     const auto identity = lstatIdentityIfPresent(expand(path));
@@ -114,15 +112,16 @@ MeasureOptions ScanContext::defaultMeasureOptions() const {
 
 std::optional<MeasurementResult> ScanContext::measure(std::string_view path, ContentRole role,
                                                       const std::set<ProtectionCategory>& exempted,
-                                                      const std::optional<MeasureOptions>& options,
-                                                      bool recordManifest, bool applyProtection) const {
+                                                      const std::optional<MeasureOptions>& options, bool recordManifest,
+                                                      bool applyProtection) const {
     const std::string expanded = expand(path);
     if (!lstatIdentityIfPresent(expanded)) return std::nullopt;
     // A walk too small to reach its own checkpoint must still hold while paused and end when cancelled.
     control->checkpoint();
     const AsyncSemaphore::Permit permit(*ioBudget);
     std::shared_ptr<const EntryJudging> judging;
-    if (applyProtection) judging = std::make_shared<DescendantPolicy>(protection.descendantPolicy(expanded, role, exempted));
+    if (applyProtection)
+        judging = std::make_shared<DescendantPolicy>(protection.descendantPolicy(expanded, role, exempted));
     // The walk normalises and folds the exclusions itself, dropping those that do not normalise.
     return measurer.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(), std::move(judging),
                             descentExclusions(expanded), recordManifest);
@@ -137,7 +136,7 @@ std::optional<ScanContext::Listing> ScanContext::files(std::string_view under) c
 }
 
 std::optional<ScanContext::Listing> ScanContext::listing(std::string_view path, std::optional<std::int64_t> maxDepth,
-                                                        double stallTimeout, bool regularFilesOnly) const {
+                                                         double stallTimeout, bool regularFilesOnly) const {
     const MeasureOptions options(maxDepth, 512, std::nullopt, std::nullopt, stallTimeout, scope.lowIOMode);
     const auto result = measure(path, ContentRole::generic, {}, options, true, false);
     if (!result) return std::nullopt;

@@ -44,10 +44,10 @@ struct ScanContextFields {
     // Null: the installed applications in "/Applications", home + "/Applications",
     // "/System/Applications" and "/Applications/Utilities".
     std::shared_ptr<const AppInventorying> apps;
-    DirectoryMeasurer measurer;                // the app passes 50 recorded matches and denials
-    std::shared_ptr<AsyncSemaphore> ioBudget;  // shared by every folder measurement of the app
-    std::function<Timestamp()> now;            // the scan's clock, callable from any thread
-    std::shared_ptr<HashCache> hashCache;      // null when the scan may not use it
+    DirectoryMeasurer measurer;                        // the app passes 50 recorded matches and denials
+    std::shared_ptr<AsyncSemaphore> ioBudget;          // shared by every folder measurement of the app
+    std::function<Timestamp()> now;                    // the scan's clock, callable from any thread
+    std::shared_ptr<HashCache> hashCache;              // null when the scan may not use it
     std::shared_ptr<PrivilegedInspecting> privileged;  // null when the helper is not available
     RemovalPolicy policy;  // carried for the parts that consult the brake; the scan never reads it
     std::optional<std::vector<std::string>> grantedRoots;  // none: every path is granted

@@ -25,7 +25,8 @@ struct ScanCoordinator::Scan {
 
 ScanCoordinator::ScanCoordinator(std::vector<std::shared_ptr<const CandidateProvider>> providers,
                                  std::int64_t maxConcurrentProviders)
-    : providers_(std::move(providers)), maxConcurrentProviders_(maxConcurrentProviders < 2 ? 1 : maxConcurrentProviders) {}
+    : providers_(std::move(providers)),
+      maxConcurrentProviders_(maxConcurrentProviders < 2 ? 1 : maxConcurrentProviders) {}
 
 std::shared_ptr<ScanEventStream> ScanCoordinator::start(const ScanContext& context) {
     IOPolicy::preventMaterializationForProcess();

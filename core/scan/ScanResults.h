@@ -25,12 +25,12 @@ namespace qm {
 struct ScanResults {
     std::int64_t generation = 0;  // 0 before the first scan
     std::unordered_map<CandidateID, Candidate> candidates{};
-    std::unordered_set<CandidateID> stale{};  // kept from earlier scans, not vouched for now
+    std::unordered_set<CandidateID> stale{};   // kept from earlier scans, not vouched for now
     std::vector<LocationCoverage> coverage{};  // of the current scan, in arrival order
     std::unordered_set<ProviderID> running{};
     std::unordered_set<ProviderID> completed{};
     std::unordered_map<ProviderID, std::string> failed{};  // with the failure message
-    std::optional<ScanSummary> summary{};  // of the last finished scan; none while one runs
+    std::optional<ScanSummary> summary{};                  // of the last finished scan; none while one runs
     // The ids each source reported in the current scan, keyed by the candidate's own providerID.
     std::unordered_map<ProviderID, std::unordered_set<CandidateID>> seen{};
 

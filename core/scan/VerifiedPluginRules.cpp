@@ -17,8 +17,8 @@ ProtectionDecision VerifiedPluginRules::targetDecision(std::string_view path, co
     return engine.evaluate(path);
 }
 
-std::optional<LocalizedMessage> VerifiedPluginRules::zoneRefusal(std::string_view path, const PluginLocations& locations,
-                                                                 bool onDisk) const {
+std::optional<LocalizedMessage> VerifiedPluginRules::zoneRefusal(std::string_view path,
+                                                                 const PluginLocations& locations, bool onDisk) const {
     return PluginRules::zoneBlocker(path, locations, onDisk);
 }
 
@@ -33,7 +33,8 @@ PluginRuleChecking::Review VerifiedPluginRules::assess(std::string_view path, co
     PluginBundleSummary summary = PluginRules::summary(assessment);
     Review review{std::move(assessment.blockers), std::move(assessment.facts), std::move(assessment.evidence),
                   std::move(summary)};
-    for (auto& blocker : PluginRules::processBlockers(*target, program, processes)) review.blockers.push_back(std::move(blocker));
+    for (auto& blocker : PluginRules::processBlockers(*target, program, processes))
+        review.blockers.push_back(std::move(blocker));
     return review;
 }
 

@@ -37,7 +37,7 @@ struct AppSettings {
 
     bool operator==(const AppSettings&) const = default;
 };
-QM_JSON_RECORD(AppSettings, scope, autoScanOnLaunch, defaultMethod, protectionRuleOverrides, lastScan,
-               helperApprovedAt, pluginChoices)
+QM_JSON_RECORD(AppSettings, scope, autoScanOnLaunch, defaultMethod, protectionRuleOverrides, lastScan, helperApprovedAt,
+               pluginChoices)
 
 }  // namespace qm

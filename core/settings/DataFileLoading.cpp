@@ -53,7 +53,8 @@ DataFileContents readDataFile(const std::string& path) {
 LocalizedMessage damagedFileProblem(const std::string& fileName, const std::exception& error) {
     LocalizedMessage detail = LocalizedMessage::verbatim(error.what());
     if (const auto* decoding = dynamic_cast<const json::DecodingError*>(&error)) {
-        const bool missingKey = decoding->kind() == json::DecodingError::Kind::keyNotFound && !decoding->codingPath().empty();
+        const bool missingKey =
+            decoding->kind() == json::DecodingError::Kind::keyNotFound && !decoding->codingPath().empty();
         detail = missingKey ? L::files::problemMissingKey(decoding->codingPath().back())
                             : LocalizedMessage::verbatim(decoding->description());
     }

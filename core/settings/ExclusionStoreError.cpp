@@ -14,7 +14,8 @@ LocalizedMessage messageOf(const ExclusionStoreError::Case& value) {
 
 }  // namespace
 
-ExclusionStoreError::ExclusionStoreError(Case value) : value_(std::move(value)), description_(messageOf(value_).english) {}
+ExclusionStoreError::ExclusionStoreError(Case value)
+    : value_(std::move(value)), description_(messageOf(value_).english) {}
 
 LocalizedMessage ExclusionStoreError::message() const { return messageOf(value_); }
 

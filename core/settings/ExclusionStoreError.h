@@ -27,7 +27,9 @@ public:
     static ExclusionStoreError unreadable(LocalizedMessage problem) {
         return ExclusionStoreError(Unreadable{std::move(problem)});
     }
-    static ExclusionStoreError invalidPath(std::string path) { return ExclusionStoreError(InvalidPath{std::move(path)}); }
+    static ExclusionStoreError invalidPath(std::string path) {
+        return ExclusionStoreError(InvalidPath{std::move(path)});
+    }
 
     const Case& value() const { return value_; }
 

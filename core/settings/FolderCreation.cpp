@@ -17,7 +17,7 @@ bool isFolder(const std::string& path) {
 }  // namespace
 
 void createFolderWithParents(const std::string& path) {
-    for (std::size_t end = path.find('/', 1); ; end = path.find('/', end + 1)) {
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         const auto prefix = path.substr(0, end);
         if (!prefix.empty() && !prefix.ends_with('/') && ::mkdir(prefix.c_str(), 0755) != 0) {
             const int error = errno;

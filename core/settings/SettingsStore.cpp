@@ -11,7 +11,9 @@ namespace {
 
 constexpr const char* settingsFileName = "settings.json";
 
-LoadedDataFile<AppSettings> loadSettings(const std::string& path) { return loadDataFile<AppSettings>(path, settingsFileName); }
+LoadedDataFile<AppSettings> loadSettings(const std::string& path) {
+    return loadDataFile<AppSettings>(path, settingsFileName);
+}
 
 }  // namespace
 

@@ -30,7 +30,8 @@ int tryOpenDirectory(const std::string& path) {
     return 0;
 }
 
-std::vector<ProtectedLocationAccess> probe(const std::string& home, const std::function<int(const std::string&)>& check) {
+std::vector<ProtectedLocationAccess> probe(const std::string& home,
+                                           const std::function<int(const std::string&)>& check) {
     std::vector<ProtectedLocationAccess> accesses;
     for (auto& location : locations(home)) {
         const int error = check(location.path);
@@ -44,8 +45,8 @@ std::vector<ProtectedLocationAccess> probe(const std::string& home, const std::f
 
 FullDiskAccessStatus summarize(const std::vector<ProtectedLocationAccess>& accesses) {
     const auto count = [&](AccessState state) {
-        return static_cast<std::int64_t>(std::count_if(accesses.begin(), accesses.end(),
-                                                       [&](const auto& access) { return access.state == state; }));
+        return static_cast<std::int64_t>(
+            std::count_if(accesses.begin(), accesses.end(), [&](const auto& access) { return access.state == state; }));
     };
     const auto testable = static_cast<std::int64_t>(accesses.size()) - count(AccessState::absent);
     const auto denied = count(AccessState::denied);

@@ -11,7 +11,7 @@ namespace qm {
 struct BiometricsAvailability {
     bool canUseBiometrics = false;
     bool canUseDeviceOwnerAuthentication = false;
-    std::string biometryName = "none";  // "Touch ID", "Face ID", "Optic ID" or "none"
+    std::string biometryName = "none";         // "Touch ID", "Face ID", "Optic ID" or "none"
     std::optional<LocalizedMessage> reason{};  // why a policy cannot be evaluated; none when both can
 
     bool operator==(const BiometricsAvailability&) const = default;

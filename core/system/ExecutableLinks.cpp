@@ -39,7 +39,7 @@ bool hasEnded(const FileDescriptor& process) {
 ExecutableLinks::ExecutableLinks(std::size_t mostKept, KernelThreadTest isKernelThread)
     : mostKept_(mostKept),
       isKernelThread_(isKernelThread && mostKept > 0 && kernelThreadsRunNoProgram() ? std::move(isKernelThread)
-                                                                                     : KernelThreadTest{}) {}
+                                                                                    : KernelThreadTest{}) {}
 
 std::size_t ExecutableLinks::defaultMostKept() {
     constexpr std::size_t ceiling = 1024;

@@ -27,7 +27,9 @@ struct FullDiskAccessStatus {
 
     std::variant<Partial, Granted, NotGranted, Unknown> value;
 
-    static FullDiskAccessStatus partial(std::int64_t readable, std::int64_t denied) { return {Partial{readable, denied}}; }
+    static FullDiskAccessStatus partial(std::int64_t readable, std::int64_t denied) {
+        return {Partial{readable, denied}};
+    }
     static FullDiskAccessStatus granted() { return {Granted{}}; }
     static FullDiskAccessStatus notGranted() { return {NotGranted{}}; }
     static FullDiskAccessStatus unknown() { return {Unknown{}}; }

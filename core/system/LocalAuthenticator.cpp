@@ -11,10 +11,14 @@ using AuthOutcome = AuthenticationOutcome;
 
 std::string biometryName(int type) {
     switch (type) {
-        case 1: return "Touch ID";
-        case 2: return "Face ID";
-        case 4: return "Optic ID";
-        default: return "none";
+        case 1:
+            return "Touch ID";
+        case 2:
+            return "Face ID";
+        case 4:
+            return "Optic ID";
+        default:
+            return "none";
     }
 }
 
@@ -26,11 +30,16 @@ LocalAuthenticator::LocalAuthenticator(std::function<std::string(const Localized
 
 LocalizedMessage LocalAuthenticator::errorMessage(const AuthenticationContext::Error& error) {
     switch (error.code) {
-        case Context::biometryLockout: return L::auth::biometryLockout();
-        case Context::biometryNotEnrolled: return L::auth::biometryNotEnrolled();
-        case Context::biometryNotAvailable: return L::auth::biometryNotAvailable();
-        case Context::passcodeNotSet: return L::auth::passcodeNotSet();
-        default: return LocalizedMessage::verbatim(error.description);
+        case Context::biometryLockout:
+            return L::auth::biometryLockout();
+        case Context::biometryNotEnrolled:
+            return L::auth::biometryNotEnrolled();
+        case Context::biometryNotAvailable:
+            return L::auth::biometryNotAvailable();
+        case Context::passcodeNotSet:
+            return L::auth::passcodeNotSet();
+        default:
+            return LocalizedMessage::verbatim(error.description);
     }
 }
 
@@ -72,14 +81,19 @@ AuthenticationOutcome LocalAuthenticator::authenticate(const std::string& reason
     switch (error.code) {
         case Context::userCancel:
         case Context::systemCancel:
-        case Context::appCancel: return {AuthOutcome::Cancelled{}};
-        case Context::biometryLockout: return {AuthOutcome::LockedOut{}};
-        case Context::userFallback: return {AuthOutcome::Failed{L::auth::passwordFallbackFailed()}};
+        case Context::appCancel:
+            return {AuthOutcome::Cancelled{}};
+        case Context::biometryLockout:
+            return {AuthOutcome::LockedOut{}};
+        case Context::userFallback:
+            return {AuthOutcome::Failed{L::auth::passwordFallbackFailed()}};
         case Context::passcodeNotSet:
         case Context::biometryNotAvailable:
         case Context::biometryNotEnrolled:
-        case Context::notInteractive: return {AuthOutcome::Unavailable{errorMessage(error)}};
-        default: return {AuthOutcome::Failed{errorMessage(error)}};
+        case Context::notInteractive:
+            return {AuthOutcome::Unavailable{errorMessage(error)}};
+        default:
+            return {AuthOutcome::Failed{errorMessage(error)}};
     }
 }
 

@@ -92,9 +92,9 @@ ProcCalls ProcCalls::system() {
         const auto answer = readStatus(pid);
         return answer.value && answer.value->isKernelThread;
     };
-    calls.readableExecutablePaths = [links = std::make_shared<ExecutableLinks>(ExecutableLinks::defaultMostKept(),
-                                                                               isKernelThread)](
-                                        const std::vector<std::int32_t>& pids) { return links->readAll(pids); };
+    calls.readableExecutablePaths =
+        [links = std::make_shared<ExecutableLinks>(ExecutableLinks::defaultMostKept(), isKernelThread)](
+            const std::vector<std::int32_t>& pids) { return links->readAll(pids); };
     // A process without a working directory has ended, or is a zombie that holds nothing.
     calls.workingDirectory = [](std::int32_t pid) {
         auto answer = readLink(processFolder(pid) + "/cwd");

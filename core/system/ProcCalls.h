@@ -41,7 +41,8 @@ struct ProcCalls {
     // process that has ended, runs no program (a kernel thread) or whose path cannot be read,
     // without telling these apart, which spares a look at whether the process still exists. Each
     // answer is that of a read made after the call began. Empty: `executablePath` answers each.
-    std::function<std::vector<std::optional<std::string>>(const std::vector<std::int32_t>& pids)> readableExecutablePaths;
+    std::function<std::vector<std::optional<std::string>>(const std::vector<std::int32_t>& pids)>
+        readableExecutablePaths;
     std::function<ProcAnswer<std::string>(std::int32_t pid)> workingDirectory;
     // The numbers of the process's open descriptors.
     std::function<ProcAnswer<std::vector<int>>(std::int32_t pid)> descriptors;

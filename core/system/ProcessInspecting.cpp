@@ -23,8 +23,8 @@ ProcessSnapshot ProcessInspecting::snapshot() const {
 FileUse ProcessInspecting::fileUse(std::string_view, const std::vector<RunningProcess>& processes) const {
     if (processes.empty()) return FileUse::unused();
     const auto& first = processes.front();
-    return FileUse::unobservable(LocalizedMessage::verbatim("which files " + first.name + " (pid " +
-                                                            std::to_string(first.pid) + ") has open cannot be seen here"));
+    return FileUse::unobservable(LocalizedMessage::verbatim(
+        "which files " + first.name + " (pid " + std::to_string(first.pid) + ") has open cannot be seen here"));
 }
 
 std::vector<RunningProcess> ProcessInspecting::processesExecutableWithin(std::string_view folder) const {
@@ -35,7 +35,8 @@ std::vector<RunningProcess> ProcessInspecting::processesExecutableWithin(std::st
 std::vector<RunningProcess> ProcessInspecting::processesNamed(const std::set<std::string>& names) const {
     std::set<std::string> wanted;
     for (const auto& name : names) wanted.insert(lowercased(name));
-    return filtered(runningProcesses(), [&](const RunningProcess& process) { return wanted.contains(lowercased(process.name)); });
+    return filtered(runningProcesses(),
+                    [&](const RunningProcess& process) { return wanted.contains(lowercased(process.name)); });
 }
 
 std::vector<RunningProcess> ProcessInspecting::processesExecutablePathContaining(std::string_view text) const {

@@ -11,7 +11,8 @@ namespace {
 
 bool hasNameAmong(const RunningProcess& process, const std::vector<std::string>& names) {
     const auto name = lowercased(process.name);
-    return std::any_of(names.begin(), names.end(), [&](const std::string& candidate) { return lowercased(candidate) == name; });
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& candidate) { return lowercased(candidate) == name; });
 }
 
 bool pathContainsAnyFragment(const std::string& path, const std::vector<std::string>& fragments) {
@@ -72,7 +73,8 @@ ProcessOwner ownerRunningFrom(std::string folder) {
     return owner;
 }
 
-std::optional<RunningProcess> processRunningFrom(std::string_view folder, const std::vector<RunningProcess>& processes) {
+std::optional<RunningProcess> processRunningFrom(std::string_view folder,
+                                                 const std::vector<RunningProcess>& processes) {
     auto found = running(ownerRunningFrom(std::string(folder)), processes);
     if (found.empty()) return std::nullopt;
     return std::move(found.front());

@@ -11,8 +11,8 @@ FileUse StaticProcessInspector::fileUse(std::string_view folder, const std::vect
     if (processes.empty()) return FileUse::unused();
     if (!seesOpenFiles_) {
         const auto& first = processes.front();
-        return FileUse::unobservable(LocalizedMessage::verbatim("which files " + first.name + " (pid " +
-                                                                std::to_string(first.pid) + ") has open cannot be read"));
+        return FileUse::unobservable(LocalizedMessage::verbatim(
+            "which files " + first.name + " (pid " + std::to_string(first.pid) + ") has open cannot be read"));
     }
     const auto normalFolder = PathPolicy::normalized(folder).value_or(std::string(folder));
     for (const auto& process : processes) {

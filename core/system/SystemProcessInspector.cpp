@@ -80,7 +80,8 @@ std::optional<RunningProcess> SystemProcessInspector::listed(std::int32_t pid, s
 ProcessSnapshot SystemProcessInspector::snapshot() const {
     const auto ids = calls_.processIDs();
     if (!ids.value) {
-        return {{}, ProcessObservation::unavailable(L::core::system::processListUnreadable(errnoDescription(ids.error)))};
+        return {{},
+                ProcessObservation::unavailable(L::core::system::processListUnreadable(errnoDescription(ids.error)))};
     }
     ProcessSnapshot snapshot;
     std::int64_t unresolved = 0;

@@ -100,13 +100,14 @@ int spawn(const ToolPath& tool, const std::vector<std::string>& arguments, int s
     sigset_t allSignals;
     sigemptyset(&noSignals);
     sigfillset(&allSignals);
-    for (const int result : {::posix_spawn_file_actions_adddup2(actions.get(), stdoutFD, STDOUT_FILENO),
-                             ::posix_spawn_file_actions_adddup2(actions.get(), stderrFD, STDERR_FILENO),
-                             ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0),
-                             ::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1),
-                             ::posix_spawnattr_setsigmask(attributes.get(), &noSignals),
-                             ::posix_spawnattr_setsigdefault(attributes.get(), &allSignals),
-                             ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)}) {
+    for (const int result :
+         {::posix_spawn_file_actions_adddup2(actions.get(), stdoutFD, STDOUT_FILENO),
+          ::posix_spawn_file_actions_adddup2(actions.get(), stderrFD, STDERR_FILENO),
+          ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0),
+          ::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1),
+          ::posix_spawnattr_setsigmask(attributes.get(), &noSignals),
+          ::posix_spawnattr_setsigdefault(attributes.get(), &allSignals),
+          ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)}) {
         if (result != 0) return result;
     }
     std::vector<std::string> argv{tool.path};

@@ -39,10 +39,10 @@ UserIdentity current() { return identity(::getuid()); }
 UserIdentity identity(std::uint32_t uid) {
     struct passwd entry {};
     std::vector<char> buffer;
-    const bool found = lookUp(entry, buffer, [uid](struct passwd* record, char* data, std::size_t size,
-                                                   struct passwd** result) {
-        return ::getpwuid_r(static_cast<uid_t>(uid), record, data, size, result);
-    });
+    const bool found =
+        lookUp(entry, buffer, [uid](struct passwd* record, char* data, std::size_t size, struct passwd** result) {
+            return ::getpwuid_r(static_cast<uid_t>(uid), record, data, size, result);
+        });
     if (!found) throw UserEnvironmentError(UserEnvironmentError::UnknownUser{uid});
     std::string userName = entry.pw_name != nullptr ? entry.pw_name : "";
     std::string home = entry.pw_dir != nullptr ? entry.pw_dir : "";
@@ -57,10 +57,10 @@ UserIdentity identity(std::uint32_t uid) {
 bool isMember(const std::string& userName, std::uint32_t primaryGroupID, const std::string& groupName) {
     struct group entry {};
     std::vector<char> buffer;
-    const bool found = lookUp(entry, buffer, [&groupName](struct group* record, char* data, std::size_t size,
-                                                          struct group** result) {
-        return ::getgrnam_r(groupName.c_str(), record, data, size, result);
-    });
+    const bool found =
+        lookUp(entry, buffer, [&groupName](struct group* record, char* data, std::size_t size, struct group** result) {
+            return ::getgrnam_r(groupName.c_str(), record, data, size, result);
+        });
     if (!found) return false;
     if (static_cast<std::uint32_t>(entry.gr_gid) == primaryGroupID) return true;
     if (entry.gr_mem == nullptr) return false;

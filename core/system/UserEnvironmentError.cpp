@@ -14,7 +14,8 @@ std::string describe(const UserEnvironmentError::Case& value) {
 
 }  // namespace
 
-UserEnvironmentError::UserEnvironmentError(Case value) : std::runtime_error(describe(value)), value_(std::move(value)) {}
+UserEnvironmentError::UserEnvironmentError(Case value)
+    : std::runtime_error(describe(value)), value_(std::move(value)) {}
 
 std::string UserEnvironmentError::caseName() const {
     return std::holds_alternative<UnknownUser>(value_) ? "UserEnvironmentError.unknownUser"

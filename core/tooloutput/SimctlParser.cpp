@@ -68,7 +68,8 @@ Devices parseDevices(std::span<const std::uint8_t> output) {
 
     std::vector<SimulatorDevice> devices;
     for (const auto& [runtime, group] : groups->items()) {
-        if (!group.is_array() || !std::all_of(group.begin(), group.end(), [](const Json& e) { return e.is_object(); })) {
+        if (!group.is_array() ||
+            !std::all_of(group.begin(), group.end(), [](const Json& e) { return e.is_object(); })) {
             return Failure(simulator::parserUnexpectedDeviceGroup());
         }
         for (const Json& entry : group) {
@@ -117,7 +118,6 @@ bool deviceUsesRuntime(const SimulatorDevice& device, std::string_view runtimeId
 }
 
 bool runtimeNameMatches(std::string_view deviceRuntime, std::string_view version, std::string_view platform) {
-
     std::optional<std::string_view> systemName;
     if (platform == "iphonesimulator") systemName = "iOS";
     if (platform == "watchsimulator") systemName = "watchOS";

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tests/helper/HelperExchange.h"
 #include "support/ErrnoError.h"
 #include "support/UnprivilegedChild.h"
+#include "tests/helper/HelperExchange.h"
 
 namespace qm::testing {
 

@@ -16,18 +16,18 @@
 #include <ostream>
 #include <string>
 
-#include "tests/helper/HeldConnections.h"
-#include "tests/helper/HelperActivator.h"
-#include "tests/helper/HelperExchange.h"
 #include "core/fs/FileIdentityReading.h"
+#include "core/privileged/HelperClient.h"
 #include "core/privileged/HelperFixture.h"
+#include "core/privileged/HelperFrame.h"
 #include "core/privileged/HelperMeasurement.h"
 #include "core/privileged/PrivilegedCodec.h"
 #include "core/privileged/PrivilegedResponse.h"
-#include "core/privileged/HelperClient.h"
-#include "core/privileged/HelperFrame.h"
 #include "support/FixtureTree.h"
 #include "support/UnprivilegedChild.h"
+#include "tests/helper/HeldConnections.h"
+#include "tests/helper/HelperActivator.h"
+#include "tests/helper/HelperExchange.h"
 
 namespace qm {
 namespace {
@@ -56,9 +56,8 @@ protected:
 
     // The reply to the request from a process of `uid` running the test binary.
     std::string call(const std::string& request, const std::string& form, uid_t uid = kRegularUser) const {
-        const auto outcome = UnprivilegedChild(uid, uid).run([&] {
-            return testing::exchange(activator.path(), request, form).value_or(kClosed);
-        });
+        const auto outcome = UnprivilegedChild(uid, uid).run(
+            [&] { return testing::exchange(activator.path(), request, form).value_or(kClosed); });
         EXPECT_TRUE(outcome.succeeded) << outcome.failure;
         return outcome.value;
     }
@@ -96,8 +95,8 @@ protected:
     PrivilegedRequest removal(const std::string& path) const {
         const auto protection = fixture.validator.protection(kRegularUser, {});
         const auto measured = HelperMeasurement::measure(path, protection, false);
-        return {PrivilegedRequest::RemovePath{path, lstatIdentity(path),
-                                              ReviewedContent::fromInspection(measured.inspection), kRegularUser, {}}};
+        return {PrivilegedRequest::RemovePath{
+            path, lstatIdentity(path), ReviewedContent::fromInspection(measured.inspection), kRegularUser, {}}};
     }
 };
 
@@ -114,14 +113,15 @@ TEST_F(HelperDaemonTests, PeersOtherThanTheAppOfARegularUserAreClosedWithoutARep
     EXPECT_EQ(testing::exchange(activator.path(), ping, testing::randomForm()), std::nullopt) << "root";
     EXPECT_EQ(call(ping, testing::randomForm(), UnprivilegedChild::kNobody), kClosed) << "nobody";
     // Another program of a regular user: python3 sends the same frames.
-    const auto script = fixture.tree.file("client.py",
-                                          "import socket,struct,sys\n"
-                                          "s=socket.socket(socket.AF_UNIX)\n"
-                                          "s.connect(sys.argv[1])\n"
-                                          "p=b'{\"ping\":{}}'\n"
-                                          "s.sendall(struct.pack('>I',len(p))+p+struct.pack('>I',32)+bytes(range(1,33)))\n"
-                                          "try: print(len(s.recv(16)))\n"
-                                          "except ConnectionResetError: print(0)\n");
+    const auto script =
+        fixture.tree.file("client.py",
+                          "import socket,struct,sys\n"
+                          "s=socket.socket(socket.AF_UNIX)\n"
+                          "s.connect(sys.argv[1])\n"
+                          "p=b'{\"ping\":{}}'\n"
+                          "s.sendall(struct.pack('>I',len(p))+p+struct.pack('>I',32)+bytes(range(1,33)))\n"
+                          "try: print(len(s.recv(16)))\n"
+                          "except ConnectionResetError: print(0)\n");
     const auto other = UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
         std::unique_ptr<FILE, int (*)(FILE*)> pipe(
             ::popen(("python3 " + script.string() + " " + activator.path()).c_str(), "r"), ::pclose);
@@ -175,7 +175,8 @@ TEST_F(HelperDaemonTests, ClientThatSendsNothingIsClosedWhenItsFirstBytesAreLate
         const auto deadline = HelperFrame::Clock::now() + std::chrono::seconds(30);
         return std::to_string(static_cast<int>(HelperFrame::receive(connection.get(), 16, deadline).status));
     });
-    EXPECT_EQ(outcome.value, std::to_string(static_cast<int>(HelperFrame::Received::Status::closed))) << outcome.failure;
+    EXPECT_EQ(outcome.value, std::to_string(static_cast<int>(HelperFrame::Received::Status::closed)))
+        << outcome.failure;
 }
 
 TEST_F(HelperDaemonTests, OneUsersSlowClientsLeaveRoomForOthers) {

@@ -2,7 +2,6 @@
 
 #include <sys/random.h>
 
-
 #include "core/base/FileDescriptor.h"
 #include "core/privileged/HelperFrame.h"
 #include "core/privileged/UnixSocket.h"

@@ -62,15 +62,16 @@ TEST(HelperListenerTests, AcceptWithoutDescriptorsPausesAndGoesOn) {
         int pauses = 0;
         HelperRequestValidator validator([] { return std::vector<std::string>{}; },
                                          [](std::uint32_t) { return std::string("/nonexistent"); }, nullptr);
-        HelperListener listener(
-            std::move(listening), ClientCheck(binary),
-            std::make_shared<const HelperService::Context>(HelperService::Context{std::move(validator), nullptr, nullptr}),
-            std::make_shared<IdleMonitor>(0.3, [] { return std::chrono::system_clock::now(); }),
-            HelperLimits{.idlePoll = 0.02}, [&](double) {
-                // Descriptors are free again when the pause ends.
-                ++pauses;
-                if (::setrlimit(RLIMIT_NOFILE, &usual) != 0) testing::throwErrno("restoring the descriptor limit");
-            });
+        HelperListener listener(std::move(listening), ClientCheck(binary),
+                                std::make_shared<const HelperService::Context>(
+                                    HelperService::Context{std::move(validator), nullptr, nullptr}),
+                                std::make_shared<IdleMonitor>(0.3, [] { return std::chrono::system_clock::now(); }),
+                                HelperLimits{.idlePoll = 0.02}, [&](double) {
+                                    // Descriptors are free again when the pause ends.
+                                    ++pauses;
+                                    if (::setrlimit(RLIMIT_NOFILE, &usual) != 0)
+                                        testing::throwErrno("restoring the descriptor limit");
+                                });
         const rlimit none{lowestFreeDescriptor(), usual.rlim_max};
         if (withoutDescriptors && ::setrlimit(RLIMIT_NOFILE, &none) != 0) {
             testing::throwErrno("lowering the descriptor limit");

@@ -40,17 +40,22 @@ protected:
     const std::string form = std::string(32, '\x01');
 
     HelperService service() const {
-        HelperRequestValidator validator([this] { return std::vector<std::string>{"/", disk}; },
-                                         [this](std::uint32_t) { return fixture.home; }, fixture.pluginRules);
-        auto context = std::make_shared<const HelperService::Context>(HelperService::Context{
-            std::move(validator), std::make_shared<ToolRunner>(), authority, ToolPath{mdutil.path().string()},
-            fixture.tree.path("root-trash").string()});
+        HelperRequestValidator validator(
+            [this] {
+                return std::vector<std::string>{"/", disk};
+            },
+            [this](std::uint32_t) { return fixture.home; }, fixture.pluginRules);
+        auto context = std::make_shared<const HelperService::Context>(
+            HelperService::Context{std::move(validator), std::make_shared<ToolRunner>(), authority,
+                                   ToolPath{mdutil.path().string()}, fixture.tree.path("root-trash").string()});
         return HelperService(context, 1000, {});
     }
     PrivilegedResponse handle(const PrivilegedRequest& request, const std::string& authorization) const {
         return service().handle(PrivilegedCodec::encode(request), authorization);
     }
-    PrivilegedRequest rebuild() const { return {PrivilegedRequest::SpotlightRebuild{disk, RebuildConfirmation::token(disk)}}; }
+    PrivilegedRequest rebuild() const {
+        return {PrivilegedRequest::SpotlightRebuild{disk, RebuildConfirmation::token(disk)}};
+    }
 };
 
 PrivilegedResponse failed(std::string reason) { return {PrivilegedResponse::Failed{std::move(reason)}}; }
@@ -91,7 +96,8 @@ TEST_F(HelperServiceTests, RootTrashListing) {
     ASSERT_NE(failure, nullptr) << PrivilegedCodec::encode(missing);
     EXPECT_EQ(failure->reason, "Not found: " + fixture.tree.path("root-trash").string());
     fixture.tree.folder("root-trash");
-    EXPECT_EQ(handle({PrivilegedRequest::ListRootTrash{}}, ""), (PrivilegedResponse{PrivilegedResponse::TrashListing{}}));
+    EXPECT_EQ(handle({PrivilegedRequest::ListRootTrash{}}, ""),
+              (PrivilegedResponse{PrivilegedResponse::TrashListing{}}));
     fixture.tree.file("root-trash/old.log", 10);
     const auto listing = handle({PrivilegedRequest::ListRootTrash{}}, "");
     const auto* entries = std::get_if<PrivilegedResponse::TrashListing>(&listing.value);
@@ -133,7 +139,8 @@ TEST_F(HelperServiceTests, RebuildAnswersFollowTheToolsExitAndOutput) {
         EXPECT_EQ(handle(rebuild(), form), run.answer) << run.output;
         EXPECT_EQ(mdutil.calls(), (std::vector<std::vector<std::string>>{{"-E", disk}}));
     }
-    EXPECT_EQ(authority->prompt, "Tide Well wants to ask Spotlight to rebuild the index of the volume at " + disk + ".");
+    EXPECT_EQ(authority->prompt,
+              "Tide Well wants to ask Spotlight to rebuild the index of the volume at " + disk + ".");
 }
 
 TEST_F(HelperServiceTests, RemovalPromptCountsTheReviewedEntries) {
@@ -145,8 +152,9 @@ TEST_F(HelperServiceTests, RemovalPromptCountsTheReviewedEntries) {
     removal.reviewed.entryCount = 12;
     EXPECT_TRUE(HelperService::authorizationPrompt({removal}).starts_with(
         "Tide Well wants to permanently delete “app” (12 items, reviewed "));
-    EXPECT_EQ(HelperService::authorizationPrompt({PrivilegedRequest::Ping{}}),
-              "Tide Well needs administrator access to remove the item you reviewed or to rebuild the Spotlight index.");
+    EXPECT_EQ(
+        HelperService::authorizationPrompt({PrivilegedRequest::Ping{}}),
+        "Tide Well needs administrator access to remove the item you reviewed or to rebuild the Spotlight index.");
 }
 
 }  // namespace

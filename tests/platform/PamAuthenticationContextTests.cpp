@@ -79,7 +79,8 @@ TEST(PamAuthenticationContext, OffersNoBiometryAndNeedsAPromptAndAUser) {
     options.prompt = [](const std::string&, const std::string&) { return std::optional<std::string>(); };
     EXPECT_TRUE(PamAuthenticationContext(options).canEvaluate(Context::Policy::deviceOwner).canEvaluate);
     options.userName.clear();
-    EXPECT_EQ(PamAuthenticationContext(options).evaluate(Context::Policy::deviceOwner, "r").error->code, Context::notInteractive);
+    EXPECT_EQ(PamAuthenticationContext(options).evaluate(Context::Policy::deviceOwner, "r").error->code,
+              Context::notInteractive);
 }
 
 // The real PAM stack with the service file the app installs, against a user made for the test.

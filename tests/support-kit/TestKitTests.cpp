@@ -1,5 +1,5 @@
-#include "support/FakeTool.h"
 #include "core/base/FileDescriptor.h"
+#include "support/FakeTool.h"
 #include "support/FixtureTree.h"
 #include "support/NumberedFolder.h"
 #include "support/PinnedNumberFormat.h"

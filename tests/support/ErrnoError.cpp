@@ -5,8 +5,6 @@
 
 namespace qm::testing {
 
-void throwErrno(const std::string& action) {
-    throw std::system_error(errno, std::generic_category(), action);
-}
+void throwErrno(const std::string& action) { throw std::system_error(errno, std::generic_category(), action); }
 
 }  // namespace qm::testing

@@ -49,8 +49,7 @@ timespec toTimespec(std::chrono::system_clock::time_point time) {
     using namespace std::chrono;
     const auto sinceEpoch = duration_cast<nanoseconds>(time.time_since_epoch());
     const auto wholeSeconds = floor<seconds>(sinceEpoch);
-    return timespec{static_cast<time_t>(wholeSeconds.count()),
-                    static_cast<long>((sinceEpoch - wholeSeconds).count())};
+    return timespec{static_cast<time_t>(wholeSeconds.count()), static_cast<long>((sinceEpoch - wholeSeconds).count())};
 }
 
 // Opens a new file with exactly kFileMode, or truncates an existing one; never through a link.
@@ -196,9 +195,7 @@ FixtureTree::~FixtureTree() {
     }
 }
 
-fs::path FixtureTree::path(const fs::path& rel) const {
-    return rel.empty() ? root_ : root_ / checkedRelative(rel);
-}
+fs::path FixtureTree::path(const fs::path& rel) const { return rel.empty() ? root_ : root_ / checkedRelative(rel); }
 
 fs::path FixtureTree::file(const fs::path& rel, std::uintmax_t size,
                            std::optional<std::chrono::system_clock::time_point> mtime) {

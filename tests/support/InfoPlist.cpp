@@ -8,12 +8,15 @@
 
 namespace qm::testing {
 
-std::string infoPlist(const std::map<std::string, std::string>& texts, std::optional<int> audioComponents, bool binary) {
+std::string infoPlist(const std::map<std::string, std::string>& texts, std::optional<int> audioComponents,
+                      bool binary) {
     const std::unique_ptr<void, void (*)(plist_t)> root(::plist_new_dict(), ::plist_free);
-    for (const auto& [key, value] : texts) ::plist_dict_set_item(root.get(), key.c_str(), ::plist_new_string(value.c_str()));
+    for (const auto& [key, value] : texts)
+        ::plist_dict_set_item(root.get(), key.c_str(), ::plist_new_string(value.c_str()));
     if (audioComponents) {
         plist_t components = ::plist_new_array();
-        for (int index = 0; index < *audioComponents; ++index) ::plist_array_append_item(components, ::plist_new_dict());
+        for (int index = 0; index < *audioComponents; ++index)
+            ::plist_array_append_item(components, ::plist_new_dict());
         ::plist_dict_set_item(root.get(), "AudioComponents", components);
     }
     char* bytes = nullptr;

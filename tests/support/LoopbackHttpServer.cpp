@@ -35,12 +35,18 @@ FileDescriptor loopbackListener(int& port) {
 
 const char* statusReason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 304: return "Not Modified";
-    case 401: return "Unauthorized";
-    default: return "Status";
+        case 200:
+            return "OK";
+        case 204:
+            return "No Content";
+        case 301:
+            return "Moved Permanently";
+        case 304:
+            return "Not Modified";
+        case 401:
+            return "Unauthorized";
+        default:
+            return "Status";
     }
 }
 
@@ -119,13 +125,11 @@ std::vector<LoopbackHttpServer::Connection> LoopbackHttpServer::connections() co
 
 bool LoopbackHttpServer::waitForPeerClose(std::size_t index, std::chrono::milliseconds limit) const {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] {
-        return index < connections_.size() && connections_[index].peerClosedAt.has_value();
-    });
+    return changed_.wait_for(
+        lock, limit, [&] { return index < connections_.size() && connections_[index].peerClosedAt.has_value(); });
 }
 
-std::string LoopbackHttpServer::response(int status, std::string_view body, std::string_view headers,
-                                         bool withLength) {
+std::string LoopbackHttpServer::response(int status, std::string_view body, std::string_view headers, bool withLength) {
     std::string text = "HTTP/1.1 " + std::to_string(status) + " " + statusReason(status) + "\r\n";
     text += headers;
     if (withLength) text += "Content-Length: " + std::to_string(body.size()) + "\r\n";

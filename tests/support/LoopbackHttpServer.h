@@ -32,9 +32,9 @@ public:
 
     // What one connection gets once its request head has arrived.
     struct Exchange {
-        std::string response;                   // the bytes sent back
-        std::chrono::milliseconds pace{0};      // above zero: one byte at a time, this far apart
-        bool holdOpen = false;                  // then keep the connection until the client closes it
+        std::string response;               // the bytes sent back
+        std::chrono::milliseconds pace{0};  // above zero: one byte at a time, this far apart
+        bool holdOpen = false;              // then keep the connection until the client closes it
     };
 
     struct Connection {

@@ -40,8 +40,8 @@ std::string ThinMachO::bytes() const {
     return out;
 }
 
-std::string universalMachO(const std::vector<FatEntry>& entries, const std::vector<std::pair<std::uint64_t, std::string>>& slices,
-                           bool is64) {
+std::string universalMachO(const std::vector<FatEntry>& entries,
+                           const std::vector<std::pair<std::uint64_t, std::string>>& slices, bool is64) {
     const std::size_t entrySize = is64 ? 32 : 20;
     std::string out(8 + entries.size() * entrySize, '\0');
     put32(out, 0, is64 ? 0xCAFEBABF : 0xCAFEBABE, true);

@@ -38,8 +38,8 @@ struct FatEntry {
 
 // A universal program: the big-endian header with its entries (32-byte ones when `is64`), and
 // each slice's bytes placed at its offset, the gaps zero-filled.
-std::string universalMachO(const std::vector<FatEntry>& entries, const std::vector<std::pair<std::uint64_t, std::string>>& slices,
-                           bool is64 = false);
+std::string universalMachO(const std::vector<FatEntry>& entries,
+                           const std::vector<std::pair<std::uint64_t, std::string>>& slices, bool is64 = false);
 
 // A universal program of well-formed thin slices, one per cputype, each at the next 4096 bytes.
 std::string universalOf(const std::vector<std::uint32_t>& cputypes);

@@ -6,8 +6,6 @@ PinnedNumberFormat::PinnedNumberFormat() : previous_(currentNumberFormatter()) {
     setCurrentNumberFormatter(std::make_shared<const LocaleNumberFormatter>("en_US"));
 }
 
-PinnedNumberFormat::~PinnedNumberFormat() {
-    setCurrentNumberFormatter(previous_);
-}
+PinnedNumberFormat::~PinnedNumberFormat() { setCurrentNumberFormatter(previous_); }
 
 }  // namespace qm::testing

@@ -21,7 +21,8 @@ namespace {
 // stays here. Not "/" itself: in a chroot "/" is no mount point and cannot be made private.
 // The nearest folder at or above `target` that accepts the change is the one holding it.
 bool makeHoldingMountPrivate(const std::string& target) {
-    for (std::filesystem::path folder = std::filesystem::absolute(target).lexically_normal();; folder = folder.parent_path()) {
+    for (std::filesystem::path folder = std::filesystem::absolute(target).lexically_normal();;
+         folder = folder.parent_path()) {
         if (::mount(nullptr, folder.c_str(), nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) return true;
         if (errno != EINVAL || folder == folder.parent_path()) return false;
     }
@@ -40,7 +41,8 @@ PrivateMount PrivateMount::ext4Image(const std::string& image, std::size_t bytes
     }
     const std::string make = "mkfs.ext4 -q -F '" + image + "' >/dev/null 2>&1";
     const FileDescriptor control(::open("/dev/loop-control", O_RDWR | O_CLOEXEC));
-    const int number = control.isOpen() && std::system(make.c_str()) == 0 ? ::ioctl(control.get(), LOOP_CTL_GET_FREE) : -1;
+    const int number =
+        control.isOpen() && std::system(make.c_str()) == 0 ? ::ioctl(control.get(), LOOP_CTL_GET_FREE) : -1;
     const std::string device = "/dev/loop" + std::to_string(number);
     const FileDescriptor loop(number >= 0 ? ::open(device.c_str(), O_RDWR | O_CLOEXEC) : -1);
     const FileDescriptor backing(::open(image.c_str(), O_RDWR | O_CLOEXEC));

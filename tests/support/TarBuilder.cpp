@@ -53,7 +53,8 @@ TarBuilder& TarBuilder::header(const Header& header, const std::string& data) {
     block.replace(148, 8, "        ");
     long sum = 0;
     for (char byte : block) {
-        sum += header.signedChecksum ? static_cast<long>(static_cast<signed char>(byte)) : static_cast<long>(static_cast<unsigned char>(byte));
+        sum += header.signedChecksum ? static_cast<long>(static_cast<signed char>(byte))
+                                     : static_cast<long>(static_cast<unsigned char>(byte));
     }
     sum += header.checksumError;
     putText(block, 148, octal(static_cast<std::uint64_t>(sum), 6) + std::string("\0 ", 2), 8);
@@ -161,7 +162,8 @@ std::string gzipHeader(const GzipHeaderOptions& options) {
 
 std::string gzipMember(const std::string& data, const GzipHeaderOptions& options) {
     std::string member = gzipHeader(options) + deflateWith(data, -MAX_WBITS, Z_FINISH);
-    putLittleEndian32(member, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()))));
+    putLittleEndian32(member, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()),
+                                                               static_cast<uInt>(data.size()))));
     putLittleEndian32(member, static_cast<std::uint32_t>(data.size()));
     return member;
 }
@@ -173,8 +175,9 @@ std::string gzipWrapped(const std::string& deflateData) { return gzipHeader({}) 
 std::string xzStream(const std::string& data) {
     std::string output(lzma_stream_buffer_bound(data.size()), '\0');
     std::size_t written = 0;
-    if (lzma_easy_buffer_encode(1, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const std::uint8_t*>(data.data()), data.size(),
-                                reinterpret_cast<std::uint8_t*>(output.data()), &written, output.size()) != LZMA_OK) {
+    if (lzma_easy_buffer_encode(1, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const std::uint8_t*>(data.data()),
+                                data.size(), reinterpret_cast<std::uint8_t*>(output.data()), &written,
+                                output.size()) != LZMA_OK) {
         throw std::runtime_error("xz encoding failed");
     }
     output.resize(written);

@@ -106,9 +106,7 @@ std::string describeStatus(int status) {
 
 }  // namespace
 
-bool UnprivilegedChild::dropsPrivileges() {
-    return ::geteuid() == 0;
-}
+bool UnprivilegedChild::dropsPrivileges() { return ::geteuid() == 0; }
 
 UnprivilegedChild::Outcome UnprivilegedChild::run(const std::function<std::string()>& body) const {
     std::array<int, 2> ends{};

@@ -39,8 +39,7 @@ std::string ZipBuilder::bytes() const {
     std::string archive = prefix_;
     std::string directory;
     for (const Entry& entry : entries_) {
-        const std::string stored =
-            entry.compression == Compression::deflated ? deflated(entry.content) : entry.content;
+        const std::string stored = entry.compression == Compression::deflated ? deflated(entry.content) : entry.content;
         const std::uint64_t offset = archive.size();
         const std::uint32_t crc = entry.crc.value_or(crcOf(entry.content));
         const std::uint32_t compressedSize =
@@ -73,8 +72,8 @@ std::string ZipBuilder::bytes() const {
     if (end_.zip64) {
         const std::uint64_t recordOffset = archive.size();
         archive += le32(0x06064b50) + le64(44) + le16(45) + le16(45) + le32(0) + le32(0) + le64(count) +
-                   le64(end_.zip64EntryCount.value_or(count)) + le64(end_.zip64DirectorySize.value_or(directory.size())) +
-                   le64(directoryOffset);
+                   le64(end_.zip64EntryCount.value_or(count)) +
+                   le64(end_.zip64DirectorySize.value_or(directory.size())) + le64(directoryOffset);
         if (end_.zip64Locator) archive += le32(0x07064b50) + le32(0) + le64(recordOffset) + le32(1);
     }
     const auto entryCount = end_.entryCount.value_or(end_.zip64 ? 0xFFFF : static_cast<std::uint16_t>(count));

@@ -18,9 +18,7 @@ const std::string backupGroup = "iPhone & iPad backups";
 
 }  // namespace
 
-ProviderDescriptor DeviceBackupProvider::descriptor() const {
-    return ProviderRegistry::descriptor(providerID).value();
-}
+ProviderDescriptor DeviceBackupProvider::descriptor() const { return ProviderRegistry::descriptor(providerID).value(); }
 
 void DeviceBackupProvider::scan(const ScanContext& context, const Emit& emit) const {
     const std::string root = context.user.homeDirectory + "/Library/Application Support/MobileSync/Backup";
@@ -57,7 +55,8 @@ std::optional<PropertyListDictionary> DeviceBackupProvider::readPropertyList(int
     return PropertyListDictionary::parse(*bytes);
 }
 
-CandidateFactory::PathDescription DeviceBackupProvider::backupDescription(const std::string& path, const std::string& root) {
+CandidateFactory::PathDescription DeviceBackupProvider::backupDescription(const std::string& path,
+                                                                          const std::string& root) {
     std::optional<PropertyListDictionary> info;
     std::optional<PropertyListDictionary> manifest;
     std::optional<PropertyListDictionary> status;
@@ -83,12 +82,12 @@ CandidateFactory::PathDescription DeviceBackupProvider::backupDescription(const 
         state ? LocalizedMessage::verbatim(*state) : backup::evidenceSnapshotStateUnknown();
 
     const EvidenceSource filesystem{EvidenceSource::Filesystem{}};
-    std::vector<Evidence> evidence{
-        {backup::evidenceDevice(deviceName, productType, version), std::nullopt, filesystem, Confidence::high,
-         RuleID("H")}};
+    std::vector<Evidence> evidence{{backup::evidenceDevice(deviceName, productType, version), std::nullopt, filesystem,
+                                    Confidence::high, RuleID("H")}};
     if (date) {
-        evidence.push_back({backup::evidenceLastBackup(MessageDate{*date, DateStyle::abbreviated, TimeStyle::shortened}),
-                            std::nullopt, filesystem, Confidence::high, std::nullopt});
+        evidence.push_back(
+            {backup::evidenceLastBackup(MessageDate{*date, DateStyle::abbreviated, TimeStyle::shortened}), std::nullopt,
+             filesystem, Confidence::high, std::nullopt});
     }
     evidence.push_back({encrypted ? backup::evidenceEncrypted() : backup::evidenceUnencrypted(), std::nullopt,
                         filesystem, Confidence::high, std::nullopt});
@@ -124,8 +123,8 @@ Candidate DeviceBackupProvider::noAccessRow(const std::string& root, const ScanC
     fields.itemClass = ItemClass::notInspected;
     fields.size = SizeMeasurement::unavailable();
     fields.summary = backup::noAccessSummary();
-    fields.evidence = {{backup::noAccessEvidence(), std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high,
-                        RuleID("H")}};
+    fields.evidence = {
+        {backup::noAccessEvidence(), std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high, RuleID("H")}};
     fields.consequence = backup::noAccessConsequence();
     fields.recreatability = {Recreatability::NotRecreatable{backup::noAccessRecreatability()}};
     fields.restrictions = {{Restriction::AccessRequired{Permission::fullDiskAccess}}};

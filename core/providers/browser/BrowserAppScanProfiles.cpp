@@ -9,8 +9,7 @@ namespace qm {
 void BrowserAppScan::scanChromiumProfiles() {
     // A support folder that is there but cannot be read gets a coverage row: none of its caches
     // can be seen, and the application must not read as having none.
-    const auto listing =
-        SourceListing::listOrReport(supportFolder_, BrowserCandidateTemplate::providerID, scan_.emit);
+    const auto listing = SourceListing::listOrReport(supportFolder_, BrowserCandidateTemplate::providerID, scan_.emit);
     for (const std::string& profile : BrowserCacheTables::profileList(listing.value_or(std::vector<MeasuredEntry>{}))) {
         const std::string profileFolder = supportFolder_ + "/" + profile;
         for (const std::string& folder : BrowserCacheTables::profileCacheFolders()) {

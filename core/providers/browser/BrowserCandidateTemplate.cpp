@@ -42,28 +42,30 @@ BrowserCandidateTemplate::BrowserCandidateTemplate(const KnownApp& app, const Sc
                 installationEvidence(app.name, context)} {}
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::supportProfileCache(std::string path,
-                                                                         const std::string& folderName,
-                                                                         const std::string& profile) const {
+                                                                                const std::string& folderName,
+                                                                                const std::string& profile) const {
     const bool pageOrCode = contains(folderName, "Cache") && !contains(folderName, "GPU") &&
                             !contains(folderName, "Shader") && !contains(folderName, "Dawn");
     return profileCache(std::move(path), folderName, profile, pageOrCode ? "A1" : "A2");
 }
 
-CandidateFactory::PathDescription BrowserCandidateTemplate::cachesProfileCache(std::string path, const std::string& folderName,
-                                                                        const std::string& profile) const {
+CandidateFactory::PathDescription BrowserCandidateTemplate::cachesProfileCache(std::string path,
+                                                                               const std::string& folderName,
+                                                                               const std::string& profile) const {
     return profileCache(std::move(path), folderName, profile, "A1");
 }
 
-CandidateFactory::PathDescription BrowserCandidateTemplate::profileCache(std::string path, const std::string& folderName,
-                                                                  const std::string& profile,
-                                                                  const RuleID& rule) const {
+CandidateFactory::PathDescription BrowserCandidateTemplate::profileCache(std::string path,
+                                                                         const std::string& folderName,
+                                                                         const std::string& profile,
+                                                                         const RuleID& rule) const {
     return removable(std::move(path),
                      browser::cacheNameWithProfile(BrowserCacheTables::cacheLabel(folderName), profile), rule,
                      {Recreatability::Automatic{browser::cacheRecreatabilityNextRun(appName_)}});
 }
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::topLevelCache(std::string path,
-                                                                   const std::string& folderName) const {
+                                                                          const std::string& folderName) const {
     return removable(std::move(path), BrowserCacheTables::cacheLabel(folderName),
                      contains(folderName, "crx") ? "A3" : "A2",
                      {Recreatability::Automatic{browser::cacheRecreatabilityRebuiltOrRedownloaded()}});
@@ -71,8 +73,9 @@ CandidateFactory::PathDescription BrowserCandidateTemplate::topLevelCache(std::s
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::aiModel(std::string path) const {
     // The first entry keeps the known-folder rule; the model's own rule comes in an entry of its own.
-    CandidateFactory::PathDescription description = removable(std::move(path), browser::aiModelName(), "A1",
-                                                {Recreatability::Redownload{browser::aiModelRecreatability(appName_)}});
+    CandidateFactory::PathDescription description =
+        removable(std::move(path), browser::aiModelName(), "A1",
+                  {Recreatability::Redownload{browser::aiModelRecreatability(appName_)}});
     description.itemClass = ItemClass::reviewFirst;
     description.priority = Priority::checkDependencies;
     description.summary = browser::aiModelSummary(appName_);
@@ -83,13 +86,13 @@ CandidateFactory::PathDescription BrowserCandidateTemplate::aiModel(std::string 
 }
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::wholeCacheFolder(std::string path,
-                                                                      const std::string& entry) const {
+                                                                             const std::string& entry) const {
     return removable(std::move(path), browser::cacheNameCacheFolder(entry), "A5",
                      {Recreatability::Automatic{browser::cacheRecreatabilityAutomatic()}});
 }
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::electronCache(std::string path,
-                                                                   const std::string& folderName) const {
+                                                                          const std::string& folderName) const {
     return removable(std::move(path), BrowserCacheTables::cacheLabel(folderName), "A4",
                      {Recreatability::Automatic{browser::cacheRecreatabilityNextRun(appName_)}});
 }
@@ -100,7 +103,7 @@ CandidateFactory::PathDescription BrowserCandidateTemplate::updaterCache(std::st
 }
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::profileDataRow(std::string path,
-                                                                    const std::string& profile) const {
+                                                                           const std::string& profile) const {
     return informationRow(std::move(path), browser::profileDataName(profile), browser::profileDataSummary(),
                           browser::profileDataConsequence(), browser::profileDataRecreatability(),
                           browser::profileDataEvidence());
@@ -125,8 +128,8 @@ CandidateFactory::PathDescription BrowserCandidateTemplate::shared(std::string p
 }
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::removable(std::string path, LocalizedMessage name,
-                                                               const RuleID& rule,
-                                                               Recreatability recreatability) const {
+                                                                      const RuleID& rule,
+                                                                      Recreatability recreatability) const {
     CandidateFactory::PathDescription description = shared(std::move(path), std::move(name));
     description.itemClass = ItemClass::recreatable;
     description.priority = Priority::reviewFirst;
@@ -141,10 +144,10 @@ CandidateFactory::PathDescription BrowserCandidateTemplate::removable(std::strin
 }
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::informationRow(std::string path, LocalizedMessage name,
-                                                                    LocalizedMessage summary,
-                                                                    LocalizedMessage consequence,
-                                                                    LocalizedMessage recreatability,
-                                                                    LocalizedMessage evidenceTitle) const {
+                                                                           LocalizedMessage summary,
+                                                                           LocalizedMessage consequence,
+                                                                           LocalizedMessage recreatability,
+                                                                           LocalizedMessage evidenceTitle) const {
     CandidateFactory::PathDescription description = shared(std::move(path), std::move(name));
     description.itemClass = ItemClass::protected_;
     description.summary = std::move(summary);

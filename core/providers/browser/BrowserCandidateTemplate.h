@@ -27,10 +27,10 @@ public:
     // A cache folder inside a profile of the support folder: A1 for a page or code cache, A2 for a
     // GPU, shader or Dawn cache and for any name without "Cache".
     CandidateFactory::PathDescription supportProfileCache(std::string path, const std::string& folderName,
-                                                   const std::string& profile) const;
+                                                          const std::string& profile) const;
     // "Cache" or "Code Cache" inside a profile of a folder under the Caches folder (A1).
     CandidateFactory::PathDescription cachesProfileCache(std::string path, const std::string& folderName,
-                                                  const std::string& profile) const;
+                                                         const std::string& profile) const;
     // A cache folder beside the profiles in the support folder: A3 for a "crx" download cache, else A2.
     CandidateFactory::PathDescription topLevelCache(std::string path, const std::string& folderName) const;
     // A downloaded on-device model: to review, never recommended, with its own A7 entry.
@@ -50,17 +50,17 @@ public:
     const std::vector<Evidence>& appEvidence() const { return evidence_; }
 
 private:
-    CandidateFactory::PathDescription profileCache(std::string path, const std::string& folderName, const std::string& profile,
-                                            const RuleID& rule) const;
+    CandidateFactory::PathDescription profileCache(std::string path, const std::string& folderName,
+                                                   const std::string& profile, const RuleID& rule) const;
     CandidateFactory::PathDescription shared(std::string path, LocalizedMessage name) const;
     // Recreatable, review first, the app's evidence with the kind's rule, trashable or deletable,
     // owned by the application.
     CandidateFactory::PathDescription removable(std::string path, LocalizedMessage name, const RuleID& rule,
-                                         Recreatability recreatability) const;
+                                                Recreatability recreatability) const;
     // Protected, no priority, one evidence entry, no method and no owner, measured two levels deep.
     CandidateFactory::PathDescription informationRow(std::string path, LocalizedMessage name, LocalizedMessage summary,
-                                              LocalizedMessage consequence, LocalizedMessage recreatability,
-                                              LocalizedMessage evidenceTitle) const;
+                                                     LocalizedMessage consequence, LocalizedMessage recreatability,
+                                                     LocalizedMessage evidenceTitle) const;
 
     std::string appName_;
     ProcessOwner owner_;

@@ -30,7 +30,7 @@ void DevelopmentCacheProvider::scan(const ScanContext& context, const Emit& emit
 
 ContentRole DevelopmentCacheProvider::contentRole(const KnownCache& cache) {
     return cache.rule == RuleID("C5") || cache.path.ends_with("go-build") ? ContentRole::buildOutput
-                                                                           : ContentRole::dependencyTree;
+                                                                          : ContentRole::dependencyTree;
 }
 
 void DevelopmentCacheProvider::sortNewestFirst(std::vector<MeasuredEntry>& entries) {
@@ -56,12 +56,18 @@ void DevelopmentCacheProvider::scanKnownCache(const KnownCache& cache, const Sca
             {Restriction::Dependency{dev::restrictionProcessRunningInside(first.name, std::to_string(first.pid))}});
         std::optional<LocalizedMessage> detail;
         if (first.executablePath) detail = LocalizedMessage::verbatim(*first.executablePath);
-        evidence.push_back(
-            {dev::evidenceProcessRunningFromFolder(), detail, {EvidenceSource::Process{}}, Confidence::high, std::nullopt});
+        evidence.push_back({dev::evidenceProcessRunningFromFolder(),
+                            detail,
+                            {EvidenceSource::Process{}},
+                            Confidence::high,
+                            std::nullopt});
     } else if (const auto matches = running(owner, context.processes->runningProcesses()); !matches.empty()) {
         // Only evidence: the factory turns each running owner into a soft restriction itself.
-        evidence.push_back({dev::evidenceOwnerRunning(matches.front().name), std::nullopt, {EvidenceSource::Process{}},
-                            Confidence::medium, std::nullopt});
+        evidence.push_back({dev::evidenceOwnerRunning(matches.front().name),
+                            std::nullopt,
+                            {EvidenceSource::Process{}},
+                            Confidence::medium,
+                            std::nullopt});
     }
 
     CandidateFactory::PathDescription description;

@@ -25,7 +25,8 @@ CandidateFactory::PathDescription oldLogDescription(const std::string& path) {
     description.summary = dev::npmLogSummary();
     description.consequence = dev::npmLogConsequence();
     description.recreatability = {Recreatability::Automatic{dev::npmLogRecreate()}};
-    description.evidence = {{dev::npmLogEvidence(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high, RuleID("C3")}};
+    description.evidence = {
+        {dev::npmLogEvidence(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high, RuleID("C3")}};
     description.requiredPermission = Permission::none;
     description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
     description.contentRole = ContentRole::generic;

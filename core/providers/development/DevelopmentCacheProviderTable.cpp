@@ -12,8 +12,8 @@ const std::vector<DevelopmentKnownCache>& DevelopmentCacheProvider::knownCaches(
     constexpr Priority first = Priority::reviewFirst;
     // Built once under the language's thread-safe static initialisation, read only afterwards.
     static const std::vector<KnownCache> table{
-        {"~/.cache/uv", dev::cacheUvName(), dev::ownerPythonUv(), RuleID("C1"), Names{"uv", "python", "python3", "Python"},
-         review, check, dev::cacheUvSummary(), dev::cacheUvRecreate()},
+        {"~/.cache/uv", dev::cacheUvName(), dev::ownerPythonUv(), RuleID("C1"),
+         Names{"uv", "python", "python3", "Python"}, review, check, dev::cacheUvSummary(), dev::cacheUvRecreate()},
         {"~/Library/Caches/pip", dev::cachePipName(), dev::ownerPythonPip(), RuleID("C2"),
          Names{"pip", "pip3", "python", "python3"}, review, check, dev::cachePipSummary(), dev::cachePipRecreate()},
         {"~/.npm/_cacache", dev::cacheNpmName(), dev::ownerNodeNpm(), RuleID("C3"), Names{"npm", "node", "npx"}, review,

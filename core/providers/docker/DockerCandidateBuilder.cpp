@@ -23,8 +23,7 @@ void removeAll(std::string& text, std::string_view piece) {
 }  // namespace
 
 DockerCandidateBuilder::DockerCandidateBuilder(const DockerInventory& inventory, const ScanContext& context)
-    : inventory_(inventory),
-      context_(context) {}
+    : inventory_(inventory), context_(context) {}
 
 bool DockerCandidateBuilder::isRunning(std::string_view state) {
     const std::string lower = lowercased(state);

@@ -35,7 +35,8 @@ CandidateFields fileFields(const std::string& folder, const MeasuredEntry& file,
 Candidate manualReviewRow(CandidateFields fields, LocalizedMessage summary, Restriction restriction) {
     fields.priority = Priority::checkDependencies;
     fields.summary = std::move(summary);
-    fields.evidence = {{archive::manualReviewEvidence(), std::nullopt, filesystemSource, Confidence::medium, RuleID("K")}};
+    fields.evidence = {
+        {archive::manualReviewEvidence(), std::nullopt, filesystemSource, Confidence::medium, RuleID("K")}};
     fields.consequence = archive::manualReviewConsequence();
     fields.recreatability = {Recreatability::Unknown{}};
     fields.restrictions = {std::move(restriction)};
@@ -51,13 +52,13 @@ Candidate ArchiveDuplicateProvider::verifiedRow(const std::string& folder, const
     fields.priority = Priority::reviewFirst;
     fields.summary = archive::verifiedSummary();
     fields.evidence = {
-        {archive::verifiedEvidenceSameHash(), LocalizedMessage::verbatim(proof.sha256.substr(0, 16) + "…"), filesystemSource,
-         Confidence::high, RuleID("K")},
+        {archive::verifiedEvidenceSameHash(), LocalizedMessage::verbatim(proof.sha256.substr(0, 16) + "…"),
+         filesystemSource, Confidence::high, RuleID("K")},
         {archive::verifiedEvidenceSurvivor(context.display(proof.survivorPath)), std::nullopt, filesystemSource,
          Confidence::high, std::nullopt}};
     if (!proof.metadataDifferences.empty()) {
-        fields.evidence.push_back(
-            {archive::verifiedEvidenceMetadataDifferences(), std::nullopt, filesystemSource, Confidence::high, std::nullopt});
+        fields.evidence.push_back({archive::verifiedEvidenceMetadataDifferences(), std::nullopt, filesystemSource,
+                                   Confidence::high, std::nullopt});
         fields.restrictions.push_back({Restriction::ManualReview{
             archive::verifiedRestrictionMetadataDiffers(LocalizedMessage::joined(proof.metadataDifferences, "; "))}});
     }

@@ -57,8 +57,8 @@ CandidateFactory::PathDescription backupDescription(const std::string& path) {
     description.summary = finalCut::backupsSummary();
     description.consequence = finalCut::backupsConsequence();
     description.recreatability = {Recreatability::NotRecreatable{finalCut::backupsRecreatability()}};
-    description.evidence = {Evidence{finalCut::backupsEvidence(), std::nullopt, {EvidenceSource::Rule{}},
-                                     Confidence::high, RuleID("I5")}};
+    description.evidence = {
+        Evidence{finalCut::backupsEvidence(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high, RuleID("I5")}};
     description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
     description.protectionExemptions = {ProtectionCategory::video};
     return description;
@@ -75,8 +75,11 @@ CandidateFactory::PathDescription motionTemplatesDescription(const std::string& 
     description.summary = finalCut::motionTemplatesSummary();
     description.consequence = finalCut::motionTemplatesConsequence();
     description.recreatability = {Recreatability::Unknown{}};
-    description.evidence = {Evidence{finalCut::motionTemplatesEvidence(), std::nullopt,
-                                     {EvidenceSource::ProtectionProfile{}}, Confidence::high, RuleID("I6")}};
+    description.evidence = {Evidence{finalCut::motionTemplatesEvidence(),
+                                     std::nullopt,
+                                     {EvidenceSource::ProtectionProfile{}},
+                                     Confidence::high,
+                                     RuleID("I6")}};
     description.measureOptions = MeasureOptions(3, 512, std::nullopt, std::nullopt, 30, false);
     return description;
 }

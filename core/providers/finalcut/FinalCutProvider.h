@@ -29,8 +29,8 @@ public:
     struct OriginalsCheck {
         enum class Kind { generatedClip, original };
 
-        std::int64_t verified = 0;  // clips whose originals all pass, or passing originals of the event
-        std::int64_t total = 0;     // clips, or originals of every event of the library
+        std::int64_t verified = 0;               // clips whose originals all pass, or passing originals of the event
+        std::int64_t total = 0;                  // clips, or originals of every event of the library
         std::vector<LocalizedMessage> problems;  // one per item that failed, in the order looked at
         Kind kind = Kind::generatedClip;
 

@@ -45,7 +45,7 @@ bool isEvent(const MeasuredEntry& entry) {
 }
 
 Evidence libraryEvidence(LocalizedMessage title, EvidenceSource source, std::optional<RuleID> rule,
-                  std::optional<LocalizedMessage> detail = std::nullopt) {
+                         std::optional<LocalizedMessage> detail = std::nullopt) {
     return Evidence{std::move(title), std::move(detail), std::move(source), Confidence::high, std::move(rule)};
 }
 
@@ -107,9 +107,8 @@ void FinalCutProvider::scanLibrary(const std::string& libraryPath, const Process
         for (const GeneratedFolder& generated : generatedFolders) {
             const std::string path = event.path + generated.below;
             if (!context.exists(path)) continue;
-            const OriginalsCheck check = generated.checksLibrary
-                                             ? checkLibraryOriginals(libraryPath, originals, {})
-                                             : checkClipOriginals(path, originals, libraryPath, {});
+            const OriginalsCheck check = generated.checksLibrary ? checkLibraryOriginals(libraryPath, originals, {})
+                                                                 : checkClipOriginals(path, originals, libraryPath, {});
             auto description = libraryDescription(path, libraryName, generated.name(eventName));
             description.itemClass = ItemClass::reviewFirst;
             description.priority = Priority::reviewFirst;
@@ -120,8 +119,8 @@ void FinalCutProvider::scanLibrary(const std::string& libraryPath, const Process
                 libraryEvidence(finalCut::generatedEvidence(), {EvidenceSource::Rule{}}, RuleID(generated.rule)),
                 libraryEvidence(finalCut::generatedEvidenceVendorPath(), {EvidenceSource::Rule{}}, std::nullopt)};
             if (check.isVerified()) {
-                description.evidence.push_back(libraryEvidence(check.message(), {EvidenceSource::Filesystem{}}, std::nullopt,
-                                                        LocalizedMessage::verbatim(originals)));
+                description.evidence.push_back(libraryEvidence(check.message(), {EvidenceSource::Filesystem{}},
+                                                               std::nullopt, LocalizedMessage::verbatim(originals)));
             } else {
                 description.restrictions = {{Restriction::OriginalsMissing{check.message()}}};
             }

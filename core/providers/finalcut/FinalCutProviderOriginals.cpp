@@ -122,12 +122,15 @@ FinalCutProvider::OriginalsCheck FinalCutProvider::checkClipOriginals(const std:
     std::vector<MeasuredEntry> clips;
     collectFiles(generatedFolder, 0, clips);
 
-    OriginalsCheck check{.verified = 0, .total = static_cast<std::int64_t>(clips.size()), .problems = {},
+    OriginalsCheck check{.verified = 0,
+                         .total = static_cast<std::int64_t>(clips.size()),
+                         .problems = {},
                          .kind = OriginalsCheck::Kind::generatedClip};
     for (const MeasuredEntry& clip : clips) {
         const auto sameNamed = byName.find(nameKey(clip.path));
         if (sameNamed == byName.end()) {
-            check.problems.push_back(finalCut::originalProblemNoSameNamedOriginal(std::string(lastPathComponent(clip.path))));
+            check.problems.push_back(
+                finalCut::originalProblemNoSameNamedOriginal(std::string(lastPathComponent(clip.path))));
             continue;
         }
         std::optional<LocalizedMessage> failure;

@@ -10,7 +10,7 @@ namespace qm {
 
 const std::set<std::string, std::less<>>& InstallerProvider::installerExtensions() {
     static const std::set<std::string, std::less<>> extensions{"dmg", "pkg", "mpkg", "zip", "xip", "iso", "tar",
-                                                               "tgz", "gz",  "bz2", "xz",   "7z",  "rar"};
+                                                               "tgz", "gz",  "bz2",  "xz",  "7z",  "rar"};
     return extensions;
 }
 

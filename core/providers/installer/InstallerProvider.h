@@ -95,8 +95,8 @@ public:
 
 private:
     static void classify(const MeasuredEntry& download, const ScanContext& context, const Emit& emit);
-    static void classifyPackage(const MeasuredEntry& download, const std::string& fileName,
-                                const ScanContext& context, const Emit& emit);
+    static void classifyPackage(const MeasuredEntry& download, const std::string& fileName, const ScanContext& context,
+                                const Emit& emit);
     static void classifyDiskImage(const MeasuredEntry& download, const std::string& fileName,
                                   const ScanContext& context, const Emit& emit);
     // Offers the description through the candidate factory and emits what it returns.

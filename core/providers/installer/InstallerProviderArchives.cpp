@@ -23,8 +23,8 @@ constexpr std::size_t kindsShown = 4;
 constexpr std::size_t reviewNamesShown = 3;
 
 Evidence listingEvidence(LocalizedMessage title, std::optional<LocalizedMessage> detail = std::nullopt) {
-    return Evidence{std::move(title), std::move(detail), {EvidenceSource::Filesystem{}}, Confidence::high,
-                    RuleID("B1")};
+    return Evidence{
+        std::move(title), std::move(detail), {EvidenceSource::Filesystem{}}, Confidence::high, RuleID("B1")};
 }
 
 // "5 .png, 2 .txt, 1 file without extension": the four largest kinds of file entry.
@@ -66,11 +66,12 @@ void InstallerProvider::emitArchiveCandidate(const std::string& path, const std:
     const auto matches = ArchiveInspector::matchEntries(policy, path, listing.entries, std::nullopt);
     if (!matches.protectedMatches.empty()) {
         const ProtectedMatch& first = matches.protectedMatches.front();
-        offer(keptRecord(path, ItemClass::protected_,
-                         installer::archiveProtectedSummary(static_cast<std::int64_t>(matches.protectedMatches.size()),
-                                                            std::string(lastPathComponent(first.path)), first.reason),
-                         listingEvidence(installer::archiveProtectedEvidence(), LocalizedMessage::verbatim(first.path))),
-              context, emit);
+        offer(
+            keptRecord(path, ItemClass::protected_,
+                       installer::archiveProtectedSummary(static_cast<std::int64_t>(matches.protectedMatches.size()),
+                                                          std::string(lastPathComponent(first.path)), first.reason),
+                       listingEvidence(installer::archiveProtectedEvidence(), LocalizedMessage::verbatim(first.path))),
+            context, emit);
         return;
     }
     if (const auto app = ArchiveInspector::singleTopLevelApp(listing.entries)) {

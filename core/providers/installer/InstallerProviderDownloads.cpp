@@ -27,7 +27,7 @@ namespace installer = L::core::installer;
 const RuleID downloadRule("B1");
 
 Evidence downloadEvidence(LocalizedMessage title, EvidenceSource source, Confidence confidence,
-                  std::optional<LocalizedMessage> detail = std::nullopt) {
+                          std::optional<LocalizedMessage> detail = std::nullopt) {
     return Evidence{std::move(title), std::move(detail), std::move(source), confidence, downloadRule};
 }
 
@@ -41,15 +41,15 @@ CandidateFactory::PathDescription packageNotListed(const std::string& path, Loca
 
 CandidateFactory::PathDescription unidentified(const std::string& path, LocalizedMessage summary,
                                                LocalizedMessage title) {
-    return InstallerProvider::keptRecord(path, ItemClass::notInspected, std::move(summary),
-                                         downloadEvidence(std::move(title), {EvidenceSource::Rule{}}, Confidence::high));
+    return InstallerProvider::keptRecord(
+        path, ItemClass::notInspected, std::move(summary),
+        downloadEvidence(std::move(title), {EvidenceSource::Rule{}}, Confidence::high));
 }
 
 // The tar reader of this system: no tool, no final link followed, stopped when the scan is.
 ArchiveInspector::Listing tarListing(const std::string& path, const ScanContext& context) {
-    const TarArchive::Listing tar = TarArchive::list(path, TarArchive::Limits{}, [&context] {
-        return context.control->isCancelled();
-    });
+    const TarArchive::Listing tar =
+        TarArchive::list(path, TarArchive::Limits{}, [&context] { return context.control->isCancelled(); });
     ArchiveInspector::Listing listing;
     for (const TarArchive::Entry& entry : tar.entries) listing.entries.push_back(entry.displayPath());
     listing.problems = tar.problems;
@@ -103,7 +103,7 @@ void InstallerProvider::classify(const MeasuredEntry& download, const ScanContex
     if (MusicProductionProfile::archiveLooksMusicRelated(fileName)) {
         offer(keptRecord(path, ItemClass::protected_, installer::musicNamedSummary(),
                          downloadEvidence(installer::musicNamedEvidence(), {EvidenceSource::ProtectionProfile{}},
-                                  Confidence::medium)),
+                                          Confidence::medium)),
               context, emit);
         return;
     }
@@ -122,10 +122,10 @@ void InstallerProvider::classify(const MeasuredEntry& download, const ScanContex
             return;
         case ArchiveInspector::Format::xip:
             if (lowercased(fileName).starts_with("xcode")) {
-                emitInstallerCandidate(download, fileName, std::nullopt,
-                                       downloadEvidence(installer::xipXcodeEvidence(), {EvidenceSource::Rule{}},
-                                                Confidence::medium),
-                                       {}, context, emit);
+                emitInstallerCandidate(
+                    download, fileName, std::nullopt,
+                    downloadEvidence(installer::xipXcodeEvidence(), {EvidenceSource::Rule{}}, Confidence::medium), {},
+                    context, emit);
             } else {
                 offer(unidentified(path, installer::xipUnidentifiedSummary(), installer::xipUnidentifiedEvidence()),
                       context, emit);
@@ -161,18 +161,18 @@ void InstallerProvider::classifyPackage(const MeasuredEntry& download, const std
     if (!matches.protectedMatches.empty()) {
         const ProtectedMatch& first = matches.protectedMatches.front();
         offer(keptRecord(path, ItemClass::protected_,
-                         installer::packageProtectedSummary(
-                             static_cast<std::int64_t>(matches.protectedMatches.size()),
-                             std::string(lastPathComponent(first.path)), first.reason),
+                         installer::packageProtectedSummary(static_cast<std::int64_t>(matches.protectedMatches.size()),
+                                                            std::string(lastPathComponent(first.path)), first.reason),
                          downloadEvidence(installer::packageProtectedEvidence(), pkgutilSource(), Confidence::high,
-                                  LocalizedMessage::verbatim(first.path))),
+                                          LocalizedMessage::verbatim(first.path))),
               context, emit);
         return;
     }
-    emitInstallerCandidate(download, fileName, std::nullopt,
-                           downloadEvidence(installer::packageListedEvidence(static_cast<std::int64_t>(payload.entries.size())),
-                                    pkgutilSource(), Confidence::high),
-                           {}, context, emit);
+    emitInstallerCandidate(
+        download, fileName, std::nullopt,
+        downloadEvidence(installer::packageListedEvidence(static_cast<std::int64_t>(payload.entries.size())),
+                         pkgutilSource(), Confidence::high),
+        {}, context, emit);
 }
 
 void InstallerProvider::classifyDiskImage(const MeasuredEntry& download, const std::string& fileName,

@@ -27,8 +27,11 @@ void InstallerProvider::emitInstallerCandidate(const MeasuredEntry& entry, const
     const std::optional<std::string> version = parsed ? parsed->version : std::nullopt;
 
     CandidateFactory::PathDescription description;
-    description.evidence = {Evidence{installer::downloadEvidenceInDownloads(), std::nullopt, {EvidenceSource::Rule{}},
-                                     Confidence::high, RuleID("B1")},
+    description.evidence = {Evidence{installer::downloadEvidenceInDownloads(),
+                                     std::nullopt,
+                                     {EvidenceSource::Rule{}},
+                                     Confidence::high,
+                                     RuleID("B1")},
                             std::move(evidence)};
     description.summary = installer::downloadSummary();
     const auto installed = name ? context.apps->appNamed(*name) : std::nullopt;

@@ -31,23 +31,60 @@ struct KnownUpdater {
 };
 
 std::vector<KnownUpdater> knownCaches() {
-    const auto redownload = [](LocalizedMessage message) { return Recreatability{Recreatability::Redownload{message}}; };
+    const auto redownload = [](LocalizedMessage message) {
+        return Recreatability{Recreatability::Redownload{message}};
+    };
     return {
-        {"~/Library/Application Support/Google/GoogleUpdater/crx_cache", installer::googleName(), "Google Updater",
-         "Google Chrome", RuleID("B3"), {"GoogleUpdater"}, ItemClass::recreatable, installer::googleSummary(),
-         installer::googleConsequence(), redownload(installer::googleRecreatability())},
-        {"~/Library/Caches/bitwarden-updater", installer::bitwardenName(), "Bitwarden", "Bitwarden", RuleID("B4"),
-         {"Bitwarden", "Bitwarden Helper", "ShipIt"}, ItemClass::reviewFirst, installer::bitwardenSummary(),
-         installer::bitwardenConsequence(), redownload(installer::recreatabilityByApp())},
-        {"~/Library/Application Support/com.docker.install", installer::dockerName(), "Docker Desktop", "Docker",
-         RuleID("B5"), {"Docker Desktop", "com.docker.backend", "Docker"}, ItemClass::reviewFirst,
-         installer::dockerSummary(), installer::dockerConsequence(), redownload(installer::dockerRecreatability())},
-        {"~/Library/Caches/nativeaccess2-updater", installer::nativeAccessName(), "Native Access", "Native Access",
-         RuleID("B6"), {"Native Access"}, ItemClass::reviewFirst, installer::nativeAccessSummary(),
-         installer::nativeAccessConsequence(), redownload(installer::nativeAccessRecreatability())},
-        {"~/Library/Caches/com.uaudio.ua-connect.update", installer::uaConnectName(), "UA Connect", "UA Connect",
-         RuleID("B6"), {"UA Connect", "UA Mixer Engine"}, ItemClass::reviewFirst, installer::uaConnectSummary(),
-         installer::uaConnectConsequence(), redownload(installer::uaConnectRecreatability())},
+        {"~/Library/Application Support/Google/GoogleUpdater/crx_cache",
+         installer::googleName(),
+         "Google Updater",
+         "Google Chrome",
+         RuleID("B3"),
+         {"GoogleUpdater"},
+         ItemClass::recreatable,
+         installer::googleSummary(),
+         installer::googleConsequence(),
+         redownload(installer::googleRecreatability())},
+        {"~/Library/Caches/bitwarden-updater",
+         installer::bitwardenName(),
+         "Bitwarden",
+         "Bitwarden",
+         RuleID("B4"),
+         {"Bitwarden", "Bitwarden Helper", "ShipIt"},
+         ItemClass::reviewFirst,
+         installer::bitwardenSummary(),
+         installer::bitwardenConsequence(),
+         redownload(installer::recreatabilityByApp())},
+        {"~/Library/Application Support/com.docker.install",
+         installer::dockerName(),
+         "Docker Desktop",
+         "Docker",
+         RuleID("B5"),
+         {"Docker Desktop", "com.docker.backend", "Docker"},
+         ItemClass::reviewFirst,
+         installer::dockerSummary(),
+         installer::dockerConsequence(),
+         redownload(installer::dockerRecreatability())},
+        {"~/Library/Caches/nativeaccess2-updater",
+         installer::nativeAccessName(),
+         "Native Access",
+         "Native Access",
+         RuleID("B6"),
+         {"Native Access"},
+         ItemClass::reviewFirst,
+         installer::nativeAccessSummary(),
+         installer::nativeAccessConsequence(),
+         redownload(installer::nativeAccessRecreatability())},
+        {"~/Library/Caches/com.uaudio.ua-connect.update",
+         installer::uaConnectName(),
+         "UA Connect",
+         "UA Connect",
+         RuleID("B6"),
+         {"UA Connect", "UA Mixer Engine"},
+         ItemClass::reviewFirst,
+         installer::uaConnectSummary(),
+         installer::uaConnectConsequence(),
+         redownload(installer::uaConnectRecreatability())},
     };
 }
 
@@ -56,19 +93,29 @@ Evidence updaterEvidence(LocalizedMessage title, const char* rule) {
 }
 
 Evidence appEvidence(LocalizedMessage title, const InstalledApp& app) {
-    return Evidence{std::move(title), LocalizedMessage::verbatim(app.path), {EvidenceSource::Filesystem{}},
-                    Confidence::high, std::nullopt};
+    return Evidence{std::move(title),
+                    LocalizedMessage::verbatim(app.path),
+                    {EvidenceSource::Filesystem{}},
+                    Confidence::high,
+                    std::nullopt};
 }
 
 // A downloaded app whose version is above the installed one's; never when either has none.
 bool isNewer(const InstalledApp& downloaded, const InstalledApp& installed) {
-    return downloaded.version && installed.version && VersionCompare::compare(*downloaded.version, *installed.version) == 1;
+    return downloaded.version && installed.version &&
+           VersionCompare::compare(*downloaded.version, *installed.version) == 1;
 }
 
 ProcessOwner processOwner(std::optional<std::string> name, std::vector<std::string> processNames,
                           std::vector<std::string> pathFragments, LocalizedMessage action, const ScanContext& context) {
-    return ProcessOwner{std::move(name), std::move(processNames), std::move(pathFragments), std::nullopt,
-                        std::nullopt,    context.user.uid,        false,                   std::move(action)};
+    return ProcessOwner{std::move(name),
+                        std::move(processNames),
+                        std::move(pathFragments),
+                        std::nullopt,
+                        std::nullopt,
+                        context.user.uid,
+                        false,
+                        std::move(action)};
 }
 
 CandidateFactory::PathDescription updaterDescription(std::string path, LocalizedMessage name, const std::string& owner,
@@ -147,8 +194,11 @@ void InstallerProvider::scanUpdaterCaches(const ScanContext& context, const Emit
         context.control->checkpoint();
         CandidateFactory::PathDescription description =
             updaterDescription(known.path, known.name, known.owner, known.itemClass);
-        description.evidence = {Evidence{installer::updaterEvidenceVerifiedLocation(), std::nullopt,
-                                         {EvidenceSource::Rule{}}, Confidence::high, known.rule}};
+        description.evidence = {Evidence{installer::updaterEvidenceVerifiedLocation(),
+                                         std::nullopt,
+                                         {EvidenceSource::Rule{}},
+                                         Confidence::high,
+                                         known.rule}};
         if (const auto installed = context.apps->appNamed(known.appName)) {
             description.evidence.push_back(appEvidence(
                 installer::updaterEvidenceInstalled(installed->name, installed->versionDescription()), *installed));
@@ -164,8 +214,8 @@ void InstallerProvider::scanUpdaterCaches(const ScanContext& context, const Emit
                 }
             }
         }
-        description.owners = {processOwner(std::nullopt, known.processNames, {}, ScanContext::quitAction(known.owner),
-                                           context)};
+        description.owners = {
+            processOwner(std::nullopt, known.processNames, {}, ScanContext::quitAction(known.owner), context)};
         description.summary = std::move(known.summary);
         description.consequence = std::move(known.consequence);
         description.recreatability = std::move(known.recreate);
@@ -179,8 +229,8 @@ void InstallerProvider::scanUpdaterCaches(const ScanContext& context, const Emit
         CandidateFactory::PathDescription description = updaterDescription(
             entry.path, installer::bitwardenShipItName(std::string(name)), "Bitwarden", ItemClass::reviewFirst);
         description.evidence = {updaterEvidence(installer::bitwardenShipItEvidence(), "B4")};
-        description.owners = {processOwner(std::nullopt, {"ShipIt", "Bitwarden"}, {},
-                                           ScanContext::quitAction("Bitwarden"), context)};
+        description.owners = {
+            processOwner(std::nullopt, {"ShipIt", "Bitwarden"}, {}, ScanContext::quitAction("Bitwarden"), context)};
         description.summary = installer::bitwardenShipItSummary();
         description.consequence = installer::bitwardenShipItConsequence();
         description.recreatability = {Recreatability::Redownload{installer::recreatabilityByApp()}};

@@ -129,30 +129,41 @@ void ProjectEnvironmentProvider::scanProject(const std::string& projectPath, con
         context.control->checkpoint();
 
         CandidateFactory::PathDescription description = kindDescription(decision->kind, name, projectName);
-        description.evidence.push_back({project::evidenceGeneratedFolder(), LocalizedMessage::verbatim(context.display(projectPath)),
-                                 {EvidenceSource::Rule{}}, Confidence::high, ruleOf(decision->kind)});
+        description.evidence.push_back({project::evidenceGeneratedFolder(),
+                                        LocalizedMessage::verbatim(context.display(projectPath)),
+                                        {EvidenceSource::Rule{}},
+                                        Confidence::high,
+                                        ruleOf(decision->kind)});
         if (decision->marker) {
-            description.evidence.push_back({project::evidenceWrittenByBuildTool(), decision->marker,
-                                     {EvidenceSource::Filesystem{}}, Confidence::high, RuleID("D2")});
+            description.evidence.push_back({project::evidenceWrittenByBuildTool(),
+                                            decision->marker,
+                                            {EvidenceSource::Filesystem{}},
+                                            Confidence::high,
+                                            RuleID("D2")});
         }
         const auto inside = context.processes->processesExecutableWithin(context.expand(entry.path));
         if (!inside.empty()) {
             const RunningProcess& first = inside.front();
             std::optional<LocalizedMessage> detail;
             if (first.executablePath) detail = LocalizedMessage::verbatim(*first.executablePath);
-            description.evidence.push_back({L::core::dev::evidenceProcessRunningFromFolder(), detail,
-                                     {EvidenceSource::Process{}}, Confidence::high, std::nullopt});
+            description.evidence.push_back({L::core::dev::evidenceProcessRunningFromFolder(),
+                                            detail,
+                                            {EvidenceSource::Process{}},
+                                            Confidence::high,
+                                            std::nullopt});
             description.restrictions.push_back(
                 {Restriction::Dependency{project::restrictionProcessRunning(first.name, std::to_string(first.pid))}});
         }
         const std::vector<std::string> artifacts = releaseArtifacts(context.expand(entry.path));
         if (!artifacts.empty()) {
             const std::vector<std::string> shown(
-                artifacts.begin(), artifacts.begin() + static_cast<std::ptrdiff_t>(std::min(artifacts.size(), namedArtifacts)));
+                artifacts.begin(),
+                artifacts.begin() + static_cast<std::ptrdiff_t>(std::min(artifacts.size(), namedArtifacts)));
             description.restrictions.push_back({Restriction::ManualReview{project::restrictionReleaseArtifacts(
                 joinedText(shown, ", "), static_cast<std::int64_t>(artifacts.size()))}});
         }
-        if (description.itemClass == ItemClass::reviewFirst) description.uncertainty = {project::uncertaintyPinnedEnvironment()};
+        if (description.itemClass == ItemClass::reviewFirst)
+            description.uncertainty = {project::uncertaintyPinnedEnvironment()};
         description.provider = providerID;
         description.group = projectName;
         description.path = entry.path;

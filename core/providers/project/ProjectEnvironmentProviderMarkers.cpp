@@ -118,12 +118,14 @@ std::optional<LocalizedMessage> ProjectEnvironmentProvider::generatedFolderEvide
     const ScanContext& context) {
     if (hasCacheDirTag(context.expand(folder))) return project::markerCacheDirTag();
     const auto& tables = markerTables();
-    const auto table = [&](std::string_view name) { return markerEvidence(tables.find(name)->second, folder, context); };
+    const auto table = [&](std::string_view name) {
+        return markerEvidence(tables.find(name)->second, folder, context);
+    };
     std::optional<LocalizedMessage> found;
     if (folderName == "build") {
         found = table("build");
-        if (!found && anyNamed(projectNames, {"build.gradle", "build.gradle.kts", "settings.gradle",
-                                              "settings.gradle.kts"})) {
+        if (!found &&
+            anyNamed(projectNames, {"build.gradle", "build.gradle.kts", "settings.gradle", "settings.gradle.kts"})) {
             found = table("build/gradle");
         }
         if (!found && anyNamed(projectNames, {"setup.py", "setup.cfg", "pyproject.toml"})) {

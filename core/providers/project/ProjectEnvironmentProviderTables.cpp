@@ -37,10 +37,10 @@ const Names& ProjectEnvironmentProvider::toolCacheNames() {
 
 const std::map<std::string, ContentRole, std::less<>>& ProjectEnvironmentProvider::toolCacheRoles() {
     static const std::map<std::string, ContentRole, std::less<>> roles{
-        {"__pycache__", ContentRole::buildOutput},   {".pytest_cache", ContentRole::buildOutput},
-        {".mypy_cache", ContentRole::buildOutput},   {".ruff_cache", ContentRole::buildOutput},
-        {".gradle", ContentRole::buildOutput},       {".tox", ContentRole::dependencyTree},
-        {".nox", ContentRole::dependencyTree},       {"Pods", ContentRole::dependencyTree},
+        {"__pycache__", ContentRole::buildOutput}, {".pytest_cache", ContentRole::buildOutput},
+        {".mypy_cache", ContentRole::buildOutput}, {".ruff_cache", ContentRole::buildOutput},
+        {".gradle", ContentRole::buildOutput},     {".tox", ContentRole::dependencyTree},
+        {".nox", ContentRole::dependencyTree},     {"Pods", ContentRole::dependencyTree},
     };
     return roles;
 }
@@ -67,10 +67,10 @@ const std::map<std::string, std::vector<ProjectMarker>, std::less<>>& ProjectEnv
         {".build", by({"workspace-state.json", "debug.yaml", "release.yaml", "build.db"}, "SwiftPM")},
         {"target", joined({by({".rustc_info.json", "debug/.fingerprint", "release/.fingerprint"}, "Cargo"),
                            by({"maven-status", "maven-archiver"}, "Maven")})},
-        {"build", joined({by({"CMakeCache.txt", "CMakeFiles"}, "CMake"), by({".ninja_log", ".ninja_deps"}, "Ninja"),
-                          by({"meson-info"}, "Meson"), by({"config.status"}, "configure"),
-                          by({"config.gypi"}, "node-gyp"), by({"XCBuildData"}, "Xcode"),
-                          by({"asset-manifest.json"}, "Create React App")})},
+        {"build",
+         joined({by({"CMakeCache.txt", "CMakeFiles"}, "CMake"), by({".ninja_log", ".ninja_deps"}, "Ninja"),
+                 by({"meson-info"}, "Meson"), by({"config.status"}, "configure"), by({"config.gypi"}, "node-gyp"),
+                 by({"XCBuildData"}, "Xcode"), by({"asset-manifest.json"}, "Create React App")})},
         {"build/gradle", by({"tmp"}, "Gradle")},
         {"dist", by({"builder-effective-config.yaml", "builder-debug.yml"}, "electron-builder")},
         {"out", by({"_next"}, "Next.js")},

@@ -51,7 +51,8 @@ void SimulatorProvider::scan(const ScanContext& context, const Emit& emit) const
 }
 
 std::string SimulatorProvider::runtimeDisplayName(std::string_view runtimeIdentifier) {
-    const std::string spaced = replacingAll(replacingAll(runtimeIdentifier, "com.apple.CoreSimulator.SimRuntime.", ""), "-", " ");
+    const std::string spaced =
+        replacingAll(replacingAll(runtimeIdentifier, "com.apple.CoreSimulator.SimRuntime.", ""), "-", " ");
     std::string name = joinedText(nonEmptyPieceStrings(spaced, ' '), ".");
     name = replacingAll(name, "iOS.", "iOS ");
     name = replacingAll(name, "watchOS.", "watchOS ");

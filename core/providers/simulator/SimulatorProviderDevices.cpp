@@ -40,18 +40,23 @@ std::optional<std::string> deviceFolder(const SimulatorDevice& device, const std
 }
 
 CandidateFactory::PathDescription deviceDescription(const SimulatorDevice& device, const std::string& folder,
-                                      const std::vector<ProcessOwner>& owners) {
+                                                    const std::vector<ProcessOwner>& owners) {
     const std::string runtimeName = SimulatorProvider::runtimeDisplayName(device.runtime);
-    const LocalizedMessage shownName = device.name == "Unnamed device" ? simulator::deviceUnnamed()
-                                                                       : LocalizedMessage::verbatim(device.name);
+    const LocalizedMessage shownName =
+        device.name == "Unnamed device" ? simulator::deviceUnnamed() : LocalizedMessage::verbatim(device.name);
 
     std::vector<Evidence> evidence{{simulator::deviceEvidenceTitle(device.udid),
                                     simulator::deviceEvidenceDetail(runtimeName, device.state),
-                                    {EvidenceSource::Tool{"simctl"}}, Confidence::high, RuleID("G1")}};
+                                    {EvidenceSource::Tool{"simctl"}},
+                                    Confidence::high,
+                                    RuleID("G1")}};
     if (!device.isAvailable) {
         evidence.push_back({device.availabilityError ? simulator::deviceEvidenceUnavailable(*device.availabilityError)
                                                      : simulator::deviceEvidenceUnavailableNoRuntime(),
-                            std::nullopt, {EvidenceSource::Tool{"simctl"}}, Confidence::high, std::nullopt});
+                            std::nullopt,
+                            {EvidenceSource::Tool{"simctl"}},
+                            Confidence::high,
+                            std::nullopt});
     }
     std::vector<Restriction> restrictions;
     if (lowercased(device.state) == "booted") {
@@ -104,7 +109,8 @@ void SimulatorProvider::scanDevicesAndRuntimes(const ScanContext& context, const
     const auto& devices = std::get<std::vector<Device>>(parsed);
     // A devices folder that is there but cannot be read hides every device: its row says so
     // instead of counting devices none of which could be looked at.
-    if (context.exists(devicesFolder) && !SourceListing::listOrReport(devicesFolder, SimulatorCoverage::providerID, emit)) {
+    if (context.exists(devicesFolder) &&
+        !SourceListing::listOrReport(devicesFolder, SimulatorCoverage::providerID, emit)) {
         scanRuntimes(context, devices, emit);
         return;
     }
@@ -114,7 +120,8 @@ void SimulatorProvider::scanDevicesAndRuntimes(const ScanContext& context, const
         if (!folder) continue;
         const auto made = CandidateFactory::makePathCandidate(deviceDescription(device, *folder, owners), context);
         if (!made) continue;
-        emit(ScanEvent{ScanEvent::Candidate{made->withKind({CandidateKind::SimulatorDevice{device.udid}}, *folder, false)}});
+        emit(ScanEvent{
+            ScanEvent::Candidate{made->withKind({CandidateKind::SimulatorDevice{device.udid}}, *folder, false)}});
     }
     SimulatorCoverage::emit(emit, devicesFolder,
                             {LocationStatus::Scanned{static_cast<std::int64_t>(devices.size()), ByteCount{0}}});

@@ -38,8 +38,11 @@ Candidate runtimeCandidate(const SimctlParser::RuntimeEntry& entry, std::int64_t
     fields.priority = Priority::checkDependencies;
     fields.size = SizeMeasurement::reportedByTool(size, size);
     fields.summary = simulator::runtimeSummary(dependents);
-    fields.evidence = {{simulator::runtimeEvidence(entry.state), std::nullopt, {EvidenceSource::Tool{"simctl"}},
-                        Confidence::high, RuleID("G2")}};
+    fields.evidence = {{simulator::runtimeEvidence(entry.state),
+                        std::nullopt,
+                        {EvidenceSource::Tool{"simctl"}},
+                        Confidence::high,
+                        RuleID("G2")}};
     fields.uncertainty = {simulator::runtimeUncertainty()};
     fields.consequence = simulator::runtimeConsequence();
     fields.recreatability = {Recreatability::Redownload{simulator::runtimeRecreate()}};

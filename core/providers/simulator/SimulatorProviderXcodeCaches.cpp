@@ -49,8 +49,8 @@ void SimulatorProvider::scanXcodeCaches(const ScanContext& context, const std::v
         description.summary = cache.summary;
         description.consequence = cache.consequence;
         description.recreatability = {Recreatability::Rebuild{simulator::xcodeCacheRecreate()}};
-        description.evidence = {{simulator::xcodeCacheEvidence(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high,
-                          RuleID("G3")}};
+        description.evidence = {
+            {simulator::xcodeCacheEvidence(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high, RuleID("G3")}};
         description.requiredPermission = Permission::none;
         description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
         description.contentRole = ContentRole::buildOutput;

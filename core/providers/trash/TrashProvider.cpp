@@ -28,8 +28,8 @@ CandidateFactory::PathDescription userTrashItem(const std::string& path) {
     description.summary = trash::itemSummary();
     description.consequence = trash::itemConsequence();
     description.recreatability = {Recreatability::NotRecreatable{trash::recreatability()}};
-    description.evidence = {Evidence{trash::itemEvidence(), std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high,
-                              RuleID("J1")}};
+    description.evidence = {
+        Evidence{trash::itemEvidence(), std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high, RuleID("J1")}};
     description.methods = {{DeletionMethod::PermanentDelete{}}};
     return description;
 }

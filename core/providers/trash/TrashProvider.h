@@ -37,8 +37,7 @@ public:
 
     // The candidate for one item the helper listed: protection decided here, size and contents as
     // the helper inspects them (or the inspection-incomplete restriction). Never throws.
-    Candidate inspectRootItem(const TrashEntry& entry, PrivilegedInspecting& helper,
-                              const ScanContext& context) const;
+    Candidate inspectRootItem(const TrashEntry& entry, PrivilegedInspecting& helper, const ScanContext& context) const;
     // The fallback of the root Trash: the row saying it needs administrator access and its
     // coverage record, or, when this process can open the folder itself, a coverage record
     // saying it was not listed.

@@ -137,7 +137,7 @@ Candidate TrashProvider::inspectRootItem(const TrashEntry& entry, PrivilegedInsp
 }
 
 void TrashProvider::reportRootTrashUnavailable(const ScanContext& context, const Emit& emit) const {
-    struct stat status{};
+    struct stat status {};
     if (::lstat(rootTrashPath_.c_str(), &status) == 0) {
         const FileDescriptor folder(::open(rootTrashPath_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (folder.isOpen()) {

@@ -18,13 +18,17 @@ inline nlohmann::json exact(const std::string& version, long long build) {
 }
 
 inline nlohmann::json wholeRule(nlohmann::json match = upToBuild(100)) {
-    return {{"match", std::move(match)}, {"scope", {{"kind", "all"}}}, {"reasonCode", "cleanup_issue"},
+    return {{"match", std::move(match)},
+            {"scope", {{"kind", "all"}}},
+            {"reasonCode", "cleanup_issue"},
             {"message", wholeText}};
 }
 
 inline nlohmann::json sourceRule(const std::vector<std::string>& ids, nlohmann::json match = upToBuild(100)) {
-    return {{"match", std::move(match)}, {"scope", {{"kind", "sources"}, {"sourceIds", ids}}},
-            {"reasonCode", "cleanup_issue"}, {"message", sourceText}};
+    return {{"match", std::move(match)},
+            {"scope", {{"kind", "sources"}, {"sourceIds", ids}}},
+            {"reasonCode", "cleanup_issue"},
+            {"message", sourceText}};
 }
 
 inline nlohmann::json document(std::vector<nlohmann::json> rules) {

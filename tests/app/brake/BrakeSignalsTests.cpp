@@ -34,7 +34,9 @@ TEST(NetworkAvailabilityTest, OnlyUsableAfterUnusableIsAReturn) {
 
 TEST(RouteTableTest, NeedsADefaultRouteOnAnUpLinkThatIsNotLoopback) {
     RouteTable table;
-    table.links = {{1, {.up = true, .loopback = true}}, {2, {.up = false, .loopback = false}}, {3, {.up = true, .loopback = false}}};
+    table.links = {{1, {.up = true, .loopback = true}},
+                   {2, {.up = false, .loopback = false}},
+                   {3, {.up = true, .loopback = false}}};
     EXPECT_FALSE(table.hasUsableDefaultRoute());
     table.defaultRouteLinks = {1, 2, 9};
     EXPECT_FALSE(table.hasUsableDefaultRoute());
@@ -62,14 +64,15 @@ TEST(BoottimeTimerTest, RunsWhatIsDueAndDropsWhatIsCancelled) {
         const auto cancelled = timer.schedule(std::chrono::milliseconds(10), [&] { ran += 10; });
         timer.schedule(std::chrono::hours(1), [&] { ran += 100; });
         timer.cancel(cancelled);
-        for (int wait = 0; wait < 200 && ran.load() == 0; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int wait = 0; wait < 200 && ran.load() == 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(ran.load(), 1);
 }
 
 TEST(BrakeBase64Test, RoundTripsAndRefusesNonCanonicalText) {
-    for (const std::string& bytes : {std::string(), std::string("f"), std::string("fo"), std::string("foo"),
-                                    std::string("\0\xff\x10\x80", 4)}) {
+    for (const std::string& bytes :
+         {std::string(), std::string("f"), std::string("fo"), std::string("foo"), std::string("\0\xff\x10\x80", 4)}) {
         EXPECT_EQ(BrakeBase64::decode(BrakeBase64::encode(bytes)), bytes);
     }
     EXPECT_EQ(BrakeBase64::encode("foob"), "Zm9vYg==");

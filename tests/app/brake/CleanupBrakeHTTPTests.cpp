@@ -82,8 +82,8 @@ TEST_F(CleanupBrakeHTTPTest, SendsOneBareGetAndReturnsTheBodyByteForByte) {
     }
     const auto connections = server.connections();
     ASSERT_EQ(connections.size(), 2u);
-    EXPECT_EQ(connections[0].request,
-              "GET /status/cleanupStatus HTTP/1.1\r\nHost: " + server.url("").substr(7) + "\r\nUser-Agent: TideWell\r\n\r\n");
+    EXPECT_EQ(connections[0].request, "GET /status/cleanupStatus HTTP/1.1\r\nHost: " + server.url("").substr(7) +
+                                          "\r\nUser-Agent: TideWell\r\n\r\n");
     // The cookie of the first answer never goes back.
     EXPECT_EQ(connections[1].request, connections[0].request);
 }

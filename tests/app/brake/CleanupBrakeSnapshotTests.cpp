@@ -23,14 +23,14 @@ void expectRefused(const Doc& document, bool strict, const std::string& name) {
         CleanupBrakeSnapshot::decode(document.dump());
         ADD_FAILURE() << name << ": accepted";
     } catch (const json::DecodingError& error) {
-        EXPECT_EQ(error.description() == "Invalid cleanup brake snapshot.", strict) << name << ": " << error.description();
+        EXPECT_EQ(error.description() == "Invalid cleanup brake snapshot.", strict)
+            << name << ": " << error.description();
     }
 }
 
 TEST(CleanupBrakeSnapshotTest, DecodesAValidDocumentInOrder) {
-    const auto snapshot = CleanupBrakeSnapshot::decode(documentWith([](Doc& document) {
-                                                           document["rules"][1]["fixedInVersion"] = "2.5.1";
-                                                       }).dump());
+    const auto snapshot = CleanupBrakeSnapshot::decode(
+        documentWith([](Doc& document) { document["rules"][1]["fixedInVersion"] = "2.5.1"; }).dump());
     ASSERT_EQ(snapshot.rules.size(), 2u);
     const auto& sources = std::get<CleanupBrakeRule::Scope::Sources>(snapshot.rules[0].scope.value);
     EXPECT_EQ(sources.ids, (std::vector<std::string>{"docker", "trash"}));
@@ -59,7 +59,10 @@ TEST(CleanupBrakeSnapshotTest, RefusesWhatTheDocumentDoesNotAllow) {
         {"exact with maxBuildNumber", [](Doc& d) { d["rules"][1]["match"]["maxBuildNumber"] = 3; }},
         {"all with sourceIds", [](Doc& d) { d["rules"][1]["scope"]["sourceIds"] = {"docker"}; }},
         {"other match kind", [](Doc& d) { d["rules"][0]["match"]["kind"] = "range"; }},
-        {"other scope kind", [](Doc& d) { d["rules"][0]["scope"] = {{"kind", "some"}}; }},
+        {"other scope kind",
+         [](Doc& d) {
+             d["rules"][0]["scope"] = {{"kind", "some"}};
+         }},
         {"build 0", [](Doc& d) { d["rules"][1]["match"]["buildNumber"] = 0; }},
         {"build 2147483648", [](Doc& d) { d["rules"][1]["match"]["buildNumber"] = 2147483648LL; }},
         {"max build 0", [](Doc& d) { d["rules"][0]["match"]["maxBuildNumber"] = 0; }},
@@ -76,7 +79,10 @@ TEST(CleanupBrakeSnapshotTest, RefusesWhatTheDocumentDoesNotAllow) {
              for (int index = 0; index < 33; ++index) ids.push_back("s" + std::to_string(index));
              d["rules"][0]["scope"]["sourceIds"] = ids;
          }},
-        {"repeated id", [](Doc& d) { d["rules"][0]["scope"]["sourceIds"] = {"docker", "docker"}; }},
+        {"repeated id",
+         [](Doc& d) {
+             d["rules"][0]["scope"]["sourceIds"] = {"docker", "docker"};
+         }},
         {"upper-case id", [](Doc& d) { d["rules"][0]["scope"]["sourceIds"] = {"Docker"}; }},
         {"65-character id", [&](Doc& d) { d["rules"][0]["scope"]["sourceIds"] = {id64 + "c"}; }},
         {"whole scope, source message", [](Doc& d) { d["rules"][1]["message"] = docs::sourceText; }},
@@ -123,8 +129,8 @@ TEST(CleanupBrakeSnapshotTest, BoundsAreInclusive) {
 
 TEST(CleanupBrakeSnapshotTest, ApplicableRulesMatchTheAppVersionAndBuild) {
     const std::vector<Doc> rules{docs::wholeRule(docs::exact("2.4", 7)), docs::wholeRule(docs::exact("2.4.0", 7)),
-                                  docs::wholeRule(docs::exact("2.4", 8)), docs::wholeRule(docs::upToBuild(7)),
-                                  docs::wholeRule(docs::upToBuild(9)),    docs::wholeRule(docs::upToBuild(6))};
+                                 docs::wholeRule(docs::exact("2.4", 8)), docs::wholeRule(docs::upToBuild(7)),
+                                 docs::wholeRule(docs::upToBuild(9)),    docs::wholeRule(docs::upToBuild(6))};
     const auto decoded = CleanupBrakeSnapshot::decode(docs::document(rules).dump()).rules;
     const auto applicable = CleanupBrakeSnapshot::applicableRules("2.4", 7, decoded);
     EXPECT_EQ(applicable, (std::vector<CleanupBrakeRule>{decoded[0], decoded[3], decoded[4]}));

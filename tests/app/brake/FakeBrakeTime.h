@@ -29,7 +29,8 @@ public:
         for (;;) {
             auto next = actions_.end();
             for (auto entry = actions_.begin(); entry != actions_.end(); ++entry) {
-                if (entry->second.first <= target && (next == actions_.end() || entry->second.first < next->second.first)) {
+                if (entry->second.first <= target &&
+                    (next == actions_.end() || entry->second.first < next->second.first)) {
                     next = entry;
                 }
             }

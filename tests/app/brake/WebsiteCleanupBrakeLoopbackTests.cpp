@@ -37,9 +37,9 @@ protected:
 };
 
 TEST_F(WebsiteCleanupBrakeLoopbackTest, AValidAnswerIsAppliedSavedAndReadBack) {
-    const auto body = docs::document({docs::sourceRule({"docker", "trash"}), docs::sourceRule({"simulator"},
-                                                                                               docs::upToBuild(6))})
-                          .dump();
+    const auto body =
+        docs::document({docs::sourceRule({"docker", "trash"}), docs::sourceRule({"simulator"}, docs::upToBuild(6))})
+            .dump();
     server.script({Server::response(200, body)});
     const auto store = makeStore();
     store->refreshIfStale();

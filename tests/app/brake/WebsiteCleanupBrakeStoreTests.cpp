@@ -308,8 +308,13 @@ TEST(WebsiteCleanupBrakeProductionTest, ReadsTheInfoAndMakesAFetcherOnlyForAnEnd
     ASSERT_TRUE(setup.http);
     EXPECT_FALSE(setup.http->hasTestTrustAnchor());
 
-    for (const auto& [text, build] : std::vector<std::pair<std::string, std::int64_t>>{
-             {"-3", -3}, {"7a", 0}, {"", 0}, {"+", 0}, {"9223372036854775807", INT64_MAX}, {"9223372036854775808", 0}}) {
+    for (const auto& [text, build] :
+         std::vector<std::pair<std::string, std::int64_t>>{{"-3", -3},
+                                                           {"7a", 0},
+                                                           {"", 0},
+                                                           {"+", 0},
+                                                           {"9223372036854775807", INT64_MAX},
+                                                           {"9223372036854775808", 0}}) {
         info["CFBundleVersion"] = text;
         EXPECT_EQ(WebsiteCleanupBrakeStore::production(info, tree.path().string()).build, build) << text;
     }

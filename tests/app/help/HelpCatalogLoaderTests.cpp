@@ -34,7 +34,10 @@ struct Manual {
         {"groups", {{{"id", "basics"}, {"title", "Basics"}}, {{"id", "more"}, {"title", {{"label", "class.all"}}}}}},
         {"topics",
          {{{"id", "a"}, {"group", "basics"}, {"article", "HelpCommon/a.json"}, {"keywords", {"one"}}, {"title", "A"}},
-          {{"id", "b"}, {"group", "more"}, {"article", "HelpWebsite/b.json"}, {"keywords", json::array()},
+          {{"id", "b"},
+           {"group", "more"},
+           {"article", "HelpWebsite/b.json"},
+           {"keywords", json::array()},
            {"title", {"B ", {{"label", "common.cancel"}}}}}}},
     };
     json a = {{"schemaVersion", 1},
@@ -98,7 +101,9 @@ TEST(HelpCatalogLoaderTest, NamesTheFirstProblemWithItsPlace) {
         {"unknown group", [](Manual& m) { m.catalog["topics"][0]["group"] = "nowhere"; },
          cat + " topic 1: unknown group nowhere"},
         {"group without topics",
-         [](Manual& m) { m.catalog["groups"].push_back({{"id", "empty"}, {"title", "Empty"}}); },
+         [](Manual& m) {
+             m.catalog["groups"].push_back({{"id", "empty"}, {"title", "Empty"}});
+         },
          cat + ": group empty has no topics"},
         {"article outside", [](Manual& m) { m.catalog["topics"][0]["article"] = "HelpAppStore/a.json"; },
          cat + " topic 1: article path HelpAppStore/a.json is outside HelpCommon, HelpWebsite and HelpDeveloperID"},
@@ -108,18 +113,33 @@ TEST(HelpCatalogLoaderTest, NamesTheFirstProblemWithItsPlace) {
          cat + " topic 1: article path HelpCommon//a.json is not a plain relative path to a .json file"},
         {"no folder", [](Manual& m) { m.catalog["topics"][0]["article"] = "a.json"; },
          cat + " topic 1: article path a.json is not a plain relative path to a .json file"},
-        {"blank title", [](Manual& m) { m.catalog["topics"][0]["title"] = " \n "; }, cat + " topic 1 title: empty text"},
-        {"web address in runs", [](Manual& m) { m.catalog["topics"][0]["title"] = {"see ", "https://x"}; },
+        {"blank title", [](Manual& m) { m.catalog["topics"][0]["title"] = " \n "; },
+         cat + " topic 1 title: empty text"},
+        {"web address in runs",
+         [](Manual& m) {
+             m.catalog["topics"][0]["title"] = {"see ", "https://x"};
+         },
          cat + " topic 1 title: text names a web or mail address; use a contact or privacy block"},
-        {"unknown label", [](Manual& m) { m.catalog["topics"][0]["title"] = {{"label", "Class.all"}}; },
+        {"unknown label",
+         [](Manual& m) {
+             m.catalog["topics"][0]["title"] = {{"label", "Class.all"}};
+         },
          cat + " topic 1 title: unknown label Class.all"},
         {"label with a second member",
-         [](Manual& m) { m.catalog["topics"][0]["title"] = {{"label", "class.all"}, {"x", 1}}; },
+         [](Manual& m) {
+             m.catalog["topics"][0]["title"] = {{"label", "class.all"}, {"x", 1}};
+         },
          cat + " topic 1 title: not a text"},
-        {"runs in runs", [](Manual& m) { m.catalog["topics"][0]["title"] = {"a", {"b"}}; },
+        {"runs in runs",
+         [](Manual& m) {
+             m.catalog["topics"][0]["title"] = {"a", {"b"}};
+         },
          cat + " topic 1 title: not a text"},
-        {"unknown topic fields", [](Manual& m) { m.catalog["topics"][0]["note"] = 1;
-             m.catalog["topics"][0]["b"] = 2; },
+        {"unknown topic fields",
+         [](Manual& m) {
+             m.catalog["topics"][0]["note"] = 1;
+             m.catalog["topics"][0]["b"] = 2;
+         },
          cat + " topic 1: unknown field b, note"},
         {"missing article", [](Manual& m) { m.catalog["topics"][1]["article"] = "HelpWebsite/none.json"; },
          "HelpWebsite/none.json is missing"},
@@ -131,7 +151,10 @@ TEST(HelpCatalogLoaderTest, NamesTheFirstProblemWithItsPlace) {
          "HelpCommon/a.json block 2 items 2: empty text"},
         {"callout style", [](Manual& m) { m.b["blocks"][0]["style"] = "Note"; },
          "HelpWebsite/b.json block 1: unknown callout style"},
-        {"privacy on the website", [](Manual& m) { m.b["blocks"].push_back({{"type", "privacy"}}); },
+        {"privacy on the website",
+         [](Manual& m) {
+             m.b["blocks"].push_back({{"type", "privacy"}});
+         },
          "HelpWebsite/b.json block 3: a privacy block outside the App Store manual"},
         {"note in a heading", [](Manual& m) { m.a["blocks"][0]["note"] = "x"; },
          "HelpCommon/a.json block 1: unknown field note"},

@@ -48,14 +48,13 @@ TEST(HelpSearchIndexTest, TitleMatchesComeBeforeKeywordAndBodyMatches) {
                                   std::move(keywords)};
     };
     catalog.topics = {topic("body", "Remove things", {}), topic("keyword", "Other", {"cache"}),
-                      topic("title", "Remove the Cache", {}), topic("cafe", "Cafe", {}),
-                      topic("contact", "Write", {})};
-    catalog.articles["body"] = {"body", {{HelpBlock::Paragraph{HelpText{HelpText::Verbatim{"Old caches"}}}},
-                                         {HelpBlock::Link{"nowhere", std::nullopt}}}};
+                      topic("title", "Remove the Cache", {}), topic("cafe", "Cafe", {}), topic("contact", "Write", {})};
+    catalog.articles["body"] = {"body",
+                                {{HelpBlock::Paragraph{HelpText{HelpText::Verbatim{"Old caches"}}}},
+                                 {HelpBlock::Link{"nowhere", std::nullopt}}}};
     catalog.articles["contact"] = {"contact", {{HelpBlock::Contact{}}}};
-    const HelpSearchIndex index(catalog, "en", [](const HelpText& text) {
-        return std::get<HelpText::Verbatim>(text.value).text;
-    });
+    const HelpSearchIndex index(catalog, "en",
+                                [](const HelpText& text) { return std::get<HelpText::Verbatim>(text.value).text; });
     EXPECT_EQ(index.search("remove cache"), (std::vector<std::string>{"title", "body"}));
     EXPECT_EQ(index.search("cache"), (std::vector<std::string>{"title", "keyword", "body"}));
     EXPECT_EQ(index.search("CAFÉ"), (std::vector<std::string>{"cafe"}));
@@ -71,10 +70,11 @@ TEST(HelpControllerTest, TheShippedManualFindsEveryScreensTopic) {
     controller.load();
     ASSERT_NE(controller.catalog(), nullptr) << std::get<HelpController::Failed>(controller.state()).message;
     const std::vector<std::pair<std::string, std::string>> searches{
-        {"scan", "scan-and-review"},    {"plan", "plan-and-run"},       {"put back", "put-back"},
-        {"always keep", "protection"},  {"scope", "scope"},             {"reports", "reports"},
-        {"spotlight", "spotlight"},     {"plug-ins", "plugin-cleaner"}, {"language", "language"},
-        {"Email Support", "contact"},
+        {"scan", "scan-and-review"}, {"plan", "plan-and-run"},
+        {"put back", "put-back"},    {"always keep", "protection"},
+        {"scope", "scope"},          {"reports", "reports"},
+        {"spotlight", "spotlight"},  {"plug-ins", "plugin-cleaner"},
+        {"language", "language"},    {"Email Support", "contact"},
     };
     for (const auto& [query, topic] : searches) {
         controller.setQuery(query);
@@ -127,7 +127,8 @@ TEST(HelpControllerTest, ATopicAskedForBeforeLoadingIsMissingAndAFailureStays) {
     controller.openTopic("scope");
     EXPECT_EQ(controller.destination(), HelpDestination::missing("scope"));
     controller.load();
-    EXPECT_EQ(controller.state(), (HelpController::LoadState{HelpController::Failed{"The app's resources could not be found."}}));
+    EXPECT_EQ(controller.state(),
+              (HelpController::LoadState{HelpController::Failed{"The app's resources could not be found."}}));
     controller.setQuery("scope");
     EXPECT_TRUE(controller.isSearching());
     EXPECT_TRUE(controller.results().empty());

@@ -42,10 +42,12 @@ TEST(ClassStyle, ACandidateShowsTheFirstStyleThatApplies) {
          Theme::success(), Theme::successTint(), false},
         {"recreatable but protected", candidateOf(ItemClass::recreatable, protectedByDecision), "Protected",
          "lock.shield", QColor("#18324D"), QColor("#E3EEF9"), false},
-        {"not inspected and protected", candidateOf(ItemClass::notInspected, [&](CandidateFields& fields) {
-             protectedByDecision(fields);
-             waitingForAccess(fields);
-         }),
+        {"not inspected and protected",
+         candidateOf(ItemClass::notInspected,
+                     [&](CandidateFields& fields) {
+                         protectedByDecision(fields);
+                         waitingForAccess(fields);
+                     }),
          "Protected", "lock.shield", Theme::ink(), Theme::accentTint(), false},
         {"review first", candidateOf(ItemClass::reviewFirst), "Review first", "magnifyingglass.circle",
          Theme::warning(), Theme::warningTint(), false},
@@ -53,8 +55,8 @@ TEST(ClassStyle, ACandidateShowsTheFirstStyleThatApplies) {
          Theme::slateTint(), false},
         {"protected class", candidateOf(ItemClass::protected_), "Protected", "lock.shield", Theme::ink(),
          Theme::accentTint(), false},
-        {"not inspected, waiting for access", candidateOf(ItemClass::notInspected, waitingForAccess),
-         "Access required", "eye.slash", Theme::muted(), Theme::mutedTint(), true},
+        {"not inspected, waiting for access", candidateOf(ItemClass::notInspected, waitingForAccess), "Access required",
+         "eye.slash", Theme::muted(), Theme::mutedTint(), true},
         {"not inspected", candidateOf(ItemClass::notInspected), "Not inspected", "eye.slash", Theme::muted(),
          Theme::mutedTint(), true},
         {"access required on another class", candidateOf(ItemClass::reviewFirst, waitingForAccess), "Review first",

@@ -32,7 +32,8 @@ struct ShownTabs {
     }
     std::vector<QRect> geometries() const {
         std::vector<QRect> result;
-        for (int position = 0; position < ClassTabs::count; ++position) result.push_back(tabs->tab(position).geometry());
+        for (int position = 0; position < ClassTabs::count; ++position)
+            result.push_back(tabs->tab(position).geometry());
         return result;
     }
 };
@@ -109,7 +110,7 @@ TEST(ClassTabs, TitlesTooltipsAndAccessibilityInBothLanguages) {
         {"보호됨", "보호된 항목만 보기 (⌘5)", "보호됨, ⌘5"},
     };
     shown.tabs->setCurrent(1);
-    const auto check = [&](const Expected (&expected)[ClassTabs::count]) {
+    const auto check = [&](const Expected(&expected)[ClassTabs::count]) {
         for (int position = 0; position < ClassTabs::count; ++position) {
             auto& tab = shown.tabs->tab(position);
             auto* accessible = QAccessible::queryAccessibleInterface(&tab);

@@ -113,8 +113,8 @@ ControlGallery::ControlGallery(const Localizer& localizer) {
     auto* plain = new Card(false);
     const QString location = text(L::inspector::duplicateLocation());
     plain->content().addWidget(new KeyValueRow(location, "~/Library/Caches/Homebrew"));
-    plain->content().addWidget(new KeyValueRow(text(L::settings::protectionTitle()),
-                                               text(L::settings::protectionSubtitle())));
+    plain->content().addWidget(
+        new KeyValueRow(text(L::settings::protectionTitle()), text(L::settings::protectionSubtitle())));
     auto* dashed = new Card(true);
     dashed->content().addWidget(new KeyValueRow(location, "/private/var/root/.Trash"));
     cards->addWidget(plain, 1);

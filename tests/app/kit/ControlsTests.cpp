@@ -73,7 +73,8 @@ TEST(ReviewCheckbox, FillOutlineAndGlyphFollowMarkAndEnabled) {
 TEST(ReviewCheckbox, DrawsItsLookAndReadsItsMarkInTheLanguageChosen) {
     auto localizer = testing::kitLocalizer();
     WhitePage host;
-    auto& disabledOn = host.add(new ReviewCheckbox(Mark::on, false, "Protected items never carry a checkbox", *localizer));
+    auto& disabledOn =
+        host.add(new ReviewCheckbox(Mark::on, false, "Protected items never carry a checkbox", *localizer));
     auto& mixed = host.add(new ReviewCheckbox(Mark::mixed, true, "", *localizer));
     auto& off = host.add(new ReviewCheckbox(Mark::off, true, "", *localizer));
     host.show();
@@ -136,19 +137,37 @@ TEST(ButtonLook, PressedDestructiveAndDisabledStates) {
     const Case cases[] = {
         {"primary", ButtonStyle::primary, false, false, true, {Theme::surface(), Theme::accent(), {}, 1}},
         {"primary pressed", ButtonStyle::primary, false, true, true, {Theme::surface(), Theme::accentPressed(), {}, 1}},
-        {"destructive primary pressed", ButtonStyle::primary, true, true, true, {Theme::surface(), Theme::danger(), {}, 1}},
+        {"destructive primary pressed",
+         ButtonStyle::primary,
+         true,
+         true,
+         true,
+         {Theme::surface(), Theme::danger(), {}, 1}},
         {"disabled primary", ButtonStyle::primary, false, false, false, {Theme::surface(), QColor("#1479C9"), {}, 0.4}},
-        {"secondary", ButtonStyle::secondary, false, false, true,
+        {"secondary",
+         ButtonStyle::secondary,
+         false,
+         false,
+         true,
          {Theme::ink(), Theme::surface(), Theme::borderStrong(), 1}},
-        {"destructive secondary pressed", ButtonStyle::secondary, true, true, true,
+        {"destructive secondary pressed",
+         ButtonStyle::secondary,
+         true,
+         true,
+         true,
          {Theme::danger(), Theme::surfacePressed(), Theme::dangerBorder(), 1}},
-        {"disabled secondary", ButtonStyle::secondary, false, false, false,
+        {"disabled secondary",
+         ButtonStyle::secondary,
+         false,
+         false,
+         false,
          {Theme::ink(), Theme::surface(), Theme::borderStrong(), 0.4}},
         {"link", ButtonStyle::link, false, false, true, {Theme::accent(), {}, {}, 1}},
         {"link pressed", ButtonStyle::link, false, true, true, {Theme::accentPressed(), {}, {}, 1}},
         {"disabled link", ButtonStyle::link, false, false, false, {Theme::accent(), {}, {}, 1}},
     };
-    for (const auto& c : cases) EXPECT_EQ(ButtonLook::of(c.style, c.destructive, c.pressed, c.enabled), c.look) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(ButtonLook::of(c.style, c.destructive, c.pressed, c.enabled), c.look) << c.name;
 }
 
 TEST(ThemedButton, DrawsItsFillAtItsStateAndAFocusFrame) {
@@ -164,7 +183,8 @@ TEST(ThemedButton, DrawsItsFillAtItsStateAndAFocusFrame) {
     host.show();
 
     EXPECT_EQ(disabled.height(), 28);
-    EXPECT_EQ(disabled.width(), QFontMetrics(ButtonLook::font(ButtonStyle::primary)).horizontalAdvance("Review Deletion Plan") + 24);
+    EXPECT_EQ(disabled.width(),
+              QFontMetrics(ButtonLook::font(ButtonStyle::primary)).horizontalAdvance("Review Deletion Plan") + 24);
     const QPointF face(4, 14);
     EXPECT_TRUE(sameColour(pixelOf(host.page, disabled, face), testing::overWhite(QColor("#1479C9"), 0.4)));
     EXPECT_TRUE(sameColour(pixelOf(host.page, pressedDestructive, face), Theme::danger()));
@@ -238,9 +258,11 @@ TEST(Badges, OnlyTheNotInspectedBadgeIsOutlined) {
     // Along the top edge, past the rounded end: the dash (3 drawn, 2 left out, from the start of
     // the outline) or the tint.
     bool dashSeen = false;
-    for (int x = 12; x < 22; ++x) dashSeen |= sameColour(pixelOf(host.page, notInspected, QPointF(x + 0.5, 0.5)), Theme::dashedBorder(), 6);
+    for (int x = 12; x < 22; ++x)
+        dashSeen |= sameColour(pixelOf(host.page, notInspected, QPointF(x + 0.5, 0.5)), Theme::dashedBorder(), 6);
     EXPECT_TRUE(dashSeen);
-    for (int x = 12; x < 22; ++x) EXPECT_TRUE(sameColour(pixelOf(host.page, reviewFirst, QPointF(x + 0.5, 0.5)), Theme::warningTint()));
+    for (int x = 12; x < 22; ++x)
+        EXPECT_TRUE(sameColour(pixelOf(host.page, reviewFirst, QPointF(x + 0.5, 0.5)), Theme::warningTint()));
 }
 
 TEST(Card, PlainIsWhiteWithAHairlineAndDashedIsMuted) {
@@ -273,7 +295,8 @@ TEST(TextBlocks, LongTextsWrapFromTheirEdgeAndNeverLoseALine) {
     auto* column = new QVBoxLayout(&page);
     auto* header = new ScreenHeader("Protection & exclusions", longText);
     auto* shortHeader = new ScreenHeader("Reports", "Saved cleanups.");
-    auto* row = new KeyValueRow("Location", "~/Library/Application Support/Quillmoor/Reports/quill-moor-20250101-120000");
+    auto* row =
+        new KeyValueRow("Location", "~/Library/Application Support/Quillmoor/Reports/quill-moor-20250101-120000");
     column->addWidget(header);
     column->addWidget(shortHeader);
     column->addWidget(row);

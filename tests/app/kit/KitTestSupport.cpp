@@ -55,8 +55,7 @@ QColor pixelOf(QWidget& host, const QWidget& control, QPointF point) {
                       std::abs(actual.green() - expected.green()) <= tolerance &&
                       std::abs(actual.blue() - expected.blue()) <= tolerance;
     if (near) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual.name().toStdString() << " is not "
-                                         << expected.name().toStdString();
+    return ::testing::AssertionFailure() << actual.name().toStdString() << " is not " << expected.name().toStdString();
 }
 
 QColor overWhite(const QColor& colour, qreal opacity) {

@@ -80,16 +80,17 @@ TEST(AppModelPlanPruningTest, ARebuiltPlanKeepsTheTrashOrPermanentChoice) {
     testing::FixtureModel fixture;
     AppModel& model = *fixture.model;
     testing::ReviewRow both{.name = "either way"};
-    const auto candidates = testing::addToResults(model, {{.name = "trash only"}, both, {.name = "docker", .information = true}});
+    const auto candidates =
+        testing::addToResults(model, {{.name = "trash only"}, both, {.name = "docker", .information = true}});
     Candidate eitherWay = testing::reviewCandidate(both);
     eitherWay.availableMethods = {testing::trash, testing::permanent};
     model.updateResults([&](ScanResults& results) { results.update(eitherWay); });
 
-    EXPECT_EQ(model.planRemovalMethod(planOf({planItemOf(candidates[0], testing::trash),
-                                              planItemOf(eitherWay, testing::permanent)})),
+    EXPECT_EQ(model.planRemovalMethod(
+                  planOf({planItemOf(candidates[0], testing::trash), planItemOf(eitherWay, testing::permanent)})),
               testing::permanent);
-    EXPECT_EQ(model.planRemovalMethod(planOf({planItemOf(candidates[2], testing::trash),
-                                              planItemOf(candidates[0], testing::permanent)})),
+    EXPECT_EQ(model.planRemovalMethod(
+                  planOf({planItemOf(candidates[2], testing::trash), planItemOf(candidates[0], testing::permanent)})),
               testing::permanent);
     EXPECT_FALSE(model.planRemovalMethod(planOf({planItemOf(candidates[2], testing::trash)})));
 }

@@ -39,8 +39,7 @@ TEST(AppModelReviewTest, EachClassTabShowsItsClassAndOnlyTheProtectedTabShowsPro
                                      {.name = "kept by a rule", .protectedByDecision = true},
                                  });
     const std::map<ClassFilter, std::set<std::string>> expected{
-        {ClassFilter::all,
-         {"recreatable", "review", "personal", "protected", "uninspected", "kept by a rule"}},
+        {ClassFilter::all, {"recreatable", "review", "personal", "protected", "uninspected", "kept by a rule"}},
         {ClassFilter::recreatable, {"recreatable"}},
         {ClassFilter::reviewFirst, {"review"}},
         {ClassFilter::personal, {"personal"}},
@@ -53,14 +52,15 @@ TEST(AppModelReviewTest, EachClassTabShowsItsClassAndOnlyTheProtectedTabShowsPro
 }
 
 TEST(AppModelReviewTest, SearchTrimsBlanksAndTabsAndFindsEnglishWhileTheInterfaceIsKorean) {
-    testing::FixtureModel fixture(testing::koreanLocalizer({{"test.cache", "브라우저 캐시"}, {"test.owner", "편집기"}}));
+    testing::FixtureModel fixture(
+        testing::koreanLocalizer({{"test.cache", "브라우저 캐시"}, {"test.owner", "편집기"}}));
     AppModel& model = *fixture.model;
-    testing::addToResults(model, {
-                                     {.name = "Browser cache",
-                                      .title = LocalizedMessage("test.cache", "Browser cache", {})},
-                                     {.name = "Old Downloads"},
-                                     {.name = "Logs", .owner = LocalizedMessage("test.owner", "Editor", {})},
-                                 });
+    testing::addToResults(model,
+                          {
+                              {.name = "Browser cache", .title = LocalizedMessage("test.cache", "Browser cache", {})},
+                              {.name = "Old Downloads"},
+                              {.name = "Logs", .owner = LocalizedMessage("test.owner", "Editor", {})},
+                          });
     const std::vector<std::pair<std::string, std::set<std::string>>> searches{
         {"  cache\t", {"Browser cache"}},
         {"CACHE", {"Browser cache"}},
@@ -81,17 +81,18 @@ TEST(AppModelReviewTest, SearchTrimsBlanksAndTabsAndFindsEnglishWhileTheInterfac
 TEST(AppModelReviewTest, GroupsFollowTheSourcesAndSortByNameOrBySize) {
     testing::FixtureModel fixture;
     AppModel& model = *fixture.model;
-    testing::addToResults(model, {
-                                     {.name = "Item 10", .source = "installers", .bytes = 500},
-                                     {.name = "item 2", .source = "installers", .bytes = 50},
-                                     {.name = "Item 1", .source = "installers", .bytes = 5},
-                                     {.name = "Chrome", .source = "browserCaches", .bytes = 7},
-                                     {.name = "stray", .source = "someOtherSource", .bytes = 9},
-                                     // The inventory puts what can be removed first, whatever its size.
-                                     {.name = "large, held", .source = "hiddenHomeInventory", .itemClass = ItemClass::protected_,
-                                      .bytes = 900},
-                                     {.name = "small, removable", .source = "hiddenHomeInventory", .bytes = 1},
-                                 });
+    testing::addToResults(
+        model,
+        {
+            {.name = "Item 10", .source = "installers", .bytes = 500},
+            {.name = "item 2", .source = "installers", .bytes = 50},
+            {.name = "Item 1", .source = "installers", .bytes = 5},
+            {.name = "Chrome", .source = "browserCaches", .bytes = 7},
+            {.name = "stray", .source = "someOtherSource", .bytes = 9},
+            // The inventory puts what can be removed first, whatever its size.
+            {.name = "large, held", .source = "hiddenHomeInventory", .itemClass = ItemClass::protected_, .bytes = 900},
+            {.name = "small, removable", .source = "hiddenHomeInventory", .bytes = 1},
+        });
 
     const std::vector<ReviewGroup> byName = model.groups(false);
     std::vector<std::string> ids;

@@ -13,7 +13,9 @@
 namespace qm {
 namespace {
 
-CleanupBrake wholeVersionBrake() { return CleanupBrake{.wholeVersion = LocalizedMessage::verbatim("Paused."), .sources = {}}; }
+CleanupBrake wholeVersionBrake() {
+    return CleanupBrake{.wholeVersion = LocalizedMessage::verbatim("Paused."), .sources = {}};
+}
 
 TEST(AppModelSelectionTest, UnderAWholeVersionBrakeNothingIsSelectableYetDeselectingWorks) {
     testing::FixtureModel fixture;
@@ -24,8 +26,8 @@ TEST(AppModelSelectionTest, UnderAWholeVersionBrakeNothingIsSelectableYetDeselec
 
     // A lifted brake must not bring anything back: pruning runs when the store's rules change.
     fixture.model->setSelection(SelectionModel{{candidates[0].id, candidates[1].id}});
-    fixture.brake->setBrake(CleanupBrake{.wholeVersion = std::nullopt,
-                                         .sources = {{"installers", LocalizedMessage::verbatim("Held.")}}});
+    fixture.brake->setBrake(
+        CleanupBrake{.wholeVersion = std::nullopt, .sources = {{"installers", LocalizedMessage::verbatim("Held.")}}});
     EXPECT_EQ(model.selection().selected.size(), 2U);
     EXPECT_EQ(fixture.plugins->selectableRefreshes, 1);
 
@@ -50,10 +52,8 @@ TEST(AppModelSelectionTest, UnderAWholeVersionBrakeNothingIsSelectableYetDeselec
 TEST(AppModelSelectionTest, GroupsSelectTheirSelectableItemsAndDeselectAll) {
     testing::FixtureModel fixture;
     AppModel& model = *fixture.model;
-    const auto candidates = testing::addToResults(model, {{.name = "a"},
-                                                          {.name = "b"},
-                                                          {.name = "held", .itemClass = ItemClass::protected_},
-                                                          {.name = "stale"}});
+    const auto candidates = testing::addToResults(
+        model, {{.name = "a"}, {.name = "b"}, {.name = "held", .itemClass = ItemClass::protected_}, {.name = "stale"}});
     model.updateResults([&](ScanResults& results) { results.stale.insert(candidates[3].id); });
     const ReviewGroup group = model.groups(true)[0];
 
@@ -75,9 +75,10 @@ TEST(AppModelSelectionTest, GroupsSelectTheirSelectableItemsAndDeselectAll) {
 TEST(AppModelSelectionTest, RecommendedItemsAreOnlyEverAdded) {
     testing::FixtureModel fixture;
     AppModel& model = *fixture.model;
-    const auto candidates = testing::addToResults(model, {{.name = "recommended", .recommended = true},
-                                                          {.name = "plain"},
-                                                          {.name = "held", .itemClass = ItemClass::protected_, .recommended = true}});
+    const auto candidates =
+        testing::addToResults(model, {{.name = "recommended", .recommended = true},
+                                      {.name = "plain"},
+                                      {.name = "held", .itemClass = ItemClass::protected_, .recommended = true}});
     model.setSelection(SelectionModel{{candidates[1].id}});
 
     model.selectRecommended(std::nullopt);
@@ -96,8 +97,7 @@ TEST(AppModelSelectionTest, DeleteRecommendedSaysWhyItCannotRun) {
         {"before a scan finished, even with a selection",
          [](AppModel& model, const auto& candidates) { model.toggleSelection(candidates[0]); },
          L::roomfind::deleteRecommendedBlockerNotFinished()},
-        {"after a cancelled scan",
-         [](AppModel& model, const auto&) { model.setScanState(ModelScanState::cancelled); },
+        {"after a cancelled scan", [](AppModel& model, const auto&) { model.setScanState(ModelScanState::cancelled); },
          L::roomfind::deleteRecommendedBlockerNotFinished()},
         {"with a plan open",
          [&](AppModel& model, const auto&) {
@@ -111,9 +111,10 @@ TEST(AppModelSelectionTest, DeleteRecommendedSaysWhyItCannotRun) {
              model.setExclusionProblem(LocalizedMessage::verbatim("damaged"));
          },
          L::model::exclusionsUnreadable()},
-        {"with nothing recommended that can be selected",
-         [&](AppModel& model, const auto&) { finished(model); }, L::roomfind::deleteRecommendedBlockerNothingToAdd()},
-        {"with a selection", [&](AppModel& model, const auto& candidates) {
+        {"with nothing recommended that can be selected", [&](AppModel& model, const auto&) { finished(model); },
+         L::roomfind::deleteRecommendedBlockerNothingToAdd()},
+        {"with a selection",
+         [&](AppModel& model, const auto& candidates) {
              finished(model);
              model.toggleSelection(candidates[0]);
          },
@@ -123,7 +124,8 @@ TEST(AppModelSelectionTest, DeleteRecommendedSaysWhyItCannotRun) {
         SCOPED_TRACE(c.name);
         testing::FixtureModel fixture;
         const auto candidates = testing::addToResults(
-            *fixture.model, {{.name = "plain"}, {.name = "held", .itemClass = ItemClass::protected_, .recommended = true}});
+            *fixture.model,
+            {{.name = "plain"}, {.name = "held", .itemClass = ItemClass::protected_, .recommended = true}});
         c.arrange(*fixture.model, candidates);
         EXPECT_EQ(fixture.model->deleteRecommendedBlocker(), c.blocker);
     }

@@ -84,8 +84,8 @@ TEST(AppModelStateTest, OnlyItemsReadAsReadyCountForPutBack) {
     };
     const TrashedItem ready = item("ready"), notRead = item("notRead"), changed = item("changed");
     model.setTrashedItems({ready, notRead, changed});
-    model.setPutBackStates({{ready.id(), PutBackState{PutBackState::Ready{}}},
-                            {changed.id(), PutBackState{PutBackState::Changed{}}}});
+    model.setPutBackStates(
+        {{ready.id(), PutBackState{PutBackState::Ready{}}}, {changed.id(), PutBackState{PutBackState::Changed{}}}});
 
     EXPECT_EQ(model.readyToPutBack(), 1);
 }

@@ -49,7 +49,8 @@ TEST(AppStartupTest, AFixtureHomeGivesAReadyModelThatKeepsToIt) {
     AppStartup::Outcome outcome = run.start();
     AppModel& model = readyModel(outcome);
 
-    EXPECT_EQ(run.log->lines, (std::vector<testing::RecordingLogSink::Line>{{LogSink::Level::standard, "Model ready."}}));
+    EXPECT_EQ(run.log->lines,
+              (std::vector<testing::RecordingLogSink::Line>{{LogSink::Level::standard, "Model ready."}}));
     EXPECT_EQ(model.services().dataFolder, run.dataFolder());
     EXPECT_TRUE(fs::is_directory(run.dataFolder()));
     EXPECT_EQ(model.realHomeDirectory(), run.home);
@@ -147,8 +148,7 @@ TEST(AppStartupTest, EachFailureShowsItsTextAndLogsOnlyItsSummary) {
          },
          "Tide Well could not determine the current user. See Console for details.",
          "UserEnvironmentError.unknownUser"},
-        {"a home that is not a full path",
-         [](StartupRun& run) { run.options.home = "relative/home"; },
+        {"a home that is not a full path", [](StartupRun& run) { run.options.home = "relative/home"; },
          "Tide Well could not determine the current user. See Console for details.",
          "UserEnvironmentError.invalidHomeDirectory"},
     };
@@ -164,9 +164,9 @@ TEST(AppStartupTest, EachFailureShowsItsTextAndLogsOnlyItsSummary) {
         EXPECT_EQ(failure.message.english, c.message);
         EXPECT_EQ(failure.summary, c.summary);
         // The detail (paths, the user id) is private: the log gets the summary alone.
-        EXPECT_EQ(run.log->lines, (std::vector<testing::RecordingLogSink::Line>{
-                                      {LogSink::Level::error,
-                                       "Model could not start: " + c.summary + ". Detail: <private>"}}));
+        EXPECT_EQ(run.log->lines,
+                  (std::vector<testing::RecordingLogSink::Line>{
+                      {LogSink::Level::error, "Model could not start: " + c.summary + ". Detail: <private>"}}));
     }
 }
 

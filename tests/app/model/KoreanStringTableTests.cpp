@@ -72,8 +72,8 @@ TEST(KoreanStringTableTest, EachTextNamesOnlyStoredArgumentsByPosition) {
             if ((*match)[0] == "%%") continue;
             ASSERT_TRUE((*match)[1].matched) << key << ": " << (*match)[0] << " is not a numbered argument";
             const auto position = std::stoul((*match)[1]);
-            EXPECT_TRUE(position >= 1 && position <= stored->size()) << key << ": %" << position << "$@ of "
-                                                                       << stored->size() << " stored arguments";
+            EXPECT_TRUE(position >= 1 && position <= stored->size())
+                << key << ": %" << position << "$@ of " << stored->size() << " stored arguments";
         }
     }
 }
@@ -86,9 +86,9 @@ TEST(KoreanStringTableTest, EveryEntryRendersWithoutStrayMarks) {
         std::vector<std::string> samples;
         for (std::size_t i = 0; i < storedArguments().value(key, nlohmann::json::array()).size(); ++i) {
             samples.push_back("<" + std::to_string(i + 1) + ">");
-            arguments.push_back(i % 2 == 0 ? LocalizedMessage::Argument::text(samples.back())
-                                           : LocalizedMessage::Argument::message(
-                                                 LocalizedMessage("", samples.back(), {})));
+            arguments.push_back(i % 2 == 0
+                                    ? LocalizedMessage::Argument::text(samples.back())
+                                    : LocalizedMessage::Argument::message(LocalizedMessage("", samples.back(), {})));
         }
         const auto rendered = localizer.text(LocalizedMessage(key, "(English)", std::move(arguments)));
         EXPECT_NE(rendered, "(English)") << key;

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-
 namespace qm::testing {
 
 FixtureModel::FixtureModel(std::unique_ptr<Localizer> language)
@@ -28,7 +27,11 @@ std::unique_ptr<Localizer> koreanLocalizer(std::unordered_map<std::string, std::
 AppServices::Options fixtureOptions(const std::string& home, Localizer& localizer, std::shared_ptr<LogSink> log) {
     return AppServices::Options{
         .home = home,
-        .currentUser = [] { return UserIdentity{.uid = getuid(), .gid = getgid(), .userName = "tester", .homeDirectory = "/nonexistent"}; },
+        .currentUser =
+            [] {
+                return UserIdentity{
+                    .uid = getuid(), .gid = getgid(), .userName = "tester", .homeDirectory = "/nonexistent"};
+            },
         .passwordPrompt = {},
         .localizer = &localizer,
         .log = std::move(log),

@@ -28,8 +28,9 @@ std::string infoPlist(const std::map<std::string, PlistValue>& entries, PlistFor
     const plist_t dictionary = ::plist_new_dict();
     for (const auto& [key, value] : entries) {
         ::plist_dict_set_item(dictionary, key.c_str(),
-                              std::holds_alternative<std::string>(value) ? ::plist_new_string(std::get<std::string>(value).c_str())
-                                                                         : ::plist_new_uint(std::get<std::uint64_t>(value)));
+                              std::holds_alternative<std::string>(value)
+                                  ? ::plist_new_string(std::get<std::string>(value).c_str())
+                                  : ::plist_new_uint(std::get<std::uint64_t>(value)));
     }
     char* data = nullptr;
     std::uint32_t length = 0;

@@ -191,8 +191,7 @@ TEST(ArchiveListingFromLines, StopsAfterTheEntryThatCrossesTheLimit) {
 // ---- the one application at the top level -----------------------------------------------------------
 
 TEST(ArchiveSingleTopLevelApp, FindsTheOnlyApplication) {
-    EXPECT_EQ(ArchiveInspector::singleTopLevelApp({"__MACOSX/App.app/x", "App.app/Contents/", ".DS_Store"}),
-              "App.app");
+    EXPECT_EQ(ArchiveInspector::singleTopLevelApp({"__MACOSX/App.app/x", "App.app/Contents/", ".DS_Store"}), "App.app");
     EXPECT_EQ(ArchiveInspector::singleTopLevelApp({"/Tool.APP//Contents", "sub/.DS_Store"}), "Tool.APP");
     EXPECT_FALSE(ArchiveInspector::singleTopLevelApp({"App.app/x", "Readme.txt"}));
     EXPECT_FALSE(ArchiveInspector::singleTopLevelApp({"tool/"}));
@@ -225,11 +224,11 @@ protected:
 
 TEST_F(ArchiveEntryMatching, JudgesEveryPrefixAsAnEntryBelowTheArchive) {
     const auto matches = match("bundle.zip", {"stuff/", "stuff/kick.wav", "notes.txt", "keys/license.dat"});
-    EXPECT_EQ(paths(matches.protectedMatches),
-              (Entries{"/home/me/Downloads/bundle.zip/stuff/kick.wav", "/home/me/Downloads/bundle.zip/keys/license.dat"}));
+    EXPECT_EQ(paths(matches.protectedMatches), (Entries{"/home/me/Downloads/bundle.zip/stuff/kick.wav",
+                                                        "/home/me/Downloads/bundle.zip/keys/license.dat"}));
     EXPECT_TRUE(matches.reviewMatches.empty());
-    const auto direct = policy_.classify("/home/me/Downloads/bundle.zip/stuff/kick.wav", "kick.wav", false,
-                                         DirectoryContext{});
+    const auto direct =
+        policy_.classify("/home/me/Downloads/bundle.zip/stuff/kick.wav", "kick.wav", false, DirectoryContext{});
     ASSERT_TRUE(std::holds_alternative<EntryVerdict::Protected>(direct.value));
     const auto& verdict = std::get<EntryVerdict::Protected>(direct.value);
     EXPECT_EQ(matches.protectedMatches[0].ruleID, verdict.ruleID);
@@ -268,9 +267,8 @@ TEST_F(ArchiveEntryMatching, AmbiguousExtensionsAreForReviewWhereTheContextSaysS
 // ---- summaries -------------------------------------------------------------------------------------
 
 TEST(ArchiveProblemSummary, NamesAtMostTwoProblems) {
-    const std::vector<LocalizedMessage> problems{L::core::archive::problemMultiPart(),
-                                                 L::core::archive::problemNotZip(),
-                                                 L::core::archive::problemCannotRead()};
+    const std::vector<LocalizedMessage> problems{
+        L::core::archive::problemMultiPart(), L::core::archive::problemNotZip(), L::core::archive::problemCannotRead()};
     const LocalizedMessage summary = joinedBySemicolons(problems);
     EXPECT_EQ(summary.english, "multi-part archive; not a ZIP archive");
     EXPECT_EQ(joinedBySemicolons({problems[0]}), problems[0]);

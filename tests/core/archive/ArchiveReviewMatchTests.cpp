@@ -92,8 +92,9 @@ TEST_F(ArchiveReviewMatch, AFileThatIsNoZipIsForReview) {
 TEST_F(ArchiveReviewMatch, OtherArchivesAndDiskImagesAreNotInspected) {
     for (const std::string name : {"Installer.dmg", "backup.tar.gz", "song.RAR"}) {
         tree_.file(name, "whatever");
-        EXPECT_EQ(matchesOf(name), (ArchiveInspector::EntryMatches{.reviewMatches = {{path(name), "ARCHIVE-uninspected",
-                                                                                      L::core::archive::reviewUninspected()}}}))
+        EXPECT_EQ(matchesOf(name),
+                  (ArchiveInspector::EntryMatches{
+                      .reviewMatches = {{path(name), "ARCHIVE-uninspected", L::core::archive::reviewUninspected()}}}))
             << name;
     }
     tree_.file("notes.txt", "text");
@@ -110,10 +111,20 @@ TEST_F(ArchiveReviewMatch, TellsAnArchiveByItsLowerCasedExtension) {
         std::string name;
         bool isArchive;
     } cases[] = {
-        {"setup.P\u212AG", true},   {"setup.PKG", true},       {"disk.SparseImage", true}, {"a.b.ISO", true},
-        {"Pack.CRATE", true},       {"x.\u00C9dmg", false},    {".dmg", false},            {"a.", false},
-        {"dmg", false},             {"a.sparseimages", false}, {"a.txt", false},           {"a.TXT", false},
-        {"a.abcdefghijklmnopqrstuvwxyz", false}, {"a.\u212Aab", false},
+        {"setup.P\u212AG", true},
+        {"setup.PKG", true},
+        {"disk.SparseImage", true},
+        {"a.b.ISO", true},
+        {"Pack.CRATE", true},
+        {"x.\u00C9dmg", false},
+        {".dmg", false},
+        {"a.", false},
+        {"dmg", false},
+        {"a.sparseimages", false},
+        {"a.txt", false},
+        {"a.TXT", false},
+        {"a.abcdefghijklmnopqrstuvwxyz", false},
+        {"a.\u212Aab", false},
     };
     for (const auto& [name, isArchive] : cases) {
         ArchiveInspector::EntryMatches expected = isArchive ? uninspected : ArchiveInspector::EntryMatches{};

@@ -80,22 +80,36 @@ TEST_F(TarListing, ListsPathsKindsAndSizesInArchiveOrder) {
                              .bytes();
     const auto listing = listBytes(archive);
     EXPECT_EQ(listing.entries, (std::vector<Entry>{{"top", EntryKind::directory, 0},
-                                                  {"top/a.txt", EntryKind::file, 5},
-                                                  {"top/link", EntryKind::symlink, 0},
-                                                  {"top/hard", EntryKind::hardLink, 0},
-                                                  {"top/fifo", EntryKind::other, 0},
-                                                  {"top/contiguous", EntryKind::file, 3},
-                                                  {"top/old", EntryKind::file, 1}}));
+                                                   {"top/a.txt", EntryKind::file, 5},
+                                                   {"top/link", EntryKind::symlink, 0},
+                                                   {"top/hard", EntryKind::hardLink, 0},
+                                                   {"top/fifo", EntryKind::other, 0},
+                                                   {"top/contiguous", EntryKind::file, 3},
+                                                   {"top/old", EntryKind::file, 1}}));
     EXPECT_TRUE(listing.isComplete());
     EXPECT_EQ(listing.entries[0].displayPath(), "top/");
     EXPECT_EQ(listing.entries[1].displayPath(), "top/a.txt");
-    EXPECT_EQ(listing.digest, digestOfLines(std::string("top\0directory\0" "0\n", 16) +
-                                            std::string("top/a.txt\0file\0" "5\n", 17) +
-                                            std::string("top/link\0symlink\0" "0\n", 19) +
-                                            std::string("top/hard\0hardLink\0" "0\n", 20) +
-                                            std::string("top/fifo\0other\0" "0\n", 17) +
-                                            std::string("top/contiguous\0file\0" "3\n", 22) +
-                                            std::string("top/old\0file\0" "1\n", 15)));
+    EXPECT_EQ(listing.digest, digestOfLines(std::string("top\0directory\0"
+                                                        "0\n",
+                                                        16) +
+                                            std::string("top/a.txt\0file\0"
+                                                        "5\n",
+                                                        17) +
+                                            std::string("top/link\0symlink\0"
+                                                        "0\n",
+                                                        19) +
+                                            std::string("top/hard\0hardLink\0"
+                                                        "0\n",
+                                                        20) +
+                                            std::string("top/fifo\0other\0"
+                                                        "0\n",
+                                                        17) +
+                                            std::string("top/contiguous\0file\0"
+                                                        "3\n",
+                                                        22) +
+                                            std::string("top/old\0file\0"
+                                                        "1\n",
+                                                        15)));
 }
 
 TEST_F(TarListing, EmptyFileEndsBeforeItsEndMarkerWithTheDigestOfNoInput) {
@@ -113,7 +127,8 @@ TEST_F(TarListing, MissingEndMarkerKeepsEveryEntry) {
 }
 
 TEST_F(TarListing, OneZeroBlockEndsTheListingAndWhatFollowsIsIgnored) {
-    const auto archive = TarBuilder().file("a", "1").raw(std::string(512, '\0')).file("after", "x").raw("garbage").bytes();
+    const auto archive =
+        TarBuilder().file("a", "1").raw(std::string(512, '\0')).file("after", "x").raw("garbage").bytes();
     const auto listing = listBytes(archive);
     EXPECT_EQ(paths(listing), std::vector<std::string>{"a"});
     EXPECT_TRUE(listing.isComplete());
@@ -128,12 +143,15 @@ TEST_F(TarListing, RefusesWhatIsNotAPlainReadableFileWithoutReadingIt) {
 
     const auto never = [] { return false; };
     const auto viaLink = TarArchive::list(link, {}, never);
-    EXPECT_EQ(problemTexts(viaLink), std::vector<std::string>{"the archive could not be opened (" + std::string(strerror(ELOOP)) + ")"});
+    EXPECT_EQ(problemTexts(viaLink),
+              std::vector<std::string>{"the archive could not be opened (" + std::string(strerror(ELOOP)) + ")"});
     EXPECT_EQ(viaLink.problems[0].key, "core.archive.problem.cannotOpenWithError");
     const auto missing = TarArchive::list(tree.path("missing.tar"), {}, never);
-    EXPECT_EQ(problemTexts(missing), std::vector<std::string>{"the archive could not be opened (" + std::string(strerror(ENOENT)) + ")"});
+    EXPECT_EQ(problemTexts(missing),
+              std::vector<std::string>{"the archive could not be opened (" + std::string(strerror(ENOENT)) + ")"});
     EXPECT_EQ(problemTexts(TarArchive::list(folder, {}, never)), std::vector<std::string>{"not a regular file"});
-    EXPECT_EQ(problemTexts(TarArchive::list(cloud, {}, never)), std::vector<std::string>{"stored in the cloud, not downloaded"});
+    EXPECT_EQ(problemTexts(TarArchive::list(cloud, {}, never)),
+              std::vector<std::string>{"stored in the cloud, not downloaded"});
     for (const auto& path : {link, folder, cloud}) {
         const auto listing = TarArchive::list(path, {}, never);
         EXPECT_TRUE(listing.entries.empty()) << path;
@@ -159,7 +177,8 @@ TEST_F(TarListing, CancellationStopsBeforeTheNextBlock) {
     EXPECT_EQ(listing.digest, emptyDigest);
 
     const auto compressed = tree.file("a.tar.gz", testing::gzipMember(TarBuilder().file("a", "1").endMarker().bytes()));
-    EXPECT_EQ(problemTexts(TarArchive::list(compressed, {}, [] { return true; })), std::vector<std::string>{"cancelled"});
+    EXPECT_EQ(problemTexts(TarArchive::list(compressed, {}, [] { return true; })),
+              std::vector<std::string>{"cancelled"});
 }
 
 TEST_F(TarListing, CancellationAfterTheFirstBlockKeepsItsEntries) {
@@ -202,7 +221,8 @@ TEST_F(TarListing, UnknownTypeFlagIsNamedAsOneCharacter) {
               std::vector<std::string>{"an entry of an unsupported type (Z)"});
     const auto listing = listBytes(TarBuilder().header({.name = "a", .type = '\xe9'}).endMarker().bytes());
     EXPECT_EQ(problemTexts(listing), std::vector<std::string>{"an entry of an unsupported type (\xc3\xa9)"});
-    EXPECT_EQ(listing.problems[0].arguments, std::vector<LocalizedMessage::Argument>{LocalizedMessage::Argument::text("\xc3\xa9")});
+    EXPECT_EQ(listing.problems[0].arguments,
+              std::vector<LocalizedMessage::Argument>{LocalizedMessage::Argument::text("\xc3\xa9")});
 }
 
 TEST_F(TarListing, EntryNamesAreNormalised) {
@@ -225,7 +245,8 @@ TEST_F(TarListing, EntryNamesAreNormalised) {
         {"bad\xff", '0', {"bad\xef\xbf\xbd"}, {}},
     };
     for (const auto& testCase : cases) {
-        const auto listing = listBytes(TarBuilder().header({.name = testCase.name, .type = testCase.type}).endMarker().bytes());
+        const auto listing =
+            listBytes(TarBuilder().header({.name = testCase.name, .type = testCase.type}).endMarker().bytes());
         EXPECT_EQ(paths(listing), testCase.paths) << testCase.name;
         EXPECT_EQ(problemTexts(listing), testCase.problems) << testCase.name;
     }
@@ -241,7 +262,8 @@ TEST_F(TarListing, NameLeavingTheArchiveIsShownWithItsFirst80Characters) {
 TEST_F(TarListing, UstarPrefixIsJoinedButAGnuHeaderPrefixIsIgnored) {
     const auto posix = listBytes(TarBuilder().header({.name = "c", .prefix = "a/b"}).endMarker().bytes());
     EXPECT_EQ(paths(posix), std::vector<std::string>{"a/b/c"});
-    const auto gnu = listBytes(TarBuilder().header({.name = "c", .prefix = "a/b", .magic = TarBuilder::Magic::gnu}).endMarker().bytes());
+    const auto gnu = listBytes(
+        TarBuilder().header({.name = "c", .prefix = "a/b", .magic = TarBuilder::Magic::gnu}).endMarker().bytes());
     EXPECT_EQ(paths(gnu), std::vector<std::string>{"c"});
 }
 
@@ -271,13 +293,16 @@ TEST_F(TarListing, LongNamesAndPaxPathsNameTheNextEntry) {
     const auto gnu = listBytes(TarBuilder().longName(longName).file("header-name", "1").endMarker().bytes());
     EXPECT_EQ(paths(gnu), std::vector<std::string>{longName});
 
-    const auto both = listBytes(TarBuilder().pax({{"path", "from-pax"}}).longName("from-gnu").file("header-name", "").endMarker().bytes());
+    const auto both = listBytes(
+        TarBuilder().pax({{"path", "from-pax"}}).longName("from-gnu").file("header-name", "").endMarker().bytes());
     EXPECT_EQ(paths(both), std::vector<std::string>{"from-gnu"});
 
-    const auto paxLast = listBytes(TarBuilder().longName("from-gnu").pax({{"path", "from-pax"}}).file("header-name", "").endMarker().bytes());
+    const auto paxLast = listBytes(
+        TarBuilder().longName("from-gnu").pax({{"path", "from-pax"}}).file("header-name", "").endMarker().bytes());
     EXPECT_EQ(paths(paxLast), std::vector<std::string>{"from-pax"});
 
-    const auto onlyOnce = listBytes(TarBuilder().longName("long").file("first", "").file("second", "").endMarker().bytes());
+    const auto onlyOnce =
+        listBytes(TarBuilder().longName("long").file("first", "").file("second", "").endMarker().bytes());
     EXPECT_EQ(paths(onlyOnce), (std::vector<std::string>{"long", "second"}));
 
     const auto linkName = listBytes(TarBuilder().metadata('K', "target").file("entry", "").endMarker().bytes());
@@ -302,16 +327,28 @@ TEST_F(TarListing, PaxSizeReadsAsTheStandardConversionDoes) {
         std::string value;
         std::optional<std::uint64_t> size;  // nothing: the header is refused
     };
-    const std::vector<Case> cases{{"+5", 5}, {"-0", 0}, {"-5", std::nullopt}, {"5x", std::nullopt}, {"", std::nullopt},
+    const std::vector<Case> cases{{"+5", 5},
+                                  {"-0", 0},
+                                  {"-5", std::nullopt},
+                                  {"5x", std::nullopt},
+                                  {"", std::nullopt},
                                   {"18446744073709551616", std::nullopt}};
     for (const auto& testCase : cases) {
         const std::string data(testCase.size.value_or(0), 'z');
-        const auto listing = listBytes(TarBuilder().pax({{"size", testCase.value}}).header({.name = "f"}, data).file("next", "").endMarker().bytes());
+        const auto listing = listBytes(TarBuilder()
+                                           .pax({{"size", testCase.value}})
+                                           .header({.name = "f"}, data)
+                                           .file("next", "")
+                                           .endMarker()
+                                           .bytes());
         if (testCase.size) {
-            EXPECT_EQ(listing.entries, (std::vector<Entry>{{"f", EntryKind::file, *testCase.size}, {"next", EntryKind::file, 0}})) << testCase.value;
+            EXPECT_EQ(listing.entries,
+                      (std::vector<Entry>{{"f", EntryKind::file, *testCase.size}, {"next", EntryKind::file, 0}}))
+                << testCase.value;
             EXPECT_TRUE(listing.isComplete()) << testCase.value;
         } else {
-            EXPECT_EQ(problemTexts(listing), std::vector<std::string>{"an entry's pax header is damaged"}) << testCase.value;
+            EXPECT_EQ(problemTexts(listing), std::vector<std::string>{"an entry's pax header is damaged"})
+                << testCase.value;
         }
     }
     EXPECT_EQ(TarArchive::parseUnsignedDecimal("+5"), 5u);
@@ -325,30 +362,42 @@ TEST_F(TarListing, PaxProblems) {
         std::vector<std::string> problems;
     };
     const std::vector<Case> cases{
-        {"sparse key", TarBuilder().pax({{"mtime", "1"}, {"GNU.sparse.map", "0,1"}}),
+        {"sparse key",
+         TarBuilder().pax({{"mtime", "1"}, {"GNU.sparse.map", "0,1"}}),
          {"an entry is a sparse file (GNU.sparse.map), which this reader does not support"}},
-        {"star sparse key", TarBuilder().pax({{"SCHILY.realsize", "10"}}),
+        {"star sparse key",
+         TarBuilder().pax({{"SCHILY.realsize", "10"}}),
          {"an entry is a sparse file (SCHILY.realsize), which this reader does not support"}},
-        {"sparse key in a global header", TarBuilder().pax({{"SUN.holesdata", "x"}}, true),
+        {"sparse key in a global header",
+         TarBuilder().pax({{"SUN.holesdata", "x"}}, true),
          {"an entry is a sparse file (SUN.holesdata), which this reader does not support"}},
-        {"global path", TarBuilder().pax({{"mtime", "1"}, {"path", "x"}}, true),
+        {"global path",
+         TarBuilder().pax({{"mtime", "1"}, {"path", "x"}}, true),
          {"a global pax header sets path for the entries after it, which this reader does not support"}},
-        {"global linkpath", TarBuilder().pax({{"linkpath", "x"}}, true),
+        {"global linkpath",
+         TarBuilder().pax({{"linkpath", "x"}}, true),
          {"a global pax header sets linkpath for the entries after it, which this reader does not support"}},
         {"global mtime only", TarBuilder().pax({{"mtime", "1"}, {"comment", "hi"}}, true), {}},
         {"empty path", TarBuilder().pax({{"path", ""}}), {"an entry's pax header is damaged"}},
-        {"path with a zero byte", TarBuilder().pax({{"path", std::string("a\0b", 3)}}), {"an entry's pax header is damaged"}},
+        {"path with a zero byte",
+         TarBuilder().pax({{"path", std::string("a\0b", 3)}}),
+         {"an entry's pax header is damaged"}},
         {"length past the data", TarBuilder().metadata('x', "30 path=abc\n"), {"an entry's pax header is damaged"}},
         {"no line feed", TarBuilder().metadata('x', "11 path=abc"), {"an entry's pax header is damaged"}},
         {"no equals sign", TarBuilder().metadata('x', "9 pathab\n"), {"an entry's pax header is damaged"}},
         {"length not a number", TarBuilder().metadata('x', "1a path=abc\n"), {"an entry's pax header is damaged"}},
         {"length too short", TarBuilder().metadata('x', "2 \n"), {"an entry's pax header is damaged"}},
-        {"data after zero", TarBuilder().metadata('x', TarBuilder::paxRecord("path", "p") + std::string("\0x", 2)),
+        {"data after zero",
+         TarBuilder().metadata('x', TarBuilder::paxRecord("path", "p") + std::string("\0x", 2)),
          {"an entry's pax header is damaged"}},
-        {"zeros after the records", TarBuilder().metadata('x', TarBuilder::paxRecord("path", "p") + std::string(3, '\0')), {}},
+        {"zeros after the records",
+         TarBuilder().metadata('x', TarBuilder::paxRecord("path", "p") + std::string(3, '\0')),
+         {}},
         {"empty key", TarBuilder().metadata('x', "4 =\n"), {}},
         {"empty record", TarBuilder().metadata('x', ""), {}},
-        {"empty long name", TarBuilder().metadata('L', std::string("\0\0", 2)), {"an entry's long name record is empty"}},
+        {"empty long name",
+         TarBuilder().metadata('L', std::string("\0\0", 2)),
+         {"an entry's long name record is empty"}},
     };
     for (const auto& testCase : cases) {
         auto archive = testCase.archive;
@@ -358,7 +407,8 @@ TEST_F(TarListing, PaxProblems) {
 }
 
 TEST_F(TarListing, PendingPathFromPaxSurvivesFurtherMetadata) {
-    const auto listing = listBytes(TarBuilder().pax({{"path", "named"}}).pax({{"mtime", "5"}}).file("header", "").endMarker().bytes());
+    const auto listing =
+        listBytes(TarBuilder().pax({{"path", "named"}}).pax({{"mtime", "5"}}).file("header", "").endMarker().bytes());
     EXPECT_EQ(paths(listing), std::vector<std::string>{"named"});
 }
 
@@ -376,7 +426,11 @@ TEST_F(TarListing, TooManyEntriesKeepsTheEntryThatWentOver) {
     const auto listing = listBytes(archive, Limits{.maxEntries = 2});
     EXPECT_EQ(paths(listing), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(problemTexts(listing), std::vector<std::string>{"more than 2 entries"});
-    EXPECT_EQ(listing.digest, digestOfLines(std::string("a\0file\0" "0\nb\0file\0" "0\nc\0file\0" "0\n", 27)));
+    EXPECT_EQ(listing.digest, digestOfLines(std::string("a\0file\0"
+                                                        "0\nb\0file\0"
+                                                        "0\nc\0file\0"
+                                                        "0\n",
+                                                        27)));
 
     const auto exact = listBytes(TarBuilder().file("a", "").file("b", "").endMarker().bytes(), Limits{.maxEntries = 2});
     EXPECT_TRUE(exact.isComplete());
@@ -403,7 +457,8 @@ TEST_F(TarListing, MetadataLargerThanTheLimitIsRefusedAndOneOfExactlyTheLimitIsR
     ASSERT_EQ(tooLarge.size(), 1048577u);
     const auto refused = listBytes(TarBuilder().metadata('x', tooLarge).file("f", "").endMarker().bytes(), limits);
     EXPECT_EQ(problemTexts(refused), std::vector<std::string>{"an entry's metadata is larger than 1048576 bytes"});
-    EXPECT_EQ(refused.problems[0].arguments, std::vector<LocalizedMessage::Argument>{LocalizedMessage::Argument::text("1048576")});
+    EXPECT_EQ(refused.problems[0].arguments,
+              std::vector<LocalizedMessage::Argument>{LocalizedMessage::Argument::text("1048576")});
 
     const auto exact = record(1048576);
     ASSERT_EQ(exact.size(), 1048576u);
@@ -438,10 +493,16 @@ TEST(TarArchiveParser, StandardExpansionLimitIs8Point59GB) {
 }
 
 TEST_F(TarListing, DigestIgnoresContentsTimesAndOwners) {
-    const auto first = listBytes(TarBuilder().header({.name = "a", .size = 3, .mtime = 1, .uid = 1}, "abc").directory("d").endMarker().bytes());
-    const auto second = listBytes(TarBuilder().header({.name = "a", .size = 3, .mtime = 99999, .uid = 501}, "xyz").directory("d").endMarker().bytes());
+    const auto first = listBytes(
+        TarBuilder().header({.name = "a", .size = 3, .mtime = 1, .uid = 1}, "abc").directory("d").endMarker().bytes());
+    const auto second = listBytes(TarBuilder()
+                                      .header({.name = "a", .size = 3, .mtime = 99999, .uid = 501}, "xyz")
+                                      .directory("d")
+                                      .endMarker()
+                                      .bytes());
     EXPECT_EQ(first.digest, second.digest);
-    const auto other = listBytes(TarBuilder().header({.name = "a", .size = 4}, "abcd").directory("d").endMarker().bytes());
+    const auto other =
+        listBytes(TarBuilder().header({.name = "a", .size = 4}, "abcd").directory("d").endMarker().bytes());
     EXPECT_NE(first.digest, other.digest);
 }
 
@@ -538,7 +599,8 @@ TEST_F(TarListing, GzipStreamEndingBeforeTheTarEndMarker) {
 
 TEST_F(TarListing, GzipMagicWithTooFewBytesForXzIsStillGzip) {
     // Fewer than six bytes can never be xz; the gzip header check then refuses them.
-    EXPECT_EQ(problemTexts(listBytes(std::string("\x1f\x8b\x08", 3))), std::vector<std::string>{"not a gzip archive this reader supports"});
+    EXPECT_EQ(problemTexts(listBytes(std::string("\x1f\x8b\x08", 3))),
+              std::vector<std::string>{"not a gzip archive this reader supports"});
     // One byte is read as a plain tar that ends at once.
     EXPECT_EQ(problemTexts(listBytes("\x1f")), std::vector<std::string>{"the archive ends before its end marker"});
 }
@@ -566,7 +628,10 @@ TEST_F(TarListing, TruncatedAndDamagedXz) {
     EXPECT_EQ(problemTexts(listing), std::vector<std::string>{"the compressed data is damaged"});
     EXPECT_FALSE(listing.digest.empty());
 
-    EXPECT_EQ(problemTexts(listBytes(std::string("\xfd" "7zXZ\0", 6))), std::vector<std::string>{"the compressed data ends early"});
+    EXPECT_EQ(problemTexts(listBytes(std::string("\xfd"
+                                                 "7zXZ\0",
+                                                 6))),
+              std::vector<std::string>{"the compressed data ends early"});
 }
 
 // --- field helpers ---------------------------------------------------------------------------
@@ -594,7 +659,8 @@ TEST(TarArchiveFields, NumericFields) {
     };
     for (const auto& testCase : cases) {
         const std::span bytes(reinterpret_cast<const std::uint8_t*>(testCase.field.data()), testCase.field.size());
-        EXPECT_EQ(TarArchive::parseNumericField(bytes, 0, bytes.size()), testCase.value) << ::testing::PrintToString(testCase.field);
+        EXPECT_EQ(TarArchive::parseNumericField(bytes, 0, bytes.size()), testCase.value)
+            << ::testing::PrintToString(testCase.field);
     }
 }
 

@@ -302,10 +302,7 @@ TEST(ZipDirectoryReader, ProblemsThatStopTheWalk) {
          },
          {},
          "central directory not readable"},
-        {"no end record",
-         [] { return std::string(100, 'z'); },
-         {},
-         "not a ZIP archive (no central directory)"},
+        {"no end record", [] { return std::string(100, 'z'); }, {}, "not a ZIP archive (no central directory)"},
         {"third record with a wrong signature",
          [] {
              ZipBuilder zip;
@@ -382,7 +379,8 @@ TEST(ZipDirectoryReader, ProblemTextsAndKeys) {
         {L::core::archive::problemCloudPlaceholder(), "cloudPlaceholder", "stored in the cloud, not downloaded"},
         {L::core::archive::problemNotZip(), "notZip", "not a ZIP archive"},
         {L::core::archive::problemCannotRead(), "cannotRead", "the archive could not be read"},
-        {L::core::archive::problemNoCentralDirectory(), "noCentralDirectory", "not a ZIP archive (no central directory)"},
+        {L::core::archive::problemNoCentralDirectory(), "noCentralDirectory",
+         "not a ZIP archive (no central directory)"},
         {L::core::archive::problemMultiPart(), "multiPart", "multi-part archive"},
         {L::core::archive::problemZip64NotFound(), "zip64NotFound", "ZIP64 directory not found"},
         {L::core::archive::problemZip64NotReadable(), "zip64NotReadable", "ZIP64 directory not readable"},
@@ -465,8 +463,7 @@ TEST(ZipDirectoryReader, OpensNestedArchivesTwoLevelsDown) {
     EXPECT_EQ(listing.entries, (Entries{"lib/a.zip", "lib/a.zip/b.zip", "lib/a.zip/b.zip/readme.txt",
                                         "lib/a.zip/b.zip/c.zip", "lib/a.zip/other.txt", "top.txt"}));
     ASSERT_EQ(listing.problems.size(), 1u);
-    EXPECT_EQ(listing.problems[0].english,
-              "lib/a.zip: b.zip: contains an archive that was not inspected (c.zip)");
+    EXPECT_EQ(listing.problems[0].english, "lib/a.zip: b.zip: contains an archive that was not inspected (c.zip)");
     // Sizes and checksums describe the top level only.
     EXPECT_EQ(listing.values.count(), 2u);
     EXPECT_FALSE(listing.size("lib/a.zip/other.txt"));
@@ -481,9 +478,9 @@ TEST(ZipDirectoryReader, ANestedProblemKeepsItsMessageBehindTheEntryName) {
     outer.add("inner.jar", inner.bytes());
     const ZipListing listing = listBytes(outer.bytes());
     ASSERT_EQ(listing.problems.size(), 1u);
-    EXPECT_EQ(listing.problems[0], LocalizedMessage::joined({LocalizedMessage::verbatim("inner.jar"),
-                                                            L::core::archive::problemMultiPart()},
-                                                           ": "));
+    EXPECT_EQ(listing.problems[0],
+              LocalizedMessage::joined({LocalizedMessage::verbatim("inner.jar"), L::core::archive::problemMultiPart()},
+                                       ": "));
     EXPECT_EQ(listing.problems[0].english, "inner.jar: multi-part archive");
 }
 
@@ -567,7 +564,8 @@ TEST(ZipDirectoryReader, NestedArchivesShareOneBudgetOfBytes) {
         entry.method = 8;
         entry.uncompressedSizeField = static_cast<std::uint32_t>(largest);
     }
-    const ZipListing listing = listBytes(outer.bytes(), 0, {.nestedEntryBytes = largest, .nestedBudgetBytes = 8 * largest});
+    const ZipListing listing =
+        listBytes(outer.bytes(), 0, {.nestedEntryBytes = largest, .nestedBudgetBytes = 8 * largest});
     EXPECT_EQ(listing.entries.size(), 18u);
     EXPECT_EQ(englishOf(listing.problems), (Entries{"contains an archive that was not inspected (n8.zip)",
                                                     "contains an archive that was not inspected (n9.zip)"}));

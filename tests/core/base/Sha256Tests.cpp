@@ -55,7 +55,8 @@ TEST(Sha256, MatchesEvpForEveryLengthAndChunking) {
         const Sha256::Digest expected = evpDigest(text);
         for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{55}, std::size_t{64}, size + 1}) {
             hasher.restart();
-            for (std::size_t at = 0; at < size; at += chunk) hasher.update(text.data() + at, std::min(chunk, size - at));
+            for (std::size_t at = 0; at < size; at += chunk)
+                hasher.update(text.data() + at, std::min(chunk, size - at));
             EXPECT_EQ(hasher.finish(), expected) << "size " << size << ", chunk " << chunk;
         }
     }

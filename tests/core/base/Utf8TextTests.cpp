@@ -30,9 +30,9 @@ TEST(Utf8Text, RepairedKeepsWellFormedTextAndReplacesEachIllFormedSequence) {
         {"\x01\x7f~", "\x01\x7f~"},
         {"/Users/é/ü", "/Users/é/ü"},
         {"\xff", replacement},
-        {"a\xc3", "a" + replacement},                          // cut short
+        {"a\xc3", "a" + replacement},                               // cut short
         {"\xed\xa0\x80", replacement + replacement + replacement},  // a surrogate
-        {"\xc0\xaf", replacement + replacement},                // overlong
+        {"\xc0\xaf", replacement + replacement},                    // overlong
         {"x\xf4\x90\x80\x80y", "x" + replacement + replacement + replacement + replacement + "y"},
     };
     for (const auto& c : cases) {

@@ -88,7 +88,6 @@ struct StateCase {
 // Shown by name in test listings.
 void PrintTo(const StateCase& value, std::ostream* out) { *out << value.name; }
 
-
 class ScanControlStates : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(ScanControlStates, EndInTheExpectedState) {
@@ -100,16 +99,17 @@ TEST_P(ScanControlStates, EndInTheExpectedState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transitions, ScanControlStates,
-    ::testing::Values(
-        StateCase{"NewIsRunning", {}, State::running},
-        StateCase{"PauseTwiceResumeOnce", {&ScanControl::pause, &ScanControl::pause, &ScanControl::resume},
-                  State::running},
-        StateCase{"ResumeWhileRunning", {&ScanControl::resume}, State::running},
-        StateCase{"CancelTwice", {&ScanControl::cancel, &ScanControl::cancel}, State::cancelled},
-        StateCase{"PauseAfterCancel", {&ScanControl::cancel, &ScanControl::pause}, State::cancelled},
-        StateCase{"ResumeAfterCancel", {&ScanControl::pause, &ScanControl::cancel, &ScanControl::resume},
-                  State::cancelled},
-        StateCase{"CancelWhilePaused", {&ScanControl::pause, &ScanControl::cancel}, State::cancelled}),
+    ::testing::Values(StateCase{"NewIsRunning", {}, State::running},
+                      StateCase{"PauseTwiceResumeOnce",
+                                {&ScanControl::pause, &ScanControl::pause, &ScanControl::resume},
+                                State::running},
+                      StateCase{"ResumeWhileRunning", {&ScanControl::resume}, State::running},
+                      StateCase{"CancelTwice", {&ScanControl::cancel, &ScanControl::cancel}, State::cancelled},
+                      StateCase{"PauseAfterCancel", {&ScanControl::cancel, &ScanControl::pause}, State::cancelled},
+                      StateCase{"ResumeAfterCancel",
+                                {&ScanControl::pause, &ScanControl::cancel, &ScanControl::resume},
+                                State::cancelled},
+                      StateCase{"CancelWhilePaused", {&ScanControl::pause, &ScanControl::cancel}, State::cancelled}),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST(ScanControlChildren, FollowTheirParent) {

@@ -82,8 +82,8 @@ protected:
         ScanControl paused;
         paused.pause();
         const std::uint64_t before = bytesRead();
-        auto verdict = std::async(std::launch::async,
-                                  [&] { return verifier.verify(path(archiveRel), paths(copyRels), paused); });
+        auto verdict =
+            std::async(std::launch::async, [&] { return verifier.verify(path(archiveRel), paths(copyRels), paused); });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (bytesRead() < before + 8 * mebibyte && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -242,8 +242,7 @@ TEST_F(DuplicateVerification, ACopyThatChangesWhileHashedIsNotVerifiedNorCached)
     const DuplicateVerdict verdict = verifyPausingInHashing("archive/a", {"keep/b"}, [&] {
         tree.setModificationTime("keep/b", std::chrono::system_clock::now() - std::chrono::hours(5));
     });
-    EXPECT_EQ(verdict,
-              DuplicateVerdict::ambiguous({L::core::duplicates::reasonPossibleCopyChanged(path("keep/b"))}));
+    EXPECT_EQ(verdict, DuplicateVerdict::ambiguous({L::core::duplicates::reasonPossibleCopyChanged(path("keep/b"))}));
     EXPECT_EQ(englishReasons(verdict),
               std::vector<std::string>{"Possible copy " + path("keep/b") + " changed while being verified."});
     EXPECT_EQ(cache->count(), 1u) << "the changed copy's hash was not stored";
@@ -256,9 +255,9 @@ TEST_F(DuplicateVerification, AttributesThatCannotBeReadBecomeTheOneMetadataNote
     const DuplicateVerdict verdict = verifyPausingInHashing(
         "archive/a", {"keep/b"}, [&] { std::filesystem::rename(tree.path("archive/a"), tree.path("archive/moved")); });
     ASSERT_TRUE(std::holds_alternative<DuplicateVerdict::VerifiedDuplicate>(verdict.value));
-    EXPECT_EQ(proofOf(verdict).metadataDifferences,
-              std::vector{L::core::duplicates::metadataNotCompared(
-                  FileSystemError::notFound(path("archive/a")).message())});
+    EXPECT_EQ(
+        proofOf(verdict).metadataDifferences,
+        std::vector{L::core::duplicates::metadataNotCompared(FileSystemError::notFound(path("archive/a")).message())});
 }
 
 // ---- cancellation --------------------------------------------------------------------------------------
@@ -400,15 +399,15 @@ TEST_F(DuplicateVerification, ACachedVerificationTakesNoPermit) {
     ScanControl paused;
     paused.pause();
     const std::uint64_t before = bytesRead();
-    auto holding = std::async(std::launch::async,
-                              [&] { return single.verify(path("archive/big"), paths({"keep/big"}), paused); });
+    auto holding =
+        std::async(std::launch::async, [&] { return single.verify(path("archive/big"), paths({"keep/big"}), paused); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (bytesRead() < before + 8 * mebibyte && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
-    auto cached = std::async(std::launch::async,
-                             [&] { return single.verify(path("archive/a"), paths({"keep/b"}), control); });
+    auto cached =
+        std::async(std::launch::async, [&] { return single.verify(path("archive/a"), paths({"keep/b"}), control); });
     const bool answeredWhileHeld = cached.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     paused.resume();
     EXPECT_TRUE(answeredWhileHeld) << "the cached verification waited for a permit";
@@ -428,21 +427,35 @@ TEST(DuplicateVerdictTexts, ReasonsCarryTheirKeysTextsAndArguments) {
         std::vector<Argument> arguments;
     };
     const std::vector<Case> cases{
-        {L::core::duplicates::reasonArchiveCopyUnreadable(error), "reason.archiveCopyUnreadable",
-         "The archive copy could not be read: boom", {Argument::message(error)}},
+        {L::core::duplicates::reasonArchiveCopyUnreadable(error),
+         "reason.archiveCopyUnreadable",
+         "The archive copy could not be read: boom",
+         {Argument::message(error)}},
         {L::core::duplicates::reasonNotRegularFile(), "reason.notRegularFile", "Not a regular file.", {}},
-        {L::core::duplicates::reasonCloudPlaceholder(), "reason.cloudPlaceholder",
-         "Stored in the cloud, not downloaded; nothing is downloaded to compare it.", {}},
-        {L::core::duplicates::reasonPossibleCopyNotDownloaded("/p"), "reason.possibleCopyNotDownloaded",
-         "Possible copy /p is not downloaded.", {Argument::text("/p")}},
-        {L::core::duplicates::reasonArchiveCopyHashFailed(error), "reason.archiveCopyHashFailed",
-         "The archive copy could not be hashed: boom", {Argument::message(error)}},
-        {L::core::duplicates::reasonPossibleCopyHashFailed("/p", error), "reason.possibleCopyHashFailed",
-         "Possible copy /p could not be hashed: boom", {Argument::text("/p"), Argument::message(error)}},
-        {L::core::duplicates::reasonPossibleCopyChanged("/p"), "reason.possibleCopyChanged",
-         "Possible copy /p changed while being verified.", {Argument::text("/p")}},
-        {L::core::duplicates::metadataNotCompared(error), "metadata.notCompared",
-         "Metadata could not be compared: boom", {Argument::message(error)}},
+        {L::core::duplicates::reasonCloudPlaceholder(),
+         "reason.cloudPlaceholder",
+         "Stored in the cloud, not downloaded; nothing is downloaded to compare it.",
+         {}},
+        {L::core::duplicates::reasonPossibleCopyNotDownloaded("/p"),
+         "reason.possibleCopyNotDownloaded",
+         "Possible copy /p is not downloaded.",
+         {Argument::text("/p")}},
+        {L::core::duplicates::reasonArchiveCopyHashFailed(error),
+         "reason.archiveCopyHashFailed",
+         "The archive copy could not be hashed: boom",
+         {Argument::message(error)}},
+        {L::core::duplicates::reasonPossibleCopyHashFailed("/p", error),
+         "reason.possibleCopyHashFailed",
+         "Possible copy /p could not be hashed: boom",
+         {Argument::text("/p"), Argument::message(error)}},
+        {L::core::duplicates::reasonPossibleCopyChanged("/p"),
+         "reason.possibleCopyChanged",
+         "Possible copy /p changed while being verified.",
+         {Argument::text("/p")}},
+        {L::core::duplicates::metadataNotCompared(error),
+         "metadata.notCompared",
+         "Metadata could not be compared: boom",
+         {Argument::message(error)}},
     };
     for (const auto& testCase : cases) {
         EXPECT_EQ(testCase.message.key, "core.duplicates." + testCase.key);
@@ -495,8 +508,8 @@ TEST_F(DuplicateReverification, FailsWhenEitherFileChanged) {
         {"candidate rewritten", [&](const Verified& pair) { std::ofstream(pair.candidate) << "other bytes!!!"; }},
         {"candidate touched",
          [&](const Verified& pair) {
-             std::filesystem::last_write_time(pair.candidate, std::filesystem::file_time_type::clock::now() -
-                                                                   std::chrono::hours(3));
+             std::filesystem::last_write_time(pair.candidate,
+                                              std::filesystem::file_time_type::clock::now() - std::chrono::hours(3));
          }},
         {"candidate gained an attribute",
          [&](const Verified& pair) { setUserAttribute(pair.candidate, "com.apple.ResourceFork", "r"); }},

@@ -31,7 +31,8 @@ TEST(FileHasher, DigestsOfKnownContents) {
     EXPECT_EQ(FileHasher::sha256(tree.file("empty", "")), emptyDigest);
     EXPECT_EQ(FileHasher::sha256(tree.file("abc", "abc")), abcDigest);
     // 1 MiB + 1 byte of 'x' crosses a chunk boundary; the digest is that of the whole.
-    EXPECT_EQ(FileHasher::sha256(tree.file("big", (1 << 20) + 1)), "154b8ed3c2383ce429058768595935faf7851b5c38db2b1732594be1d88bc05a");
+    EXPECT_EQ(FileHasher::sha256(tree.file("big", (1 << 20) + 1)),
+              "154b8ed3c2383ce429058768595935faf7851b5c38db2b1732594be1d88bc05a");
 }
 
 TEST(FileHasher, RefusesAnythingButARegularFileWithoutReadingIt) {
@@ -104,10 +105,11 @@ TEST(FileHasher, ACheckpointThatThrowsEndsTheHashing) {
     const auto path = tree.file("data", 20 << 20);
     struct Cancelled {};
     int checkpoints = 0;
-    EXPECT_THROW(FileHasher::sha256(path, [&] {
-        ++checkpoints;
-        throw Cancelled{};
-    }),
+    EXPECT_THROW(FileHasher::sha256(path,
+                                    [&] {
+                                        ++checkpoints;
+                                        throw Cancelled{};
+                                    }),
                  Cancelled);
     EXPECT_EQ(checkpoints, 1);
 }

@@ -90,8 +90,7 @@ TEST(HashCache, SavesAndLoadsTheTableInTheFileFormat) {
 TEST(HashCache, AcceptsKeysInAnyOrderAndLetsTheLaterOfTwoEqualKeysWin) {
     testing::FixtureTree tree;
     const auto file = tree.path("cache.json");
-    tree.file("cache.json", "[" + entryJSON(1, hashNumber(1)) + "," +
-                                R"({"sha256":")" + hashNumber(2) +
+    tree.file("cache.json", "[" + entryJSON(1, hashNumber(1)) + "," + R"({"sha256":")" + hashNumber(2) +
                                 R"(","key":{"modified":4744917124795858944,"size":100,"inode":1,"device":1}}])");
     const HashCache cache(file.string());
     EXPECT_EQ(cache.count(), 1u);
@@ -102,13 +101,13 @@ TEST(HashCache, UnusableFilesGiveAnEmptyCache) {
     const std::vector<std::pair<const char*, std::string>> contents{
         {"not JSON", "hello"},
         {"not an array", "{" + std::string(R"("key":1)") + "}"},
-        {"an element without modified",
-         "[" + entryJSON(1, hashNumber(1)) + R"(,{"key":{"device":1,"inode":2,"size":3},"sha256":")" +
-             hashNumber(2) + "\"}]"},
+        {"an element without modified", "[" + entryJSON(1, hashNumber(1)) +
+                                            R"(,{"key":{"device":1,"inode":2,"size":3},"sha256":")" + hashNumber(2) +
+                                            "\"}]"},
         {"a modification time that is not an integer",
          R"([{"key":{"device":1,"inode":2,"size":3,"modified":1.5},"sha256":")" + hashNumber(2) + "\"}]"},
-        {"a negative inode", R"([{"key":{"device":1,"inode":-2,"size":3,"modified":1},"sha256":")" + hashNumber(2) +
-                                 "\"}]"},
+        {"a negative inode",
+         R"([{"key":{"device":1,"inode":-2,"size":3,"modified":1},"sha256":")" + hashNumber(2) + "\"}]"},
     };
     for (const auto& [name, text] : contents) {
         testing::FixtureTree tree;
@@ -127,8 +126,9 @@ TEST(HashCache, SkipsEntriesWithMalformedHashesAndKeepsTheirNeighbours) {
     const std::string shorter = hashNumber(3).substr(1);
     std::string nonHex = hashNumber(4);
     nonHex[0] = 'g';
-    tree.file("cache.json", "[" + entryJSON(1, hashNumber(1)) + "," + entryJSON(2, upper) + "," + entryJSON(3, shorter) + "," +
-                                entryJSON(4, nonHex) + "," + entryJSON(5, hashNumber(5)) + "]");
+    tree.file("cache.json", "[" + entryJSON(1, hashNumber(1)) + "," + entryJSON(2, upper) + "," +
+                                entryJSON(3, shorter) + "," + entryJSON(4, nonHex) + "," + entryJSON(5, hashNumber(5)) +
+                                "]");
     const HashCache cache(file.string());
     EXPECT_EQ(cache.count(), 2u);
     EXPECT_EQ(cache.lookup(identityNumber(1)), hashNumber(1));
@@ -144,7 +144,8 @@ TEST(HashCache, RefusesFilesThatAreNotRegularOrAreLinks) {
     EXPECT_EQ(HashCache(tree.path("missing.json").string()).count(), 0u);
 
     const auto pipe = tree.fifo("pipe.json");
-    const auto loaded = testing::resultUnlessBlockedOn<std::size_t>(pipe, [&] { return HashCache(pipe.string()).count(); });
+    const auto loaded =
+        testing::resultUnlessBlockedOn<std::size_t>(pipe, [&] { return HashCache(pipe.string()).count(); });
     ASSERT_TRUE(loaded) << "a named pipe must not block";
     EXPECT_EQ(*loaded, 0u);
 }

@@ -5,8 +5,8 @@
 
 #include "core/execution/AuditReportReader.h"
 #include "core/execution/AuditReportWriter.h"
-#include "tests/core/execution/ExecutionEngineFixture.h"
 #include "support/FileContents.h"
+#include "tests/core/execution/ExecutionEngineFixture.h"
 
 namespace qm {
 namespace {
@@ -20,10 +20,12 @@ TEST(AuditReportRun, ARunWritesItsJournalLinesAndBothReports) {
     fixture.folder("Library/Caches/Kept");
     DeletionPlan plan;
     plan.id = Uuid::random();
-    plan.items = {fixture.reviewedItem("Library/Caches/App"), fixture.reviewedItem("Library/Caches/Kept", {DeletionMethod::PermanentDelete{}}, "paused")};
+    plan.items = {fixture.reviewedItem("Library/Caches/App"),
+                  fixture.reviewedItem("Library/Caches/Kept", {DeletionMethod::PermanentDelete{}}, "paused")};
     plan.digest = DeletionPlan::computeDigest(plan.items);
     auto options = fixture.options();
-    options.policy.cleanupBrake = CleanupBrake{std::nullopt, {{ProviderID{"paused"}, LocalizedMessage::verbatim("Paused.")}}};
+    options.policy.cleanupBrake =
+        CleanupBrake{std::nullopt, {{ProviderID{"paused"}, LocalizedMessage::verbatim("Paused.")}}};
     ExecutionEngine engine(fixture.services());
     const auto execution = engine.execute(plan, options, [](ExecutionEvent) {});
 
@@ -41,7 +43,8 @@ TEST(AuditReportRun, ARunWritesItsJournalLinesAndBothReports) {
     const auto text = testing::contentsOf(files.text);
     EXPECT_EQ(text, report.plainText());
     EXPECT_NE(text.find("Items attempted: 2 · succeeded 1 · partly 0 · failed 0 · skipped 1\n"), std::string::npos);
-    EXPECT_NE(text.find(" | Library/Caches/Kept | " + fixture.home + "/Library/Caches/Kept | skipped: Paused. Nothing was removed.\n"),
+    EXPECT_NE(text.find(" | Library/Caches/Kept | " + fixture.home +
+                        "/Library/Caches/Kept | skipped: Paused. Nothing was removed.\n"),
               std::string::npos);
     EXPECT_NE(text.find("Measured free space: before 5.00 kB, after 9.00 kB, change +4.00 kB\n"), std::string::npos);
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <locale.h>
 #include <string>
 
 #include "core/base/NameText.h"
@@ -13,8 +13,8 @@
 #include "core/model/JsonError.h"
 #include "support/FileContents.h"
 #include "support/FixtureTree.h"
-#include "support/Thrown.h"
 #include "support/IsoTime.h"
+#include "support/Thrown.h"
 
 namespace qm {
 namespace {
@@ -26,8 +26,14 @@ using namespace std::chrono_literals;
 LocalizedMessage text(std::string english) { return LocalizedMessage::verbatim(std::move(english)); }
 
 PlanItem itemAt(std::string path, DeletionMethod method, std::optional<ByteCount> bytes) {
-    return PlanItem{CandidateID{"path:" + path}, ProviderID{"browserCaches"}, CandidateKind{CandidateKind::Path{path}},
-                    text(std::string(lastPathComponent(path))), path, std::move(method), std::nullopt, bytes};
+    return PlanItem{CandidateID{"path:" + path},
+                    ProviderID{"browserCaches"},
+                    CandidateKind{CandidateKind::Path{path}},
+                    text(std::string(lastPathComponent(path))),
+                    path,
+                    std::move(method),
+                    std::nullopt,
+                    bytes};
 }
 
 ItemResult resultOf(const PlanItem& item, ItemOutcome outcome, Timestamp finished) {
@@ -71,31 +77,32 @@ AuditReport sampleReport() {
 }
 
 TEST(AuditReportText, WritesEveryLineOfARunInItsExactForm) {
-    EXPECT_EQ(sampleReport().plainText(),
-              "TIDE WELL — CLEANUP REPORT\n"
-              "2026-03-01T09:15:00Z\n"
-              "App version 1.4 · Protection profile 'Music Production' (1 rule) · 1 Always-keep exclusion\n"
-              "\n"
-              "OUTCOME\n"
-              "Items attempted: 4 · succeeded 2 · partly 1 · failed 0 · skipped 1\n"
-              "Estimated bytes permanently removed: 1.50 kB (1.46 KiB)\n"
-              "Estimated bytes moved to Trash (not yet freed): 0 bytes\n"
-              "Measured free space: unavailable\n"
-              "\n"
-              "PLAN (immutable, digest 0123456789abcdef…)\n"
-              "- Delete permanently | A | /Users/a/Library/Caches/A | est. 1.50 kB\n"
-              "- Move to Trash | Old | /Users/a/Old | est. —\n"
-              "- Delete permanently | B | /Users/a/Library/Logs/B | est. 1 byte | rule HS4, checked 2026-03-01T08:00:00Z\n"
-              "- Delete permanently | C | /Users/a/C | est. 2.00 MB | VST3 plug-in (the Mac's plug-in folder), checked "
-              "2026-03-01T08:30:00Z\n"
-              "Dropped (contained in another selected item):\n"
-              "- Inner: Inside A.\n"
-              "\n"
-              "RESULTS\n"
-              "2026-03-01T09:14:00Z | A | /Users/a/Library/Caches/A | removed (1.50 kB)\n"
-              "2026-03-01T09:14:00Z | Old | /Users/a/Old | moved to Trash → /Users/a/.Trash/Old\n"
-              "2026-03-01T09:14:00Z | B | /Users/a/Library/Logs/B | PARTLY removed (size unknown); 2 kept: Busy.\n"
-              "2026-03-01T09:14:00Z | C | /Users/a/C | skipped: Now protected.\n");
+    EXPECT_EQ(
+        sampleReport().plainText(),
+        "TIDE WELL — CLEANUP REPORT\n"
+        "2026-03-01T09:15:00Z\n"
+        "App version 1.4 · Protection profile 'Music Production' (1 rule) · 1 Always-keep exclusion\n"
+        "\n"
+        "OUTCOME\n"
+        "Items attempted: 4 · succeeded 2 · partly 1 · failed 0 · skipped 1\n"
+        "Estimated bytes permanently removed: 1.50 kB (1.46 KiB)\n"
+        "Estimated bytes moved to Trash (not yet freed): 0 bytes\n"
+        "Measured free space: unavailable\n"
+        "\n"
+        "PLAN (immutable, digest 0123456789abcdef…)\n"
+        "- Delete permanently | A | /Users/a/Library/Caches/A | est. 1.50 kB\n"
+        "- Move to Trash | Old | /Users/a/Old | est. —\n"
+        "- Delete permanently | B | /Users/a/Library/Logs/B | est. 1 byte | rule HS4, checked 2026-03-01T08:00:00Z\n"
+        "- Delete permanently | C | /Users/a/C | est. 2.00 MB | VST3 plug-in (the Mac's plug-in folder), checked "
+        "2026-03-01T08:30:00Z\n"
+        "Dropped (contained in another selected item):\n"
+        "- Inner: Inside A.\n"
+        "\n"
+        "RESULTS\n"
+        "2026-03-01T09:14:00Z | A | /Users/a/Library/Caches/A | removed (1.50 kB)\n"
+        "2026-03-01T09:14:00Z | Old | /Users/a/Old | moved to Trash → /Users/a/.Trash/Old\n"
+        "2026-03-01T09:14:00Z | B | /Users/a/Library/Logs/B | PARTLY removed (size unknown); 2 kept: Busy.\n"
+        "2026-03-01T09:14:00Z | C | /Users/a/C | skipped: Now protected.\n");
 }
 
 TEST(AuditReportText, AnEmptyPlanHasZeroCountsAndEmptySections) {
@@ -121,7 +128,9 @@ TEST(AuditReportText, AnEmptyPlanHasZeroCountsAndEmptySections) {
 }
 
 TEST(AuditReportText, MeasuredFreeSpaceSaysWhetherAnythingWasRemoved) {
-    const auto sample = [](std::uint64_t available) { return FreeSpaceSample{Timestamp{}, "/", ByteCount{available}, {}, {}}; };
+    const auto sample = [](std::uint64_t available) {
+        return FreeSpaceSample{Timestamp{}, "/", ByteCount{available}, {}, {}};
+    };
     const std::string note =
         "The measured change is a live volume measurement; background writes, APFS sharing and other volumes in the "
         "container affect it. It is reported separately from estimates on purpose.\n";
@@ -250,7 +259,8 @@ TEST_F(AuditReportFiles, WritesBothFilesIntoAFolderItMakes) {
     const auto report = sampleReport();
     const AuditReportWriter writer{tree.path("Data/Reports").string()};
     const auto files = writer.write(report);
-    const auto base = tree.path("Data/Reports").string() + "/quill-moor-20260301-011500-0F8E5C2A-1B3D-4E6F-8A9B-0C1D2E3F4A5B";
+    const auto base =
+        tree.path("Data/Reports").string() + "/quill-moor-20260301-011500-0F8E5C2A-1B3D-4E6F-8A9B-0C1D2E3F4A5B";
     EXPECT_EQ(files, (AuditReportWriter::Files{base + ".json", base + ".txt"}));
     EXPECT_EQ(AuditReportWriter::baseName(report), "quill-moor-20260301-011500-0F8E5C2A-1B3D-4E6F-8A9B-0C1D2E3F4A5B");
     EXPECT_EQ(json::Decoder::iso8601().read<AuditReport>(testing::contentsOf(files.json)), report);

@@ -21,8 +21,8 @@ using namespace std::chrono_literals;
 const Timestamp reviewTime = Timestamp{} + std::chrono::seconds(1767323045);
 
 PlanItem pathItem(const std::string& path) {
-    PlanItem item{CandidateID{"path:" + path}, "developmentCaches", CandidateKind{CandidateKind::Path{path}},
-                  LocalizedMessage::verbatim("x"), "/Users/a", DeletionMethod{DeletionMethod::MoveToTrash{}}};
+    PlanItem item{CandidateID{"path:" + path},     "developmentCaches", CandidateKind{CandidateKind::Path{path}},
+                  LocalizedMessage::verbatim("x"), "/Users/a",          DeletionMethod{DeletionMethod::MoveToTrash{}}};
     FileIdentity identity;
     identity.device = 1;
     identity.inode = 42;
@@ -90,7 +90,10 @@ TEST(DeletionPlanTest, DigestChangesWithEveryWrittenFieldAndIgnoresLinkedFiles) 
         {"method", [](PlanItem& item) { item.method = DeletionMethod{DeletionMethod::PermanentDelete{}}; }},
         {"identity", [](PlanItem& item) { item.identity->modificationTime += 0.25; }},
         {"estimatedBytes", [](PlanItem& item) { item.estimatedBytes = ByteCount{4097}; }},
-        {"duplicate", [](PlanItem& item) { item.duplicate = DuplicateInfo{"/Users/a/z", {}, "00", {}, reviewTime}; }},
+        {"duplicate",
+         [](PlanItem& item) {
+             item.duplicate = DuplicateInfo{"/Users/a/z", {}, "00", {}, reviewTime};
+         }},
         {"softRestrictions",
          [](PlanItem& item) {
              item.softRestrictions.push_back(Restriction{Restriction::RunningApplication{"com.x", "X"}});
@@ -99,7 +102,8 @@ TEST(DeletionPlanTest, DigestChangesWithEveryWrittenFieldAndIgnoresLinkedFiles) 
         {"reviewed", [](PlanItem& item) { item.reviewed->entryCount = 2; }},
         {"preconditions",
          [](PlanItem& item) {
-             item.preconditions.push_back(ExecutionPrecondition{ExecutionPrecondition::FinalCutLibraryOriginals{"/l", "/o"}});
+             item.preconditions.push_back(
+                 ExecutionPrecondition{ExecutionPrecondition::FinalCutLibraryOriginals{"/l", "/o"}});
          }},
         {"owners", [](PlanItem& item) { item.owners = std::vector<ProcessOwner>{ProcessOwner{}}; }},
         {"cleanupRule", [](PlanItem& item) { item.cleanupRule = CleanupRuleEvidence{}; }},
@@ -126,7 +130,9 @@ PlanItem everyFieldItem() {
     item.identity->device = -16777220;
     FileIdentity survivor = *item.identity;
     survivor.modificationTime = 0.1;
-    item.duplicate = DuplicateInfo{"/Users/a/kept/é", survivor, std::string(64, 'f'),
+    item.duplicate = DuplicateInfo{"/Users/a/kept/é",
+                                   survivor,
+                                   std::string(64, 'f'),
                                    {LocalizedMessage::verbatim("Dates differ."), LocalizedMessage::verbatim("Mode")},
                                    reviewTime};
     item.softRestrictions = {
@@ -136,7 +142,10 @@ PlanItem everyFieldItem() {
         Restriction{Restriction::ContainsItemsToReview{3, LocalizedMessage::verbatim("3 items")}},
     };
     item.requiredPermission = Permission::administrator;
-    item.reviewed = ReviewedContent{"d/1", 7, reviewTime, ContentRole::pluginBundle,
+    item.reviewed = ReviewedContent{"d/1",
+                                    7,
+                                    reviewTime,
+                                    ContentRole::pluginBundle,
                                     {ProtectionCategory::video, ProtectionCategory::musicProduction}};
     item.preconditions = {ExecutionPrecondition{ExecutionPrecondition::FinalCutClipOriginals{"/g", "/o", "/l"}},
                           ExecutionPrecondition{ExecutionPrecondition::FinalCutLibraryOriginals{"/l", "/e"}}};
@@ -174,9 +183,9 @@ PlanItem everyFieldItem() {
 
 // The digest streams the text; the document's own dump is the reference it must match byte for byte.
 TEST(DeletionPlanTest, DigestTakesExactlyTheTextOfTheDocument) {
-    PlanItem docker{CandidateID{"docker:image:sha256:1"}, "docker",
-                    CandidateKind{CandidateKind::DockerImage{"sha256:1"}}, LocalizedMessage::verbatim("image"), "",
-                    DeletionMethod{DeletionMethod::DockerRemoveImage{"sha256:1"}}};
+    PlanItem docker{
+        CandidateID{"docker:image:sha256:1"}, "docker", CandidateKind{CandidateKind::DockerImage{"sha256:1"}},
+        LocalizedMessage::verbatim("image"),  "",       DeletionMethod{DeletionMethod::DockerRemoveImage{"sha256:1"}}};
     const std::vector<std::vector<PlanItem>> plans{
         {everyFieldItem()}, {pathItem("/Users/a/x"), docker, everyFieldItem()}, {docker}};
     for (const auto& items : plans) {
@@ -209,15 +218,19 @@ TEST(DeletionPlanTest, UniqueEstimateCountsASharedFileOnceInTheFirstItem) {
     };
     const std::vector<Case> cases{
         {"shared inode counts in the first item only",
-         {sizedItem(10000, Linked{1, {{7, 4096}}}), sizedItem(9000, Linked{1, {{7, 4096}}})}, 10000 + 9000 - 4096},
+         {sizedItem(10000, Linked{1, {{7, 4096}}}), sizedItem(9000, Linked{1, {{7, 4096}}})},
+         10000 + 9000 - 4096},
         {"same inode on another device is another file",
-         {sizedItem(10000, Linked{1, {{7, 4096}}}), sizedItem(9000, Linked{2, {{7, 4096}}})}, 19000},
+         {sizedItem(10000, Linked{1, {{7, 4096}}}), sizedItem(9000, Linked{2, {{7, 4096}}})},
+         19000},
         {"an item without an estimate contributes 0 and marks nothing",
-         {sizedItem(std::nullopt, Linked{1, {{7, 4096}}}), sizedItem(9000, Linked{1, {{7, 4096}}})}, 9000},
+         {sizedItem(std::nullopt, Linked{1, {{7, 4096}}}), sizedItem(9000, Linked{1, {{7, 4096}}})},
+         9000},
         {"a deduction above the estimate gives 0, never less",
          {sizedItem(10000, Linked{1, {{7, 4096}, {8, 4096}}}), sizedItem(5000, Linked{1, {{7, 4096}, {8, 4096}}})},
          10000},
-        {"items without linked files contribute their estimate", {sizedItem(1, std::nullopt), sizedItem(2, std::nullopt)},
+        {"items without linked files contribute their estimate",
+         {sizedItem(1, std::nullopt), sizedItem(2, std::nullopt)},
          3},
     };
     for (const auto& testCase : cases) {
@@ -260,7 +273,8 @@ TEST(DeletionPlanTest, ReadBackPlanHasNoLinkedFilesAndMessagesWithoutKeys) {
     plan.items[0].cleanupRule = CleanupRuleEvidence{};
     plan.items[0].pluginBundle = PluginBundleEvidence{};
     plan.items[0].pluginKeepContext = std::string(64, 'a');
-    plan.rejected = {PlanRejection{CandidateID{"path:/y"}, "y", LocalizedMessage{"planner.reason.noMethod", "No.", {}}}};
+    plan.rejected = {
+        PlanRejection{CandidateID{"path:/y"}, "y", LocalizedMessage{"planner.reason.noMethod", "No.", {}}}};
     plan.protectionProfileName = "Default";
     plan.digest = DeletionPlan::computeDigest(plan.items);
 

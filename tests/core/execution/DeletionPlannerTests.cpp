@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/core/execution/PlanRulesFakes.h"
 #include "core/execution/DeletionPlanner.h"
 #include "support/DeletionMethods.h"
+#include "tests/core/execution/PlanRulesFakes.h"
 
 namespace qm {
 namespace {
@@ -26,11 +26,10 @@ ProtectionRule pathRule(std::string id, ProtectionMatcher matcher, std::string r
 
 ProtectionEngine engine() {
     return ProtectionEngine(
-        ProtectionProfile{"Studio",
-                          {pathRule("music", ProtectionMatcher{ProtectionMatcher::PathPrefix{"/Users/a/Music"}},
-                                    "Music library"),
-                           pathRule("keep", ProtectionMatcher{ProtectionMatcher::ExactPath{"/Users/a/Work/keep"}},
-                                    "Work to keep")}},
+        ProtectionProfile{
+            "Studio",
+            {pathRule("music", ProtectionMatcher{ProtectionMatcher::PathPrefix{"/Users/a/Music"}}, "Music library"),
+             pathRule("keep", ProtectionMatcher{ProtectionMatcher::ExactPath{"/Users/a/Work/keep"}}, "Work to keep")}},
         {}, "/Users/a");
 }
 
@@ -118,7 +117,8 @@ PluginBundleEvidence bundleEvidence() { return PluginBundleEvidence{}; }
 // One selection that meets every reason the planner gives, each on its own candidate.
 TEST(DeletionPlannerTest, EveryRefusalReasonInOnePlan) {
     auto deciding = planner();
-    deciding.cleanupBrake = CleanupBrake{std::nullopt, {{ProviderID("braked"), "Removals from this source are paused."}}};
+    deciding.cleanupBrake =
+        CleanupBrake{std::nullopt, {{ProviderID("braked"), "Removals from this source are paused."}}};
     deciding.pluginContext = PlanKeepContext{std::string(64, 'f'), {{PluginFormat::au, "Needed by Logic Pro"}}};
     const auto pluginBundle = [](const std::string& path, const std::string& name) {
         return changed(pathCandidate(path, name, "pluginCleaner"), [](Candidate& c) {
@@ -143,9 +143,13 @@ TEST(DeletionPlannerTest, EveryRefusalReasonInOnePlan) {
     const std::vector<Candidate> candidates{
         changed(pathCandidate("/Users/a/r02", "r02"), [](Candidate& c) { c.itemClass = ItemClass::notInspected; }),
         changed(pathCandidate("/Users/a/r03a", "r03a"),
-                [](Candidate& c) { c.protection = ProtectionDecision{true, {"p"}, {"Photos library"}, {}}; }),
+                [](Candidate& c) {
+                    c.protection = ProtectionDecision{true, {"p"}, {"Photos library"}, {}};
+                }),
         changed(pathCandidate("/Users/a/r03b", "r03b"),
-                [](Candidate& c) { c.protection = ProtectionDecision{true, {}, {}, {}}; }),
+                [](Candidate& c) {
+                    c.protection = ProtectionDecision{true, {}, {}, {}};
+                }),
         changed(pathCandidate("/Users/a/r04", "r04"),
                 [](Candidate& c) {
                     c.restrictions = {Restriction{Restriction::RunningProcess{"node", 7, {}}},
@@ -204,8 +208,9 @@ TEST(DeletionPlannerTest, EveryRefusalReasonInOnePlan) {
         {"p4", "It was not inspected as a plug-in bundle. Scan plug-ins again to review it."},
         {"p5", "Something inside it could not be inspected in full, so the whole bundle is kept."},
         {"p7", "Kept: Needed by Logic Pro."},
-        {"q1", "It holds audio plug-in folders; only whole plug-in bundles are removed from them, by Plugin Cleaner "
-               "after its review."},
+        {"q1",
+         "It holds audio plug-in folders; only whole plug-in bundles are removed from them, by Plugin Cleaner "
+         "after its review."},
         {"q2", "It is not a plug-in bundle Plugin Cleaner recognises at this location."},
         {"r06", "Now protected: Music library"},
         {"r07", "macOS system location."},
@@ -218,8 +223,9 @@ TEST(DeletionPlannerTest, EveryRefusalReasonInOnePlan) {
         {"R5", "The checks its rule requires were not recorded. Rescan to review it."},
         {"R6", "It was not inspected the way its rule requires. Rescan to review it."},
         {"r12", "The item's identity was not recorded during the scan."},
-        {"r13a", "Not everything inside was inspected (2 locations could not be read; folders deeper than 64 levels "
-                 "were not opened)."},
+        {"r13a",
+         "Not everything inside was inspected (2 locations could not be read; folders deeper than 64 levels "
+         "were not opened)."},
         {"r13b", "Contains 1 protected item."},
         {"r13c", "Contains 3 protected items."},
         {"r13d", "The contents were not recorded during the scan."},
@@ -232,7 +238,8 @@ TEST(DeletionPlannerTest, EveryRefusalReasonInOnePlan) {
     idOfName["path:/Users/a/gone"] = "path:/Users/a/gone";
     std::sort(perIdentifier.begin(), perIdentifier.end(),
               [&](const auto& left, const auto& right) { return idOfName[left.first] < idOfName[right.first]; });
-    perIdentifier.emplace_back("copy.txt", "Its verified survivor (/Users/a/Keep/orig.txt) is also selected for deletion.");
+    perIdentifier.emplace_back("copy.txt",
+                               "Its verified survivor (/Users/a/Keep/orig.txt) is also selected for deletion.");
     EXPECT_EQ(textsOf(plan.rejected), perIdentifier);
     EXPECT_EQ(textsOf(plan.droppedAsContained), (Texts{{"f", "Contained in 'Cache', which is also selected."}}));
     EXPECT_EQ(namesOf(plan.items), (std::vector<std::string>{"Cache", "Keep"}));
@@ -311,8 +318,11 @@ TEST(DeletionPlannerTest, ChooseMethodPrefersAnOfferedOverrideThenTheDefaultThen
         {"default offered", trash, {}, {permanent, trash}, trash},
         {"default not offered gives the first", permanent, {}, {trash}, trash},
         {"nothing offered", trash, {}, {}, std::nullopt},
-        {"docker methods compare by identifier", DeletionMethod{DeletionMethod::DockerRemoveImage{"a"}}, {},
-         {DeletionMethod{DeletionMethod::DockerRemoveImage{"b"}}}, DeletionMethod{DeletionMethod::DockerRemoveImage{"b"}}},
+        {"docker methods compare by identifier",
+         DeletionMethod{DeletionMethod::DockerRemoveImage{"a"}},
+         {},
+         {DeletionMethod{DeletionMethod::DockerRemoveImage{"b"}}},
+         DeletionMethod{DeletionMethod::DockerRemoveImage{"b"}}},
     };
     for (const auto& testCase : cases) {
         DeletionPlanner deciding{engine(), testCase.defaultMethod, testCase.overrides};
@@ -377,9 +387,8 @@ TEST(DeletionPlannerTest, ContainmentNamesTheFirstHolderAndKeepsEqualPaths) {
         changed(pathCandidate("/Users/a/e", "e2"), [](Candidate& c) { c.id = CandidateID{"path:/Users/a/e-2"}; }),
     };
     const auto plan = deciding.makePlan(idsOf(candidates), candidates, now);
-    EXPECT_EQ(textsOf(plan.droppedAsContained),
-              (Texts{{"middle", "Contained in 'outer', which is also selected."},
-                     {"inner", "Contained in 'outer', which is also selected."}}));
+    EXPECT_EQ(textsOf(plan.droppedAsContained), (Texts{{"middle", "Contained in 'outer', which is also selected."},
+                                                       {"inner", "Contained in 'outer', which is also selected."}}));
     EXPECT_EQ(namesOf(plan.items), (std::vector<std::string>{"outer", "sibling", "e1", "e2"}));
 }
 

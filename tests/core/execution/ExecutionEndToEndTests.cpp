@@ -11,10 +11,10 @@
 
 #include "core/catalog/L.h"
 #include "core/execution/DeletionPlanner.h"
+#include "support/DeletionMethods.h"
+#include "support/FileContents.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "support/FileContents.h"
-#include "support/DeletionMethods.h"
 
 namespace qm {
 namespace {
@@ -52,10 +52,10 @@ TEST(ExecutionEndToEnd, AFixtureHomeIsScannedPlannedAndExecuted) {
     const ScanContext context = testing::makeContext(home);
     const auto results = testing::scanResults(
         {
-            testing::folderSource("developmentCaches",
-                                  {"~/Library/Caches/app", "~/Library/Caches/grown", "~/Library/Caches/late",
-                                   "~/Library/Caches/tool"},
-                                  {trash, permanent}),
+            testing::folderSource(
+                "developmentCaches",
+                {"~/Library/Caches/app", "~/Library/Caches/grown", "~/Library/Caches/late", "~/Library/Caches/tool"},
+                {trash, permanent}),
             testing::folderSource("browserCaches", {"~/Library/Caches/app/more"}, {trash, permanent}),
         },
         context);
@@ -126,11 +126,10 @@ TEST(ExecutionEndToEnd, AFixtureHomeIsScannedPlannedAndExecuted) {
     EXPECT_EQ(lines[2]["outcome"]["skipped"]["reason"], L::exec::reasonContentsChanged(3, 4).english);
     EXPECT_EQ(lines[3]["outcome"]["partiallyRemoved"]["reason"],
               "1 item appeared or changed during removal and was kept.");
-    EXPECT_EQ(lines[4], (nlohmann::json{{"event", "finished"},
-                                        {"plan", plan.id.text()},
-                                        {"succeeded", "1"},
-                                        {"failed", "0"},
-                                        {"skipped", "1"}}));
+    EXPECT_EQ(
+        lines[4],
+        (nlohmann::json{
+            {"event", "finished"}, {"plan", plan.id.text()}, {"succeeded", "1"}, {"failed", "0"}, {"skipped", "1"}}));
 
     // What is left of the home: exactly what was kept.
     EXPECT_EQ(entriesBelow(home), (std::set<std::string>{

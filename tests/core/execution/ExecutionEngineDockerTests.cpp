@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/catalog/L.h"
-#include "tests/core/execution/ExecutionEngineFixture.h"
 #include "support/FakeTool.h"
+#include "tests/core/execution/ExecutionEngineFixture.h"
 
 namespace qm {
 namespace {
@@ -19,7 +19,8 @@ const std::string imageID = std::string(64, 'e');
 const std::string inspectFormat = "{{json .}}";
 
 PlanItem dockerItem(CandidateKind kind, DeletionMethod method, std::optional<ByteCount> bytes = ByteCount{4000}) {
-    PlanItem item{CandidateID::forKind(kind), ProviderID{"docker"}, kind, LocalizedMessage::verbatim("object"), "", std::move(method)};
+    PlanItem item{CandidateID::forKind(kind), ProviderID{"docker"}, kind, LocalizedMessage::verbatim("object"), "",
+                  std::move(method)};
     item.estimatedBytes = bytes;
     return item;
 }
@@ -54,7 +55,8 @@ struct DockerFixture {
     ItemOutcome remove(const PlanItem& item, ExecutionOptions options) {
         docker.install();
         auto services = engine.services();
-        services.dockerCandidates = {ToolPath{engine.tree.path("missing/docker").string()}, ToolPath{docker.path().string()}};
+        services.dockerCandidates = {ToolPath{engine.tree.path("missing/docker").string()},
+                                     ToolPath{docker.path().string()}};
         return ExecutionEngine(std::move(services)).removeDockerObject(item, options);
     }
     ItemOutcome remove(const PlanItem& item) { return remove(item, engine.options()); }
@@ -65,9 +67,11 @@ ItemOutcome removed(std::optional<ByteCount> bytes = ByteCount{4000}) { return {
 TEST(ExecutionEngineDocker, WithoutTheToolNothingElseIsLookedAt) {
     testing::EngineFixture fixture;
     auto services = fixture.services();
-    services.dockerCandidates = {ToolPath{fixture.tree.path("a/docker").string()}, ToolPath{fixture.tree.path("b/docker").string()}};
+    services.dockerCandidates = {ToolPath{fixture.tree.path("a/docker").string()},
+                                 ToolPath{fixture.tree.path("b/docker").string()}};
     fixture.tree.file("b/docker", "not executable");
-    EXPECT_EQ(ExecutionEngine(std::move(services)).removeDockerObject(container(containerID, "ffffffffffff"), fixture.options()),
+    EXPECT_EQ(ExecutionEngine(std::move(services))
+                  .removeDockerObject(container(containerID, "ffffffffffff"), fixture.options()),
               ItemOutcome::skipped(L::exec::reasonDockerCliNotFound()));
 }
 
@@ -117,8 +121,8 @@ TEST(ExecutionEngineDocker, ContainerAnswersThatRefuseTheRemoval) {
         {"an empty Id", containerJSON(""), notReported},
         {"another container", containerJSON("ffffffffffff"), notReported},
         {"no state", R"({"Id":")" + containerID + R"("})", notReported},
-        {"named for the Compose project without its labels", containerJSON(containerID, false, "exited", "/lantern-web"),
-         L::exec::reasonDockerComposeOwnership()},
+        {"named for the Compose project without its labels",
+         containerJSON(containerID, false, "exited", "/lantern-web"), L::exec::reasonDockerComposeOwnership()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +192,8 @@ TEST(ExecutionEngineDocker, ImagesAreMatchedWithOrWithoutTheDigestPrefixAndNever
     } cases[] = {
         {"prefixed on both sides", "sha256:" + imageID, "sha256:" + imageID, "", removed()},
         {"prefixed only as reported", imageID, "sha256:" + imageID, "\n", removed()},
-        {"another image", imageID, "sha256:" + std::string(64, 'f'), "", ItemOutcome::skipped(L::exec::reasonDockerImageNotReported())},
+        {"another image", imageID, "sha256:" + std::string(64, 'f'), "",
+         ItemOutcome::skipped(L::exec::reasonDockerImageNotReported())},
         {"used by a stopped container", imageID, "sha256:" + imageID, std::string(64, '1') + "\n",
          ItemOutcome::skipped(L::exec::reasonDockerImageInUse())},
     };
@@ -258,7 +263,8 @@ TEST(ExecutionEngineDocker, BuildCacheRecordsInUseAreKept) {
 
 TEST(ExecutionEngineDocker, TheRemovingCommandsFailureAndTheLiveBrake) {
     DockerFixture failing;
-    failing.docker.replying({"container", "inspect"}, containerJSON(containerID)).replying({"rm"}, "", 1, "boom: in use\n");
+    failing.docker.replying({"container", "inspect"}, containerJSON(containerID))
+        .replying({"rm"}, "", 1, "boom: in use\n");
     EXPECT_EQ(failing.remove(container()), ItemOutcome::failed(LocalizedMessage::verbatim("boom: in use")));
 
     DockerFixture unsized;

@@ -25,7 +25,8 @@ public:
     ProcessObservation observation = ProcessObservation::complete();
     // Runs before every look at the table with the number of that look, from 1, so a test can
     // start or end a process between two looks.
-    std::function<void(int look, std::vector<RunningProcess>& processes)> beforeLook = [](int, std::vector<RunningProcess>&) {};
+    std::function<void(int look, std::vector<RunningProcess>& processes)> beforeLook =
+        [](int, std::vector<RunningProcess>&) {};
 
     std::vector<RunningProcess> runningProcesses() const override { return look(); }
     ProcessSnapshot snapshot() const override { return {look(), observation}; }
@@ -84,20 +85,36 @@ struct EngineFixture {
     }
 
     ExecutionOptions options() const {
-        return ExecutionOptions{tree.path("").string(), std::nullopt, nullptr, nullptr, "/", std::nullopt,
-                                MeasureOptions::standard(), {}, RemovalPolicy{}, 5.0, {}, std::nullopt, std::nullopt,
+        return ExecutionOptions{tree.path("").string(),
+                                std::nullopt,
+                                nullptr,
+                                nullptr,
+                                "/",
+                                std::nullopt,
+                                MeasureOptions::standard(),
+                                {},
+                                RemovalPolicy{},
+                                5.0,
+                                {},
+                                std::nullopt,
+                                std::nullopt,
                                 {}};
     }
 
     // A plan item for the folder or file at `rel` below the home, as reviewed right now in `role`.
-    PlanItem reviewedItem(const std::string& rel, DeletionMethod method = DeletionMethod{DeletionMethod::PermanentDelete{}},
+    PlanItem reviewedItem(const std::string& rel,
+                          DeletionMethod method = DeletionMethod{DeletionMethod::PermanentDelete{}},
                           std::string source = "developmentCaches", ContentRole role = ContentRole::generic) const {
         const auto path = home + "/" + rel;
         const auto result = DirectoryMeasurer{}.measure(
             path, MeasureOptions::standard(), nullptr,
             std::make_shared<DescendantPolicy>(protection().descendantPolicy(path, role, {})), {}, false);
-        PlanItem item{CandidateID{rel}, ProviderID(std::move(source)), CandidateKind{CandidateKind::Path{path}},
-                      LocalizedMessage::verbatim(rel), path, std::move(method)};
+        PlanItem item{CandidateID{rel},
+                      ProviderID(std::move(source)),
+                      CandidateKind{CandidateKind::Path{path}},
+                      LocalizedMessage::verbatim(rel),
+                      path,
+                      std::move(method)};
         item.identity = lstatIdentity(path);
         item.reviewed = ReviewedContent::fromInspection(result.inspection);
         item.reviewed->role = role;

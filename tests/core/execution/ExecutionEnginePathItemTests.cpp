@@ -6,11 +6,11 @@
 
 #include "core/catalog/L.h"
 #include "core/fs/DatalessTestMark.h"
+#include "support/DeletionMethods.h"
+#include "support/FileContents.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
 #include "tests/core/execution/PlanRulesFakes.h"
 #include "tests/core/scan/FakeRuleChecking.h"
-#include "support/FileContents.h"
-#include "support/DeletionMethods.h"
 
 namespace qm {
 namespace {
@@ -23,7 +23,8 @@ using testing::present;
 
 std::string reasonOf(const ItemOutcome& outcome) {
     if (const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value)) return skipped->reason.english;
-    if (const auto* failed = std::get_if<ItemOutcome::Failed>(&outcome.value)) return "failed: " + failed->reason.english;
+    if (const auto* failed = std::get_if<ItemOutcome::Failed>(&outcome.value))
+        return "failed: " + failed->reason.english;
     if (const auto* partial = std::get_if<ItemOutcome::PartiallyRemoved>(&outcome.value)) {
         return "partial: " + partial->reason.english;
     }
@@ -146,7 +147,8 @@ TEST(ExecutionEnginePathItem, ChecksRefuseInOrderAndTheFirstRefusalWins) {
         ExecutionEngine engine(fixture.services());
         const auto outcome = engine.executeItem(item, options);
         auto expected = c.expected;
-        if (const auto at = expected.find("LINK"); at != std::string::npos) expected.replace(at, 4, fixture.home + "/link");
+        if (const auto at = expected.find("LINK"); at != std::string::npos)
+            expected.replace(at, 4, fixture.home + "/link");
         EXPECT_EQ(reasonOf(outcome), expected);
         EXPECT_EQ(present(*item.kind.pathValue()), c.kept);
     }
@@ -190,8 +192,9 @@ TEST(ExecutionEnginePathItem, ARuleUnitGoesOnlyWhenItsRuleStillVouchesForIt) {
          "Hidden-folder caches are only moved to the Trash. Nothing was removed."},
         {"no evidence recorded", [](PlanItem& item, RuleAssessment&) { item.cleanupRule.reset(); }, false,
          "The checks its rule requires were not recorded. Rescan to review it. Nothing was removed."},
-        {"inspected in another role", [](PlanItem& item, RuleAssessment&) { item.reviewed->role = ContentRole::generic; },
-         false, "It was not inspected the way its rule requires. Review it again. Nothing was removed."},
+        {"inspected in another role",
+         [](PlanItem& item, RuleAssessment&) { item.reviewed->role = ContentRole::generic; }, false,
+         "It was not inspected the way its rule requires. Review it again. Nothing was removed."},
         {"a blocker now",
          [](PlanItem&, RuleAssessment& answer) {
              answer.blockerMessages = {LocalizedMessage::verbatim("node runs from inside it.")};
@@ -235,8 +238,12 @@ TEST(ExecutionEnginePathItem, ARuleUnitGoesOnlyWhenItsRuleStillVouchesForIt) {
 // A bundle under the fake plug-in folders, reviewed by the Plugin Cleaner for the Trash under the
 // host choices withHostChoices gives.
 PlanItem reviewedBundle(const std::string& bundle) {
-    PlanItem item{CandidateID{"synth"}, ProviderID("pluginCleaner"), CandidateKind{CandidateKind::Path{bundle}},
-                  LocalizedMessage::verbatim("Synth"), bundle, DeletionMethod{DeletionMethod::MoveToTrash{}}};
+    PlanItem item{CandidateID{"synth"},
+                  ProviderID("pluginCleaner"),
+                  CandidateKind{CandidateKind::Path{bundle}},
+                  LocalizedMessage::verbatim("Synth"),
+                  bundle,
+                  DeletionMethod{DeletionMethod::MoveToTrash{}}};
     item.identity = FileIdentity{};
     item.reviewed = ReviewedContent{"digest", 3, Timestamp{}, ContentRole::pluginBundle, {}};
     item.pluginBundle = PluginBundleEvidence{};
@@ -265,7 +272,8 @@ TEST(ExecutionEnginePathItem, PlugInChecksComeFirstAndHoldEverythingButAReviewed
          "Plug-ins are only moved to the Trash. Nothing was removed."},
         {"no checks recorded", [](PlanItem& item, ExecutionOptions&) { item.pluginBundle = std::nullopt; },
          "Its checks were not recorded. Scan plug-ins again to review it. Nothing was removed."},
-        {"inspected as a plain folder", [](PlanItem& item, ExecutionOptions&) { item.reviewed->role = ContentRole::generic; },
+        {"inspected as a plain folder",
+         [](PlanItem& item, ExecutionOptions&) { item.reviewed->role = ContentRole::generic; },
          "It was not inspected as a plug-in bundle. Review it again. Nothing was removed."},
         {"no host choices", [](PlanItem&, ExecutionOptions& options) { options.pluginContext = {}; },
          "Its review in Plugin Cleaner is no longer current. Review it again. Nothing was removed."},
@@ -283,11 +291,15 @@ TEST(ExecutionEnginePathItem, PlugInChecksComeFirstAndHoldEverythingButAReviewed
          },
          "Kept: Your host loads VST3. Nothing was removed."},
         {"inside a bundle",
-         [&](PlanItem& item, ExecutionOptions&) { item.kind = CandidateKind{CandidateKind::Path{bundle + "/Contents"}}; },
+         [&](PlanItem& item, ExecutionOptions&) {
+             item.kind = CandidateKind{CandidateKind::Path{bundle + "/Contents"}};
+         },
          "Only whole VST3 plug-in bundles are removed from this plug-in folder, by Plugin Cleaner after its review; "
          "everything else there stays. Nothing was removed."},
         {"a Plugin Cleaner item outside the plug-in folders",
-         [](PlanItem& item, ExecutionOptions&) { item.kind = CandidateKind{CandidateKind::Path{"/Users/a/Music/x.vst3"}}; },
+         [](PlanItem& item, ExecutionOptions&) {
+             item.kind = CandidateKind{CandidateKind::Path{"/Users/a/Music/x.vst3"}};
+         },
          "It is not a plug-in bundle Plugin Cleaner recognises at this location. Nothing was removed."},
     };
     for (const auto& c : cases) {
@@ -364,8 +376,13 @@ TEST(ExecutionEnginePathItem, EntriesKeptUnderAnotherNameAreNamedInThePartialRes
               "3 items appeared or changed during removal and were kept. Kept under another name: "
               "/h/cache/notes 2.txt, /h/.qm-staging-1/draft.");
 
-    const ItemResult result{CandidateID{"cache"}, LocalizedMessage::verbatim("cache"), "/h/cache",
-                            DeletionMethod{DeletionMethod::PermanentDelete{}}, outcome, Timestamp{}, Timestamp{}};
+    const ItemResult result{CandidateID{"cache"},
+                            LocalizedMessage::verbatim("cache"),
+                            "/h/cache",
+                            DeletionMethod{DeletionMethod::PermanentDelete{}},
+                            outcome,
+                            Timestamp{},
+                            Timestamp{}};
     ExecutionReport report;
     report.results = {result};
     EXPECT_EQ(report.partiallyRemoved(), 1);
@@ -373,14 +390,19 @@ TEST(ExecutionEnginePathItem, EntriesKeptUnderAnotherNameAreNamedInThePartialRes
     testing::FixtureTree tree;
     ExecutionJournal journal(tree.path("journal.jsonl").string());
     ASSERT_TRUE(journal.appendResult(result));
-    EXPECT_NE(testing::contentsOf(tree.path("journal.jsonl")).find("Kept under another name: \\/h\\/cache\\/notes 2.txt"),
-              std::string::npos);
+    EXPECT_NE(
+        testing::contentsOf(tree.path("journal.jsonl")).find("Kept under another name: \\/h\\/cache\\/notes 2.txt"),
+        std::string::npos);
 }
 
 TEST(ExecutionEnginePathItem, InformationItemsAreSkipped) {
     EngineFixture fixture;
-    PlanItem item{CandidateID{"i"}, ProviderID("x"), CandidateKind{CandidateKind::Information{"t"}},
-                  LocalizedMessage::verbatim("i"), "", DeletionMethod{DeletionMethod::MoveToTrash{}}};
+    PlanItem item{CandidateID{"i"},
+                  ProviderID("x"),
+                  CandidateKind{CandidateKind::Information{"t"}},
+                  LocalizedMessage::verbatim("i"),
+                  "",
+                  DeletionMethod{DeletionMethod::MoveToTrash{}}};
     ExecutionEngine engine(fixture.services());
     EXPECT_EQ(reasonOf(engine.executeItem(item, fixture.options())), "Information-only item.");
 }

@@ -41,7 +41,8 @@ public:
 };
 
 ProcessOwner ownerNamed(std::optional<std::string> name, std::string process, bool blocks = false) {
-    return ProcessOwner{std::move(name), {std::move(process)}, {}, {}, {}, {}, blocks, LocalizedMessage::verbatim("Quit it.")};
+    return ProcessOwner{
+        std::move(name), {std::move(process)}, {}, {}, {}, {}, blocks, LocalizedMessage::verbatim("Quit it.")};
 }
 
 RunningProcess process(std::int32_t pid, std::string name) { return RunningProcess{pid, 1, 0, std::move(name), {}}; }
@@ -67,21 +68,73 @@ TEST(ExecutionEngineOwners, DecideByRunningProgramsAndQuitRequests) {
         {"blocking owner without a name",
          {ownerNamed(std::nullopt, "builder", true), ownerNamed("Other", "other", true)},
          {process(7, "builder"), process(8, "other")},
-         {}, true, true, -1, "builder (pid 7) is running. Quit it.", {}, 0},
-        {"quitting not allowed", {ownerNamed("Editor", "editor")}, {process(5, "editor")}, {}, false, true, -1,
-         "Editor is running now. Quit it, then review the item again.", {}, 0},
-        {"started after the review", {ownerNamed("Editor", "editor")}, {process(5, "editor")},
-         {Restriction{Restriction::RunningProcess{"Editor", 0, LocalizedMessage::verbatim("Other action.")}}}, true, true,
-         -1, "Editor started after the review. Quit it, then review the item again.", {}, 0},
-        {"both quit at once", {ownerNamed("Editor", "editor"), ownerNamed("Viewer", "viewer")},
-         {process(5, "editor"), process(6, "viewer")}, {shownAtReview("Editor"), shownAtReview("Viewer")}, true, true, 0,
-         std::nullopt, {"Editor", "Viewer"}, 0},
-        {"every answer false", {ownerNamed("Editor", "editor")}, {process(5, "editor")}, {shownAtReview("Editor")}, true,
-         false, -1, "Editor is still running (quit was not completed).", {"Editor"}, 0},
-        {"ends two seconds in", {ownerNamed("Editor", "editor")}, {process(5, "editor")}, {shownAtReview("Editor")}, true,
-         true, 8, std::nullopt, {"Editor"}, 8},
-        {"never ends within the grace", {ownerNamed("Editor", "editor")}, {process(5, "editor")},
-         {shownAtReview("Editor")}, true, true, -1, "Editor is still running (quit was not completed).", {"Editor"}, 20},
+         {},
+         true,
+         true,
+         -1,
+         "builder (pid 7) is running. Quit it.",
+         {},
+         0},
+        {"quitting not allowed",
+         {ownerNamed("Editor", "editor")},
+         {process(5, "editor")},
+         {},
+         false,
+         true,
+         -1,
+         "Editor is running now. Quit it, then review the item again.",
+         {},
+         0},
+        {"started after the review",
+         {ownerNamed("Editor", "editor")},
+         {process(5, "editor")},
+         {Restriction{Restriction::RunningProcess{"Editor", 0, LocalizedMessage::verbatim("Other action.")}}},
+         true,
+         true,
+         -1,
+         "Editor started after the review. Quit it, then review the item again.",
+         {},
+         0},
+        {"both quit at once",
+         {ownerNamed("Editor", "editor"), ownerNamed("Viewer", "viewer")},
+         {process(5, "editor"), process(6, "viewer")},
+         {shownAtReview("Editor"), shownAtReview("Viewer")},
+         true,
+         true,
+         0,
+         std::nullopt,
+         {"Editor", "Viewer"},
+         0},
+        {"every answer false",
+         {ownerNamed("Editor", "editor")},
+         {process(5, "editor")},
+         {shownAtReview("Editor")},
+         true,
+         false,
+         -1,
+         "Editor is still running (quit was not completed).",
+         {"Editor"},
+         0},
+        {"ends two seconds in",
+         {ownerNamed("Editor", "editor")},
+         {process(5, "editor")},
+         {shownAtReview("Editor")},
+         true,
+         true,
+         8,
+         std::nullopt,
+         {"Editor"},
+         8},
+        {"never ends within the grace",
+         {ownerNamed("Editor", "editor")},
+         {process(5, "editor")},
+         {shownAtReview("Editor")},
+         true,
+         true,
+         -1,
+         "Editor is still running (quit was not completed).",
+         {"Editor"},
+         20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +156,8 @@ TEST(ExecutionEngineOwners, DecideByRunningProgramsAndQuitRequests) {
             }
         };
         ExecutionEngine engine(fixture.services());
-        const auto reason = engine.checkOwners(c.owners, c.restrictions, fixture.home + "/x", options, c.allowQuit, false);
+        const auto reason =
+            engine.checkOwners(c.owners, c.restrictions, fixture.home + "/x", options, c.allowQuit, false);
         EXPECT_EQ(reason ? std::optional(reason->english) : std::nullopt, c.expected);
         EXPECT_EQ(requester->asked, c.asked);
         EXPECT_EQ(fixture.sleeps.size(), c.sleeps);
@@ -233,7 +287,8 @@ TEST(ExecutionEngineRun, ARemovalThatStoppedHalfWayIsFinishedAsTheRunStartsAndRe
     const auto lines = journalLines(fixture);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[1].find("\"event\": \"recovered\""), std::string::npos) << lines[1];
-    EXPECT_NE(lines[1].find("item\\/a\",   \"placedAt\": \"\",   \"result\": \"removed\""), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("item\\/a\",   \"placedAt\": \"\",   \"result\": \"removed\""), std::string::npos)
+        << lines[1];
 }
 
 class ProgramOnCue {
@@ -302,7 +357,8 @@ TEST(ExecutionEngineRun, AProgramRunningFromInsideSinceThePreviousItemIsSeen) {
         ASSERT_EQ(report.results.size(), 2u);
         EXPECT_TRUE(report.results[0].outcome.is<ItemOutcome::Removed>());
         ASSERT_TRUE(program.has_value());
-        EXPECT_EQ(report.results[1].outcome, ItemOutcome::skipped(L::exec::reasonRunningFromInside("sleep", program->pid())));
+        EXPECT_EQ(report.results[1].outcome,
+                  ItemOutcome::skipped(L::exec::reasonRunningFromInside("sleep", program->pid())));
         EXPECT_TRUE(present(fixture.home + "/second/bin/sleep"));
     }
 }

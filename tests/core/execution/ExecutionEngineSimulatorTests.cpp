@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/catalog/L.h"
-#include "tests/core/execution/ExecutionEngineFixture.h"
 #include "support/FakeTool.h"
+#include "tests/core/execution/ExecutionEngineFixture.h"
 #include "tests/core/tooloutput/SimctlRecordings.h"
 
 namespace qm {
@@ -20,7 +20,8 @@ const Calls deviceListing{{"simctl", "list", "devices", "-j"}};
 // One device of "simctl list devices -j"; devicesJSON groups it under its "runtime".
 json::Value deviceJSON(const std::string& id, const std::string& state, std::optional<std::string> dataPath,
                        const std::string& runtime = "rt", bool available = true, const std::string& name = "iPhone") {
-    json::Value device{{"udid", id}, {"name", name}, {"runtime", runtime}, {"state", state}, {"isAvailable", available}};
+    json::Value device{
+        {"udid", id}, {"name", name}, {"runtime", runtime}, {"state", state}, {"isAvailable", available}};
     if (dataPath) device["dataPath"] = *dataPath;
     return device;
 }
@@ -71,11 +72,16 @@ struct SimulatorFixture {
         services.xcrun = ToolPath{xcrun.path().string()};
         return ExecutionEngine(std::move(services));
     }
-    ItemOutcome deleteDevice(const PlanItem& device) { return makeEngine().deleteSimulatorDevice(device, udid, engine.options()); }
+    ItemOutcome deleteDevice(const PlanItem& device) {
+        return makeEngine().deleteSimulatorDevice(device, udid, engine.options());
+    }
     ItemOutcome deleteDevice() { return deleteDevice(item); }
     ItemOutcome deleteRuntime(const std::string& id) {
-        PlanItem runtime{CandidateID{"sim.runtime:" + id}, ProviderID{"simulators"},
-                         CandidateKind{CandidateKind::SimulatorRuntime{id}}, LocalizedMessage::verbatim("iOS"), "",
+        PlanItem runtime{CandidateID{"sim.runtime:" + id},
+                         ProviderID{"simulators"},
+                         CandidateKind{CandidateKind::SimulatorRuntime{id}},
+                         LocalizedMessage::verbatim("iOS"),
+                         "",
                          DeletionMethod{DeletionMethod::SimulatorRuntimeDelete{id}}};
         runtime.estimatedBytes = ByteCount{9000};
         return makeEngine().deleteSimulatorRuntime(runtime, id, engine.options());
@@ -126,8 +132,7 @@ TEST(ExecutionEngineSimulator, DeviceListingsThatRefuseTheDeletion) {
         LocalizedMessage reason;
     } cases[] = {
         {"listing failed", "", 1, L::exec::reasonSimulatorNoDeviceList()},
-        {"not a listing", "[]", 0,
-         L::exec::reasonSimulatorUnexpectedFormat(L::core::simulator::parserNotJSON())},
+        {"not a listing", "[]", 0, L::exec::reasonSimulatorUnexpectedFormat(L::core::simulator::parserNotJSON())},
         {"device gone", devicesJSON({deviceJSON("OTHER", "Shutdown", std::nullopt)}), 0,
          L::exec::reasonSimulatorDeviceGone()},
         {"booted", devicesJSON({deviceJSON(udid, "Booted", std::nullopt)}), 0,
@@ -184,8 +189,10 @@ TEST(ExecutionEngineSimulator, AReplacedFolderARunningProgramAndAFailedDeletion)
 
     SimulatorFixture running;
     running.xcrun.replying({"simctl", "list"}, devicesJSON({deviceJSON(udid, "Shutdown", std::nullopt)}));
-    running.engine.processes->processes = {RunningProcess{4242, 1, 501, "launchd_sim", running.devices + "/bin/launchd_sim"}};
-    EXPECT_EQ(running.deleteDevice(), ItemOutcome::skipped(L::exec::reasonRunningFromInside("launchd_sim", std::int32_t{4242})));
+    running.engine.processes->processes = {
+        RunningProcess{4242, 1, 501, "launchd_sim", running.devices + "/bin/launchd_sim"}};
+    EXPECT_EQ(running.deleteDevice(),
+              ItemOutcome::skipped(L::exec::reasonRunningFromInside("launchd_sim", std::int32_t{4242})));
 
     SimulatorFixture failing;
     failing.xcrun.replying({"simctl", "list"}, devicesJSON({deviceJSON(udid, "Shutdown", std::nullopt)}))
@@ -195,14 +202,12 @@ TEST(ExecutionEngineSimulator, AReplacedFolderARunningProgramAndAFailedDeletion)
 
 TEST(ExecutionEngineSimulator, DeletesAReadyRuntimeThatOnlyUnavailableShutDownDevicesUse) {
     SimulatorFixture fixture;
-    fixture.xcrun
-        .replying({"simctl", "runtime"},
-                   runtimesJSON({runtimeJSON("R1", "Ready", "rt")}))
+    fixture.xcrun.replying({"simctl", "runtime"}, runtimesJSON({runtimeJSON("R1", "Ready", "rt")}))
         .replying({"simctl", "list"}, devicesJSON({deviceJSON("A", "Shutdown", std::nullopt, "rt", false),
-                                                          deviceJSON("B", "Booted", std::nullopt, "other")}));
+                                                   deviceJSON("B", "Booted", std::nullopt, "other")}));
     EXPECT_EQ(fixture.deleteRuntime("R1"), (ItemOutcome{ItemOutcome::Removed{ByteCount{9000}}}));
-    EXPECT_EQ(fixture.xcrun.calls(), (Calls{{"simctl", "runtime", "list", "-j"}, deviceListing[0],
-                                            {"simctl", "runtime", "delete", "R1"}}));
+    EXPECT_EQ(fixture.xcrun.calls(),
+              (Calls{{"simctl", "runtime", "list", "-j"}, deviceListing[0], {"simctl", "runtime", "delete", "R1"}}));
 }
 
 TEST(ExecutionEngineSimulator, RuntimesThatAreNotReadyOrInUseAreKept) {
@@ -215,7 +220,8 @@ TEST(ExecutionEngineSimulator, RuntimesThatAreNotReadyOrInUseAreKept) {
         five.push_back(deviceJSON(name, "Shutdown", std::nullopt, "rt", true, name));
     }
     const auto unnamedNames = LocalizedMessage::joined(
-        {LocalizedMessage::verbatim("One"), L::core::simulator::deviceUnnamed(), LocalizedMessage::verbatim("Three")}, ", ");
+        {LocalizedMessage::verbatim("One"), L::core::simulator::deviceUnnamed(), LocalizedMessage::verbatim("Three")},
+        ", ");
     const struct {
         const char* name;
         std::string runtimes;
@@ -229,8 +235,8 @@ TEST(ExecutionEngineSimulator, RuntimesThatAreNotReadyOrInUseAreKept) {
         {"five devices", runtime("Ready", true), devicesJSON(five),
          L::exec::reasonSimulatorRuntimeInUse(5, unnamedNames)},
         {"matched by version and platform", runtime("Ready", false),
-         devicesJSON({deviceJSON("A", "Booted", std::nullopt, "com.apple.CoreSimulator.SimRuntime.iOS-17-2", false,
-                                 "Old")}),
+         devicesJSON(
+             {deviceJSON("A", "Booted", std::nullopt, "com.apple.CoreSimulator.SimRuntime.iOS-17-2", false, "Old")}),
          L::exec::reasonSimulatorRuntimeInUse(1, LocalizedMessage::verbatim("Old"))},
     };
     for (const auto& c : cases) {
@@ -238,7 +244,8 @@ TEST(ExecutionEngineSimulator, RuntimesThatAreNotReadyOrInUseAreKept) {
         SimulatorFixture fixture;
         fixture.xcrun.replying({"simctl", "runtime"}, c.runtimes).replying({"simctl", "list"}, c.devices);
         EXPECT_EQ(fixture.deleteRuntime("R1"), ItemOutcome::skipped(c.reason));
-        for (const auto& call : fixture.xcrun.calls()) EXPECT_NE(call, (std::vector<std::string>{"simctl", "runtime", "delete", "R1"}));
+        for (const auto& call : fixture.xcrun.calls())
+            EXPECT_NE(call, (std::vector<std::string>{"simctl", "runtime", "delete", "R1"}));
     }
     EXPECT_EQ(L::exec::reasonSimulatorRuntimeInUse(5, unnamedNames).english,
               "5 devices now use this runtime (One, Unnamed device, Three).");
@@ -264,12 +271,14 @@ struct RecordedSimulators {
 TEST(ExecutionEngineSimulator, LetsTheEngineDeleteAShutDownDevice) {
     RecordedSimulators simulators;
     simulators.engine.folder("Library/Developer/CoreSimulator/Devices/AAAA-1111", 2);
-    auto item = simulators.engine.reviewedItem("Library/Developer/CoreSimulator/Devices/AAAA-1111",
-                                               DeletionMethod{DeletionMethod::SimulatorDelete{"AAAA-1111"}}, "simulators");
+    auto item =
+        simulators.engine.reviewedItem("Library/Developer/CoreSimulator/Devices/AAAA-1111",
+                                       DeletionMethod{DeletionMethod::SimulatorDelete{"AAAA-1111"}}, "simulators");
     item.kind = CandidateKind{CandidateKind::SimulatorDevice{"AAAA-1111"}};
     EXPECT_EQ(simulators.makeEngine().deleteSimulatorDevice(item, "AAAA-1111", simulators.engine.options()),
               (ItemOutcome{ItemOutcome::Removed{ByteCount{1000}}}));
-    EXPECT_EQ(simulators.xcrun.calls(), (Calls{{"simctl", "list", "devices", "-j"}, {"simctl", "delete", "AAAA-1111"}}));
+    EXPECT_EQ(simulators.xcrun.calls(),
+              (Calls{{"simctl", "list", "devices", "-j"}, {"simctl", "delete", "AAAA-1111"}}));
 }
 
 TEST(ExecutionEngineSimulator, KeepsARuntimeThatAnUnavailableDeviceStillRuns) {
@@ -278,8 +287,12 @@ TEST(ExecutionEngineSimulator, KeepsARuntimeThatAnUnavailableDeviceStillRuns) {
     const auto ready = std::regex_replace(testing::SimctlRecordings::runtimes, std::regex("Deleting"), "Ready");
     RecordedSimulators simulators(ready);
     const std::string id = "A0000000-0000-0000-0000-000000000002";
-    PlanItem runtime{CandidateID{"sim.runtime:" + id}, ProviderID{"simulators"}, CandidateKind{CandidateKind::SimulatorRuntime{id}},
-                     LocalizedMessage::verbatim("iOS 16.4"), "", DeletionMethod{DeletionMethod::SimulatorRuntimeDelete{id}}};
+    PlanItem runtime{CandidateID{"sim.runtime:" + id},
+                     ProviderID{"simulators"},
+                     CandidateKind{CandidateKind::SimulatorRuntime{id}},
+                     LocalizedMessage::verbatim("iOS 16.4"),
+                     "",
+                     DeletionMethod{DeletionMethod::SimulatorRuntimeDelete{id}}};
     EXPECT_EQ(simulators.makeEngine().deleteSimulatorRuntime(runtime, id, simulators.engine.options()),
               ItemOutcome::skipped(L::exec::reasonSimulatorRuntimeInUse(1, L::core::simulator::deviceUnnamed())));
     EXPECT_EQ(simulators.xcrun.calls(),

@@ -62,7 +62,11 @@ TEST(ExecutionJournal, RefusesANamedPipeAtOnce) {
         const FileDescriptor reader(withReader ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1);
         ExecutionJournal journal(pipe.string());
         const auto appended = testing::resultUnlessBlockedOn<bool>(
-            pipe, [&] { return journal.appendRecord({{"event", "started"}}); }, std::chrono::seconds(5), O_RDONLY);
+            pipe,
+            [&] {
+                return journal.appendRecord({{"event", "started"}});
+            },
+            std::chrono::seconds(5), O_RDONLY);
         ASSERT_TRUE(appended.has_value()) << "the append waited in open";
         EXPECT_FALSE(*appended);
         if (withReader) {

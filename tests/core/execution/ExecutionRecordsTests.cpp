@@ -11,11 +11,15 @@ namespace qm {
 namespace {
 
 ItemResult resultWith(ItemOutcome outcome) {
-    return ItemResult{CandidateID{"c"}, LocalizedMessage::verbatim("Caches"), "/Users/a/Caches",
-                      DeletionMethod{DeletionMethod::PermanentDelete{}}, std::move(outcome), Timestamp{}, Timestamp{}};
+    return ItemResult{CandidateID{"c"},   LocalizedMessage::verbatim("Caches"),
+                      "/Users/a/Caches",  DeletionMethod{DeletionMethod::PermanentDelete{}},
+                      std::move(outcome), Timestamp{},
+                      Timestamp{}};
 }
 
-FreeSpaceSample sampleOf(std::uint64_t available) { return FreeSpaceSample{Timestamp{}, "/", ByteCount{available}, {}, {}}; }
+FreeSpaceSample sampleOf(std::uint64_t available) {
+    return FreeSpaceSample{Timestamp{}, "/", ByteCount{available}, {}, {}};
+}
 
 TEST(ItemOutcomeJson, ReadsEachFormAndRefusesAnythingButOneCase) {
     const struct {
@@ -35,8 +39,8 @@ TEST(ItemOutcomeJson, ReadsEachFormAndRefusesAnythingButOneCase) {
         if (c.expected) {
             EXPECT_EQ(json::Decoder::iso8601().read<ItemOutcome>(c.text), *c.expected);
         } else {
-            const auto error = testing::thrown<json::DecodingError>(
-                [&] { json::Decoder::iso8601().read<ItemOutcome>(c.text); });
+            const auto error =
+                testing::thrown<json::DecodingError>([&] { json::Decoder::iso8601().read<ItemOutcome>(c.text); });
             EXPECT_EQ(error.kind(), json::DecodingError::Kind::typeMismatch);
             EXPECT_EQ(error.description(), "Invalid number of keys found, expected one.");
         }
@@ -47,14 +51,16 @@ TEST(ItemOutcomeJson, WritesReasonsAsEnglishTextAndReadsThemBackWithoutKey) {
     const ItemOutcome outcome{ItemOutcome::Skipped{LocalizedMessage("exec.reason.gone", "Gone.", {})}};
     const auto text = json::Encoder::planDigest().text(outcome);
     EXPECT_EQ(text, R"({"skipped":{"reason":"Gone."}})");
-    EXPECT_EQ(json::Decoder::iso8601().read<ItemOutcome>(text), ItemOutcome::skipped(LocalizedMessage::verbatim("Gone.")));
+    EXPECT_EQ(json::Decoder::iso8601().read<ItemOutcome>(text),
+              ItemOutcome::skipped(LocalizedMessage::verbatim("Gone.")));
 }
 
 TEST(ExecutionReport, CountsOutcomesAndTheMeasuredChange) {
     ExecutionReport report;
     EXPECT_EQ(report.succeeded() + report.partiallyRemoved() + report.failed() + report.skipped(), 0);
     report.results = {resultWith({ItemOutcome::Removed{}}), resultWith({ItemOutcome::MovedToTrash{"/t"}}),
-                      resultWith({ItemOutcome::Cancelled{}}), resultWith(ItemOutcome::failed(LocalizedMessage::verbatim("f"))),
+                      resultWith({ItemOutcome::Cancelled{}}),
+                      resultWith(ItemOutcome::failed(LocalizedMessage::verbatim("f"))),
                       resultWith(ItemOutcome::skipped(LocalizedMessage::verbatim("s")))};
     EXPECT_EQ(report.succeeded(), 2);
     EXPECT_EQ(report.partiallyRemoved(), 0);

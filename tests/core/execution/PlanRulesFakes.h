@@ -67,7 +67,8 @@ public:
         const auto name = path.substr(prefix.size());
         if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
         return CleanupUnit{name.starts_with("b") ? CleanupRuleKind::maestroDriverCache : CleanupRuleKind::nodeDownload,
-                           std::string(path), {}};
+                           std::string(path),
+                           {}};
     }
     std::optional<LocalizedMessage> validate(const std::optional<CleanupRuleEvidence>& evidence, const CleanupUnit&,
                                              const std::optional<FileIdentity>&) const override {

@@ -50,21 +50,29 @@ TEST(PutBackJournalDates, TheLastSuccessfulRecordOfEachItemCounts) {
     const auto item = trashedItem();
     auto other = item;
     other.candidateID = CandidateID{"path:/Users/a/y"};
-    ASSERT_TRUE(journal.appendRecord(PutBackJournal::record(item, {PutBackState::BackInPlace{}}, at("2026-03-05T00:00:00Z"))));
+    ASSERT_TRUE(
+        journal.appendRecord(PutBackJournal::record(item, {PutBackState::BackInPlace{}}, at("2026-03-05T00:00:00Z"))));
     ASSERT_TRUE(journal.appendRecord({{"event", "started"}, {"plan", "p"}}));
     {
         std::ofstream raw(path, std::ios::app);
         raw << "[1, 2]\n{broken\n\n";
-        raw << R"({"event":"putBack","item":")" << other.id() << R"(","result":"putBack","at":"yesterday"})" << "\n";
-        raw << R"({"event":"putBack","item":")" << other.id() << R"(","result":"putBack"})" << "\n";
-        raw << R"({"event":"putBack","item":7,"result":"putBack","at":"2026-03-01T00:00:00Z"})" << "\n";
+        raw << R"({"event":"putBack","item":")" << other.id() << R"(","result":"putBack","at":"yesterday"})"
+            << "\n";
+        raw << R"({"event":"putBack","item":")" << other.id() << R"(","result":"putBack"})"
+            << "\n";
+        raw << R"({"event":"putBack","item":7,"result":"putBack","at":"2026-03-01T00:00:00Z"})"
+            << "\n";
     }
-    ASSERT_TRUE(journal.appendRecord(PutBackJournal::record(other, {PutBackState::Changed{}}, at("2026-03-06T00:00:00Z"))));
-    ASSERT_TRUE(journal.appendRecord(PutBackJournal::record(item, {PutBackState::BackInPlace{}}, at("2026-03-02T00:00:00Z"))));
+    ASSERT_TRUE(
+        journal.appendRecord(PutBackJournal::record(other, {PutBackState::Changed{}}, at("2026-03-06T00:00:00Z"))));
+    ASSERT_TRUE(
+        journal.appendRecord(PutBackJournal::record(item, {PutBackState::BackInPlace{}}, at("2026-03-02T00:00:00Z"))));
     EXPECT_EQ(PutBackJournal::putBackDates(path),
               (std::map<std::string, Timestamp>{{item.id(), at("2026-03-02T00:00:00Z")}}));
 
-    tree.file("latin1.jsonl", "\xff" + ExecutionJournal::line(R"({"event":"putBack","item":"i","result":"putBack","at":"2026-03-01T00:00:00Z"})"));
+    tree.file("latin1.jsonl",
+              "\xff" + ExecutionJournal::line(
+                           R"({"event":"putBack","item":"i","result":"putBack","at":"2026-03-01T00:00:00Z"})"));
     EXPECT_TRUE(PutBackJournal::putBackDates(tree.path("latin1.jsonl").string()).empty());
 }
 

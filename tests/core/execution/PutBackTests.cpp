@@ -12,8 +12,8 @@
 #include "core/fs/FileSystemError.h"
 #include "support/FileContents.h"
 #include "support/FixtureTree.h"
-#include "support/Thrown.h"
 #include "support/IsoTime.h"
+#include "support/Thrown.h"
 
 namespace qm {
 namespace {
@@ -34,9 +34,10 @@ protected:
 
     TrashedItem itemFor(const fs::path& trash, const fs::path& original) const {
         const auto identity = lstatIdentityIfPresent(trash.string());
-        const auto sample = SampleReports::report(
-            {SampleReports::Move{"song.wav", original.string(), trash.string(), identity.value_or(FileIdentity{}), ByteCount{6}}},
-            at("2026-03-01T09:15:00Z"), "n");
+        const auto sample =
+            SampleReports::report({SampleReports::Move{"song.wav", original.string(), trash.string(),
+                                                       identity.value_or(FileIdentity{}), ByteCount{6}}},
+                                  at("2026-03-01T09:15:00Z"), "n");
         return PutBack::trashedItems({sample}).front();
     }
 
@@ -131,7 +132,8 @@ TEST_F(PutBackTest, AnEntryExchangedBeforeTheMoveGoesBackToTheTrash) {
         const PutBackMoveTestHook hook([&](PutBackMoveTestHook::Step step) {
             if (step == PutBackMoveTestHook::Step::move) exchange();
         });
-        EXPECT_EQ(testing::thrown<PutBackError>([&] { putBack(item); }), PutBackError::notReady(State{State::Changed{}}));
+        EXPECT_EQ(testing::thrown<PutBackError>([&] { putBack(item); }),
+                  PutBackError::notReady(State{State::Changed{}}));
     }
     EXPECT_EQ(testing::contentsOf(tree.path("home/.Trash/song.wav")), "intruder");
     EXPECT_FALSE(fs::exists(tree.path("home/Music/Old/song.wav")));
@@ -145,8 +147,9 @@ TEST_F(PutBackTest, AnEntryExchangedBeforeTheMoveGoesBackToTheTrash) {
         if (step == PutBackMoveTestHook::Step::moveBack) tree.file("home/.Trash/song.wav", "third");
     });
     const auto original = tree.path("home/Music/Old/song.wav").string();
-    EXPECT_EQ(testing::thrown<PutBackError>([&] { putBack(item); }),
-              PutBackError::fileSystem(FileSystemError::strayEntry(tree.path("home/.Trash/song.wav").string(), original)));
+    EXPECT_EQ(
+        testing::thrown<PutBackError>([&] { putBack(item); }),
+        PutBackError::fileSystem(FileSystemError::strayEntry(tree.path("home/.Trash/song.wav").string(), original)));
     EXPECT_EQ(testing::contentsOf(original), "intruder");
     EXPECT_EQ(testing::contentsOf(tree.path("home/.Trash/song.wav")), "third");
     EXPECT_EQ(testing::contentsOf(tree.path("aside.wav")), "take 3");
@@ -156,9 +159,7 @@ TEST_F(PutBackTest, AnEntryExchangedBeforeTheMoveGoesBackToTheTrash) {
 TEST_F(PutBackTest, AnItemOutsideTheUsersTrashIsNeverMoved) {
     tree.file("home/Documents/thesis.txt", "chapter 1");
     tree.file("home/.Trash/inner/deeper.txt", "x");
-    const struct {
-        const char* trash;
-    } cases[] = {{"home/Documents/thesis.txt"}, {"home/.Trash/inner/deeper.txt"}};
+    const struct { const char* trash; } cases[] = {{"home/Documents/thesis.txt"}, {"home/.Trash/inner/deeper.txt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.trash);
         const auto foreign = itemFor(tree.path(c.trash), tree.path("home/Music/Old/thesis.txt"));
@@ -201,7 +202,8 @@ TEST_F(PutBackTest, RefusesWhatThePlanDidNotRecordAndPathsThatNameNoItem) {
               PutBackError::notReady(State{State::Unverifiable{}}));
     auto dotted = item;
     dotted.originalPath = tree.path("home").string() + "/../x";
-    EXPECT_EQ(testing::thrown<FileSystemError>([&] { putBack(dotted); }), FileSystemError::invalidPath(dotted.originalPath));
+    EXPECT_EQ(testing::thrown<FileSystemError>([&] { putBack(dotted); }),
+              FileSystemError::invalidPath(dotted.originalPath));
 }
 
 TEST(PutBackListing, ItemsComeNewestFirstWithThePlansIdentities) {
@@ -236,10 +238,12 @@ TEST(PutBackMessages, ExplanationsAndErrorsReadAsTheUserSeesThem) {
 
     const auto denied = FileSystemError::accessDenied("/Users/a/x").message();
     EXPECT_EQ(State{State::Unreadable{denied}}.explanation(), L::putBack::explanationUnreadable(denied));
-    EXPECT_EQ(State{State::Unreadable{denied}}.explanation().english, "Tide Well could not check it: " + denied.english);
+    EXPECT_EQ(State{State::Unreadable{denied}}.explanation().english,
+              "Tide Well could not check it: " + denied.english);
     const auto noAccess = L::model::putBackNotCheckedNoAccess();
     EXPECT_EQ(State{State::Unreadable{noAccess}}.explanation(), noAccess);
-    EXPECT_EQ(State{State::UnsafeFolder{"/a"}}.explanation().english, "/a is now a symbolic link, so it stays in the Trash.");
+    EXPECT_EQ(State{State::UnsafeFolder{"/a"}}.explanation().english,
+              "/a is now a symbolic link, so it stays in the Trash.");
 }
 
 TEST(SampleReportsTest, BuildsAConsistentReportWithFreshIds) {
@@ -251,8 +255,9 @@ TEST(SampleReportsTest, BuildsAConsistentReportWithFreshIds) {
     EXPECT_EQ(empty.execution.estimatedTrashedBytes, ByteCount{});
     EXPECT_EQ(empty.notes, std::vector<std::string>{"note"});
 
-    const std::vector<SampleReports::Move> rows{{"a", "/Users/a/a", "/Users/a/.Trash/a", FileIdentity{1, 2}, ByteCount{10}},
-                                                {"b", "/Users/a/b", "/Users/a/.Trash/b", FileIdentity{1, 3}, ByteCount{5}}};
+    const std::vector<SampleReports::Move> rows{
+        {"a", "/Users/a/a", "/Users/a/.Trash/a", FileIdentity{1, 2}, ByteCount{10}},
+        {"b", "/Users/a/b", "/Users/a/.Trash/b", FileIdentity{1, 3}, ByteCount{5}}};
     const auto first = SampleReports::report(rows, date, "note");
     const auto second = SampleReports::report(rows, date, "note");
     EXPECT_NE(first.id, second.id);

@@ -48,8 +48,9 @@ namespace qm {
 namespace {
 
 AuditReport sampleReport() {
-    return SampleReports::report({{"Caches", "/Users/a/Caches", "/Users/a/.Trash/Caches", FileIdentity{1, 2}, ByteCount{4096}}},
-                                 Timestamp{}, "note");
+    return SampleReports::report(
+        {{"Caches", "/Users/a/Caches", "/Users/a/.Trash/Caches", FileIdentity{1, 2}, ByteCount{4096}}}, Timestamp{},
+        "note");
 }
 
 struct HashCase {
@@ -77,7 +78,8 @@ TEST(RecordHash, EveryRecordWithItsOwnHashHashesAndCopiesHashAlike) {
                                           "/Users/a/.Trash/Caches", FileIdentity{1, 2}, ByteCount{4096}, Timestamp{}}),
         caseOf("DeletionPlan", report.plan),
         caseOf("PlanItem", report.plan.items.at(0)),
-        caseOf("PlanRejection", PlanRejection{CandidateID{"c"}, LocalizedMessage::verbatim("n"), LocalizedMessage::verbatim("r")}),
+        caseOf("PlanRejection",
+               PlanRejection{CandidateID{"c"}, LocalizedMessage::verbatim("n"), LocalizedMessage::verbatim("r")}),
         caseOf("ItemOutcome", report.execution.results.at(0).outcome),
         caseOf("SelectionModel", SelectionModel{}),
         caseOf("LocalizedMessage", LocalizedMessage::verbatim("Caches")),
@@ -121,7 +123,8 @@ TEST(RecordHash, ReportsDifferingInOneResultHashApart) {
     const auto report = sampleReport();
     auto changed = report;
     changed.execution.results.at(0).outcome = ItemOutcome{ItemOutcome::Cancelled{}};
-    EXPECT_NE(std::hash<ItemResult>{}(report.execution.results.at(0)), std::hash<ItemResult>{}(changed.execution.results.at(0)));
+    EXPECT_NE(std::hash<ItemResult>{}(report.execution.results.at(0)),
+              std::hash<ItemResult>{}(changed.execution.results.at(0)));
     EXPECT_NE(std::hash<ExecutionReport>{}(report.execution), std::hash<ExecutionReport>{}(changed.execution));
     EXPECT_NE(std::hash<AuditReport>{}(report), std::hash<AuditReport>{}(changed));
 }

@@ -29,7 +29,9 @@ const Restriction excluded{Restriction::Excluded{"Always keep"}};
 
 const Candidate selectable = candidate("/Users/a/open");
 const Candidate softOnly = candidate("/Users/a/soft", [](auto& f) { f.restrictions = {runningApp, toReview}; });
-const Candidate withCloud = candidate("/Users/a/cloud", [](auto& f) { f.restrictions = {runningApp, toReview, cloud}; });
+const Candidate withCloud = candidate("/Users/a/cloud", [](auto& f) {
+    f.restrictions = {runningApp, toReview, cloud};
+});
 const Candidate protectedPersonal = candidate("/Users/a/personal", [](auto& f) {
     f.itemClass = ItemClass::personalData;
     f.protection = ProtectionDecision{true, {"r"}, {"kept"}, {}};
@@ -61,22 +63,38 @@ TEST(SelectionModelTest, SelectionChanges) {
         std::set<CandidateID> after;
     };
     const std::vector<Case> cases{
-        {"toggle adds a selectable candidate", {}, [](auto& s) { EXPECT_TRUE(s.toggle(selectable)); }, ids({selectable})},
-        {"toggle removes a selected candidate that became blocked", ids({selectable}),
-         [](auto& s) { EXPECT_FALSE(s.toggle(nowExcluded)); }, {}},
+        {"toggle adds a selectable candidate",
+         {},
+         [](auto& s) { EXPECT_TRUE(s.toggle(selectable)); },
+         ids({selectable})},
+        {"toggle removes a selected candidate that became blocked",
+         ids({selectable}),
+         [](auto& s) { EXPECT_FALSE(s.toggle(nowExcluded)); },
+         {}},
         {"toggle does not add a blocked candidate back", {}, [](auto& s) { EXPECT_FALSE(s.toggle(nowExcluded)); }, {}},
-        {"soft restrictions leave a candidate selectable", {}, [](auto& s) { s.setSelected(softOnly, true); },
+        {"soft restrictions leave a candidate selectable",
+         {},
+         [](auto& s) { s.setSelected(softOnly, true); },
          ids({softOnly})},
         {"a cloud placeholder blocks", {}, [](auto& s) { s.setSelected(withCloud, true); }, {}},
         {"a protected decision blocks personal data", {}, [](auto& s) { s.setSelected(protectedPersonal, true); }, {}},
         {"no deletion method blocks", {}, [](auto& s) { s.setSelected(noMethod, true); }, {}},
         {"an information row is never selectable", {}, [](auto& s) { s.setSelected(information, true); }, {}},
-        {"off removes whatever the candidate's state", ids({protectedClass}),
-         [](auto& s) { s.setSelected(protectedClass, false); }, {}},
-        {"a group on adds only its selectable members", {},
-         [](auto& s) { s.setGroup({selectable, protectedClass, softOnly}, true); }, ids({selectable, softOnly})},
+        {"off removes whatever the candidate's state",
+         ids({protectedClass}),
+         [](auto& s) { s.setSelected(protectedClass, false); },
+         {}},
+        {"a group on adds only its selectable members",
+         {},
+         [](auto& s) {
+             s.setGroup({selectable, protectedClass, softOnly}, true);
+         },
+         ids({selectable, softOnly})},
         {"a group off removes every member", ids({selectable, protectedClass, recommended}),
-         [](auto& s) { s.setGroup({selectable, protectedClass}, false); }, ids({recommended})},
+         [](auto& s) {
+             s.setGroup({selectable, protectedClass}, false);
+         },
+         ids({recommended})},
         {"recommended adds only the selectable ones not yet selected", ids({selectable}),
          [](auto& s) {
              EXPECT_EQ(s.addRecommended({selectable, recommended, recommendedBlocked}),
@@ -85,12 +103,22 @@ TEST(SelectionModelTest, SelectionChanges) {
          ids({selectable, recommended})},
         {"recommended reports nothing already selected", ids({recommended}),
          [](auto& s) { EXPECT_TRUE(s.addRecommended({recommended}).empty()); }, ids({recommended})},
-        {"prune keeps the intersection", ids({selectable, softOnly}), [](auto& s) { s.prune(ids({softOnly, recommended})); },
+        {"prune keeps the intersection", ids({selectable, softOnly}),
+         [](auto& s) {
+             s.prune(ids({softOnly, recommended}));
+         },
          ids({softOnly})},
         {"pruning to candidates drops the missing and the unselectable", ids({selectable, softOnly, recommended}),
-         [](auto& s) { s.pruneToCandidates({nowExcluded, softOnly}); }, ids({softOnly})},
-        {"pruning to candidates counts the first candidate of an id", ids({selectable}),
-         [](auto& s) { s.pruneToCandidates({nowExcluded, selectable}); }, {}},
+         [](auto& s) {
+             s.pruneToCandidates({nowExcluded, softOnly});
+         },
+         ids({softOnly})},
+        {"pruning to candidates counts the first candidate of an id",
+         ids({selectable}),
+         [](auto& s) {
+             s.pruneToCandidates({nowExcluded, selectable});
+         },
+         {}},
         {"clear empties the selection", ids({selectable, softOnly}), [](auto& s) { s.clear(); }, {}},
     };
     for (const auto& testCase : cases) {
@@ -111,12 +139,16 @@ TEST(SelectionModelTest, GroupStateCountsOnlySelectableMembers) {
     };
     const std::vector<Case> cases{
         {"empty group", {}, ids({selectable}), GroupSelectionState::unavailable},
-        {"only protected members, some selected", {protectedClass, protectedPersonal}, ids({protectedClass}),
+        {"only protected members, some selected",
+         {protectedClass, protectedPersonal},
+         ids({protectedClass}),
          GroupSelectionState::unavailable},
         {"none selected", {selectable, softOnly, second}, {}, GroupSelectionState::none},
         {"two of three", {selectable, softOnly, second}, ids({selectable, softOnly}), GroupSelectionState::mixed},
         {"all three", {selectable, softOnly, second}, ids({selectable, softOnly, second}), GroupSelectionState::all},
-        {"all selectable ones beside an unselectable member", {selectable, protectedClass}, ids({selectable}),
+        {"all selectable ones beside an unselectable member",
+         {selectable, protectedClass},
+         ids({selectable}),
          GroupSelectionState::all},
     };
     for (const auto& testCase : cases) {
@@ -146,7 +178,8 @@ TEST(SelectionModelTest, EstimateCountsNothingTwice) {
     };
     const std::vector<Case> cases{
         {"a folder and one inside it count once",
-         {sized("/Users/a/Library/Caches", 1000), sized("/Users/a/Library/Caches/app", 400)}, 1000},
+         {sized("/Users/a/Library/Caches", 1000), sized("/Users/a/Library/Caches/app", 400)},
+         1000},
         {"a common prefix without a slash is no containment", {sized("/Users/a/x", 1), sized("/Users/a/xy", 2)}, 3},
         {"equal normalised paths count the first", {sized("/Users/a/x", 5), sized("/Users/a//x/", 7)}, 5},
         {"a shared hard-linked file counts once",

@@ -52,9 +52,9 @@ TEST_F(VerifiedPluginChecksTest, ZonesOfOnePlanAnswerAsTheRulesDoPathByPath) {
     tree.folder("home/Elsewhere");
     tree.symlink("home/Link", tree.path("home/Library/Audio/Plug-Ins/VST3"));
     const auto zones = rules.zones(locations);
-    for (const std::string rel : {"home/Library/Audio/Plug-Ins/VST3/Synth.vst3", "home/Library/Audio",
-                                  "home/Library/Audio/Plug-Ins/VST3/Loose", "home/Elsewhere", "home/Link",
-                                  "home/Link/Synth.vst3"}) {
+    for (const std::string rel :
+         {"home/Library/Audio/Plug-Ins/VST3/Synth.vst3", "home/Library/Audio", "home/Library/Audio/Plug-Ins/VST3/Loose",
+          "home/Elsewhere", "home/Link", "home/Link/Synth.vst3"}) {
         const std::string path = tree.path(rel).string();
         EXPECT_EQ(zones->zone(path), rules.zone(path, locations)) << rel;
         EXPECT_EQ(zones->zoneBlocker(path), rules.zoneBlocker(path, locations)) << rel;

@@ -30,10 +30,12 @@ TEST(DirectoryStream, ListsEveryNameButDotAndDotDotOverSeveralReads) {
     std::vector<std::string> names;
     std::size_t calls = 0;
     std::size_t lastKept = 0;
-    EXPECT_EQ(stream.readNames(names, [&](std::size_t kept) {
-        ++calls;
-        lastKept = kept;
-    }), 0);
+    EXPECT_EQ(stream.readNames(names,
+                               [&](std::size_t kept) {
+                                   ++calls;
+                                   lastKept = kept;
+                               }),
+              0);
     EXPECT_EQ(calls, expected.size());
     EXPECT_EQ(lastKept, expected.size());
 
@@ -43,7 +45,8 @@ TEST(DirectoryStream, ListsEveryNameButDotAndDotDotOverSeveralReads) {
     EXPECT_EQ(again.forEachName([&](std::string_view name) {
         EXPECT_EQ(name.data()[name.size()], '\0');
         each.emplace_back(name);
-    }), 0);
+    }),
+              0);
     EXPECT_EQ(each, names);
 
     std::sort(names.begin(), names.end());

@@ -69,9 +69,9 @@ TEST(FileIdentityFromStat, NegativeSizesBecomeZero) {
 }
 
 TEST(FileIdentityFromStat, ClassifiesTheTypeBits) {
-    const std::pair<mode_t, FileType> cases[] = {{S_IFREG, FileType::regular},  {S_IFDIR, FileType::directory},
-                                                 {S_IFLNK, FileType::symlink},  {S_IFIFO, FileType::other},
-                                                 {S_IFSOCK, FileType::other},   {S_IFCHR, FileType::other},
+    const std::pair<mode_t, FileType> cases[] = {{S_IFREG, FileType::regular}, {S_IFDIR, FileType::directory},
+                                                 {S_IFLNK, FileType::symlink}, {S_IFIFO, FileType::other},
+                                                 {S_IFSOCK, FileType::other},  {S_IFCHR, FileType::other},
                                                  {S_IFBLK, FileType::other}};
     for (const auto& [bits, type] : cases) {
         struct stat status {};
@@ -216,9 +216,7 @@ TEST(DatalessTestMarkTest, OverlappingMarksOfOneItemEndWithTheLastOne) {
     testing::FixtureTree tree;
     const auto cloud = tree.file("cloud", 10);
     auto outer = std::make_unique<DatalessTestMark>(cloud);
-    {
-        DatalessTestMark inner(cloud);
-    }
+    { DatalessTestMark inner(cloud); }
     EXPECT_TRUE(lstatIdentity(cloud).isDataless());
     outer.reset();
     EXPECT_FALSE(lstatIdentity(cloud).isDataless());
@@ -305,8 +303,8 @@ TEST(FileIdentityJson, RoundTripKeepsTheTimeFraction) {
 }
 
 TEST(FileIdentityJson, RefusesMissingKeysAndUnknownTypes) {
-    const std::string keys[] = {"allocated", "device", "fileType", "flags", "gid", "inode",
-                                "linkCount", "mode", "modificationTime", "size", "uid"};
+    const std::string keys[] = {"allocated", "device", "fileType",         "flags", "gid", "inode",
+                                "linkCount", "mode",   "modificationTime", "size",  "uid"};
     const auto complete = json::encode(sampleIdentity(), json::Encoder::plain());
     for (const auto& key : keys) {
         auto partial = complete;

@@ -11,10 +11,10 @@ namespace {
 
 TEST(FileSystemErrorFromErrno, MapsBySymbol) {
     const std::pair<int, FileSystemError> cases[] = {
-        {EPERM, FileSystemError::accessDenied("/p")},   {EACCES, FileSystemError::accessDenied("/p")},
-        {ENOENT, FileSystemError::notFound("/p")},      {EXDEV, FileSystemError::crossDevice("/p")},
+        {EPERM, FileSystemError::accessDenied("/p")},    {EACCES, FileSystemError::accessDenied("/p")},
+        {ENOENT, FileSystemError::notFound("/p")},       {EXDEV, FileSystemError::crossDevice("/p")},
         {ENOTDIR, FileSystemError::notADirectory("/p")}, {ELOOP, FileSystemError::isSymlink("/p")},
-        {EIO, FileSystemError::posix("/p", EIO)},       {EBUSY, FileSystemError::posix("/p", EBUSY)},
+        {EIO, FileSystemError::posix("/p", EIO)},        {EBUSY, FileSystemError::posix("/p", EBUSY)},
     };
     for (const auto& [code, expected] : cases) {
         EXPECT_EQ(FileSystemError::fromErrno(code, "/p"), expected) << code;
@@ -31,10 +31,8 @@ TEST(FileSystemErrorMessage, EachCaseHasItsKeyTextAndPathArgument) {
         {FileSystemError::notFound("/a b"), "core.fs.error.notFound", "Not found: /a b"},
         {FileSystemError::accessDenied("/a b"), "core.fs.error.accessDenied", "Access denied: /a b"},
         {FileSystemError::notADirectory("/a b"), "core.fs.error.notADirectory", "Not a directory: /a b"},
-        {FileSystemError::isSymlink("/a b"), "core.fs.error.symlinkRefused",
-         "Refusing to follow symbolic link: /a b"},
-        {FileSystemError::crossDevice("/a b"), "core.fs.error.crossDevice",
-         "Different volume (mount boundary): /a b"},
+        {FileSystemError::isSymlink("/a b"), "core.fs.error.symlinkRefused", "Refusing to follow symbolic link: /a b"},
+        {FileSystemError::crossDevice("/a b"), "core.fs.error.crossDevice", "Different volume (mount boundary): /a b"},
         {FileSystemError::identityMismatch("/a b"), "core.fs.error.identityMismatch",
          "The item changed since it was scanned: /a b"},
         {FileSystemError::cloudPlaceholder("/a b"), "core.fs.error.cloudPlaceholder",

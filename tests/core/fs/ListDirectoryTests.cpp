@@ -58,8 +58,8 @@ TEST(ListDirectory, EntriesComeSortedWithTheirOwnIdentities) {
 TEST(ListDirectory, CanonicallyEquivalentNamesSortTogether) {
     FixtureTree tree;
     const std::string root = tree.path();
-    const std::string composed = "caf\xC3\xA9";         // é as one scalar
-    const std::string decomposed = "cafe\xCC\x81z";     // e + combining acute, then z
+    const std::string composed = "caf\xC3\xA9";      // é as one scalar
+    const std::string decomposed = "cafe\xCC\x81z";  // e + combining acute, then z
     tree.file(composed, 1);
     tree.file(decomposed, 1);
     tree.file("cafez", 1);
@@ -81,8 +81,7 @@ TEST(ListDirectory, RootEntriesHaveASingleSlash) {
 TEST(ListDirectory, ATrailingSlashChangesNothing) {
     FixtureTree tree;
     tree.file("x", 1);
-    EXPECT_EQ(pathsOf(listDirectory(tree.path().string() + "/")),
-              std::vector<std::string>{tree.path("x").string()});
+    EXPECT_EQ(pathsOf(listDirectory(tree.path().string() + "/")), std::vector<std::string>{tree.path("x").string()});
 }
 
 TEST(ListDirectory, RefusesWhatIsNoFolder) {
@@ -131,9 +130,7 @@ TEST(ListDirectory, EntriesThatCannotBeExaminedAreLeftOut) {
     // Names can be read but not examined: read permission without search permission.
     tree.chmod("open", 0744);
     const std::string open = tree.path("open");
-    const auto outcome = UnprivilegedChild().run([&] {
-        return std::to_string(listDirectory(open).size());
-    });
+    const auto outcome = UnprivilegedChild().run([&] { return std::to_string(listDirectory(open).size()); });
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     EXPECT_EQ(outcome.value, "0");
 }

@@ -94,8 +94,9 @@ TEST(PathPolicyProtected, TablesKeepTheirSizes) {
 // The first-byte and length screen before the set: every name, and names of its length or first
 // byte, one byte off or in another case, answer as the set does.
 TEST(PathPolicyProtected, NamesAnswerAsTheSetDoes) {
-    std::vector<std::string> names{"", ".", "D", ".vol", ".voL", ".vo", ".volx", "Docker.raw", "docker.raw", ".bin",
-                                   std::string(70, '.'), "x.Trashes"};
+    std::vector<std::string> names{
+        "",         ".", "D", ".vol", ".voL", ".vo", ".volx", "Docker.raw", "docker.raw", ".bin", std::string(70, '.'),
+        "x.Trashes"};
     for (const std::string& name : PathPolicy::protectedNames) {
         names.push_back(name);
         names.push_back(name.substr(1));

@@ -135,8 +135,8 @@ TEST(DirectoryWalk, CountsDigestsAndRecordsEveryEntry) {
         allocated += identity.allocated;
     }
     EXPECT_EQ(result.size.allocated, ByteCount{allocated});
-    EXPECT_EQ(manifestKeys(result), (std::set<std::string>{"", "a.txt", "pipe", "sub", "sub/b.bin", "sub/empty",
-                                                           "sub/link"}));
+    EXPECT_EQ(manifestKeys(result),
+              (std::set<std::string>{"", "a.txt", "pipe", "sub", "sub/b.bin", "sub/empty", "sub/link"}));
     EXPECT_EQ(result.inspection.entryCount, 7);
     EXPECT_TRUE(result.inspection.gaps.empty());
     EXPECT_EQ(result.size.basis, SizeBasis::measured);
@@ -161,8 +161,8 @@ TEST(DirectoryWalk, TheManifestReadsInPathOrderAndFindsEveryEntry) {
         keys.push_back(key);
         EXPECT_EQ(result.manifest->find(key)->second, identity) << key;
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"", "a", "a-c", "a.txt", "a/b", "a/b-", "a/b/c", "a0", "a0/x", "ab",
-                                              "b", "b/\xc3\xa9"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"", "a", "a-c", "a.txt", "a/b", "a/b-", "a/b/c", "a0", "a0/x", "ab", "b",
+                                              "b/\xc3\xa9"}));
 }
 
 TEST(DirectoryWalk, WithoutAManifestRequestHasNone) {
@@ -192,7 +192,8 @@ TEST(DirectoryWalk, CountsAHardLinkedFileOnceAndRecordsItsBytes) {
     EXPECT_EQ(result.size.allocated, ByteCount{allocated});
     ASSERT_TRUE(result.size.linkedFiles.has_value());
     EXPECT_EQ(result.size.linkedFiles->device, identityOf(root).device);
-    EXPECT_EQ(result.size.linkedFiles->bytes, (std::map<std::uint64_t, std::uint64_t>{{linked.inode, linked.allocated}}));
+    EXPECT_EQ(result.size.linkedFiles->bytes,
+              (std::map<std::uint64_t, std::uint64_t>{{linked.inode, linked.allocated}}));
     // Both names are entries of the digest and the manifest.
     EXPECT_EQ(result.inspection.entryCount, 6);
     EXPECT_TRUE(result.manifest->contains("one/data"));
@@ -264,8 +265,8 @@ TEST(DirectoryWalk, ExcludedPathsAndTheRootAreComparedInNormalForm) {
     tree.file("home/Other/file", 10);
     tree.file("home/Third/file", 10);
     tree.file("home/kept", 10);
-    const std::vector<std::string> excluding{"/System/Volumes/Data" + root + "/Music", root + "//Other/", "relative/path",
-                                             root + "/x/../Third"};
+    const std::vector<std::string> excluding{"/System/Volumes/Data" + root + "/Music", root + "//Other/",
+                                             "relative/path", root + "/x/../Third"};
     // However the root is written, the excluded folders stay out.
     for (const std::string& written : {root, root + "/", root + "/./"}) {
         SCOPED_TRACE(written);
@@ -373,7 +374,8 @@ std::string summary(const MeasurementResult& result) {
     std::ostringstream text;
     text << "denied=" << result.size.deniedCount << " listed=" << result.deniedPaths.size()
          << " files=" << result.size.fileCount << " folders=" << result.size.directoryCount
-         << " basis=" << json::Encoder::plain().text(result.size.basis) << " digest=" << !result.inspection.digest.empty()
+         << " basis=" << json::Encoder::plain().text(result.size.basis)
+         << " digest=" << !result.inspection.digest.empty()
          << " gaps=" << json::Encoder::plain().text(result.inspection.gaps);
     if (!result.deniedPaths.empty()) text << " first=" << result.deniedPaths.front();
     return text.str();
@@ -398,7 +400,8 @@ TEST(DirectoryWalk, DeniedFoldersAreCountedAndTheFirstFiftyListed) {
     }
     tree.file("root/open", 1);
     const std::string text = summaryAsNobody(root);
-    EXPECT_NE(text.find("denied=51 listed=50 files=1 folders=52 basis=\"partial\" digest=0"), std::string::npos) << text;
+    EXPECT_NE(text.find("denied=51 listed=50 files=1 folders=52 basis=\"partial\" digest=0"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("{\"accessDenied\":{\"count\":51}}"), std::string::npos) << text;
 }
 
@@ -407,8 +410,10 @@ TEST(DirectoryWalk, ADeniedRootFolderIsCountedAndListed) {
     const std::string root = tree.folder("closed");
     tree.file("closed/secret", 1);
     tree.chmod("closed", 0700);
-    EXPECT_EQ(summaryAsNobody(root), "denied=1 listed=1 files=0 folders=1 basis=\"partial\" digest=0 "
-                                     "gaps=[{\"accessDenied\":{\"count\":1}}] first=" + root);
+    EXPECT_EQ(summaryAsNobody(root),
+              "denied=1 listed=1 files=0 folders=1 basis=\"partial\" digest=0 "
+              "gaps=[{\"accessDenied\":{\"count\":1}}] first=" +
+                  root);
 }
 
 TEST(DirectoryWalk, ARootThatCannotBeExaminedForLackOfPermissionIsUnavailable) {
@@ -416,8 +421,10 @@ TEST(DirectoryWalk, ARootThatCannotBeExaminedForLackOfPermissionIsUnavailable) {
     tree.file("closed/inner/file", 1);
     tree.chmod("closed", 0700);
     const std::string inner = tree.path("closed/inner");
-    EXPECT_EQ(summaryAsNobody(inner), "denied=0 listed=1 files=0 folders=0 basis=\"unavailable\" digest=0 "
-                                      "gaps=[{\"accessDenied\":{\"count\":1}}] first=" + inner);
+    EXPECT_EQ(summaryAsNobody(inner),
+              "denied=0 listed=1 files=0 folders=0 basis=\"unavailable\" digest=0 "
+              "gaps=[{\"accessDenied\":{\"count\":1}}] first=" +
+                  inner);
 }
 
 TEST(DirectoryWalk, AFolderReadCutShortIsAGapWithoutDigest) {
@@ -451,9 +458,7 @@ TEST(DirectoryWalk, AMissingRootFails) {
     EXPECT_THROW(measured("relative/root"), FileSystemError);
 }
 
-MeasureOptions checkingEveryEntry() {
-    return MeasureOptions(std::nullopt, 1, std::nullopt, std::nullopt, 60, false);
-}
+MeasureOptions checkingEveryEntry() { return MeasureOptions(std::nullopt, 1, std::nullopt, std::nullopt, 60, false); }
 
 TEST(DirectoryWalk, ACancelledScanStopsTheWalk) {
     FixtureTree tree;
@@ -488,7 +493,8 @@ TEST(DirectoryWalk, APauseLongerThanTheStallTimeOutIsNoStall) {
     ScanControl control;
     control.pause();
     SteppingClock clock(100ms);
-    auto walking = std::async(std::launch::async, [&] { return measuredWatched(root, options, control, clock.watchdog()); });
+    auto walking =
+        std::async(std::launch::async, [&] { return measuredWatched(root, options, control, clock.watchdog()); });
     // Half as long again as the time-out passes in the pause; then time stands still, so the
     // resumed walk, however slow its thread, answers before any further time-out.
     ASSERT_TRUE(clock.awaitLooks(16));
@@ -558,9 +564,11 @@ void makeRandomTree(FixtureTree& tree, const std::string& root, std::uint32_t se
 std::string fullText(const MeasurementResult& result) {
     const json::Encoder encoder = json::Encoder::plain();
     std::ostringstream text;
-    text << encoder.text(result.size) << "\n" << encoder.text(result.inspection) << "\n"
-         << encoder.text(result.deniedPaths) << "\n" << encoder.text(result.matchedPaths) << " "
-         << result.matchedCount << " truncated=" << result.wasTruncated << "\n";
+    text << encoder.text(result.size) << "\n"
+         << encoder.text(result.inspection) << "\n"
+         << encoder.text(result.deniedPaths) << "\n"
+         << encoder.text(result.matchedPaths) << " " << result.matchedCount << " truncated=" << result.wasTruncated
+         << "\n";
     if (result.manifest) {
         ContentDigest manifest;
         for (const auto& [path, identity] : *result.manifest) {

@@ -42,7 +42,8 @@ void expectReadsLike(const Manifest& manifest, const Reference& reference, const
     const auto entries = entriesOf(reference);
     EXPECT_EQ(entriesOf(manifest), entries);
     const auto lowerBound = [&](const std::string& probe) {
-        return std::partition_point(entries.begin(), entries.end(), [&](const auto& entry) { return entry.first < probe; }) -
+        return std::partition_point(entries.begin(), entries.end(),
+                                    [&](const auto& entry) { return entry.first < probe; }) -
                entries.begin();
     };
     for (const std::string& probe : probes) {
@@ -56,8 +57,8 @@ void expectReadsLike(const Manifest& manifest, const Reference& reference, const
 
 // Names whose order as parts of paths differs from their order alone: "-" and "." sort before
 // "/", "0" after it, and bytes above 0x7f after everything.
-const std::vector<std::string> trickyPaths{
-    "", "a", "a-c", "a.txt", "a/b", "a/b/c", "a/b-", "a0", "ab", "b", "b/\xc3\xa9", "b/z", "b/\x7f", "a/ b", " "};
+const std::vector<std::string> trickyPaths{"",   "a", "a-c",        "a.txt", "a/b",    "a/b/c", "a/b-", "a0",
+                                           "ab", "b", "b/\xc3\xa9", "b/z",   "b/\x7f", "a/ b",  " "};
 
 TEST(Manifest, ReadsInThePathOrderOfAnOrderedMap) {
     Manifest manifest;
@@ -90,9 +91,11 @@ TEST(Manifest, AnEntryAddedAgainKeepsTheFirstIdentity) {
     EXPECT_EQ(manifest.at("c"), identityNumber(4));
     EXPECT_FALSE(manifest.contains("c/e"));
     EXPECT_EQ(manifest.size(), 4u);
-    expectReadsLike(manifest, Reference{{"a", identityNumber(3)}, {"a/b", identityNumber(1)},
-                                        {"c", identityNumber(4)}, {"c/d", identityNumber(5)}},
-                    {"c/e", "c", "c/", "c0"});
+    expectReadsLike(
+        manifest,
+        Reference{
+            {"a", identityNumber(3)}, {"a/b", identityNumber(1)}, {"c", identityNumber(4)}, {"c/d", identityNumber(5)}},
+        {"c/e", "c", "c/", "c0"});
 }
 
 TEST(Manifest, IdentitiesChangeInPlaceAndCopiesCompareByContent) {
@@ -133,7 +136,8 @@ struct WalkFilling {
 
 // A tree filled as a walk fills it, folder by folder in listing order, with names made by
 // `randomName`, reads exactly as the ordered map of its paths.
-void expectWalkOrderedFillingReadsAsTheOrderedMap(std::mt19937& random, const std::function<std::string()>& randomName) {
+void expectWalkOrderedFillingReadsAsTheOrderedMap(std::mt19937& random,
+                                                  const std::function<std::string()>& randomName) {
     WalkFilling filling;
     auto& [manifest, reference, folders] = filling;
     std::vector<std::string> probes;
@@ -202,8 +206,9 @@ TEST(Manifest, EntriesIndexedWhenReadKeepTheFirstOfANameListedTwice) {
     }
     expectReadsLike(manifest, reference, probes);
     EXPECT_NE(halfway, manifest);
-    EXPECT_EQ(halfway.size(), static_cast<std::size_t>(std::count_if(
-        reference.begin(), reference.end(), [](const auto& entry) { return entry.second.inode <= 3000; })));
+    EXPECT_EQ(halfway.size(),
+              static_cast<std::size_t>(std::count_if(reference.begin(), reference.end(),
+                                                     [](const auto& entry) { return entry.second.inode <= 3000; })));
 }
 
 // The plain way of keeping what a manifest reads: each node placed as it comes, a name its folder
@@ -317,9 +322,11 @@ void expectMixedFillingReadsAsThePlainWay(FirstRead firstRead, std::uint32_t see
 }
 
 TEST(Manifest, AMixedFillingReadsAsThePlainWayWhicheverReadComesFirst) {
-    const std::vector<std::pair<FirstRead, const char*>> cases{
-        {FirstRead::size, "size"},         {FirstRead::iteration, "iteration"}, {FirstRead::find, "find"},
-        {FirstRead::lowerBound, "bound"}, {FirstRead::copy, "copy"}};
+    const std::vector<std::pair<FirstRead, const char*>> cases{{FirstRead::size, "size"},
+                                                               {FirstRead::iteration, "iteration"},
+                                                               {FirstRead::find, "find"},
+                                                               {FirstRead::lowerBound, "bound"},
+                                                               {FirstRead::copy, "copy"}};
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
         for (const auto& [firstRead, name] : cases) {
             SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
@@ -346,8 +353,12 @@ TEST(Manifest, ANameListedAgainBesideAFolderOnlyPassedThroughKeepsTheFirst) {
             EXPECT_FALSE(manifest.contains("a"));
         }
         expectReadsLike(manifest,
-                        Reference{{"a/b", identityNumber(1)}, {"c", identityNumber(3)}, {"c/e", identityNumber(5)},
-                                  {"f", identityNumber(6)}, {"f/d", identityNumber(4)}, {"f/g", identityNumber(7)}},
+                        Reference{{"a/b", identityNumber(1)},
+                                  {"c", identityNumber(3)},
+                                  {"c/e", identityNumber(5)},
+                                  {"f", identityNumber(6)},
+                                  {"f/d", identityNumber(4)},
+                                  {"f/g", identityNumber(7)}},
                         {"a", "a/b", "f/d", "f/g"});
     }
 }

@@ -41,7 +41,6 @@ struct PackageCase {
 // Shown by name in test listings.
 void PrintTo(const PackageCase& value, std::ostream* out) { *out << value.path; }
 
-
 class PackagePaths : public ::testing::TestWithParam<PackageCase> {};
 
 TEST_P(PackagePaths, AreToldByTheirExtension) {
@@ -53,10 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Extensions, PackagePaths,
                                            PackageCase{"/Library/Audio/Plug-Ins/VST3/Synth.VST3", true},
                                            PackageCase{"/Users/a/Pictures/Photos Library.photoslibrary", true},
                                            PackageCase{"/Users/a/Example.app/", true},
-                                           PackageCase{"/tmp/archive.zip", false},
-                                           PackageCase{"/tmp/README", false},
-                                           PackageCase{"/tmp/backup.tar.gz", false},
-                                           PackageCase{"/tmp/app", false},
+                                           PackageCase{"/tmp/archive.zip", false}, PackageCase{"/tmp/README", false},
+                                           PackageCase{"/tmp/backup.tar.gz", false}, PackageCase{"/tmp/app", false},
                                            PackageCase{"/tmp/folder.app/file", false}));
 
 }  // namespace

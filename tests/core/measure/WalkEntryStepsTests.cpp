@@ -115,12 +115,13 @@ TEST_F(JudgedEntries, InsideAPluginBundleAReviewMatchKeepsTheWholeBundle) {
     Recorder recorder(50, false, &policy);
     EXPECT_TRUE(recorder.inspectsPluginBundle());
     recorder.judgeEntry("/Library/Audio/Plug-Ins/VST3/Synth.vst3/old.bak", "old.bak", entry(FileType::regular, 1, 1),
-                     folder_);
+                        folder_);
     EXPECT_EQ(recorder.reviewCount, 0);
     ASSERT_EQ(recorder.protectedCount, 1);
     const LocalizedMessage& reason = recorder.protectedExamples[0].reason;
     EXPECT_EQ(reason.key, LocalizedMessage::joinedKey);
-    EXPECT_TRUE(reason.english.ends_with(" Inside a plug-in bundle this keeps the whole bundle: it may hold your files."))
+    EXPECT_TRUE(
+        reason.english.ends_with(" Inside a plug-in bundle this keeps the whole bundle: it may hold your files."))
         << reason.english;
 }
 
@@ -140,10 +141,11 @@ TEST_F(JudgedEntries, CountsEveryMatchButKeepsTheFirstFifty) {
 class PolicyWalk : public ::testing::Test {
 protected:
     MeasurementResult walk(const std::string& root, ContentRole role, std::set<ProtectionCategory> exempted = {}) {
-        const ProtectionEngine engine(MusicProductionProfile::profile(tree_.path().string()), {}, tree_.path().string());
-        return DirectoryMeasurer().measure(root, MeasureOptions::standard(), nullptr,
-                                           std::make_shared<DescendantPolicy>(engine.descendantPolicy(root, role, exempted)), {},
-                                           false);
+        const ProtectionEngine engine(MusicProductionProfile::profile(tree_.path().string()), {},
+                                      tree_.path().string());
+        return DirectoryMeasurer().measure(
+            root, MeasureOptions::standard(), nullptr,
+            std::make_shared<DescendantPolicy>(engine.descendantPolicy(root, role, exempted)), {}, false);
     }
 
     FixtureTree tree_;
@@ -208,9 +210,9 @@ TEST_F(PolicyWalk, ALargeWalkRecordsEveryEntryOnce) {
     measurer.recordBesideAfter = 100;  // the rest in a few batches
     const ProtectionEngine engine(MusicProductionProfile::profile(tree_.path().string()), {}, tree_.path().string());
     const auto measured = [&](MeasureOptions options) {
-        return measurer.measure(root, options, nullptr,
-                                std::make_shared<DescendantPolicy>(engine.descendantPolicy(root, ContentRole::generic, {})),
-                                {}, true);
+        return measurer.measure(
+            root, options, nullptr,
+            std::make_shared<DescendantPolicy>(engine.descendantPolicy(root, ContentRole::generic, {})), {}, true);
     };
     const auto digestOfManifest = [](const MeasurementResult& result) {
         ContentDigest digest;

@@ -37,8 +37,8 @@ TEST(ByteCountText, DecimalTable) {
 
 TEST(ByteCountText, BinaryTable) {
     const std::pair<std::uint64_t, const char*> cases[] = {
-        {1, "1 byte"},           {1023, "1023 bytes"},      {1024, "1.00 KiB"},
-        {1536, "1.50 KiB"},      {1048575, "1024 KiB"},     {1048576, "1.00 MiB"},
+        {1, "1 byte"},      {1023, "1023 bytes"},  {1024, "1.00 KiB"},
+        {1536, "1.50 KiB"}, {1048575, "1024 KiB"}, {1048576, "1.00 MiB"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(ByteCount{bytes}.binaryText(), text) << bytes;
 }

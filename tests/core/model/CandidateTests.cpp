@@ -7,9 +7,9 @@
 #include "core/base/Hashing.h"
 #include "core/model/Candidate.h"
 #include "core/model/Uniqued.h"
+#include "support/DeletionMethods.h"
 #include "tests/core/model/JsonRoundTrip.h"
 #include "tests/core/model/ModelSamples.h"
-#include "support/DeletionMethods.h"
 
 namespace qm {
 namespace {

@@ -41,8 +41,7 @@ TEST(CleanupBrakeJson, WritesSourcesAsAFlatArray) {
 TEST(CleanupBrakeJson, ReadingRules) {
     EXPECT_EQ(read(R"({"sources":[]})"), CleanupBrake{});
     EXPECT_EQ(read(R"({"sources":[],"wholeVersion":null})"), CleanupBrake{});
-    EXPECT_EQ(read(R"({"sources":["docker","first","docker","second"]})").reason("docker"),
-              LocalizedMessage("second"));
+    EXPECT_EQ(read(R"({"sources":["docker","first","docker","second"]})").reason("docker"), LocalizedMessage("second"));
     EXPECT_THROW(read("{}"), json::DecodingError);
     EXPECT_THROW(read(R"({"sources":["docker","a","trash"]})"), json::DecodingError);
     EXPECT_THROW(read(R"({"sources":{"docker":"a"}})"), json::DecodingError);

@@ -35,9 +35,7 @@ FileIdentity folderEntry() {
                         .mode = 0755};
 }
 
-TEST(ContentDigestTest, NewDigestText) {
-    EXPECT_EQ(ContentDigest{}.text(), std::string(64, '0') + "-0");
-}
+TEST(ContentDigestTest, NewDigestText) { EXPECT_EQ(ContentDigest{}.text(), std::string(64, '0') + "-0"); }
 
 // Pinned values, computed independently: the helper and the app must agree on every byte.
 TEST(ContentDigestTest, MatchesTheExchangedFormat) {

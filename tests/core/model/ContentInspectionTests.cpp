@@ -8,9 +8,9 @@
 #include "core/model/ContentInspection.h"
 #include "core/model/ExecutionPrecondition.h"
 #include "core/model/Json.h"
-#include "tests/core/model/JsonRoundTrip.h"
 #include "core/model/ReviewedContent.h"
 #include "support/PinnedNumberFormat.h"
+#include "tests/core/model/JsonRoundTrip.h"
 
 namespace qm {
 namespace {
@@ -56,14 +56,20 @@ TEST(InspectionGapTest, MessagesOfEveryCase) {
     const Case cases[] = {
         {{Gap::AccessDenied{1}}, "core.fs.gap.locationsUnreadable", "1 location could not be read", {A::text("1")}},
         {{Gap::AccessDenied{3}}, "core.fs.gap.locationsUnreadable", "3 locations could not be read", {A::text("3")}},
-        {{Gap::EntryBudget{20000}}, "core.fs.gap.entryBudget", "the quick scan stopped after 20,000 entries",
+        {{Gap::EntryBudget{20000}},
+         "core.fs.gap.entryBudget",
+         "the quick scan stopped after 20,000 entries",
          {A::text("20,000")}},
         {{Gap::TimeBudget{3600}}, "core.fs.gap.timeBudget", "the quick scan stopped after 3600 s", {A::text("3600")}},
-        {{Gap::DepthLimit{64}}, "core.fs.gap.depthLimit", "folders deeper than 64 levels were not opened",
+        {{Gap::DepthLimit{64}},
+         "core.fs.gap.depthLimit",
+         "folders deeper than 64 levels were not opened",
          {A::text("64")}},
         {{Gap::Stalled{30}}, "core.fs.gap.stalled", "the disk stopped responding for 30 s", {A::text("30")}},
-        {{Gap::ExcludedLocation{"/Users/ann/Keep"}}, "core.fs.gap.excludedLocation",
-         "/Users/ann/Keep is excluded from scanning", {A::text("/Users/ann/Keep")}},
+        {{Gap::ExcludedLocation{"/Users/ann/Keep"}},
+         "core.fs.gap.excludedLocation",
+         "/Users/ann/Keep is excluded from scanning",
+         {A::text("/Users/ann/Keep")}},
         {{Gap::CloudItems{1}}, "core.fs.gap.cloudItems", "1 item is stored in the cloud", {A::text("1")}},
         {{Gap::CloudItems{2}}, "core.fs.gap.cloudItems", "2 items are stored in the cloud", {A::text("2")}},
         {{Gap::OtherVolume{1}}, "core.fs.gap.otherVolume", "1 item is on another volume", {A::text("1")}},
@@ -83,9 +89,9 @@ TEST(InspectionGapTest, MessagesOfEveryCase) {
 TEST(InspectionGapTest, OnlyCloudAndOtherVolumeKeepTheSizeWhole) {
     EXPECT_FALSE((Gap{Gap::CloudItems{1}}.makesSizePartial()));
     EXPECT_FALSE((Gap{Gap::OtherVolume{1}}.makesSizePartial()));
-    for (const Gap& gap : {Gap{Gap::AccessDenied{1}}, Gap{Gap::EntryBudget{1}}, Gap{Gap::TimeBudget{1}},
-                           Gap{Gap::DepthLimit{1}}, Gap{Gap::Stalled{1}}, Gap{Gap::ExcludedLocation{"/x"}},
-                           Gap{Gap::Unreadable{"r"}}, Gap{Gap::Cancelled{}}}) {
+    for (const Gap& gap :
+         {Gap{Gap::AccessDenied{1}}, Gap{Gap::EntryBudget{1}}, Gap{Gap::TimeBudget{1}}, Gap{Gap::DepthLimit{1}},
+          Gap{Gap::Stalled{1}}, Gap{Gap::ExcludedLocation{"/x"}}, Gap{Gap::Unreadable{"r"}}, Gap{Gap::Cancelled{}}}) {
         EXPECT_TRUE(gap.makesSizePartial()) << gap.message().english;
     }
 }
@@ -185,8 +191,9 @@ TEST(ReviewedContentTest, TakesTheReviewedPartOfAnInspection) {
     inspection.role = ContentRole::buildOutput;
     inspection.exemptions = {ProtectionCategory::developmentResources};
     const auto reviewed = ReviewedContent::fromInspection(inspection);
-    EXPECT_EQ(reviewed, (ReviewedContent{"abc-3", 3, someTime, ContentRole::buildOutput,
-                                         {ProtectionCategory::developmentResources}}));
+    EXPECT_EQ(
+        reviewed,
+        (ReviewedContent{"abc-3", 3, someTime, ContentRole::buildOutput, {ProtectionCategory::developmentResources}}));
     EXPECT_EQ(roundTrip(reviewed), reviewed);
     EXPECT_EQ(json::encode(reviewed, json::Encoder::shared()).size(), 5u);
 }

@@ -131,9 +131,22 @@ TEST(JsonWriter, WritesExactlyTheCompactSortedTextOfEveryForm) {
 }
 
 TEST(JsonWriter, SpellsNumbersAsTheDocumentDoes) {
-    const double numbers[] = {0.0,     -0.0,   0.1,    1.0,    -2.5,    1e21,    1e22,   123456789012345680000.0,
-                              1e-7,    5e-324, 1e300,  -1e-300, 0.30000000000000004, 1700000000.25,
-                              std::numeric_limits<double>::max(), std::numeric_limits<double>::min()};
+    const double numbers[] = {0.0,
+                              -0.0,
+                              0.1,
+                              1.0,
+                              -2.5,
+                              1e21,
+                              1e22,
+                              123456789012345680000.0,
+                              1e-7,
+                              5e-324,
+                              1e300,
+                              -1e-300,
+                              0.30000000000000004,
+                              1700000000.25,
+                              std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::min()};
     for (const double number : numbers) {
         EXPECT_EQ(streamed(number), json::Encoder::planDigest().text(number)) << number;
     }
@@ -178,9 +191,14 @@ TEST(JsonWriter, FailsWhereTheDocumentFails) {
         std::string name;
         std::string text;
     } notUTF8[] = {
-        {"lone continuation byte", "a\x80"},   {"overlong slash", "\xC0\xAF"},      {"overlong three bytes", "\xE0\x80\xAF"},
-        {"surrogate", "\xED\xA0\x80"},         {"beyond U+10FFFF", "\xF4\x90\x80\x80"}, {"invalid lead", "\xF5\x80\x80\x80"},
-        {"cut short", "\xE2\x82"},             {"cut short at the end", "ok\xF0\x9F\x8E"},
+        {"lone continuation byte", "a\x80"},
+        {"overlong slash", "\xC0\xAF"},
+        {"overlong three bytes", "\xE0\x80\xAF"},
+        {"surrogate", "\xED\xA0\x80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+        {"invalid lead", "\xF5\x80\x80\x80"},
+        {"cut short", "\xE2\x82"},
+        {"cut short at the end", "ok\xF0\x9F\x8E"},
     };
     for (const auto& [name, text] : notUTF8) {
         EXPECT_THROW(json::Encoder::planDigest().text(text), json::EncodingError) << name;

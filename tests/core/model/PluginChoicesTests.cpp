@@ -8,10 +8,11 @@ namespace qm {
 namespace {
 
 TEST(PluginChoices, WritesAllFourKeysWithFamilyIdentifiers) {
-    const PluginChoices choices{PluginChoiceMode::manual, {DAWFamily::reaper, DAWFamily::abletonLive}, true,
-                                {DAWFamily::fenderStudioPro}};
-    EXPECT_EQ(json::Encoder::planDigest().text(choices),
-              R"({"declined":["fenderStudioPro"],"families":["abletonLive","reaper"],"mode":"manual","otherHost":true})");
+    const PluginChoices choices{
+        PluginChoiceMode::manual, {DAWFamily::reaper, DAWFamily::abletonLive}, true, {DAWFamily::fenderStudioPro}};
+    EXPECT_EQ(
+        json::Encoder::planDigest().text(choices),
+        R"({"declined":["fenderStudioPro"],"families":["abletonLive","reaper"],"mode":"manual","otherHost":true})");
     EXPECT_EQ(json::Encoder::planDigest().text(PluginChoices{}),
               R"({"declined":[],"families":[],"mode":"daw","otherHost":false})");
 }

@@ -76,9 +76,12 @@ TEST(ProtectionMatcherTest, SetsCompareAndHashWithoutOrder) {
 
 TEST(ProtectionMatcherTest, EveryCaseRoundTrips) {
     const ProtectionMatcher matchers[] = {
-        {ProtectionMatcher::PathPrefix{"/Users/ann/Music"}}, {ProtectionMatcher::ExactPath{"/a"}},
-        {ProtectionMatcher::Glob{"*.logicx"}},               {ProtectionMatcher::FileExtension{{"als"}}},
-        {ProtectionMatcher::NameContains{{"Ableton"}}},      {ProtectionMatcher::DockerResource{"db-*"}},
+        {ProtectionMatcher::PathPrefix{"/Users/ann/Music"}},
+        {ProtectionMatcher::ExactPath{"/a"}},
+        {ProtectionMatcher::Glob{"*.logicx"}},
+        {ProtectionMatcher::FileExtension{{"als"}}},
+        {ProtectionMatcher::NameContains{{"Ableton"}}},
+        {ProtectionMatcher::DockerResource{"db-*"}},
     };
     for (const auto& matcher : matchers) EXPECT_EQ(roundTrip(matcher), matcher);
 }
@@ -127,8 +130,8 @@ TEST(ProtectionDecisionTest, UnprotectedAndRoundTrip) {
     EXPECT_EQ(ProtectionDecision::unprotected, (ProtectionDecision{false, {}, {}, {}}));
     EXPECT_EQ(readJson<ProtectionDecision>(R"({"isProtected":false,"matchedRuleIDs":[],"reasons":[],"categories":[]})"),
               ProtectionDecision::unprotected);
-    const ProtectionDecision decision{true, {"a", "b"}, {"Reason A", "Reason B"},
-                                      {ProtectionCategory::video, ProtectionCategory::system}};
+    const ProtectionDecision decision{
+        true, {"a", "b"}, {"Reason A", "Reason B"}, {ProtectionCategory::video, ProtectionCategory::system}};
     EXPECT_EQ(roundTrip(decision), decision);
     EXPECT_THROW(readJson<ProtectionDecision>(R"({"isProtected":true,"matchedRuleIDs":[],"reasons":[]})"),
                  json::DecodingError);
@@ -136,14 +139,13 @@ TEST(ProtectionDecisionTest, UnprotectedAndRoundTrip) {
 
 TEST(ExclusionTest, NoteIsOptional) {
     const auto id = *Uuid::parse("00000000-0000-4000-8000-000000000001");
-    const Exclusion entry{id, "/Users/ann/Music", std::nullopt,
-                          Timestamp(std::chrono::seconds(1'700'000'000))};
+    const Exclusion entry{id, "/Users/ann/Music", std::nullopt, Timestamp(std::chrono::seconds(1'700'000'000))};
     const auto text = json::Encoder::planDigest().text(entry);
     EXPECT_EQ(text, R"({"createdAt":"2023-11-14T22:13:20Z","id":"00000000-0000-4000-8000-000000000001",)"
                     R"("path":"\/Users\/ann\/Music"})");
     EXPECT_EQ(readJson<Exclusion>(text), entry);
     EXPECT_EQ(readJson<Exclusion>(R"({"createdAt":"2023-11-14T22:13:20Z","id":"00000000-0000-4000-8000-000000000001",)"
-                              R"("path":"/Users/ann/Music","note":null})"),
+                                  R"("path":"/Users/ann/Music","note":null})"),
               entry);
     auto noted = entry;
     noted.note = "sessions";

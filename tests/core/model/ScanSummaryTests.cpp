@@ -4,10 +4,10 @@
 
 #include "core/base/Hashing.h"
 #include "core/model/Json.h"
-#include "tests/core/model/JsonRoundTrip.h"
 #include "core/model/LocationCoverage.h"
 #include "core/model/LocationStatus.h"
 #include "core/model/ScanSummary.h"
+#include "tests/core/model/JsonRoundTrip.h"
 
 namespace qm {
 namespace {
@@ -24,11 +24,15 @@ TEST(LocationStatusSummary, MeasuredCasesChooseTheirWordsByOneAlone) {
         std::vector<A> arguments;
     };
     const Case cases[] = {
-        {{LocationStatus::Scanned{1, ByteCount{1500}}}, "Scanned · 1 item · 1.50 kB", {A::text("1"), A::text("1.50 kB")}},
+        {{LocationStatus::Scanned{1, ByteCount{1500}}},
+         "Scanned · 1 item · 1.50 kB",
+         {A::text("1"), A::text("1.50 kB")}},
         {{LocationStatus::Scanned{0, ByteCount{0}}}, "Scanned · 0 items · 0 bytes", {A::text("0"), A::text("0 bytes")}},
-        {{LocationStatus::Scanned{1234, ByteCount{1}}}, "Scanned · 1234 items · 1 byte",
+        {{LocationStatus::Scanned{1234, ByteCount{1}}},
+         "Scanned · 1234 items · 1 byte",
          {A::text("1234"), A::text("1 byte")}},
-        {{LocationStatus::Partial{1, ByteCount{999}, 1}}, "Partially scanned · 1 item · ≥ 999 bytes · 1 location denied",
+        {{LocationStatus::Partial{1, ByteCount{999}, 1}},
+         "Partially scanned · 1 item · ≥ 999 bytes · 1 location denied",
          {A::text("1"), A::text("999 bytes"), A::text("1")}},
         {{LocationStatus::Partial{2, ByteCount{2'500'000}, 0}},
          "Partially scanned · 2 items · ≥ 2.50 MB · 0 locations denied",
@@ -112,8 +116,7 @@ TEST(LocationCoverageTest, LabelsMatchExactly) {
 TEST(LocationCoverageTest, JsonRequiresEveryKeyAndZeroDurationsHashAlike) {
     const LocationCoverage row{"/Users/ann", "trash", {LocationStatus::Scanned{2, ByteCount{10}}}, 0.25};
     EXPECT_EQ(roundTrip(row), row);
-    EXPECT_THROW(readJson<LocationCoverage>(
-                     R"({"path":"/x","providerID":"trash","status":{"notPresent":{}}})"),
+    EXPECT_THROW(readJson<LocationCoverage>(R"({"path":"/x","providerID":"trash","status":{"notPresent":{}}})"),
                  json::DecodingError);
     auto positive = row;
     positive.duration = 0.0;

@@ -115,13 +115,11 @@ TEST(SizeMeasurementJson, RoundTripsEveryField) {
 }
 
 TEST(SizeMeasurementJson, RefusesBadBasisAndOddLinkArrays) {
-    const std::string base =
-        R"({"fileCount":0,"directoryCount":0,"datalessCount":0,"datalessLogical":{"bytes":0},)"
-        R"("hardLinkDuplicatesSkipped":0,"crossDeviceSkipped":0,"deniedCount":0,)";
+    const std::string base = R"({"fileCount":0,"directoryCount":0,"datalessCount":0,"datalessLogical":{"bytes":0},)"
+                             R"("hardLinkDuplicatesSkipped":0,"crossDeviceSkipped":0,"deniedCount":0,)";
     EXPECT_EQ(json::Decoder::iso8601().read<SizeMeasurement>(base + R"("basis":"unavailable"})"),
               SizeMeasurement::unavailable());
-    EXPECT_THROW(json::Decoder::iso8601().read<SizeMeasurement>(base + R"("basis":"guessed"})"),
-                 json::DecodingError);
+    EXPECT_THROW(json::Decoder::iso8601().read<SizeMeasurement>(base + R"("basis":"guessed"})"), json::DecodingError);
     EXPECT_THROW(json::Decoder::iso8601().read<SizeMeasurement>(
                      base + R"("basis":"measured","linkedFiles":{"device":1,"bytes":[12,8192,13]}})"),
                  json::DecodingError);

@@ -146,8 +146,8 @@ TEST(CleanupRuleKind, KnowsItsTitlesAndRuleFolder) {
         std::string rootPath;
     };
     const std::vector<Row> rows{
-        {CleanupRuleKind::nodeDownload, "nodeDownload", "Node.js downloads kept by nvm", "node.js downloads kept by nvm",
-         ".nvm/.cache"},
+        {CleanupRuleKind::nodeDownload, "nodeDownload", "Node.js downloads kept by nvm",
+         "node.js downloads kept by nvm", ".nvm/.cache"},
         {CleanupRuleKind::maestroDriverCache, "maestroDriverCache", "Maestro iOS driver build caches",
          "maestro ios driver build caches", ".maestro"},
         {CleanupRuleKind::firebaseEmulatorDownload, "firebaseEmulatorDownload", "Firebase emulator downloads",

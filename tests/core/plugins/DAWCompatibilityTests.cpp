@@ -36,8 +36,9 @@ constexpr std::nullopt_t anyVersion = std::nullopt;
 INSTANTIATE_TEST_SUITE_P(
     Table, DAWCompatibilitySupport,
     ::testing::Values(
-        SupportCase{abletonLive, vst3, 10, conditional, "from Live 10.1"}, SupportCase{abletonLive, vst3, 11, supported, ""},
-        SupportCase{abletonLive, vst3, 99, supported, ""}, SupportCase{abletonLive, vst3, 9, FormatSupport::unknown, nullptr},
+        SupportCase{abletonLive, vst3, 10, conditional, "from Live 10.1"},
+        SupportCase{abletonLive, vst3, 11, supported, ""}, SupportCase{abletonLive, vst3, 99, supported, ""},
+        SupportCase{abletonLive, vst3, 9, FormatSupport::unknown, nullptr},
         SupportCase{abletonLive, vst3, 100, FormatSupport::unknown, nullptr},
         SupportCase{abletonLive, vst3, anyVersion, FormatSupport::unknown, nullptr},
         SupportCase{abletonLive, aax, 12, unsupported, ""}, SupportCase{abletonLive, aax, anyVersion, unsupported, ""},
@@ -54,17 +55,21 @@ INSTANTIATE_TEST_SUITE_P(
         SupportCase{cubaseNuendo, au, 13, FormatSupport::unknown, nullptr},
         SupportCase{cubaseNuendo, clap, 13, FormatSupport::unknown, nullptr},
         SupportCase{bitwigStudio, clap, 4, conditional, "from Bitwig Studio 4.3"},
-        SupportCase{bitwigStudio, clap, 5, supported, ""}, SupportCase{bitwigStudio, clap, 3, FormatSupport::unknown, nullptr},
+        SupportCase{bitwigStudio, clap, 5, supported, ""},
+        SupportCase{bitwigStudio, clap, 3, FormatSupport::unknown, nullptr},
         SupportCase{bitwigStudio, clap, anyVersion, FormatSupport::unknown, nullptr},
         SupportCase{bitwigStudio, au, 5, unsupported, ""}, SupportCase{flStudio, clap, 2024, supported, ""},
-        SupportCase{flStudio, clap, 2999, supported, ""}, SupportCase{flStudio, clap, 21, FormatSupport::unknown, nullptr},
+        SupportCase{flStudio, clap, 2999, supported, ""},
+        SupportCase{flStudio, clap, 21, FormatSupport::unknown, nullptr},
         SupportCase{flStudio, clap, anyVersion, FormatSupport::unknown, nullptr},
         SupportCase{reaper, clap, 6, conditional, "from REAPER 6.71"}, SupportCase{reaper, clap, 7, supported, ""},
-        SupportCase{reaper, clap, 5, FormatSupport::unknown, nullptr}, SupportCase{logicPro, au, anyVersion, supported, ""},
+        SupportCase{reaper, clap, 5, FormatSupport::unknown, nullptr},
+        SupportCase{logicPro, au, anyVersion, supported, ""},
         SupportCase{logicPro, vst2, 11, FormatSupport::unknown, nullptr},
         SupportCase{logicPro, vst3, 11, FormatSupport::unknown, nullptr},
         SupportCase{logicPro, aax, 11, FormatSupport::unknown, nullptr},
-        SupportCase{logicPro, clap, 11, FormatSupport::unknown, nullptr}, SupportCase{proTools, aax, 2024, supported, ""},
+        SupportCase{logicPro, clap, 11, FormatSupport::unknown, nullptr},
+        SupportCase{proTools, aax, 2024, supported, ""},
         SupportCase{proTools, vst3, 2024, FormatSupport::unknown, nullptr},
         SupportCase{fenderStudioPro, vst2, 7, supported, ""}, SupportCase{fenderStudioPro, vst3, 7, supported, ""},
         SupportCase{fenderStudioPro, au, 7, supported, ""},
@@ -95,7 +100,8 @@ TEST(DAWCompatibility, TableHasItsRowsAndNoTwoRowsOfAPairOverlap) {
             const auto& b = facts[second];
             if (a.family != b.family || a.format != b.format) continue;
             ASSERT_TRUE(a.majorVersions && b.majorVersions) << first << " " << second;
-            EXPECT_TRUE(a.majorVersions->second < b.majorVersions->first || b.majorVersions->second < a.majorVersions->first);
+            EXPECT_TRUE(a.majorVersions->second < b.majorVersions->first ||
+                        b.majorVersions->second < a.majorVersions->first);
         }
     }
 }

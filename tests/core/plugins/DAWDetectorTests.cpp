@@ -43,14 +43,15 @@ TEST(DAWDetector, FindsEstablishedHostsAndThoseKnownByNameOnly) {
 
     const auto detection = detectIn({folder});
     ASSERT_EQ(detection.hosts.size(), 4u);
-    EXPECT_EQ(detection.hosts[0], (DetectedHost{abletonLive, "Ableton Live 12 Suite", folder + "/Ableton Live 12 Suite.app",
-                                                "com.ableton.live", "12.1.5", true}));
+    EXPECT_EQ(detection.hosts[0],
+              (DetectedHost{abletonLive, "Ableton Live 12 Suite", folder + "/Ableton Live 12 Suite.app",
+                            "com.ableton.live", "12.1.5", true}));
     EXPECT_EQ(detection.hosts[0].majorVersion(), 12);
-    EXPECT_EQ(detection.hosts[1], (DetectedHost{cubaseNuendo, "Cubase 13", folder + "/Cubase 13.app", "com.example.cubase",
-                                                std::nullopt, false}));
+    EXPECT_EQ(detection.hosts[1], (DetectedHost{cubaseNuendo, "Cubase 13", folder + "/Cubase 13.app",
+                                                "com.example.cubase", std::nullopt, false}));
     EXPECT_EQ(detection.hosts[1].majorVersion(), std::nullopt);
-    EXPECT_EQ(detection.hosts[2], (DetectedHost{logicPro, "Logic Pro", folder + "/Logic Pro.APP", std::nullopt, std::nullopt,
-                                                false}));
+    EXPECT_EQ(detection.hosts[2],
+              (DetectedHost{logicPro, "Logic Pro", folder + "/Logic Pro.APP", std::nullopt, std::nullopt, false}));
     EXPECT_EQ(detection.hosts[3].family, fenderStudioPro);
     EXPECT_TRUE(detection.hosts[3].isEstablished);
     EXPECT_EQ(detection.hostsOfFamily(logicPro).size(), 1u);

@@ -72,15 +72,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"CommandsSmallerThanTheirCount", thinBytes({.commandSizes = {16}, .ncmds = 2, .sizeofcmds = 15}),
                     "plugins.machO.noLoadCommands"},
         // 0x20000001 commands of 8 bytes need more than 32 bits: they must not wrap to 8 bytes.
-        RefusedCase{"CountThatWouldWrapToEightBytes", thinBytes({.commandSizes = {8}, .ncmds = 0x20000001, .sizeofcmds = 8}),
+        RefusedCase{"CountThatWouldWrapToEightBytes",
+                    thinBytes({.commandSizes = {8}, .ncmds = 0x20000001, .sizeofcmds = 8}),
                     "plugins.machO.noLoadCommands"},
         RefusedCase{"CommandsPastTheEnd", thinBytes({.commandSizes = {24}, .sizeofcmds = 4096}),
                     "plugins.machO.commandsPastEnd"},
-        RefusedCase{"CommandsLargerThanTheLimit", thinBytes({.commandSizes = {262'145}}), "plugins.machO.commandsTooLarge"},
+        RefusedCase{"CommandsLargerThanTheLimit", thinBytes({.commandSizes = {262'145}}),
+                    "plugins.machO.commandsTooLarge"},
         RefusedCase{"CommandOfSizeZero", thinBytes({.commandSizes = {0}}), "plugins.machO.impossibleCommandSize"},
         RefusedCase{"CommandPastDeclaredSize", thinBytes({.commandSizes = {24}, .sizeofcmds = 16, .trailing = 8}),
                     "plugins.machO.impossibleCommandSize"},
-        RefusedCase{"CountBeyondTheCommands", thinBytes({.commandSizes = {16, 8}, .ncmds = 3, .sizeofcmds = 28, .trailing = 4}),
+        RefusedCase{"CountBeyondTheCommands",
+                    thinBytes({.commandSizes = {16, 8}, .ncmds = 3, .sizeofcmds = 28, .trailing = 4}),
                     "plugins.machO.commandsPastDeclared"},
         RefusedCase{"NoSlices", universalMachO({}, {}), "plugins.machO.implausibleSliceCount"},
         RefusedCase{"ThirtyThreeSlices", universalMachO(std::vector<FatEntry>(33), {}),
@@ -98,18 +101,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "plugins.machO.sliceOutside"},
         RefusedCase{"SliceAtHugeOffset", universalMachO({{cpuArm64, 0xFFFFFFFFFFFFF000, 4096, 12}}, {}, true),
                     "plugins.machO.sliceOutside"},
-        RefusedCase{"SliceOfHugeSize", universalMachO({{cpuArm64, 4096, 0xFFFFFFFFFFFFFFFF, 12}}, {{4096, arm64Slice}}, true),
+        RefusedCase{"SliceOfHugeSize",
+                    universalMachO({{cpuArm64, 4096, 0xFFFFFFFFFFFFFFFF, 12}}, {{4096, arm64Slice}}, true),
                     "plugins.machO.sliceOutside"},
-        RefusedCase{"SlicesOverlapInReverseOrder",
-                    universalMachO({{cpuX86_64, 4200, 200, 2}, {cpuArm64, 4096, 200, 12}}, {{4096, std::string(400, '\0')}}),
-                    "plugins.machO.slicesOverlap"},
-        RefusedCase{"SlicesAtOneOffset",
-                    universalMachO({{cpuArm64, 4096, 100, 12}, {cpuX86_64, 4096, 100, 12}}, {{4096, std::string(100, '\0')}}),
-                    "plugins.machO.slicesOverlap"},
+        RefusedCase{
+            "SlicesOverlapInReverseOrder",
+            universalMachO({{cpuX86_64, 4200, 200, 2}, {cpuArm64, 4096, 200, 12}}, {{4096, std::string(400, '\0')}}),
+            "plugins.machO.slicesOverlap"},
+        RefusedCase{
+            "SlicesAtOneOffset",
+            universalMachO({{cpuArm64, 4096, 100, 12}, {cpuX86_64, 4096, 100, 12}}, {{4096, std::string(100, '\0')}}),
+            "plugins.machO.slicesOverlap"},
         RefusedCase{"EntryNamesAnotherProcessor", oneSlice(arm64Slice, {cpuX86_64, 4096, arm64SliceSize, 12}),
                     "plugins.machO.sliceWrongProcessor"},
-        RefusedCase{"SliceCommandsPastItsEnd", oneSlice(thinBytes({.sizeofcmds = 64, .trailing = 64}),
-                                                        {cpuArm64, 4096, arm64SliceSize, 12}),
+        RefusedCase{"SliceCommandsPastItsEnd",
+                    oneSlice(thinBytes({.sizeofcmds = 64, .trailing = 64}), {cpuArm64, 4096, arm64SliceSize, 12}),
                     "plugins.machO.sliceUnusable"}),
     [](const auto& testParam) { return testParam.param.name; });
 
@@ -118,7 +124,8 @@ TEST(MachOHeader, ReadsThinProgramsOfEveryByteOrderAndWordSize) {
     EXPECT_EQ(knownSet(read(thinBytes({.cputype = cpuX86_64}))), BinaryArchitectureSet{BinaryArchitecture::x86_64});
     EXPECT_EQ(knownSet(read(thinBytes({.bigEndian = true, .cputype = cpuX86_64}))),
               BinaryArchitectureSet{BinaryArchitecture::x86_64});
-    EXPECT_EQ(knownSet(read(thinBytes({.is64 = false, .cputype = 12}))), BinaryArchitectureSet{BinaryArchitecture::other});
+    EXPECT_EQ(knownSet(read(thinBytes({.is64 = false, .cputype = 12}))),
+              BinaryArchitectureSet{BinaryArchitecture::other});
     for (const std::uint32_t filetype : {2u, 6u, 8u}) {
         EXPECT_EQ(reasonKey(read(thinBytes({.filetype = filetype}))), "known") << filetype;
     }
@@ -127,9 +134,11 @@ TEST(MachOHeader, ReadsThinProgramsOfEveryByteOrderAndWordSize) {
 TEST(MachOHeader, NamesTheRefusedFileTypeAndTheCommandLimit) {
     const auto object = std::get<BinaryArchitectures::Unknown>(read(thinBytes({.filetype = 1})).value).reason;
     EXPECT_EQ(object.english, "It is not a bundle, library or program a host loads (Mach-O type 1).");
-    const auto large = std::get<BinaryArchitectures::Unknown>(read(thinBytes({.commandSizes = {262'145}})).value).reason;
+    const auto large =
+        std::get<BinaryArchitectures::Unknown>(read(thinBytes({.commandSizes = {262'145}})).value).reason;
     EXPECT_EQ(large.english, "Its load commands are larger than 256 KB.");
-    const auto slices = std::get<BinaryArchitectures::Unknown>(read(universalMachO(std::vector<FatEntry>(33), {})).value);
+    const auto slices =
+        std::get<BinaryArchitectures::Unknown>(read(universalMachO(std::vector<FatEntry>(33), {})).value);
     EXPECT_EQ(slices.reason.english, "Its header is not a plausible universal binary (33 slices).");
 }
 
@@ -152,10 +161,10 @@ TEST(MachOHeader, ReadsUniversalPrograms) {
 }
 
 TEST(MachOHeader, ReasonOfAnUnusableSliceIsWrapped) {
-    const auto reason = std::get<BinaryArchitectures::Unknown>(
-                            read(oneSlice(thinBytes({.sizeofcmds = 64, .trailing = 64}), {cpuArm64, 4096, arm64SliceSize, 12}))
-                                .value)
-                            .reason;
+    const auto reason =
+        std::get<BinaryArchitectures::Unknown>(
+            read(oneSlice(thinBytes({.sizeofcmds = 64, .trailing = 64}), {cpuArm64, 4096, arm64SliceSize, 12})).value)
+            .reason;
     EXPECT_EQ(reason.english, "A slice of it is not usable: Its load commands run past the end of the program.");
 }
 

@@ -46,13 +46,14 @@ TEST_F(PluginAssessmentTest, ACompleteBundleIsRecorded) {
     fixture.texts["CFBundleVersion"] = "2.1";
     const auto assessment = assessAt("Synth.vst3", fixture);
     EXPECT_TRUE(assessment.blockers.empty());
-    EXPECT_EQ(keys(assessment.facts), (std::vector<std::string>{"plugins.rules.fact.completeBundle",
-                                                                "plugins.rules.fact.identifierVersion",
-                                                                "plugins.rules.fact.builtFor"}));
+    EXPECT_EQ(keys(assessment.facts),
+              (std::vector<std::string>{"plugins.rules.fact.completeBundle", "plugins.rules.fact.identifierVersion",
+                                        "plugins.rules.fact.builtFor"}));
     EXPECT_EQ(assessment.facts[0].english,
               "A complete VST3 bundle: its Info.plist names the program Synth in Contents/MacOS.");
     EXPECT_EQ(assessment.facts[1].english, "Bundle identifier com.example.synth, version 2.1.");
-    EXPECT_EQ(assessment.facts[2].english, "Built for Apple silicon (read from its program's header; nothing was run).");
+    EXPECT_EQ(assessment.facts[2].english,
+              "Built for Apple silicon (read from its program's header; nothing was run).");
     ASSERT_TRUE(assessment.evidence);
     const PluginBundleEvidence& evidence = *assessment.evidence;
     EXPECT_EQ(evidence.version, 1);
@@ -69,10 +70,9 @@ TEST_F(PluginAssessmentTest, FactsOfIdentifierAndAudioUnits) {
     PluginBundleFixture two;
     two.audioComponents = 2;
     const auto withUnits = assessAt("Two.vst3", two);
-    EXPECT_EQ(keys(withUnits.facts), (std::vector<std::string>{"plugins.rules.fact.completeBundle",
-                                                               "plugins.rules.fact.identifier",
-                                                               "plugins.rules.fact.audioUnits",
-                                                               "plugins.rules.fact.builtFor"}));
+    EXPECT_EQ(keys(withUnits.facts),
+              (std::vector<std::string>{"plugins.rules.fact.completeBundle", "plugins.rules.fact.identifier",
+                                        "plugins.rules.fact.audioUnits", "plugins.rules.fact.builtFor"}));
     EXPECT_EQ(withUnits.facts[2].english, "It holds 2 Audio Units; removing it removes all of them.");
     PluginBundleFixture one;
     one.audioComponents = 1;
@@ -83,7 +83,8 @@ TEST_F(PluginAssessmentTest, FactsOfIdentifierAndAudioUnits) {
 
 TEST_F(PluginAssessmentTest, AnythingButAFolderIsRefusedUnread) {
     tree.file("home/Library/Audio/Plug-Ins/VST3/File.vst3", "x");
-    const auto target = PluginRules::target(tree.path("home/Library/Audio/Plug-Ins/VST3/File.vst3").string(), locations);
+    const auto target =
+        PluginRules::target(tree.path("home/Library/Audio/Plug-Ins/VST3/File.vst3").string(), locations);
     ASSERT_TRUE(target);
     for (const auto& identity : {std::optional<FileIdentity>{}, lstatIdentityIfPresent(target->path)}) {
         const auto assessment = PluginRules::assess(*target, identity, assessedAt);
@@ -117,8 +118,8 @@ TEST_F(PluginAssessmentTest, ShellsAndUnrecognisedProgramsAreBlocked) {
     const auto unrecognised = assessAt("Script.vst3", script);
     EXPECT_EQ(keys(unrecognised.blockers), std::vector<std::string>{"plugins.rules.blocker.programNotRecognised"});
     EXPECT_EQ(unrecognised.blockers[0].english, "Its program could not be recognised: It is not a Mach-O program.");
-    EXPECT_EQ(keys(unrecognised.facts), (std::vector<std::string>{"plugins.rules.fact.completeBundle",
-                                                                 "plugins.rules.fact.identifier"}));
+    EXPECT_EQ(keys(unrecognised.facts),
+              (std::vector<std::string>{"plugins.rules.fact.completeBundle", "plugins.rules.fact.identifier"}));
     EXPECT_FALSE(unrecognised.evidence);
     EXPECT_TRUE(unrecognised.structure);
 }

@@ -69,7 +69,8 @@ TEST(PluginBundleReader, AProgramThatIsNoMachOStillGivesAStructure) {
     PluginBundleFixture fixture;
     fixture.program = "#!/bin/sh\n";
     const auto structure = structureOf(fixture.write(tree, "Script.vst"));
-    EXPECT_EQ(std::get<BinaryArchitectures::Unknown>(structure.architectures.value).reason.key, "plugins.machO.notMachO");
+    EXPECT_EQ(std::get<BinaryArchitectures::Unknown>(structure.architectures.value).reason.key,
+              "plugins.machO.notMachO");
 }
 
 TEST(PluginBundleReader, RefusesWhatIsNoBundleFolder) {
@@ -165,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExecutableCase{"TooLong", "<string>" + std::string(256, 'a') + "</string>",
                                      "plugins.bundleProblem.noExecutable"},
                       ExecutableCase{"LineFeed", "<string>a\nb</string>", "plugins.bundleProblem.noExecutable"},
-                      ExecutableCase{"Slash", "<string>../../bin/sh</string>", "plugins.bundleProblem.unsafeExecutable"},
+                      ExecutableCase{"Slash", "<string>../../bin/sh</string>",
+                                     "plugins.bundleProblem.unsafeExecutable"},
                       ExecutableCase{"Colon", "<string>a:b</string>", "plugins.bundleProblem.unsafeExecutable"},
                       ExecutableCase{"Dot", "<string>.</string>", "plugins.bundleProblem.unsafeExecutable"},
                       ExecutableCase{"DotDot", "<string>..</string>", "plugins.bundleProblem.unsafeExecutable"}),
@@ -195,7 +197,8 @@ TEST(PluginBundleReader, ProgramThatCannotBeOpened) {
     tree.symlink("Synth.vst3/Contents/MacOS/Synth", "/bin/sh");
     EXPECT_EQ(problemOf(bundle).english, "Its program could not be recognised: Synth is a symbolic link.");
     std::filesystem::remove_all(bundle / "Contents/MacOS");
-    EXPECT_EQ(problemOf(bundle).english, "Its program could not be recognised: Contents/MacOS is missing or not a folder.");
+    EXPECT_EQ(problemOf(bundle).english,
+              "Its program could not be recognised: Contents/MacOS is missing or not a folder.");
 }
 
 TEST(PluginBundleReader, ReadFileLeavesTheFolderOpenAndHonoursAZeroLimit) {

@@ -61,8 +61,9 @@ TEST_F(PluginEvidenceTest, StructureMatchesUntilAFileIsRewritten) {
     tree.file("home/Library/Audio/Plug-Ins/VST3/Synth.vst3/Contents/Resources/new", "x");
     EXPECT_TRUE(PluginEvidence::matchesStructure(evidence, readAgain()));
     EXPECT_EQ(PluginRules::verifyEvidence(evidence, target, lstatIdentityIfPresent(bundle)), std::nullopt);
-    tree.file("home/Library/Audio/Plug-Ins/VST3/Synth.vst3/Contents/Info.plist",
-              testing::infoPlist({{"CFBundleExecutable", "Synth"}, {"CFBundleIdentifier", "com.example.synth"}}) + "\n");
+    tree.file(
+        "home/Library/Audio/Plug-Ins/VST3/Synth.vst3/Contents/Info.plist",
+        testing::infoPlist({{"CFBundleExecutable", "Synth"}, {"CFBundleIdentifier", "com.example.synth"}}) + "\n");
     EXPECT_FALSE(PluginEvidence::matchesStructure(evidence, readAgain()));
 }
 
@@ -104,8 +105,9 @@ TEST_F(PluginEvidenceTest, EvidenceAndSummaryRoundTripThroughJSON) {
     PluginBundleEvidence newer = evidence;
     newer.version = 2;
     EXPECT_EQ(decoder.read<PluginBundleEvidence>(encoder.text(newer)).version, 2);
-    const PluginBundleSummary summary{PluginFormat::vst3, PluginRootScope::user, "/r", std::nullopt,
-                                      BinaryArchitectures{BinaryArchitectures::Unknown{"Its program could not be read."}}};
+    const PluginBundleSummary summary{
+        PluginFormat::vst3, PluginRootScope::user, "/r", std::nullopt,
+        BinaryArchitectures{BinaryArchitectures::Unknown{"Its program could not be read."}}};
     const std::string text = encoder.text(summary);
     EXPECT_EQ(text.find("\"info\""), std::string::npos);
     EXPECT_NE(text.find("Its program could not be read."), std::string::npos);

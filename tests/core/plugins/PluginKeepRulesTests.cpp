@@ -49,15 +49,16 @@ INSTANTIATE_TEST_SUITE_P(
                  Reason{Reason::Unknown{{"another host"}}}, "Kept for another host you use"},
         KeepCase{"LogicNeedsAU", context({logicPro}, false, logic11), au, Reason{Reason::Needed{{"Logic Pro"}}},
                  "Needed by Logic Pro"},
-        KeepCase{"LogicSaysNothingOfVST3", context({logicPro}, false, logic11), vst3, Reason{Reason::Unknown{{"Logic Pro"}}},
-                 "Not documented for Logic Pro, so kept"},
-        KeepCase{"LogicSaysNothingOfAAX", context({logicPro}, false, logic11), aax, Reason{Reason::Unknown{{"Logic Pro"}}},
-                 "Not documented for Logic Pro, so kept"},
+        KeepCase{"LogicSaysNothingOfVST3", context({logicPro}, false, logic11), vst3,
+                 Reason{Reason::Unknown{{"Logic Pro"}}}, "Not documented for Logic Pro, so kept"},
+        KeepCase{"LogicSaysNothingOfAAX", context({logicPro}, false, logic11), aax,
+                 Reason{Reason::Unknown{{"Logic Pro"}}}, "Not documented for Logic Pro, so kept"},
         KeepCase{"AbletonReleasesAAX", context({abletonLive}, false, ableton12), aax, std::nullopt, ""},
         KeepCase{"AbletonNeedsVST3", context({abletonLive}, false, ableton12), vst3,
                  Reason{Reason::Needed{{"Ableton Live 12 Suite"}}}, "Needed by Ableton Live 12 Suite"},
         KeepCase{"AbletonSaysNothingOfCLAP", context({abletonLive}, false, ableton12), clap,
-                 Reason{Reason::Unknown{{"Ableton Live 12 Suite"}}}, "Not documented for Ableton Live 12 Suite, so kept"},
+                 Reason{Reason::Unknown{{"Ableton Live 12 Suite"}}},
+                 "Not documented for Ableton Live 12 Suite, so kept"},
         KeepCase{"AbletonCheckedNotDetected", context({abletonLive}), vst3, Reason{Reason::Unknown{{"Ableton Live"}}},
                  "Not documented for Ableton Live, so kept"},
         KeepCase{"AbletonCheckedReleasesAAX", context({abletonLive}), aax, std::nullopt, ""},
@@ -71,11 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"AbletonAndTheOtherHost", context({abletonLive}, true), aax, Reason{Reason::Unknown{{"another host"}}},
                  "Kept for another host you use"},
         KeepCase{"LogicAndTheOtherHost", context({logicPro}, true), vst3,
-                 Reason{Reason::Unknown{{"Logic Pro", "another host"}}}, "Not documented for Logic Pro, another host, so kept"},
-        KeepCase{"RepeatedInstallListedOnce", context({logicPro}, false, {{logicPro, {{"Logic Pro", 11}, {"Logic Pro", 11}}}}),
-                 au, Reason{Reason::Needed{{"Logic Pro"}}}, "Needed by Logic Pro"},
-        KeepCase{"ConditionalOutranksUnknown", context({cubaseNuendo, reaper}, false, {{reaper, {{"REAPER", 6}}}}), clap,
-                 Reason{Reason::Conditional{{"REAPER"}, L::plugins::compatNoteReaper671()}},
+                 Reason{Reason::Unknown{{"Logic Pro", "another host"}}},
+                 "Not documented for Logic Pro, another host, so kept"},
+        KeepCase{"RepeatedInstallListedOnce",
+                 context({logicPro}, false, {{logicPro, {{"Logic Pro", 11}, {"Logic Pro", 11}}}}), au,
+                 Reason{Reason::Needed{{"Logic Pro"}}}, "Needed by Logic Pro"},
+        KeepCase{"ConditionalOutranksUnknown", context({cubaseNuendo, reaper}, false, {{reaper, {{"REAPER", 6}}}}),
+                 clap, Reason{Reason::Conditional{{"REAPER"}, L::plugins::compatNoteReaper671()}},
                  "REAPER may load it (from REAPER 6.71)"}),
     [](const auto& testParam) { return testParam.param.name; });
 
@@ -104,7 +107,8 @@ TEST(PluginKeepContext, FingerprintFollowsEveryChoiceAndInstall) {
     EXPECT_NE(context({abletonLive}, false, two).fingerprint(), fingerprint);
     EXPECT_NE(context({abletonLive, logicPro}, true, two).fingerprint(), fingerprint);
     EXPECT_NE(context({abletonLive, logicPro}, false, two, PluginChoiceMode::manual).fingerprint(), fingerprint);
-    EXPECT_NE(context({abletonLive, logicPro}, false, {{abletonLive, {{"Ableton Live 12 Suite", 12}, {"Ableton Live 11", 10}}}})
+    EXPECT_NE(context({abletonLive, logicPro}, false,
+                      {{abletonLive, {{"Ableton Live 12 Suite", 12}, {"Ableton Live 11", 10}}}})
                   .fingerprint(),
               fingerprint);
 }
@@ -117,11 +121,13 @@ TEST(PluginKeepContext, FingerprintIsTheDigestOfItsLines) {
 
 TEST(PluginChoices, EffectiveFamiliesAndChecking) {
     PluginChoices choices{PluginChoiceMode::daw, {abletonLive}, false, {reaper}};
-    EXPECT_EQ(PluginKeepRules::effectiveFamilies(choices, {logicPro, reaper}), (std::set<DAWFamily>{abletonLive, logicPro}));
+    EXPECT_EQ(PluginKeepRules::effectiveFamilies(choices, {logicPro, reaper}),
+              (std::set<DAWFamily>{abletonLive, logicPro}));
     PluginKeepRules::setFamily(choices, reaper, true);
     EXPECT_EQ(choices.families, (std::set<DAWFamily>{abletonLive, reaper}));
     EXPECT_TRUE(choices.declined.empty());
-    EXPECT_EQ(PluginKeepRules::effectiveFamilies(choices, {logicPro, reaper}), (std::set<DAWFamily>{abletonLive, logicPro, reaper}));
+    EXPECT_EQ(PluginKeepRules::effectiveFamilies(choices, {logicPro, reaper}),
+              (std::set<DAWFamily>{abletonLive, logicPro, reaper}));
     PluginKeepRules::setFamily(choices, abletonLive, false);
     EXPECT_EQ(choices.families, (std::set<DAWFamily>{reaper}));
     EXPECT_EQ(choices.declined, (std::set<DAWFamily>{abletonLive}));

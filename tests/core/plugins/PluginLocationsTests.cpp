@@ -29,13 +29,15 @@ TEST(PluginLocations, RootsOfAHomeWithTheSystemRoot) {
         {clap, user, "/Users/ana/Library/Audio/Plug-Ins/CLAP", false},
     };
     EXPECT_EQ(PluginFolders::roots(locations), expected);
-    EXPECT_EQ(PluginFolders::applicationFolders(locations), (std::vector<std::string>{"/Applications", "/Users/ana/Applications"}));
+    EXPECT_EQ(PluginFolders::applicationFolders(locations),
+              (std::vector<std::string>{"/Applications", "/Users/ana/Applications"}));
     EXPECT_EQ(PluginFolders::baseComponentCount(locations, user), 2);
     EXPECT_EQ(PluginFolders::baseComponentCount(locations, system), 0);
 }
 
 TEST(PluginLocations, ConstructorsFoldTheDataVolume) {
-    const PluginLocations locations = PluginFolders::locations("/System/Volumes/Data/Users/ana/", "/System/Volumes/Data");
+    const PluginLocations locations =
+        PluginFolders::locations("/System/Volumes/Data/Users/ana/", "/System/Volumes/Data");
     EXPECT_EQ(locations.home, "/Users/ana");
     EXPECT_EQ(locations.systemRoot, "/");
     EXPECT_EQ(PluginFolders::rootsForFormat(locations, vst3).front().path, "/Library/Audio/Plug-Ins/VST3");
@@ -66,12 +68,12 @@ TEST(PluginLocations, NoSystemRoot) {
 TEST(PluginLocations, HomeAndSystemRootAlike) {
     const PluginLocations locations = PluginFolders::locations("/Users/ana", "/Users/ana");
     const auto roots = PluginFolders::roots(locations);
-    EXPECT_EQ(paths(roots), (std::vector<std::string>{"/Users/ana/Library/Audio/Plug-Ins/VST",
-                                                      "/Users/ana/Library/Audio/Plug-Ins/VST3",
-                                                      "/Users/ana/Library/Application Support/Avid/Audio/Plug-Ins",
-                                                      "/Users/ana/Library/Application Support/Avid/Audio/Plug-Ins (Unused)",
-                                                      "/Users/ana/Library/Audio/Plug-Ins/Components",
-                                                      "/Users/ana/Library/Audio/Plug-Ins/CLAP"}));
+    EXPECT_EQ(paths(roots),
+              (std::vector<std::string>{
+                  "/Users/ana/Library/Audio/Plug-Ins/VST", "/Users/ana/Library/Audio/Plug-Ins/VST3",
+                  "/Users/ana/Library/Application Support/Avid/Audio/Plug-Ins",
+                  "/Users/ana/Library/Application Support/Avid/Audio/Plug-Ins (Unused)",
+                  "/Users/ana/Library/Audio/Plug-Ins/Components", "/Users/ana/Library/Audio/Plug-Ins/CLAP"}));
     EXPECT_EQ(roots[0].scope, user);
     EXPECT_EQ(roots[2].scope, system);
 }

@@ -39,8 +39,9 @@ TEST(PluginProcessRules, HostsRunning) {
     EXPECT_EQ(blockers({process(41, "Live"), process(40, "Live")}), Texts{"Live is running (pid 40 …). " + quitIt});
     EXPECT_EQ(blockers({process(50, "REAPER"), process(9, "Live"), process(60, "Bitwig Studio")}),
               Texts{"Bitwig Studio, Live, REAPER are running (pid 9 …). " + quitThem});
-    EXPECT_EQ(blockers({process(50, "REAPER"), process(9, "Live"), process(60, "Bitwig Studio"), process(2, "Kontakt 7")}),
-              Texts{"Bitwig Studio, Kontakt 7, Live and others are running (pid 2 …). " + quitThem});
+    EXPECT_EQ(
+        blockers({process(50, "REAPER"), process(9, "Live"), process(60, "Bitwig Studio"), process(2, "Kontakt 7")}),
+        Texts{"Bitwig Studio, Kontakt 7, Live and others are running (pid 2 …). " + quitThem});
     for (const char* name : {"Cubase 14", "REAPER64", "live", "INSTALLER"}) {
         EXPECT_EQ(blockers({process(5, name)}).size(), 1u) << name;
     }
@@ -58,18 +59,20 @@ TEST(PluginProcessRules, ProgramsRunningFromInsideComeFirstAndUnseenOnesLast) {
     const auto inside = process(30, "Live", target.path + "/Contents/MacOS/Live");
     EXPECT_EQ(blockers({inside}),
               (Texts{"Live (pid 30) is running from inside it.", "Live is running (pid 30). " + quitIt}));
-    EXPECT_EQ(blockers({process(3, "synth", std::nullopt), process(4, "Synth", std::nullopt)}),
-              Texts{"Tide Well cannot see which program synth (pid 3) runs, so it cannot rule out that it runs from inside "
-                    "this bundle."});
+    EXPECT_EQ(
+        blockers({process(3, "synth", std::nullopt), process(4, "Synth", std::nullopt)}),
+        Texts{"Tide Well cannot see which program synth (pid 3) runs, so it cannot rule out that it runs from inside "
+              "this bundle."});
     EXPECT_EQ(blockers({process(3, "Synth", std::nullopt)}, std::nullopt), Texts{});
     EXPECT_EQ(blockers({process(3, "Synth", "/elsewhere/Synth")}), Texts{});
 }
 
 TEST(PluginProcessRules, AnUnreadableTableIsTheOnlyMessage) {
     const auto observation = ProcessObservation::unavailable(LocalizedMessage::verbatim("no /proc"));
-    EXPECT_EQ(blockers({process(1, "Live")}, "Synth", observation),
-              Texts{"Tide Well could not see the running processes (no /proc), so it cannot rule out that a host has this "
-                    "plug-in loaded."});
+    EXPECT_EQ(
+        blockers({process(1, "Live")}, "Synth", observation),
+        Texts{"Tide Well could not see the running processes (no /proc), so it cannot rule out that a host has this "
+              "plug-in loaded."});
     EXPECT_EQ(blockers({process(1, "Live")}, "Synth", ProcessObservation::partial(3)).size(), 1u);
 }
 

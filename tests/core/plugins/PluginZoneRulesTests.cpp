@@ -31,9 +31,9 @@ TEST_F(PluginZoneRulesTest, RecognisesBundlesBelowAtMostThreePlainVendorFolders)
     for (const std::string rel : {"Synth.vst3", "A/Synth.vst3", "A/B/C/Synth.VST3", "Synth.v1.vst3"}) {
         EXPECT_TRUE(PluginRules::target(inside(rel), locations)) << rel;
     }
-    for (const std::string rel : {"A/B/C/D/Synth.vst3", "Synth.component", ".Synth.vst3", "Sy\nnth.vst3", ".vst3",
-                                  "Resources/Synth.vst3", "Pack.bundle/Synth.vst3", "Boxed/Synth.vst3", ".Hidden/Synth.vst3",
-                                  "Synth", ""}) {
+    for (const std::string rel :
+         {"A/B/C/D/Synth.vst3", "Synth.component", ".Synth.vst3", "Sy\nnth.vst3", ".vst3", "Resources/Synth.vst3",
+          "Pack.bundle/Synth.vst3", "Boxed/Synth.vst3", ".Hidden/Synth.vst3", "Synth", ""}) {
         EXPECT_FALSE(PluginRules::target(inside(rel), locations)) << rel;
     }
     EXPECT_FALSE(PluginRules::target(vst3, locations));
@@ -58,7 +58,8 @@ TEST_F(PluginZoneRulesTest, TargetDescribesTheBundleAndItsFolder) {
 TEST(PluginZoneRules, SystemBundlesAreJudgedWithOrWithoutTheDataVolume) {
     const PluginLocations systemLocations = PluginFolders::locations("/Users/nobody-here");
     const auto plain = PluginRules::target("/Library/Audio/Plug-Ins/VST3/Vendor/Synth.vst3", systemLocations);
-    const auto data = PluginRules::target("/System/Volumes/Data/Library/Audio/Plug-Ins/VST3/Vendor/Synth.vst3", systemLocations);
+    const auto data =
+        PluginRules::target("/System/Volumes/Data/Library/Audio/Plug-Ins/VST3/Vendor/Synth.vst3", systemLocations);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain, data);
     const auto au = PluginRules::target("/Library/Audio/Plug-Ins/Components/Synth.component", systemLocations);
@@ -88,10 +89,12 @@ TEST_F(PluginZoneRulesTest, ZonesByText) {
     for (const std::string rel : {"Synth.component", "loose.txt", "Vendor", "A/B/C/D/Synth.vst3", "Resources/X.vst3"}) {
         EXPECT_EQ(zoneKey(inside(rel)), insideZone) << rel;
     }
-    EXPECT_EQ(PluginRules::zoneBlocker(inside("x"), locations, false)->english,
-              "Only whole VST3 plug-in bundles are removed from this plug-in folder, by Plugin Cleaner after its review; "
-              "everything else there stays.");
-    EXPECT_EQ(zoneKey(PluginFolders::homeLibrary(locations) + "/Audio/Plug-Ins/vst3/Synth.vst3"), insideZone);  // other letter case
+    EXPECT_EQ(
+        PluginRules::zoneBlocker(inside("x"), locations, false)->english,
+        "Only whole VST3 plug-in bundles are removed from this plug-in folder, by Plugin Cleaner after its review; "
+        "everything else there stays.");
+    EXPECT_EQ(zoneKey(PluginFolders::homeLibrary(locations) + "/Audio/Plug-Ins/vst3/Synth.vst3"),
+              insideZone);  // other letter case
     EXPECT_EQ(zoneKey(inside("Synth.vst3")), std::nullopt);
     EXPECT_EQ(zoneKey(tree.path("Users/ana/Documents")), std::nullopt);
     EXPECT_EQ(zoneKey("relative"), "plugins.rules.zone.unreadable");

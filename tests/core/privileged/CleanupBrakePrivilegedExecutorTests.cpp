@@ -42,10 +42,11 @@ protected:
 TEST_F(CleanupBrakePrivilegedExecutorTests, ReadingRequestsPassWithoutAskingThePolicy) {
     brake(CleanupBrake{LocalizedMessage::verbatim("paused"), {}});
     auto executor = gate(ProviderID{"logs"});
-    for (const PrivilegedRequest& request :
-         std::vector<PrivilegedRequest>{{PrivilegedRequest::InspectPath{"/a"}}, {PrivilegedRequest::ListRootTrash{}},
-                                        {PrivilegedRequest::SpotlightStatus{"/"}},
-                                        {PrivilegedRequest::SpotlightIndexSize{"/"}}, {PrivilegedRequest::Ping{}}}) {
+    for (const PrivilegedRequest& request : std::vector<PrivilegedRequest>{{PrivilegedRequest::InspectPath{"/a"}},
+                                                                           {PrivilegedRequest::ListRootTrash{}},
+                                                                           {PrivilegedRequest::SpotlightStatus{"/"}},
+                                                                           {PrivilegedRequest::SpotlightIndexSize{"/"}},
+                                                                           {PrivilegedRequest::Ping{}}}) {
         EXPECT_EQ(executor.perform(request), forwarded);
     }
     EXPECT_EQ(policyReads, 0);

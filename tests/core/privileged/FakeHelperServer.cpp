@@ -10,7 +10,8 @@
 
 namespace qm::testing {
 
-FakeHelperServer::FakeHelperServer(std::string path, std::vector<std::optional<std::string>> replies) : path_(std::move(path)) {
+FakeHelperServer::FakeHelperServer(std::string path, std::vector<std::optional<std::string>> replies)
+    : path_(std::move(path)) {
     listening_ = UnixSocket::listen(path_, 0600, 16);
     thread_ = std::jthread([this, replies = std::move(replies)](std::stop_token stop) {
         for (const auto& reply : replies) {

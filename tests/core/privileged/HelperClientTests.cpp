@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/privileged/FakeHelperServer.h"
 #include "core/model/JsonError.h"
 #include "core/privileged/HelperClient.h"
 #include "core/privileged/HelperClientError.h"
@@ -12,6 +11,7 @@
 #include "core/privileged/PrivilegedCodec.h"
 #include "support/FixtureTree.h"
 #include "support/Thrown.h"
+#include "tests/core/privileged/FakeHelperServer.h"
 
 namespace qm {
 namespace {
@@ -65,7 +65,8 @@ protected:
 };
 
 TEST_F(HelperClientTests, RemovalIsSentOnlyAfterThePingIsAnsweredWithAnything) {
-    const auto rejected = PrivilegedCodec::encode(PrivilegedResponse{PrivilegedResponse::Rejected{"Malformed request."}});
+    const auto rejected =
+        PrivilegedCodec::encode(PrivilegedResponse{PrivilegedResponse::Rejected{"Malformed request."}});
     const PrivilegedResponse removed{PrivilegedResponse::Removed{1, 1, 10, 0}};
     testing::FakeHelperServer server(socket, {rejected, PrivilegedCodec::encode(removed)});
     EXPECT_EQ(client().perform(kRemoval), removed);
@@ -155,7 +156,8 @@ TEST_F(HelperClientTests, RegistrationFollowsTheStatusBeforeAndAfter) {
 
 TEST_F(HelperClientTests, OnlyTheReleaseBuildRegistersOrRemovesButAnyBuildReadsTheStatus) {
     daemon->statuses = {Status::enabled};
-    for (const auto& bundleID : {std::optional<std::string>(), std::optional<std::string>("dev.norvale.Quillmoor.dev")}) {
+    for (const auto& bundleID :
+         {std::optional<std::string>(), std::optional<std::string>("dev.norvale.Quillmoor.dev")}) {
         const auto other = client(HelperFrame::pollReadable, 0, bundleID);
         EXPECT_EQ(testing::thrown<HelperClientError>([&] { other.registerDaemon(); }).value(),
                   HelperClientError::Case{HelperClientError::NotReleaseBuild{}});
@@ -182,7 +184,8 @@ TEST_F(HelperClientTests, StatusTexts) {
         {Status::unknown, false, "Unknown"},
     };
     for (const auto& row : cases) {
-        if (row.bundled) tree.file("Quillmoor.app/Contents/Library/LaunchDaemons/dev.norvale.Quillmoor.Helper.socket", "");
+        if (row.bundled)
+            tree.file("Quillmoor.app/Contents/Library/LaunchDaemons/dev.norvale.Quillmoor.Helper.socket", "");
         daemon->statuses = {row.status};
         daemon->statusReads = 0;
         EXPECT_EQ(client().status().english, row.text);

@@ -15,7 +15,9 @@ struct HelperFixture {
     FixtureTree tree;
     std::string home = tree.folder("home").string();
     std::shared_ptr<FakePluginRules> pluginRules = std::make_shared<FakePluginRules>();
-    HelperRequestValidator validator{[] { return std::vector<std::string>{"/", "/Volumes/Data"}; },
+    HelperRequestValidator validator{[] {
+                                         return std::vector<std::string>{"/", "/Volumes/Data"};
+                                     },
                                      [this](std::uint32_t) { return home; }, pluginRules};
 
     // A path inside the home's caches, made as a folder with one file when `make` is set.

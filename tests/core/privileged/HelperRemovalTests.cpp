@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/core/privileged/HelperFixture.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/model/FileIdentity.h"
 #include "core/privileged/HelperInspection.h"
@@ -12,6 +11,7 @@
 #include "core/privileged/HelperRemoval.h"
 #include "core/privileged/PrivilegedCodec.h"
 #include "support/RejectedResponse.h"
+#include "tests/core/privileged/HelperFixture.h"
 
 namespace qm {
 namespace {
@@ -167,8 +167,8 @@ TEST_F(HelperRemovalTests, InspectionDoesNotFollowAFolderSwappedForALink) {
     fs::rename(fixture.tree.path("home/Library/Caches"), fixture.tree.path("home/Library/Caches.real"));
     fixture.tree.symlink("home/Library/Caches", fixture.tree.path("victim/Caches"));
     EXPECT_EQ(HelperInspection::perform(path, protection),
-              PrivilegedResponse{PrivilegedResponse::Failed{"Refusing to follow symbolic link: " + fixture.home +
-                                                            "/Library/Caches"}});
+              PrivilegedResponse{
+                  PrivilegedResponse::Failed{"Refusing to follow symbolic link: " + fixture.home + "/Library/Caches"}});
 }
 
 // The whole way of a removal: the app encodes the request (under the data-volume prefix the app
@@ -177,8 +177,8 @@ TEST_F(HelperRemovalTests, RequestFromTheAppRemovesTheReviewedItem) {
     const std::string path = item();
     fixture.tree.file("home/Library/Caches/neighbour", 3);
     const Review recorded = review(path);
-    const PrivilegedRequest sent{PrivilegedRequest::RemovePath{"/System/Volumes/Data" + path, recorded.expected,
-                                                               recorded.reviewed, 1000, {fixture.home + "/Music"}}};
+    const PrivilegedRequest sent{PrivilegedRequest::RemovePath{
+        "/System/Volumes/Data" + path, recorded.expected, recorded.reviewed, 1000, {fixture.home + "/Music"}}};
     const std::string bytes = PrivilegedCodec::encode(sent);
 
     const PrivilegedRequest received = PrivilegedCodec::decodeRequest(bytes);
@@ -186,8 +186,7 @@ TEST_F(HelperRemovalTests, RequestFromTheAppRemovesTheReviewedItem) {
     const PrivilegedRequest checked = fixture.validator.validate(received, 1000);
     const auto& removal = std::get<PrivilegedRequest::RemovePath>(checked.value);
     const auto engine = fixture.validator.protection(removal.requestingUID, removal.additionalProtectedPaths);
-    const PrivilegedResponse answer =
-        HelperRemoval::perform(removal.path, removal.expected, removal.reviewed, engine);
+    const PrivilegedResponse answer = HelperRemoval::perform(removal.path, removal.expected, removal.reviewed, engine);
 
     const auto reply = PrivilegedCodec::decode<PrivilegedResponse>(PrivilegedCodec::encode(answer));
     const auto* removed = std::get_if<PrivilegedResponse::Removed>(&reply.value);

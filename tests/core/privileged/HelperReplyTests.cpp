@@ -90,9 +90,15 @@ TEST(HelperReplyTests, ProtectedReasonsAreNestedMessages) {
 TEST(HelperReplyTests, ValidationErrorsComeBackUnderTheirKeys) {
     using Error = HelperValidationError;
     const std::vector<Error::Case> cases{
-        Error::InvalidPath{"/a/"},        Error::NotARegularUser{999},    Error::SystemProtected{"/usr/x"},
-        Error::OutsideAllowedRoots{"/x"}, Error::SymlinkInPath{"/l"},     Error::NotAMountPoint{"/Volumes/Old"},
-        Error::TokenMismatch{},           Error::VolumeNotEligible{"-a"}, Error::CallerMismatch{1001, 1000},
+        Error::InvalidPath{"/a/"},
+        Error::NotARegularUser{999},
+        Error::SystemProtected{"/usr/x"},
+        Error::OutsideAllowedRoots{"/x"},
+        Error::SymlinkInPath{"/l"},
+        Error::NotAMountPoint{"/Volumes/Old"},
+        Error::TokenMismatch{},
+        Error::VolumeNotEligible{"-a"},
+        Error::CallerMismatch{1001, 1000},
         Error::Protected{L::helper::validationPlugins()},
     };
     for (const auto& value : cases) {

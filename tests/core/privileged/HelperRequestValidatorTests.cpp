@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/privileged/HelperFixture.h"
 #include "core/fs/FileSystemError.h"
 #include "core/privileged/HelperValidationError.h"
 #include "core/privileged/RebuildConfirmation.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/rules/ZoneRestriction.h"
 #include "support/Thrown.h"
+#include "tests/core/privileged/HelperFixture.h"
 
 namespace qm {
 namespace {
@@ -76,7 +76,8 @@ TEST_F(HelperRequestValidatorTests, RefusalsOfRemovals) {
          "macOS system location: " + home + "/.cache/a/.Spotlight-V100/b"},
         {"system location", removalOf("/usr/lib/x"), "macOS system location: /usr/lib/x"},
         {"uid mismatch", removalOf(app, 1001), "The request names uid 1001 but comes from uid 1000."},
-        {"uid mismatch before the uid check", removalOf(app, 1000), "The request names uid 1000 but comes from uid 0.", 0},
+        {"uid mismatch before the uid check", removalOf(app, 1000), "The request names uid 1000 but comes from uid 0.",
+         0},
         {"link in the path", removalOf(home + "/Library/Logs/app"),
          "A symbolic link is in the path: " + home + "/Library/Logs"},
         {"the item itself may be a link", removalOf(home + "/.npm/link"), std::nullopt},
@@ -114,7 +115,8 @@ TEST_F(HelperRequestValidatorTests, CheckedRequestCarriesTheFoldedPath) {
     const std::string app = fixture.cache("app");
     const auto checked = fixture.validator.validate(removalOf("/System/Volumes/Data" + app), 1000);
     EXPECT_EQ(std::get<PrivilegedRequest::RemovePath>(checked.value).path, app);
-    const auto inspected = fixture.validator.validate({PrivilegedRequest::InspectPath{"/System/Volumes/Data" + app}}, 1000);
+    const auto inspected =
+        fixture.validator.validate({PrivilegedRequest::InspectPath{"/System/Volumes/Data" + app}}, 1000);
     EXPECT_EQ(std::get<PrivilegedRequest::InspectPath>(inspected.value).path, app);
 }
 
@@ -195,7 +197,8 @@ TEST_F(HelperRequestValidatorTests, ProtectionFollowsEachRequestsAlwaysKeepPaths
     fixture.home = fixture.tree.folder("other").string();
     const auto moved = fixture.validator.protection(1000, {});
     EXPECT_EQ(moved.home(), fixture.home);
-    EXPECT_EQ(moved.pathRules(), ProtectionEngine(MusicProductionProfile::profile(fixture.home), {}, fixture.home).pathRules());
+    EXPECT_EQ(moved.pathRules(),
+              ProtectionEngine(MusicProductionProfile::profile(fixture.home), {}, fixture.home).pathRules());
     fixture.home = firstHome;
     EXPECT_EQ(fixture.validator.protection(1001, {}).home(), firstHome);
 }

@@ -76,8 +76,7 @@ TEST(PrivilegedCodecTests, UidsOutsideTheirRangeDoNotRead) {
 }
 
 TEST(PrivilegedCodecTests, LargestByteCountTravelsExactly) {
-    const PrivilegedResponse removed{
-        PrivilegedResponse::Removed{1, 2, std::numeric_limits<std::uint64_t>::max(), 3}};
+    const PrivilegedResponse removed{PrivilegedResponse::Removed{1, 2, std::numeric_limits<std::uint64_t>::max(), 3}};
     const std::string text = PrivilegedCodec::encode(removed);
     EXPECT_NE(text.find("18446744073709551615"), std::string::npos);
     EXPECT_EQ(readResponse(text), removed);
@@ -102,8 +101,7 @@ TEST(PrivilegedCodecTests, SpotlightStatusNeedsItsOutputButNotTheIndexingState) 
 }
 
 TEST(PrivilegedCodecTests, EmptyTrashListingIsValidAndEmptyBytesAreNot) {
-    EXPECT_EQ(readResponse(R"({"trashListing": {"_0": []}})"),
-              PrivilegedResponse{PrivilegedResponse::TrashListing{}});
+    EXPECT_EQ(readResponse(R"({"trashListing": {"_0": []}})"), PrivilegedResponse{PrivilegedResponse::TrashListing{}});
     EXPECT_EQ(testing::thrown<DecodingError>([] { readResponse(""); }).kind(), DecodingError::Kind::dataCorrupted);
 }
 

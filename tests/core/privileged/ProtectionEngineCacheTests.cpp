@@ -17,7 +17,8 @@ TEST(ProtectionEngineCacheTests, KeepsTheEnginesOfTheUsersMetLately) {
     const ProtectionEngine first = cache.engine(1000, "/Users/a");
     EXPECT_EQ(first.home(), "/Users/a");
     EXPECT_TRUE(first.exclusions().empty());
-    EXPECT_EQ(first.pathRules(), ProtectionEngine(MusicProductionProfile::profile("/Users/a"), {}, "/Users/a").pathRules());
+    EXPECT_EQ(first.pathRules(),
+              ProtectionEngine(MusicProductionProfile::profile("/Users/a"), {}, "/Users/a").pathRules());
     EXPECT_EQ(compiledRules(cache.engine(1000, "/Users/a")), compiledRules(first));
 
     // Another home or another uid is another engine; the home moved is compiled for the new home.

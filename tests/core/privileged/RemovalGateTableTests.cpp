@@ -76,12 +76,17 @@ struct GateFixture {
             .clock = [] { return Timestamp{}; },
             .sleep = [](std::chrono::milliseconds) {},
         });
-        PlanItem item{CandidateID{path}, ordinarySource, CandidateKind{CandidateKind::Path{path}},
-                      LocalizedMessage::verbatim(path), path, permanentRemoval};
+        PlanItem item{CandidateID{path},
+                      ordinarySource,
+                      CandidateKind{CandidateKind::Path{path}},
+                      LocalizedMessage::verbatim(path),
+                      path,
+                      permanentRemoval};
         item.identity = FileIdentity{};
         item.reviewed = ReviewedContent{};
-        const ExecutionOptions options{"/", std::nullopt, nullptr, nullptr, "/", std::nullopt, MeasureOptions::standard(),
-                                       {}, RemovalPolicy{}, 5.0, {}, std::nullopt, std::nullopt, {}};
+        const ExecutionOptions options{
+            "/", std::nullopt,    nullptr, nullptr, "/",          std::nullopt, MeasureOptions::standard(),
+            {},  RemovalPolicy{}, 5.0,     {},      std::nullopt, std::nullopt, {}};
         const auto outcome = engine.removePathItem(item, path, options);
         const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value);
         return skipped ? skipped->reason.english : "";
@@ -115,7 +120,8 @@ struct Words {
 Words wordsFor(Kind kind, const std::string& path, const std::string& reason) {
     const std::string kept = " Nothing was removed.";
     switch (kind) {
-        case Kind::invalidPath: return {"Invalid path.", "Invalid path.", "Invalid path: " + path};
+        case Kind::invalidPath:
+            return {"Invalid path.", "Invalid path.", "Invalid path: " + path};
         case Kind::systemLocation:
             return {"macOS system location.", "macOS system location.", "macOS system location: " + path};
         case Kind::pluginBundleElsewhere: {
@@ -123,12 +129,14 @@ Words wordsFor(Kind kind, const std::string& path, const std::string& reason) {
             return {only, only + kept,
                     "Protected: Plug-ins are only moved to the Trash by the app, never removed through the helper."};
         }
-        case Kind::protectedNow: return {"Now protected: " + reason, "Now protected: " + reason, "Protected: " + reason};
+        case Kind::protectedNow:
+            return {"Now protected: " + reason, "Now protected: " + reason, "Protected: " + reason};
         case Kind::protectedInside:
-            return {"Contains an 'Always keep' or protected location.", "Contains a protected or 'Always keep' location.",
-                    "Protected: " + reason};
+            return {"Contains an 'Always keep' or protected location.",
+                    "Contains a protected or 'Always keep' location.", "Protected: " + reason};
         case Kind::pluginZone:
-        case Kind::ruleZone: return {reason, reason + kept, "Protected: " + reason};
+        case Kind::ruleZone:
+            return {reason, reason + kept, "Protected: " + reason};
         case Kind::ruleUnitElsewhere: {
             const std::string only = "Listed by another source; only Hidden-folder caches removes it.";
             return {only, only + kept,
@@ -137,7 +145,8 @@ Words wordsFor(Kind kind, const std::string& path, const std::string& reason) {
         }
         case Kind::pluginBundleNotToTrash:
         case Kind::notPluginBundleHere:
-        case Kind::ruleUnitNotToTrash: break;
+        case Kind::ruleUnitNotToTrash:
+            break;
     }
     return {};
 }
@@ -146,8 +155,9 @@ TEST(RemovalGateTable, EveryAskerRefusesADangerousPathWithTheSameFirstReason) {
     const GateFixture fixture;
     const std::string& home = fixture.home;
     const std::string alwaysKeep = "Always keep: Always keep (from the app)";
-    const std::string holdsPluginFolders = "It holds audio plug-in folders; only whole plug-in bundles are removed "
-                                           "from them, by Plugin Cleaner after its review.";
+    const std::string holdsPluginFolders =
+        "It holds audio plug-in folders; only whole plug-in bundles are removed "
+        "from them, by Plugin Cleaner after its review.";
     const auto ruleZone = CleanupRules::zoneRestriction(home + "/.cache/selenium", home);
     ASSERT_TRUE(ruleZone);
     struct Case {
@@ -166,7 +176,8 @@ TEST(RemovalGateTable, EveryAskerRefusesADangerousPathWithTheSameFirstReason) {
         {"a plug-in bundle", fixture.bundle, Kind::pluginBundleElsewhere},
         {"a folder of cleanup-rule units", home + "/.cache/selenium", Kind::ruleZone, ruleZone->english},
         {"a cleanup-rule unit", fixture.unit, Kind::ruleUnitElsewhere},
-        {"an Always keep path on the data volume", "/System/Volumes/Data" + fixture.keep, Kind::protectedNow, alwaysKeep},
+        {"an Always keep path on the data volume", "/System/Volumes/Data" + fixture.keep, Kind::protectedNow,
+         alwaysKeep},
         {"a trailing slash", fixture.cache + "/", Kind::invalidPath},
         {"a climb", fixture.cache + "/../app", Kind::invalidPath},
     };

@@ -74,7 +74,11 @@ TEST_F(SpotlightServiceTests, IndexingStateFromTheToolsReport) {
     };
     const auto disk = volume("disk");
     for (const auto& report : cases) {
-        mdutil.withStdout(report.stdoutText).withStderr(report.stderrText).withExitCode(report.exitCode).recordingCalls().install();
+        mdutil.withStdout(report.stdoutText)
+            .withStderr(report.stderrText)
+            .withExitCode(report.exitCode)
+            .recordingCalls()
+            .install();
         const auto status = service().status(disk);
         EXPECT_EQ(status.indexingEnabled, report.enabled) << report.stdoutText << report.stderrText;
         EXPECT_EQ(status.statusText.english, report.text);
@@ -130,14 +134,17 @@ TEST_F(SpotlightServiceTests, IndexFolderTheUserCannotReadIsMeasuredByTheHelper)
         const auto outcome = testing::UnprivilegedChild().run([&] {
             helper = std::make_shared<ScriptedHelper>(row.answer);
             const auto status = service().status(disk);
-            if (helper->asked != std::vector<PrivilegedRequest>{{PrivilegedRequest::SpotlightIndexSize{disk.mountPoint}}}) {
+            if (helper->asked !=
+                std::vector<PrivilegedRequest>{{PrivilegedRequest::SpotlightIndexSize{disk.mountPoint}}}) {
                 return std::string("asked otherwise");
             }
-            return (status.indexSize ? std::to_string(status.indexSize->bytes) : "-") + "|" + status.indexSizeNote.english;
+            return (status.indexSize ? std::to_string(status.indexSize->bytes) : "-") + "|" +
+                   status.indexSizeNote.english;
         });
         EXPECT_EQ(outcome.value, (row.size ? std::to_string(*row.size) : "-") + "|" + row.note) << outcome.failure;
     }
-    const auto withoutHelper = testing::UnprivilegedChild().run([&] { return service().status(disk).indexSizeNote.english; });
+    const auto withoutHelper =
+        testing::UnprivilegedChild().run([&] { return service().status(disk).indexSizeNote.english; });
     EXPECT_EQ(withoutHelper.value, "Index size is unavailable without Full Disk Access or administrator access.");
 }
 
@@ -176,7 +183,8 @@ TEST_F(SpotlightServiceTests, ListedVolumes) {
         {{.mountPoint = tree.path("backup").string()}, false},
         {{.mountPoint = tree.folder("disk").string()}, true},
     };
-    for (const auto& row : cases) EXPECT_EQ(SpotlightService::isListed(row.volume), row.listed) << row.volume.mountPoint;
+    for (const auto& row : cases)
+        EXPECT_EQ(SpotlightService::isListed(row.volume), row.listed) << row.volume.mountPoint;
 }
 
 // The error a rebuild request ends in, or none when it was accepted.
@@ -221,13 +229,15 @@ TEST_F(SpotlightServiceTests, RebuildStopsBeforeTheHelperUnlessAuthenticated) {
 }
 
 TEST_F(SpotlightServiceTests, AcceptedRebuildSendsTheConfirmedVolumeAndItsToken) {
-    helper = std::make_shared<ScriptedHelper>(PrivilegedResponse{PrivilegedResponse::RebuildAccepted{"Indexing enabled."}});
+    helper =
+        std::make_shared<ScriptedHelper>(PrivilegedResponse{PrivilegedResponse::RebuildAccepted{"Indexing enabled."}});
     ScriptedAuthenticator authenticator(confirmed);
-    EXPECT_EQ(service().requestRebuild(rebuildDisk, authenticator), (RebuildResult{"/Volumes/Disk", true, "Indexing enabled."}));
+    EXPECT_EQ(service().requestRebuild(rebuildDisk, authenticator),
+              (RebuildResult{"/Volumes/Disk", true, "Indexing enabled."}));
     EXPECT_EQ(authenticator.prompts, (std::vector<LocalizedMessage>{L::spotlight::authReason("Disk")}));
     EXPECT_EQ(authenticator.prompts[0].english, "Confirm requesting a Spotlight index rebuild for “Disk”.");
-    EXPECT_EQ(helper->asked, (std::vector<PrivilegedRequest>{
-                                 {PrivilegedRequest::SpotlightRebuild{"/Volumes/Disk", "qm-rebuild-ok:/Volumes/Disk"}}}));
+    EXPECT_EQ(helper->asked, (std::vector<PrivilegedRequest>{{PrivilegedRequest::SpotlightRebuild{
+                                 "/Volumes/Disk", "qm-rebuild-ok:/Volumes/Disk"}}}));
 }
 
 TEST_F(SpotlightServiceTests, RebuildAnswersOtherThanAcceptanceAreRejections) {
@@ -250,7 +260,8 @@ TEST_F(SpotlightServiceTests, BrakedRebuildNeverReachesTheHelper) {
     helper = std::make_shared<ScriptedHelper>(PrivilegedResponse{PrivilegedResponse::RebuildAccepted{"ok"}});
     ScriptedAuthenticator authenticator(confirmed);
     const auto braked = [] {
-        return std::optional<RemovalPolicy>(RemovalPolicy{CleanupBrake{std::nullopt, {{ProviderID::spotlight, LocalizedMessage::verbatim("Spotlight paused.")}}}});
+        return std::optional<RemovalPolicy>(RemovalPolicy{
+            CleanupBrake{std::nullopt, {{ProviderID::spotlight, LocalizedMessage::verbatim("Spotlight paused.")}}}});
     };
     EXPECT_EQ(rebuildError(service(), authenticator, braked),
               SpotlightError(SpotlightError::Rejected{LocalizedMessage::verbatim("Spotlight paused.")}));

@@ -40,12 +40,12 @@ TEST(EntryNamesTest, CodeArtifactNames) {
     const std::vector<std::pair<std::string, bool>> cases{
         {"main.js-3f9a7c21", true},
         {"x-y.py-abcdef", true},
-        {"main.js-abc", false},          // the suffix is too short
-        {"main.js-abcde", false},        // five is not more than five
-        {"notes.txt-3f9a7c21", false},   // txt is no code extension
-        {"main.JS-3f9a7c21", false},     // the extension is compared as it is
-        {"main.js-3f9a7c2_", false},     // the suffix holds more than letters and digits
-        {"main-3f9a7c21", false},        // no extension at all
+        {"main.js-abc", false},         // the suffix is too short
+        {"main.js-abcde", false},       // five is not more than five
+        {"notes.txt-3f9a7c21", false},  // txt is no code extension
+        {"main.JS-3f9a7c21", false},    // the extension is compared as it is
+        {"main.js-3f9a7c2_", false},    // the suffix holds more than letters and digits
+        {"main-3f9a7c21", false},       // no extension at all
         {"main.js", false},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(isCodeArtifactName(name), expected) << name;
@@ -62,17 +62,17 @@ TEST(EntryNamesTest, LicenceNoticeNames) {
         {"license_apache_2.0.txt", true},
         {"licence-gpl-3.0.md", true},
         {"bsd-3-clause.licence", true},
-        {"license.dat", false},                 // a key file's extension
-        {"json.license", false},                // the last piece names a key file
-        {"license-key.txt", false},             // a key word
+        {"license.dat", false},      // a key file's extension
+        {"json.license", false},     // the last piece names a key file
+        {"license-key.txt", false},  // a key word
         {"serial-license.txt", false},
-        {"licenses-for-product.json", false},   // "s" joins nothing
-        {"license-.txt", false},                // too short
+        {"licenses-for-product.json", false},  // "s" joins nothing
+        {"license-.txt", false},               // too short
         {"licensefoo", false},
         {"license-" + std::string(40, 'a'), false},
         {"license-é", false},
         {"notes.txt", false},
-        {"license-..-", true},                  // separators alone leave no piece to object to
+        {"license-..-", true},  // separators alone leave no piece to object to
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(isLicenseNoticeName(name), expected) << name;
 }

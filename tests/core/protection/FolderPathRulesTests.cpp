@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/protection/ProtectionTestSupport.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/protection/FolderPathRules.h"
+#include "tests/core/protection/ProtectionTestSupport.h"
 
 namespace qm {
 namespace {
@@ -33,14 +33,32 @@ GlobRules globRules(const std::vector<std::string>& patterns) {
 // subfolder's: names that are targets, hold the globs' literals, cross the "/" before them, or make
 // a path that is not comparable (empty, ".", NUL, on the data volume).
 std::vector<std::string> walkedFolderPaths(unsigned seed) {
-    const std::vector<std::string> names{
-        "a",      "Users",   "Music",          "Keep", ".env", ".claude", "Library", "Group Containers", "x.openai.y",
-        "é",      "\u212A",  ".",              "",     "..",   "b",       "Data",    "Notes.txt",        "Mu",
-        "Musical", ".ENV.x", std::string("n\0l", 3), "Volumes"};
-    std::vector<std::string> paths = testing::randomWalkPaths(
-        seed, names,
-        {"", "/Users/a", "/Users/a/Library/Group Containers", "/é", "x", "/System/Volumes", "/System/Volumes/Data/Users/a",
-         "/Users/a/Music"});
+    const std::vector<std::string> names{"a",
+                                         "Users",
+                                         "Music",
+                                         "Keep",
+                                         ".env",
+                                         ".claude",
+                                         "Library",
+                                         "Group Containers",
+                                         "x.openai.y",
+                                         "é",
+                                         "\u212A",
+                                         ".",
+                                         "",
+                                         "..",
+                                         "b",
+                                         "Data",
+                                         "Notes.txt",
+                                         "Mu",
+                                         "Musical",
+                                         ".ENV.x",
+                                         std::string("n\0l", 3),
+                                         "Volumes"};
+    std::vector<std::string> paths =
+        testing::randomWalkPaths(seed, names,
+                                 {"", "/Users/a", "/Users/a/Library/Group Containers", "/é", "x", "/System/Volumes",
+                                  "/System/Volumes/Data/Users/a", "/Users/a/Music"});
     paths.insert(paths.end(), {"/", "/x", "a/b", "/Users/a/", "/Users/a/Music/Keep", "/Users/a/Music"});
     return paths;
 }
@@ -55,8 +73,8 @@ TEST(FolderPathRules, AnswerForEachPathAsLookingItUpAlone) {
                                             {"/Users/a/Mu", false},
                                             {"/é/a/a", true},
                                             {"/Users/a/Notes.txt", true}});
-    const GlobRules globs = globRules({"*/.env", "*/.env.*", "*/.claude/*", "/Users/a/Library/Group Containers/*openai*",
-                                       "*K*", "*é*"});
+    const GlobRules globs =
+        globRules({"*/.env", "*/.env.*", "*/.claude/*", "/Users/a/Library/Group Containers/*openai*", "*K*", "*é*"});
     const InsideRules otherInside = insideRules({{"/", false}, {"/Users", true}});
     const GlobRules otherGlobs = globRules({"*/.claude", "*a/b*"});
     const InsideRules none;

@@ -49,7 +49,7 @@ TEST(InsideRules, TheFirstRuleHoldingThePathInTheListOrderDecides) {
         {"/Users/b", true},
     });
     const std::pair<std::string, std::string> cases[] = {
-        {"/Users/a/Music/Keep/x", "rule0"},    // the earlier folder wins over the exact rule
+        {"/Users/a/Music/Keep/x", "rule0"},  // the earlier folder wins over the exact rule
         {"/Users/a/Music/Keep", "rule0"},
         {"/Users/a/Music/Keeper", "rule1"},
         {"/Users/a/Music", "rule1"},
@@ -72,17 +72,14 @@ TEST(InsideRules, TheFirstRuleHoldingThePathInTheListOrderDecides) {
 // Targets as liesInside reads them at its edges: "/" holds every path, "" every absolute one.
 TEST(InsideRules, EdgeTargetsAnswerAsTryingEachRule) {
     const std::vector<std::vector<TargetCase>> lists = {
-        {{"/", false}},
-        {{"/", true}, {"/a", false}},
-        {{"", false}},
-        {{"", true}},
-        {{"/a/b", false}, {"/", false}},
-        {{"/a/b/c", true}, {"/a", true}, {"/a/b", false}},
+        {{"/", false}}, {{"/", true}, {"/a", false}},    {{"", false}},
+        {{"", true}},   {{"/a/b", false}, {"/", false}}, {{"/a/b/c", true}, {"/a", true}, {"/a/b", false}},
     };
     const std::vector<std::string> paths = {"", "/", "/a", "/a/", "/a/b", "/a/b/c", "/a/bc", "//a", "a", "a/b", "/b"};
     for (std::size_t list = 0; list < lists.size(); ++list) {
         const InsideRules rules = rulesOf(lists[list]);
-        for (const std::string& path : paths) EXPECT_EQ(found(rules, path), oneByOne(rules, path)) << list << " " << path;
+        for (const std::string& path : paths)
+            EXPECT_EQ(found(rules, path), oneByOne(rules, path)) << list << " " << path;
     }
 }
 

@@ -11,11 +11,11 @@
 #include <variant>
 #include <vector>
 
-#include "tests/core/protection/ProtectionTestSupport.h"
 #include "core/base/NeedleSet.h"
 #include "core/base/UnicodeText.h"
 #include "core/protection/GlobRules.h"
 #include "core/protection/ProtectionEngine.h"
+#include "tests/core/protection/ProtectionTestSupport.h"
 
 namespace qm {
 namespace {
@@ -25,8 +25,8 @@ TEST(UnicodeTextTest, LowerCasesToComposedForm) {
     EXPECT_EQ(lowercased("ÄRGER"), "ärger");
     EXPECT_EQ(lowercased("A\u0308rger"), "\u00e4rger");  // decomposed in, composed out
     EXPECT_EQ(lowercased("ΑΒΓ"), "αβγ");
-    EXPECT_EQ(lowercased("İ"), "i\u0307");               // root locale, not Turkish
-    EXPECT_EQ(lowercased("\u212Aext"), "kext");          // the Kelvin sign is a capital K
+    EXPECT_EQ(lowercased("İ"), "i\u0307");       // root locale, not Turkish
+    EXPECT_EQ(lowercased("\u212Aext"), "kext");  // the Kelvin sign is a capital K
     EXPECT_EQ(lowercased("인증서"), "인증서");
     EXPECT_EQ(lowercased(std::string("a\xff") + "B"), "a\uFFFDb");  // ill-formed bytes are replaced
     EXPECT_EQ(lowercased(""), "");
@@ -37,8 +37,8 @@ TEST(UnicodeTextTest, WordBoundaries) {
     EXPECT_TRUE(standsAsWord("a kit.", 2, 3));
     EXPECT_FALSE(standsAsWord("akit", 1, 3));
     EXPECT_FALSE(standsAsWord("kit9", 0, 3));
-    EXPECT_FALSE(standsAsWord("日kit", 3, 3));        // a CJK ideograph is a letter
-    EXPECT_FALSE(standsAsWord("kitⅣ", 0, 3));       // a Roman numeral is a number
+    EXPECT_FALSE(standsAsWord("日kit", 3, 3));  // a CJK ideograph is a letter
+    EXPECT_FALSE(standsAsWord("kitⅣ", 0, 3));   // a Roman numeral is a number
     EXPECT_TRUE(standsAsWord("·kit·", 2, 3));
 }
 
@@ -67,8 +67,9 @@ std::string asciiLowered(std::string text) {
 // Random texts built from pieces of the needles, so that near misses are common.
 std::vector<std::string> randomTexts(unsigned seed) {
     std::mt19937 random(seed);
-    const std::vector<std::string> pieces{"k", "I", "t", " ", "drum", ".", "SSH", "ssh", "a", "b", "u-he", "-", "인증",
-                                          "서", "x", "9", "/", "/.", "env", "ENV", "claude", "/users", "A"};
+    const std::vector<std::string> pieces{"k", "I",  "t",    " ",   "drum",   ".",      "SSH", "ssh",
+                                          "a", "b",  "u-he", "-",   "인증",   "서",     "x",   "9",
+                                          "/", "/.", "env",  "ENV", "claude", "/users", "A"};
     std::vector<std::string> texts;
     for (int round = 0; round < 3000; ++round) {
         std::string text;
@@ -165,7 +166,8 @@ TEST(NeedleSetTest, TheScreenNeverTurnsAwayATextHoldingANeedle) {
     };
     for (const auto& needles : needleSets) {
         const NeedleSet set(needles);
-        const bool shortNeedle = std::any_of(needles.begin(), needles.end(), [](const std::string& needle) { return needle.size() < 3; });
+        const bool shortNeedle =
+            std::any_of(needles.begin(), needles.end(), [](const std::string& needle) { return needle.size() < 3; });
         std::size_t passed = 0;
         std::size_t holding = 0;
         for (const std::string& text : randomTexts(17)) {
@@ -200,26 +202,82 @@ TEST(NeedleSetTest, KeepsNeedlesSortedOnceAndHandlesTheEmptyNeedle) {
 }
 
 ProtectionRule globRule(std::string id, std::string pattern) {
-    return ProtectionRule{.id = std::move(id), .category = ProtectionCategory::credentials,
-                          .matcher = {ProtectionMatcher::Glob{std::move(pattern)}}, .reason = "Kept."};
+    return ProtectionRule{.id = std::move(id),
+                          .category = ProtectionCategory::credentials,
+                          .matcher = {ProtectionMatcher::Glob{std::move(pattern)}},
+                          .reason = "Kept."};
 }
 
 const std::vector<std::string> globPatterns{
-    "*/.env", "*/.env.*", "*/.claude/*", "/Users/a/Library/Group Containers/*openai*", "*[Pp]reset*.zip",
-    "*\\*x*", "a?c", "*lyre-to-loom*", "swift:*", "[/x", "*", "", "*É*", "*ab*cd*", "*K*",
+    "*/.env",
+    "*/.env.*",
+    "*/.claude/*",
+    "/Users/a/Library/Group Containers/*openai*",
+    "*[Pp]reset*.zip",
+    "*\\*x*",
+    "a?c",
+    "*lyre-to-loom*",
+    "swift:*",
+    "[/x",
+    "*",
+    "",
+    "*É*",
+    "*ab*cd*",
+    "*K*",
     // bracket expressions: plain ones stand for one character; others end what is relied on
-    "*[]x]reset*", "*[!a]reset*", "*[^a]reset*", "*[[:alpha:]]reset*", "*[a-c]/.env", "*[\\]]reset*", "[x*reset",
-    "*[!]reset*", "*[]reset*", "[é]reset*", "*/.env[.-]*", "*/.claude/[!x]*",
+    "*[]x]reset*",
+    "*[!a]reset*",
+    "*[^a]reset*",
+    "*[[:alpha:]]reset*",
+    "*[a-c]/.env",
+    "*[\\]]reset*",
+    "[x*reset",
+    "*[!]reset*",
+    "*[]reset*",
+    "[é]reset*",
+    "*/.env[.-]*",
+    "*/.claude/[!x]*",
 };
 
 // The literal parts that let most paths be passed over must never hide a match.
 TEST(GlobRulesTest, AgreeWithFnmatch) {
     const std::vector<std::string> texts{
-        "/Users/a/code/.env", "/Users/a/code/.ENV", "/x/.env.local", "/a/.claude/b", "/a/.Claude/B",
-        "/Users/a/Library/Group Containers/group.com.OpenAI.chat", "My Presets.zip", "/p/PRESET.ZIP", "a*x", "abc",
-        "aBc", "lyre-to-loom", "SWIFT:5", "[/x", "", "/é/", "/É/", "XXABYYCD", "/users/a/library/group containers/openai",
-        "/\u212A/", "k", "xreset", "]reset", "/x/a/.env", "/x/b/.env", "[x/reset", "[xreset", "areset", "^reset",
-        "\\reset", "éreset", "!reset", "/x/.env-1", "/x/.env.", "/a/.claude/x", "/a/.claude/y",
+        "/Users/a/code/.env",
+        "/Users/a/code/.ENV",
+        "/x/.env.local",
+        "/a/.claude/b",
+        "/a/.Claude/B",
+        "/Users/a/Library/Group Containers/group.com.OpenAI.chat",
+        "My Presets.zip",
+        "/p/PRESET.ZIP",
+        "a*x",
+        "abc",
+        "aBc",
+        "lyre-to-loom",
+        "SWIFT:5",
+        "[/x",
+        "",
+        "/é/",
+        "/É/",
+        "XXABYYCD",
+        "/users/a/library/group containers/openai",
+        "/\u212A/",
+        "k",
+        "xreset",
+        "]reset",
+        "/x/a/.env",
+        "/x/b/.env",
+        "[x/reset",
+        "[xreset",
+        "areset",
+        "^reset",
+        "\\reset",
+        "éreset",
+        "!reset",
+        "/x/.env-1",
+        "/x/.env.",
+        "/a/.claude/x",
+        "/a/.claude/y",
     };
     for (const auto& pattern : globPatterns) {
         const GlobRules rules({globRule("rule", pattern)});
@@ -234,8 +292,9 @@ TEST(GlobRulesTest, AgreeWithFnmatch) {
 // lie within a folder's name, run from one name into the next, or cross the "/" before a name.
 std::vector<std::string> walkedPaths(unsigned seed) {
     const std::vector<std::string> names{
-        "a", "Users", ".env", ".ENV.x", ".claude", ".Claude", "Library", "Group Containers", "x.openai.y", "Presets",
-        "preset.zip", "é", "\u212A", "lyre-to", "-loom", "env", ".", ".codex", "areset.zip", "]reset", "b"};
+        "a",          "Users",   ".env",       ".ENV.x", ".claude", ".Claude", "Library", "Group Containers",
+        "x.openai.y", "Presets", "preset.zip", "é",      "\u212A",  "lyre-to", "-loom",   "env",
+        ".",          ".codex",  "areset.zip", "]reset", "b"};
     std::vector<std::string> paths =
         testing::randomWalkPaths(seed, names, {"", "/Users/a", "/Users/a/Library/Group Containers", "/é", "x"});
     paths.insert(paths.end(), {"", "/", "a", "a/", "//", "/Users/a/", "/Users/a/Library/Group Containers/openai"});
@@ -271,7 +330,10 @@ TEST(GlobRulesTest, AgreeWithFnmatchAlongAWalk) {
 
 TEST(GlobRulesTest, TheFirstMatchingRuleInOrderWins) {
     const GlobRules rules({globRule("env", "*/.env"), globRule("any", "*"),
-                           ProtectionRule{.id = "prefix", .category = ProtectionCategory::system, .matcher = {ProtectionMatcher::PathPrefix{"/"}}, .reason = "No."}});
+                           ProtectionRule{.id = "prefix",
+                                          .category = ProtectionCategory::system,
+                                          .matcher = {ProtectionMatcher::PathPrefix{"/"}},
+                                          .reason = "No."}});
     ASSERT_EQ(rules.rules().size(), 2u);  // only globs are kept
     EXPECT_EQ(rules.firstMatch("/x/.env")->id, "env");
     EXPECT_EQ(rules.firstMatch("/x/y")->id, "any");

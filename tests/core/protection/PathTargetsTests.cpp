@@ -59,7 +59,9 @@ std::vector<TargetList> targetLists() {
         {{"relative/x", false}, {"a", false}, {"a/", false}, {"/a/", false}, {"//a", false}},
         {},
         // whole paths of one folder beside folders holding it
-        {{"/Users/a/Music/Keep/y", false}, {"/Users/a/Music/Keep/x/z", false}, {"/Users/a/Music/Keep/x", true},
+        {{"/Users/a/Music/Keep/y", false},
+         {"/Users/a/Music/Keep/x/z", false},
+         {"/Users/a/Music/Keep/x", true},
          {"/Users/a/Music/Keep", false}},
         {{"/a/b", false}, {"/", false}, {"/a/b/c", true}, {"/a/b/c", false}, {"/a/bc", true}},
         {{"/a/b/c", true}, {"/a", true}, {"/a/b", false}, {"/a/b/d/e", true}, {"/a/b/d", true}},

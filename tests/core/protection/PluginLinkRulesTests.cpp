@@ -31,7 +31,6 @@ struct LinkCase {
 // Shown by name in test listings.
 void PrintTo(const LinkCase& value, std::ostream* out) { *out << value.name; }
 
-
 class LinkTargets : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(LinkTargets, AreJudgedByWhereTheyLead) {
@@ -51,7 +50,8 @@ constexpr const char* external = "plugins.rules.link.external";
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, LinkTargets,
-    ::testing::Values(LinkCase{"Sibling", "MacOS/Synth", nullptr}, LinkCase{"DotsAndEmptyPieces", "./MacOS//Synth/", nullptr},
+    ::testing::Values(LinkCase{"Sibling", "MacOS/Synth", nullptr},
+                      LinkCase{"DotsAndEmptyPieces", "./MacOS//Synth/", nullptr},
                       LinkCase{"UpAndDown", "../Contents/Info.plist", nullptr}, LinkCase{"BundleItself", "..", nullptr},
                       LinkCase{"Unreadable", std::nullopt, "plugins.rules.link.unreadable"},
                       LinkCase{"Empty", "", external}, LinkCase{"Absolute", "/Library/Audio", external},
@@ -62,11 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PluginLinkBlockers, FollowLinksThroughTheBundle) {
     const PluginRules::LinkTargets links{
-        {"Contents/Resources/Current", "../MacOS"},         // resolves
-        {"Contents/Resources/Chain", "Current/Synth"},      // through Current: resolves
-        {"Contents/Resources/Other", "Broken/x"},           // leads nowhere
-        {"Contents/Resources/Loop", "Loop"},                // a loop: more than 32 hops
-        {"Contents/Link", "Resources/Unread"},              // through a link that could not be read
+        {"Contents/Resources/Current", "../MacOS"},     // resolves
+        {"Contents/Resources/Chain", "Current/Synth"},  // through Current: resolves
+        {"Contents/Resources/Other", "Broken/x"},       // leads nowhere
+        {"Contents/Resources/Loop", "Loop"},            // a loop: more than 32 hops
+        {"Contents/Link", "Resources/Unread"},          // through a link that could not be read
         {"Contents/Resources/Unread", std::nullopt}};
     std::vector<std::string> withUnread = synthEntries;
     withUnread.push_back("Contents/Resources/Unread");

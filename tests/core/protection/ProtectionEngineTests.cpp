@@ -34,35 +34,45 @@ TEST(ProtectionEngineTest, EvaluatesPathsAgainstEveryRuleFamily) {
         {"/Users/a/Desktop/take.wav", {"MP-audio-ext"}, {"Audio recording, sample or stem."}},
         {"/Users/a/Desktop/piano.nki", {"MP-library-ext"}, {"Sound library or instrument content."}},
         {"/Users/a/Desktop/lead.fxp", {"MP-preset-ext"}, {"Preset, patch or MIDI file."}},
-        {"/Users/a/Desktop/mix.cpr", {"MP-preset-ext", "MP-project-ext"},
+        {"/Users/a/Desktop/mix.cpr",
+         {"MP-preset-ext", "MP-project-ext"},
          {"Preset, patch or MIDI file.", "DAW project or session."}},
         {"/Users/a/Desktop/Lead.vst3", {"MP-plugin-ext"}, {"Audio plug-in bundle required by installed audio tools."}},
-        {"/Users/a/Desktop/Arturia", {"MP-folder-names"}, {"Folder belongs to a music production tool, vendor or library."}},
+        {"/Users/a/Desktop/Arturia",
+         {"MP-folder-names"},
+         {"Folder belongs to a music production tool, vendor or library."}},
         {"/Users/a/Music", {"MP-home:Music"}, {"Music production content folder (Music)."}},
-        {"/Library/Audio/Plug-Ins/x", {"MP-system:/Library/Audio"},
+        {"/Library/Audio/Plug-Ins/x",
+         {"MP-system:/Library/Audio"},
          {"Installed instrument, sample or plug-in content (/Library/Audio)."}},
         {"/Users/a/Desktop/clip.MOV", {"VID-ext"}, {"Original video media."}},
         {"/Users/a/Desktop/title.moti", {"VID-motion-ext"}, {"Motion template."}},
         {"/Users/a/Movies/Motion Templates/x", {"VID-motion-templates2"}, {"Motion templates folder."}},
         {"/Users/a/Library/Application Support/MobileSync/Backup/1", {"BK-mobilesync"}, {"Real iPhone/iPad backups."}},
-        {"/Users/a/.ssh/id_ed25519", {"CR-home:.ssh", "CR-names"},
+        {"/Users/a/.ssh/id_ed25519",
+         {"CR-home:.ssh", "CR-names"},
          {"Credentials, keys or licenses (.ssh).", "Credential or recovery material."}},
         {"/Users/a/Desktop/server.pem", {"CR-ext"}, {"Credential, key, certificate or license file."}},
         {"/Users/a/Desktop/Recovery Codes.txt", {"CR-names"}, {"Credential or recovery material."}},
         {"/Users/a/Desktop/인증서", {"CR-names"}, {"Credential or recovery material."}},
         {"/Users/a/code/app/.env", {"CR-env"}, {"Environment file that may contain secrets."}},
         {"/Users/a/code/app/.env.local", {"CR-env2"}, {"Environment file that may contain secrets."}},
-        {"/Users/a/.claude/settings.json", {"AI-home:.claude", "AI-project-claude2"},
+        {"/Users/a/.claude/settings.json",
+         {"AI-home:.claude", "AI-project-claude2"},
          {"AI assistant data, history, runtime or cache (.claude).", "Project-level Claude data."}},
         {"/Users/a/Library/Group Containers/group.com.openai.chat", {"AI-group-openai"}, {"ChatGPT shared container."}},
         {"/Users/a/code/app/.codex", {"AI-project-codex-dir"}, {"Project-level Codex configuration."}},
         {"/Users/a/code/Lyre-To-Loom/README.md", {"DEV-lyre-to-loom-names"}, {"Lyre-to-Loom builder resources."}},
-        {"/Users/a/Downloads/UPDD/upddui.dmg", {"FILE-updd-2", "FILE-updd-dir"},
+        {"/Users/a/Downloads/UPDD/upddui.dmg",
+         {"FILE-updd-2", "FILE-updd-dir"},
          {"Explicitly preserved: UPDD UI installer.", "Explicitly preserved: UPDD installers folder."}},
-        {"/Volumes/Disk/.Spotlight-V100/Store", {"SYS-.Spotlight-V100"}, {"macOS system data store (.Spotlight-V100)."}},
+        {"/Volumes/Disk/.Spotlight-V100/Store",
+         {"SYS-.Spotlight-V100"},
+         {"macOS system data store (.Spotlight-V100)."}},
         {"/private/var/vm/sleepimage", {"SYS-vm"}, {"Swap and sleep image."}},
         {"/System/Library/Kernels", {"SYS-system"}, {"macOS system volume."}},
-        {"/Users/a/Library/Containers/com.docker.docker/Data/Docker.raw", {"SYS-docker-raw"},
+        {"/Users/a/Library/Containers/com.docker.docker/Data/Docker.raw",
+         {"SYS-docker-raw"},
          {"Docker virtual disk; manage through Docker, never delete directly."}},
         {"/Users/a/Desktop/notes.txt", {}, {}},
         {"/Users/a/Musicians", {}, {}},
@@ -80,8 +90,8 @@ TEST(ProtectionEngineTest, EvaluatesPathsAgainstEveryRuleFamily) {
 TEST(ProtectionEngineTest, AnAlwaysKeepEntryProtectsItsWholeSubtreeAndOnlyIt) {
     const ProtectionEngine engine = musicEngine({alwaysKeep("/Users/a/Documents/Taxes")});
     const std::string id = "user:0F6C2B1E-8A41-4D3B-9C5E-7D2A1B3C4E5F";
-    for (const char* path : {"/Users/a/Documents/Taxes", "/Users/a/Documents/Taxes/2023/return.txt",
-                             "/Users/a/Documents/Taxes/"}) {
+    for (const char* path :
+         {"/Users/a/Documents/Taxes", "/Users/a/Documents/Taxes/2023/return.txt", "/Users/a/Documents/Taxes/"}) {
         const ProtectionDecision decision = engine.evaluate(path);
         EXPECT_EQ(decision.matchedRuleIDs, std::vector<std::string>{id}) << path;
         EXPECT_EQ(decision.categories, std::vector<ProtectionCategory>{ProtectionCategory::userExclusion}) << path;
@@ -101,12 +111,12 @@ TEST(ProtectionEngineTest, AlwaysKeepComesFirstAndCategoriesSortByRawName) {
     const ProtectionDecision decision = engine.evaluate("/Users/a/Music/x.wav");
     EXPECT_EQ(decision.matchedRuleIDs,
               (std::vector<std::string>{"user:0F6C2B1E-8A41-4D3B-9C5E-7D2A1B3C4E5F", "MP-home:Music", "MP-audio-ext"}));
-    EXPECT_EQ(englishReasons(decision), (std::vector<std::string>{"Always keep: My songs",
-                                                                  "Music production content folder (Music).",
-                                                                  "Audio recording, sample or stem."}));
+    EXPECT_EQ(englishReasons(decision),
+              (std::vector<std::string>{"Always keep: My songs", "Music production content folder (Music).",
+                                        "Audio recording, sample or stem."}));
     EXPECT_EQ(decision.reasons[0].key, "core.protection.alwaysKeep.withNote.reason");
-    EXPECT_EQ(decision.categories,
-              (std::vector<ProtectionCategory>{ProtectionCategory::musicProduction, ProtectionCategory::userExclusion}));
+    EXPECT_EQ(decision.categories, (std::vector<ProtectionCategory>{ProtectionCategory::musicProduction,
+                                                                    ProtectionCategory::userExclusion}));
 
     // Matched in the order system, credentials; listed as credentials, system.
     const ProtectionDecision mixed = musicEngine().evaluate("/System/Keys/server.pem");
@@ -175,12 +185,15 @@ TEST(ProtectionEngineTest, NameAndExtensionMatching) {
 }
 
 TEST(ProtectionEngineTest, GlobsFoldCaseAndLetStarsCrossFolders) {
-    const ProtectionProfile profile{
-        "Test",
-        {ProtectionRule{.id = "backups", .category = ProtectionCategory::deviceBackups,
-                        .matcher = {ProtectionMatcher::Glob{"*/Backups/*"}}, .reason = "Backups."},
-         ProtectionRule{.id = "broken", .category = ProtectionCategory::system,
-                        .matcher = {ProtectionMatcher::Glob{"[/x"}}, .reason = "Broken."}}};
+    const ProtectionProfile profile{"Test",
+                                    {ProtectionRule{.id = "backups",
+                                                    .category = ProtectionCategory::deviceBackups,
+                                                    .matcher = {ProtectionMatcher::Glob{"*/Backups/*"}},
+                                                    .reason = "Backups."},
+                                     ProtectionRule{.id = "broken",
+                                                    .category = ProtectionCategory::system,
+                                                    .matcher = {ProtectionMatcher::Glob{"[/x"}},
+                                                    .reason = "Broken."}}};
     const ProtectionEngine engine(profile, {}, testing::testHome);
     EXPECT_TRUE(engine.evaluate("/Users/a/Library/Backups/x").isProtected);
     EXPECT_TRUE(engine.evaluate("/users/a/library/backups/x").isProtected);
@@ -194,11 +207,21 @@ TEST(ProtectionEngineTest, GlobsFoldCaseAndLetStarsCrossFolders) {
 TEST(ProtectionEngineTest, GlobRulesMatchWhereFnmatchDoes) {
     const ProtectionEngine engine = musicEngine();
     const std::vector<std::string> paths{
-        "/Users/a/code/.env", "/Users/a/code/.ENV", "/Users/a/code/.env.local", "/Users/a/x/.claude",
-        "/Users/a/x/.Claude/state", "/Users/a/x/.CODEX/a", "/Users/a/Library/Group Containers/group.com.OpenAI.chat",
-        "/Users/a/Library/Group Containers/x.anthropic.y", "/Users/a/Desktop/My Presets.zip",
-        "/Users/a/Desktop/PRESET.ZIP", "/Users/a/Desktop/Résumé.env", "/Users/a/Desktop/\u212Aey/.env",
-        "/Users/a/Library/Caches/source1/item1", "/System/Volumes/Data/Users/a/x/.env", "/Users/a//x/./.claude",
+        "/Users/a/code/.env",
+        "/Users/a/code/.ENV",
+        "/Users/a/code/.env.local",
+        "/Users/a/x/.claude",
+        "/Users/a/x/.Claude/state",
+        "/Users/a/x/.CODEX/a",
+        "/Users/a/Library/Group Containers/group.com.OpenAI.chat",
+        "/Users/a/Library/Group Containers/x.anthropic.y",
+        "/Users/a/Desktop/My Presets.zip",
+        "/Users/a/Desktop/PRESET.ZIP",
+        "/Users/a/Desktop/Résumé.env",
+        "/Users/a/Desktop/\u212Aey/.env",
+        "/Users/a/Library/Caches/source1/item1",
+        "/System/Volumes/Data/Users/a/x/.env",
+        "/Users/a//x/./.claude",
     };
     for (const auto& path : paths) {
         const auto matched = engine.evaluate(path).matchedRuleIDs;
@@ -269,10 +292,22 @@ TEST(ProtectionEngineTest, DecisionsListTheRulesOfTryingEachInTurn) {
     const ProtectionEngine engine = musicEngine(
         {keep("/Users/a/Keep", '1'), keep("/Users/a/Music/Keep/", '2'), keep("/", '3'), keep("relative/../y", '4')});
     const ProtectionEngine withoutRoot = musicEngine({keep("/Users/a/Music/Keep", '5'), keep("/Users/a/Keep", '6')});
-    std::vector<std::string> paths{"", "/", "//", "relative", "relative/../y", "relative/../y/z", "/Users", "/Users/a",
-                                   "/Users/a/", "/System/Volumes/Data", "/System/Volumes/Data/Users/a/Music/x",
-                                   "/Users/a/Desktop/Kontakt/Drum Kit/take.WAV", "/Users/a/.ssh/id", "/x/.env",
-                                   "/Users/a/Library/Caches/source1/item1", "/Users/a/code/.claude/a/.codex/b"};
+    std::vector<std::string> paths{"",
+                                   "/",
+                                   "//",
+                                   "relative",
+                                   "relative/../y",
+                                   "relative/../y/z",
+                                   "/Users",
+                                   "/Users/a",
+                                   "/Users/a/",
+                                   "/System/Volumes/Data",
+                                   "/System/Volumes/Data/Users/a/Music/x",
+                                   "/Users/a/Desktop/Kontakt/Drum Kit/take.WAV",
+                                   "/Users/a/.ssh/id",
+                                   "/x/.env",
+                                   "/Users/a/Library/Caches/source1/item1",
+                                   "/Users/a/code/.claude/a/.codex/b"};
     for (const auto* list : {&engine.pathRules(), &engine.exclusionRules()}) {
         for (const ProtectionRule& rule : *list) {
             std::string target;
@@ -302,7 +337,8 @@ TEST(ProtectionEngineTest, DecisionsListTheRulesOfTryingEachInTurn) {
 
 TEST(ProtectionEngineTest, AllowanceLiftsABundlesOwnFolderExtensionAndVendorRules) {
     const std::string bundle = "/Users/a/Library/Audio/Plug-Ins/VST3/Arturia/Pigments.vst3";
-    const ProtectionEngine engine = musicEngine({alwaysKeep("/Users/a/Library/Audio/Plug-Ins/VST3/Arturia/Pigments.vst3")});
+    const ProtectionEngine engine =
+        musicEngine({alwaysKeep("/Users/a/Library/Audio/Plug-Ins/VST3/Arturia/Pigments.vst3")});
     const ProtectionAllowance allowance{
         .folderRuleIDs = {"MP-home:Library/Audio"},
         .folder = "/Users/a/Library/Audio/Plug-Ins/VST3",
@@ -331,15 +367,16 @@ TEST(ProtectionEngineTest, AllowanceLiftsABundlesOwnFolderExtensionAndVendorRule
 
 TEST(ProtectionEngineTest, AllowanceLiftsOnlyPathPrefixRulesThatHoldTheFolder) {
     const auto rule = [](std::string id, ProtectionMatcher matcher) {
-        return ProtectionRule{.id = std::move(id), .category = ProtectionCategory::audioPlugins,
-                              .matcher = std::move(matcher), .reason = "Kept."};
+        return ProtectionRule{.id = std::move(id),
+                              .category = ProtectionCategory::audioPlugins,
+                              .matcher = std::move(matcher),
+                              .reason = "Kept."};
     };
     const std::string bundle = "/Users/a/Library/Audio/Plug-Ins/VST3/Foo.vst3";
     const ProtectionProfile profile{
         "Test",
         {rule("audio", {ProtectionMatcher::PathPrefix{"/Users/a/Library/Audio"}}),
-         rule("exact", {ProtectionMatcher::ExactPath{bundle}}),
-         rule("glob", {ProtectionMatcher::Glob{"*.vst3"}}),
+         rule("exact", {ProtectionMatcher::ExactPath{bundle}}), rule("glob", {ProtectionMatcher::Glob{"*.vst3"}}),
          rule("below", {ProtectionMatcher::PathPrefix{"/Users/a/Library/Audio/Plug-Ins/VST3/Foo.vst3"}}),
          rule("root", {ProtectionMatcher::PathPrefix{"/"}}),
          rule("folder", {ProtectionMatcher::PathPrefix{"/System/Volumes/Data/Users/a/Library/Audio/Plug-Ins/VST3/"}})}};
@@ -354,8 +391,9 @@ TEST(ProtectionEngineTest, AllowanceLiftsOnlyPathPrefixRulesThatHoldTheFolder) {
 }
 
 TEST(ProtectionEngineTest, ProtectedPathsInsideAFolder) {
-    const ProtectionEngine engine = musicEngine(
-        {alwaysKeep("/Users/a/Music/Projects"), alwaysKeep("/Users/a/Music", std::nullopt, "11111111-2222-3333-4444-555555555555")});
+    const ProtectionEngine engine =
+        musicEngine({alwaysKeep("/Users/a/Music/Projects"),
+                     alwaysKeep("/Users/a/Music", std::nullopt, "11111111-2222-3333-4444-555555555555")});
     const auto ids = [&](std::string_view folder) {
         std::vector<std::string> result;
         for (const auto& rule : engine.protectedPathsInside(folder)) result.push_back(rule.id);
@@ -380,10 +418,20 @@ TEST(ProtectionEngineTest, ProtectedPathsInsideAFolder) {
 
     // protectsInside answers whether the list would hold anything, for the folders above and
     // for names that sort right beside a target's folder.
-    const std::string_view folders[] = {"/Users/a/Music", "/System/Volumes/Data/Users/a/Music/", "/Users/a/Downloads",
-                                        "/Users/a/Desktop", "relative/path", "/Users/a/../b", "/", "/Users/a/Download",
-                                        "/Users/a/Downloads/UPDD", "/Users/a/Downloads/UPDD/upddui.dmg", "/Users/a/Mus",
-                                        "/Users/a/Music/Projects", "/Users", "/Users/a/Library/Application Support"};
+    const std::string_view folders[] = {"/Users/a/Music",
+                                        "/System/Volumes/Data/Users/a/Music/",
+                                        "/Users/a/Downloads",
+                                        "/Users/a/Desktop",
+                                        "relative/path",
+                                        "/Users/a/../b",
+                                        "/",
+                                        "/Users/a/Download",
+                                        "/Users/a/Downloads/UPDD",
+                                        "/Users/a/Downloads/UPDD/upddui.dmg",
+                                        "/Users/a/Mus",
+                                        "/Users/a/Music/Projects",
+                                        "/Users",
+                                        "/Users/a/Library/Application Support"};
     for (const std::string_view folder : folders) {
         EXPECT_EQ(engine.protectsInside(folder), !ids(folder).empty()) << folder;
     }
@@ -432,11 +480,13 @@ TEST(ProtectionEngineTest, DockerResourcesMatchByNameOrLabelValue) {
     EXPECT_EQ(ids({"swift:6.0", "lyre-to-loom"}, {{"a", "lyre-to-loom-2"}}),
               (std::vector<std::string>{"DEV-docker-lyre-to-loom", "DEV-docker-swift"}));
     // Path and Always keep rules take no part: "/" is kept, yet nothing else protects this image.
-    EXPECT_EQ(engine.evaluateDockerResource({"postgres:16"}, {{"path", "/Users/a/Music"}}), ProtectionDecision::unprotected);
+    EXPECT_EQ(engine.evaluateDockerResource({"postgres:16"}, {{"path", "/Users/a/Music"}}),
+              ProtectionDecision::unprotected);
     EXPECT_EQ(engine.evaluateDockerResource({}, {}), ProtectionDecision::unprotected);
 
     const ProtectionDecision decision = engine.evaluateDockerResource({"swift:5.10"}, {});
-    EXPECT_EQ(englishReasons(decision), std::vector<std::string>{"Swift toolchain image used by the Lyre-to-Loom builder."});
+    EXPECT_EQ(englishReasons(decision),
+              std::vector<std::string>{"Swift toolchain image used by the Lyre-to-Loom builder."});
     EXPECT_EQ(decision.categories, std::vector<ProtectionCategory>{ProtectionCategory::developmentResources});
 }
 
@@ -448,10 +498,10 @@ TEST(ProtectionEngineTest, ContainsWordNeedsNonLetterNeighbours) {
         {"auth.dat", "auth", true},
         {"app_auth", "auth", true},
         {"author", "auth", false},
-        {"author auth", "auth", true},  // a later occurrence may count
-        {"kit2", "kit", false},         // digits are numbers
-        {"kit²", "kit", false},         // so is a superscript two
-        {"éarturia", "arturia", false}, // and letters beyond ASCII are letters
+        {"author auth", "auth", true},   // a later occurrence may count
+        {"kit2", "kit", false},          // digits are numbers
+        {"kit²", "kit", false},          // so is a superscript two
+        {"éarturia", "arturia", false},  // and letters beyond ASCII are letters
         {"—arturia—", "arturia", true},
         {"", "kit", false},
         {"kit", "", false},

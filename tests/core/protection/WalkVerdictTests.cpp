@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/protection/ProtectionTestSupport.h"
 #include "core/base/NameText.h"
 #include "core/protection/DescendantPolicy.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/protection/ProtectionEngine.h"
+#include "tests/core/protection/ProtectionTestSupport.h"
 
 namespace qm {
 namespace {
@@ -90,9 +90,20 @@ TEST(WalkVerdictTest, TheNameScreenLetsEveryNeedleThrough) {
         }
     }
     // Most ordinary names are turned away (a few may pass, as a hash of three bytes allows).
-    const std::vector<std::string> ordinary{"quarterly report 21739.txt", "img_0001.jpg", "index.js", "package.json",
-                                            "readme.md", "main.cpp", "lib", "node_modules", "src", "test", "dist",
-                                            "build", "foo.o", "a.txt"};
+    const std::vector<std::string> ordinary{"quarterly report 21739.txt",
+                                            "img_0001.jpg",
+                                            "index.js",
+                                            "package.json",
+                                            "readme.md",
+                                            "main.cpp",
+                                            "lib",
+                                            "node_modules",
+                                            "src",
+                                            "test",
+                                            "dist",
+                                            "build",
+                                            "foo.o",
+                                            "a.txt"};
     const auto turnedAway = [&](const std::string& name) { return !policy.names.mayMatch(name); };
     EXPECT_GE(std::count_if(ordinary.begin(), ordinary.end(), turnedAway), 10);
     EXPECT_FALSE(DescendantPolicy::NameRules().mayMatch("kit"));
@@ -127,10 +138,12 @@ TEST(WalkVerdictTest, RulesInsideTheRootProtectTheirTargets) {
 }
 
 TEST(WalkVerdictTest, TheHomeFoldersOfTheProfileProtectBelowAHomeRoot) {
-    const DescendantPolicy policy = musicEngine().descendantPolicy("/System/Volumes/Data/Users/a/", ContentRole::generic, {});
+    const DescendantPolicy policy =
+        musicEngine().descendantPolicy("/System/Volumes/Data/Users/a/", ContentRole::generic, {});
     EXPECT_EQ(policy.root, "/Users/a");
     EXPECT_EQ(ruleOf(verdictFor(policy, "/Users/a/Music/Album/song.txt", ordinaryFolder)), "protected MP-home:Music");
-    EXPECT_EQ(ruleOf(verdictFor(policy, "/Users/a/Downloads/UPDD/upddui.dmg", ordinaryFolder)), "protected FILE-updd-2");
+    EXPECT_EQ(ruleOf(verdictFor(policy, "/Users/a/Downloads/UPDD/upddui.dmg", ordinaryFolder)),
+              "protected FILE-updd-2");
     EXPECT_EQ(ruleOf(verdictFor(policy, "/Users/a/Library/Group Containers/x.openai.y", ordinaryFolder, true)),
               "protected AI-group-openai");
     EXPECT_EQ(ruleOf(verdictFor(policy, "/Users/a/Documents/letter.txt", ordinaryFolder)), "ordinary");
@@ -190,7 +203,8 @@ TEST(WalkVerdictTest, AmbiguousExtensionsDependOnWhereTheFileIs) {
     const EntryVerdict review = work.file("notes.xml");
     EXPECT_EQ(ruleOf(review), "review MP-ambiguous-ext");
     EXPECT_EQ(reasonOf(review).key, "core.protection.review.ambiguousExtension.reason");
-    EXPECT_EQ(reasonOf(review).english, "A .xml file outside a recognised package or build folder; it may belong to a project.");
+    EXPECT_EQ(reasonOf(review).english,
+              "A .xml file outside a recognised package or build folder; it may belong to a project.");
     ASSERT_EQ(reasonOf(review).arguments.size(), 1u);
     EXPECT_EQ(reasonOf(review).arguments[0].english(), "xml");
     EXPECT_EQ(ruleOf(work.file("old.BAK")), "review MP-ambiguous-ext");
@@ -223,8 +237,8 @@ TEST(WalkVerdictTest, GeneratedTreesIgnoreCodeLookalikes) {
 }
 
 TEST(WalkVerdictTest, PluginBundlesProtectTheUsersMusicContentAndActivationMaterial) {
-    const DescendantPolicy policy = musicEngine().descendantPolicy("/Library/Audio/Plug-Ins/VST3/Foo.vst3",
-                                                                   ContentRole::pluginBundle, {});
+    const DescendantPolicy policy =
+        musicEngine().descendantPolicy("/Library/Audio/Plug-Ins/VST3/Foo.vst3", ContentRole::pluginBundle, {});
     const DirectoryContext root = policy.rootContext({});
     EXPECT_EQ(root.role, ContentRole::pluginBundle);
     EXPECT_TRUE(root.insidePackage);
@@ -347,13 +361,16 @@ TEST(WalkVerdictTest, RootContexts) {
     EXPECT_TRUE(music.inMusicContext);
     EXPECT_EQ(music.role, ContentRole::generic);
 
-    const DirectoryContext venv = engine.descendantPolicy("/Users/a/env", ContentRole::generic, {}).rootContext({"pyvenv.cfg"});
+    const DirectoryContext venv =
+        engine.descendantPolicy("/Users/a/env", ContentRole::generic, {}).rootContext({"pyvenv.cfg"});
     EXPECT_EQ(venv.role, ContentRole::dependencyTree);
 
-    const DirectoryContext generic = engine.descendantPolicy("/Users/a/Tool.app", ContentRole::generic, {}).rootContext({});
+    const DirectoryContext generic =
+        engine.descendantPolicy("/Users/a/Tool.app", ContentRole::generic, {}).rootContext({});
     EXPECT_EQ(generic.codeBundleName, std::nullopt);
     EXPECT_FALSE(generic.insidePackage);
-    const DirectoryContext built = engine.descendantPolicy("/Users/a/Tool.app", ContentRole::buildOutput, {}).rootContext({});
+    const DirectoryContext built =
+        engine.descendantPolicy("/Users/a/Tool.app", ContentRole::buildOutput, {}).rootContext({});
     EXPECT_EQ(built.codeBundleName, "tool");
     EXPECT_TRUE(built.insidePackage);
 

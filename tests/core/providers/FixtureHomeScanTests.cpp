@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/providers/DefaultProviders.h"
-#include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {

@@ -78,7 +78,8 @@ TEST(UnreadableStartFolderTest, EachSourceReportsItsUnreadableStartFolder) {
 TEST(UnreadableStartFolderTest, AMissingStartFolderGetsNoRow) {
     testing::FixtureTree tree;
     tree.folder("home");
-    for (const ProviderID source : {"browserCaches", "installers", "finalCut", "projectEnvironments", "actionsRunner"}) {
+    for (const ProviderID source :
+         {"browserCaches", "installers", "finalCut", "projectEnvironments", "actionsRunner"}) {
         EXPECT_EQ(coverageOfScan(tree, source), "") << source.rawValue;
     }
 }

@@ -9,7 +9,8 @@ SafeRemover::Manifest recordManifest(const std::filesystem::path& item) {
     if (!std::filesystem::is_directory(std::filesystem::symlink_status(item))) {
         return manifest;
     }
-    for (auto it = std::filesystem::recursive_directory_iterator(item); it != std::filesystem::recursive_directory_iterator(); ++it) {
+    for (auto it = std::filesystem::recursive_directory_iterator(item);
+         it != std::filesystem::recursive_directory_iterator(); ++it) {
         manifest.emplace(it->path().lexically_relative(item).string(), lstatIdentity(it->path()));
     }
     return manifest;

@@ -67,9 +67,8 @@ TEST(SafeRemovalDepth, RemovesADeepTreeOnASmallStack) {
     const auto item = tree.folder("item");
     const auto manifest = makeDeepChain(item, depth);
     std::optional<RemovalStats> stats;
-    runOnStackOf(64 * 1024, [&] {
-        stats = SafeRemover::removePermanently(item, lstatIdentity(item), manifest, tree.path());
-    });
+    runOnStackOf(64 * 1024,
+                 [&] { stats = SafeRemover::removePermanently(item, lstatIdentity(item), manifest, tree.path()); });
     ASSERT_TRUE(stats);
     EXPECT_EQ(*stats, (RemovalStats{.filesRemoved = 1, .directoriesRemoved = depth + 1}));
     EXPECT_FALSE(present(item));

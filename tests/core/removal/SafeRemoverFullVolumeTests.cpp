@@ -88,7 +88,8 @@ constexpr const char* skipReason = "this machine does not allow mounting a small
 class FullVolume : public ::testing::TestWithParam<VolumeKind> {
 protected:
     void SetUp() override {
-        if (!UnprivilegedChild::dropsPrivileges()) GTEST_SKIP() << "filling a volume as a regular user needs root to mount";
+        if (!UnprivilegedChild::dropsPrivileges())
+            GTEST_SKIP() << "filling a volume as a regular user needs root to mount";
         volume = tree.folder("volume");
     }
 
@@ -160,15 +161,17 @@ TEST_P(FullVolume, PermanentRemovalFreesTheSpaceOfAFolderAndOfAFile) {
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         const fs::path item = volume / each.name;
-        const auto outcome = asUserOnFullVolume([&] { each.make(item); }, [&] {
-            const auto manifest = each.isFolder ? std::optional(testing::recordManifest(item)) : std::nullopt;
-            const std::uint64_t before = availableBytes(volume);
-            const RemovalStats stats = SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
-            ::sync();
-            return std::string(fs::exists(fs::symlink_status(item)) ? "still there" : "gone") + ", freed " +
-                   std::to_string(availableBytes(volume) >= before + 300 * kibibyte) + ", counted " +
-                   std::to_string(stats.bytesRemoved >= 300 * kibibyte);
-        });
+        const auto outcome = asUserOnFullVolume(
+            [&] { each.make(item); },
+            [&] {
+                const auto manifest = each.isFolder ? std::optional(testing::recordManifest(item)) : std::nullopt;
+                const std::uint64_t before = availableBytes(volume);
+                const RemovalStats stats = SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
+                ::sync();
+                return std::string(fs::exists(fs::symlink_status(item)) ? "still there" : "gone") + ", freed " +
+                       std::to_string(availableBytes(volume) >= before + 300 * kibibyte) + ", counted " +
+                       std::to_string(stats.bytesRemoved >= 300 * kibibyte);
+            });
         ASSERT_TRUE(outcome.succeeded) << outcome.failure;
         EXPECT_EQ(outcome.value, "gone, freed 1, counted 1");
         EXPECT_EQ(leftOver(), std::vector<std::string>{}) << "no staging folder is left";
@@ -225,15 +228,17 @@ TEST_P(FullVolume, TheTrashMoveSaysTheDiskIsTooFullAndMovesNothing) {
     const PrivateMount mount = mountVolume();
     if (!handedOver(mount)) GTEST_SKIP() << skipReason;
     const fs::path item = volume / "item";
-    const auto outcome = asUserOnFullVolume([&] { build(item, 100 * kibibyte); }, [&] {
-        const TrashOwner owner{volume, ::geteuid()};
-        try {
-            SafeRemover::moveToTrash(item, lstatIdentity(item), volume, owner);
-            return std::string("moved");
-        } catch (const FileSystemError& error) {
-            return error.description() + (fs::exists(item) ? " (in place)" : " (gone)");
-        }
-    });
+    const auto outcome =
+        asUserOnFullVolume([&] { build(item, 100 * kibibyte); },
+                           [&] {
+                               const TrashOwner owner{volume, ::geteuid()};
+                               try {
+                                   SafeRemover::moveToTrash(item, lstatIdentity(item), volume, owner);
+                                   return std::string("moved");
+                               } catch (const FileSystemError& error) {
+                                   return error.description() + (fs::exists(item) ? " (in place)" : " (gone)");
+                               }
+                           });
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     // A tmpfs makes folders without taking any of its size: there the Trash is made and the move done.
     EXPECT_EQ(outcome.value, GetParam() == VolumeKind::tmpfs

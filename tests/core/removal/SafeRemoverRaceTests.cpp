@@ -66,8 +66,8 @@ void exchange(const fs::path& first, const fs::path& second) {
     ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE);
 }
 
-void removeIgnoringRefusals(const fs::path& item, const FileIdentity& identity, const std::optional<SafeRemover::Manifest>& manifest,
-                            const fs::path& trustedRoot) {
+void removeIgnoringRefusals(const fs::path& item, const FileIdentity& identity,
+                            const std::optional<SafeRemover::Manifest>& manifest, const fs::path& trustedRoot) {
     try {
         SafeRemover::removePermanently(item, identity, manifest, trustedRoot);
     } catch (const FileSystemError&) {
@@ -165,7 +165,8 @@ TEST(SafeRemoverRace, ANewVersionSavedDuringRemovalIsNeverRemoved) {
         const bool acted = removeActingInWindow(
             window,
             [&] {
-                for (int i = 0; i < documents; ++i) saved.push_back(saveNewVersion(reviewed.item / ("document" + std::to_string(i))));
+                for (int i = 0; i < documents; ++i)
+                    saved.push_back(saveNewVersion(reviewed.item / ("document" + std::to_string(i))));
             },
             [&] { removeIgnoringRefusals(reviewed.item, reviewed.identity, reviewed.manifest, tree.path()); });
         for (const FileDescriptor& version : saved) EXPECT_TRUE(isLinked(version)) << "window " << window;
@@ -213,7 +214,10 @@ TEST(SafeRemoverRace, AFileAndAFolderTradingPlacesAreKeptAndRemovalGoesOn) {
         bool acted = false;
         EXPECT_NO_THROW(acted = removeActingInWindow(
                             window, [&] { exchange(tree.path("item/file"), tree.path("item/folder")); },
-                            [&] { SafeRemover::removePermanently(reviewed.item, reviewed.identity, reviewed.manifest, tree.path()); }))
+                            [&] {
+                                SafeRemover::removePermanently(reviewed.item, reviewed.identity, reviewed.manifest,
+                                                               tree.path());
+                            }))
             << "window " << window;
         return acted;
     });

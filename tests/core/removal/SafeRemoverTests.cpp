@@ -63,8 +63,9 @@ TEST_F(SafeRemoval, AChangedTopItemIsNotTouched) {
     const auto file = tree.path("file");
     const auto reviewed = lstatIdentity(file);
     tree.file("file", 11);
-    EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::removePermanently(file, reviewed, std::nullopt, tree.path()); }),
-              FileSystemError::identityMismatch(file));
+    EXPECT_EQ(
+        thrown<FileSystemError>([&] { SafeRemover::removePermanently(file, reviewed, std::nullopt, tree.path()); }),
+        FileSystemError::identityMismatch(file));
     EXPECT_TRUE(present(file));
 }
 
@@ -106,8 +107,9 @@ TEST_F(SafeRemoval, FilesMadeInAFolderAfterItWasListedAreCountedAsKept) {
 }
 
 TEST_F(SafeRemoval, AFolderNeedsAManifestAndAnEmptyOneKeepsEverything) {
-    EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::removePermanently(item, identity, std::nullopt, tree.path()); }),
-              FileSystemError::identityMismatch(item));
+    EXPECT_EQ(
+        thrown<FileSystemError>([&] { SafeRemover::removePermanently(item, identity, std::nullopt, tree.path()); }),
+        FileSystemError::identityMismatch(item));
     const auto stats = SafeRemover::removePermanently(item, identity, SafeRemover::Manifest{}, tree.path());
     EXPECT_EQ(stats, (RemovalStats{.keptUnreviewed = 2, .keptNew = 2}));
     EXPECT_TRUE(present(tree.path("item/a/sub/two")));
@@ -139,7 +141,9 @@ TEST_F(SafeRemoval, AVanishedFolderCountsItselfAndItsListedDescendants) {
     manifest.emplace("a.txt", lstatIdentity(tree.path("item/a.txt")));
     fs::remove(tree.path("item/a.txt"));
     const auto stats = remove();
-    EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 1, .directoriesRemoved = 1, .bytesRemoved = allocated("three"), .alreadyGone = 5}));
+    EXPECT_EQ(stats,
+              (RemovalStats{
+                  .filesRemoved = 1, .directoriesRemoved = 1, .bytesRemoved = allocated("three"), .alreadyGone = 5}));
     EXPECT_FALSE(present(item));
 }
 
@@ -161,7 +165,8 @@ TEST_F(SafeRemoval, ALinkInTheParentChainIsRefusedAndNamed) {
     tree.symlink("via", "item");
     const auto throughLink = tree.path("via/a/one");
     const auto reviewed = lstatIdentity(tree.path("item/a/one"));
-    EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::removePermanently(throughLink, reviewed, std::nullopt, tree.path()); }),
+    EXPECT_EQ(thrown<FileSystemError>(
+                  [&] { SafeRemover::removePermanently(throughLink, reviewed, std::nullopt, tree.path()); }),
               FileSystemError::isSymlink(tree.path("via")));
     EXPECT_TRUE(present(tree.path("item/a/one")));
     // Above the trusted root, links are the caller's own business.
@@ -171,7 +176,8 @@ TEST_F(SafeRemoval, ALinkInTheParentChainIsRefusedAndNamed) {
 
 TEST_F(SafeRemoval, RefusesPathsThatNameNoItem) {
     for (const std::string path : {"/", "relative/path", "/a/../b", ""}) {
-        EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::removePermanently(path, identity, manifest, "/"); }), FileSystemError::invalidPath(path))
+        EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::removePermanently(path, identity, manifest, "/"); }),
+                  FileSystemError::invalidPath(path))
             << path;
     }
 }
@@ -208,9 +214,9 @@ TEST_F(SafeRemoval, AFolderBornAfterTheReviewStaysUnderItsOldInodeNumber) {
     *reviewed.birthTime -= 1;
     const auto stats = remove();
     EXPECT_TRUE(present(tree.path("item/a/sub/two")));
-    EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 2,
-                                   .bytesRemoved = allocated("a/one") + allocated("three"),
-                                   .keptUnreviewed = 1}));
+    EXPECT_EQ(stats,
+              (RemovalStats{
+                  .filesRemoved = 2, .bytesRemoved = allocated("a/one") + allocated("three"), .keptUnreviewed = 1}));
 }
 
 // A folder bound inside the item from elsewhere on the same volume has the item's device, so only
@@ -237,7 +243,8 @@ TEST_F(SafeRemoval, AFolderBoundInsideStaysAndItsSourceIsNeverEntered) {
 
 // Hands `rel` to the unprivileged user of the tests.
 bool giveAway(const testing::FixtureTree& tree, const std::string& rel) {
-    return ::chown(tree.path(rel).c_str(), testing::UnprivilegedChild::kNobody, testing::UnprivilegedChild::kNobody) == 0;
+    return ::chown(tree.path(rel).c_str(), testing::UnprivilegedChild::kNobody, testing::UnprivilegedChild::kNobody) ==
+           0;
 }
 
 // Runs the removal as an unprivileged user who may empty "sub" but not remove it from "top"
@@ -271,12 +278,11 @@ TEST(SafeRemovalStopped, SaysHowFarItGot) {
     }
     testing::FixtureTree three;
     EXPECT_EQ(removalStoppedInside(three, 3),
-              "Removal stopped at an error after 3 items were removed: Access denied: " + three.path("parent/top/sub").string() +
-                  " | left 2");
+              "Removal stopped at an error after 3 items were removed: Access denied: " +
+                  three.path("parent/top/sub").string() + " | left 2");
     testing::FixtureTree one;
-    EXPECT_EQ(removalStoppedInside(one, 1),
-              "Removal stopped at an error after 1 item was removed: Access denied: " + one.path("parent/top/sub").string() +
-                  " | left 2");
+    EXPECT_EQ(removalStoppedInside(one, 1), "Removal stopped at an error after 1 item was removed: Access denied: " +
+                                                one.path("parent/top/sub").string() + " | left 2");
 }
 
 TEST(SafeRemovalStopped, NothingRemovedThrowsTheErrorItself) {
@@ -315,7 +321,8 @@ TEST(SafeRemovalWithoutOpenat2, AFolderBoundInsideStaysAndItsSourceIsNeverEntere
         if (!bound.mounted()) GTEST_SKIP() << "cannot bind a folder here";
         // All of it the child's own, so that only the checks keep anything.
         const auto giveToChild = [](const fs::path& path) {
-            return ::lchown(path.c_str(), testing::UnprivilegedChild::kNobody, testing::UnprivilegedChild::kNobody) == 0;
+            return ::lchown(path.c_str(), testing::UnprivilegedChild::kNobody, testing::UnprivilegedChild::kNobody) ==
+                   0;
         };
         ASSERT_TRUE(giveToChild(tree.path()));
         for (const auto& entry : fs::recursive_directory_iterator(tree.path())) ASSERT_TRUE(giveToChild(entry.path()));

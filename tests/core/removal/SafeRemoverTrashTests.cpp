@@ -107,8 +107,9 @@ TEST_F(TrashMove, RefusesALinkAboveTheItem) {
     tree.file("docs/file", 10);
     tree.symlink("via", "docs");
     const auto reviewed = lstatIdentity(tree.path("docs/file"));
-    EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::moveToTrash(tree.path("via/file"), reviewed, tree.path(), owner); }),
-              FileSystemError::isSymlink(tree.path("via")));
+    EXPECT_EQ(
+        thrown<FileSystemError>([&] { SafeRemover::moveToTrash(tree.path("via/file"), reviewed, tree.path(), owner); }),
+        FileSystemError::isSymlink(tree.path("via")));
     EXPECT_TRUE(present(tree.path("docs/file")));
 }
 
@@ -116,7 +117,8 @@ TEST_F(TrashMove, RefusesAnItemThatChanged) {
     const auto file = tree.file("docs/file", 10);
     const auto reviewed = lstatIdentity(file);
     tree.file("docs/file", 11);
-    EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::moveToTrash(file, reviewed, tree.path(), owner); }), FileSystemError::identityMismatch(file));
+    EXPECT_EQ(thrown<FileSystemError>([&] { SafeRemover::moveToTrash(file, reviewed, tree.path(), owner); }),
+              FileSystemError::identityMismatch(file));
     EXPECT_TRUE(present(file));
 }
 
@@ -184,7 +186,8 @@ TEST_F(TrashMove, ManyItemsOfOneNameNeverRunOutOfNumbers) {
     const FileDescriptor trash(::open(tree.path("home/.Trash").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (int number = 2; number <= 10001; ++number) {
         const std::string name = "Untitled " + std::to_string(number);
-        ASSERT_TRUE(FileDescriptor(::openat(trash.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)).isOpen());
+        ASSERT_TRUE(FileDescriptor(::openat(trash.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644))
+                        .isOpen());
     }
     EXPECT_EQ(move(tree.file("docs/Untitled", 10)), tree.path("home/.Trash/Untitled 10002").string());
 }
@@ -194,7 +197,8 @@ TEST_F(TrashMove, ALongestNameThatIsTakenIsShortenedToFit) {
     ASSERT_EQ(name.size(), 255u);
     tree.file("home/.Trash/" + name, 1);
     const auto moved = move(tree.file("docs/" + name, 10));
-    EXPECT_EQ(moved, tree.path("home/.Trash/" + std::string(118, 'n') + std::string(125, 'e') + " 2.extension").string());
+    EXPECT_EQ(moved,
+              tree.path("home/.Trash/" + std::string(118, 'n') + std::string(125, 'e') + " 2.extension").string());
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ struct FirebaseCache {
 
     // The unit's own checks alone, with the manifest as on disk now unless one is given.
     testing::CheckOutcome check(const std::string& relative,
-                  const std::optional<MeasurementResult::Manifest>& recorded = std::nullopt) const {
+                                const std::optional<MeasurementResult::Manifest>& recorded = std::nullopt) const {
         const auto unit = CleanupRules::unit(path(relative), home);
         EXPECT_TRUE(unit.has_value()) << relative;
         const auto manifest = recorded ? *recorded : testing::manifestOf(path(relative));
@@ -194,21 +194,31 @@ TEST(FirebaseEmulatorRule, AnArchiveMustListCompletelyAndHoldWhatTheCLINeeds) {
         };
     };
     const std::vector<Row> rows{
-        {"a Java archive without its manifest", jar, withEntry("com/Emulator.class"),
-         {"It is not a Java archive the Firebase CLI downloads (META-INF/MANIFEST.MF is missing)."}, true},
-        {"the user interface without its start script", uiZip, withEntry("server/app.js"),
-         {"It is not the emulator download the Firebase CLI keeps here (server/server.js is missing)."}, true},
-        {"the Pub/Sub emulator without its start script", pubsubZip, withEntry("server/server.js"),
+        {"a Java archive without its manifest",
+         jar,
+         withEntry("com/Emulator.class"),
+         {"It is not a Java archive the Firebase CLI downloads (META-INF/MANIFEST.MF is missing)."},
+         true},
+        {"the user interface without its start script",
+         uiZip,
+         withEntry("server/app.js"),
+         {"It is not the emulator download the Firebase CLI keeps here (server/server.js is missing)."},
+         true},
+        {"the Pub/Sub emulator without its start script",
+         pubsubZip,
+         withEntry("server/server.js"),
          {"It is not the emulator download the Firebase CLI keeps here (pubsub-emulator/bin/cloud-pubsub-emulator is "
           "missing)."},
          true},
-        {"an encrypted entry", jar,
+        {"an encrypted entry",
+         jar,
          [] {
              ZipBuilder zip;
              zip.add("META-INF/MANIFEST.MF", "x").flags = 0x0001;
              return zip;
          },
-         {"It could not be listed completely (it is encrypted)."}, false},
+         {"It could not be listed completely (it is encrypted)."},
+         false},
     };
     for (const auto& row : rows) {
         FirebaseCache cache;
@@ -225,8 +235,8 @@ TEST(FirebaseEmulatorRule, AnArchiveThatIsNoZipNamesWhatStoppedItsListing) {
     cache.tree.file(jar, "not a zip file");
     const auto listing = ArchiveInspector::listZip(cache.path(jar));
     ASSERT_FALSE(listing.problems.empty());
-    EXPECT_EQ(cache.check(jar).blockers,
-              std::vector<std::string>{"It could not be listed completely (" + listing.problems.front().english + ")."});
+    EXPECT_EQ(cache.check(jar).blockers, std::vector<std::string>{"It could not be listed completely (" +
+                                                                  listing.problems.front().english + ")."});
 }
 
 TEST(FirebaseEmulatorRule, AnUnpackedFolderMustMatchItsZipEntryByEntry) {
@@ -245,34 +255,43 @@ TEST(FirebaseEmulatorRule, AnUnpackedFolderMustMatchItsZipEntryByEntry) {
              std::filesystem::rename(c.tree.path(uiZip), c.tree.path("home/ui.zip"));
              c.tree.symlink(uiZip, "../../../ui.zip");
          },
-         {zipGone}, false},
+         {zipGone},
+         false},
         {"the ZIP a pipe",
          [](FirebaseCache& c) {
              std::filesystem::remove(c.tree.path(uiZip));
              c.tree.fifo(uiZip);
          },
-         {zipGone}, false},
+         {zipGone},
+         false},
         {"the ZIP encrypted",
          [](FirebaseCache& c) {
              ZipBuilder zip = uiDownload();
              zip.add("secret", "x").flags = 0x0001;
              zip.writeTo(c.tree.path(uiZip));
          },
-         {"ui-v1.11.7.zip could not be listed completely (it is encrypted)."}, false},
-        {"an extra file", [](FirebaseCache& c) { c.tree.file(ui + "/notes.txt", "mine"); },
-         {"It holds a file that is not in ui-v1.11.7.zip (notes.txt)."}, true},
+         {"ui-v1.11.7.zip could not be listed completely (it is encrypted)."},
+         false},
+        {"an extra file",
+         [](FirebaseCache& c) { c.tree.file(ui + "/notes.txt", "mine"); },
+         {"It holds a file that is not in ui-v1.11.7.zip (notes.txt)."},
+         true},
         {"extra folders and a link",
          [](FirebaseCache& c) {
              c.tree.folder(ui + "/cache");
              c.tree.folder(ui + "/server/logs");
              c.tree.symlink(ui + "/client/latest", "index.html");
          },
-         {"It holds files that are not in ui-v1.11.7.zip (cache, client/latest, server/logs)."}, true},
-        {"the start script missing", [](FirebaseCache& c) { std::filesystem::remove(c.tree.path(ui + "/server/server.js")); },
-         {"The file the Firebase CLI starts it from (server/server.js) is not in it."}, true},
+         {"It holds files that are not in ui-v1.11.7.zip (cache, client/latest, server/logs)."},
+         true},
+        {"the start script missing",
+         [](FirebaseCache& c) { std::filesystem::remove(c.tree.path(ui + "/server/server.js")); },
+         {"The file the Firebase CLI starts it from (server/server.js) is not in it."},
+         true},
         {"a file of another size",
          [](FirebaseCache& c) { c.tree.file(ui + "/client/index.html", "<html>changed</html>"); },
-         {"A file in it differs from ui-v1.11.7.zip (client/index.html): it may have been changed here."}, true},
+         {"A file in it differs from ui-v1.11.7.zip (client/index.html): it may have been changed here."},
+         true},
         {"files of the same size but other contents",
          [](FirebaseCache& c) {
              c.tree.file(ui + "/client/index.html", "<html>x</html");
@@ -286,13 +305,15 @@ TEST(FirebaseEmulatorRule, AnUnpackedFolderMustMatchItsZipEntryByEntry) {
              c.tree.file(ui + "/client/index.html", "<html>changed</html>");
              c.tree.file(ui + "/server/server.js", "require('./evil')");
          },
-         {"A file in it differs from ui-v1.11.7.zip (client/index.html): it may have been changed here."}, true},
+         {"A file in it differs from ui-v1.11.7.zip (client/index.html): it may have been changed here."},
+         true},
         {"an extra file keeps every file unread",
          [](FirebaseCache& c) {
              c.tree.file(ui + "/notes.txt", "mine");
              c.tree.file(ui + "/server/server.js", "require('./evil')");
          },
-         {"It holds a file that is not in ui-v1.11.7.zip (notes.txt)."}, true},
+         {"It holds a file that is not in ui-v1.11.7.zip (notes.txt)."},
+         true},
     };
     for (const auto& row : rows) {
         FirebaseCache cache;
@@ -302,9 +323,10 @@ TEST(FirebaseEmulatorRule, AnUnpackedFolderMustMatchItsZipEntryByEntry) {
         EXPECT_EQ(outcome.facts, std::vector<std::string>{}) << row.name;
         if (row.listed) {
             const auto zipPath = cache.path(uiZip);
-            EXPECT_EQ(outcome.references,
-                      (std::vector<CleanupReference>{{zipPath, lstatIdentity(zipPath),
-                                                      CleanupRules::zipListingDigest(ArchiveInspector::listZip(zipPath))}}))
+            EXPECT_EQ(
+                outcome.references,
+                (std::vector<CleanupReference>{{zipPath, lstatIdentity(zipPath),
+                                                CleanupRules::zipListingDigest(ArchiveInspector::listZip(zipPath))}}))
                 << row.name;
         } else {
             EXPECT_TRUE(outcome.references.empty()) << row.name;
@@ -360,7 +382,8 @@ TEST(FirebaseEmulatorRule, TheCRCOfAFileIsReadOnlyFromARegularFileThatIsThere) {
                   ZipBuilder zip;
                   zip.add("large", large);
                   return zip.writeTo(tree.path("large.zip")).string();
-              }()).crc("large"));
+              }())
+                  .crc("large"));
     EXPECT_EQ(CleanupRules::fileCRC32(tree.symlink("link", "digits").string(), never, buffer), std::nullopt);
     EXPECT_EQ(CleanupRules::fileCRC32(tree.fifo("pipe").string(), never, buffer), std::nullopt);
     EXPECT_EQ(CleanupRules::fileCRC32(tree.folder("folder").string(), never, buffer), std::nullopt);
@@ -371,7 +394,8 @@ TEST(FirebaseEmulatorRule, TheCRCOfAFileIsReadOnlyFromARegularFileThatIsThere) {
     }
     // Asked before every block: cancelled after the first of four.
     int asked = 0;
-    EXPECT_EQ(CleanupRules::fileCRC32(tree.path("large").string(), [&asked] { return ++asked > 1; }, buffer),
+    EXPECT_EQ(CleanupRules::fileCRC32(
+                  tree.path("large").string(), [&asked] { return ++asked > 1; }, buffer),
               std::nullopt);
     EXPECT_EQ(asked, 2);
 }
@@ -401,8 +425,9 @@ TEST(FirebaseEmulatorRule, TheDataConnectEmulatorMustBeAnExecutableMacProgram) {
                                            "emulator."})
             << row.name;
         EXPECT_EQ(outcome.facts, std::vector<std::string>{programFact}) << row.name;
-        EXPECT_EQ(outcome.references,
-                  (std::vector<CleanupReference>{{cache.path(program), lstatIdentity(cache.path(program)), std::nullopt}}))
+        EXPECT_EQ(
+            outcome.references,
+            (std::vector<CleanupReference>{{cache.path(program), lstatIdentity(cache.path(program)), std::nullopt}}))
             << row.name;
     }
 }
@@ -413,8 +438,9 @@ TEST(FirebaseEmulatorRule, AGenericBlockerKeepsTheUnpackedFilesUnread) {
     cache.tree.setModificationTime(ui + "/client/index.html", ruleNow - seconds(10));
     const auto unit = CleanupRules::unit(cache.path(ui), cache.home);
     const auto recent = CleanupRules::assess(*unit, testing::manifestOf(cache.path(ui)), {}, cache.env);
-    EXPECT_EQ(recent.blockerTexts(),
-              std::vector<std::string>{"It changed in the last 10 minutes; a download or build may still be writing it."});
+    EXPECT_EQ(
+        recent.blockerTexts(),
+        std::vector<std::string>{"It changed in the last 10 minutes; a download or build may still be writing it."});
     EXPECT_EQ(recent.factTexts(), std::vector<std::string>{});
 }
 

@@ -6,9 +6,9 @@
 #include "core/catalog/L.h"
 #include "core/rules/RuleAssessor.h"
 #include "core/rules/UnitRecognition.h"
-#include "tests/core/rules/RuleTestSupport.h"
 #include "support/EnglishTexts.h"
 #include "support/FixtureTree.h"
+#include "tests/core/rules/RuleTestSupport.h"
 
 namespace qm {
 namespace {
@@ -62,9 +62,7 @@ TEST(GenericChecks, EachCheckAddsItsOwnTexts) {
         {"changed 600 seconds ago", [](Situation& s) { s.setNewestChange(ruleNow - seconds(600)); }, {}},
         {"changed in the future", [](Situation& s) { s.setNewestChange(ruleNow + seconds(5)); }, {changedRecently}},
         {"written with another letter case on disk",
-         [](Situation& s) {
-             std::filesystem::rename(s.tree.path("home/.cache"), s.tree.path("home/.Cache"));
-         },
+         [](Situation& s) { std::filesystem::rename(s.tree.path("home/.cache"), s.tree.path("home/.Cache")); },
          {"Its location is not written on disk the way the rule names it (.cache)."}},
         {"a symbolic link on the way",
          [](Situation& s) {
@@ -79,10 +77,13 @@ TEST(GenericChecks, EachCheckAddsItsOwnTexts) {
          },
          {"Something on its way is not a folder (manager)."}},
         {"outside the granted folders",
-         [](Situation& s) { s.env.grantedRoots = std::vector<std::string>{s.home + "/Documents", "relative"}; },
+         [](Situation& s) {
+             s.env.grantedRoots = std::vector<std::string>{s.home + "/Documents", "relative"};
+         },
          {"It is outside the folder you gave Tide Well access to."}},
         {"granted through the data volume",
-         [](Situation& s) { s.env.grantedRoots = std::vector<std::string>{"/System/Volumes/Data" + s.home}; }, {}},
+         [](Situation& s) { s.env.grantedRoots = std::vector<std::string>{"/System/Volumes/Data" + s.home}; },
+         {}},
         {"granted everything", [](Situation& s) { s.env.grantedRoots = std::vector<std::string>{"/"}; }, {}},
         {"granted nothing",
          [](Situation& s) { s.env.grantedRoots = std::vector<std::string>{}; },

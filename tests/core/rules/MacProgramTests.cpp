@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/rules/MacProgram.h"
-#include "tests/core/rules/RuleTestSupport.h"
 #include "support/FixtureTree.h"
+#include "tests/core/rules/RuleTestSupport.h"
 
 namespace qm {
 namespace {
@@ -30,8 +30,7 @@ TEST(MacProgram, AProgramIsKnownByItsHeaderLyingWithinTheFile) {
         {"universal 64, 19 slices",
          universalMachO(true, std::vector<std::pair<std::uint64_t, std::uint64_t>>(19, {1024, 1024}), 2048), true},
         {"universal, a slice beyond the file", universalMachO(false, {{4096, 100}}, 4195), false},
-        {"universal, an offset and size that wrap 32 bits",
-         universalMachO(false, {{0xFFFFFF00, 0x200}}, 4096), false},
+        {"universal, an offset and size that wrap 32 bits", universalMachO(false, {{0xFFFFFF00, 0x200}}, 4096), false},
         {"universal 64, an offset and size that wrap 64 bits",
          universalMachO(true, {{0xFFFFFFFFFFFFFF00ULL, 0x200}}, 4096), false},
         {"universal, the slice table cut short", universalMachO(false, {{64, 8}, {72, 8}}, 0).substr(0, 40), false},

@@ -6,9 +6,9 @@
 #include "core/rules/RuleAssessor.h"
 #include "core/rules/RuleEvidence.h"
 #include "core/rules/UnitRecognition.h"
-#include "tests/core/rules/RuleTestSupport.h"
 #include "support/EnglishTexts.h"
 #include "support/FixtureTree.h"
+#include "tests/core/rules/RuleTestSupport.h"
 
 namespace qm {
 namespace {
@@ -42,7 +42,8 @@ protected:
 
     std::vector<std::string> blockersFor(const std::string& cache, const MeasurementResult::Manifest& manifest,
                                          std::vector<std::string>* facts = nullptr) const {
-        const CleanupUnit unit{CleanupRuleKind::maestroDriverCache, derivedPath + "/" + cache,
+        const CleanupUnit unit{CleanupRuleKind::maestroDriverCache,
+                               derivedPath + "/" + cache,
                                {CleanupUnit::MaestroCache{buildName, "DD", cache}}};
         const RuleEnvironment env = testing::ruleEnvironment(home);
         CleanupRules::Check check{unit, env, manifest, {}, {}, {}, {}};
@@ -124,7 +125,9 @@ TEST_F(MaestroCacheRuleTest, ContentsAreJudgedByTheCacheTheyAreIn) {
          {{"a.pcm", regular}, {"d", regular}, {"c", FileType::symlink}, {"b", regular}, {"a", regular}},
          {"It holds files Xcode does not keep in ModuleCache.noindex (a, b, c and 1 more)."}},
         {"SDKStatCaches.noindex", {{"x.sdkstatcache", regular}}, {}},
-        {"Index.noindex", {{"DataStore", folder}, {"DataStore/v5/x", folder}, {"DataStore/v5/main.swift-1a2b3c", regular}}, {}},
+        {"Index.noindex",
+         {{"DataStore", folder}, {"DataStore/v5/x", folder}, {"DataStore/v5/main.swift-1a2b3c", regular}},
+         {}},
         {"Index.noindex",
          {{"Other", folder}, {"DataStore/main.swift-1a2b3c", regular}, {"notes.swift-1a2b3c", regular}},
          {"It holds files Xcode does not keep in Index.noindex (Other, notes.swift-1a2b3c)."}},

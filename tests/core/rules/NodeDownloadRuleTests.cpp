@@ -53,23 +53,22 @@ struct NodeCache {
         tree.file("home/.nvm/nvm.sh", "# nvm");
         archive(binFolder + "/" + archiveName, testing::xzStream(prebuiltRelease().endMarker().bytes()));
         TarBuilder source;
-        source.directory(sourceSlug + "/").file(sourceSlug + "/configure", "#!/bin/sh").file(sourceSlug + "/README.md",
-                                                                                            "read me");
+        source.directory(sourceSlug + "/")
+            .file(sourceSlug + "/configure", "#!/bin/sh")
+            .file(sourceSlug + "/README.md", "read me");
         archive(srcFolder + "/" + sourceSlug + ".tar.gz", testing::gzipMember(source.endMarker().bytes()));
     }
 
     void archive(const std::string& relative, const std::string& bytes) { tree.file(relative, bytes); }
 
     // The prebuilt download's archive replaced by one holding these entries.
-    void release(TarBuilder tar) {
-        archive(binFolder + "/" + archiveName, testing::xzStream(tar.endMarker().bytes()));
-    }
+    void release(TarBuilder tar) { archive(binFolder + "/" + archiveName, testing::xzStream(tar.endMarker().bytes())); }
 
     std::string path(const std::string& relative) const { return tree.path(relative).string(); }
 
     // The rule's own check alone on a download folder, with the manifest as it is on disk now.
     testing::CheckOutcome check(const std::string& relative, bool prebuilt,
-                  const std::optional<MeasurementResult::Manifest>& recorded = std::nullopt) const {
+                                const std::optional<MeasurementResult::Manifest>& recorded = std::nullopt) const {
         const std::string unitPath = path(relative);
         const std::string name = prebuilt ? slug : sourceSlug;
         const CleanupUnit unit{CleanupRuleKind::nodeDownload, unitPath,
@@ -139,7 +138,8 @@ TEST(NodeDownloadRule, TheFolderMustHoldOneArchiveAndNothingElseBeforeItIsListed
     const std::string inProgress =
         "An nvm install was interrupted or is still running: its working folder “files” is inside.";
     const std::vector<Row> rows{
-        {"nvm.sh missing", [](NodeCache& c) { std::filesystem::remove(c.tree.path("home/.nvm/nvm.sh")); },
+        {"nvm.sh missing",
+         [](NodeCache& c) { std::filesystem::remove(c.tree.path("home/.nvm/nvm.sh")); },
          {"~/.nvm does not look like an nvm installation (nvm.sh is missing)."}},
         {"nvm.sh a link",
          [](NodeCache& c) {
@@ -168,7 +168,8 @@ TEST(NodeDownloadRule, TheFolderMustHoldOneArchiveAndNothingElseBeforeItIsListed
              for (const std::string name : {"e", "d", "c", "b", "a"}) c.tree.file(binFolder + "/" + name, "x");
          },
          {"It holds files nvm does not keep here (a, b, c and 2 more)."}},
-        {"no archive", [](NodeCache& c) { std::filesystem::remove(c.tree.path(binFolder + "/" + archiveName)); },
+        {"no archive",
+         [](NodeCache& c) { std::filesystem::remove(c.tree.path(binFolder + "/" + archiveName)); },
          {"The download is not in it."}},
         {"the archive a link",
          [](NodeCache& c) {
@@ -185,7 +186,8 @@ TEST(NodeDownloadRule, TheFolderMustHoldOneArchiveAndNothingElseBeforeItIsListed
         {"both archives",
          [](NodeCache& c) { c.tree.file(binFolder + "/" + slug + ".tar.gz", "gz"); },
          {"It holds two downloads of the same version."}},
-        {"an empty archive", [](NodeCache& c) { c.tree.file(binFolder + "/" + archiveName, ""); },
+        {"an empty archive",
+         [](NodeCache& c) { c.tree.file(binFolder + "/" + archiveName, ""); },
          {"The download is empty."}},
     };
     for (const auto& row : rows) {
@@ -213,8 +215,9 @@ TEST(NodeDownloadRule, AGenericBlockerKeepsTheArchiveUnread) {
     cache.tree.setModificationTime(binFolder + "/" + archiveName, ruleNow - seconds(10));
     const auto unit = CleanupRules::unit(cache.path(binFolder), cache.home);
     const auto recent = CleanupRules::assess(*unit, testing::manifestOf(cache.path(binFolder)), {}, cache.env);
-    EXPECT_EQ(recent.blockerTexts(),
-              std::vector<std::string>{"It changed in the last 10 minutes; a download or build may still be writing it."});
+    EXPECT_EQ(
+        recent.blockerTexts(),
+        std::vector<std::string>{"It changed in the last 10 minutes; a download or build may still be writing it."});
     EXPECT_EQ(recent.factTexts(), std::vector<std::string>{});
     EXPECT_TRUE(recent.settledReviewPaths.empty());
 }
@@ -228,9 +231,7 @@ TEST(NodeDownloadRule, AnArchiveThatCannotBeListedCompletelyIsRefused) {
     const std::vector<Row> rows{
         {"damaged data", [](NodeCache& c) { c.archive(binFolder + "/" + archiveName, "not a tar file at all"); }, {}},
         {"cut short",
-         [](NodeCache& c) {
-             c.archive(binFolder + "/" + archiveName, prebuiltRelease().bytes().substr(0, 700));
-         },
+         [](NodeCache& c) { c.archive(binFolder + "/" + archiveName, prebuiltRelease().bytes().substr(0, 700)); },
          {}},
         {"cancelled", [](NodeCache&) {}, [] { return true; }},
     };
@@ -257,7 +258,8 @@ TEST(NodeDownloadRule, APipeSwappedInAfterMeasuringIsRefusedWithoutStalling) {
     cache.tree.fifo(binFolder + "/" + archiveName);
     const auto outcome = cache.check(binFolder, true, recorded);
     ASSERT_EQ(outcome.blockers.size(), 1u);
-    EXPECT_TRUE(outcome.blockers[0].starts_with("The download could not be listed completely (")) << outcome.blockers[0];
+    EXPECT_TRUE(outcome.blockers[0].starts_with("The download could not be listed completely ("))
+        << outcome.blockers[0];
     EXPECT_TRUE(outcome.facts.empty());
 }
 
@@ -280,7 +282,8 @@ TEST(NodeDownloadRule, TheListedEntriesMustBeThoseOfTheRelease) {
                slug + "/, and none is protected.";
     };
     const std::vector<Row> rows{
-        {"an entry outside the slug folder", release([](TarBuilder& t) { t.file("other/evil", "x"); }),
+        {"an entry outside the slug folder",
+         release([](TarBuilder& t) { t.file("other/evil", "x"); }),
          {"The download holds files outside its " + slug + " folder.",
           "The download holds something a Node.js download does not (other/evil)."},
          allListed(9)},
@@ -291,8 +294,8 @@ TEST(NodeDownloadRule, TheListedEntriesMustBeThoseOfTheRelease) {
              t.file(slug + "/lib/node_modules/left-pad/index.js", "x");
              t.file(slug + "/notes.txt", "x");
          }),
-         {"The download holds something a Node.js download does not (" + slug + "/bin/npx, " + slug +
-          "/bin/tools/x, " + slug + "/lib/node_modules/left-pad/index.js and 1 more)."},
+         {"The download holds something a Node.js download does not (" + slug + "/bin/npx, " + slug + "/bin/tools/x, " +
+          slug + "/lib/node_modules/left-pad/index.js and 1 more)."},
          allListed(12)},
         {"no bin/node",
          [] {
@@ -367,7 +370,8 @@ TEST(NodeDownloadRule, ReassessingADownloadThatChangedSinceItWasCheckedRefusesIt
     cache.release(tar);
     const auto again = cache.assess(binFolder);
     EXPECT_EQ(again.blockerTexts(), std::vector<std::string>{"The download holds something a Node.js download does "
-                                                             "not (" + slug + "/bin/helper)."});
+                                                             "not (" +
+                                                             slug + "/bin/helper)."});
     EXPECT_FALSE(again.permitsRemoval());
 }
 

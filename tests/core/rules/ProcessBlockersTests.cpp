@@ -25,7 +25,8 @@ FileIdentity entry(FileType type, std::uint16_t mode) {
     return identity;
 }
 
-const CleanupUnit nodeUnit{CleanupRuleKind::nodeDownload, home + "/.nvm/.cache/src/node-v20.11.1",
+const CleanupUnit nodeUnit{CleanupRuleKind::nodeDownload,
+                           home + "/.nvm/.cache/src/node-v20.11.1",
                            {CleanupUnit::NodeSource{"node-v20.11.1", "20.11.1"}}};
 const CleanupUnit maestroUnit{CleanupRuleKind::maestroDriverCache,
                               home + "/.maestro/maestro-x-driver-build/B/ModuleCache.noindex",
@@ -34,9 +35,8 @@ const CleanupUnit maestroUnit{CleanupRuleKind::maestroDriverCache,
 std::vector<std::string> blockers(const CleanupUnit& unit, std::vector<RunningProcess> processes,
                                   const StaticProcessInspector& inspector,
                                   const MeasurementResult::Manifest& manifest = {}) {
-    return testing::englishOf(
-        processBlockers(unit, manifest, ProcessSnapshot{std::move(processes), ProcessObservation::complete()}, user,
-                        home, inspector));
+    return testing::englishOf(processBlockers(
+        unit, manifest, ProcessSnapshot{std::move(processes), ProcessObservation::complete()}, user, home, inspector));
 }
 
 TEST(ProcessNameMatches, AllowsForNamesTheProcessTableCut) {
@@ -50,11 +50,11 @@ TEST(ProcessNameMatches, AllowsForNamesTheProcessTableCut) {
 
 TEST(ProcessBlockers, UnavailableSnapshotGivesExactlyOneBlocker) {
     const StaticProcessInspector inspector({});
-    const auto found = processBlockers(
-        nodeUnit, {{"", entry(FileType::directory, 0755)}},
-        ProcessSnapshot{{process(3, "node", nodeUnit.path + "/bin/node")},
-                        ProcessObservation::unavailable(LocalizedMessage::verbatim("denied"))},
-        user, home, inspector);
+    const auto found =
+        processBlockers(nodeUnit, {{"", entry(FileType::directory, 0755)}},
+                        ProcessSnapshot{{process(3, "node", nodeUnit.path + "/bin/node")},
+                                        ProcessObservation::unavailable(LocalizedMessage::verbatim("denied"))},
+                        user, home, inspector);
     EXPECT_EQ(testing::englishOf(found),
               std::vector<std::string>{
                   "Tide Well could not see the running processes (denied), so it cannot rule out that one uses it."});
@@ -71,7 +71,8 @@ TEST(ProcessBlockers, FileUseAsksOnlyTheUsersToolsOfTheShape) {
                                        "until it finishes, then check again."});
     const StaticProcessInspector blind({}, ProcessObservation::complete(), {}, false);
     EXPECT_EQ(blockers(nodeUnit, {curl}, blind).size(), 1u);
-    EXPECT_TRUE(blockers(nodeUnit, {curl}, blind)[0].starts_with("Tide Well cannot rule out that a running tool uses it: "));
+    EXPECT_TRUE(
+        blockers(nodeUnit, {curl}, blind)[0].starts_with("Tide Well cannot rule out that a running tool uses it: "));
 }
 
 TEST(ProcessBlockers, MaestroCacheAlsoAsksAboutJavaInTheMaestroFolder) {
@@ -94,16 +95,17 @@ TEST(ProcessBlockers, ProgramUnknownOnlyForExecutableFilesOfTheUnit) {
 
 TEST(ProcessBlockers, RunningFromInsideTakesTheLowestPidOfAnyUser) {
     const StaticProcessInspector inspector({});
-    EXPECT_EQ(blockers(nodeUnit,
-                       {process(50, "node", nodeUnit.path + "/bin/node"),
-                        process(7, "npm", nodeUnit.path + "/bin/npm", 0)},
-                       inspector),
-              std::vector<std::string>{"npm (pid 7) is running from inside it."});
+    EXPECT_EQ(
+        blockers(nodeUnit,
+                 {process(50, "node", nodeUnit.path + "/bin/node"), process(7, "npm", nodeUnit.path + "/bin/npm", 0)},
+                 inspector),
+        std::vector<std::string>{"npm (pid 7) is running from inside it."});
 }
 
 TEST(RuleOwners, SeleniumAndUnpackedFirebaseHaveBlockingOwners) {
     EXPECT_TRUE(CleanupRules::owners(nodeUnit, user).empty());
-    const CleanupUnit driver{CleanupRuleKind::seleniumDownload, home + "/.cache/selenium/chromedriver/mac-x64/1.2",
+    const CleanupUnit driver{CleanupRuleKind::seleniumDownload,
+                             home + "/.cache/selenium/chromedriver/mac-x64/1.2",
                              {CleanupUnit::SeleniumDriver{"chromedriver", "mac-x64", "1.2"}}};
     const auto owners = CleanupRules::owners(driver, user);
     ASSERT_EQ(owners.size(), 1u);

@@ -23,9 +23,21 @@ TEST(RuleCatalog, HasFiftyOneEntriesWithTheirClassesAndSections) {
                                                  {ItemClass::protected_, 5},
                                                  {ItemClass::personalData, 4},
                                                  {ItemClass::notInspected, 1}}));
-    EXPECT_EQ(sections, (std::map<std::string, int>{{"A", 7}, {"B", 6}, {"C", 8}, {"D", 4}, {"E", 2}, {"F", 4},
-                                                    {"G", 3}, {"H", 1}, {"I", 6}, {"J", 2}, {"K", 1}, {"L", 1},
-                                                    {"HS", 4}, {"HI", 1}, {"AS", 1}}));
+    EXPECT_EQ(sections, (std::map<std::string, int>{{"A", 7},
+                                                    {"B", 6},
+                                                    {"C", 8},
+                                                    {"D", 4},
+                                                    {"E", 2},
+                                                    {"F", 4},
+                                                    {"G", 3},
+                                                    {"H", 1},
+                                                    {"I", 6},
+                                                    {"J", 2},
+                                                    {"K", 1},
+                                                    {"L", 1},
+                                                    {"HS", 4},
+                                                    {"HI", 1},
+                                                    {"AS", 1}}));
     EXPECT_EQ(entries.front().id, RuleID("A1"));
     EXPECT_EQ(entries.back().id, RuleID("AS"));
     EXPECT_EQ(entries[3].title, "Electron/VS Code\u2013style cache of a known app");

@@ -33,7 +33,8 @@ FileIdentity fileIdentity() {
     return identity;
 }
 
-const CleanupUnit unitOfHS1{CleanupRuleKind::nodeDownload, "/Users/a/.nvm/.cache/src/node-v20.11.1",
+const CleanupUnit unitOfHS1{CleanupRuleKind::nodeDownload,
+                            "/Users/a/.nvm/.cache/src/node-v20.11.1",
                             {CleanupUnit::NodeSource{"node-v20.11.1", "20.11.1"}}};
 
 CleanupRuleEvidence sample() {
@@ -153,8 +154,9 @@ TEST(RuleEvidence, ValidationRefusesInItsOrder) {
 }
 
 TEST(RuleEvidence, FileRootsAreRefusedWhenSizeOrTimeDiffer) {
-    const CleanupUnit firebaseZip{CleanupRuleKind::firebaseEmulatorDownload, "/Users/a/.cache/firebase/emulators/ui-v1.1.1.zip",
-                          {CleanupUnit::FirebaseZip{"ui", "1.1.1"}}};
+    const CleanupUnit firebaseZip{CleanupRuleKind::firebaseEmulatorDownload,
+                                  "/Users/a/.cache/firebase/emulators/ui-v1.1.1.zip",
+                                  {CleanupUnit::FirebaseZip{"ui", "1.1.1"}}};
     const auto evidence = makeEvidence(firebaseZip.kind, firebaseZip.path, fileIdentity(), {}, {}, {});
     EXPECT_EQ(validate(evidence, firebaseZip, fileIdentity()), std::nullopt);
     FileIdentity bigger = fileIdentity();

@@ -28,8 +28,8 @@ inline const Timestamp ruleNow = Timestamp(std::chrono::seconds(1'800'000'000));
 // A thin little-endian Mach-O file: its header (28 bytes, or 32 when 64-bit) recording
 // `commandsSize` bytes of load commands, followed by `following` zero bytes.
 inline std::string thinMachO(bool is64, std::uint32_t commandsSize, std::size_t following) {
-    std::string header = is64 ? std::string("\xCF\xFA\xED\xFE\x07\x00\x00\x01", 8)
-                              : std::string("\xCE\xFA\xED\xFE\x07\x00\x00\x00", 8);
+    std::string header =
+        is64 ? std::string("\xCF\xFA\xED\xFE\x07\x00\x00\x01", 8) : std::string("\xCE\xFA\xED\xFE\x07\x00\x00\x00", 8);
     header += std::string("\x03\x00\x00\x00\x02\x00\x00\x00\x01\x00\x00\x00", 12);  // subtype, executable, 1 command
     for (int shift = 0; shift < 32; shift += 8) header += static_cast<char>((commandsSize >> shift) & 0xFF);
     header += std::string(is64 ? 8 : 4, '\0');  // flags and the 64-bit header's reserved field
@@ -100,8 +100,7 @@ inline CheckOutcome outcomeOf(const CleanupRules::Check& check) {
 inline RuleAssessment assessAnHourLater(FixtureTree& tree, const std::string& agedRelative,
                                         const std::string& unitRelative, const RuleEnvironment& env) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.path(agedRelative))) {
-        tree.setModificationTime(entry.path().lexically_relative(tree.path("")),
-                                 ruleNow - std::chrono::seconds(3600));
+        tree.setModificationTime(entry.path().lexically_relative(tree.path("")), ruleNow - std::chrono::seconds(3600));
     }
     const std::string path = tree.path(unitRelative).string();
     const auto unit = CleanupRules::unit(path, env.home);

@@ -7,9 +7,9 @@
 #include "core/rules/RuleEvidence.h"
 #include "core/rules/SeleniumDownloadRule.h"
 #include "core/rules/UnitRecognition.h"
-#include "tests/core/rules/RuleTestSupport.h"
 #include "support/EnglishTexts.h"
 #include "support/FixtureTree.h"
+#include "tests/core/rules/RuleTestSupport.h"
 
 namespace qm {
 namespace {
@@ -44,7 +44,8 @@ struct SeleniumCache {
     // The driver's checks alone on a version folder of chromedriver.
     testing::CheckOutcome driver(const std::string& version) const {
         const std::string path = unitPath(driverFolder + "/" + version);
-        const CleanupUnit unit{CleanupRuleKind::seleniumDownload, path,
+        const CleanupUnit unit{CleanupRuleKind::seleniumDownload,
+                               path,
                                {CleanupUnit::SeleniumDriver{"chromedriver", "mac-arm64", version}}};
         const auto manifest = testing::manifestOf(path);
         CleanupRules::Check check{unit, env, manifest, {}, {}, {}, {}};
@@ -124,8 +125,10 @@ TEST(SeleniumDownloadRule, TheProgramMustBeTheOnlyEntryAndAnExecutableMacProgram
          },
          {"chromedriver is not in it."},
          {}},
-        {"a script", [](SeleniumCache& c) { c.program(driverFolder + "/1.9/chromedriver", "#!/bin/sh\nexit 0\n"); },
-         {notMac}, {onlyProgram}},
+        {"a script",
+         [](SeleniumCache& c) { c.program(driverFolder + "/1.9/chromedriver", "#!/bin/sh\nexit 0\n"); },
+         {notMac},
+         {onlyProgram}},
         {"no execute permission",
          [](SeleniumCache& c) { c.tree.chmod(driverFolder + "/1.9/chromedriver", 0644); },
          {notMac},
@@ -135,8 +138,8 @@ TEST(SeleniumDownloadRule, TheProgramMustBeTheOnlyEntryAndAnExecutableMacProgram
         SeleniumCache cache;
         row.arrange(cache);
         const auto path = cache.unitPath(driverFolder + "/1.9");
-        const CleanupUnit unit{CleanupRuleKind::seleniumDownload, path,
-                               {CleanupUnit::SeleniumDriver{"chromedriver", "mac-arm64", "1.9"}}};
+        const CleanupUnit unit{
+            CleanupRuleKind::seleniumDownload, path, {CleanupUnit::SeleniumDriver{"chromedriver", "mac-arm64", "1.9"}}};
         const auto manifest = testing::manifestOf(path);
         CleanupRules::Check check{unit, cache.env, manifest, {}, {}, {}, {}};
         CleanupRules::checkSeleniumProgram("chromedriver", check);
@@ -148,8 +151,8 @@ TEST(SeleniumDownloadRule, TheProgramMustBeTheOnlyEntryAndAnExecutableMacProgram
 TEST(SeleniumDownloadRule, AUnitThatIsAFileIsNotAFolder) {
     SeleniumCache cache;
     const auto path = cache.tree.file(driverFolder + "/2.0", machOProgram).string();
-    const CleanupUnit unit{CleanupRuleKind::seleniumDownload, path,
-                           {CleanupUnit::SeleniumDriver{"chromedriver", "mac-arm64", "2.0"}}};
+    const CleanupUnit unit{
+        CleanupRuleKind::seleniumDownload, path, {CleanupUnit::SeleniumDriver{"chromedriver", "mac-arm64", "2.0"}}};
     const MeasurementResult::Manifest manifest{{"", lstatIdentity(path)}};
     CleanupRules::Check check{unit, cache.env, manifest, {}, {}, {}, {}};
     CleanupRules::checkSeleniumProgram("chromedriver", check);
@@ -164,9 +167,9 @@ TEST(SeleniumDownloadRule, VersionsCompareNumberByNumber) {
         bool older;
     };
     const std::vector<Row> rows{
-        {"1.9", "1.10", true},   {"1.10", "1.9", false}, {"1.2", "1.2.0", false}, {"1.2.0", "1.2", false},
-        {"1.2", "1.2.1", true},  {"1..3", "1.3", false}, {"1.x", "1.0", false},   {"1.x", "1.1", true},
-        {"2", "10", true},       {"1.2", "1.2", false},
+        {"1.9", "1.10", true},  {"1.10", "1.9", false}, {"1.2", "1.2.0", false}, {"1.2.0", "1.2", false},
+        {"1.2", "1.2.1", true}, {"1..3", "1.3", false}, {"1.x", "1.0", false},   {"1.x", "1.1", true},
+        {"2", "10", true},      {"1.2", "1.2", false},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(CleanupRules::isVersionOlder(row.a, row.b), row.older) << row.a << " < " << row.b;
@@ -175,7 +178,8 @@ TEST(SeleniumDownloadRule, VersionsCompareNumberByNumber) {
 
 TEST(SeleniumDownloadRule, OnlyVersionFoldersBesideTheUnitAreRanked) {
     SeleniumCache cache;
-    for (const std::string name : {"1", "1.2.3.4.5", "1.1234567890", "99.99.x"}) cache.tree.folder(driverFolder + "/" + name);
+    for (const std::string name : {"1", "1.2.3.4.5", "1.1234567890", "99.99.x"})
+        cache.tree.folder(driverFolder + "/" + name);
     cache.tree.file(driverFolder + "/9.9", "a file");
     cache.tree.symlink(driverFolder + "/8.8", "1.9");
     EXPECT_EQ(cache.driver("1.9").facts, (std::vector<std::string>{onlyProgram, newerBeside, noMetadata}));
@@ -239,16 +243,28 @@ TEST(SeleniumDownloadRule, MetadataNamingAVersionKeepsIt) {
          {},
          {"chromedriver=1.9.0"},
          "Selenium Manager's metadata names 1 driver version; it stays."},
-        {"no drivers member", metadata(R"({"browsers":[]})"), {}, {},
+        {"no drivers member",
+         metadata(R"({"browsers":[]})"),
+         {},
+         {},
          "Selenium Manager's metadata names 0 driver versions; those stay."},
         {"a version that is a number",
-         metadata(R"({"drivers":[{"driver_name":"chromedriver","driver_version":1.9}]})"), {unknown}, {}, ""},
+         metadata(R"({"drivers":[{"driver_name":"chromedriver","driver_version":1.9}]})"),
+         {unknown},
+         {},
+         ""},
         {"drivers not an array", metadata(R"({"drivers":{}})"), {unknown}, {}, ""},
         {"an array at the top", metadata(R"([{"drivers":[]}])"), {unreadable}, {}, ""},
         {"not JSON", metadata("{drivers"), {unreadable}, {}, ""},
-        {"a folder", [](SeleniumCache& c) { c.tree.folder("home/.cache/selenium/se-metadata.json"); }, {unreadable},
-         {}, ""},
-        {"a pipe", [](SeleniumCache& c) { c.tree.fifo("home/.cache/selenium/se-metadata.json"); }, {unreadable}, {},
+        {"a folder",
+         [](SeleniumCache& c) { c.tree.folder("home/.cache/selenium/se-metadata.json"); },
+         {unreadable},
+         {},
+         ""},
+        {"a pipe",
+         [](SeleniumCache& c) { c.tree.fifo("home/.cache/selenium/se-metadata.json"); },
+         {unreadable},
+         {},
          ""},
         {"a link to good metadata",
          [](SeleniumCache& c) {
@@ -292,9 +308,10 @@ TEST(SeleniumDownloadRule, TheManagerDoesNotCompareTheMetadata) {
                     R"({"drivers":[{"driver_name":"selenium-manager","driver_version":"0.4.15"}]})");
     const auto outcome = cache.manager();
     EXPECT_EQ(outcome.blockers, std::vector<std::string>{});
-    EXPECT_EQ(outcome.facts, (std::vector<std::string>{"It holds only selenium-manager, a macOS program.",
-                                                        "A newer Selenium Manager (0.4.16) is beside it.",
-                                                        "Selenium Manager's metadata names 1 driver version; it stays."}));
+    EXPECT_EQ(outcome.facts,
+              (std::vector<std::string>{"It holds only selenium-manager, a macOS program.",
+                                        "A newer Selenium Manager (0.4.16) is beside it.",
+                                        "Selenium Manager's metadata names 1 driver version; it stays."}));
 }
 
 }  // namespace

@@ -57,8 +57,9 @@ TEST_F(UnitDiscoveryTest, MaestroAndSeleniumFollowTheirToolsLayouts) {
     tree.folder("home/.cache/selenium/chromedriver/mac-arm64/120.0.6099.109");
     tree.folder("home/.cache/selenium/manager/0.4.15");
     tree.folder("home/.cache/selenium/chromedriver/linux64/120.0");
-    EXPECT_EQ(discoverUnits(CleanupRuleKind::maestroDriverCache, home).paths,
-              (std::vector<std::string>{at(".maestro/maestro-iphonesimulator-driver-build/Build/ModuleCache.noindex")}));
+    EXPECT_EQ(
+        discoverUnits(CleanupRuleKind::maestroDriverCache, home).paths,
+        (std::vector<std::string>{at(".maestro/maestro-iphonesimulator-driver-build/Build/ModuleCache.noindex")}));
     EXPECT_EQ(discoverUnits(CleanupRuleKind::seleniumDownload, home).paths,
               (std::vector<std::string>{at(".cache/selenium/chromedriver/mac-arm64/120.0.6099.109"),
                                         at(".cache/selenium/manager/0.4.15")}));

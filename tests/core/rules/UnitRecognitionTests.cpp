@@ -21,30 +21,41 @@ TEST(UnitRecognition, NamesEachShapeBelowTheHomeFolder) {
         Shape shape;
     };
     const std::vector<Row> rows{
-        {".nvm/.cache/bin/node-v20.11.1-darwin-arm64", CleanupRuleKind::nodeDownload,
+        {".nvm/.cache/bin/node-v20.11.1-darwin-arm64",
+         CleanupRuleKind::nodeDownload,
          {CleanupUnit::NodeBinary{"node-v20.11.1-darwin-arm64", "20.11.1"}}},
-        {".nvm/.cache/bin/node-v18.0.0-darwin-x64", CleanupRuleKind::nodeDownload,
+        {".nvm/.cache/bin/node-v18.0.0-darwin-x64",
+         CleanupRuleKind::nodeDownload,
          {CleanupUnit::NodeBinary{"node-v18.0.0-darwin-x64", "18.0.0"}}},
-        {".nvm/.cache/src/node-v20.11.1", CleanupRuleKind::nodeDownload,
+        {".nvm/.cache/src/node-v20.11.1",
+         CleanupRuleKind::nodeDownload,
          {CleanupUnit::NodeSource{"node-v20.11.1", "20.11.1"}}},
         {".maestro/maestro-iphonesimulator-driver-build/Build_1.0-x/ModuleCache.noindex",
          CleanupRuleKind::maestroDriverCache,
          {CleanupUnit::MaestroCache{"maestro-iphonesimulator-driver-build", "Build_1.0-x", "ModuleCache.noindex"}}},
-        {".cache/firebase/emulators/firebase-database-emulator-v4.11.2.jar", CleanupRuleKind::firebaseEmulatorDownload,
+        {".cache/firebase/emulators/firebase-database-emulator-v4.11.2.jar",
+         CleanupRuleKind::firebaseEmulatorDownload,
          {CleanupUnit::FirebaseJar{"firebase-database-emulator", "4.11.2"}}},
-        {".cache/firebase/emulators/ui-v1.11.7.zip", CleanupRuleKind::firebaseEmulatorDownload,
+        {".cache/firebase/emulators/ui-v1.11.7.zip",
+         CleanupRuleKind::firebaseEmulatorDownload,
          {CleanupUnit::FirebaseZip{"ui", "1.11.7"}}},
-        {".cache/firebase/emulators/ui-v1.11.7", CleanupRuleKind::firebaseEmulatorDownload,
+        {".cache/firebase/emulators/ui-v1.11.7",
+         CleanupRuleKind::firebaseEmulatorDownload,
          {CleanupUnit::FirebaseUnpacked{"ui", "1.11.7"}}},
-        {".cache/firebase/emulators/pubsub-emulator-0.8.2.zip", CleanupRuleKind::firebaseEmulatorDownload,
+        {".cache/firebase/emulators/pubsub-emulator-0.8.2.zip",
+         CleanupRuleKind::firebaseEmulatorDownload,
          {CleanupUnit::FirebaseZip{"pubsub-emulator", "0.8.2"}}},
-        {".cache/firebase/emulators/pubsub-emulator-0.8.2", CleanupRuleKind::firebaseEmulatorDownload,
+        {".cache/firebase/emulators/pubsub-emulator-0.8.2",
+         CleanupRuleKind::firebaseEmulatorDownload,
          {CleanupUnit::FirebaseUnpacked{"pubsub-emulator", "0.8.2"}}},
-        {".cache/firebase/emulators/dataconnect-emulator-1.3.4", CleanupRuleKind::firebaseEmulatorDownload,
+        {".cache/firebase/emulators/dataconnect-emulator-1.3.4",
+         CleanupRuleKind::firebaseEmulatorDownload,
          {CleanupUnit::FirebaseProgram{"dataconnect-emulator", "1.3.4"}}},
-        {".cache/selenium/chromedriver/mac-arm64/120.0.6099.109", CleanupRuleKind::seleniumDownload,
+        {".cache/selenium/chromedriver/mac-arm64/120.0.6099.109",
+         CleanupRuleKind::seleniumDownload,
          {CleanupUnit::SeleniumDriver{"chromedriver", "mac-arm64", "120.0.6099.109"}}},
-        {".cache/selenium/geckodriver/mac-x64/0.34", CleanupRuleKind::seleniumDownload,
+        {".cache/selenium/geckodriver/mac-x64/0.34",
+         CleanupRuleKind::seleniumDownload,
          {CleanupUnit::SeleniumDriver{"geckodriver", "mac-x64", "0.34"}}},
         {".cache/selenium/manager/0.4.15", CleanupRuleKind::seleniumDownload, {CleanupUnit::SeleniumManager{"0.4.15"}}},
     };
@@ -98,8 +109,15 @@ TEST(UnitRecognition, FoldsTheDataVolumeAndNormalisesThePath) {
 // them; none may be turned away whose components below the home begin with a rule folder.
 TEST(UnitRecognition, TurnsAwayOnlyPathsWhoseComponentsBelowTheHomeNameNoUnit) {
     const std::string unitPath = ".cache/selenium/manager/0.4.15";
-    const std::vector<std::string> homes{"/Users/a", "/Users/a/", "/", "", "Users/a", "/System/Volumes/Data/Users/a",
-                                         "/Users/Jose\xCC\x81", "/Users/Jos\xC3\xA9", "/Users/a/.cache"};
+    const std::vector<std::string> homes{"/Users/a",
+                                         "/Users/a/",
+                                         "/",
+                                         "",
+                                         "Users/a",
+                                         "/System/Volumes/Data/Users/a",
+                                         "/Users/Jose\xCC\x81",
+                                         "/Users/Jos\xC3\xA9",
+                                         "/Users/a/.cache"};
     for (const std::string& given : homes) {
         for (const std::string& path :
              {given, given + "/" + unitPath, given + "x/" + unitPath, given + "/x/" + unitPath, given + unitPath,
@@ -109,9 +127,9 @@ TEST(UnitRecognition, TurnsAwayOnlyPathsWhoseComponentsBelowTheHomeNameNoUnit) {
               "/Users/a/" + unitPath}) {
             const auto folded = CleanupRules::foldedPath(path);
             const auto components = folded ? CleanupRules::homeComponents(*folded, given) : std::nullopt;
-            const bool belowRuleFolder = components && !components->empty() &&
-                                         (components->front() == ".cache" || components->front() == ".nvm" ||
-                                          components->front() == ".maestro");
+            const bool belowRuleFolder =
+                components && !components->empty() &&
+                (components->front() == ".cache" || components->front() == ".nvm" || components->front() == ".maestro");
             if (!belowRuleFolder) {
                 EXPECT_EQ(unit(path, given), std::nullopt) << given << " " << path;
             }

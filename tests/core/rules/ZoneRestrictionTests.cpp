@@ -47,8 +47,9 @@ TEST_F(ZoneRestrictionTest, TextsByWhereThePathLies) {
         {home, holdsNode},
         {home + "/.cache", holdsFirebase},
         {"/", "It holds hidden-folder caches, which are only moved to the Trash one by one under their own rule."},
-        {"/System/Volumes/Data", "It holds hidden-folder caches, which are only moved to the Trash one by one under "
-                                 "their own rule."},
+        {"/System/Volumes/Data",
+         "It holds hidden-folder caches, which are only moved to the Trash one by one under "
+         "their own rule."},
         {"/System/Volumes/Data" + home + "/.maestro", holdsMaestro},
         {home + "/.nvm/.cache/bin/node-v20.11.1-darwin-arm64", "free"},
         {home + "/.nvm/.cache/notes.txt", insideNode},

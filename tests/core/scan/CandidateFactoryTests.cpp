@@ -24,7 +24,8 @@ CandidateFactory::PathDescription describing(const std::string& path, ProviderID
     description.itemClass = ItemClass::recreatable;
     description.priority = Priority::reviewFirst;
     description.recreatability = {Recreatability::Unknown{}};
-    description.evidence = {Evidence{"known cache", std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high, std::nullopt}};
+    description.evidence = {
+        Evidence{"known cache", std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high, std::nullopt}};
     description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
     return description;
 }
@@ -87,13 +88,17 @@ TEST_F(CandidateFactoryTest, RecommendationNeedsEveryCondition) {
         {"check dependencies", [](auto& description) { description.priority = Priority::checkDependencies; }},
         {"no priority", [](auto& description) { description.priority.reset(); }},
         {"medium evidence",
-         [](auto& description) { description.evidence.push_back({"maybe", std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::medium, std::nullopt}); }},
+         [](auto& description) {
+             description.evidence.push_back(
+                 {"maybe", std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::medium, std::nullopt});
+         }},
         {"hidden review source", [](auto& description) { description.provider = "hiddenHomeCleanup"; }},
         {"assistant source", [](auto& description) { description.provider = "assistantStorage"; }},
         {"review first class", [](auto& description) { description.itemClass = ItemClass::reviewFirst; }},
         {"running owner",
          [](auto& description) {
-             description.owners = {ProcessOwner{"Tool", {"tool"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."}};
+             description.owners = {
+                 ProcessOwner{"Tool", {"tool"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."}};
          }},
     };
     for (const auto& entry : cases) {
@@ -109,11 +114,10 @@ TEST_F(CandidateFactoryTest, RecommendationNeedsEveryCondition) {
 
 TEST_F(CandidateFactoryTest, RunningOwnerGivesOneRestrictionPerName) {
     auto description = describing("~/Library/Caches/x");
-    description.owners = {ProcessOwner{std::nullopt, {"tool", "helper"}, {}, std::nullopt, std::nullopt, std::nullopt, false,
-                                "Quit it."}};
-    context = ScanContext(contextFields(home, {},
-                                        {testing::process(7, "tool"), testing::process(9, "tool"),
-                                         testing::process(8, "helper")}));
+    description.owners = {ProcessOwner{
+        std::nullopt, {"tool", "helper"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."}};
+    context = ScanContext(contextFields(
+        home, {}, {testing::process(7, "tool"), testing::process(9, "tool"), testing::process(8, "helper")}));
     const auto candidate = make(description);
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(candidate->restrictions,
@@ -148,10 +152,9 @@ TEST_F(CandidateFactoryTest, ExcludedSubfolderIsNotEnteredAndLeavesTheInspection
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(candidate->size.fileCount, 1);
     const std::string sub = home + "/Library/Caches/x/sub";
-    EXPECT_EQ(candidate->restrictions,
-              (std::vector<Restriction>{{Restriction::InspectionIncomplete{
-                  LocalizedMessage("core.fs.gap.excludedLocation", sub + " is excluded from scanning",
-                                   {LocalizedMessage::Argument::text(sub)})}}}));
+    EXPECT_EQ(candidate->restrictions, (std::vector<Restriction>{{Restriction::InspectionIncomplete{LocalizedMessage(
+                                           "core.fs.gap.excludedLocation", sub + " is excluded from scanning",
+                                           {LocalizedMessage::Argument::text(sub)})}}}));
     EXPECT_FALSE(candidate->isRecommended);
 }
 
@@ -187,9 +190,8 @@ TEST_F(CandidateFactoryTest, ItemThatVanishesBeforeItIsMeasuredCannotBeOffered) 
     EXPECT_FALSE(candidate->inspection.has_value());
     EXPECT_EQ(candidate->itemClass, ItemClass::notInspected);
     EXPECT_TRUE(candidate->availableMethods.empty());
-    EXPECT_EQ(candidate->restrictions,
-              (std::vector<Restriction>{{Restriction::NotDeletableHere{
-                  LocalizedMessage("core.provider.reinspect.noLongerExists", "It no longer exists.", {})}}}));
+    EXPECT_EQ(candidate->restrictions, (std::vector<Restriction>{{Restriction::NotDeletableHere{LocalizedMessage(
+                                           "core.provider.reinspect.noLongerExists", "It no longer exists.", {})}}}));
     EXPECT_FALSE(candidate->isSelectable());
     EXPECT_FALSE(candidate->isRecommended);
 }
@@ -218,7 +220,8 @@ TEST_F(CandidateFactoryTest, ProtectedContentInsideIsCountedWithExamples) {
 }
 
 TEST_F(CandidateFactoryTest, FilesToReviewNameTheFirstThree) {
-    for (const char* name : {"a.bak", "b.bak", "c.bak", "d.bak", "e.bak"}) tree.file(std::string("home/review/") + name, 4);
+    for (const char* name : {"a.bak", "b.bak", "c.bak", "d.bak", "e.bak"})
+        tree.file(std::string("home/review/") + name, 4);
     auto description = describing("~/review");
     const auto candidate = make(description);
     ASSERT_TRUE(candidate.has_value());
@@ -304,9 +307,11 @@ TEST_F(CandidateFactoryTest, ItemTheUserKeepsIsProtectedWithOneEvidencePerReason
     EXPECT_EQ(candidate->protection, decision);
     EXPECT_EQ(candidate->itemClass, ItemClass::protected_);
     for (const auto& reason : decision.reasons) {
-        EXPECT_TRUE(std::ranges::find(candidate->evidence, Evidence{reason, std::nullopt, {EvidenceSource::ProtectionProfile{}},
-                                                                    Confidence::high, std::nullopt}) !=
-                    candidate->evidence.end());
+        EXPECT_TRUE(std::ranges::find(candidate->evidence, Evidence{reason,
+                                                                    std::nullopt,
+                                                                    {EvidenceSource::ProtectionProfile{}},
+                                                                    Confidence::high,
+                                                                    std::nullopt}) != candidate->evidence.end());
     }
     EXPECT_TRUE(candidate->availableMethods.empty());
     EXPECT_FALSE(candidate->priority.has_value());
@@ -327,15 +332,16 @@ TEST_F(CandidateFactoryTest, ProtectedLocationsInsideCountOnceWhetherTheWalkMetT
     const Evidence* found = evidenceTitled(*candidate, "core.provider.evidence.containsProtectedContent");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->detail->arguments.size(), 4u) << found->detail->english;
-    EXPECT_NE(found->detail->english.find("~/Library/Caches/x/sub/kept — "), std::string::npos) << found->detail->english;
+    EXPECT_NE(found->detail->english.find("~/Library/Caches/x/sub/kept — "), std::string::npos)
+        << found->detail->english;
 }
 
 TEST(OwnerRestrictionsTest, BlockingOwnersGiveDependencies) {
     const LocalizedMessage action("a.key", "Quit Tool.", {});
     ProcessOwner owner{"Tool", {}, {}, std::nullopt, std::nullopt, std::nullopt, true, action};
     std::set<std::string> names;
-    const auto restrictions = CandidateFactory::runningOwnerRestrictions(
-        {testing::process(5, "a"), testing::process(6, "b")}, owner, names);
+    const auto restrictions =
+        CandidateFactory::runningOwnerRestrictions({testing::process(5, "a"), testing::process(6, "b")}, owner, names);
     ASSERT_EQ(restrictions.size(), 1u);
     const auto& dependency = std::get<Restriction::Dependency>(restrictions[0].value);
     EXPECT_EQ(dependency.message.key, "core.system.process.ownerRunning");

@@ -52,7 +52,8 @@ public:
     bool isTarget(std::string_view path, const PluginLocations&) const override {
         return targetPath && *targetPath == path;
     }
-    ProtectionDecision targetDecision(std::string_view, const PluginLocations&, const ProtectionEngine&) const override {
+    ProtectionDecision targetDecision(std::string_view, const PluginLocations&,
+                                      const ProtectionEngine&) const override {
         return decisionForTarget;
     }
     std::optional<LocalizedMessage> zoneRefusal(std::string_view, const PluginLocations&, bool onDisk) const override {

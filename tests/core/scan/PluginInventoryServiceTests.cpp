@@ -2,9 +2,9 @@
 
 #include "core/plugins/PluginFolders.h"
 #include "core/scan/PluginInventoryService.h"
-#include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
 #include "support/PluginBundleFixture.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {
@@ -30,7 +30,8 @@ protected:
     std::string userFolder(const std::string& name) const { return "Users/ana/Library/Audio/Plug-Ins/" + name; }
     static const PluginRootCoverage* coverageOf(const std::vector<PluginScanEvent>& events, const std::string& path) {
         for (const auto& event : events) {
-            if (const auto* root = std::get_if<PluginScanEvent::Root>(&event.value); root && root->coverage.root.path == path) {
+            if (const auto* root = std::get_if<PluginScanEvent::Root>(&event.value);
+                root && root->coverage.root.path == path) {
                 return &root->coverage;
             }
         }
@@ -92,11 +93,11 @@ TEST_F(PluginInventoryServiceTest, AFolderGivesItsRowsThenItsCoverage) {
 
     const auto* coverage = coverageOf(events, folder);
     ASSERT_NE(coverage, nullptr);
-    EXPECT_EQ(notes(*coverage), (std::vector<std::string>{"1 linked bundle: not followed, never removed",
-                                                          "1 linked folder or file: not followed",
-                                                          "1 file with a VST3 name that is not a bundle",
-                                                          "3 bundles of another kind, not offered here",
-                                                          "1 folder deeper than 3 vendor folders, not opened"}));
+    EXPECT_EQ(notes(*coverage),
+              (std::vector<std::string>{
+                  "1 linked bundle: not followed, never removed", "1 linked folder or file: not followed",
+                  "1 file with a VST3 name that is not a bundle", "3 bundles of another kind, not offered here",
+                  "1 folder deeper than 3 vendor folders, not opened"}));
     const auto* partial = std::get_if<LocationStatus::Partial>(&coverage->status.value);
     ASSERT_NE(partial, nullptr);
     EXPECT_EQ(partial->items, 3);
@@ -162,7 +163,8 @@ TEST_F(PluginInventoryServiceTest, ALinkOnTheWayToAUserFolder) {
 TEST(PluginInventoryRows, BundleDescriptionOfAUserBundle) {
     const ScanContext context = testing::makeContext("/Users/ana");
     const PluginRoot root{PluginFormat::vst3, PluginRootScope::user, "/Users/ana/Library/Audio/Plug-Ins/VST3", false};
-    const auto description = PluginInventoryService::bundleDescription(root.path + "/My.Synth.v2.vst3", {}, root, context);
+    const auto description =
+        PluginInventoryService::bundleDescription(root.path + "/My.Synth.v2.vst3", {}, root, context);
     EXPECT_EQ(description.name, LocalizedMessage::verbatim("My.Synth.v2"));
     EXPECT_FALSE(description.owner);
     EXPECT_EQ(description.group, "VST3");

@@ -6,11 +6,14 @@ namespace qm {
 namespace {
 
 TEST(ProviderRegistryTest, FifteenSourcesInRegistryOrder) {
-    const std::vector<ProviderID> expected{"browserCaches",     "installers",        "developmentCaches",
-                                           "projectEnvironments", "actionsRunner",   "docker",
-                                           "simulators",        "deviceBackups",     "finalCut",
-                                           "trash",             "archiveDuplicates", "largeLocations",
-                                           "hiddenHomeCleanup", "hiddenHomeInventory", "assistantStorage"};
+    const std::vector<ProviderID> expected{"browserCaches",     "installers",
+                                           "developmentCaches", "projectEnvironments",
+                                           "actionsRunner",     "docker",
+                                           "simulators",        "deviceBackups",
+                                           "finalCut",          "trash",
+                                           "archiveDuplicates", "largeLocations",
+                                           "hiddenHomeCleanup", "hiddenHomeInventory",
+                                           "assistantStorage"};
     EXPECT_EQ(ProviderRegistry::allProviderIDs(), expected);
     std::vector<ProviderID> descriptorIDs;
     for (const auto& descriptor : ProviderRegistry::allDescriptors()) descriptorIDs.push_back(descriptor.id);
@@ -30,8 +33,8 @@ TEST(ProviderRegistryTest, SectionsAndPermissions) {
         EXPECT_TRUE(descriptor.title.arguments.empty());
         EXPECT_TRUE(descriptor.summary.arguments.empty());
     }
-    EXPECT_EQ(sections, (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "HS",
-                                                  "HI", "AS"}));
+    EXPECT_EQ(sections,
+              (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "HS", "HI", "AS"}));
 }
 
 TEST(ProviderRegistryTest, TitlesAndSummariesComeFromTheCatalog) {

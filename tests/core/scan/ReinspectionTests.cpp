@@ -6,8 +6,8 @@
 #include "core/catalog/L.h"
 #include "core/privileged/PrivilegedInspector.h"
 #include "core/scan/CandidateFactory.h"
-#include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {
@@ -84,9 +84,8 @@ TEST_F(ReinspectionTest, VanishedItem) {
     std::filesystem::remove_all(tree.path("home/cache"));
     const auto after = CandidateFactory::reinspect(before, context);
     EXPECT_EQ(restrictionTexts(after), std::vector<std::string>{"It no longer exists."});
-    EXPECT_EQ(after.restrictions[0], (Restriction{Restriction::NotDeletableHere{
-                                          LocalizedMessage("core.provider.reinspect.noLongerExists",
-                                                           "It no longer exists.", {})}}));
+    EXPECT_EQ(after.restrictions[0], (Restriction{Restriction::NotDeletableHere{LocalizedMessage(
+                                         "core.provider.reinspect.noLongerExists", "It no longer exists.", {})}}));
     EXPECT_FALSE(after.cleanupRule.has_value());
     EXPECT_FALSE(after.isRecommended);
 }
@@ -98,7 +97,8 @@ TEST_F(ReinspectionTest, ReplacedItemIsStillMeasured) {
     std::filesystem::remove_all(tree.path("home/cache"));
     std::filesystem::rename(tree.path("home/replacement"), tree.path("home/cache"));
     const auto after = CandidateFactory::reinspect(before, context);
-    EXPECT_EQ(restrictionTexts(after), std::vector<std::string>{"It was replaced since the scan. Rescan to review it."});
+    EXPECT_EQ(restrictionTexts(after),
+              std::vector<std::string>{"It was replaced since the scan. Rescan to review it."});
     EXPECT_EQ(std::get<Restriction::NotDeletableHere>(after.restrictions[0].value).message.key,
               "core.provider.reinspect.replacedSinceScan");
     EXPECT_EQ(after.size.fileCount, 1);
@@ -152,7 +152,8 @@ TEST(ReinspectionMessagesTest, ReasonsAreTextOrNestedMessages) {
               "Not everything inside was inspected (the helper could not inspect it again (busy)), so it cannot be "
               "removed as a whole.");
     EXPECT_EQ(asText.arguments, std::vector<Argument>{Argument::text("busy")});
-    EXPECT_EQ(asMessage.arguments, std::vector<Argument>{Argument::message(LocalizedMessage("helper.busy", "busy", {}))});
+    EXPECT_EQ(asMessage.arguments,
+              std::vector<Argument>{Argument::message(LocalizedMessage("helper.busy", "busy", {}))});
     const auto failed = CandidateFactory::inspectFailedMessage("Input/output error");
     EXPECT_EQ(failed.key, "core.provider.reinspect.inspectFailedWithError");
     EXPECT_EQ(failed.english,
@@ -194,9 +195,10 @@ TEST_F(ReinspectionTest, ProviderExclusionsStayAndRecomputedRestrictionsAreRepla
     before.restrictions = {own, unrelated, oldOwner, {Restriction::ContainsProtectedItems{9}}};
     context = ScanContext(contextFields(home, {}, {testing::process(33, "tool")}));
     const auto after = CandidateFactory::reinspect(before, context);
-    EXPECT_EQ(after.restrictions,
-              (std::vector<Restriction>{own, unrelated,
-                                        {Restriction::Dependency{CandidateFactory::ownerRunningMessage("Tool", 33, action)}}}));
+    EXPECT_EQ(
+        after.restrictions,
+        (std::vector<Restriction>{
+            own, unrelated, {Restriction::Dependency{CandidateFactory::ownerRunningMessage("Tool", 33, action)}}}));
 }
 
 TEST_F(ReinspectionTest, RunningProcessStaysWithoutOwners) {
@@ -210,8 +212,7 @@ TEST_F(ReinspectionTest, RunningProcessStaysWithoutOwners) {
 
 TEST_F(ReinspectionTest, ProcessRunningFromInside) {
     const auto before = scanned();
-    context = ScanContext(contextFields(
-        home, {}, {testing::process(12, "daemon", home + "/cache/sub/daemon")}));
+    context = ScanContext(contextFields(home, {}, {testing::process(12, "daemon", home + "/cache/sub/daemon")}));
     const auto after = CandidateFactory::reinspect(before, context);
     EXPECT_EQ(restrictionTexts(after),
               std::vector<std::string>{"daemon (pid 12) is running from inside this folder. Stop it first."});
@@ -221,8 +222,9 @@ TEST_F(ReinspectionTest, EarlierUnreachableMarksStayAndRepeatsAppearOnce) {
     Candidate before = scanned();
     const Restriction needsHelper{Restriction::NotDeletableHere{L::core::provider::reinspectNeedsHelper()}};
     before.restrictions = {needsHelper};
-    before.owners = {ProcessOwner{"Tool", {"tool"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."},
-                     ProcessOwner{"Tool", {"tool-helper"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."}};
+    before.owners = {
+        ProcessOwner{"Tool", {"tool"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."},
+        ProcessOwner{"Tool", {"tool-helper"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."}};
     context = ScanContext(contextFields(home, {}, {testing::process(5, "tool"), testing::process(5, "tool-helper")}));
     const auto after = CandidateFactory::reinspect(before, context);
     EXPECT_EQ(after.restrictions,
@@ -242,9 +244,10 @@ TEST(ApplyInspectionTest, ReviewDetailNamesTheFirstThreeOfTheCount) {
     CandidateFactory::applyInspection(inspection, candidate);
     EXPECT_EQ(candidate.inspection, inspection);
     EXPECT_EQ(candidate.restrictions,
-              (std::vector<Restriction>{{Restriction::ContainsProtectedItems{2}},
-                                        {Restriction::InspectionIncomplete{L::core::fs::gapCancelled()}},
-                                        {Restriction::ContainsItemsToReview{7, LocalizedMessage::verbatim("a.wav, b.wav, c.wav")}}}));
+              (std::vector<Restriction>{
+                  {Restriction::ContainsProtectedItems{2}},
+                  {Restriction::InspectionIncomplete{L::core::fs::gapCancelled()}},
+                  {Restriction::ContainsItemsToReview{7, LocalizedMessage::verbatim("a.wav, b.wav, c.wav")}}}));
 }
 
 class HelperRoadTest : public ReinspectionTest {
@@ -276,8 +279,8 @@ TEST_F(HelperRoadTest, WithoutTheHelper) {
 TEST_F(HelperRoadTest, AnswersItCannotUse) {
     const std::string failedText =
         "Not everything inside was inspected (the helper could not inspect it again), so it cannot be removed as a whole.";
-    for (const auto& answer : {std::optional<PrivilegedResponse>{{PrivilegedResponse::Pong{}}},
-                               std::optional<PrivilegedResponse>{}}) {
+    for (const auto& answer :
+         {std::optional<PrivilegedResponse>{{PrivilegedResponse::Pong{}}}, std::optional<PrivilegedResponse>{}}) {
         useHelper(answer);
         const auto after = CandidateFactory::reinspect(privileged(), context);
         EXPECT_EQ(restrictionTexts(after), std::vector<std::string>{failedText});
@@ -309,8 +312,10 @@ TEST_F(HelperRoadTest, InspectedAnswerReplacesSizeAndInspection) {
     const auto after = CandidateFactory::reinspect(privileged(), context);
     EXPECT_EQ(after.size.fileCount, 77);
     EXPECT_EQ(after.inspection, inspection);
-    EXPECT_EQ(restrictionTexts(after),
-              std::vector<std::string>{"Not everything inside was inspected (2 locations could not be read), so it cannot be removed as a whole."});
+    EXPECT_EQ(
+        restrictionTexts(after),
+        std::vector<std::string>{
+            "Not everything inside was inspected (2 locations could not be read), so it cannot be removed as a whole."});
 }
 
 TEST_F(ReinspectionTest, ProcessRunningInsideIsLookedUpAgainOnEveryReinspection) {

@@ -2,9 +2,9 @@
 
 #include "core/catalog/L.h"
 #include "core/scan/CandidateFactory.h"
+#include "support/FixtureTree.h"
 #include "tests/core/scan/FakeRuleChecking.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {
@@ -12,8 +12,8 @@ namespace {
 using testing::contextFields;
 
 Evidence fact(const std::string& text, const std::string& rule) {
-    return Evidence{LocalizedMessage::verbatim(text), std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high,
-                    RuleID(rule)};
+    return Evidence{
+        LocalizedMessage::verbatim(text), std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high, RuleID(rule)};
 }
 
 bool has(const std::vector<Evidence>& evidence, const Evidence& entry) {
@@ -79,7 +79,8 @@ protected:
 };
 
 TEST_F(RuleUnitAndPluginTargetTest, FactoryAssessesARuleUnitByItsRule) {
-    const auto candidate = CandidateFactory::makePathCandidate(described("~/.maestro/cache", "hiddenHomeCleanup"), *context);
+    const auto candidate =
+        CandidateFactory::makePathCandidate(described("~/.maestro/cache", "hiddenHomeCleanup"), *context);
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(candidate->availableMethods, (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}}));
     EXPECT_EQ(candidate->owners, (std::vector<ProcessOwner>{owner("tool"), owner("maestro")}));
@@ -87,13 +88,15 @@ TEST_F(RuleUnitAndPluginTargetTest, FactoryAssessesARuleUnitByItsRule) {
     ASSERT_EQ(rules->assessedManifests.size(), 1u);
     EXPECT_TRUE(rules->assessedManifests[0].contains("a.bin"));
     EXPECT_TRUE(has(candidate->evidence, fact("Only driver builds inside.", "HS2")));
-    EXPECT_TRUE(has(candidate->restrictions, {Restriction::Excluded{LocalizedMessage::verbatim("A driver is still in use.")}}));
+    EXPECT_TRUE(
+        has(candidate->restrictions, {Restriction::Excluded{LocalizedMessage::verbatim("A driver is still in use.")}}));
     EXPECT_EQ(candidate->cleanupRule, rules->answer.evidence);
     EXPECT_FALSE(candidate->isRecommended);
 }
 
 TEST_F(RuleUnitAndPluginTargetTest, ReinspectionReplacesTheRulesFactsAndKeepsOwnersOnce) {
-    const auto before = CandidateFactory::makePathCandidate(described("~/.maestro/cache", "hiddenHomeCleanup"), *context);
+    const auto before =
+        CandidateFactory::makePathCandidate(described("~/.maestro/cache", "hiddenHomeCleanup"), *context);
     ASSERT_TRUE(before.has_value());
     rules->answer.factMessages = {LocalizedMessage::verbatim("Checked again.")};
     rules->answer.evidence->fingerprint = "again";
@@ -138,8 +141,8 @@ TEST_F(RuleUnitAndPluginTargetTest, ReinspectionOfAnItemThatIsNoTargetDropsItsBu
     const auto after = CandidateFactory::reinspect(*candidate, *context);
     EXPECT_FALSE(after.pluginBundle.has_value());
     EXPECT_EQ(after.pluginSummary, plugins->review.summary);
-    EXPECT_TRUE(has(after.restrictions,
-                    {Restriction::Excluded{L::core::provider::restrictionNotRecognisedPluginBundle()}}));
+    EXPECT_TRUE(
+        has(after.restrictions, {Restriction::Excluded{L::core::provider::restrictionNotRecognisedPluginBundle()}}));
 }
 
 // The first zone that holds an item back is the one named, the plug-in folders before the rules'

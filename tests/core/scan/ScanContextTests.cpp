@@ -141,7 +141,8 @@ TEST_F(ScanContextFilesTest, ListGivesDirectChildrenSorted) {
     ASSERT_TRUE(listing.has_value());
     std::vector<std::string> paths;
     for (const auto& entry : listing->entries) paths.push_back(entry.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{homePath + "/folder/a", homePath + "/folder/b", homePath + "/folder/c"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{homePath + "/folder/a", homePath + "/folder/b", homePath + "/folder/c"}));
 }
 
 TEST_F(ScanContextFilesTest, FilesGivesRegularFilesAtAnyDepth) {
@@ -166,7 +167,8 @@ TEST_F(ScanContextFilesTest, MeasurementWaitsForAPermitOfTheSharedBudget) {
     context.ioBudget->acquire();
     context.ioBudget->acquire();
     std::optional<MeasurementResult> measured;
-    std::thread walker([&] { measured = context.measure("~/folder", ContentRole::generic, {}, std::nullopt, false, true); });
+    std::thread walker(
+        [&] { measured = context.measure("~/folder", ContentRole::generic, {}, std::nullopt, false, true); });
     while (context.ioBudget->waiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(measured.has_value());
     context.ioBudget->release();

@@ -87,10 +87,9 @@ TEST_F(ScanCoordinatorTest, SourceEventsAreFramedAndCounted) {
         emit({ScanEvent::Candidate{candidate("trash", "/c")}});
         emit(coverageEvent("/cov2", "trash"));
     })});
-    EXPECT_EQ(labels(events),
-              (std::vector<std::string>{"started trash", "candidate /a", "coverage /cov1", "candidate /b",
-                                        "progress half", "candidate /c", "coverage /cov2", "finished trash 3",
-                                        "scan finished"}));
+    EXPECT_EQ(labels(events), (std::vector<std::string>{"started trash", "candidate /a", "coverage /cov1",
+                                                        "candidate /b", "progress half", "candidate /c",
+                                                        "coverage /cov2", "finished trash 3", "scan finished"}));
     const auto& summary = summaryOf(events);
     EXPECT_EQ(summary.candidateCount, 3);
     ASSERT_EQ(summary.coverage.size(), 2u);
@@ -126,13 +125,10 @@ TEST_F(ScanCoordinatorTest, ThrowingSourceFailsAloneWithItsMessage) {
                      emit({ScanEvent::Candidate{candidate("trash", "/kept")}});
                      throw std::runtime_error("disk on fire");
                  }),
-        provider("installers",
-                 [](const ScanContext&, const Emit& emit) {
-                     emit({ScanEvent::Candidate{candidate("installers", "/x")}});
-                 }),
+        provider("installers", [](const ScanContext&,
+                                  const Emit& emit) { emit({ScanEvent::Candidate{candidate("installers", "/x")}}); }),
     });
-    EXPECT_EQ(labelsOf(events, "trash"),
-              (std::vector<std::string>{"started trash", "failed trash: disk on fire"}));
+    EXPECT_EQ(labelsOf(events, "trash"), (std::vector<std::string>{"started trash", "failed trash: disk on fire"}));
     EXPECT_EQ(labelsOf(events, "installers"),
               (std::vector<std::string>{"started installers", "finished installers 1"}));
     const auto& summary = summaryOf(events);
@@ -168,9 +164,8 @@ TEST_F(ScanCoordinatorTest, SourcesCancelledWhileScanningEndWithoutTerminalEvent
         }
     };
     coordinator = std::make_shared<ScanCoordinator>(
-        std::vector<std::shared_ptr<const CandidateProvider>>{provider("trash", waitForCancel),
-                                                              provider("installers", waitForCancel),
-                                                              provider("docker", waitForCancel)},
+        std::vector<std::shared_ptr<const CandidateProvider>>{
+            provider("trash", waitForCancel), provider("installers", waitForCancel), provider("docker", waitForCancel)},
         2);
     auto stream = coordinator->start(context);
     while (waiting < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -190,9 +185,8 @@ TEST_F(ScanCoordinatorTest, SourcesCancelledWhileScanningEndWithoutTerminalEvent
 }
 
 TEST_F(ScanCoordinatorTest, CancelAfterEverySourceReturnedStillCountsAsCancelled) {
-    const auto events = runScan({provider("trash", [this](const ScanContext&, const Emit&) {
-        context.control->cancel();
-    })});
+    const auto events =
+        runScan({provider("trash", [this](const ScanContext&, const Emit&) { context.control->cancel(); })});
     EXPECT_EQ(labelsOf(events, "trash"), (std::vector<std::string>{"started trash", "finished trash 0"}));
     EXPECT_TRUE(summaryOf(events).wasCancelled);
 }
@@ -228,8 +222,7 @@ TEST_F(ScanCoordinatorTest, AdvancedReviewSourcesFollowTheirOwnControl) {
     context = ScanContext(std::move(fields));
     const auto events = runScan({provider("hiddenHomeCleanup", [](const ScanContext&, const Emit&) { FAIL(); }),
                                  provider("trash", [](const ScanContext&, const Emit&) {})});
-    EXPECT_EQ(labels(events),
-              (std::vector<std::string>{"started trash", "finished trash 0", "scan finished"}));
+    EXPECT_EQ(labels(events), (std::vector<std::string>{"started trash", "finished trash 0", "scan finished"}));
     EXPECT_FALSE(summaryOf(events).wasCancelled);
 }
 
@@ -249,13 +242,14 @@ TEST_F(ScanCoordinatorTest, AdvancedReviewSourcesGetTheReviewControl) {
 
 TEST_F(ScanCoordinatorTest, AnEarlierScanEndingDoesNotEndTheLaterOne) {
     std::atomic<bool> release{false};
-    coordinator = std::make_shared<ScanCoordinator>(
-        std::vector<std::shared_ptr<const CandidateProvider>>{provider(
-            "trash",
-            [&release](const ScanContext& scan, const Emit&) {
-                while (!release && !scan.control->isCancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            })},
-        2);
+    coordinator =
+        std::make_shared<ScanCoordinator>(std::vector<std::shared_ptr<const CandidateProvider>>{provider(
+                                              "trash",
+                                              [&release](const ScanContext& scan, const Emit&) {
+                                                  while (!release && !scan.control->isCancelled())
+                                                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                              })},
+                                          2);
     auto first = coordinator->start(context);
     const ScanContext second = makeContext("/home/tester");
     auto secondStream = coordinator->start(second);
@@ -283,9 +277,8 @@ TEST_F(ScanCoordinatorTest, ControlsWithoutAScanDoNothing) {
 TEST_F(ScanCoordinatorTest, ScanOutlivesItsCoordinator) {
     auto stream = std::make_shared<ScanCoordinator>(
                       std::vector<std::shared_ptr<const CandidateProvider>>{provider(
-                          "trash", [](const ScanContext&, const Emit&) {
-                              std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                          })},
+                          "trash", [](const ScanContext&,
+                                      const Emit&) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); })},
                       2)
                       ->start(context);
     const auto events = drain(*stream);

@@ -4,8 +4,8 @@
 
 #include "core/scan/ScanCoordinator.h"
 #include "core/scan/ScanResults.h"
-#include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {

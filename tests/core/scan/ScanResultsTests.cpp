@@ -131,7 +131,10 @@ TEST_F(ScanResultsTest, SelectabilityFollowsTheCandidateAndStaleness) {
     const std::vector<Case> cases{
         {"plain", [](Candidate&) {}, true},
         {"running application",
-         [](Candidate& item) { item.restrictions = {{Restriction::RunningApplication{"b.id", "App"}}}; }, true},
+         [](Candidate& item) {
+             item.restrictions = {{Restriction::RunningApplication{"b.id", "App"}}};
+         },
+         true},
         {"access required",
          [](Candidate& item) { item.restrictions = {{Restriction::AccessRequired{Permission::fullDiskAccess}}}; },
          false},
@@ -164,8 +167,8 @@ TEST_F(ScanResultsTest, UpdateKeepsStaleMarksAndRemoveForgets) {
 
 TEST_F(ScanResultsTest, RemovingSourcesForgetsEverythingAboutThem) {
     const Candidate foreign = candidate(other, "/h/foreign");
-    scan({started(source), started(other), coverageOf(other, "/1"), found(a), coverageOf(source, "/2"),
-          found(foreign), coverageOf(other, "/3"), failedSource(source), finishedSource(other), finishedScan()});
+    scan({started(source), started(other), coverageOf(other, "/1"), found(a), coverageOf(source, "/2"), found(foreign),
+          coverageOf(other, "/3"), failedSource(source), finishedSource(other), finishedScan()});
     const auto summary = results.summary;
     results.remove(std::unordered_set<ProviderID>{source});
     EXPECT_FALSE(results.candidates.contains(a.id));

@@ -67,7 +67,8 @@ inline std::vector<ScanEvent> drain(ScanEventStream& stream) {
 }
 
 // A running process of the current user.
-inline RunningProcess process(std::int32_t pid, std::string name, std::optional<std::string> executable = std::nullopt) {
+inline RunningProcess process(std::int32_t pid, std::string name,
+                              std::optional<std::string> executable = std::nullopt) {
     return RunningProcess{pid, 1, static_cast<std::uint32_t>(::getuid()), std::move(name), std::move(executable)};
 }
 
@@ -90,9 +91,9 @@ inline std::shared_ptr<const CandidateProvider> provider(ProviderID id, Function
 
 // A source that offers each of its folders through the candidate factory, with the methods
 // given, and reports the coverage of each.
-inline std::shared_ptr<const CandidateProvider> folderSource(
-    ProviderID id, std::vector<std::string> folders,
-    std::vector<DeletionMethod> methods = {DeletionMethod{DeletionMethod::MoveToTrash{}}}) {
+inline std::shared_ptr<const CandidateProvider> folderSource(ProviderID id, std::vector<std::string> folders,
+                                                             std::vector<DeletionMethod> methods = {
+                                                                 DeletionMethod{DeletionMethod::MoveToTrash{}}}) {
     return provider(id, [id, folders, methods](const ScanContext& context, const CandidateProvider::Emit& emit) {
         for (const auto& folder : folders) {
             context.control->checkpoint();

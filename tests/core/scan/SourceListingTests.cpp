@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/scan/SourceListing.h"
-#include "tests/core/providers/ProviderEvents.h"
 #include "support/FixtureTree.h"
+#include "tests/core/providers/ProviderEvents.h"
 
 namespace qm {
 namespace {
@@ -44,12 +44,14 @@ TEST(SourceListingTest, OnlySomethingThereThatCannotBeListedGetsARow) {
     const std::string plain = tree.path("plain").string();
     const Listed file = listOrReport(plain);
     EXPECT_EQ(file.entries, std::nullopt);
-    EXPECT_EQ(file.rows, (std::vector<std::string>{plain + " · Not scanned · It could not be read (Not a directory: " +
-                                                   plain + ")."}));
+    EXPECT_EQ(
+        file.rows,
+        (std::vector<std::string>{plain + " · Not scanned · It could not be read (Not a directory: " + plain + ")."}));
     const Listed link = listOrReport(tree.path("linked").string());
     EXPECT_EQ(link.entries, std::nullopt);
     ASSERT_EQ(link.rows.size(), 1U);
-    EXPECT_TRUE(link.rows[0].starts_with(tree.path("linked").string() + " · Not scanned · It could not be read (")) << link.rows[0];
+    EXPECT_TRUE(link.rows[0].starts_with(tree.path("linked").string() + " · Not scanned · It could not be read ("))
+        << link.rows[0];
 }
 
 TEST(SourceListingTest, ListOrEmptyGivesNothingForWhatCannotBeListed) {

@@ -6,11 +6,11 @@
 #include "core/rules/RuleEvidence.h"
 #include "core/rules/UnitRecognition.h"
 #include "core/scan/CandidateFactory.h"
-#include "tests/core/rules/RuleTestSupport.h"
-#include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
 #include "support/TarBuilder.h"
 #include "support/ZipBuilder.h"
+#include "tests/core/rules/RuleTestSupport.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {
@@ -115,7 +115,6 @@ TEST_F(VerifiedRuleCandidateTest, AFolderHoldingRuleLocationsIsHeldBackForEveryS
     EXPECT_FALSE(candidate->isSelectable());
 }
 
-
 TEST_F(VerifiedRuleCandidateTest, MaestroCacheIsCheckedByItsOwnRuleInTheFactoryAndAgainInReinspection) {
     const Timestamp anHourAgo = fixedNow - seconds(3600);
     const std::string derived = "home/.maestro/maestro-iphonesimulator-driver-build/DD";
@@ -139,10 +138,10 @@ TEST_F(VerifiedRuleCandidateTest, MaestroCacheIsCheckedByItsOwnRuleInTheFactoryA
     tree.setModificationTime(derived + "/ModuleCache.noindex", anHourAgo);
     const auto again = CandidateFactory::reinspect(*candidate, context);
     EXPECT_FALSE(again.cleanupRule.has_value());
-    EXPECT_TRUE(std::ranges::find(again.restrictions,
-                                  Restriction{Restriction::Excluded{LocalizedMessage(
-                                      "core.cleanupRule.maestro.locked",
-                                      "A build is writing it (lock files are inside).", {})}}) != again.restrictions.end());
+    EXPECT_TRUE(std::ranges::find(again.restrictions, Restriction{Restriction::Excluded{LocalizedMessage(
+                                                          "core.cleanupRule.maestro.locked",
+                                                          "A build is writing it (lock files are inside).", {})}}) !=
+                again.restrictions.end());
 }
 
 TEST_F(VerifiedRuleCandidateTest, NodeDownloadIsListedInTheFactoryAndRefusedOnceItsArchiveChanged) {
@@ -166,8 +165,10 @@ TEST_F(VerifiedRuleCandidateTest, NodeDownloadIsListedInTheFactoryAndRefusedOnce
     EXPECT_EQ(candidate->cleanupRule->rule, CleanupRuleKind::nodeDownload);
     ASSERT_EQ(candidate->cleanupRule->references.size(), 1u);
     EXPECT_EQ(candidate->cleanupRule->references[0].path, tree.path(archive).string());
-    EXPECT_EQ(candidate->cleanupRule->facts.front(), "All 3 entries of " + slug + ".tar.gz were listed: every one is "
-                                                     "inside " + slug + "/, and none is protected.");
+    EXPECT_EQ(candidate->cleanupRule->facts.front(), "All 3 entries of " + slug +
+                                                         ".tar.gz were listed: every one is "
+                                                         "inside " +
+                                                         slug + "/, and none is protected.");
     EXPECT_TRUE(candidate->isSelectable());
     EXPECT_EQ(CandidateFactory::reinspect(*candidate, context).cleanupRule, candidate->cleanupRule);
 

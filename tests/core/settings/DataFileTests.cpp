@@ -36,8 +36,8 @@ TEST(SetAsideUnreadableFile, MovesTheFileToADatedNameInItsFolder) {
     FixtureTree tree;
     tree.file("data/settings.json", "{ damaged");
     const auto moved = setAsideUnreadableFile(tree.path("data/settings.json"), kMorning);
-    EXPECT_TRUE(std::regex_match(moved, std::regex(tree.path("data").string() +
-                                                   "/settings-unreadable-20250304-181502-[0-9A-F]{8}\\.json")))
+    EXPECT_TRUE(std::regex_match(
+        moved, std::regex(tree.path("data").string() + "/settings-unreadable-20250304-181502-[0-9A-F]{8}\\.json")))
         << moved;
     EXPECT_EQ(contentsOf(moved), "{ damaged");
     EXPECT_FALSE(fs::exists(tree.path("data/settings.json")));
@@ -80,7 +80,9 @@ TEST(ReadDataFile, TellsMissingFromUnreadable) {
     tree.folder("folder.json");
     tree.fifo("pipe.json");
     EXPECT_FALSE(readDataFile(tree.path("missing.json")).bytes || readDataFile(tree.path("missing.json")).problem);
-    const auto problemOf = [&](const char* name) { return readDataFile(tree.path(name)).problem.value_or("none").english; };
+    const auto problemOf = [&](const char* name) {
+        return readDataFile(tree.path(name)).problem.value_or("none").english;
+    };
     EXPECT_EQ(problemOf("dangling.json"), "dangling.json could not be read (Too many levels of symbolic links).");
     EXPECT_EQ(problemOf("folder.json"), "folder.json could not be read (Is a directory).");
     const auto pipeProblem =
@@ -108,7 +110,8 @@ TEST(ReadDataFile, AFileOverTheBoundIsUnreadableAndKeptByBothStores) {
     EXPECT_EQ(settings.problemAtOpen().value_or("none").english, "settings.json could not be read (File too large).");
     settings.update([](AppSettings& changed) { changed.autoScanOnLaunch = false; });
     ExclusionStore exclusions(tree.path("data").string(), "/Users/ana");
-    EXPECT_EQ(exclusions.problemAtOpen().value_or("none").english, "exclusions.json could not be read (File too large).");
+    EXPECT_EQ(exclusions.problemAtOpen().value_or("none").english,
+              "exclusions.json could not be read (File too large).");
     EXPECT_THROW(exclusions.add("/Users/ana/Music", std::nullopt), ExclusionStoreError);
     for (const auto& [file, head] : {std::pair{settingsFile, "{}"}, std::pair{listFile, "[]"}}) {
         EXPECT_EQ(fs::file_size(file), largestDataFileBytes + 1) << file;

@@ -25,7 +25,9 @@ class ExclusionStoreTest : public ::testing::Test {
 protected:
     std::string dataFolder() const { return tree.path("data").string(); }
     std::string listFile() const { return dataFolder() + "/exclusions.json"; }
-    ExclusionStore open() const { return ExclusionStore(dataFolder(), "/Users/ana", [] { return kAdded; }); }
+    ExclusionStore open() const {
+        return ExclusionStore(dataFolder(), "/Users/ana", [] { return kAdded; });
+    }
 
     FixtureTree tree;
 };
@@ -58,8 +60,8 @@ TEST_F(ExclusionStoreTest, TheHomeFolderIsExpandedWhenAPathIsAdded) {
 
 TEST_F(ExclusionStoreTest, APathThatWouldProtectNothingIsRefused) {
     auto store = open();
-    const std::vector<std::string> refused{"Music",    "",         "./Music", "/Users/ana/../bob", "~bob/Music",
-                                           "~/../bob", "~/a/../b", std::string("/Users/ana/\0x", 13)};
+    const std::vector<std::string> refused{"Music",      "",         "./Music",  "/Users/ana/../bob",
+                                           "~bob/Music", "~/../bob", "~/a/../b", std::string("/Users/ana/\0x", 13)};
     for (const auto& path : refused) {
         try {
             store.add(path, std::nullopt);
@@ -67,8 +69,9 @@ TEST_F(ExclusionStoreTest, APathThatWouldProtectNothingIsRefused) {
         } catch (const ExclusionStoreError& error) {
             EXPECT_EQ(error, ExclusionStoreError::invalidPath(path));
             EXPECT_EQ(error.message().key, "files.alwaysKeep.invalidPath");
-            EXPECT_EQ(error.description(), path + " was not added to the Always keep list: give a full path that begins "
-                                                  "with \"/\" or \"~/\" and has no \"..\" in it.");
+            EXPECT_EQ(error.description(), path +
+                                               " was not added to the Always keep list: give a full path that begins "
+                                               "with \"/\" or \"~/\" and has no \"..\" in it.");
         }
     }
     EXPECT_TRUE(store.exclusions().empty());
@@ -79,13 +82,16 @@ TEST_F(ExclusionStoreTest, AnEntryWithoutNoteIsWrittenWithoutTheKey) {
     auto store = open();
     const auto entry = store.add("/Users/ana/Movies", std::nullopt);
     const auto written = contentsOf(listFile());
-    EXPECT_EQ(written, "[\n"
-                       "  {\n"
-                       "    \"createdAt\": \"2025-03-04T09:15:02Z\",\n"
-                       "    \"id\": \"" + entry.id.text() + "\",\n"
-                       "    \"path\": \"\\/Users\\/ana\\/Movies\"\n"
-                       "  }\n"
-                       "]");
+    EXPECT_EQ(written,
+              "[\n"
+              "  {\n"
+              "    \"createdAt\": \"2025-03-04T09:15:02Z\",\n"
+              "    \"id\": \"" +
+                  entry.id.text() +
+                  "\",\n"
+                  "    \"path\": \"\\/Users\\/ana\\/Movies\"\n"
+                  "  }\n"
+                  "]");
     EXPECT_EQ(open().exclusions().at(0).note, std::nullopt);
 }
 
@@ -108,7 +114,8 @@ TEST_F(ExclusionStoreTest, RemovingRewritesTheListEvenWhenNothingMatches) {
 }
 
 TEST_F(ExclusionStoreTest, ADamagedListRefusesEveryChangeAndStaysUntouched) {
-    tree.file("data/exclusions.json", R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","createdAt":"2025-03-04T09:15:02Z"}])");
+    tree.file("data/exclusions.json",
+              R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","createdAt":"2025-03-04T09:15:02Z"}])");
     auto store = open();
     const LocalizedMessage expectedProblem(
         "files.problem.damaged", "exclusions.json is damaged or not a file Tide Well wrote (missing \"path\").",
@@ -119,7 +126,8 @@ TEST_F(ExclusionStoreTest, ADamagedListRefusesEveryChangeAndStaysUntouched) {
     EXPECT_TRUE(store.exclusions().empty());
 
     const auto refused = ExclusionStoreError::unreadable(expectedProblem);
-    EXPECT_EQ(refused.description(), "The Always keep list could not be read, so it was not changed: " + expectedProblem.english);
+    EXPECT_EQ(refused.description(),
+              "The Always keep list could not be read, so it was not changed: " + expectedProblem.english);
     EXPECT_EQ(refused.message().key, "files.alwaysKeep.unreadableNotChanged");
     EXPECT_EQ(refused.message().arguments, std::vector{LocalizedMessage::Argument::message(expectedProblem)});
     try {

@@ -61,7 +61,9 @@ protected:
     std::string home() const { return tree.path("home").string(); }
     std::string dataFolder() const { return tree.path("home/Library/Application Support/Quillmoor").string(); }
     std::string settingsFile() const { return dataFolder() + "/settings.json"; }
-    SettingsStore open() const { return SettingsStore(dataFolder(), home(), [] { return kApproved; }); }
+    SettingsStore open() const {
+        return SettingsStore(dataFolder(), home(), [] { return kApproved; });
+    }
 
     FixtureTree tree;
 };
@@ -188,7 +190,8 @@ TEST_F(SettingsStoreTest, ReloadReadsAgainAndKeepsSettingsWhenThereIsNothingToRe
     EXPECT_FALSE(store.settings().autoScanOnLaunch);
     EXPECT_EQ(store.problemAtOpen(), std::nullopt);
 
-    tree.file("home/Library/Application Support/Quillmoor/settings.json", json::Encoder::shared().text(everyFieldSet(home())));
+    tree.file("home/Library/Application Support/Quillmoor/settings.json",
+              json::Encoder::shared().text(everyFieldSet(home())));
     store.reload();
     EXPECT_EQ(store.snapshot().settings, everyFieldSet(home()));
 }
@@ -251,9 +254,9 @@ TEST_F(SettingsStoreTest, StartingOverSetsTheFileAsideAndWritesTheCurrentSetting
     auto store = open();
     store.update([](AppSettings& settings) { settings.autoScanOnLaunch = false; });
     const auto moved = store.setAsideUnreadableSettings();
-    EXPECT_TRUE(std::regex_match(moved, std::regex(std::regex_replace(dataFolder(), std::regex("[.^$|()\\[\\]{}*+?\\\\]"),
-                                                                      "\\$&") +
-                                                   "/settings-unreadable-20250304-091502-[0-9A-F]{8}\\.json")))
+    EXPECT_TRUE(std::regex_match(
+        moved, std::regex(std::regex_replace(dataFolder(), std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
+                          "/settings-unreadable-20250304-091502-[0-9A-F]{8}\\.json")))
         << moved;
     EXPECT_EQ(contentsOf(moved), "{ damaged");
     EXPECT_EQ(store.problem(), std::nullopt);

@@ -78,14 +78,22 @@ struct SummaryCase {
 TEST(AccessProbe, SummarizesTheTestableLocations) {
     using enum AccessState;
     const std::vector<SummaryCase> cases{
-        {"all missing", {absent, absent, absent, absent, absent, absent}, FullDiskAccessStatus::unknown(),
+        {"all missing",
+         {absent, absent, absent, absent, absent, absent},
+         FullDiskAccessStatus::unknown(),
          "Unknown (no protected location to test)"},
         {"no locations", {}, FullDiskAccessStatus::unknown(), "Unknown (no protected location to test)"},
-        {"Trash readable, Safari denied", {absent, readable, denied, absent, absent, absent},
-         FullDiskAccessStatus::partial(1, 1), "Partial: 1 readable, 1 not readable"},
-        {"every present one readable", {readable, absent, readable, absent, absent, readable},
-         FullDiskAccessStatus::granted(), "Granted for every protected location on this Mac"},
-        {"every present one denied", {denied, absent, denied, denied, absent, absent}, FullDiskAccessStatus::notGranted(),
+        {"Trash readable, Safari denied",
+         {absent, readable, denied, absent, absent, absent},
+         FullDiskAccessStatus::partial(1, 1),
+         "Partial: 1 readable, 1 not readable"},
+        {"every present one readable",
+         {readable, absent, readable, absent, absent, readable},
+         FullDiskAccessStatus::granted(),
+         "Granted for every protected location on this Mac"},
+        {"every present one denied",
+         {denied, absent, denied, denied, absent, absent},
+         FullDiskAccessStatus::notGranted(),
          "Not granted"},
     };
     for (const auto& entry : cases) {

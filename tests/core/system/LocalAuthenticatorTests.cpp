@@ -48,7 +48,9 @@ LocalAuthenticator authenticator(Script& script) {
                               [&script] { return std::make_unique<FakeContext>(script); });
 }
 
-Context::Error laError(int code, std::string description = "system text") { return {true, code, std::move(description)}; }
+Context::Error laError(int code, std::string description = "system text") {
+    return {true, code, std::move(description)};
+}
 
 TEST(LocalAuthenticator, AConfirmedPromptSucceedsWithTheMethodItOffered) {
     Script script;
@@ -59,7 +61,8 @@ TEST(LocalAuthenticator, AConfirmedPromptSucceedsWithTheMethodItOffered) {
 
     script.biometrics = {true, std::nullopt};
     script.biometryType = 2;
-    EXPECT_EQ(authenticator(script).authenticate(L::model::authReason(1)), (Outcome{Outcome::Succeeded{"Touch ID or password"}}));
+    EXPECT_EQ(authenticator(script).authenticate(L::model::authReason(1)),
+              (Outcome{Outcome::Succeeded{"Touch ID or password"}}));
     EXPECT_EQ(script.reasons.back(), "«Confirm removing 1 reviewed item.»");
     EXPECT_EQ(script.contexts, 2);
 }
@@ -67,9 +70,11 @@ TEST(LocalAuthenticator, AConfirmedPromptSucceedsWithTheMethodItOffered) {
 TEST(LocalAuthenticator, AnOwnerPolicyThatCannotBeEvaluatedShowsNoPrompt) {
     Script script;
     script.owner = {false, laError(Context::passcodeNotSet)};
-    EXPECT_EQ(authenticator(script).authenticate(std::string("r")), (Outcome{Outcome::Unavailable{L::auth::passcodeNotSet()}}));
+    EXPECT_EQ(authenticator(script).authenticate(std::string("r")),
+              (Outcome{Outcome::Unavailable{L::auth::passcodeNotSet()}}));
     script.owner = {false, std::nullopt};
-    EXPECT_EQ(authenticator(script).authenticate(std::string("r")), (Outcome{Outcome::Unavailable{L::auth::unavailable()}}));
+    EXPECT_EQ(authenticator(script).authenticate(std::string("r")),
+              (Outcome{Outcome::Unavailable{L::auth::unavailable()}}));
     EXPECT_TRUE(script.reasons.empty());
 }
 
@@ -113,7 +118,8 @@ TEST(LocalAuthenticator, AvailabilityTakesItsReasonFromTheBiometricsErrorFirst) 
     script.biometryType = 0;
     script.biometrics = {false, std::nullopt};
     script.owner = {false, laError(Context::passcodeNotSet)};
-    EXPECT_EQ(authenticator(script).availability(), (BiometricsAvailability{false, false, "none", L::auth::passcodeNotSet()}));
+    EXPECT_EQ(authenticator(script).availability(),
+              (BiometricsAvailability{false, false, "none", L::auth::passcodeNotSet()}));
 }
 
 TEST(AuthenticationPolicyTest, ExplainsThePromptAndTheAdministratorCheck) {
@@ -121,8 +127,9 @@ TEST(AuthenticationPolicyTest, ExplainsThePromptAndTheAdministratorCheck) {
     EXPECT_EQ(AuthenticationPolicy::explanations(password, true, false),
               std::vector<LocalizedMessage>{L::auth::explanationPassword()});
     BiometricsAvailability touchID{true, true, "Touch ID", std::nullopt};
-    EXPECT_EQ(AuthenticationPolicy::explanations(touchID, true, true),
-              (std::vector<LocalizedMessage>{L::auth::explanationBiometrics("Touch ID"), L::auth::explanationAdminHelper()}));
+    EXPECT_EQ(
+        AuthenticationPolicy::explanations(touchID, true, true),
+        (std::vector<LocalizedMessage>{L::auth::explanationBiometrics("Touch ID"), L::auth::explanationAdminHelper()}));
     EXPECT_EQ(AuthenticationPolicy::explanations(touchID, false, true).back(), L::auth::explanationNotAdmin());
     EXPECT_EQ(L::auth::explanationBiometrics("Touch ID").english,
               "Touch ID confirms it's you before anything is removed. You can use your password instead.");

@@ -120,10 +120,11 @@ TEST(SystemProcessInspectorSnapshot, ListsEveryProcessWithAPositivePidInTableOrd
         scripted(12, "Finder", path("/System/Library/CoreServices/Finder.app/Contents/MacOS/Finder"), 0),
     }));
     const auto snapshot = inspector.snapshot();
-    EXPECT_EQ(snapshot.processes,
-              (std::vector<RunningProcess>{
-                  RunningProcess{300, 1, 501, "zsh", "/bin/zsh"},
-                  RunningProcess{12, 1, 0, "Finder", "/System/Library/CoreServices/Finder.app/Contents/MacOS/Finder"}}));
+    EXPECT_EQ(
+        snapshot.processes,
+        (std::vector<RunningProcess>{
+            RunningProcess{300, 1, 501, "zsh", "/bin/zsh"},
+            RunningProcess{12, 1, 0, "Finder", "/System/Library/CoreServices/Finder.app/Contents/MacOS/Finder"}}));
     EXPECT_EQ(snapshot.observation, ProcessObservation::complete());
     EXPECT_EQ(inspector.runningProcesses(), snapshot.processes);
 }
@@ -178,11 +179,10 @@ struct FileUseCase {
 
 TEST(SystemProcessInspectorFileUse, TheFirstAnswerWins) {
     const auto unreadable = [](std::string name, std::int32_t pid) {
-        return FileUse::unobservable(LocalizedMessage("core.system.process.openFilesUnreadable",
-                                                      "which files " + name + " (pid " + std::to_string(pid) +
-                                                          ") has open cannot be read",
-                                                      {LocalizedMessage::Argument::text(name),
-                                                       LocalizedMessage::Argument::text(std::to_string(pid))}));
+        return FileUse::unobservable(LocalizedMessage(
+            "core.system.process.openFilesUnreadable",
+            "which files " + name + " (pid " + std::to_string(pid) + ") has open cannot be read",
+            {LocalizedMessage::Argument::text(name), LocalizedMessage::Argument::text(std::to_string(pid))}));
     };
     auto deniedDirectory = using_(10, "mds", "/");
     deniedDirectory.workingDirectory = failure<std::string>(EACCES);
@@ -195,41 +195,63 @@ TEST(SystemProcessInspectorFileUse, TheFirstAnswerWins) {
 
     const std::vector<FileUseCase> cases{
         {"no processes", {}, "/Users/ann", FileUse::unused()},
-        {"working directory inside", {using_(20, "zsh", "/Users/ann/Projects")}, "/Users/ann", FileUse::used("zsh", 20)},
+        {"working directory inside",
+         {using_(20, "zsh", "/Users/ann/Projects")},
+         "/Users/ann",
+         FileUse::used("zsh", 20)},
         {"working directory is the folder", {using_(20, "zsh", "/Users/ann")}, "/Users/ann", FileUse::used("zsh", 20)},
         {"a sibling with the same beginning", {using_(20, "zsh", "/Users/anna")}, "/Users/ann", FileUse::unused()},
         {"an empty working directory", {using_(20, "zsh", "")}, "/", FileUse::unused()},
-        {"the data volume's spelling of the folder", {using_(20, "zsh", "/Users/ann/x")},
-         "/System/Volumes/Data/Users/ann", FileUse::used("zsh", 20)},
-        {"the data volume's spelling of the path", {using_(20, "zsh", "/System/Volumes/Data/Users/ann/x")},
-         "/Users/ann/", FileUse::used("zsh", 20)},
-        {"an open file inside", {using_(21, "node", "/", {{3, path("/tmp/x")}, {4, path("/Users/ann/a.txt")}})},
-         "/Users/ann", FileUse::used("node", 21)},
-        {"descriptors without a path", {using_(21, "node", "", {{3, path("socket:[77]")}, {4, path("pipe:[8]")}})},
-         "/", FileUse::unused()},
+        {"the data volume's spelling of the folder",
+         {using_(20, "zsh", "/Users/ann/x")},
+         "/System/Volumes/Data/Users/ann",
+         FileUse::used("zsh", 20)},
+        {"the data volume's spelling of the path",
+         {using_(20, "zsh", "/System/Volumes/Data/Users/ann/x")},
+         "/Users/ann/",
+         FileUse::used("zsh", 20)},
+        {"an open file inside",
+         {using_(21, "node", "/", {{3, path("/tmp/x")}, {4, path("/Users/ann/a.txt")}})},
+         "/Users/ann",
+         FileUse::used("node", 21)},
+        {"descriptors without a path",
+         {using_(21, "node", "", {{3, path("socket:[77]")}, {4, path("pipe:[8]")}})},
+         "/",
+         FileUse::unused()},
         {"closed and pathless descriptors are skipped",
-         {using_(21, "node", "/", {{3, failure<std::string>(EBADF)}, {4, failure<std::string>(ENOTSUP)},
-                                   {5, path("/Users/ann/a")}})},
-         "/Users/ann", FileUse::used("node", 21)},
+         {using_(21, "node", "/",
+                 {{3, failure<std::string>(EBADF)}, {4, failure<std::string>(ENOTSUP)}, {5, path("/Users/ann/a")}})},
+         "/Users/ann",
+         FileUse::used("node", 21)},
         {"a descriptor that cannot be read",
-         {using_(21, "node", "/", {{3, failure<std::string>(EACCES)}, {4, path("/Users/ann/a")}})}, "/Users/ann",
+         {using_(21, "node", "/", {{3, failure<std::string>(EACCES)}, {4, path("/Users/ann/a")}})},
+         "/Users/ann",
          unreadable("node", 21)},
         {"a process that ends while its descriptors are read",
          {using_(21, "node", "/", {{3, failure<std::string>(ESRCH)}, {4, path("/Users/ann/a")}}),
           using_(22, "vim", "/Users/ann")},
-         "/Users/ann", FileUse::used("vim", 22)},
+         "/Users/ann",
+         FileUse::used("vim", 22)},
         {"every process has ended", {endedDirectory, endedDescriptors}, "/Users/ann", FileUse::unused()},
-        {"a denied process ends the search before a later user", {deniedDirectory, using_(20, "zsh", "/Users/ann")},
-         "/Users/ann", unreadable("mds", 10)},
-        {"a user ends the search before a later denied process", {using_(20, "zsh", "/Users/ann"), deniedDirectory},
-         "/Users/ann", FileUse::used("zsh", 20)},
+        {"a denied process ends the search before a later user",
+         {deniedDirectory, using_(20, "zsh", "/Users/ann")},
+         "/Users/ann",
+         unreadable("mds", 10)},
+        {"a user ends the search before a later denied process",
+         {using_(20, "zsh", "/Users/ann"), deniedDirectory},
+         "/Users/ann",
+         FileUse::used("zsh", 20)},
         {"descriptors that cannot be listed", {deniedDescriptors}, "/Users/ann", unreadable("mds", 11)},
-        {"a folder with a .. component", {using_(20, "zsh", "/")}, "/Users/ann/../bob",
-         FileUse::unobservable(LocalizedMessage("core.system.process.invalidFolderPath", "the folder's path is not valid", {}))},
+        {"a folder with a .. component",
+         {using_(20, "zsh", "/")},
+         "/Users/ann/../bob",
+         FileUse::unobservable(
+             LocalizedMessage("core.system.process.invalidFolderPath", "the folder's path is not valid", {}))},
     };
     for (const auto& entry : cases) {
         std::vector<RunningProcess> processes;
-        for (const auto& process : entry.table) processes.push_back(listed(process.pid, process.status.value->shortName));
+        for (const auto& process : entry.table)
+            processes.push_back(listed(process.pid, process.status.value->shortName));
         const SystemProcessInspector inspector(scriptedCalls(entry.table));
         EXPECT_EQ(inspector.fileUse(entry.folder, processes), entry.expected) << entry.description;
     }
@@ -310,7 +332,8 @@ TEST(SystemProcessInspectorOnProc, SeesAFolderUsedByASpawnedProcess) {
     EXPECT_EQ(sleeper->name, "sleep");
 
     EXPECT_EQ(inspector.fileUse(tree.path("work").string(), {*sleeper}), FileUse::used("sleep", inWork.pid()));
-    EXPECT_EQ(inspector.fileUse(tree.path("held").string(), {*sleeper, *holder}), FileUse::used("sleep", holding.pid()));
+    EXPECT_EQ(inspector.fileUse(tree.path("held").string(), {*sleeper, *holder}),
+              FileUse::used("sleep", holding.pid()));
     EXPECT_EQ(inspector.fileUse(tree.path("elsewhere").string(), {*sleeper, *holder}), FileUse::unused());
     EXPECT_EQ(inspector.fileUse("/System/Volumes/Data" + tree.path("work").string(), {*sleeper}),
               FileUse::used("sleep", inWork.pid()));
@@ -377,7 +400,8 @@ TEST(SystemProcessInspectorOnProc, ExecutablePathsThroughKeptLinksAreCurrent) {
         if (child == 0) {
             ::close(gate[1]);
             char go = 0;
-            if (::read(gate[0], &go, 1) == 1) ::execl((tools / "sleep").c_str(), "sleep", "30", static_cast<char*>(nullptr));
+            if (::read(gate[0], &go, 1) == 1)
+                ::execl((tools / "sleep").c_str(), "sleep", "30", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(gate[0]);
@@ -466,8 +490,9 @@ TEST(StaticProcessInspector, AnswersFileUseFromItsOpenFiles) {
 
 TEST(StaticProcessInspector, WithoutOpenFilesTheFirstProcessIsUnobservable) {
     const StaticProcessInspector inspector({listed(77, "Logic Pro")}, ProcessObservation::complete(), {}, false);
-    EXPECT_EQ(inspector.fileUse("/Users/ann", {listed(77, "Logic Pro")}),
-              FileUse::unobservable(LocalizedMessage::verbatim("which files Logic Pro (pid 77) has open cannot be read")));
+    EXPECT_EQ(
+        inspector.fileUse("/Users/ann", {listed(77, "Logic Pro")}),
+        FileUse::unobservable(LocalizedMessage::verbatim("which files Logic Pro (pid 77) has open cannot be read")));
     EXPECT_EQ(inspector.fileUse("/Users/ann", {}), FileUse::unused());
 }
 
@@ -484,8 +509,9 @@ private:
 TEST(ProcessInspecting, AnInspectorWithOnlyAListIsCompleteAndCannotSeeFiles) {
     const ListOnlyInspector inspector({listed(3, "zsh")});
     EXPECT_EQ(inspector.snapshot(), (ProcessSnapshot{{listed(3, "zsh")}, ProcessObservation::complete()}));
-    EXPECT_EQ(inspector.fileUse("/x", {listed(3, "zsh")}),
-              FileUse::unobservable(LocalizedMessage::verbatim("which files zsh (pid 3) has open cannot be seen here")));
+    EXPECT_EQ(
+        inspector.fileUse("/x", {listed(3, "zsh")}),
+        FileUse::unobservable(LocalizedMessage::verbatim("which files zsh (pid 3) has open cannot be seen here")));
     EXPECT_EQ(inspector.fileUse("/x", {}), FileUse::unused());
 }
 

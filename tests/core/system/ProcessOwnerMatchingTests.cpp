@@ -66,17 +66,16 @@ TEST(ProcessOwnerMatches, AppliesEveryTestTheOwnerSets) {
         {"fragment needs a path", withFragments({"safari"}), process(41, "safari", std::nullopt), false},
         {"one of several fragments", withFragments({"Mail.app", "Safari.app"}), kSafari, true},
         {"executable inside the bundle", within("/Applications/Safari.app"), kSafari, true},
-        {"executable in a sibling with the same beginning",
-         within("/Applications/Safari"), kSafari, false},
+        {"executable in a sibling with the same beginning", within("/Applications/Safari"), kSafari, false},
         {"folder given unnormalised", within("/Applications//Safari.app/"), kSafari, true},
         {"the root folder admits every path", within("/"), kSafari, true},
         {"a folder that cannot be normalised", within("/Applications/../x"), kSafari, false},
-        {"an executable path that cannot be normalised", within("/"),
-         process(42, "x", "relative/x"), false},
+        {"an executable path that cannot be normalised", within("/"), process(42, "x", "relative/x"), false},
         {"within needs a path", within("/"), process(43, "x", std::nullopt), false},
         {"name and user both match", forUser(named({"safari"}), 501), kSafari, true},
         {"name matches, user does not", forUser(named({"safari"}), 0), kSafari, false},
-        {"name matches, fragment does not", [] {
+        {"name matches, fragment does not",
+         [] {
              auto owner = named({"safari"});
              owner.pathFragments = {"Mail.app"};
              return owner;
@@ -123,9 +122,9 @@ TEST(ProcessOwnerIsShown, FindsARunningProcessRestrictionWithTheDisplayNameAndAc
 }
 
 TEST(ProcessRunningFrom, IsTheLowestPidWithAnExecutableInsideTheFolder) {
-    const std::vector<RunningProcess> processes{
-        process(50, "b", "/opt/tool/bin/b"), process(20, "a", "/opt/tool/libexec/a"),
-        process(10, "c", "/opt/toolkit/c"), process(5, "d", std::nullopt)};
+    const std::vector<RunningProcess> processes{process(50, "b", "/opt/tool/bin/b"),
+                                                process(20, "a", "/opt/tool/libexec/a"),
+                                                process(10, "c", "/opt/toolkit/c"), process(5, "d", std::nullopt)};
     EXPECT_EQ(processRunningFrom("/opt/tool", processes), processes[1]);
     EXPECT_EQ(processRunningFrom("/opt/tool/bin", processes), processes[0]);
     EXPECT_EQ(processRunningFrom("/usr", processes), std::nullopt);

@@ -86,7 +86,7 @@ TEST_F(ToolRunnerTest, AnExecutableThePlatformRefusesToStartIsALaunchFailure) {
         EXPECT_EQ(error.message().key, "core.system.tool.launchFailed");
         EXPECT_EQ(error.description(), "Could not launch " + tool.path + ": Exec format error");
         EXPECT_EQ(error.message().arguments, (std::vector{LocalizedMessage::Argument::text(tool.path),
-                                                           LocalizedMessage::Argument::text("Exec format error")}));
+                                                          LocalizedMessage::Argument::text("Exec format error")}));
     }
 }
 
@@ -121,10 +121,16 @@ TEST_F(ToolRunnerTest, KeepsBothOutputsApartAndReportsTheExitStatus) {
 
 TEST_F(ToolRunnerTest, KeepsInvalidUtf8AsBytesAndShowsReplacementCharactersInText) {
     FakeTool tool(tree.path("bin/tool"));
-    tool.withStdout("a\xff" "b").withStderr("\xc3").install();
+    tool.withStdout(
+            "a\xff"
+            "b")
+        .withStderr("\xc3")
+        .install();
     const auto result = runner.run(ToolPath{tool.path()}, {}, 5);
     EXPECT_EQ(result.stdout_, (std::vector<std::uint8_t>{'a', 0xff, 'b'}));
-    EXPECT_EQ(result.stdoutText(), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(result.stdoutText(),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(result.stderrText(), "\xEF\xBF\xBD");
 }
 
@@ -160,8 +166,8 @@ TEST_F(ToolRunnerTest, StandardInputIsTheNullDevice) {
 
 TEST_F(ToolRunnerTest, TheToolInheritsNoOtherDescriptor) {
     // Inheritable, and at a number the shell running the script does not use for itself.
-    const FileDescriptor held(::fcntl(FileDescriptor(::open(tree.file("held", "x").c_str(), O_RDONLY)).get(),
-                                        F_DUPFD, 100));
+    const FileDescriptor held(
+        ::fcntl(FileDescriptor(::open(tree.file("held", "x").c_str(), O_RDONLY)).get(), F_DUPFD, 100));
     ASSERT_EQ(held.get(), 100);
     const auto tool = script(tree, "fds", "ls /proc/$$/fd\n");
     const auto listed = lines(runner.run(tool, {}, 5).stdoutText());
@@ -212,8 +218,8 @@ TEST_F(ToolRunnerTest, ATimedOutToolKilledBySigtermReportsTheSignal) {
 TEST_F(ToolRunnerTest, TimeOutsBelowATenthOfASecondOrNotANumberWaitATenth) {
     FakeTool tool(tree.path("bin/slow"));
     tool.withDelay(10s).install();
-    for (const double timeout : {0.0, -5.0, std::numeric_limits<double>::quiet_NaN(),
-                                 -std::numeric_limits<double>::infinity()}) {
+    for (const double timeout :
+         {0.0, -5.0, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(timeout);
         const auto result = runner.run(ToolPath{tool.path()}, {}, timeout);
         EXPECT_TRUE(result.timedOut);
@@ -268,9 +274,8 @@ TEST_F(ToolRunnerTest, OverlappingRunsDoNotHoldEachOthersOutputOpen) {
     const Signal quickRunning(tree.fifo("quick-running"));
     const Signal otherStarted(tree.fifo("other-started"));
     const Signal release(tree.fifo("release"));
-    const auto quickTool = script(tree, "quick",
-                                  "echo hi\necho > '" + quickRunning.path() + "'\nread line < '" + otherStarted.path() +
-                                      "'\n");
+    const auto quickTool = script(
+        tree, "quick", "echo hi\necho > '" + quickRunning.path() + "'\nread line < '" + otherStarted.path() + "'\n");
     const auto otherTool =
         script(tree, "other", "echo > '" + otherStarted.path() + "'\nread line < '" + release.path() + "'\n");
     auto quickRun = std::async(std::launch::async, [&] { return runner.run(quickTool, {}, 10); });

@@ -63,7 +63,8 @@ TEST(UserIdentityTest, EveryFieldCounts) {
     admin.isAdmin = true;
     EXPECT_NE(user, admin);
     EXPECT_EQ(user, (UserIdentity{501, 20, "me", "/Users/me", false}));
-    EXPECT_EQ(std::hash<UserIdentity>{}(user), std::hash<UserIdentity>{}(UserIdentity{501, 20, "me", "/Users/me", false}));
+    EXPECT_EQ(std::hash<UserIdentity>{}(user),
+              std::hash<UserIdentity>{}(UserIdentity{501, 20, "me", "/Users/me", false}));
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ TEST(SimctlParserTest, ReadsEveryDeviceFieldAndIgnoresOthers) {
         {"udid":"C3","name":"","state":"Shutdown","isAvailable":true}]},
         "extra":[1,2]})");
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0], (SimulatorDevice{"A1", "iPhone 15", ios175, "Shutdown", true, std::nullopt,
-                                        "/h/Devices/A1/data"}));
+    EXPECT_EQ(list[0],
+              (SimulatorDevice{"A1", "iPhone 15", ios175, "Shutdown", true, std::nullopt, "/h/Devices/A1/data"}));
     EXPECT_EQ(list[1], (SimulatorDevice{"B2", "Unnamed device", ios175, "Booted", false, "runtime profile not found",
                                         std::nullopt}));
     EXPECT_EQ(list[2].name, "");
@@ -89,8 +89,8 @@ TEST(SimctlParserTest, MalformedDeviceListsGiveTheFirstProblem) {
          "core.simulator.parser.deviceWithoutIdentifier"},
         {R"({"devices":{"r":[{"udid":"U","state":"","isAvailable":true}]}})", "device U has no state",
          "core.simulator.parser.deviceNoState"},
-        {R"({"devices":{"r":[{"udid":"U","state":"Shutdown","isAvailable":"true"}]}})",
-         "device U has no availability", "core.simulator.parser.deviceNoAvailability"},
+        {R"({"devices":{"r":[{"udid":"U","state":"Shutdown","isAvailable":"true"}]}})", "device U has no availability",
+         "core.simulator.parser.deviceNoAvailability"},
         // The first bad device ends the parse even after good ones.
         {R"({"devices":{"r":[{"udid":"A","state":"Shutdown","isAvailable":true},{"udid":"B","isAvailable":true}]}})",
          "device B has no state", "core.simulator.parser.deviceNoState"},
@@ -166,9 +166,9 @@ TEST(SimctlParserTest, DeviceUsesRuntimeByIdentifierOrByVersion) {
         {device, "", "7.5", "", false},
     };
     for (const auto& testCase : cases) {
-        EXPECT_EQ(SimctlParser::deviceUsesRuntime(testCase.device, testCase.identifier, testCase.version,
-                                                  testCase.platform),
-                  testCase.uses)
+        EXPECT_EQ(
+            SimctlParser::deviceUsesRuntime(testCase.device, testCase.identifier, testCase.version, testCase.platform),
+            testCase.uses)
             << testCase.identifier << " " << testCase.version << " " << testCase.platform;
     }
 }

@@ -57,7 +57,8 @@ class PolkitAuthorityTests : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::filesystem::exists("/run/dbus/system_bus_socket")) GTEST_SKIP() << "no system bus";
-        const auto action = "/usr/share/polkit-1/actions/" + std::string(HelperIdentity::authorizationRightName) + ".policy";
+        const auto action =
+            "/usr/share/polkit-1/actions/" + std::string(HelperIdentity::authorizationRightName) + ".policy";
         if (!std::filesystem::exists(action)) GTEST_SKIP() << "the helper's polkit action is not installed";
     }
 };

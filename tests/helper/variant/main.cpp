@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/helper/variant/FakeAuthority.h"
 #include "helper/HelperMain.h"
+#include "tests/helper/variant/FakeAuthority.h"
 
 // The helper as the tests run it: never installed. It serves the test binary instead of the app,
 // answers every authorization as its options say, may take a fixture home folder for every user

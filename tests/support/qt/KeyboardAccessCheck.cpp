@@ -28,7 +28,8 @@ std::string describe(QWidget* widget) {
 // The controls in reading order: a control belongs to the line whose first control's height
 // holds its vertical centre; lines go down, and each line goes right.
 std::vector<QWidget*> readingOrder(std::vector<Placed> placed) {
-    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.frame.top() < b.frame.top(); });
+    std::sort(placed.begin(), placed.end(),
+              [](const Placed& a, const Placed& b) { return a.frame.top() < b.frame.top(); });
     std::vector<std::vector<Placed>> lines;
     for (const auto& item : placed) {
         const int centre = item.frame.center().y();
@@ -37,7 +38,8 @@ std::vector<QWidget*> readingOrder(std::vector<Placed> placed) {
     }
     std::vector<QWidget*> order;
     for (auto& line : lines) {
-        std::sort(line.begin(), line.end(), [](const Placed& a, const Placed& b) { return a.frame.left() < b.frame.left(); });
+        std::sort(line.begin(), line.end(),
+                  [](const Placed& a, const Placed& b) { return a.frame.left() < b.frame.left(); });
         for (const auto& item : line) order.push_back(item.widget);
     }
     return order;
@@ -71,8 +73,8 @@ std::vector<std::string> keyboardAndAccessibilityProblems(QWidget& window) {
         auto* reached = QApplication::focusWidget();
         auto* wanted = expected[step % expected.size()];
         if (reached != wanted) {
-            problems.push_back("Tab from " + describe(from) + " reaches " + describe(reached) + ", reading order says " +
-                               describe(wanted));
+            problems.push_back("Tab from " + describe(from) + " reaches " + describe(reached) +
+                               ", reading order says " + describe(wanted));
             wanted->setFocus(Qt::TabFocusReason);
         }
     }

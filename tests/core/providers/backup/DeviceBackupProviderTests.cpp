@@ -82,8 +82,9 @@ TEST(DeviceBackupProviderTest, DescribesEachBackupFromItsPropertyLists) {
                     "<key>Product Version</key><string>17.5</string>"
                     "<key>Last Backup Date</key><date>2024-01-02T10:00:00Z</date>"));
     run.write("A-backup", "Manifest.plist", plist("<key>IsEncrypted</key><true/>"));
-    run.write("A-backup", "Status.plist",
-              plist("<key>SnapshotState</key><string>finished</string><key>Date</key><date>2024-03-04T05:06:07Z</date>"));
+    run.write(
+        "A-backup", "Status.plist",
+        plist("<key>SnapshotState</key><string>finished</string><key>Date</key><date>2024-03-04T05:06:07Z</date>"));
     run.write("A-backup", "Manifest.db", std::string(100, 'x'));
     run.tree.folder(backupRoot + "/00008030-001A2B3C4D5E6F70");
     run.write("00008030-001A2B3C4D5E6F70", "Manifest.plist", plist("<key>IsEncrypted</key><string>yes</string>"));
@@ -138,8 +139,8 @@ TEST(DeviceBackupProviderTest, DamagedOrHostilePropertyListsFallBackWithoutBlock
     run.scan();
     ASSERT_EQ(run.candidates.size(), 5u);
     EXPECT_EQ(run.candidates[0].name.english, "B backup");
-    EXPECT_EQ(run.evidence(0), (Strings{"Device: B (unknown device), iOS ?", "Unencrypted backup",
-                                        "Snapshot state: unknown"}));
+    EXPECT_EQ(run.evidence(0),
+              (Strings{"Device: B (unknown device), iOS ?", "Unencrypted backup", "Snapshot state: unknown"}));
     EXPECT_EQ(run.candidates[1].name.english, "Link backup");
     EXPECT_EQ(run.candidates[2].name.english, "D backup");  // a linked list is not read
     EXPECT_EQ(run.candidates[3].name.english, "E backup");
@@ -164,8 +165,7 @@ TEST(DeviceBackupProviderTest, AnUnlistableRootSaysSo) {
     EXPECT_TRUE(run.candidates.empty());
     const auto* notScanned = std::get_if<LocationStatus::NotScanned>(&run.coverage[0].status.value);
     ASSERT_NE(notScanned, nullptr);
-    EXPECT_EQ(notScanned->reason,
-              backup::coverageUnreadable(FileSystemError::notADirectory(run.root()).message()));
+    EXPECT_EQ(notScanned->reason, backup::coverageUnreadable(FileSystemError::notADirectory(run.root()).message()));
 }
 
 TEST(DeviceBackupProviderTest, WithoutAccessTheRootAsksForFullDiskAccess) {
@@ -185,8 +185,9 @@ TEST(DeviceBackupProviderTest, WithoutAccessTheRootAsksForFullDiskAccess) {
         return result;
     });
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
-    const std::string expectedRow = "path:" + run.root() + "|" + backup::noAccessSummary().english + "|0|0|" +
-                                    Restriction{Restriction::AccessRequired{Permission::fullDiskAccess}}.message().english;
+    const std::string expectedRow =
+        "path:" + run.root() + "|" + backup::noAccessSummary().english + "|0|0|" +
+        Restriction{Restriction::AccessRequired{Permission::fullDiskAccess}}.message().english;
     EXPECT_EQ(outcome.value,
               LocationStatus{LocationStatus::AccessRequired{Permission::fullDiskAccess}}.summary().english + "|" +
                   expectedRow);

@@ -124,9 +124,9 @@ TEST(BrowserCacheScanTest, AFixtureHomeThroughTheRegisteredSource) {
         home.caches("HitPawFotorPea"),
     };
     EXPECT_EQ(scanned->order, expected);
-    const auto browserCount = std::count_if(results.candidates.begin(), results.candidates.end(), [](const auto& entry) {
-        return entry.second.providerID == ProviderID("browserCaches");
-    });
+    const auto browserCount =
+        std::count_if(results.candidates.begin(), results.candidates.end(),
+                      [](const auto& entry) { return entry.second.providerID == ProviderID("browserCaches"); });
     EXPECT_EQ(browserCount, static_cast<std::ptrdiff_t>(expected.size()));
 
     // A cache of the running browser: restricted by its owner, so not recommended.
@@ -202,8 +202,7 @@ TEST(BrowserCacheScanTest, ACacheReachedThroughALinkedFolderIsMeasuredAndRemoval
     EXPECT_EQ(cache.size.logical, ByteCount{2500});
 
     const auto manifest =
-        context.measurer.measure(path, MeasureOptions::standard(), context.control.get(), nullptr, {}, true)
-            .manifest;
+        context.measurer.measure(path, MeasureOptions::standard(), context.control.get(), nullptr, {}, true).manifest;
     EXPECT_EQ(testing::thrown<FileSystemError>(
                   [&] { SafeRemover::removePermanently(path, *cache.identity, manifest, home); }),
               FileSystemError::isSymlink(home + "/Library/Caches/Google"));

@@ -115,7 +115,8 @@ TEST(BrowserCandidateTemplateTest, RemovableKinds) {
         EXPECT_EQ(description.itemClass, entry.itemClass);
         EXPECT_EQ(description.priority, entry.priority);
         EXPECT_EQ(description.recreatability.message().english, entry.recreatability);
-        EXPECT_EQ(std::holds_alternative<Recreatability::Redownload>(description.recreatability.value), entry.redownload);
+        EXPECT_EQ(std::holds_alternative<Recreatability::Redownload>(description.recreatability.value),
+                  entry.redownload);
         ASSERT_EQ(description.evidence.size(), entry.evidenceCount);
         EXPECT_EQ(description.evidence[1], chromeTemplate.appEvidence()[1]);
         EXPECT_EQ(description.methods,

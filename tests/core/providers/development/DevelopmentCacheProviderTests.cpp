@@ -70,8 +70,10 @@ TEST(DevelopmentCacheProviderTest, PresentCachesInTableOrderWithTheirDescription
     EXPECT_EQ(uv.priority, Priority::checkDependencies);
     EXPECT_EQ(uv.summary.english, dev::cacheUvSummary().english + " It may be downloaded or rebuilt again.");
     EXPECT_EQ(uv.recreatability, (Recreatability{Recreatability::Redownload{dev::cacheUvRecreate()}}));
-    EXPECT_EQ(uv.evidence, (std::vector<Evidence>{{dev::evidenceVerifiedCache(), std::nullopt,
-                                                   {EvidenceSource::Rule{}}, Confidence::high, RuleID("C1")}}));
+    EXPECT_EQ(
+        uv.evidence,
+        (std::vector<Evidence>{
+            {dev::evidenceVerifiedCache(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high, RuleID("C1")}}));
     EXPECT_EQ(uv.uncertainty, (std::vector<LocalizedMessage>{dev::cacheUncertainty()}));
     EXPECT_EQ(uv.availableMethods,
               (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}}));
@@ -90,8 +92,11 @@ TEST(DevelopmentCacheProviderTest, AProcessRunningInsideHoldsTheFolderBackAndHid
     run.scan();
     const Candidate& npx = run.in("/.npm/_npx");
     ASSERT_EQ(npx.evidence.size(), 2u);
-    EXPECT_EQ(npx.evidence[1], (Evidence{dev::evidenceProcessRunningFromFolder(), LocalizedMessage::verbatim(tool),
-                                         {EvidenceSource::Process{}}, Confidence::high, std::nullopt}));
+    EXPECT_EQ(npx.evidence[1], (Evidence{dev::evidenceProcessRunningFromFolder(),
+                                         LocalizedMessage::verbatim(tool),
+                                         {EvidenceSource::Process{}},
+                                         Confidence::high,
+                                         std::nullopt}));
     ASSERT_FALSE(npx.restrictions.empty());
     EXPECT_EQ(npx.restrictions[0].message().english,
               "tool (pid 200) is running from inside this folder. Finish or stop it first.");
@@ -109,8 +114,11 @@ TEST(DevelopmentCacheProviderTest, ARunningOwnerOfTheSameUserIsEvidenceOnly) {
     run.scan();
     const Candidate& uv = run.in("/.cache/uv");
     ASSERT_EQ(uv.evidence.size(), 2u);
-    EXPECT_EQ(uv.evidence[1], (Evidence{dev::evidenceOwnerRunning("python3"), std::nullopt,
-                                        {EvidenceSource::Process{}}, Confidence::medium, std::nullopt}));
+    EXPECT_EQ(uv.evidence[1], (Evidence{dev::evidenceOwnerRunning("python3"),
+                                        std::nullopt,
+                                        {EvidenceSource::Process{}},
+                                        Confidence::medium,
+                                        std::nullopt}));
     EXPECT_EQ(uv.evidence[1].title.english, "python3 is running");
     // The factory's soft restriction for the owner, with the owner's action; still selectable.
     ASSERT_FALSE(uv.restrictions.empty());

@@ -53,7 +53,8 @@ TEST(DockerComposeTest, NoProjectWithoutProjectOrWorkingDirectory) {
         DockerCompose::evidence({{filesLabel, "/Users/example/shop/compose.yaml"}}, DockerCompose::projectKey));
     EXPECT_FALSE(DockerCompose::evidence({}, DockerCompose::projectKey));
     EXPECT_FALSE(DockerCompose::evidence({{"com.docker.compose.service", "db"}}, DockerCompose::projectKey));
-    const auto empty = DockerCompose::evidence({{std::string(DockerCompose::projectKey), ""}}, DockerCompose::projectKey);
+    const auto empty =
+        DockerCompose::evidence({{std::string(DockerCompose::projectKey), ""}}, DockerCompose::projectKey);
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->project, "");
 }

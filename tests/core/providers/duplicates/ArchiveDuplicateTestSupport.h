@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/providers/duplicates/ArchiveDuplicateProvider.h"
+#include "support/FixtureTree.h"
 #include "tests/core/providers/ProviderEvents.h"
 #include "tests/core/scan/ScanTestSupport.h"
-#include "support/FixtureTree.h"
 
 namespace qm::testing {
 

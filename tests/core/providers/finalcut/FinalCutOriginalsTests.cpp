@@ -78,30 +78,37 @@ TEST_F(FinalCutOriginalsTest, WhatAnOriginalMustBe) {
     };
     const std::vector<Case> cases{
         {"a plain file", [&] { original("C.mov"); }, ""},
-        {"a link to a file", [&] {
+        {"a link to a file",
+         [&] {
              tree.file("media/C.mov", 10);
              tree.symlink("Trip.fcpbundle/Day 1/Original Media/C.mov", "../../../media/C.mov");
-         }, ""},
-        {"a link to a missing drive", [&] {
-             tree.symlink("Trip.fcpbundle/Day 1/Original Media/C.mov", "/Volumes/Gone/C.mov");
-         }, "C.mov links to a file that is not available (disconnected drive or moved)"},
-        {"a link to a folder", [&] {
+         },
+         ""},
+        {"a link to a missing drive",
+         [&] { tree.symlink("Trip.fcpbundle/Day 1/Original Media/C.mov", "/Volumes/Gone/C.mov"); },
+         "C.mov links to a file that is not available (disconnected drive or moved)"},
+        {"a link to a folder",
+         [&] {
              tree.folder("media/C.mov");
              tree.symlink("Trip.fcpbundle/Day 1/Original Media/C.mov", "../../../media/C.mov");
-         }, "C.mov does not resolve to a media file"},
+         },
+         "C.mov does not resolve to a media file"},
         {"empty", [&] { original("C.mov", 0); }, "C.mov is empty"},
         {"a package folder", [&] { tree.file("Trip.fcpbundle/Day 1/Original Media/C.photoslibrary/db", 10); },
          "C.photoslibrary is not a media file"},
-        {"a named pipe", [&] { tree.fifo("Trip.fcpbundle/Day 1/Original Media/C.mov"); },
-         "C.mov is not a media file"},
-        {"a link into transcoded media", [&] {
+        {"a named pipe", [&] { tree.fifo("Trip.fcpbundle/Day 1/Original Media/C.mov"); }, "C.mov is not a media file"},
+        {"a link into transcoded media",
+         [&] {
              tree.file("Trip.fcpbundle/Day 1/Transcoded Media/High Quality Media/C.mov", 10);
              tree.symlink("Trip.fcpbundle/Day 1/Original Media/C.mov", "../Transcoded Media/High Quality Media/C.mov");
-         }, "C.mov resolves into Transcoded Media, which can be removed"},
-        {"the generated clip itself", [&] {
+         },
+         "C.mov resolves into Transcoded Media, which can be removed"},
+        {"the generated clip itself",
+         [&] {
              tree.hardLink("Trip.fcpbundle/Day 1/Original Media/C.mov",
                            "Trip.fcpbundle/Day 1/Transcoded Media/Proxy Media/C.mov");
-         }, "C.mov is the generated file itself, not an original"},
+         },
+         "C.mov is the generated file itself, not an original"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -112,8 +119,8 @@ TEST_F(FinalCutOriginalsTest, WhatAnOriginalMustBe) {
         test.arrange();
         const Check check = clipCheck();
         EXPECT_EQ(check.total, 1);
-        EXPECT_EQ(problems(check), test.problem.empty() ? std::vector<std::string>{}
-                                                        : std::vector<std::string>{test.problem});
+        EXPECT_EQ(problems(check),
+                  test.problem.empty() ? std::vector<std::string>{} : std::vector<std::string>{test.problem});
     }
 }
 
@@ -134,7 +141,8 @@ TEST_F(FinalCutOriginalsTest, TheLibraryCheckCoversEveryEvent) {
     original("A.mov");
     // A hard link of a proxy is an original as far as the library check can tell.
     proxy("B.mov");
-    tree.hardLink("Trip.fcpbundle/Day 1/Original Media/B.mov", "Trip.fcpbundle/Day 1/Transcoded Media/Proxy Media/B.mov");
+    tree.hardLink("Trip.fcpbundle/Day 1/Original Media/B.mov",
+                  "Trip.fcpbundle/Day 1/Transcoded Media/Proxy Media/B.mov");
     Check check = FinalCutProvider::checkLibraryOriginals(library, originals, {});
     EXPECT_EQ(check, (Check{2, 2, {}, Check::Kind::original}));
     EXPECT_EQ(check.message().english, "Every original has a verified original on this Mac (2 checked)");

@@ -134,12 +134,13 @@ TEST(FinalCutProviderTest, TheContentsOfALibrary) {
 
     // No originals at all: shown, held back, and checked again before removal.
     const Candidate& unverified = events.at(root + "Day 2/Render Files");
-    EXPECT_EQ(restrictionTexts(unverified),
-              std::vector<std::string>{"No original media could be verified for this event, so generated media is kept."});
+    EXPECT_EQ(
+        restrictionTexts(unverified),
+        std::vector<std::string>{"No original media could be verified for this event, so generated media is kept."});
     EXPECT_EQ(unverified.evidence.size(), 2u);
     EXPECT_FALSE(unverified.isSelectable());
-    const ExecutionPrecondition libraryCheck{
-        ExecutionPrecondition::FinalCutLibraryOriginals{home.at("Movies/Trip.fcpbundle"), root + "Day 2/Original Media"}};
+    const ExecutionPrecondition libraryCheck{ExecutionPrecondition::FinalCutLibraryOriginals{
+        home.at("Movies/Trip.fcpbundle"), root + "Day 2/Original Media"}};
     EXPECT_EQ(unverified.preconditions, std::vector<ExecutionPrecondition>{libraryCheck});
 }
 
@@ -159,8 +160,9 @@ TEST(FinalCutProviderTest, ALibraryThatCannotBeListed) {
     const std::string missing = home.at("Movies/Gone.fcpbundle");
     FinalCutProvider::scanLibrary(missing, owner, testing::makeContext(home.home()), events.emit());
     EXPECT_TRUE(events.candidates.empty());
-    EXPECT_EQ(events.coverage, (std::vector<LocationCoverage>{
-                                   {missing, "finalCut", {LocationStatus::AccessRequired{Permission::fullDiskAccess}}, 0}}));
+    EXPECT_EQ(events.coverage,
+              (std::vector<LocationCoverage>{
+                  {missing, "finalCut", {LocationStatus::AccessRequired{Permission::fullDiskAccess}}, 0}}));
 }
 
 TEST(FinalCutProviderTest, BackupsAndMotionTemplates) {
@@ -172,10 +174,10 @@ TEST(FinalCutProviderTest, BackupsAndMotionTemplates) {
     home.tree.file("home/Movies/Motion Templates.localized/Titles/t.moti", 10);
     home.tree.file("home/Movies/Motion Templates/Effects/e.moef", 10);
     const auto events = home.scan();
-    EXPECT_EQ(events.locations(), (std::vector<std::string>{home.at("Movies/Final Cut Backups.localized/Trip"),
-                                                            home.at("Movies/Final Cut Backups/Other"),
-                                                            home.at("Movies/Motion Templates.localized"),
-                                                            home.at("Movies/Motion Templates")}));
+    EXPECT_EQ(events.locations(),
+              (std::vector<std::string>{
+                  home.at("Movies/Final Cut Backups.localized/Trip"), home.at("Movies/Final Cut Backups/Other"),
+                  home.at("Movies/Motion Templates.localized"), home.at("Movies/Motion Templates")}));
     const Candidate& backup = events.candidates[0];
     EXPECT_EQ(backup.name.english, "Library backups: Trip");
     EXPECT_EQ(backup.group, "Backup history");
@@ -206,7 +208,8 @@ TEST(FinalCutProviderTest, AFixtureHomeThroughTheRegisteredSources) {
     FinalCutHome home;
     home.tree.file("home/Movies/Trip.fcpbundle/Day 1/Original Media/A.mov", 100);
     home.tree.file("home/Movies/Trip.fcpbundle/Day 1/Transcoded Media/Proxy Media/A.mov", 30);
-    const ScanResults results = testing::scanResults(ProviderRegistry::defaultProviders(), testing::makeContext(home.home()));
+    const ScanResults results =
+        testing::scanResults(ProviderRegistry::defaultProviders(), testing::makeContext(home.home()));
     ASSERT_TRUE(results.summary.has_value());
     EXPECT_TRUE(results.summary->failures.empty());
     std::vector<std::string> names;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/providers/installer/InstallerFixtureHome.h"
 #include "support/TarBuilder.h"
 #include "support/ZipBuilder.h"
+#include "tests/core/providers/installer/InstallerFixtureHome.h"
 
 namespace qm {
 namespace {
@@ -57,8 +57,9 @@ TEST_F(InstallerArchivesTest, ArchivesThatAreKept) {
     EXPECT_EQ(audio.evidence.front().detail->english, download("Audio.zip") + "/misc/vocal.wav");
     EXPECT_TRUE(audio.summary.english.starts_with("The archive contains 1 protected item (e.g. vocal.wav: "))
         << audio.summary.english;
-    EXPECT_TRUE(events.at(download("Damaged.tar")).summary.english.starts_with("An archive that could not be fully "
-                                                                                "inspected ("));
+    EXPECT_TRUE(events.at(download("Damaged.tar"))
+                    .summary.english.starts_with("An archive that could not be fully "
+                                                 "inspected ("));
 }
 
 TEST_F(InstallerArchivesTest, AnArchiveOfOneApplicationIsItsInstaller) {
@@ -80,8 +81,8 @@ TEST_F(InstallerArchivesTest, AnArchiveOfOneApplicationIsItsInstaller) {
 }
 
 TEST_F(InstallerArchivesTest, AGeneralArchiveNamesItsKindsOfFile) {
-    zip("Export.zip", {"pics/", "pics/1.png", "pics/2.PNG", "pics/3.png", "pics/4.png", "pics/5.png", "a.txt",
-                       "b.txt", "README"});
+    zip("Export.zip",
+        {"pics/", "pics/1.png", "pics/2.PNG", "pics/3.png", "pics/4.png", "pics/5.png", "a.txt", "b.txt", "README"});
     zip("Folders.zip", {"a/", "b/"});
     // A tar archive through this system's own reader.
     testing::TarBuilder tar;

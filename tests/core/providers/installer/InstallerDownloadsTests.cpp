@@ -71,8 +71,8 @@ TEST_F(InstallerDownloadsTest, DiskImagesXipAndUnlistedFormatsByNameAlone) {
                                         "This download is newer than the installed Editor 2.0"}));
     EXPECT_EQ(editor.uncertainty.size(), 2u);
     EXPECT_EQ(editor.uncertainty.back().english, "A pending update may need this file.");
-    EXPECT_EQ(editor.availableMethods, (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}},
-                                                                   {DeletionMethod::PermanentDelete{}}}));
+    EXPECT_EQ(editor.availableMethods,
+              (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}}));
 
     struct Expected {
         const char* name;
@@ -142,7 +142,8 @@ TEST_F(InstallerDownloadsTest, NoDownloadsFolderOrAnEmptyOneGivesNothing) {
 
 TEST_F(InstallerDownloadsTest, PackagesListedWithThePackageTool) {
     home.install("Tool", "1.0");
-    home.pkgutil.replying({"--payload-files", download("Tool-1.0.pkg")}, "./\n./usr/local/bin/tool\n./usr/local/share/tool.1\n")
+    home.pkgutil
+        .replying({"--payload-files", download("Tool-1.0.pkg")}, "./\n./usr/local/bin/tool\n./usr/local/share/tool.1\n")
         .replying({"--payload-files", download("Sounds.pkg")}, "./opt/data/kick.wav\n./opt/data/snare.wav\n")
         .withExitCode(1)
         .install();
@@ -225,8 +226,8 @@ TEST(InstallerScanTest, AFixtureHomeThroughTheRegisteredSources) {
         if (candidate.providerID == InstallerProvider::providerID) names.push_back(candidate.name.english);
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Bitwarden downloaded update", "Downloaded updates for com.example.Editor",
-                                               "Setup.dmg"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Bitwarden downloaded update",
+                                               "Downloaded updates for com.example.Editor", "Setup.dmg"}));
 }
 
 }  // namespace

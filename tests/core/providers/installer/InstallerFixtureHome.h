@@ -46,8 +46,8 @@ struct InstallerFixtureHome {
 
     InstalledApp& install(const std::string& name, std::optional<std::string> version,
                           std::optional<std::string> bundleID = std::nullopt) {
-        return apps.emplace_back(
-            InstalledApp{std::move(bundleID), name, std::move(version), std::nullopt, "/Applications/" + name + ".app"});
+        return apps.emplace_back(InstalledApp{std::move(bundleID), name, std::move(version), std::nullopt,
+                                              "/Applications/" + name + ".app"});
     }
 
     ScanContext context() const {

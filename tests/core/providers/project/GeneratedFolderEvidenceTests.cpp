@@ -6,8 +6,8 @@
 #include "core/catalog/L.h"
 #include "core/fs/DatalessTestMark.h"
 #include "core/providers/project/ProjectEnvironmentProvider.h"
-#include "tests/core/scan/ScanTestSupport.h"
 #include "support/FixtureTree.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {
@@ -53,7 +53,9 @@ TEST(GeneratedFolderEvidenceTest, MarkersByFolderName) {
         {"build", {".ninja_log"}, {}, project::markerWrittenBy(".ninja_log", "Ninja")},
         {"build", {"tmp/"}, {"build.gradle.kts"}, project::markerWrittenBy("tmp", "Gradle")},
         {"build", {"tmp/"}, {"pom.xml"}, std::nullopt},
-        {"build", {"lib/", "lib.macosx-14-arm64/"}, {"setup.py"},
+        {"build",
+         {"lib/", "lib.macosx-14-arm64/"},
+         {"setup.py"},
          project::markerWrittenBy("lib, lib.macosx-14-arm64", "setuptools")},
         {"build", {"lib/", "lib.macosx-14-arm64/"}, {"package.json"}, std::nullopt},
         {"build", {"lib/"}, {"setup.py"}, std::nullopt},
@@ -117,7 +119,8 @@ TEST(GeneratedFolderEvidenceTest, SourceMapsAreSearchedInTheFirstTwentySubFolder
     EXPECT_EQ(Provider::sourceMapMarker(tree.path("dist").string(), context), std::nullopt);
     tree.file("dist/d29/b.cjs", "x");
     tree.file("dist/d29/b.cjs.map", "x");
-    EXPECT_EQ(Provider::sourceMapMarker(tree.path("dist").string(), context), project::markerSourceMap("d29/b.cjs.map"));
+    EXPECT_EQ(Provider::sourceMapMarker(tree.path("dist").string(), context),
+              project::markerSourceMap("d29/b.cjs.map"));
 }
 
 TEST(GeneratedFolderEvidenceTest, ReleaseArtifactsCompareExtensionsExactly) {

@@ -66,9 +66,9 @@ TEST(ProjectEnvironmentProviderTest, NestedProjectsWithARunningServerInside) {
     run.scan();
 
     // The root project's candidates come before those of the project below it.
-    EXPECT_EQ(run.locations(), (Strings{run.code("mono/.venv"), run.code("mono/node_modules"),
-                                        run.code("mono/packages/app/__pycache__"), run.code("mono/packages/app/dist"),
-                                        run.code("mono/packages/app/node_modules")}));
+    EXPECT_EQ(run.locations(),
+              (Strings{run.code("mono/.venv"), run.code("mono/node_modules"), run.code("mono/packages/app/__pycache__"),
+                       run.code("mono/packages/app/dist"), run.code("mono/packages/app/node_modules")}));
 
     const Candidate& venv = run.in("mono/.venv");
     EXPECT_EQ(venv.name, project::venvName(".venv"));
@@ -80,7 +80,9 @@ TEST(ProjectEnvironmentProviderTest, NestedProjectsWithARunningServerInside) {
     EXPECT_EQ(venv.uncertainty, (std::vector<LocalizedMessage>{project::uncertaintyPinnedEnvironment()}));
     EXPECT_EQ(venv.evidence, (std::vector<Evidence>{{project::evidenceGeneratedFolder(),
                                                      LocalizedMessage::verbatim("~/Code/mono"),
-                                                     {EvidenceSource::Rule{}}, Confidence::high, RuleID("D1")}}));
+                                                     {EvidenceSource::Rule{}},
+                                                     Confidence::high,
+                                                     RuleID("D1")}}));
     EXPECT_EQ(venv.consequence, project::consequenceEnvironment());
     EXPECT_EQ(venv.availableMethods,
               (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}}));
@@ -89,8 +91,10 @@ TEST(ProjectEnvironmentProviderTest, NestedProjectsWithARunningServerInside) {
     EXPECT_EQ(modules.name, LocalizedMessage::verbatim("node_modules"));
     EXPECT_EQ(modules.summary, project::nodeModulesSummary("mono"));
     EXPECT_EQ(modules.evidence.back(), (Evidence{L::core::dev::evidenceProcessRunningFromFolder(),
-                                                 LocalizedMessage::verbatim(server), {EvidenceSource::Process{}},
-                                                 Confidence::high, std::nullopt}));
+                                                 LocalizedMessage::verbatim(server),
+                                                 {EvidenceSource::Process{}},
+                                                 Confidence::high,
+                                                 std::nullopt}));
     ASSERT_FALSE(modules.restrictions.empty());
     EXPECT_EQ(modules.restrictions[0].message().english, "node (pid 700) is running from this folder. Stop it first.");
     EXPECT_FALSE(modules.isSelectable());
@@ -123,7 +127,7 @@ TEST(ProjectEnvironmentProviderTest, WhichTopLevelFoldersAreCandidates) {
     run.tree.file(p + ".venv311/pyvenv.cfg", "");
     run.tree.file(p + "venv/bin/python", 1);  // no pyvenv.cfg
     run.tree.file(p + ".direnv/python-3.12/x", 1);
-    run.tree.file(p + "Pods/x", 1);  // no Manifest.lock
+    run.tree.file(p + "Pods/x", 1);    // no Manifest.lock
     run.tree.file(p + ".cache/x", 1);  // no tag, no clangd
     run.tree.file(p + "build/CMakeFiles/x", 1);
     run.tree.file(p + "build/CMakeCache.txt", 1);
@@ -148,15 +152,15 @@ TEST(ProjectEnvironmentProviderTest, TheWalkKeepsToItsLimits) {
         run.tree.file("home/Code/" + rest + "/package.json", "{}");
         run.tree.file("home/Code/" + rest + "/__pycache__/x.pyc", 1);
     };
-    project("a/b/c/d");           // depth 4: found
-    project("a/b/c/d/e");         // depth 5: never listed
-    project("excluded/p");        // excluded
-    project("Library/p");         // skipped name
-    project("x.app/p");           // package extension
-    project("x.VST3/p");          // package extension, any case
-    project("release.beta/p");    // an extension outside the package list
-    project("build/p");           // build-output name
-    project(".build-venv-x/p");   // environment prefix
+    project("a/b/c/d");          // depth 4: found
+    project("a/b/c/d/e");        // depth 5: never listed
+    project("excluded/p");       // excluded
+    project("Library/p");        // skipped name
+    project("x.app/p");          // package extension
+    project("x.VST3/p");         // package extension, any case
+    project("release.beta/p");   // an extension outside the package list
+    project("build/p");          // build-output name
+    project(".build-venv-x/p");  // environment prefix
     run.tree.file("home/Code/linked/package.json", "{}");
     run.tree.symlink("home/Code/link", "linked/..");
     // A ".git" file, a "Makefile" link and a "go.mod" folder each make a project.
@@ -167,11 +171,11 @@ TEST(ProjectEnvironmentProviderTest, TheWalkKeepsToItsLimits) {
     run.tree.folder("home/Code/o/go.mod");
     run.tree.file("home/Code/o/.ruff_cache/x", 1);
     run.scan();
-    EXPECT_EQ(run.locations(), (Strings{run.code("a/b/c/d/__pycache__"), run.code("g/.pytest_cache"),
-                                        run.code("m/.mypy_cache"), run.code("o/.ruff_cache"),
-                                        run.code("release.beta/p/__pycache__"),
-                                        // The second root walks its own tree again, one level shallower.
-                                        run.code("a/b/c/d/__pycache__"), run.code("a/b/c/d/e/__pycache__")}));
+    EXPECT_EQ(run.locations(),
+              (Strings{run.code("a/b/c/d/__pycache__"), run.code("g/.pytest_cache"), run.code("m/.mypy_cache"),
+                       run.code("o/.ruff_cache"), run.code("release.beta/p/__pycache__"),
+                       // The second root walks its own tree again, one level shallower.
+                       run.code("a/b/c/d/__pycache__"), run.code("a/b/c/d/e/__pycache__")}));
 }
 
 TEST(ProjectEnvironmentProviderTest, ProtectedProjectsAndWhatLiesBelowThemAreLeftAlone) {

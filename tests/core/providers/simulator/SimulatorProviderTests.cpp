@@ -132,9 +132,8 @@ TEST(SimulatorProviderTest, WithoutTheToolOrXcodeOnlyNotPresentIsReported) {
         tree.folder("home");
         std::vector<LocationCoverage> rows;
         SimulatorProvider({{tree.path("bin/xcrun").string()}, tree.path("Applications/Xcode.app").string()})
-            .scan(testing::makeContext(tree.path("home").string()), [&](ScanEvent event) {
-                rows.push_back(std::get<ScanEvent::Coverage>(event.value).coverage);
-            });
+            .scan(testing::makeContext(tree.path("home").string()),
+                  [&](ScanEvent event) { rows.push_back(std::get<ScanEvent::Coverage>(event.value).coverage); });
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].path, "Simulators");
     }
@@ -147,10 +146,10 @@ TEST(SimulatorProviderTest, ScansDevicesThenRuntimesThenXcodeCaches) {
     EXPECT_EQ(run.tools->ranCommands, (Strings{"simctl list devices -j", "simctl runtime list -j"}));
     const std::string derivedData = run.home() + "/Library/Developer/Xcode/DerivedData";
     // The reader yields groups by key, so iOS 16.4's device comes first.
-    EXPECT_EQ(run.order, (Strings{"simulator.device:CCCC-3333", "simulator.device:AAAA-1111",
-                                  "simulator.device:BBBB-2222", run.devices(),
-                                  "simulator.runtime:A0000000-0000-0000-0000-000000000002",
-                                  "simulator.runtime:B1C2D3E4-0000-0000-0000-000000000001", "path:" + derivedData}));
+    EXPECT_EQ(run.order,
+              (Strings{"simulator.device:CCCC-3333", "simulator.device:AAAA-1111", "simulator.device:BBBB-2222",
+                       run.devices(), "simulator.runtime:A0000000-0000-0000-0000-000000000002",
+                       "simulator.runtime:B1C2D3E4-0000-0000-0000-000000000001", "path:" + derivedData}));
     EXPECT_EQ(run.coverage[0], (LocationCoverage{run.devices(), "simulators", scanned(3), 0}));
 
     const Candidate& shutdown = run.candidate("simulator.device:AAAA-1111");
@@ -187,9 +186,8 @@ TEST(SimulatorProviderTest, ScansDevicesThenRuntimesThenXcodeCaches) {
     ASSERT_EQ(unavailable.evidence.size(), 2u);
     EXPECT_EQ(unavailable.evidence[1].title.english,
               "Unavailable: runtime profile not found using \"System\" match policy");
-    EXPECT_EQ(unavailable.restrictions,
-              (std::vector<Restriction>{
-                  {Restriction::ManualReview{L::core::simulator::deviceRestrictionState("Shutting Down")}}}));
+    EXPECT_EQ(unavailable.restrictions, (std::vector<Restriction>{{Restriction::ManualReview{
+                                            L::core::simulator::deviceRestrictionState("Shutting Down")}}}));
 
     const Candidate& ready = run.candidate("simulator.runtime:B1C2D3E4-0000-0000-0000-000000000001");
     EXPECT_EQ(ready.name.english, "iphonesimulator 17.5 (21F79)");
@@ -197,11 +195,12 @@ TEST(SimulatorProviderTest, ScansDevicesThenRuntimesThenXcodeCaches) {
     EXPECT_EQ(ready.group, "Simulator runtimes");
     EXPECT_EQ(ready.size, SizeMeasurement::reportedByTool(7340032000, 7340032000));
     EXPECT_EQ(ready.summary.english, "A simulator runtime (the OS image simulators boot). 2 devices use it.");
-    EXPECT_EQ(ready.restrictions, (std::vector<Restriction>{{Restriction::Dependency{
-                                      L::core::simulator::runtimeRestrictionDevicesDepend(2)}}}));
+    EXPECT_EQ(
+        ready.restrictions,
+        (std::vector<Restriction>{{Restriction::Dependency{L::core::simulator::runtimeRestrictionDevicesDepend(2)}}}));
     EXPECT_EQ(ready.restrictions[0].message().english, "2 available devices depend on this runtime.");
-    EXPECT_EQ(ready.availableMethods, (std::vector<DeletionMethod>{
-                                          {DeletionMethod::SimulatorRuntimeDelete{"B1C2D3E4-0000-0000-0000-000000000001"}}}));
+    EXPECT_EQ(ready.availableMethods, (std::vector<DeletionMethod>{{DeletionMethod::SimulatorRuntimeDelete{
+                                          "B1C2D3E4-0000-0000-0000-000000000001"}}}));
     EXPECT_EQ(ready.discoveredAt, testing::fixedNow);
     EXPECT_EQ(ready.evidence[0].title.english, "simctl runtime Ready");
 
@@ -259,8 +258,7 @@ TEST(SimulatorProviderTest, AnUnusableDeviceListIsReportedAndTheCachesStillOffer
     };
     const std::vector<Case> cases{
         {"", 1, L::core::simulator::coverageNoDeviceList()},
-        {"{\"devices\":", 0,
-         L::core::simulator::coverageUnexpectedDeviceFormat(L::core::simulator::parserNotJSON())},
+        {"{\"devices\":", 0, L::core::simulator::coverageUnexpectedDeviceFormat(L::core::simulator::parserNotJSON())},
         {R"({"devices":{"r":[{"udid":"U","isAvailable":true}]}})", 0,
          L::core::simulator::coverageUnexpectedDeviceFormat(L::core::simulator::parserDeviceNoState("U"))},
     };

@@ -81,9 +81,7 @@ struct TrashFixture {
 
 LocationStatus scanned(std::int64_t items) { return {LocationStatus::Scanned{items, ByteCount::zero}}; }
 
-TrashEntry rootEntry(const std::string& path, std::uint32_t uid = 0) {
-    return TrashEntry{path, FileIdentity{}, uid};
-}
+TrashEntry rootEntry(const std::string& path, std::uint32_t uid = 0) { return TrashEntry{path, FileIdentity{}, uid}; }
 
 TEST(TrashProviderTest, UserTrashItemsInPathOrderSkippingFolderMetadata) {
     TrashFixture fixture;
@@ -160,8 +158,7 @@ TEST(TrashProviderTest, MissingEmptyOrUnlistableUserTrash) {
     const std::vector<Case> cases{
         {"missing", [](testing::FixtureTree& tree) { tree.folder("home"); }, {LocationStatus::NotPresent{}}},
         {"empty", [](testing::FixtureTree& tree) { tree.folder("home/.Trash"); }, scanned(0)},
-        {"only folder metadata", [](testing::FixtureTree& tree) { tree.file("home/.Trash/.DS_Store", 4); },
-         scanned(1)},
+        {"only folder metadata", [](testing::FixtureTree& tree) { tree.file("home/.Trash/.DS_Store", 4); }, scanned(1)},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -207,8 +204,7 @@ TEST(TrashProviderTest, RootTrashWithoutTheHelper) {
         {"missing", [](testing::FixtureTree&) {}, true},
         {"a file in its place", [](testing::FixtureTree& tree) { tree.file("root/.Trash", 1); }, true},
         {"a link to a folder", [](testing::FixtureTree& tree) { tree.symlink("root/.Trash", "../home"); }, true},
-        {"a folder this process can open", [](testing::FixtureTree& tree) { tree.file("root/.Trash/x", 1); },
-         false},
+        {"a folder this process can open", [](testing::FixtureTree& tree) { tree.file("root/.Trash/x", 1); }, false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -224,7 +220,8 @@ TEST(TrashProviderTest, RootTrashWithoutTheHelper) {
             EXPECT_TRUE(events.candidates.empty());
             const auto* notScanned = std::get_if<LocationStatus::NotScanned>(&root.status.value);
             ASSERT_NE(notScanned, nullptr);
-            EXPECT_EQ(notScanned->reason.english, "Readable by this app, but listed only through the privileged helper");
+            EXPECT_EQ(notScanned->reason.english,
+                      "Readable by this app, but listed only through the privileged helper");
             continue;
         }
         EXPECT_EQ(root.status, LocationStatus{LocationStatus::AccessRequired{Permission::administrator}});
@@ -236,8 +233,7 @@ TEST(TrashProviderTest, RootTrashWithoutTheHelper) {
         EXPECT_EQ(row.owner->english, "root");
         EXPECT_EQ(row.itemClass, ItemClass::notInspected);
         EXPECT_TRUE(row.availableMethods.empty());
-        EXPECT_EQ(row.restrictions,
-                  std::vector<Restriction>{{Restriction::AccessRequired{Permission::administrator}}});
+        EXPECT_EQ(row.restrictions, std::vector<Restriction>{{Restriction::AccessRequired{Permission::administrator}}});
         EXPECT_EQ(row.evidence.front().title.english, "Not readable as a normal user");
         EXPECT_EQ(row.discoveredAt, testing::fixedNow);
         EXPECT_FALSE(row.isSelectable());
@@ -316,8 +312,7 @@ TEST(TrashProviderTest, RootTrashItemsAsTheHelperInspectsThem) {
     EXPECT_EQ(protectedItem.evidence[1].title.english, "Contains protected content");
     EXPECT_FALSE(protectedItem.evidence[1].detail.has_value());
     EXPECT_EQ(protectedItem.evidence[2].source, EvidenceSource{EvidenceSource::ProtectionProfile{}});
-    EXPECT_EQ(protectedItem.restrictions,
-              std::vector<Restriction>{{Restriction::ContainsProtectedItems{2}}});
+    EXPECT_EQ(protectedItem.restrictions, std::vector<Restriction>{{Restriction::ContainsProtectedItems{2}}});
     EXPECT_EQ(protectedItem.size.fileCount, 5);
     EXPECT_EQ(protectedItem.owner->english, "root");
 
@@ -335,7 +330,8 @@ TEST(TrashProviderTest, RootTrashItemsAsTheHelperInspectsThem) {
     }
     EXPECT_EQ(events.candidates[1].owner->english, "uid 4000000000");
 
-    const auto* toReview = std::get_if<Restriction::ContainsItemsToReview>(&events.candidates[3].restrictions.at(0).value);
+    const auto* toReview =
+        std::get_if<Restriction::ContainsItemsToReview>(&events.candidates[3].restrictions.at(0).value);
     ASSERT_NE(toReview, nullptr);
     EXPECT_EQ(toReview->count, 5);
     EXPECT_EQ(toReview->detail.english, "a.wav, b.wav, c.wav");
