@@ -14,7 +14,7 @@
 #include "core/fs/FoldedPath.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/fs/SafePath.h"
-#include "core/removal/RemovalStaging.h"
+#include "core/fs/StagingFolderName.h"
 
 namespace qm::PathPolicy {
 
@@ -86,7 +86,7 @@ const NameScreen protectedNameScreen(protectedNames);
 
 bool isProtectedName(std::string_view name) {
     if (name.empty()) return protectedNames.contains(name);
-    if (RemovalStaging::isStagingName(name)) return true;
+    if (isStagingFolderName(name)) return true;
     return protectedNameScreen.mayHold(name) && protectedNames.contains(name);
 }
 

@@ -12,6 +12,7 @@
 #include "core/base/FolderOpenFlags.h"
 #include "core/fs/DirectoryStream.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/StagingFolderName.h"
 #include "core/removal/NumberedName.h"
 
 namespace qm {
@@ -19,15 +20,13 @@ namespace qm {
 namespace {
 
 constexpr int mostNameAttempts = 100;
-constexpr std::string_view namePrefix = ".quillmoor-removal-";
-constexpr std::size_t nameLength = namePrefix.size() + 16;
 
 std::string freshName() {
     std::uint64_t random = 0;
     if (::getrandom(&random, sizeof random, 0) != sizeof random) {
         random = static_cast<std::uint64_t>(::getpid());
     }
-    return fmt::format("{}{:016x}", namePrefix, random);
+    return fmt::format("{}{:016x}", stagingFolderPrefix, random);
 }
 
 }  // namespace
@@ -60,9 +59,7 @@ RemovalStaging::RemovalStaging(int parentFd, const std::string& parentPath, cons
     if (!fd_.isOpen()) throw FileSystemError::fromErrno(EEXIST, parentPath);
 }
 
-bool RemovalStaging::isStagingName(std::string_view name) {
-    return name.size() == nameLength && name.starts_with(namePrefix);
-}
+bool RemovalStaging::isStagingName(std::string_view name) { return isStagingFolderName(name); }
 
 RemovalStaging::~RemovalStaging() {
     // Only an empty folder goes; one still holding an entry that could not be put back stays.
