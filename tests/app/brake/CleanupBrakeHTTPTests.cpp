@@ -1,3 +1,4 @@
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,9 @@ TEST(CleanupBrakeHTTPSTest, TrustsTheTestAnchorAndNothingUnknown) {
     } catch (const CleanupBrakeFetchError& error) {
         EXPECT_EQ(error.kind(), Kind::transfer) << error.what();
     }
+    // The client gives up on the handshake before the server's thread may have noted the
+    // connection: wait for it rather than count too early.
+    EXPECT_TRUE(server.waitForPeerClose(1, std::chrono::seconds(5)));
     EXPECT_EQ(server.connections().size(), 2u);
 }
 
