@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "support/FileContents.h"
@@ -12,13 +11,7 @@
 // test run made (tests/support/tls), and no proxy between the client and 127.0.0.1.
 namespace qm::braketls {
 
-// The run's fixture makes the pair; a test that starts before it makes it itself (the script
-// keeps a valid pair and swaps a new one in whole).
-inline std::string directory() {
-    static const bool made = std::system("sh " QM_TEST_TLS_SCRIPT " " QM_TEST_TLS_DIR " >/dev/null 2>&1") == 0;
-    (void)made;
-    return QM_TEST_TLS_DIR;
-}
+inline std::string directory() { return QM_TEST_TLS_DIR; }
 
 inline testing::LoopbackHttpServer::Tls serverFiles() {
     return {directory() + "/server.pem", directory() + "/server-key.pem"};
