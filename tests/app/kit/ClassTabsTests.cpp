@@ -103,11 +103,11 @@ TEST(ClassTabs, TitlesTooltipsAndAccessibilityInBothLanguages) {
         {"Protected", "Show only Protected items (⌘5)", "Protected, ⌘5"},
     };
     const Expected korean[] = {
-        {"전체", "모든 분류 보기 (⌘1)", "전체, ⌘1"},
-        {"재생성 가능", "재생성 가능 항목만 보기 (⌘2)", "재생성 가능, ⌘2"},
-        {"먼저 검토", "먼저 검토할 항목만 보기 (⌘3)", "먼저 검토, ⌘3"},
-        {"개인", "개인 항목만 보기 (⌘4)", "개인, ⌘4"},
-        {"보호됨", "보호된 항목만 보기 (⌘5)", "보호됨, ⌘5"},
+        {"전체", "모든 분류 보기(⌘1)", "전체, ⌘1"},
+        {"재생성 가능", "재생성 가능 항목만 보기(⌘2)", "재생성 가능, ⌘2"},
+        {"먼저 검토", "먼저 검토 항목만 보기(⌘3)", "먼저 검토, ⌘3"},
+        {"개인 자료", "개인 자료 항목만 보기(⌘4)", "개인 자료, ⌘4"},
+        {"보호됨", "보호됨 항목만 보기(⌘5)", "보호됨, ⌘5"},
     };
     shown.tabs->setCurrent(1);
     const auto check = [&](const Expected(&expected)[ClassTabs::count]) {

@@ -244,8 +244,8 @@ TEST(Badges, KeepTheirIdealSizeInANarrowRowAndFollowTheLanguage) {
     EXPECT_EQ(badge->accessibleName(), "Not inspected");
 
     localizer->setChoice(LanguageChoice::korean);
-    EXPECT_EQ(badge->text(), "검사하지 않음");
-    EXPECT_EQ(badge->accessibleName(), "검사하지 않음");
+    EXPECT_EQ(badge->text(), "검사 안 함");
+    EXPECT_EQ(badge->accessibleName(), "검사 안 함");
     QTRY_COMPARE(badge->size(), badge->sizeHint());
 }
 

@@ -13,7 +13,7 @@ class QWidget;
 
 namespace qm::testing {
 
-// A localizer that speaks English first and Korean from a small fixture table of the kit's keys.
+// A localizer that speaks English first and Korean from the string table the bundle ships.
 std::unique_ptr<Localizer> kitLocalizer();
 
 // The colour of a control's point (in its own device-independent pixels) as its shown host draws
