@@ -2,15 +2,14 @@
 
 #include <cstddef>
 
+#include "core/base/NameText.h"
+
 namespace qm::BrakeTextForm {
 
 namespace {
 
 bool isAsciiDigit(char character) { return character >= '0' && character <= '9'; }
 bool isAsciiLower(char character) { return character >= 'a' && character <= 'z'; }
-bool isAsciiLetterOrDigit(char character) {
-    return isAsciiDigit(character) || isAsciiLower(character) || (character >= 'A' && character <= 'Z');
-}
 
 }  // namespace
 
@@ -31,11 +30,9 @@ bool isVersion(std::string_view text) {
 }
 
 bool isSourceID(std::string_view text) {
-    if (text.empty() || text.size() > 64 || !isAsciiLower(text.front())) return false;
-    for (const char character : text) {
-        if (!isAsciiLetterOrDigit(character)) return false;
-    }
-    return true;
+    return !text.empty() && text.size() <= 64 && isAsciiLower(text.front()) && isASCIIAlphanumeric(text);
 }
+
+bool isBuildNumber(std::int64_t number) { return number >= 1 && number <= 2147483647; }
 
 }  // namespace qm::BrakeTextForm

@@ -122,8 +122,7 @@ std::string CleanupBrakeHTTP::fetch(std::stop_token stop) const {
         throw CleanupBrakeFetchError(BrakeFetchKind::badServerResponse, "The server did not answer with status 200.");
     }
     if (transfer.refusal == BrakeFetchKind::dataLengthExceedsMaximum) {
-        throw CleanupBrakeFetchError(BrakeFetchKind::dataLengthExceedsMaximum,
-                                     "The cleanup status document is longer than 131072 bytes.");
+        throw CleanupBrakeFetchError(BrakeFetchKind::dataLengthExceedsMaximum, bodyTooLongMessage());
     }
     if (result == CURLE_ABORTED_BY_CALLBACK) {
         throw CleanupBrakeFetchError(BrakeFetchKind::cancelled, "The fetch was cancelled.");

@@ -29,6 +29,10 @@ public:
     // website channel, a production or staging environment, and an https URL without user
     // information, port, query or fragment on the required host, ending in "cleanupStatus".
     static std::optional<std::string> makeEndpoint(const Info& info);
+    // What a fetch or a saved answer over maxBodyBytes is refused with.
+    static std::string bodyTooLongMessage();
+    // The text value of `key`, none when the Info.plist has none.
+    static std::optional<std::string> infoText(const Info& info, std::string_view key);
 
     // A certificate (PEM) trusted in place of the system's store. Only tests make one: it cannot
     // come from the Info.plist.

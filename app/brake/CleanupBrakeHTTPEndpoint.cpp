@@ -4,21 +4,21 @@
 
 namespace qm {
 
-namespace {
+std::string CleanupBrakeHTTP::bodyTooLongMessage() {
+    return "The cleanup status document is longer than " + std::to_string(maxBodyBytes) + " bytes.";
+}
 
-std::optional<std::string> brakeInfoText(const CleanupBrakeHTTP::Info& info, std::string_view key) {
+std::optional<std::string> CleanupBrakeHTTP::infoText(const Info& info, std::string_view key) {
     const auto found = info.find(key);
     if (found == info.end()) return std::nullopt;
     return found->second;
 }
 
-}  // namespace
-
 std::optional<std::string> CleanupBrakeHTTP::makeEndpoint(const Info& info) {
-    if (brakeInfoText(info, "QuillmoorDistributionChannel") != "website") return std::nullopt;
-    const auto environment = brakeInfoText(info, "TideWellServiceEnvironment");
+    if (infoText(info, "QuillmoorDistributionChannel") != "website") return std::nullopt;
+    const auto environment = infoText(info, "TideWellServiceEnvironment");
     if (!environment) return std::nullopt;
-    const auto text = brakeInfoText(info, "TideWellCleanupStatusURL");
+    const auto text = infoText(info, "TideWellCleanupStatusURL");
     if (!text) return std::nullopt;
     const auto url = BrakeUrl::parse(*text);
     if (!url) return std::nullopt;

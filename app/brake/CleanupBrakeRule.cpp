@@ -10,10 +10,6 @@ namespace qm {
 
 namespace {
 
-constexpr std::int64_t maxBrakeBuildNumber = 2147483647;
-
-bool isBrakeBuildNumber(std::int64_t number) { return number >= 1 && number <= maxBrakeBuildNumber; }
-
 template <class T>
 T decodeBrakeObject(const BrakeFields& fields, std::string_view key) {
     auto scope = fields.decoder().enter(std::string(key));
@@ -28,7 +24,7 @@ CleanupBrakeRule::Match CleanupBrakeRule::Match::fromJson(const json::Value& obj
     if (kind == "exact") {
         fields.requireExactly({"kind", "marketingVersion", "buildNumber"});
         Exact exact{fields.read<std::string>("marketingVersion"), fields.read<std::int64_t>("buildNumber")};
-        if (!isBrakeBuildNumber(exact.buildNumber) || !BrakeTextForm::isVersion(exact.marketingVersion)) {
+        if (!BrakeTextForm::isBuildNumber(exact.buildNumber) || !BrakeTextForm::isVersion(exact.marketingVersion)) {
             fields.reject();
         }
         return {std::move(exact)};
@@ -36,7 +32,7 @@ CleanupBrakeRule::Match CleanupBrakeRule::Match::fromJson(const json::Value& obj
     if (kind == "upToBuild") {
         fields.requireExactly({"kind", "maxBuildNumber"});
         const UpToBuild upTo{fields.read<std::int64_t>("maxBuildNumber")};
-        if (!isBrakeBuildNumber(upTo.maxBuildNumber)) fields.reject();
+        if (!BrakeTextForm::isBuildNumber(upTo.maxBuildNumber)) fields.reject();
         return {upTo};
     }
     fields.reject();

@@ -33,7 +33,7 @@ CleanupBrakeSnapshot CleanupBrakeSnapshot::fromJson(const json::Value& root, jso
 std::vector<CleanupBrakeRule> CleanupBrakeSnapshot::applicableRules(std::string_view marketingVersion,
                                                                     std::int64_t buildNumber,
                                                                     const std::vector<CleanupBrakeRule>& rules) {
-    if (!BrakeTextForm::isVersion(marketingVersion) || buildNumber < 1 || buildNumber > 2147483647) return {};
+    if (!BrakeTextForm::isVersion(marketingVersion) || !BrakeTextForm::isBuildNumber(buildNumber)) return {};
     std::vector<CleanupBrakeRule> applicable;
     for (const auto& rule : rules) {
         const bool applies = std::visit(

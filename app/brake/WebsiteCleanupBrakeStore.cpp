@@ -1,5 +1,7 @@
 #include "app/brake/WebsiteCleanupBrakeStore.h"
 
+#include <charconv>
+
 #include "app/brake/BoottimeTimer.h"
 #include "app/brake/BrakeBase64.h"
 #include "app/brake/CleanupBrakeFetchError.h"
@@ -14,26 +16,12 @@ namespace {
 
 // A decimal integer with an optional sign, in signed 64-bit range; 0 otherwise.
 std::int64_t brakeBuildNumber(const std::optional<std::string>& text) {
-    if (!text || text->empty()) return 0;
-    std::size_t index = (text->front() == '+' || text->front() == '-') ? 1 : 0;
-    if (index == text->size()) return 0;
-    const bool negative = text->front() == '-';
+    if (!text) return 0;
+    std::string_view digits = *text;
+    if (digits.starts_with('+') && !digits.starts_with("+-")) digits.remove_prefix(1);
     std::int64_t value = 0;
-    for (; index < text->size(); ++index) {
-        const char digit = (*text)[index];
-        if (digit < '0' || digit > '9') return 0;
-        const int amount = digit - '0';
-        if (__builtin_mul_overflow(value, 10, &value) ||
-            __builtin_add_overflow(value, negative ? -amount : amount, &value)) {
-            return 0;
-        }
-    }
-    return value;
-}
-
-std::optional<std::string> brakeInfoValue(const CleanupBrakeHTTP::Info& info, std::string_view key) {
-    const auto found = info.find(key);
-    return found == info.end() ? std::nullopt : std::optional(found->second);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error == std::errc{} && end == digits.data() + digits.size() ? value : 0;
 }
 
 }  // namespace
@@ -41,8 +29,8 @@ std::optional<std::string> brakeInfoValue(const CleanupBrakeHTTP::Info& info, st
 WebsiteCleanupBrakeStore::Setup WebsiteCleanupBrakeStore::production(const CleanupBrakeHTTP::Info& info,
                                                                      std::string dataFolder) {
     Setup setup;
-    setup.version = brakeInfoValue(info, "CFBundleShortVersionString").value_or("");
-    setup.build = brakeBuildNumber(brakeInfoValue(info, "CFBundleVersion"));
+    setup.version = CleanupBrakeHTTP::infoText(info, "CFBundleShortVersionString").value_or("");
+    setup.build = brakeBuildNumber(CleanupBrakeHTTP::infoText(info, "CFBundleVersion"));
     setup.dataFolder = std::move(dataFolder);
     if (const auto endpoint = CleanupBrakeHTTP::makeEndpoint(info)) {
         auto http = std::make_shared<const CleanupBrakeHTTP>(*endpoint);
@@ -308,7 +296,7 @@ int WebsiteCleanupBrakeStore::failures() const {
 CleanupBrakeSnapshot WebsiteCleanupBrakeStore::decodeBody(std::string_view body) {
     if (body.size() > CleanupBrakeHTTP::maxBodyBytes) {
         throw CleanupBrakeFetchError(CleanupBrakeFetchError::Kind::dataLengthExceedsMaximum,
-                                     "The cleanup status document is longer than 131072 bytes.");
+                                     CleanupBrakeHTTP::bodyTooLongMessage());
     }
     return CleanupBrakeSnapshot::decode(body);
 }
