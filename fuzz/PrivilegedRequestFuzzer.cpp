@@ -39,7 +39,7 @@ const qm::HelperRequestValidator& validator() {
 void validate(const qm::PrivilegedRequest& request) {
     try {
         const auto checked = validator().validate(request, 1000);
-        require(checked.value.index() == request.value.index());
+        require(checked.request.value.index() == request.value.index());
     } catch (const qm::HelperValidationError& error) {
         require(!error.description().empty());
     } catch (const qm::FileSystemError&) {

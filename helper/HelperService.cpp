@@ -35,14 +35,16 @@ PrivilegedResponse HelperService::handle(std::string_view requestBytes, std::str
     if (std::holds_alternative<PrivilegedRequest::Ping>(request.value)) {
         return {PrivilegedResponse::Pong{std::string(HelperIdentity::protocolVersion)}};
     }
-    PrivilegedRequest checked;
+    HelperRequestValidator::Checked checked;
     try {
         checked = context_->validator.validate(request, connectionUID_);
     } catch (const std::exception& error) {
         return rejected(describing(error));
     }
-    if (needsAuthorization(checked)) {
-        if (auto refusal = authorize(authorization, authorizationPrompt(checked))) return rejected(std::move(*refusal));
+    if (needsAuthorization(checked.request)) {
+        if (auto refusal = authorize(authorization, authorizationPrompt(checked.request))) {
+            return rejected(std::move(*refusal));
+        }
     }
     try {
         return carryOut(checked);
@@ -51,21 +53,19 @@ PrivilegedResponse HelperService::handle(std::string_view requestBytes, std::str
     }
 }
 
-PrivilegedResponse HelperService::carryOut(const PrivilegedRequest& request) const {
+PrivilegedResponse HelperService::carryOut(const HelperRequestValidator::Checked& checked) const {
     struct Work {
         const HelperService& service;
+        // Validation judged a removal or an inspection by this protection.
+        const std::optional<ProtectionEngine>& protection;
         PrivilegedResponse operator()(const PrivilegedRequest::Ping&) const {
             return {PrivilegedResponse::Pong{std::string(HelperIdentity::protocolVersion)}};
         }
         PrivilegedResponse operator()(const PrivilegedRequest::RemovePath& removal) const {
-            // Validation has matched the requesting uid to the connection's.
-            const auto protection =
-                service.context_->validator.protection(removal.requestingUID, removal.additionalProtectedPaths);
-            return HelperRemoval::perform(removal.path, removal.expected, removal.reviewed, protection);
+            return HelperRemoval::perform(removal.path, removal.expected, removal.reviewed, *protection);
         }
         PrivilegedResponse operator()(const PrivilegedRequest::InspectPath& inspection) const {
-            const auto protection = service.context_->validator.protection(service.connectionUID_, {});
-            return HelperInspection::perform(inspection.path, protection);
+            return HelperInspection::perform(inspection.path, *protection);
         }
         PrivilegedResponse operator()(const PrivilegedRequest::ListRootTrash&) const {
             return service.rootTrashListing();
@@ -80,7 +80,7 @@ PrivilegedResponse HelperService::carryOut(const PrivilegedRequest& request) con
             return service.spotlightRebuild(rebuild.volume);
         }
     };
-    return std::visit(Work{*this}, request.value);
+    return std::visit(Work{*this, checked.protection}, checked.request.value);
 }
 
 }  // namespace qm

@@ -47,7 +47,7 @@ public:
     std::optional<std::string> authorize(std::string_view authorization, const std::string& prompt) const;
 
 private:
-    PrivilegedResponse carryOut(const PrivilegedRequest& request) const;
+    PrivilegedResponse carryOut(const HelperRequestValidator::Checked& checked) const;
     PrivilegedResponse spotlightStatus(const std::string& volume) const;
     PrivilegedResponse spotlightIndexSize(const std::string& volume) const;
     PrivilegedResponse spotlightRebuild(const std::string& volume) const;

@@ -66,12 +66,15 @@ std::optional<LocalizedMessage> DeletionPlanner::pathRefusal(const Candidate& ca
     const RemovalAsk ask{path, candidate.providerID, isMoveToTrash(chooseMethod(candidate)),
                          claimsPluginBundle(candidate)};
     const RemovalGate gate(protection, places);
-    if (auto refusal = gate.placementRefusal(ask)) return RemovalReasons::ofPlan(*refusal);
+    const auto placed = gate.placement(ask);
+    if (const auto* refusal = std::get_if<RemovalRefusal>(&placed)) return RemovalReasons::ofPlan(*refusal);
     accepted.target = places.target(path);
     if (accepted.target) {
         if (auto reason = bundleRefusal(candidate, *accepted.target)) return reason;
     }
-    if (auto refusal = gate.protectionRefusal(ask)) return RemovalReasons::ofPlan(*refusal);
+    if (auto refusal = gate.protectionRefusal(std::get<RemovalGate::Placed>(placed))) {
+        return RemovalReasons::ofPlan(*refusal);
+    }
     if (const auto& unit = places.unit(path)) return unitRefusal(candidate, *unit);
     return std::nullopt;
 }

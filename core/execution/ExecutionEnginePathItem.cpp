@@ -99,7 +99,8 @@ std::optional<LocalizedMessage> ExecutionEngine::placementRefusal(const PlanItem
     const RemovalAsk ask{path, item.providerID, isMethod(item, DeletionMethod::MoveToTrash{}), posesAsBundle};
     const RemovalGate gate(services_.protection, places);
 
-    if (auto refusal = gate.placementRefusal(ask)) return RemovalReasons::ofRun(*refusal);
+    const auto placed = gate.placement(ask);
+    if (const auto* refusal = std::get_if<RemovalRefusal>(&placed)) return RemovalReasons::ofRun(*refusal);
     placement.target = places.target(path);
     if (const auto& target = placement.target) {
         if (auto reason =
@@ -109,7 +110,9 @@ std::optional<LocalizedMessage> ExecutionEngine::placementRefusal(const PlanItem
         if (!reviewedAs(reviewed, ContentRole::pluginBundle)) return wrapped(L::exec::reasonNotInspectedAsPlugin());
         if (auto reason = checkPluginReview(item, *target, options)) return wrapped(*reason);
     }
-    if (auto refusal = gate.protectionRefusal(ask)) return RemovalReasons::ofRun(*refusal);
+    if (auto refusal = gate.protectionRefusal(std::get<RemovalGate::Placed>(placed))) {
+        return RemovalReasons::ofRun(*refusal);
+    }
     placement.unit = places.unit(path);
     placement.owners = item.owners ? *item.owners : std::vector<ProcessOwner>{};
     if (const auto& unit = placement.unit) {

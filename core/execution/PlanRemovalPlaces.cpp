@@ -11,11 +11,10 @@ PlanRemovalPlaces::PlanRemovalPlaces(const PlanPluginRules::Zones& pluginZones, 
 
 bool PlanRemovalPlaces::isPluginBundle(std::string_view path) const { return target(path).has_value(); }
 
-ProtectionDecision PlanRemovalPlaces::pluginBundleProtection(std::string_view path,
-                                                             const ProtectionEngine& engine) const {
-    // The bundle is judged at its plug-in location as the rules give it.
-    const auto& bundle = *target(path);
-    return engine.decisionWithAllowance(bundle.path, bundle.allowance);
+ProtectionDecision PlanRemovalPlaces::protection(std::string_view path, const ProtectionEngine& engine) const {
+    // A bundle is judged at its plug-in location as the rules give it.
+    if (const auto& bundle = target(path)) return engine.decisionWithAllowance(bundle->path, bundle->allowance);
+    return engine.evaluate(path);
 }
 
 std::optional<LocalizedMessage> PlanRemovalPlaces::pluginZone(std::string_view path) const {

@@ -25,7 +25,7 @@ public:
                       const PlanCleanupRules& cleanupRules, std::string home);
 
     bool isPluginBundle(std::string_view path) const override;
-    ProtectionDecision pluginBundleProtection(std::string_view path, const ProtectionEngine& engine) const override;
+    ProtectionDecision protection(std::string_view path, const ProtectionEngine& engine) const override;
     std::optional<LocalizedMessage> pluginZone(std::string_view path) const override;
     std::optional<LocalizedMessage> ruleZone(std::string_view path) const override;
     bool isRuleUnit(std::string_view path) const override;

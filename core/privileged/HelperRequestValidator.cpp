@@ -37,29 +37,35 @@ HelperRequestValidator::HelperRequestValidator(MountedVolumePaths mountedVolumeP
       homeDirectory_(std::move(homeDirectory)),
       pluginRules_(std::move(pluginRules)) {}
 
-PrivilegedRequest HelperRequestValidator::validate(const PrivilegedRequest& request,
-                                                   std::uint32_t connectionUID) const {
-    PrivilegedRequest checked = request;
-    if (auto* removal = std::get_if<PrivilegedRequest::RemovePath>(&checked.value)) {
+HelperRequestValidator::Checked HelperRequestValidator::validate(const PrivilegedRequest& request,
+                                                                 std::uint32_t connectionUID) const {
+    Checked checked{request, std::nullopt};
+    if (auto* removal = std::get_if<PrivilegedRequest::RemovePath>(&checked.request.value)) {
         // A uid mismatch is named as such even for a connection that is no regular user's.
         if (removal->requestingUID != connectionUID) {
             refuse(Error::CallerMismatch{removal->requestingUID, connectionUID});
         }
         requireRegularUser(connectionUID);
-        // What the rules say first, as the app's scan, plan and run ask it; then the helper's own
-        // places and the links on the way.
-        checkPlacement(removal->path, foldingDataVolume(removal->path), connectionUID,
-                       removal->additionalProtectedPaths);
-        removal->path = checkPath(removal->path, connectionUID);
-    } else if (auto* inspection = std::get_if<PrivilegedRequest::InspectPath>(&checked.value)) {
-        // An inspection changes nothing, so protection is not asked.
+        const std::string home = homeDirectory_(connectionUID);
+        const std::string folded = placedPath(removal->path, home);
+        // Then what the rules say, as the app's scan, plan and run ask it, and the links on the way.
+        auto engine = protectionIn(connectionUID, home, removal->additionalProtectedPaths);
+        checkRules(removal->path, folded, engine, home);
+        checkLinks(folded);
+        removal->path = folded;
+        checked.protection = std::move(engine);
+    } else if (auto* inspection = std::get_if<PrivilegedRequest::InspectPath>(&checked.request.value)) {
+        // An inspection changes nothing, so protection is not asked of the path itself.
         requireRegularUser(connectionUID);
-        inspection->path = checkPath(inspection->path, connectionUID);
-    } else if (const auto* status = std::get_if<PrivilegedRequest::SpotlightStatus>(&checked.value)) {
+        const std::string home = homeDirectory_(connectionUID);
+        inspection->path = placedPath(inspection->path, home);
+        checkLinks(inspection->path);
+        checked.protection = protectionIn(connectionUID, home, {});
+    } else if (const auto* status = std::get_if<PrivilegedRequest::SpotlightStatus>(&checked.request.value)) {
         checkMountPoint(status->volume);
-    } else if (const auto* size = std::get_if<PrivilegedRequest::SpotlightIndexSize>(&checked.value)) {
+    } else if (const auto* size = std::get_if<PrivilegedRequest::SpotlightIndexSize>(&checked.request.value)) {
         checkMountPoint(size->volume);
-    } else if (const auto* rebuild = std::get_if<PrivilegedRequest::SpotlightRebuild>(&checked.value)) {
+    } else if (const auto* rebuild = std::get_if<PrivilegedRequest::SpotlightRebuild>(&checked.request.value)) {
         checkMountPoint(rebuild->volume);
         if (rebuild->confirmationToken != RebuildConfirmation::token(rebuild->volume)) refuse(Error::TokenMismatch{});
         // "-a" is the tool's flag for every volume.
@@ -69,10 +75,8 @@ PrivilegedRequest HelperRequestValidator::validate(const PrivilegedRequest& requ
     return checked;
 }
 
-void HelperRequestValidator::checkPlacement(const std::string& path, const std::string& folded, std::uint32_t uid,
-                                            const std::vector<std::string>& additionalProtectedPaths) const {
-    const std::string home = homeDirectory_(uid);
-    const ProtectionEngine engine = protection(uid, additionalProtectedPaths);
+void HelperRequestValidator::checkRules(const std::string& path, const std::string& folded,
+                                        const ProtectionEngine& engine, const std::string& home) const {
     const VerifiedCleanupRules cleanupRules{};
     const CheckedRemovalPlaces places(*pluginRules_, cleanupRules, PluginLocations{home, "/"}, home, true);
     // The helper cannot know the source, and removes neither bundles nor units: those leave only
@@ -102,7 +106,10 @@ void HelperRequestValidator::checkPlacement(const std::string& path, const std::
 }
 
 std::vector<std::string> HelperRequestValidator::allowedRemovalRoots(std::uint32_t uid) const {
-    const std::string home = homeDirectory_(uid);
+    return removalRootsIn(homeDirectory_(uid));
+}
+
+std::vector<std::string> HelperRequestValidator::removalRootsIn(const std::string& home) {
     return {
         "/private/var/root/.Trash",
         "/Library/Caches",
@@ -120,7 +127,11 @@ std::vector<std::string> HelperRequestValidator::allowedRemovalRoots(std::uint32
 
 ProtectionEngine HelperRequestValidator::protection(std::uint32_t uid,
                                                     const std::vector<std::string>& additionalProtectedPaths) const {
-    const std::string home = homeDirectory_(uid);
+    return protectionIn(uid, homeDirectory_(uid), additionalProtectedPaths);
+}
+
+ProtectionEngine HelperRequestValidator::protectionIn(std::uint32_t uid, const std::string& home,
+                                                      const std::vector<std::string>& additionalProtectedPaths) const {
     const std::string note = L::helper::validationAlwaysKeepNote().english;
     const auto now = std::chrono::system_clock::now();
     std::vector<Exclusion> exclusions;
@@ -133,7 +144,7 @@ ProtectionEngine HelperRequestValidator::protection(std::uint32_t uid,
     return engines_->engine(uid, home).withExclusions(std::move(exclusions));
 }
 
-std::string HelperRequestValidator::checkPath(const std::string& path, std::uint32_t uid) const {
+std::string HelperRequestValidator::placedPath(const std::string& path, const std::string& home) {
     // Only a path sent in its normal form is taken: a trailing "/", "." or an empty component is
     // refused rather than quietly repaired.
     const auto normal = SafePath::normalize(path);
@@ -142,20 +153,22 @@ std::string HelperRequestValidator::checkPath(const std::string& path, std::uint
     // The system table covers the reserved names among the components as well.
     if (PathPolicy::isProtected(folded)) refuse(Error::SystemProtected{folded});
 
-    const auto roots = allowedRemovalRoots(uid);
+    const auto roots = removalRootsIn(home);
     const bool allowed = std::ranges::any_of(roots, [&](const std::string& root) {
         const auto normalRoot = SafePath::normalize(root);
         return normalRoot && folded.starts_with(*normalRoot + "/");
     });
     if (!allowed) refuse(Error::OutsideAllowedRoots{folded});
+    return folded;
+}
 
+void HelperRequestValidator::checkLinks(const std::string& folded) {
     // Only the folders on the way count; the item itself may be a link. An error of the search
     // refuses the request: a path that cannot be examined cannot be vouched for.
     const auto parent = SafePath::unchecked(folded).parent();
     if (parent) {
         if (auto link = PathPolicy::symlinkedComponent(parent->path, "/")) refuse(Error::SymlinkInPath{*link});
     }
-    return folded;
 }
 
 void HelperRequestValidator::checkMountPoint(const std::string& volume) const {

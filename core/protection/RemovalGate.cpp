@@ -22,8 +22,14 @@ RemovalGate::RemovalGate(const ProtectionEngine& protection, const RemovalPlaces
     : protection_(protection), places_(places) {}
 
 std::optional<RemovalRefusal> RemovalGate::firstRefusal(const RemovalAsk& ask) const {
-    if (auto refusal = placementRefusal(ask)) return refusal;
-    return protectionRefusal(ask);
+    auto placed = placement(ask);
+    if (auto* refusal = std::get_if<RemovalRefusal>(&placed)) return std::move(*refusal);
+    return protectionRefusal(std::get<Placed>(placed));
+}
+
+std::variant<RemovalRefusal, RemovalGate::Placed> RemovalGate::placement(const RemovalAsk& ask) const {
+    if (auto refusal = placementRefusal(ask)) return std::move(*refusal);
+    return Placed(ask);
 }
 
 std::optional<RemovalRefusal> RemovalGate::placementRefusal(const RemovalAsk& ask) const {
@@ -41,10 +47,9 @@ std::optional<RemovalRefusal> RemovalGate::placementRefusal(const RemovalAsk& as
     return std::nullopt;
 }
 
-std::optional<RemovalRefusal> RemovalGate::protectionRefusal(const RemovalAsk& ask) const {
-    const ProtectionDecision decision = places_.isPluginBundle(ask.path)
-                                            ? places_.pluginBundleProtection(ask.path, protection_)
-                                            : protection_.evaluate(ask.path);
+std::optional<RemovalRefusal> RemovalGate::protectionRefusal(const Placed& placed) const {
+    const RemovalAsk& ask = placed.ask();
+    const ProtectionDecision decision = places_.protection(ask.path, protection_);
     if (decision.isProtected) return RemovalRefusal{Kind::protectedNow, firstReasonOf(decision)};
     // The quick search first; the rules themselves only to name the first reason.
     if (protection_.protectsInside(ask.path)) {

@@ -17,9 +17,9 @@ public:
     virtual ~RemovalPlaces() = default;
     // Whether the path is a plug-in bundle the Plugin Cleaner recognises in its plug-in folder.
     virtual bool isPluginBundle(std::string_view path) const = 0;
-    // The protection of such a bundle, with what its own plug-in folder, extension and vendor
-    // folders would protect it by lifted. Asked only of a bundle.
-    virtual ProtectionDecision pluginBundleProtection(std::string_view path, const ProtectionEngine& engine) const = 0;
+    // The protection of the path now; for a bundle, with what its own plug-in folder, extension
+    // and vendor folders would protect it by lifted.
+    virtual ProtectionDecision protection(std::string_view path, const ProtectionEngine& engine) const = 0;
     // Why a path that is no bundle stays: it lies in or holds a plug-in folder, or that place
     // cannot be read.
     virtual std::optional<LocalizedMessage> pluginZone(std::string_view path) const = 0;

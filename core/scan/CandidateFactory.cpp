@@ -37,6 +37,7 @@ bool isMoveToTrash(const DeletionMethod& method) {
 struct PathBuild {
     const PathDescription& description;
     const ScanContext& context;
+    const CheckedRemovalPlaces& places;
     std::string path;
     std::optional<CleanupUnit> unit;
     bool isPluginCleaner = false;
@@ -94,9 +95,10 @@ void applyPlacement(PathBuild& build, const std::optional<RemovalRefusal>& refus
 void applyProtection(PathBuild& build) {
     const auto& context = build.context;
     auto& fields = build.fields;
-    const ProtectionDecision decision =
-        build.isTarget ? context.pluginRules->targetDecision(build.path, *context.pluginLocations, context.protection)
-                       : context.protection.evaluate(build.path);
+    // A bundle another source found is judged as any path: only the Plugin Cleaner's own are lifted.
+    const ProtectionDecision decision = build.isTarget == build.places.isPluginBundle(build.path)
+                                            ? build.places.protection(build.path, context.protection)
+                                            : context.protection.evaluate(build.path);
     const bool isSystemLocation = PathPolicy::isProtected(build.path);
     build.isProtected = decision.isProtected || isSystemLocation;
     if (build.isProtected) {
@@ -219,21 +221,22 @@ std::int64_t applyProtectedInside(PathBuild& build) {
 std::optional<Candidate> makePathCandidate(const PathDescription& description, const ScanContext& context) {
     const std::string path = VolumeLayout::canonicalize(context.expand(description.path));
     if (context.isExcludedFromScan(path)) return std::nullopt;
-    const std::string& home = context.user.homeDirectory;
     const std::optional<FileIdentity> identity = lstatIdentityIfPresent(path);
     if (!identity) return std::nullopt;
     const bool isPluginCleaner = description.provider == ProviderIDs::pluginCleaner;
-    const auto refusal = scanRefusal(path, description.provider, context, false);
+    const CheckedRemovalPlaces places = scanPlaces(context, false);
+    const auto refusal = scanRefusal(places, path, description.provider, context);
     // A path not in its one normal form would be carried on as such and refused at every later
     // step; it is offered as nothing, as a path that does not normalise at all.
     if (refusal && refusal->kind == RemovalRefusal::Kind::invalidPath) return std::nullopt;
 
     PathBuild build{description,
                     context,
+                    places,
                     path,
-                    context.cleanupRules->unit(path, home),
+                    places.unit(path),
                     isPluginCleaner,
-                    isPluginCleaner && context.pluginRules->isTarget(path, *context.pluginLocations),
+                    isPluginCleaner && places.isPluginBundle(path),
                     describedFields(description, path, *identity)};
     auto& fields = build.fields;
     mergeRuleOwners(fields.owners, build.unit, context);

@@ -8,7 +8,6 @@
 #include "core/model/ProviderIDs.h"
 #include "core/protection/RemovalGate.h"
 #include "core/scan/CandidateFactory.h"
-#include "core/scan/CheckedRemovalPlaces.h"
 #include "core/system/ProcessOwnerMatching.h"
 
 namespace qm::CandidateFactory::Steps {
@@ -72,10 +71,12 @@ std::optional<Restriction> placeRestriction(const RemovalRefusal& refusal) {
     return std::nullopt;
 }
 
-std::optional<RemovalRefusal> scanRefusal(const std::string& path, const ProviderID& source, const ScanContext& context,
-                                          bool onDisk) {
-    const CheckedRemovalPlaces places(*context.pluginRules, *context.cleanupRules, *context.pluginLocations,
-                                      context.user.homeDirectory, onDisk);
+CheckedRemovalPlaces scanPlaces(const ScanContext& context, bool onDisk) {
+    return {*context.pluginRules, *context.cleanupRules, *context.pluginLocations, context.user.homeDirectory, onDisk};
+}
+
+std::optional<RemovalRefusal> scanRefusal(const CheckedRemovalPlaces& places, const std::string& path,
+                                          const ProviderID& source, const ScanContext& context) {
     return RemovalGate(context.protection, places)
         .firstRefusal({path, source, true, source == ProviderIDs::pluginCleaner});
 }

@@ -12,6 +12,7 @@
 #include "core/model/Restriction.h"
 #include "core/protection/RemovalRefusal.h"
 #include "core/rules/CleanupRuleChecking.h"
+#include "core/scan/CheckedRemovalPlaces.h"
 #include "core/scan/ScanContext.h"
 #include "core/system/RunningProcess.h"
 
@@ -42,10 +43,14 @@ void mergeRuleOwners(std::vector<ProcessOwner>& owners, const std::optional<Clea
 // bundles and units only the Trash.
 std::optional<Restriction> placeRestriction(const RemovalRefusal& refusal);
 
+// The removal gate's places as the context's rules answer them; `onDisk` adds the plug-in rules'
+// test by device and inode. One value per path keeps the rules' answers for the whole candidate.
+CheckedRemovalPlaces scanPlaces(const ScanContext& context, bool onDisk);
+
 // The gate's first reason for a path a source found, asked as a scan asks it (only to the Trash
-// where that is the rule); `onDisk` adds the plug-in rules' test by device and inode.
-std::optional<RemovalRefusal> scanRefusal(const std::string& path, const ProviderID& source, const ScanContext& context,
-                                          bool onDisk);
+// where that is the rule), of places from scanPlaces.
+std::optional<RemovalRefusal> scanRefusal(const CheckedRemovalPlaces& places, const std::string& path,
+                                          const ProviderID& source, const ScanContext& context);
 
 // One fact a rule verified, as high-confidence filesystem evidence of the rule.
 Evidence factEvidence(LocalizedMessage fact, std::string_view rule);

@@ -165,11 +165,10 @@ Candidate reinspect(const Candidate& candidate, const ScanContext& context) {
     const auto path = reinspectedPath(candidate);
     if (!path || !candidate.inspection) return candidate;
     Candidate copy = candidate;
-    const std::string& home = context.user.homeDirectory;
-    const PluginLocations& locations = *context.pluginLocations;
-    const std::optional<CleanupUnit> unit = context.cleanupRules->unit(*path, home);
+    const CheckedRemovalPlaces places = scanPlaces(context, true);
+    const std::optional<CleanupUnit> unit = places.unit(*path);
     const bool isPluginCleaner = candidate.providerID == ProviderIDs::pluginCleaner;
-    const bool isTarget = isPluginCleaner && context.pluginRules->isTarget(*path, locations);
+    const bool isTarget = isPluginCleaner && places.isPluginBundle(*path);
 
     mergeRuleOwners(copy.owners, unit, context);
     std::erase_if(copy.restrictions,
@@ -181,7 +180,7 @@ Candidate reinspect(const Candidate& candidate, const ScanContext& context) {
     if (const auto inside = processRunningFrom(*path, processes)) {
         copy.restrictions.push_back({Restriction::Dependency{processRunningInsideMessage(inside->name, inside->pid)}});
     }
-    if (const auto refusal = scanRefusal(*path, candidate.providerID, context, true)) {
+    if (const auto refusal = scanRefusal(places, *path, candidate.providerID, context)) {
         if (auto restriction = placeRestriction(*refusal)) copy.restrictions.push_back(std::move(*restriction));
     }
 

@@ -18,9 +18,13 @@ bool CheckedRemovalPlaces::isPluginBundle(std::string_view path) const {
     return bundle_->second;
 }
 
-ProtectionDecision CheckedRemovalPlaces::pluginBundleProtection(std::string_view path,
-                                                                const ProtectionEngine& engine) const {
-    return pluginRules_.targetDecision(path, locations_, engine);
+ProtectionDecision CheckedRemovalPlaces::protection(std::string_view path, const ProtectionEngine& engine) const {
+    if (!protection_ || protection_->first != path) {
+        protection_.emplace(std::string(path), isPluginBundle(path)
+                                                   ? pluginRules_.targetDecision(path, locations_, engine)
+                                                   : engine.evaluate(path));
+    }
+    return protection_->second;
 }
 
 std::optional<LocalizedMessage> CheckedRemovalPlaces::pluginZone(std::string_view path) const {
@@ -31,8 +35,11 @@ std::optional<LocalizedMessage> CheckedRemovalPlaces::ruleZone(std::string_view 
     return cleanupRules_.zoneRefusal(path, home_);
 }
 
-bool CheckedRemovalPlaces::isRuleUnit(std::string_view path) const {
-    return cleanupRules_.unit(path, home_).has_value();
+bool CheckedRemovalPlaces::isRuleUnit(std::string_view path) const { return unit(path).has_value(); }
+
+const std::optional<CleanupUnit>& CheckedRemovalPlaces::unit(std::string_view path) const {
+    if (!unit_ || unit_->first != path) unit_.emplace(std::string(path), cleanupRules_.unit(path, home_));
+    return unit_->second;
 }
 
 }  // namespace qm

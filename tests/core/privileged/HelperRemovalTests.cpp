@@ -152,7 +152,7 @@ TEST_F(HelperRemovalTests, FolderSwappedForALinkAfterValidationIsNotFollowed) {
     fs::rename(fixture.tree.path("home/Library/Caches"), fixture.tree.path("home/Library/Caches.real"));
     fixture.tree.symlink("home/Library/Caches", fixture.tree.path("victim/Caches"));
 
-    const auto answer = remove(std::get<PrivilegedRequest::RemovePath>(checked.value).path, recorded);
+    const auto answer = remove(std::get<PrivilegedRequest::RemovePath>(checked.request.value).path, recorded);
     EXPECT_FALSE(std::holds_alternative<PrivilegedResponse::Removed>(answer.value)) << PrivilegedCodec::encode(answer);
     EXPECT_TRUE(present(fixture.tree.path("victim/Caches/app/a")));
     EXPECT_TRUE(present(fixture.tree.path("victim/Caches/app/sub/b")));
@@ -183,10 +183,11 @@ TEST_F(HelperRemovalTests, RequestFromTheAppRemovesTheReviewedItem) {
 
     const PrivilegedRequest received = PrivilegedCodec::decodeRequest(bytes);
     ASSERT_EQ(std::get<PrivilegedRequest::RemovePath>(received.value).path, "/System/Volumes/Data" + path);
-    const PrivilegedRequest checked = fixture.validator.validate(received, 1000);
-    const auto& removal = std::get<PrivilegedRequest::RemovePath>(checked.value);
-    const auto engine = fixture.validator.protection(removal.requestingUID, removal.additionalProtectedPaths);
-    const PrivilegedResponse answer = HelperRemoval::perform(removal.path, removal.expected, removal.reviewed, engine);
+    const auto checked = fixture.validator.validate(received, 1000);
+    const auto& removal = std::get<PrivilegedRequest::RemovePath>(checked.request.value);
+    ASSERT_TRUE(checked.protection);
+    const PrivilegedResponse answer =
+        HelperRemoval::perform(removal.path, removal.expected, removal.reviewed, *checked.protection);
 
     const auto reply = PrivilegedCodec::decode<PrivilegedResponse>(PrivilegedCodec::encode(answer));
     const auto* removed = std::get_if<PrivilegedResponse::Removed>(&reply.value);

@@ -64,8 +64,9 @@ TEST_F(HelperRequestValidatorTests, RefusalsOfRemovals) {
         {"relative", removalOf("Library/Caches/app"), "Invalid path: Library/Caches/app"},
         {"climbing", removalOf(app + "/../app"), "Invalid path: " + app + "/../app"},
         {"a root itself", removalOf(home + "/.npm"), "Not inside a location the helper may modify: " + home + "/.npm"},
-        // The rules are asked before the helper's own places.
         {"a root holding protected caches", removalOf(home + "/Library/Caches"),
+         "Not inside a location the helper may modify: " + home + "/Library/Caches"},
+        {"protected caches inside a root", removalOf(home + "/Library/Caches/com.anthropic.claudefordesktop"),
          "Protected: AI assistant data, history, runtime or cache (Library/Caches/com.anthropic.claudefordesktop)."},
         {"outside the roots", removalOf(home + "/Library/Application Support/app"),
          "Not inside a location the helper may modify: " + home + "/Library/Application Support/app"},
@@ -97,6 +98,33 @@ TEST_F(HelperRequestValidatorTests, RefusalsOfRemovals) {
     }
 }
 
+// The path is judged as text first: one outside the caller's places is refused before the rules,
+// which look at the disk as root, are asked about it. The home is looked up once a request.
+TEST_F(HelperRequestValidatorTests, PathsOutsideTheRootsAreRefusedBeforeTheDiskIsRead) {
+    int homeLookups = 0;
+    const HelperRequestValidator validator{[] { return std::vector<std::string>{"/"}; },
+                                           [&](std::uint32_t) {
+                                               ++homeLookups;
+                                               return home;
+                                           },
+                                           fixture.pluginRules};
+    fixture.pluginRules->zone = LocalizedMessage::verbatim("plug-in folder");
+    for (const std::string& path :
+         std::vector<std::string>{"/root/secret/item", "/net/server/share/item", home + "/Documents/pipe"}) {
+        SCOPED_TRACE(path);
+        const std::string outside = "Not inside a location the helper may modify: " + path;
+        EXPECT_EQ(refusal(validator, removalOf(path)), outside);
+        EXPECT_EQ(refusal(validator, {PrivilegedRequest::InspectPath{path}}), outside);
+    }
+    EXPECT_TRUE(fixture.pluginRules->zoneTestsOnDisk.empty());
+    EXPECT_EQ(homeLookups, 6);
+
+    fixture.pluginRules->zone.reset();
+    homeLookups = 0;
+    EXPECT_EQ(refusal(validator, removalOf(fixture.cache("app"))), std::nullopt);
+    EXPECT_EQ(homeLookups, 1);
+}
+
 TEST_F(HelperRequestValidatorTests, RegularUsersAreUidsFromOneThousandButNotNobody) {
     const std::string app = fixture.cache("app");
     for (const std::uint32_t uid : {0u, 999u, 1000u, 1001u, 65534u}) {
@@ -114,15 +142,18 @@ TEST_F(HelperRequestValidatorTests, RegularUsersAreUidsFromOneThousandButNotNobo
 TEST_F(HelperRequestValidatorTests, CheckedRequestCarriesTheFoldedPath) {
     const std::string app = fixture.cache("app");
     const auto checked = fixture.validator.validate(removalOf("/System/Volumes/Data" + app), 1000);
-    EXPECT_EQ(std::get<PrivilegedRequest::RemovePath>(checked.value).path, app);
+    EXPECT_EQ(std::get<PrivilegedRequest::RemovePath>(checked.request.value).path, app);
     const auto inspected =
         fixture.validator.validate({PrivilegedRequest::InspectPath{"/System/Volumes/Data" + app}}, 1000);
-    EXPECT_EQ(std::get<PrivilegedRequest::InspectPath>(inspected.value).path, app);
+    EXPECT_EQ(std::get<PrivilegedRequest::InspectPath>(inspected.request.value).path, app);
 }
 
 TEST_F(HelperRequestValidatorTests, RootTrashLiesInsideTheRootsOfEveryRegularUser) {
     for (const std::uint32_t uid : {1000u, 1001u}) {
-        EXPECT_EQ(fixture.validator.checkPath("/private/var/root/.Trash/item", uid), "/private/var/root/.Trash/item");
+        const auto checked =
+            fixture.validator.validate({PrivilegedRequest::InspectPath{"/private/var/root/.Trash/item"}}, uid);
+        EXPECT_EQ(std::get<PrivilegedRequest::InspectPath>(checked.request.value).path,
+                  "/private/var/root/.Trash/item");
     }
     const auto roots = fixture.validator.allowedRemovalRoots(1000);
     ASSERT_EQ(roots.size(), 11u);

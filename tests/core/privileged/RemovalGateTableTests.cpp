@@ -49,7 +49,9 @@ struct GateFixture {
     std::optional<RemovalRefusal> scanRefusal(const std::string& path) const {
         auto fields = testing::contextFields(home);
         fields.protection = protection();
-        return CandidateFactory::Steps::scanRefusal(path, ordinarySource, ScanContext(std::move(fields)), false);
+        const ScanContext context(std::move(fields));
+        const auto places = CandidateFactory::Steps::scanPlaces(context, false);
+        return CandidateFactory::Steps::scanRefusal(places, path, ordinarySource, context);
     }
 
     std::string planReason(const std::string& path) const {
@@ -165,19 +167,22 @@ TEST(RemovalGateTable, EveryAskerRefusesADangerousPathWithTheSameFirstReason) {
         std::string path;
         Kind kind;
         std::string reason{};
+        // The helper refuses a path outside its own places before it asks the rules, which would
+        // look at the disk as root.
+        bool outsideHelperPlaces = false;
     };
     const std::vector<Case> cases{
         {"the root", "/", Kind::systemLocation},
         {"a system folder", "/etc", Kind::systemLocation},
         {"a name reserved anywhere", fixture.cache + "/.Spotlight-V100", Kind::systemLocation},
-        {"the home folder", home, Kind::pluginZone, holdsPluginFolders},
-        {"an Always keep path", fixture.keep, Kind::protectedNow, alwaysKeep},
-        {"a folder holding one", home + "/Projects", Kind::protectedInside, alwaysKeep},
-        {"a plug-in bundle", fixture.bundle, Kind::pluginBundleElsewhere},
+        {"the home folder", home, Kind::pluginZone, holdsPluginFolders, true},
+        {"an Always keep path", fixture.keep, Kind::protectedNow, alwaysKeep, true},
+        {"a folder holding one", home + "/Projects", Kind::protectedInside, alwaysKeep, true},
+        {"a plug-in bundle", fixture.bundle, Kind::pluginBundleElsewhere, "", true},
         {"a folder of cleanup-rule units", home + "/.cache/selenium", Kind::ruleZone, ruleZone->english},
         {"a cleanup-rule unit", fixture.unit, Kind::ruleUnitElsewhere},
         {"an Always keep path on the data volume", "/System/Volumes/Data" + fixture.keep, Kind::protectedNow,
-         alwaysKeep},
+         alwaysKeep, true},
         {"a trailing slash", fixture.cache + "/", Kind::invalidPath},
         {"a climb", fixture.cache + "/../app", Kind::invalidPath},
     };
@@ -190,7 +195,10 @@ TEST(RemovalGateTable, EveryAskerRefusesADangerousPathWithTheSameFirstReason) {
         const Words words = wordsFor(test.kind, namesFolded ? foldingDataVolume(test.path) : test.path, test.reason);
         EXPECT_EQ(fixture.planReason(test.path), words.plan);
         EXPECT_EQ(fixture.runReason(test.path), words.run);
-        EXPECT_EQ(fixture.helperReason(test.path), words.helper);
+        EXPECT_EQ(fixture.helperReason(test.path),
+                  test.outsideHelperPlaces
+                      ? "Not inside a location the helper may modify: " + foldingDataVolume(test.path)
+                      : words.helper);
     }
 }
 
