@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include "core/protection/MusicProductionProfile.h"
 #include "core/protection/ProtectionEngine.h"
@@ -19,19 +20,16 @@ class ProtectionEngineCache {
 public:
     explicit ProtectionEngineCache(std::size_t capacity = 8) : capacity_(std::max<std::size_t>(capacity, 1)) {}
 
-    // The engine of the built-in profile for `home`, with no Always keep list.
+    // The engine of the built-in profile for `home`, with no Always keep list. Requests that race
+    // for the same user and home may each compile it, but all get the one engine kept.
     ProtectionEngine engine(std::uint32_t uid, const std::string& home) {
         {
             const std::lock_guard guard(lock_);
-            const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                            [&](const Entry& entry) { return entry.uid == uid && entry.home == home; });
-            if (found != entries_.end()) {
-                entries_.splice(entries_.begin(), entries_, found);
-                return found->engine;
-            }
+            if (auto kept = keptEngine(uid, home)) return *kept;
         }
         ProtectionEngine compiled(MusicProductionProfile::profile(home), {}, home);
         const std::lock_guard guard(lock_);
+        if (auto kept = keptEngine(uid, home)) return *kept;
         entries_.push_front(Entry{uid, home, compiled});
         if (entries_.size() > capacity_) entries_.pop_back();
         return compiled;
@@ -43,6 +41,15 @@ private:
         std::string home;
         ProtectionEngine engine;
     };
+
+    // The engine kept for the user and home, made the most recently used; the lock is held.
+    std::optional<ProtectionEngine> keptEngine(std::uint32_t uid, const std::string& home) {
+        const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                        [&](const Entry& entry) { return entry.uid == uid && entry.home == home; });
+        if (found == entries_.end()) return std::nullopt;
+        entries_.splice(entries_.begin(), entries_, found);
+        return found->engine;
+    }
 
     const std::size_t capacity_;
     std::mutex lock_;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/privileged/ProtectionEngineCache.h"
 #include "core/protection/MusicProductionProfile.h"
@@ -33,6 +37,28 @@ TEST(ProtectionEngineCacheTests, KeepsTheEnginesOfTheUsersMetLately) {
     EXPECT_EQ(compiledRules(cache.engine(1000, "/Users/a")), compiledRules(first));
     EXPECT_NE(compiledRules(cache.engine(1000, "/Users/b")), compiledRules(moved));
     EXPECT_NE(compiledRules(cache.engine(1001, "/Users/a")), compiledRules(other));
+}
+
+// Requests racing for one user and home all get the one engine kept, and the losers' copies take
+// no room from the other users.
+TEST(ProtectionEngineCacheTests, RacingRequestsKeepOneEngine) {
+    ProtectionEngineCache cache(2);
+    const ProtectionEngine other = cache.engine(1001, "/Users/b");
+    constexpr std::size_t racers = 4;
+    std::vector<std::optional<ProtectionEngine>> engines(racers);
+    {
+        std::latch start(racers);
+        std::vector<std::jthread> threads;
+        for (std::size_t index = 0; index < racers; ++index) {
+            threads.emplace_back([&, index] {
+                start.arrive_and_wait();
+                engines[index] = cache.engine(1000, "/Users/a");
+            });
+        }
+    }
+    const ProtectionEngine kept = cache.engine(1000, "/Users/a");
+    for (const auto& engine : engines) EXPECT_EQ(compiledRules(*engine), compiledRules(kept));
+    EXPECT_EQ(compiledRules(cache.engine(1001, "/Users/b")), compiledRules(other));
 }
 
 }  // namespace
