@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "core/model/ProviderIDs.h"
+
 namespace qm {
 namespace {
 
@@ -24,24 +26,32 @@ ScanScope ScanScope::defaultScope(const std::string& home) {
         const auto path = home + "/" + name;
         if (itemExists(path)) scope.projectRoots.push_back(path);
     }
-    scope.enabledProviders = {"browserCaches",     "installers",
-                              "developmentCaches", "projectEnvironments",
-                              "actionsRunner",     "docker",
-                              "simulators",        "deviceBackups",
-                              "finalCut",          "trash",
-                              "archiveDuplicates", "largeLocations",
-                              "hiddenHomeCleanup", "hiddenHomeInventory",
+    scope.enabledProviders = {"browserCaches",
+                              "installers",
+                              "developmentCaches",
+                              "projectEnvironments",
+                              "actionsRunner",
+                              "docker",
+                              "simulators",
+                              "deviceBackups",
+                              "finalCut",
+                              "trash",
+                              "archiveDuplicates",
+                              "largeLocations",
+                              ProviderIDs::hiddenHomeCleanup,
+                              "hiddenHomeInventory",
                               "assistantStorage"};
     return scope;
 }
 
 const std::set<ProviderID>& ScanScope::advancedReviewProviders() {
-    static const std::set<ProviderID> providers{"hiddenHomeCleanup", "hiddenHomeInventory", "assistantStorage"};
+    static const std::set<ProviderID> providers{ProviderIDs::hiddenHomeCleanup, "hiddenHomeInventory",
+                                                "assistantStorage"};
     return providers;
 }
 
 bool ScanScope::includes(const ProviderID& source) const {
-    if (source.rawValue == "pluginCleaner") return false;
+    if (source == ProviderIDs::pluginCleaner) return false;
     if (advancedReviewProviders().contains(source)) return includeAdvancedReview;
     return enabledProviders.empty() || enabledProviders.contains(source);
 }

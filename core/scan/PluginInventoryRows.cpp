@@ -5,6 +5,7 @@
 #include "core/base/NameText.h"
 #include "core/base/Utf8Text.h"
 #include "core/catalog/L.h"
+#include "core/model/ProviderIDs.h"
 #include "core/plugins/PluginFolders.h"
 #include "core/scan/PluginInventoryService.h"
 
@@ -43,7 +44,7 @@ CandidateFactory::PathDescription bundleDescription(const std::string& path,
     std::string shownFolder = context.display(root.path);
     for (const std::string& vendor : vendorFolders) shownFolder += "/" + vendor;
     CandidateFactory::PathDescription description;
-    description.provider = "pluginCleaner";
+    description.provider = ProviderIDs::pluginCleaner;
     description.group = displayName(root.format);
     description.path = path;
     description.name = LocalizedMessage::verbatim(withoutExtension(std::string(lastPathComponent(path))));
@@ -67,7 +68,7 @@ Candidate linkCandidate(const MeasuredEntry& link, const PluginRoot& root, Times
     const std::string label(shortName(root.format));
     const auto target = linkTarget(link.path);
     CandidateFields fields;
-    fields.providerID = "pluginCleaner";
+    fields.providerID = ProviderIDs::pluginCleaner;
     fields.group = displayName(root.format);
     fields.kind = {CandidateKind::Path{link.path}};
     fields.name = LocalizedMessage::verbatim(withoutExtension(std::string(lastPathComponent(link.path))));

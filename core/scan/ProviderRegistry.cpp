@@ -1,6 +1,7 @@
 #include "core/scan/ProviderRegistry.h"
 
 #include "core/catalog/L.h"
+#include "core/model/ProviderIDs.h"
 
 namespace qm::ProviderRegistry {
 
@@ -24,7 +25,8 @@ const std::vector<ProviderDescriptor>& allDescriptors() {
          Permission::none, "K"},
         {"largeLocations", core::largeLocation::sourceTitle(), core::largeLocation::sourceSummary(), Permission::none,
          "L"},
-        {"hiddenHomeCleanup", core::hidden::cleanupTitle(), core::hidden::cleanupSummary(), Permission::none, "HS"},
+        {ProviderIDs::hiddenHomeCleanup, core::hidden::cleanupTitle(), core::hidden::cleanupSummary(), Permission::none,
+         "HS"},
         {"hiddenHomeInventory", core::hidden::inventoryTitle(), core::hidden::inventorySummary(), Permission::none,
          "HI"},
         {"assistantStorage", core::assistant::title(), core::assistant::summary(), Permission::none, "AS"},

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/catalog/LocalizedMessage.h"
+#include "core/model/ProviderIDs.h"
 #include "core/model/Recreatability.h"
 #include "core/rules/CleanupUnit.h"
 #include "core/scan/CandidateProvider.h"
@@ -15,7 +16,7 @@ namespace qm {
 // which measures it and runs its rule. Looks at nothing unless the hidden-folder review is on.
 class HiddenHomeCleanupProvider final : public CandidateProvider {
 public:
-    static inline const ProviderID providerID{"hiddenHomeCleanup"};
+    static inline const ProviderID& providerID = ProviderIDs::hiddenHomeCleanup;
 
     // The texts of one recognised unit.
     struct Text {
