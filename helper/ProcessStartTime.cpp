@@ -1,20 +1,13 @@
 #include "helper/ProcessStartTime.h"
 
-#include <fstream>
-#include <sstream>
-#include <string>
-
-#include "core/system/ProcFiles.h"
+#include "core/system/ProcCalls.h"
 
 namespace qm {
 
 std::optional<std::uint64_t> processStartTime(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::ostringstream text;
-    if (!(text << file.rdbuf())) return std::nullopt;
-    const auto stat = ProcFiles::readStat(text.str());
-    if (!stat) return std::nullopt;
-    return stat->startTime;
+    const auto stat = readProcessStat(pid);
+    if (!stat.value) return std::nullopt;
+    return stat.value->startTime;
 }
 
 }  // namespace qm

@@ -10,7 +10,6 @@
 #include "core/base/FileDescriptor.h"
 #include "core/fs/DirectoryStream.h"
 #include "core/system/ExecutableLinks.h"
-#include "core/system/ProcFiles.h"
 #include "core/system/ProcLink.h"
 
 namespace qm {
@@ -62,11 +61,10 @@ ProcAnswer<std::vector<T>> numberedEntries(const std::string& path) {
 }
 
 ProcAnswer<ProcessStatus> readStatus(std::int32_t pid) {
-    const auto stat = readFile(processFolder(pid) + "/stat");
-    if (!stat.value) return ProcAnswer<ProcessStatus>::failure(processError(stat.error, pid));
-    auto fields = ProcFiles::readStat(*stat.value);
-    if (!fields) return ProcAnswer<ProcessStatus>::failure(EIO);
-    ProcessStatus parsed{fields->parentPID, 0, std::move(fields->shortName), fields->isKernelThread()};
+    auto fields = readProcessStat(pid);
+    if (!fields.value) return ProcAnswer<ProcessStatus>::failure(fields.error);
+    ProcessStatus parsed{fields.value->parentPID, 0, std::move(fields.value->shortName),
+                         fields.value->isKernelThread()};
     // Kernel threads run as root and are never matched, so their longer status is not read.
     if (parsed.isKernelThread) return {std::move(parsed), 0};
     const auto status = readFile(processFolder(pid) + "/status");
@@ -78,6 +76,14 @@ ProcAnswer<ProcessStatus> readStatus(std::int32_t pid) {
 }
 
 }  // namespace
+
+ProcAnswer<ProcFiles::Stat> readProcessStat(std::int32_t pid) {
+    const auto text = readFile(processFolder(pid) + "/stat");
+    if (!text.value) return ProcAnswer<ProcFiles::Stat>::failure(processError(text.error, pid));
+    auto fields = ProcFiles::readStat(*text.value);
+    if (!fields) return ProcAnswer<ProcFiles::Stat>::failure(EIO);
+    return {std::move(fields), 0};
+}
 
 ProcCalls ProcCalls::system() {
     ProcCalls calls;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/system/ProcFiles.h"
+
 namespace qm {
 
 // The answer of one reading of the process table: the value, or the errno of the failure.
@@ -53,5 +55,9 @@ struct ProcCalls {
     // The readings of /proc.
     static ProcCalls system();
 };
+
+// The fields of /proc/<pid>/stat as read now; ESRCH when the process has gone, EIO for a text
+// that does not parse.
+ProcAnswer<ProcFiles::Stat> readProcessStat(std::int32_t pid);
 
 }  // namespace qm
