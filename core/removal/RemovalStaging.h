@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,10 +24,12 @@ namespace qm {
 class RemovalStaging {
 public:
     // Makes the folder in the open folder `parentFd`, which must outlive the value, for removing
-    // its entry `itemName`. Throws FileSystemError naming `parentPath` when it cannot be made, or
-    // the error of making its record.
+    // its entry `itemName`. When the parent's volume has no room for the folder, `makeRoom` is
+    // called and the folder tried again for as long as it returns true; a full records folder
+    // never calls it, since room on the item's volume cannot help there. Throws FileSystemError
+    // naming `parentPath` when the folder cannot be made, or the error of making its record.
     RemovalStaging(int parentFd, const std::string& parentPath, const std::string& trustedRoot,
-                   const std::string& itemName);
+                   const std::string& itemName, const std::function<bool()>& makeRoom);
     ~RemovalStaging();
     RemovalStaging(const RemovalStaging&) = delete;
     RemovalStaging& operator=(const RemovalStaging&) = delete;
@@ -51,6 +54,9 @@ public:
     std::string pathOf(const std::string& parentPath) const;
 
 private:
+    // Makes the folder named name_, asking for room while the volume has none. Returns 0 or the errno.
+    int makeFolder(const std::function<bool()>& makeRoom) const;
+
     int parentFd_;
     std::string name_;
     std::optional<RemovalRecord> record_;
