@@ -66,8 +66,6 @@ int RemovalStaging::makeFolder(const std::function<bool()>& makeRoom) const {
     }
 }
 
-bool RemovalStaging::isStagingName(std::string_view name) { return isStagingFolderName(name); }
-
 RemovalStaging::~RemovalStaging() {
     // Only an empty folder goes; one still holding an entry that could not be put back stays.
     struct stat opened {};

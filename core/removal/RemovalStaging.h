@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/base/FileDescriptor.h"
@@ -39,8 +38,6 @@ public:
     // note, move or status.
     int moveIn(int folderFd, const std::string& name, const std::string& relativePath, const FileIdentity& reviewed,
                EntryStatus& arrived);
-    // Whether `name` is one this type gives its folders: such a folder is no item of anyone's.
-    static bool isStagingName(std::string_view name);
     // Removes what arrived last (a folder with `AT_REMOVEDIR`). Returns 0 or the errno.
     int removeArrived(int flags);
     // Lists the names in what arrived last, a folder. Returns 0 or the errno.
