@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/base/FolderOpenFlags.h"
+#include "core/removal/FolderForRemoval.h"
 #include "core/removal/RemovalStepTestHook.h"
 
 namespace qm {
@@ -107,7 +107,7 @@ int ReviewedTruncation::folderAt(const std::string& relative) {
     const auto openStep = [&](int from, const std::string& name, const std::string& at) {
         const auto reviewed = manifest_->find(at);
         if (reviewed == manifest_->end()) return false;
-        FileDescriptor fd(::openat(from, name.c_str(), folderOpenFlags));
+        FileDescriptor fd(openFolderForRemoval(from, name.c_str(), top_));
         EntryStatus status;
         if (!fd.isOpen() || EntryStatus::read(fd.get(), "", status) != 0 || !status.isOnMountOf(top_) ||
             !status.identity.isUnchangedForRemoval(reviewed->second)) {
