@@ -12,9 +12,12 @@
 #include <string_view>
 
 #include "core/base/FileDescriptor.h"
+#include "core/fs/FileSystemError.h"
 #include "core/fs/VolumeLayout.h"
 #include "core/privileged/IdleMonitor.h"
 #include "core/privileged/UnixSocket.h"
+#include "core/removal/RemovalRecord.h"
+#include "core/removal/RemovalRecovery.h"
 #include "core/scan/VerifiedPluginRules.h"
 #include "core/system/IOPolicy.h"
 #include "core/system/ToolRunner.h"
@@ -68,6 +71,23 @@ std::shared_ptr<const HelperService::Context> serviceContext(const HelperProgram
         HelperService::Context{std::move(validator), std::make_shared<ToolRunner>(), program.authority});
 }
 
+// Keeps the records of removals in progress and finishes the removals a killed helper left. Without
+// its folder the helper serves on, keeping none.
+void recoverRemovals(const std::string& records, const char* program) {
+    if (records.empty()) return;
+    try {
+        RemovalRecord::useFolder(records);
+    } catch (const FileSystemError& error) {
+        std::fprintf(stderr, "%s: keeping no removal records: %s\n", program, error.what());
+        return;
+    }
+    RemovalRecovery::recoverAll();
+    for (const RecoveredEntry& entry : RemovalRecovery::takeOutcomes()) {
+        std::fprintf(stderr, "%s: a stopped removal %s %s\n", program, entry.removed ? "removed" : "put back",
+                     (entry.removed ? entry.path : entry.placedAt).c_str());
+    }
+}
+
 }  // namespace
 
 int runHelper(int argc, char** argv, const HelperProgram& program) {
@@ -78,6 +98,7 @@ int runHelper(int argc, char** argv, const HelperProgram& program) {
             return 2;
         }
         IOPolicy::preventMaterializationForProcess();
+        recoverRemovals(program.removalRecords, argv[0]);
         auto idle =
             std::make_shared<IdleMonitor>(program.limits.idleLimit, [] { return std::chrono::system_clock::now(); });
         HelperListener listener(std::move(listening), ClientCheck(program.appBinary), serviceContext(program),

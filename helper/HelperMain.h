@@ -14,6 +14,9 @@ struct HelperProgram {
     HelperLimits limits;
     // The home folder of a uid; the user database's when empty.
     HelperRequestValidator::HomeDirectory homeDirectory;
+    // The root-only folder of the records of removals in progress, made at start when missing;
+    // removals a killed helper left are recovered then. Empty: none are kept.
+    std::string removalRecords = {};
 };
 
 // The helper's life: the socket systemd passes (socket activation), or with "--listen PATH" a

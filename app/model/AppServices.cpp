@@ -11,6 +11,7 @@
 #include "core/privileged/HelperIdentity.h"
 #include "core/privileged/SystemdHelperDaemon.h"
 #include "core/providers/DefaultProviders.h"
+#include "core/removal/RemovalRecord.h"
 #include "core/system/AccessProbe.h"
 #include "core/system/LocalAuthenticator.h"
 #include "core/system/SystemProcessInspector.h"
@@ -95,6 +96,8 @@ Dependencies production(const std::optional<MainBundle>& bundle, Options options
     const std::string home = services.user.homeDirectory;
     services.pluginLocations = PluginLocations{.home = home, .systemRoot = "/"};
     services.dataFolder = SettingsStore::defaultDirectoryCarryingOverLegacy(home);
+    // Removals that stop half-way are recorded here and recovered by the next run or removal.
+    RemovalRecord::useFolder(services.dataFolder + "/" + std::string(removalRecordsFolder));
     services.settingsStore = std::make_shared<SettingsStore>(services.dataFolder, home);
     services.exclusionStore = std::make_shared<ExclusionStore>(services.dataFolder, home);
     services.hashCache = loadHashCache(services.dataFolder + "/duplicate-hashes.json");

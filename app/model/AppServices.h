@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/model/Dependencies.h"
 #include "app/model/MainBundle.h"
@@ -28,14 +29,18 @@ struct Options {
     std::shared_ptr<LogSink> log;
 };
 
+// The folder in the data folder that keeps the records of removals in progress.
+inline constexpr std::string_view removalRecordsFolder = "removal-records";
+
 // The subsystem of the app's log lines: the bundle's identifier, or the app's own when the bundle
 // has none (or there is no bundle).
 std::string logSubsystem(const std::optional<MainBundle>& bundle);
 
 // Builds the services in their fixed order: helper, coordinator of the fifteen sources (two at a
 // time), I/O budget, the user, the data folder (carrying an older one over), the settings and
-// Always keep stores, the hash cache and the rest. Reads the stores' files; the hash cache's is
-// read on a worker.
+// Always keep stores, the hash cache and the rest; the records of removals in progress are kept
+// in the data folder's `removalRecordsFolder` (RemovalRecord::useFolder). Reads the stores'
+// files; the hash cache's is read on a worker.
 // Throws UserEnvironmentError when the user cannot be told, or the error of creating the data
 // folder; what was done to the folders before stays.
 Dependencies production(const std::optional<MainBundle>& bundle, Options options);

@@ -81,9 +81,6 @@ public:
         // Where the tools are looked for: the fixed locations, or a test's fakes.
         std::vector<ToolPath> dockerCandidates = ToolPath::dockerCandidates();
         ToolPath xcrun = ToolPath::xcrun;
-        // The folder of the records of removals in progress (RemovalRecord), for the process;
-        // empty: none are kept. Removals that stopped half-way are recovered as each run starts.
-        std::string removalRecords = {};
     };
 
     static constexpr std::chrono::milliseconds ownerPollInterval{250};

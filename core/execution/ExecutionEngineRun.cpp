@@ -2,7 +2,6 @@
 
 #include "core/catalog/L.h"
 #include "core/execution/ExecutionEngine.h"
-#include "core/removal/RemovalRecord.h"
 #include "core/removal/RemovalRecovery.h"
 
 namespace qm {
@@ -21,9 +20,7 @@ ItemResult resultOf(const PlanItem& item, ItemOutcome outcome, Timestamp started
 
 }  // namespace
 
-ExecutionEngine::ExecutionEngine(Services services) : services_(std::move(services)) {
-    if (!services_.removalRecords.empty()) RemovalRecord::useFolder(services_.removalRecords);
-}
+ExecutionEngine::ExecutionEngine(Services services) : services_(std::move(services)) {}
 
 ExecutionEngine::~ExecutionEngine() = default;
 

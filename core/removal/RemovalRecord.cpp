@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "core/base/FolderOpenFlags.h"
 #include "core/fs/FileSystemError.h"
 
 namespace qm {
@@ -81,10 +83,24 @@ bool writeAll(int fd, const std::string& bytes, off_t offset) {
     return ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
 }
 
+// Makes `path` and any missing folder above it, each owner-only; an existing one stays as it is.
+void makeOwnerOnlyFolder(const std::string& path) {
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string folder = path.substr(0, end);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw FileSystemError::fromErrno(errno, folder);
+        if (end == std::string::npos) break;
+    }
+    struct stat made {};
+    if (::lstat(path.c_str(), &made) != 0) throw FileSystemError::fromErrno(errno, path);
+    if (!S_ISDIR(made.st_mode)) throw FileSystemError::fromErrno(ENOTDIR, path);
+}
+
 }  // namespace
 
 void RemovalRecord::useFolder(std::string folder) {
     const std::lock_guard lock(folderMutex);
+    recordsFolder.clear();
+    if (!folder.empty()) makeOwnerOnlyFolder(folder);
     recordsFolder = std::move(folder);
 }
 
@@ -97,7 +113,11 @@ std::optional<RemovalRecord> RemovalRecord::create(const Place& place) {
     const std::string records = folder();
     if (records.empty()) return std::nullopt;
     const std::string path = records + "/" + place.stagingName;
-    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    FileDescriptor folderFd(::open(records.c_str(), folderOpenFlags));
+    if (!folderFd.isOpen()) throw FileSystemError::fromErrno(errno, records);
+    // Made unnamed, locked and written, then named: a recovery never meets a record half written
+    // or not yet locked.
+    FileDescriptor fd(::openat(folderFd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (!fd.isOpen()) throw FileSystemError::fromErrno(errno, path);
     std::string header(tag);
     header += '\0';
@@ -110,20 +130,31 @@ std::optional<RemovalRecord> RemovalRecord::create(const Place& place) {
     int error = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
     if (error == 0) error = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(header.size()) + noteRoom);
     if (error == 0 && !writeAll(fd.get(), header, 0)) error = errno;
-    if (error != 0) {
-        ::unlink(path.c_str());
-        throw FileSystemError::fromErrno(error, path);
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(fd.get());
+    if (error == 0 &&
+        ::linkat(AT_FDCWD, unnamed.c_str(), folderFd.get(), place.stagingName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        error = errno;
     }
-    return RemovalRecord(std::move(fd), path, slot);
+    if (error != 0) throw FileSystemError::fromErrno(error, path);
+    return RemovalRecord(std::move(folderFd), std::move(fd), place.stagingName, slot);
 }
 
-std::optional<RemovalRecord> RemovalRecord::claim(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+std::optional<RemovalRecord> RemovalRecord::claim(int recordsFd, const std::string& name) {
+    FileDescriptor fd(::openat(recordsFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isOpen() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+    // A record discarded between the open and the lock is done with.
+    struct stat locked {};
+    struct stat named {};
+    if (::fstat(fd.get(), &locked) != 0 || ::fstatat(recordsFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        locked.st_ino != named.st_ino || locked.st_dev != named.st_dev) {
+        return std::nullopt;
+    }
+    FileDescriptor folderFd(::fcntl(recordsFd, F_DUPFD_CLOEXEC, 0));
+    if (!folderFd.isOpen()) return std::nullopt;
     const std::string bytes = contentsOf(fd.get());
     std::size_t slot = 0;
     textsOf(bytes, 0, 5, slot);
-    return RemovalRecord(std::move(fd), path, slot);
+    return RemovalRecord(std::move(folderFd), std::move(fd), name, slot);
 }
 
 int RemovalRecord::note(const Entry& entry) {
@@ -138,7 +169,7 @@ int RemovalRecord::note(const Entry& entry) {
 }
 
 void RemovalRecord::discard() {
-    ::unlink(path_.c_str());
+    ::unlinkat(folderFd_.get(), name_.c_str(), 0);
     fd_.reset();
 }
 

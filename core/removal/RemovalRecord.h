@@ -35,8 +35,10 @@ public:
         FileIdentity reviewed;
     };
 
-    // The folder of the records of this process's removals; empty (the default) keeps none. Set
-    // by whoever owns the process's data folder (the execution engine, the helper).
+    // Keeps the records of this process's removals in `folder`, made owner-only (0700) when
+    // missing, with any missing folder above it; empty (the default) keeps none. Set once at
+    // start-up by whoever owns the process's data (the app, the helper). Throws FileSystemError
+    // when the folder cannot be made; none is kept then.
     static void useFolder(std::string folder);
     static std::string folder();
 
@@ -44,9 +46,9 @@ public:
     // when no records folder is set. Throws FileSystemError when it cannot be made: `posix` with
     // EEXIST when a record of that name exists, ENOSPC or EDQUOT when there is no room for it.
     static std::optional<RemovalRecord> create(const Place& place);
-    // Locks the record in the file `path` of a removal that stopped. None when it is locked by a
-    // removal still running, or cannot be opened.
-    static std::optional<RemovalRecord> claim(const std::string& path);
+    // Locks the record `name` of the records folder `recordsFd`, of a removal that stopped. None
+    // when it is locked by a removal still running, is gone, or cannot be opened.
+    static std::optional<RemovalRecord> claim(int recordsFd, const std::string& name);
 
     // Writes the note of the entry about to be moved in. Returns 0 or the errno.
     int note(const Entry& entry);
@@ -58,11 +60,12 @@ public:
     std::optional<Entry> entry() const;
 
 private:
-    RemovalRecord(FileDescriptor fd, std::string path, std::size_t slot)
-        : fd_(std::move(fd)), path_(std::move(path)), slot_(slot) {}
+    RemovalRecord(FileDescriptor folderFd, FileDescriptor fd, std::string name, std::size_t slot)
+        : folderFd_(std::move(folderFd)), fd_(std::move(fd)), name_(std::move(name)), slot_(slot) {}
 
+    FileDescriptor folderFd_;  // the records folder
     FileDescriptor fd_;
-    std::string path_;
+    std::string name_;
     std::size_t slot_;  // where the entry's note starts: past the place
 };
 

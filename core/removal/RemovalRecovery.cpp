@@ -15,9 +15,9 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FolderChain.h"
 #include "core/fs/SafePath.h"
+#include "core/fs/StagingFolderName.h"
 #include "core/removal/NumberedName.h"
 #include "core/removal/RemovalRecord.h"
-#include "core/removal/RemovalStaging.h"
 
 namespace qm::RemovalRecovery {
 
@@ -71,8 +71,8 @@ std::string putBack(const RemovalRecord::Place& place, int parentFd, int staging
     return joined(folderPath, placed);
 }
 
-void recoverRecord(const std::string& recordPath, const std::optional<std::string>& onlyParent) {
-    std::optional<RemovalRecord> record = RemovalRecord::claim(recordPath);
+void recoverRecord(int recordsFd, const std::string& recordName, const std::optional<std::string>& onlyParent) {
+    std::optional<RemovalRecord> record = RemovalRecord::claim(recordsFd, recordName);
     if (!record) return;
     const std::optional<RemovalRecord::Place> place = record->place();
     if (!place) {
@@ -127,7 +127,7 @@ void recoverRecords(const std::optional<std::string>& onlyParent) {
     std::vector<std::string> names;
     if (!records.isOpen() || DirectoryStream::readNamesOf(records.get(), names) != 0) return;
     for (const std::string& name : names) {
-        if (RemovalStaging::isStagingName(name)) recoverRecord(folder + "/" + name, onlyParent);
+        if (isStagingFolderName(name)) recoverRecord(records.get(), name, onlyParent);
     }
 }
 

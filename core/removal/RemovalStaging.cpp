@@ -32,7 +32,7 @@ std::string freshName() {
 }  // namespace
 
 RemovalStaging::RemovalStaging(int parentFd, const std::string& parentPath, const std::string& trustedRoot,
-                               const std::string& itemName)
+                               const std::string& itemName, const std::function<bool()>& makeRoom)
     : parentFd_(parentFd) {
     for (int attempt = 0; attempt < mostNameAttempts && !fd_.isOpen(); ++attempt) {
         name_ = freshName();
@@ -42,8 +42,7 @@ RemovalStaging::RemovalStaging(int parentFd, const std::string& parentPath, cons
             if (error == FileSystemError::posix(error.path(), EEXIST)) continue;
             throw;
         }
-        if (::mkdirat(parentFd_, name_.c_str(), 0700) != 0) {
-            const int error = errno;
+        if (const int error = makeFolder(makeRoom); error != 0) {
             if (record_) record_->discard();
             if (error == EEXIST) continue;
             throw FileSystemError::fromErrno(error, parentPath);
@@ -59,7 +58,13 @@ RemovalStaging::RemovalStaging(int parentFd, const std::string& parentPath, cons
     if (!fd_.isOpen()) throw FileSystemError::fromErrno(EEXIST, parentPath);
 }
 
-bool RemovalStaging::isStagingName(std::string_view name) { return isStagingFolderName(name); }
+int RemovalStaging::makeFolder(const std::function<bool()>& makeRoom) const {
+    for (;;) {
+        if (::mkdirat(parentFd_, name_.c_str(), 0700) == 0) return 0;
+        const int error = errno;
+        if ((error != ENOSPC && error != EDQUOT) || !makeRoom()) return error;
+    }
+}
 
 RemovalStaging::~RemovalStaging() {
     // Only an empty folder goes; one still holding an entry that could not be put back stays.

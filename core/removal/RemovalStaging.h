@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/base/FileDescriptor.h"
@@ -23,10 +23,12 @@ namespace qm {
 class RemovalStaging {
 public:
     // Makes the folder in the open folder `parentFd`, which must outlive the value, for removing
-    // its entry `itemName`. Throws FileSystemError naming `parentPath` when it cannot be made, or
-    // the error of making its record.
+    // its entry `itemName`. When the parent's volume has no room for the folder, `makeRoom` is
+    // called and the folder tried again for as long as it returns true; a full records folder
+    // never calls it, since room on the item's volume cannot help there. Throws FileSystemError
+    // naming `parentPath` when the folder cannot be made, or the error of making its record.
     RemovalStaging(int parentFd, const std::string& parentPath, const std::string& trustedRoot,
-                   const std::string& itemName);
+                   const std::string& itemName, const std::function<bool()>& makeRoom);
     ~RemovalStaging();
     RemovalStaging(const RemovalStaging&) = delete;
     RemovalStaging& operator=(const RemovalStaging&) = delete;
@@ -36,8 +38,6 @@ public:
     // note, move or status.
     int moveIn(int folderFd, const std::string& name, const std::string& relativePath, const FileIdentity& reviewed,
                EntryStatus& arrived);
-    // Whether `name` is one this type gives its folders: such a folder is no item of anyone's.
-    static bool isStagingName(std::string_view name);
     // Removes what arrived last (a folder with `AT_REMOVEDIR`). Returns 0 or the errno.
     int removeArrived(int flags);
     // Lists the names in what arrived last, a folder. Returns 0 or the errno.
@@ -51,6 +51,9 @@ public:
     std::string pathOf(const std::string& parentPath) const;
 
 private:
+    // Makes the folder named name_, asking for room while the volume has none. Returns 0 or the errno.
+    int makeFolder(const std::function<bool()>& makeRoom) const;
+
     int parentFd_;
     std::string name_;
     std::optional<RemovalRecord> record_;

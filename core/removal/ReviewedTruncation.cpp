@@ -1,11 +1,14 @@
 #include "core/removal/ReviewedTruncation.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string_view>
 
-#include "core/base/FolderOpenFlags.h"
+#include "core/removal/FolderForRemoval.h"
+#include "core/removal/RemovalStepTestHook.h"
 
 namespace qm {
 
@@ -15,6 +18,15 @@ bool isEmptiable(const FileIdentity& reviewed) {
     return reviewed.fileType == FileType::regular && reviewed.linkCount == 1 && reviewed.allocated > 0;
 }
 
+// The volume's free blocks; none when it cannot be read or has no inode left for a folder. A
+// file system that counts no inodes (zero in all) is taken at its word for blocks alone.
+std::optional<fsblkcnt_t> freeBlocksWithInodes(int folderFd) {
+    struct statvfs volume {};
+    if (::fstatvfs(folderFd, &volume) != 0) return std::nullopt;
+    if (volume.f_files != 0 && volume.f_favail == 0) return std::nullopt;
+    return volume.f_bfree;
+}
+
 }  // namespace
 
 ReviewedTruncation::ReviewedTruncation(int parentFd, std::string name, const EntryStatus& top,
@@ -22,6 +34,19 @@ ReviewedTruncation::ReviewedTruncation(int parentFd, std::string name, const Ent
     : parentFd_(parentFd), name_(std::move(name)), top_(top), expected_(expected), manifest_(manifest) {}
 
 bool ReviewedTruncation::emptyNext() {
+    if (stopped_) return false;
+    const std::optional<fsblkcnt_t> before = freeBlocksWithInodes(parentFd_);
+    if (!before || !emptyNextFile()) {
+        stopped_ = true;
+        return false;
+    }
+    RemovalStepTestHook::reached(RemovalStepTestHook::Step::emptied, emptiedLast_);
+    const std::optional<fsblkcnt_t> after = freeBlocksWithInodes(parentFd_);
+    if (!after || *after <= *before) stopped_ = true;
+    return !stopped_;
+}
+
+bool ReviewedTruncation::emptyNextFile() {
     if (manifest_ == nullptr || manifest_->empty()) {
         if (started_) return false;
         started_ = true;
@@ -65,6 +90,7 @@ bool ReviewedTruncation::tryEmpty(const std::string& relative, const FileIdentit
     EntryStatus after;
     if (EntryStatus::read(file.get(), "", after) != 0) return false;
     emptied_.insert_or_assign(relative, Emptied{after.identity, before.identity.allocated});
+    emptiedLast_ = relative;
     return true;
 }
 
@@ -81,7 +107,7 @@ int ReviewedTruncation::folderAt(const std::string& relative) {
     const auto openStep = [&](int from, const std::string& name, const std::string& at) {
         const auto reviewed = manifest_->find(at);
         if (reviewed == manifest_->end()) return false;
-        FileDescriptor fd(::openat(from, name.c_str(), folderOpenFlags));
+        FileDescriptor fd(openFolderForRemoval(from, name.c_str(), top_));
         EntryStatus status;
         if (!fd.isOpen() || EntryStatus::read(fd.get(), "", status) != 0 || !status.isOnMountOf(top_) ||
             !status.identity.isUnchangedForRemoval(reviewed->second)) {

@@ -31,7 +31,9 @@ public:
     ReviewedTruncation(int parentFd, std::string name, const EntryStatus& top, const FileIdentity& expected,
                        const Manifest* manifest);
 
-    // Empties the next file that can be; false when none is left.
+    // Empties the next file that can be; false when none is left, when the volume has no free
+    // inode (emptying frees blocks, never an inode) or once an emptied file left the volume's free
+    // blocks where they were.
     bool emptyNext();
 
     // The emptied files by their path relative to the item.
@@ -43,6 +45,7 @@ private:
         FileDescriptor fd;
     };
 
+    bool emptyNextFile();
     bool tryEmpty(const std::string& relative, const FileIdentity& expected);
     // The folder of the item at `relative` ("" the item itself), opened and checked; -1 when it
     // is not the reviewed one.
@@ -55,8 +58,10 @@ private:
     const Manifest* manifest_;
     Manifest::const_iterator next_;
     bool started_ = false;
+    bool stopped_ = false;
     std::vector<OpenFolder> chain_;
     EmptiedFiles emptied_;
+    std::string emptiedLast_;
 };
 
 }  // namespace qm

@@ -31,18 +31,27 @@ SafePath itemPath(const std::string& path) {
     return item;
 }
 
+// The reviewed entries of the item, as counted for what a stopped removal left.
+std::int64_t listedEntries(const std::optional<Manifest>& manifest) {
+    return manifest ? static_cast<std::int64_t>(manifest->size()) : 1;
+}
+
 // Makes the staging folder in the item's parent. On a volume too full for it, reviewed files are
 // emptied in place one at a time, each through a descriptor checked against the review, until it
-// can be made; the error stands when no such file is left to empty.
+// can be made. When it still cannot be, the emptied files are said as such: their data is gone.
 void makeStaging(std::optional<RemovalStaging>& staging, ReviewedTruncation& truncation, int parentFd,
-                 const std::string& parentPath, const std::string& trustedRoot, const std::string& itemName) {
-    for (;;) {
-        try {
-            staging.emplace(parentFd, parentPath, trustedRoot, itemName);
-            return;
-        } catch (const FileSystemError& error) {
-            if (!error.isVolumeFull() || !truncation.emptyNext()) throw;
+                 const std::string& parentPath, const std::string& trustedRoot, const std::string& itemName,
+                 std::int64_t listed) {
+    try {
+        staging.emplace(parentFd, parentPath, trustedRoot, itemName, [&] { return truncation.emptyNext(); });
+    } catch (const FileSystemError& error) {
+        if (truncation.emptied().empty()) throw;
+        RemovalStats stats;
+        for (const auto& [relative, emptied] : truncation.emptied()) {
+            ++stats.filesRemoved;
+            stats.bytesRemoved += emptied.allocated;
         }
+        throw PartialRemovalError(stats, listed, error);
     }
 }
 
@@ -86,7 +95,7 @@ RemovalStats removePermanently(const std::string& path, const FileIdentity& expe
     const Manifest* const reviewedTree = manifest ? &*manifest : nullptr;
     ReviewedTruncation truncation(parent.get(), name, top, reviewed, reviewedTree);
     std::optional<RemovalStaging> staging;
-    makeStaging(staging, truncation, parent.get(), parentPath, trustedRoot, name);
+    makeStaging(staging, truncation, parent.get(), parentPath, trustedRoot, name, listedEntries(manifest));
     TreeRemoval removal(reviewedTree, top, *staging, item.path, parentPath, truncation.emptied());
     try {
         removal.run(parent.get(), name, reviewed);
@@ -104,9 +113,9 @@ RemovalStats removePermanently(const std::string& path, const FileIdentity& expe
         if (stats.entriesRemoved() == 0) {
             throw error;
         }
-        const std::int64_t listed = manifest ? static_cast<std::int64_t>(manifest->size()) : 1;
         const std::int64_t left =
-            stats.keptNew + std::max<std::int64_t>(1, listed - stats.entriesRemoved() - stats.alreadyGone);
+            stats.keptNew +
+            std::max<std::int64_t>(1, listedEntries(manifest) - stats.entriesRemoved() - stats.alreadyGone);
         throw PartialRemovalError(stats, left, error);
     }
 }

@@ -42,7 +42,10 @@ using Manifest = qm::Manifest;
 //
 // On a volume too full to make the staging folder, reviewed regular files that hold the only link
 // to their data are first emptied in place, one at a time through a descriptor checked against
-// the review, until the folder can be made; nothing else is touched before that.
+// the review, until the folder can be made; nothing else is touched before that. None is emptied
+// when the volume has no inode left, and emptying stops once a file freed no block. Files emptied
+// when the folder still cannot be made are reported as removed in a PartialRemovalError: their
+// data is gone, their empty files stay.
 //
 // The staging folder is recorded before it is made (RemovalRecord); a removal in the same parent
 // that stopped half-way is recovered first (RemovalRecovery).

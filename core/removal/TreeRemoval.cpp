@@ -1,17 +1,15 @@
 #include "core/removal/TreeRemoval.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
 #include <unordered_set>
 
-#include "core/base/FolderOpenFlags.h"
 #include "core/fs/DirectoryStream.h"
 #include "core/fs/FileSystemError.h"
+#include "core/removal/FolderForRemoval.h"
 #include "core/removal/RemovalStepTestHook.h"
 
 namespace qm {
@@ -21,28 +19,6 @@ namespace {
 // Errors of a move or removal by name that mean the entry was swapped for something else (a
 // folder for a file, or a mount) since it was examined: it is kept, and the removal goes on.
 bool isBenignSwap(int error) { return error == ENOTDIR || error == EISDIR || error == EBUSY || error == EXDEV; }
-
-// Opens folder `name` of `folderFd` for removal; EXDEV when it is the root of a mount, which is
-// neither opened nor, for an automount, triggered. Without openat2 (an old kernel, or a sandbox
-// that refuses it) a look goes first (it triggers no automount) and what lies on the mount of
-// `top` is opened. Returns the descriptor or -1.
-int openFolderForRemoval(int folderFd, const char* name, const EntryStatus& top) {
-    open_how how{};
-    how.flags = folderOpenFlags;
-    how.resolve = RESOLVE_NO_XDEV;
-    const long opened = ::syscall(SYS_openat2, folderFd, name, &how, sizeof how);
-    if (opened >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(opened);
-    EntryStatus status;
-    if (const int error = EntryStatus::read(folderFd, name, status); error != 0) {
-        errno = error;
-        return -1;
-    }
-    if (!status.isOnMountOf(top)) {
-        errno = EXDEV;
-        return -1;
-    }
-    return ::openat(folderFd, name, folderOpenFlags);
-}
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "core/privileged/HelperMeasurement.h"
 #include "core/privileged/PrivilegedCodec.h"
 #include "core/privileged/PrivilegedResponse.h"
+#include "core/removal/RemovalRecord.h"
 #include "support/FixtureTree.h"
 #include "support/UnprivilegedChild.h"
 #include "tests/helper/HeldConnections.h"
@@ -105,6 +106,28 @@ const PrivilegedRequest kPing{PrivilegedRequest::Ping{}};
 TEST_F(HelperDaemonTests, PingAnswersPongWithTheProtocolVersion) {
     start();
     EXPECT_EQ(answer(kPing), (PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
+}
+
+TEST_F(HelperDaemonTests, ARemovalAKilledHelperLeftIsFinishedAsItStarts) {
+    // What a killed removal leaves: its record, noting the reviewed file it moved into its
+    // staging folder, and the file there. The record's lock went with the process.
+    const std::string records = fixture.tree.path("state/removal-records").string();
+    const std::string staging = fixture.home + "/.quillmoor-removal-0123456789abcdef";
+    const auto file = fixture.tree.file("home/item/a", 10);
+    {
+        RemovalRecord::useFolder(records);
+        auto record = RemovalRecord::create({fixture.home, "/", "item", staging.substr(staging.rfind('/') + 1)});
+        ASSERT_TRUE(record.has_value());
+        ASSERT_EQ(::mkdir(staging.c_str(), 0700), 0);
+        ASSERT_EQ(record->note({"0", "a", lstatIdentity(file)}), 0);
+        std::filesystem::rename(file, staging + "/0");
+        RemovalRecord::useFolder("");
+    }
+    start({"--removal-records", records});
+    EXPECT_EQ(answer(kPing), (PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
+    EXPECT_FALSE(std::filesystem::exists(staging));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(std::filesystem::is_empty(records));
 }
 
 TEST_F(HelperDaemonTests, PeersOtherThanTheAppOfARegularUserAreClosedWithoutAReply) {

@@ -26,5 +26,12 @@ TEST(HelperUnitsTests, SocketUnitListensWhereTheAppConnectsAndStartsTheService) 
     EXPECT_NE(unit(HelperIdentity::serviceUnitName).find("\nExecStart=/"), std::string::npos);
 }
 
+// The helper keeps the records of removals in progress in a root-only folder of its own.
+TEST(HelperUnitsTests, TheServiceHasARootOnlyStateFolder) {
+    const auto service = unit(HelperIdentity::serviceUnitName);
+    EXPECT_NE(service.find("\nStateDirectory=dev.norvale.Quillmoor.Helper\n"), std::string::npos);
+    EXPECT_NE(service.find("\nStateDirectoryMode=0700\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qm

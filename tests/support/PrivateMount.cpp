@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "core/base/FileDescriptor.h"
 
@@ -30,8 +31,9 @@ bool makeHoldingMountPrivate(const std::string& target) {
 
 }  // namespace
 
-PrivateMount PrivateMount::smallVolume(const std::string& target) {
-    return PrivateMount(target, "tmpfs", "tmpfs", 0, "size=1m");
+PrivateMount PrivateMount::smallVolume(const std::string& target, std::size_t inodes) {
+    const std::string options = inodes == 0 ? "size=1m" : "size=1m,nr_inodes=" + std::to_string(inodes);
+    return PrivateMount(target, "tmpfs", "tmpfs", 0, options.c_str());
 }
 
 PrivateMount PrivateMount::ext4Image(const std::string& image, std::size_t bytes, const std::string& target) {

@@ -12,6 +12,7 @@
 #include "core/catalog/L.h"
 #include "core/privileged/HelperClientError.h"
 #include "core/privileged/PrivilegedRequest.h"
+#include "core/removal/RemovalRecord.h"
 #include "core/system/UserEnvironmentError.h"
 #include "support/FixtureTree.h"
 #include "support/InfoPlist.h"
@@ -71,6 +72,12 @@ TEST(AppStartupTest, AFixtureHomeGivesAReadyModelThatKeepsToIt) {
     // No language file: the choice follows the platform and nothing is written.
     EXPECT_EQ(run.localizer->choice(), LanguageChoice::automatic);
     EXPECT_FALSE(fs::exists(run.dataFolder() + "/language-settings.json"));
+    // Removals keep their records in the data folder, owner-only, for a later run to recover.
+    const std::string records = run.dataFolder() + "/removal-records";
+    EXPECT_EQ(RemovalRecord::folder(), records);
+    EXPECT_TRUE(fs::is_directory(records));
+    EXPECT_EQ(fs::status(records).permissions() & fs::perms::all, fs::perms::owner_all);
+    RemovalRecord::useFolder("");
     // A model for a given home never reaches the root helper, nor registers it.
     EXPECT_THROW(model.helper()->perform(PrivilegedRequest{PrivilegedRequest::Ping{}}), HelperClientError);
     EXPECT_THROW(model.helper()->registerDaemon(), HelperClientError);

@@ -273,11 +273,8 @@ TEST(ExecutionEngineRun, ARemovalThatStoppedHalfWayIsFinishedAsTheRunStartsAndRe
         ::chmod((fixture.home + "/.quillmoor-removal-0123456789abcdef").c_str(), 0700);
         ASSERT_EQ(record->note({"0", "a", reviewed}), 0);
         fs::rename(file, fixture.home + "/.quillmoor-removal-0123456789abcdef/0");
-        RemovalRecord::useFolder("");
     }
-    auto services = fixture.services();
-    services.removalRecords = records;
-    ExecutionEngine engine(std::move(services));
+    ExecutionEngine engine(fixture.services());
     const auto report = engine.execute(planOf({}), fixture.options(), [](ExecutionEvent) {});
     RemovalRecord::useFolder("");
     const std::vector<RecoveredEntry> expected{{file.string(), true, ""}};

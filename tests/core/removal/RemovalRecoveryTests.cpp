@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/fs/FileIdentityReading.h"
+#include "core/fs/FileSystemError.h"
 #include "core/removal/RemovalRecord.h"
 #include "core/removal/RemovalRecovery.h"
 #include "core/removal/RemovalStepTestHook.h"
@@ -159,6 +163,33 @@ TEST_F(StoppedRemoval, ARemovalInTheSameFolderRecoversFirstAndSaysWhatItDid) {
         EXPECT_EQ(strays(), std::vector<std::string>{});
         expectRemovedAsReviewedOrInPlace();
     }
+}
+
+TEST_F(StoppedRemoval, ARecordBeingMadeIsNeverTakenForAStoppedOne) {
+    // Recovery keeps running beside removals starting: it must neither take a record being made
+    // (it would find no place in it and discard it) nor keep one from being locked.
+    build();
+    std::atomic<bool> making = true;
+    std::thread recovering([&] {
+        while (making) RemovalRecovery::recoverAll();
+    });
+    int lost = 0;
+    for (unsigned index = 0; index < 2000; ++index) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".quillmoor-removal-%016x", index);
+        try {
+            std::optional<RemovalRecord> record =
+                RemovalRecord::create({tree.path("parent"), tree.path(), "item", name});
+            if (!fs::exists(tree.path("records") / name)) ++lost;
+            if (record) record->discard();
+        } catch (const FileSystemError&) {
+            ++lost;
+        }
+    }
+    making = false;
+    recovering.join();
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(strays(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "core/base/FileDescriptor.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
+#include "core/removal/PartialRemovalError.h"
+#include "core/removal/RemovalStepTestHook.h"
 #include "core/removal/SafeRemover.h"
 #include "core/removal/TrashOwner.h"
 #include "support/FixtureTree.h"
@@ -85,18 +87,12 @@ constexpr const char* skipReason = "this machine does not allow mounting a small
 
 // A small volume mounted at "volume", handed to the unprivileged user who fills it (root may use
 // blocks a user may not). Skips where this process may not mount or change user.
-class FullVolume : public ::testing::TestWithParam<VolumeKind> {
+class SmallVolume : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!UnprivilegedChild::dropsPrivileges())
             GTEST_SKIP() << "filling a volume as a regular user needs root to mount";
         volume = tree.folder("volume");
-    }
-
-    // The volume of the test's kind at "volume"; mounted() says whether this machine allows it.
-    PrivateMount mountVolume() const {
-        return GetParam() == VolumeKind::ext4 ? PrivateMount::ext4Image(tree.path("volume.img"), 8 * mebibyte, volume)
-                                              : PrivateMount::smallVolume(volume);
     }
 
     // Whether the volume is mounted; hands it to the user who fills it.
@@ -105,17 +101,6 @@ protected:
         ::chown(volume.c_str(), UnprivilegedChild::kNobody, UnprivilegedChild::kNobody);
         ::chmod(volume.c_str(), 0755);
         return true;
-    }
-
-    // Runs `body` as the regular user once `make` built the item and the volume was filled. On
-    // ext4 a folder can then no longer be made; a tmpfs takes none of its size for folders.
-    UnprivilegedChild::Outcome asUserOnFullVolume(const std::function<void()>& make,
-                                                  const std::function<std::string()>& body) const {
-        return UnprivilegedChild().run([&] {
-            make();
-            if (!fill(volume) && GetParam() == VolumeKind::ext4) return std::string("volume not full");
-            return body();
-        });
     }
 
     // What the volume holds besides the filler files, by name.
@@ -137,6 +122,27 @@ protected:
 
     testing::FixtureTree tree;
     fs::path volume;
+};
+
+// The same, for each kind of volume.
+class FullVolume : public SmallVolume, public ::testing::WithParamInterface<VolumeKind> {
+protected:
+    // The volume of the test's kind at "volume"; mounted() says whether this machine allows it.
+    PrivateMount mountVolume() const {
+        return GetParam() == VolumeKind::ext4 ? PrivateMount::ext4Image(tree.path("volume.img"), 8 * mebibyte, volume)
+                                              : PrivateMount::smallVolume(volume);
+    }
+
+    // Runs `body` as the regular user once `make` built the item and the volume was filled. On
+    // ext4 a folder can then no longer be made; a tmpfs takes none of its size for folders.
+    UnprivilegedChild::Outcome asUserOnFullVolume(const std::function<void()>& make,
+                                                  const std::function<std::string()>& body) const {
+        return UnprivilegedChild().run([&] {
+            make();
+            if (!fill(volume) && GetParam() == VolumeKind::ext4) return std::string("volume not full");
+            return body();
+        });
+    }
 };
 
 TEST_P(FullVolume, PermanentRemovalFreesTheSpaceOfAFolderAndOfAFile) {
@@ -245,6 +251,63 @@ TEST_P(FullVolume, TheTrashMoveSaysTheDiskIsTooFullAndMovesNothing) {
                                  ? "moved"
                                  : "The disk is too full to move this item to the Trash; nothing was moved: " +
                                        item.string() + " (in place)");
+}
+
+// Where emptying files cannot give room for the staging folder, reviewed data is never emptied for
+// nothing, and what was emptied before that turned out is said.
+TEST_F(SmallVolume, NoFileIsEmptiedOnAVolumeWithoutInodes) {
+    const PrivateMount mount = PrivateMount::smallVolume(volume, 16);
+    if (!handedOver(mount)) GTEST_SKIP() << skipReason;
+    const fs::path item = volume / "item";
+    const auto outcome = UnprivilegedChild().run([&] {
+        fs::create_directories(item);
+        build(item / "a", 100 * kibibyte);
+        build(item / "b", 100 * kibibyte);
+        for (int index = 0; writeFile(volume / ("filler-" + std::to_string(index)), 0); ++index) {
+        }
+        std::string said = "removed";
+        try {
+            SafeRemover::removePermanently(item, lstatIdentity(item), testing::recordManifest(item), volume);
+        } catch (const FileSystemError& error) {
+            said = error.isVolumeFull() ? "no room, nothing removed" : error.description();
+        } catch (const PartialRemovalError& error) {
+            said = error.description();
+        }
+        return said + ", sizes " + std::to_string(fs::file_size(item / "a")) + " " +
+               std::to_string(fs::file_size(item / "b"));
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value, "no room, nothing removed, sizes 102400 102400");
+}
+
+TEST_F(SmallVolume, FilesEmptiedWithoutMakingRoomAreReported) {
+    // Another process takes whatever an emptied file frees: the staging folder is never made.
+    const PrivateMount mount = PrivateMount::ext4Image(tree.path("volume.img"), 8 * mebibyte, volume);
+    if (!handedOver(mount)) GTEST_SKIP() << skipReason;
+    const fs::path item = volume / "item";
+    const auto outcome = UnprivilegedChild().run([&] {
+        fs::create_directories(item);
+        build(item / "a", 300 * kibibyte);
+        build(item / "b", 300 * kibibyte);
+        if (!fill(volume)) return std::string("volume not full");
+        const auto manifest = testing::recordManifest(item);
+        const RemovalStepTestHook refill([&](RemovalStepTestHook::Step step, const std::string&) {
+            if (step == RemovalStepTestHook::Step::emptied) fill(volume);
+        });
+        try {
+            SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
+            return std::string("removed");
+        } catch (const PartialRemovalError& error) {
+            const RemovalStats& stats = error.stats();
+            return "stopped, emptied counted " +
+                   std::to_string(stats.filesRemoved >= 1 && stats.bytesRemoved >= 300 * kibibyte) + ", left " +
+                   std::to_string(error.left()) + ", item " + (fs::exists(item) ? "kept" : "gone");
+        } catch (const FileSystemError& error) {
+            return error.description();
+        }
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value, "stopped, emptied counted 1, left 3, item kept");
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, FullVolume, ::testing::Values(VolumeKind::ext4, VolumeKind::tmpfs),

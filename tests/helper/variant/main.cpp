@@ -13,7 +13,7 @@
 //   --authorization granted|cancelled|denied|failed:STATUS   --prompt-log FILE
 //   --home PATH   --idle-limit SECONDS   --idle-poll SECONDS   --receive-seconds SECONDS
 //   --first-bytes-seconds SECONDS   --wait-seconds SECONDS   --max-connections COUNT
-//   --max-connections-per-user COUNT
+//   --max-connections-per-user COUNT   --removal-records PATH
 int main(int argc, char** argv) {
     using Outcome = qm::Authorizing::Outcome;
     Outcome outcome{Outcome::Kind::granted, 0};
@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
             program.limits.waitSeconds = std::stod(argv[++index]);
         } else if (option == "--max-connections" && hasValue) {
             program.limits.maxConnections = std::stoul(argv[++index]);
+        } else if (option == "--removal-records" && hasValue) {
+            program.removalRecords = argv[++index];
         } else if (option == "--max-connections-per-user" && hasValue) {
             program.limits.maxConnectionsPerUser = std::stoul(argv[++index]);
         } else {
