@@ -62,7 +62,8 @@ void DirectoryMeasurer::Readers::queue(FolderRead& read, const std::vector<std::
     }
     std::lock_guard lock(mutex_);
     for (auto& [index, subfolder] : read.subfolders) waiting_.insert(subfolder);
-    if (!reading_.empty()) changed_.notify_all();
+    // Every time: whether threads read beside is for the walk thread alone to know (reading_).
+    changed_.notify_all();
 }
 
 DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::take(const std::shared_ptr<Subfolder>& subfolder) {
