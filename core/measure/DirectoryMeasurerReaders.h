@@ -38,7 +38,7 @@ public:
     Readers(const Readers&) = delete;
     Readers& operator=(const Readers&) = delete;
 
-    // Starts `threads` - 1 reading threads, once. Throws std::system_error when none can start.
+    // Starts `threads` - 1 reading threads, once; as many as can start when the system refuses more.
     void start(std::size_t threads);
     // Lists the walk's open root folder at `path` on this thread and queues its subfolders.
     FolderRead readRoot(FileDescriptor folder, const std::string& path);
