@@ -27,8 +27,7 @@ PrivilegedResponse HelperService::spotlightStatus(const std::string& volume) con
 }
 
 PrivilegedResponse HelperService::spotlightIndexSize(const std::string& volume) const {
-    const MeasureOptions options(std::nullopt, kIndexCheckpointEvery, std::nullopt, std::nullopt, kIndexStallSeconds,
-                                 false);
+    const MeasureOptions options{.checkpointEvery = kIndexCheckpointEvery, .stallTimeout = kIndexStallSeconds};
     const auto measured =
         DirectoryMeasurer{}.measure(SpotlightService::indexFolder(volume), options, nullptr, nullptr, {}, false);
     const auto& size = measured.size;

@@ -21,9 +21,7 @@ ButtonLook ButtonLook::of(ButtonStyle style, bool destructive, bool pressed, boo
 }
 
 const QFont& ButtonLook::font(ButtonStyle style) {
-    static const QFont semibold = Theme::systemFont(13, QFont::DemiBold);
-    static const QFont medium = Theme::systemFont(13, QFont::Medium);
-    return style == ButtonStyle::primary ? semibold : medium;
+    return style == ButtonStyle::primary ? Theme::bodyStrongFont() : Theme::bodyMediumFont();
 }
 
 int ButtonLook::horizontalPadding(ButtonStyle style) { return style == ButtonStyle::link ? 0 : 12; }

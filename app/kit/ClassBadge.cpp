@@ -16,11 +16,6 @@ constexpr int badgeSpacing = 4;
 constexpr int badgePaddingX = 8;
 constexpr int badgePaddingY = 2;
 
-const QFont& badgeFont() {
-    static const QFont font = Theme::systemFont(11, QFont::DemiBold);
-    return font;
-}
-
 }  // namespace
 
 ClassBadge::ClassBadge(ClassStyle style, const Localizer& localizer, QWidget* parent)
@@ -39,7 +34,7 @@ void ClassBadge::render() {
 }
 
 QSize ClassBadge::sizeHint() const {
-    const QFontMetrics metrics(badgeFont());
+    const QFontMetrics metrics(Theme::captionStrongFont());
     const int width = badgeSymbolSide + badgeSpacing + metrics.horizontalAdvance(text_) + 2 * badgePaddingX;
     return {width, std::max(metrics.height(), badgeSymbolSide) + 2 * badgePaddingY};
 }
@@ -52,7 +47,7 @@ void ClassBadge::paintEvent(QPaintEvent*) {
     if (style_.dashed) Shapes::outline(painter, shape, radius, Theme::dashedBorder(), {3, 2});
     const auto symbol = Symbols::pixmap(style_.symbol, style_.foreground, badgeSymbolSide, devicePixelRatioF());
     painter.drawPixmap(QPointF(badgePaddingX, (height() - badgeSymbolSide) / 2.0), symbol);
-    painter.setFont(badgeFont());
+    painter.setFont(Theme::captionStrongFont());
     painter.setPen(style_.foreground);
     const qreal textLeft = badgePaddingX + badgeSymbolSide + badgeSpacing;
     painter.drawText(QRectF(textLeft, 0, width() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text_);

@@ -17,21 +17,6 @@ namespace {
 constexpr int titlePadding = 5;
 constexpr qreal tabRadius = 6;
 
-const QFont& selectedTitleFont() {
-    static const QFont font = Theme::systemFont(13, QFont::DemiBold);
-    return font;
-}
-
-const QFont& titleFont() {
-    static const QFont font = Theme::systemFont(13, QFont::Medium);
-    return font;
-}
-
-const QFont& hintFont() {
-    static const QFont font = Theme::systemFont(10, QFont::Medium);
-    return font;
-}
-
 // A page tab that can be pressed and says whether it is the selected one.
 class ClassTabAccessible final : public QAccessibleWidget {
 public:
@@ -106,7 +91,7 @@ void ClassTab::setSelected(bool selected) {
 QSize ClassTab::sizeHint() const { return {idealWidth, fixedHeight}; }
 
 QSize ClassTab::minimumSizeHint() const {
-    return {QFontMetrics(selectedTitleFont()).horizontalAdvance(titleText_) + 2 * titlePadding, fixedHeight};
+    return {QFontMetrics(Theme::bodyStrongFont()).horizontalAdvance(titleText_) + 2 * titlePadding, fixedHeight};
 }
 
 void ClassTab::paintEvent(QPaintEvent*) {
@@ -116,12 +101,12 @@ void ClassTab::paintEvent(QPaintEvent*) {
         Shapes::fill(painter, face, tabRadius, Theme::surface());
         Shapes::outline(painter, face, tabRadius, Theme::borderStrong());
     }
-    painter.setFont(selected_ ? selectedTitleFont() : titleFont());
+    painter.setFont(selected_ ? Theme::bodyStrongFont() : Theme::bodyMediumFont());
     painter.setPen(selected_ ? Theme::ink() : Theme::inkSecondary());
     // Centred over the whole face, raised 2 px to leave the hint its corner.
     painter.drawText(face.translated(0, -2), Qt::AlignCenter, titleText_);
 
-    painter.setFont(hintFont());
+    painter.setFont(Theme::hintFont());
     painter.setPen(selected_ ? Theme::accent() : Theme::inkTertiary());
     painter.drawText(face.adjusted(0, 0, -6, -3), Qt::AlignRight | Qt::AlignBottom, hint_);
 

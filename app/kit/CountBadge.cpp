@@ -7,15 +7,6 @@
 
 namespace qm {
 
-namespace {
-
-const QFont& countFont() {
-    static const QFont font = Theme::systemFont(11, QFont::Medium);
-    return font;
-}
-
-}  // namespace
-
 CountBadge::CountBadge(const QString& text, QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setText(text);
@@ -29,14 +20,14 @@ void CountBadge::setText(const QString& text) {
 }
 
 QSize CountBadge::sizeHint() const {
-    const QFontMetrics metrics(countFont());
+    const QFontMetrics metrics(Theme::captionMediumFont());
     return {metrics.horizontalAdvance(text_) + 12, metrics.height() + 2};
 }
 
 void CountBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     Shapes::fill(painter, rect(), height() / 2.0, Theme::wash());
-    painter.setFont(countFont());
+    painter.setFont(Theme::captionMediumFont());
     painter.setPen(Theme::inkSecondary());
     painter.drawText(rect(), Qt::AlignCenter, text_);
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace qm {
@@ -20,6 +21,13 @@ QString Symbols::resourcePath(std::string_view name) {
 bool Symbols::has(std::string_view name) { return !name.empty() && QFile::exists(resourcePath(name)); }
 
 QPixmap Symbols::pixmap(std::string_view name, const QColor& colour, int size, qreal devicePixelRatio) {
+    // Widgets ask again on every paint: parse and draw each look once.
+    const QString key =
+        QStringLiteral("symbol:%1:%2:%3:%4")
+            .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), colour.name(QColor::HexArgb),
+                 QString::number(size), QString::number(devicePixelRatio));
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached)) return cached;
     QSvgRenderer renderer(resourcePath(has(name) ? name : missingSymbol));
     const int side = qRound(size * devicePixelRatio);
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -32,7 +40,9 @@ QPixmap Symbols::pixmap(std::string_view name, const QColor& colour, int size, q
     painter.fillRect(image.rect(), colour);
     painter.end();
     image.setDevicePixelRatio(devicePixelRatio);
-    return QPixmap::fromImage(std::move(image));
+    const QPixmap drawn = QPixmap::fromImage(std::move(image));
+    QPixmapCache::insert(key, drawn);
+    return drawn;
 }
 
 }  // namespace qm

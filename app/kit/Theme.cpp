@@ -70,8 +70,28 @@ const QFont& Theme::bodyStrongFont() {
     return font;
 }
 
+const QFont& Theme::bodyMediumFont() {
+    static const QFont font = systemFont(13, QFont::Medium);
+    return font;
+}
+
 const QFont& Theme::captionFont() {
     static const QFont font = systemFont(11);
+    return font;
+}
+
+const QFont& Theme::captionStrongFont() {
+    static const QFont font = systemFont(11, QFont::DemiBold);
+    return font;
+}
+
+const QFont& Theme::captionMediumFont() {
+    static const QFont font = systemFont(11, QFont::Medium);
+    return font;
+}
+
+const QFont& Theme::hintFont() {
+    static const QFont font = systemFont(10, QFont::Medium);
     return font;
 }
 
@@ -87,8 +107,7 @@ const QFont& Theme::headingFont() {
 
 const QFont& Theme::numberFont() {
     // The system families draw their digits at one width already; Qt 6.4 has no switch for it.
-    static const QFont font = systemFont(13, QFont::Medium);
-    return font;
+    return bodyMediumFont();
 }
 
 void Theme::styleText(QWidget& widget, const QFont& font, const QColor& colour) {

@@ -65,12 +65,16 @@ public:
     static const QColor& greyBackground() { return mutedTint(); }
     static const QColor& greyBorder() { return dashedBorder(); }
 
-    static const QFont& bodyFont();        // 13 px regular
-    static const QFont& bodyStrongFont();  // 13 px semibold
-    static const QFont& captionFont();     // 11 px regular
-    static const QFont& titleFont();       // 17 px semibold
-    static const QFont& headingFont();     // 15 px semibold
-    static const QFont& numberFont();      // 13 px medium, digits of equal width
+    static const QFont& bodyFont();           // 13 px regular
+    static const QFont& bodyStrongFont();     // 13 px semibold
+    static const QFont& bodyMediumFont();     // 13 px medium
+    static const QFont& captionFont();        // 11 px regular
+    static const QFont& captionStrongFont();  // 11 px semibold: badges
+    static const QFont& captionMediumFont();  // 11 px medium: counts
+    static const QFont& hintFont();           // 10 px medium: a tab's key hint
+    static const QFont& titleFont();          // 17 px semibold
+    static const QFont& headingFont();        // 15 px semibold
+    static const QFont& numberFont();         // 13 px medium, digits of equal width
 
     static const QFont& bodySemiboldFont() { return bodyStrongFont(); }
     static const QFont& sheetTitleFont() { return titleFont(); }

@@ -41,7 +41,7 @@ bool DirectoryMeasurer::FolderRead::Rules::entersFolder(const FileIdentity& iden
 DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::open(const DirectoryStream& parent, const char* name,
                                                                   std::uint64_t inode, const std::string& path,
                                                                   std::int64_t depth, const Rules& rules,
-                                                                  FolderNames::Collector& names) {
+                                                                  FolderNames::Collector& names, const GoOn& goOn) {
     FileDescriptor folder(::openat(parent.fd(), name, folderOpenFlags));
     if (!folder.isOpen()) {
         const int error = errno;
@@ -63,12 +63,20 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::open(const Director
         read.notes.push_back(unreadableNote(folderReadMessages::unreadableContentsChanged()));
         return read;
     }
-    return list(std::move(folder), path, depth, rules, names);
+    return list(std::move(folder), path, depth, rules, names, goOn);
 }
 
 DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor folder, const std::string& path,
                                                                   std::int64_t depth, const Rules& rules,
-                                                                  FolderNames::Collector& names) {
+                                                                  FolderNames::Collector& names, const GoOn& goOn) {
+    // Where the heartbeat goes: a read no longer wanted stops there, its names let go.
+    const auto beat = [&](std::size_t listed) {
+        rules.job.heartbeat();
+        if (goOn && !goOn(listed)) {
+            names.take();
+            throw Stopped{};
+        }
+    };
     FolderRead read;
     auto stream = std::make_shared<DirectoryStream>(std::move(folder));
     if (!stream->isOpen()) {
@@ -77,7 +85,7 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor
     }
     const int error = stream->forEachName([&](std::string_view name) {
         names.add(name);
-        if (names.size() % folderReadHeartbeatEvery == 0) rules.job.heartbeat();
+        if (names.size() % folderReadHeartbeatEvery == 0) beat(names.size());
     });
     if (error != 0) {
         read.notes.push_back(
@@ -88,7 +96,7 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor
     read.identities.reserve(read.names.size());
     std::string subfolderPath;
     for (std::size_t index = 0; index < read.names.size(); ++index) {
-        if ((index + 1) % folderReadHeartbeatEvery == 0) rules.job.heartbeat();
+        if ((index + 1) % folderReadHeartbeatEvery == 0) beat(read.names.size());
         EntryStatus status;
         const int statError = EntryStatus::read(stream->fd(), read.names.cString(index), status);
         if (statError == 0 && status.isOnMountOf(rules.root)) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,15 +68,20 @@ struct DirectoryMeasurer::FolderRead {
 
     bool isListed() const { return stream != nullptr; }
 
+    // Asked every 256 entries, with the number of names this read has listed so far: false once
+    // the read is no longer wanted, which then ends by throwing Stopped. Empty: it always goes on.
+    using GoOn = std::function<bool(std::size_t listed)>;
+    struct Stopped {};
+
     // Lists the open folder `folder` at `path` (at `depth`) and examines each entry relative to
     // it; `names` is the calling thread's and keeps its memory from folder to folder.
     static FolderRead list(FileDescriptor folder, const std::string& path, std::int64_t depth, const Rules& rules,
-                           FolderNames::Collector& names);
+                           FolderNames::Collector& names, const GoOn& goOn);
     // Opens the entry `name` (known as `inode`) of the open folder `parent`, checks that it is
     // that folder on the root's mount, and lists it.
     static FolderRead open(const DirectoryStream& parent, const char* name, std::uint64_t inode,
                            const std::string& path, std::int64_t depth, const Rules& rules,
-                           FolderNames::Collector& names);
+                           FolderNames::Collector& names, const GoOn& goOn);
 };
 
 }  // namespace qm

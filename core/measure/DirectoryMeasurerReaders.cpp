@@ -1,11 +1,13 @@
 #include "core/measure/DirectoryMeasurerReaders.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
+#include "core/concurrency/CancellationError.h"
 #include "core/measure/DirectoryMeasurerFolder.h"
 #include "core/measure/WalkSupervisor.h"
 
@@ -28,22 +30,37 @@ DirectoryMeasurer::Readers::~Readers() {
     for (std::thread& thread : reading_) thread.join();
 }
 
-void DirectoryMeasurer::Readers::start(std::size_t threads) {
-    if (!reading_.empty()) return;
-    for (std::size_t index = 1; index < threads; ++index) {
-        try {
-            reading_.emplace_back([this] { serve(); });
-        } catch (const std::system_error&) {
-            // Fewer readers only make the walk slower: it reads whatever no thread has begun.
-            return;
-        }
+void DirectoryMeasurer::Readers::start(std::size_t threads, std::optional<std::int64_t> entryBudget) {
+    if (!reading_.empty() || threads < 2) return;
+    if (entryBudget) entryBudget_ = static_cast<std::size_t>(std::max<std::int64_t>(*entryBudget, 0));
+    try {
+        reading_.reserve(threads - 1);
+        while (reading_.size() < threads - 1) reading_.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) {
+        // Fewer readers only make the walk slower: it reads whatever no thread has begun.
     }
 }
 
 DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::readRoot(FileDescriptor folder, const std::string& path) {
-    FolderRead read = FolderRead::list(std::move(folder), path, 0, rules_, names_);
+    FolderRead read = ownRead([&](const FolderRead::GoOn& goOn) {
+        return FolderRead::list(std::move(folder), path, 0, rules_, names_, goOn);
+    });
     queue(read, {}, path, 0);
     return read;
+}
+
+DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::ownRead(
+    const std::function<FolderRead(const FolderRead::GoOn&)>& reading) {
+    const FolderRead::GoOn goOn = [this](std::size_t) {
+        return !rules_.job.isCancelled() && !rules_.job.isAbandoned();
+    };
+    try {
+        FolderRead read = reading(goOn);
+        entriesListed_ += read.names.size();
+        return read;
+    } catch (const FolderRead::Stopped&) {
+        throw CancellationError();
+    }
 }
 
 void DirectoryMeasurer::Readers::queue(FolderRead& read, const std::vector<std::uint32_t>& order,
@@ -62,7 +79,8 @@ void DirectoryMeasurer::Readers::queue(FolderRead& read, const std::vector<std::
     }
     std::lock_guard lock(mutex_);
     for (auto& [index, subfolder] : read.subfolders) waiting_.insert(subfolder);
-    if (!reading_.empty()) changed_.notify_all();
+    // Every time: whether threads read beside is for the walk thread alone to know (reading_).
+    changed_.notify_all();
 }
 
 DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::take(const std::shared_ptr<Subfolder>& subfolder) {
@@ -73,7 +91,7 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::take(const std::shared
                 waiting_.erase(subfolder);
                 subfolder->state = Subfolder::State::taken;
                 lock.unlock();
-                return readNow(*subfolder, names_);
+                return ownRead([&](const FolderRead::GoOn& goOn) { return readNow(*subfolder, names_, goOn); });
             case Subfolder::State::read: {
                 subfolder->state = Subfolder::State::taken;
                 foldersAhead_ -= 1;
@@ -88,7 +106,7 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::take(const std::shared
                 // Another thread reads it: read what the walk needs next meanwhile, or wait.
                 if (auto next = claimNext()) {
                     lock.unlock();
-                    readAhead(*next, names_);
+                    readAhead(next, names_);
                     lock.lock();
                 } else {
                     changed_.wait(lock);
@@ -102,31 +120,51 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::take(const std::shared
 
 std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder> DirectoryMeasurer::Readers::claimNext() {
     if (waiting_.empty() || foldersAhead_ >= maxFoldersAhead || entriesAhead_ >= maxEntriesAhead) return nullptr;
+    // Once the budget is listed the walk reads for itself whatever it still takes.
+    if (entryBudget_ && entriesListed_ >= *entryBudget_) return nullptr;
     std::shared_ptr<Subfolder> next = std::move(waiting_.extract(waiting_.begin()).value());
     next->state = Subfolder::State::reading;
     foldersAhead_ += 1;
     return next;
 }
 
-void DirectoryMeasurer::Readers::readAhead(Subfolder& subfolder, FolderNames::Collector& names) {
+void DirectoryMeasurer::Readers::readAhead(const std::shared_ptr<Subfolder>& subfolder, FolderNames::Collector& names) {
+    // Names count against the budget as they are listed, so that threads reading at once stop
+    // together once it is reached; a read stopped midway keeps its count, so no thread starts it over.
+    std::size_t counted = 0;
+    const FolderRead::GoOn goOn = [&](std::size_t listed) {
+        entriesListed_ += listed - counted;
+        counted = listed;
+        return !stopping_ && !heldBack() && !(entryBudget_ && entriesListed_ > *entryBudget_);
+    };
     std::optional<FolderRead> read;
     std::exception_ptr failure;
     try {
-        read = readNow(subfolder, names);
+        read = readNow(*subfolder, names, goOn);
+        entriesListed_ += read->names.size() - counted;
+    } catch (const FolderRead::Stopped&) {
+        // Untouched but for the reading: the walk, or a thread later, reads it from the start.
+        std::lock_guard lock(mutex_);
+        subfolder->state = Subfolder::State::waiting;
+        foldersAhead_ -= 1;
+        waiting_.insert(subfolder);
+        changed_.notify_all();
+        return;
     } catch (...) {
         failure = std::current_exception();
     }
     std::lock_guard lock(mutex_);
     if (read) entriesAhead_ += read->names.size();
-    subfolder.read = std::move(read);
-    subfolder.failure = failure;
-    subfolder.state = Subfolder::State::read;
+    subfolder->read = std::move(read);
+    subfolder->failure = failure;
+    subfolder->state = Subfolder::State::read;
     changed_.notify_all();
 }
 
-DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::readNow(Subfolder& subfolder, FolderNames::Collector& names) {
+DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::readNow(Subfolder& subfolder, FolderNames::Collector& names,
+                                                                  const FolderRead::GoOn& goOn) {
     FolderRead read = FolderRead::open(*subfolder.parent, subfolder.path.c_str() + subfolder.nameStart, subfolder.inode,
-                                       subfolder.path, subfolder.depth, rules_, names);
+                                       subfolder.path, subfolder.depth, rules_, names, goOn);
     subfolder.parent.reset();  // the parent's descriptor closes once its last subfolder is open
     queue(read, subfolder.order, subfolder.path, subfolder.depth);
     return read;
@@ -134,7 +172,8 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::readNow(Subfolder& sub
 
 bool DirectoryMeasurer::Readers::heldBack() const {
     const auto& signal = rules_.job.signal();
-    return (signal && signal->currentState() == ScanControlState::paused) || rules_.job.isCancelled();
+    return (signal && signal->currentState() == ScanControlState::paused) || rules_.job.isCancelled() ||
+           rules_.job.isAbandoned();
 }
 
 void DirectoryMeasurer::Readers::serve() {
@@ -152,7 +191,7 @@ void DirectoryMeasurer::Readers::serve() {
             continue;
         }
         lock.unlock();
-        readAhead(*next, names);
+        readAhead(next, names);
         next.reset();
         lock.lock();
     }

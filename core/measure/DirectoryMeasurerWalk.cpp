@@ -213,10 +213,10 @@ void Walk::loop() {
             truncated_ = true;
             return;
         }
-        if (sinceCheckpoint_ >= options_.checkpointEvery() && !passCheckpoint()) return;
+        if (sinceCheckpoint_ >= options_.entriesPerCheckpoint() && !passCheckpoint()) return;
         if (!readingBeside_ && static_cast<std::size_t>(taken_) > measurer_.readBesideAfter) {
             readingBeside_ = true;
-            readers_.start(WalkThreadCount::choose(options_.threads, root_.identity.device));
+            readers_.start(WalkThreadCount::choose(options_.threads, root_.identity.device), options_.maxEntries);
         }
         // Entering a folder pushes a frame, which may move this one; the Folder itself stays put on
         // the heap, held by the moved frame, so the identity read from it stays valid.

@@ -44,6 +44,11 @@ bool WalkJob::isCancelled() const {
     return signal_ && signal_->currentState() == ScanControlState::cancelled;
 }
 
+bool WalkJob::isAbandoned() const {
+    std::lock_guard lock(mutex_);
+    return abandoned_;
+}
+
 void WalkJob::markCancelled() {
     std::lock_guard lock(mutex_);
     cancelled_ = true;

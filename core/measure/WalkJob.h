@@ -49,6 +49,8 @@ public:
     Partial partial() const;
     // The caller or the scan cancelled the walk.
     bool isCancelled() const;
+    // The watchdog gave the walk up.
+    bool isAbandoned() const;
     const std::shared_ptr<ControlSignal>& signal() const { return signal_; }
 
 private:

@@ -21,7 +21,7 @@ std::size_t usableProcessors() {
 }  // namespace
 
 std::size_t choose(std::optional<std::int64_t> asked, std::int64_t device) {
-    if (asked) return static_cast<std::size_t>(std::max<std::int64_t>(*asked, 1));
+    if (asked) return static_cast<std::size_t>(std::clamp<std::int64_t>(*asked, 1, most));
     std::size_t threads = std::min(usableProcessors(), most);
     if (threads > mostOnRotatingDisk && isRotatingDisk(device)) threads = mostOnRotatingDisk;
     return threads;

@@ -11,7 +11,7 @@ namespace qm::WalkThreadCount {
 inline constexpr std::size_t most = 8;
 inline constexpr std::size_t mostOnRotatingDisk = 2;
 
-// `asked` when given (at least 1). Otherwise one per processor the calling thread may run on, at
+// `asked` when given, from 1 to 8. Otherwise one per processor the calling thread may run on, at
 // most 8 (more only contend in the kernel for the same folders), and at most 2 when the walk's
 // `device` lies on a rotating disk, whose head would only move to and fro between more.
 std::size_t choose(std::optional<std::int64_t> asked, std::int64_t device);

@@ -64,7 +64,7 @@ void SpotlightService::measureIndex(const std::string& mountPoint, SpotlightVolu
         return;
     }
     try {
-        const MeasureOptions options(std::nullopt, kCheckpointEvery, std::nullopt, std::nullopt, kStallSeconds, false);
+        const MeasureOptions options{.checkpointEvery = kCheckpointEvery, .stallTimeout = kStallSeconds};
         const auto measured = DirectoryMeasurer{}.measure(folder, options, nullptr, nullptr, {}, false);
         if (measured.size.basis == SizeBasis::measured) {
             status.indexSize = measured.size.allocated;

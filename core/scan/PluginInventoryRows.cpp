@@ -58,8 +58,7 @@ CandidateFactory::PathDescription bundleDescription(const std::string& path,
                              EvidenceSource{EvidenceSource::Rule{}}, Confidence::high, RuleID("PC")}};
     description.uncertainty = {L::plugins::inventoryBundleUncertainty()};
     description.methods = {DeletionMethod{DeletionMethod::MoveToTrash{}}};
-    description.measureOptions =
-        MeasureOptions(std::nullopt, entriesBetweenCheckpoints, std::nullopt, std::nullopt, stallSeconds, false);
+    description.measureOptions = {.checkpointEvery = entriesBetweenCheckpoints, .stallTimeout = stallSeconds};
     description.contentRole = ContentRole::pluginBundle;
     return description;
 }

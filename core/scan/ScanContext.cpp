@@ -106,8 +106,9 @@ std::vector<std::string> ScanContext::descentExclusions(std::string_view path) c
 }
 
 MeasureOptions ScanContext::defaultMeasureOptions() const {
-    if (scope.deepScan) return MeasureOptions(std::nullopt, 512, std::nullopt, std::nullopt, 60, scope.lowIOMode);
-    return MeasureOptions(std::nullopt, 512, 400'000, 45, 20, scope.lowIOMode);
+    MeasureOptions options = scope.deepScan ? MeasureOptions::standard() : MeasureOptions::bounded();
+    options.lowIO = scope.lowIOMode;
+    return options;
 }
 
 std::optional<MeasurementResult> ScanContext::measure(std::string_view path, ContentRole role,
@@ -137,7 +138,7 @@ std::optional<ScanContext::Listing> ScanContext::files(std::string_view under) c
 
 std::optional<ScanContext::Listing> ScanContext::listing(std::string_view path, std::optional<std::int64_t> maxDepth,
                                                          double stallTimeout, bool regularFilesOnly) const {
-    const MeasureOptions options(maxDepth, 512, std::nullopt, std::nullopt, stallTimeout, scope.lowIOMode);
+    const MeasureOptions options{.maxDepth = maxDepth, .stallTimeout = stallTimeout, .lowIO = scope.lowIOMode};
     const auto result = measure(path, ContentRole::generic, {}, options, true, false);
     if (!result) return std::nullopt;
     const std::string folder = expand(path);

@@ -155,7 +155,7 @@ CandidateFactory::PathDescription BrowserCandidateTemplate::informationRow(std::
     description.recreatability = {Recreatability::NotRecreatable{std::move(recreatability)}};
     description.evidence = {ruleEvidence(std::move(evidenceTitle), "A6")};
     // Shallow: a large profile is never walked in full.
-    description.measureOptions = MeasureOptions(2, 512, std::nullopt, std::nullopt, 30, false);
+    description.measureOptions = MeasureOptions{.maxDepth = 2, .stallTimeout = 30};
     return description;
 }
 

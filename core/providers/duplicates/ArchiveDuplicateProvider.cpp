@@ -43,7 +43,7 @@ void ArchiveDuplicateProvider::scan(const ScanContext& context, const Emit& emit
 void ArchiveDuplicateProvider::reportNotCompared(const std::string& folder, const ScanContext& context,
                                                  const Emit& emit) {
     // Six levels, no entry or time limit, never slowed down: it only counts, it reads no file.
-    const MeasureOptions options(6, 512, std::nullopt, std::nullopt, 30, false);
+    const MeasureOptions options{.maxDepth = 6, .stallTimeout = 30};
     const auto result = context.measure(folder, ContentRole::generic, {}, options, false, false);
     emit(ScanEvent{
         ScanEvent::Candidate{notComparedRow(folder, result ? result->size : SizeMeasurement::unavailable(), context)}});

@@ -80,7 +80,7 @@ CandidateFactory::PathDescription motionTemplatesDescription(const std::string& 
                                      {EvidenceSource::ProtectionProfile{}},
                                      Confidence::high,
                                      RuleID("I6")}};
-    description.measureOptions = MeasureOptions(3, 512, std::nullopt, std::nullopt, 30, false);
+    description.measureOptions = MeasureOptions{.maxDepth = 3, .stallTimeout = 30};
     return description;
 }
 

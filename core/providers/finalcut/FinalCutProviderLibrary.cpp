@@ -101,7 +101,7 @@ void FinalCutProvider::scanLibrary(const std::string& libraryPath, const Process
             description.recreatability = {Recreatability::Unknown{}};
             description.evidence = {
                 libraryEvidence(finalCut::originalsEvidence(), {EvidenceSource::ProtectionProfile{}}, RuleID("I3"))};
-            description.measureOptions = MeasureOptions(2, 512, std::nullopt, std::nullopt, 30, false);
+            description.measureOptions = MeasureOptions{.maxDepth = 2, .stallTimeout = 30};
             offer(description, context, emit);
         }
         for (const GeneratedFolder& generated : generatedFolders) {

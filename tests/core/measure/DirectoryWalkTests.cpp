@@ -458,7 +458,7 @@ TEST(DirectoryWalk, AMissingRootFails) {
     EXPECT_THROW(measured("relative/root"), FileSystemError);
 }
 
-MeasureOptions checkingEveryEntry() { return MeasureOptions(std::nullopt, 1, std::nullopt, std::nullopt, 60, false); }
+MeasureOptions checkingEveryEntry() { return {.checkpointEvery = 1}; }
 
 TEST(DirectoryWalk, ACancelledScanStopsTheWalk) {
     FixtureTree tree;
@@ -600,10 +600,18 @@ protected:
         return std::make_shared<DescendantPolicy>(engine.descendantPolicy(root_, ContentRole::generic, {}));
     }
 
-    MeasurementResult walk(MeasureOptions options, std::int64_t threads, const std::vector<std::string>& excluding) {
+    MeasurementResult walk(MeasureOptions options, std::int64_t threads, const std::vector<std::string>& excluding,
+                           WalkJob* job = nullptr) {
         options.threads = threads;
-        WalkJob job;
-        return measurer().walk(root_, options, job, policy().get(), excluding, true, {});
+        WalkJob own;
+        return measurer().walk(root_, options, job ? *job : own, policy().get(), excluding, true, {});
+    }
+
+    // A folder of `count` empty files below the root.
+    void fill(const std::string& folder, int count) {
+        tree_.folder("home/Sessions/" + folder);
+        for (int index = 0; index < count; ++index)
+            tree_.file("home/Sessions/" + folder + "/f" + std::to_string(index), 0);
     }
 
     // What differs from the single-threaded walk with 2, 4 and 8 threads (8 twice),
@@ -660,7 +668,7 @@ TEST_F(ParallelWalk, EveryThreadCountGivesTheSingleThreadedResult) {
 // paused, the walk ends with the cancellation, its threads stopped.
 TEST_F(ParallelWalk, PauseAndCancelLeaveTheResultAlone) {
     makeRandomTree(tree_, "home/Sessions", 7, false);
-    const MeasureOptions frequent(std::nullopt, 8, std::nullopt, std::nullopt, 60, false);
+    const MeasureOptions frequent{.checkpointEvery = 8};
     const std::string expected = fullText(walk(frequent, 1, {}));
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel ? "cancelled" : "resumed");
@@ -683,6 +691,41 @@ TEST_F(ParallelWalk, PauseAndCancelLeaveTheResultAlone) {
             EXPECT_EQ(fullText(walking.get()), expected);
         }
     }
+}
+
+// Reading a folder beats the job's progress every 256 names, so how far threads read shows in it.
+// With the entry budget spent in the folder the walk takes first, the huge folder beyond it,
+// which the walk never reaches, is not read ahead either.
+TEST_F(ParallelWalk, ReadingAheadStopsAtTheEntryBudget) {
+    tree_.folder("home/Sessions/p");
+    tree_.folder("home/Sessions/q");
+    // The walk takes the root's folders in the order the file system lists them.
+    const bool pFirst = std::filesystem::directory_iterator(root_)->path().filename() == "p";
+    fill(pFirst ? "p" : "q", 400);
+    fill(std::string(pFirst ? "q" : "p") + "/huge", 20'000);
+    MeasureOptions budget = MeasureOptions::standard();
+    budget.maxEntries = 300;
+    WalkJob single;
+    const std::string expected = fullText(walk(budget, 1, {}, &single));
+    WalkJob parallel;
+    EXPECT_EQ(fullText(walk(budget, 8, {}, &parallel)), expected);
+    // A beat or two more for each thread; the huge folder alone would add 156.
+    EXPECT_LE(parallel.progress(), single.progress() + 16);
+}
+
+// Cancelled while threads read huge folders, the walk ends at once: every read stops within its
+// next 256 names, and the walk returns with its threads joined.
+TEST_F(ParallelWalk, CancelStopsReadsInHugeFolders) {
+    fill("a", 20'000);
+    fill("b", 20'000);
+    WalkJob job;
+    auto walking = std::async(std::launch::async, [&] { return walk(MeasureOptions::standard(), 4, {}, &job); });
+    while (job.progress() < 2 && walking.wait_for(0s) == std::future_status::timeout) std::this_thread::yield();
+    const std::int64_t atCancel = job.progress();
+    job.markCancelled();
+    EXPECT_THROW(walking.get(), CancellationError);
+    // A beat or two more for each thread; reading both folders to the end would add over 300.
+    EXPECT_LE(job.progress() - atCancel, 8);
 }
 
 }  // namespace

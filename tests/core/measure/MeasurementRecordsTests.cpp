@@ -1,24 +1,41 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/measure/DirectoryMeasurer.h"
 #include "core/measure/MeasureOptions.h"
 #include "core/measure/MeasurementResult.h"
+#include "core/measure/WalkThreadCount.h"
 
 namespace qm {
 namespace {
 
 TEST(MeasureOptions, CheckpointEveryIsAtLeastOne) {
-    EXPECT_EQ(MeasureOptions(std::nullopt, 0, std::nullopt, std::nullopt, 60, false).checkpointEvery(), 1);
-    EXPECT_EQ(MeasureOptions(std::nullopt, -5, std::nullopt, std::nullopt, 60, false).checkpointEvery(), 1);
-    EXPECT_EQ(MeasureOptions(std::nullopt, 512, std::nullopt, std::nullopt, 60, false).checkpointEvery(), 512);
+    for (const auto& [asked, used] : {std::pair<std::int64_t, std::int64_t>{0, 1}, {-5, 1}, {512, 512}})
+        EXPECT_EQ(MeasureOptions{.checkpointEvery = asked}.entriesPerCheckpoint(), used) << asked;
+}
+
+TEST(MeasureOptions, AskedThreadsRangeFromOneToTheAutomaticMost) {
+    for (const auto& [asked, used] :
+         {std::pair<std::int64_t, std::size_t>{-3, 1}, {0, 1}, {1, 1}, {5, 5}, {8, 8}, {9, 8}, {4096, 8}})
+        EXPECT_EQ(WalkThreadCount::choose(asked, 0), used) << asked;
 }
 
 TEST(MeasureOptions, Presets) {
     const MeasureOptions standard = MeasureOptions::standard();
-    EXPECT_EQ(standard, MeasureOptions(std::nullopt, 512, std::nullopt, std::nullopt, 60, false));
-    EXPECT_EQ(MeasureOptions::bounded(), MeasureOptions(std::nullopt, 512, 400'000, 45.0, 20, false));
+    EXPECT_EQ(standard.maxDepth, std::nullopt);
+    EXPECT_EQ(standard.entriesPerCheckpoint(), 512);
+    EXPECT_EQ(standard.maxEntries, std::nullopt);
+    EXPECT_EQ(standard.timeBudget, std::nullopt);
+    EXPECT_EQ(standard.stallTimeout, 60);
+    EXPECT_FALSE(standard.lowIO);
+    EXPECT_EQ(standard.threads, std::nullopt);
+    MeasureOptions bounded = standard;
+    bounded.maxEntries = 400'000;
+    bounded.timeBudget = 45;
+    bounded.stallTimeout = 20;
+    EXPECT_EQ(MeasureOptions::bounded(), bounded);
 }
 
 TEST(MeasureOptions, NoEntryBudgetDiffersFromABudgetOfZero) {

@@ -86,10 +86,11 @@ TEST(ScanContextTest, DefaultMeasureOptionsFollowTheScope) {
     auto fields = contextFields(home);
     fields.scope.lowIOMode = true;
     const ScanContext quick(fields);
-    EXPECT_EQ(quick.defaultMeasureOptions(), MeasureOptions(std::nullopt, 512, 400'000, 45, 20, true));
+    EXPECT_EQ(quick.defaultMeasureOptions(),
+              (MeasureOptions{.maxEntries = 400'000, .timeBudget = 45, .stallTimeout = 20, .lowIO = true}));
     fields.scope.deepScan = true;
     const ScanContext deep(fields);
-    EXPECT_EQ(deep.defaultMeasureOptions(), MeasureOptions(std::nullopt, 512, std::nullopt, std::nullopt, 60, true));
+    EXPECT_EQ(deep.defaultMeasureOptions(), MeasureOptions{.lowIO = true});
 }
 
 TEST(ScanContextTest, DefaultsOfAppsAndPluginLocations) {

@@ -217,7 +217,7 @@ TEST(BrowserCandidateTemplateTest, InformationRowsAreNeverOffered) {
         EXPECT_TRUE(row.description.methods.empty());
         EXPECT_TRUE(row.description.owners.empty());
         EXPECT_TRUE(row.description.uncertainty.empty());
-        EXPECT_EQ(row.description.measureOptions, MeasureOptions(2, 512, std::nullopt, std::nullopt, 30, false));
+        EXPECT_EQ(row.description.measureOptions, (MeasureOptions{.maxDepth = 2, .stallTimeout = 30}));
     }
 }
 
