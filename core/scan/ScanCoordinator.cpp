@@ -73,7 +73,7 @@ void ScanCoordinator::run(std::unique_ptr<Scan> owned) {
                                   scan.collector->candidates(),
                                   scan.collector->failures()};
         if (auto coordinator = scan.coordinator.lock()) coordinator->finish(summary, scan.context.control);
-        scan.stream->send(ScanEvent{ScanEvent::Finished{summary}});
+        scan.stream->push(ScanEvent{ScanEvent::Finished{summary}});
         scan.stream->close();
     }
     owned.reset();  // the scan's context and services go before the scan counts as ended
@@ -91,7 +91,7 @@ void ScanCoordinator::runProvider(const Scan& scan, const CandidateProvider& pro
     if (context.control->isCancelled()) return;
     ScanEventStream& stream = *scan.stream;
     ScanCollector& collector = *scan.collector;
-    stream.send(ScanEvent{ScanEvent::Started{id}});
+    stream.push(ScanEvent{ScanEvent::Started{id}});
     // Counts go to the running source, whatever provider a candidate names; each event is
     // tallied before it is sent.
     const CandidateProvider::Emit emit = [&stream, &collector, &id](ScanEvent event) {
@@ -100,12 +100,12 @@ void ScanCoordinator::runProvider(const Scan& scan, const CandidateProvider& pro
         } else if (const auto* coverage = std::get_if<ScanEvent::Coverage>(&event.value)) {
             collector.appendCoverage(coverage->coverage);
         }
-        stream.send(std::move(event));
+        stream.push(std::move(event));
     };
     std::string failure;
     try {
         provider.scan(context, emit);
-        stream.send(ScanEvent{ScanEvent::ProviderFinished{id, collector.count(id)}});
+        stream.push(ScanEvent{ScanEvent::ProviderFinished{id, collector.count(id)}});
         return;
     } catch (const CancellationError&) {
         return;
@@ -114,7 +114,7 @@ void ScanCoordinator::runProvider(const Scan& scan, const CandidateProvider& pro
     } catch (...) {
         failure = "unknown error";
     }
-    stream.send(ScanEvent{ScanEvent::ProviderFailed{id, failure}});
+    stream.push(ScanEvent{ScanEvent::ProviderFailed{id, failure}});
     collector.appendFailure(ProviderFailure{id, failure});
 }
 

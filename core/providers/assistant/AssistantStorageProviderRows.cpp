@@ -3,6 +3,7 @@
 #include "core/catalog/L.h"
 #include "core/model/InspectionGapMessages.h"
 #include "core/providers/assistant/AssistantStorageProvider.h"
+#include "core/rules/RuleIDs.h"
 
 namespace qm {
 
@@ -15,7 +16,7 @@ std::vector<Evidence> rowEvidence(const SizeMeasurement& size, const ProtectionD
     const EvidenceSource filesystem{EvidenceSource::Filesystem{}};
     std::vector<Evidence> evidence{{as::evidenceMeasured(size.displayText()),
                                     hidden::evidenceFileFolderCounts(size.fileCount, size.directoryCount), filesystem,
-                                    Confidence::high, RuleID("AS")}};
+                                    Confidence::high, ruleIDs::assistantStorage}};
     if (size.hardLinkDuplicatesSkipped > 0) {
         evidence.push_back({hidden::evidenceHardLinks(size.hardLinkDuplicatesSkipped), std::nullopt, filesystem,
                             Confidence::high, std::nullopt});

@@ -6,6 +6,7 @@
 #include "core/fs/FolderChain.h"
 #include "core/fs/ListDirectory.h"
 #include "core/fs/SmallFile.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/CoverageEvents.h"
 #include "core/scan/ProviderRegistry.h"
 
@@ -83,7 +84,7 @@ CandidateFactory::PathDescription DeviceBackupProvider::backupDescription(const 
 
     const EvidenceSource filesystem{EvidenceSource::Filesystem{}};
     std::vector<Evidence> evidence{{backup::evidenceDevice(deviceName, productType, version), std::nullopt, filesystem,
-                                    Confidence::high, RuleID("H")}};
+                                    Confidence::high, ruleIDs::deviceBackup}};
     if (date) {
         evidence.push_back(
             {backup::evidenceLastBackup(MessageDate{*date, DateStyle::abbreviated, TimeStyle::shortened}), std::nullopt,
@@ -123,8 +124,11 @@ Candidate DeviceBackupProvider::noAccessRow(const std::string& root, const ScanC
     fields.itemClass = ItemClass::notInspected;
     fields.size = SizeMeasurement::unavailable();
     fields.summary = backup::noAccessSummary();
-    fields.evidence = {
-        {backup::noAccessEvidence(), std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high, RuleID("H")}};
+    fields.evidence = {{backup::noAccessEvidence(),
+                        std::nullopt,
+                        {EvidenceSource::Filesystem{}},
+                        Confidence::high,
+                        ruleIDs::deviceBackup}};
     fields.consequence = backup::noAccessConsequence();
     fields.recreatability = {Recreatability::NotRecreatable{backup::noAccessRecreatability()}};
     fields.restrictions = {{Restriction::AccessRequired{Permission::fullDiskAccess}}};

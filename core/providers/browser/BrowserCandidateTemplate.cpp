@@ -2,6 +2,7 @@
 
 #include "core/catalog/L.h"
 #include "core/providers/browser/BrowserCacheTables.h"
+#include "core/rules/RuleIDs.h"
 
 namespace qm {
 
@@ -38,7 +39,7 @@ const ProviderID BrowserCandidateTemplate::providerID{"browserCaches"};
 BrowserCandidateTemplate::BrowserCandidateTemplate(const KnownApp& app, const ScanContext& context)
     : appName_(app.name),
       owner_(CandidateFactory::appOwner(context, app.name, app.executableFragments)),
-      evidence_{ruleEvidence(browser::evidenceKnownCacheFolder(app.name), "A1"),
+      evidence_{ruleEvidence(browser::evidenceKnownCacheFolder(app.name), ruleIDs::chromiumPageCache),
                 installationEvidence(app.name, context)} {}
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::supportProfileCache(std::string path,
@@ -46,13 +47,14 @@ CandidateFactory::PathDescription BrowserCandidateTemplate::supportProfileCache(
                                                                                 const std::string& profile) const {
     const bool pageOrCode = contains(folderName, "Cache") && !contains(folderName, "GPU") &&
                             !contains(folderName, "Shader") && !contains(folderName, "Dawn");
-    return profileCache(std::move(path), folderName, profile, pageOrCode ? "A1" : "A2");
+    return profileCache(std::move(path), folderName, profile,
+                        pageOrCode ? ruleIDs::chromiumPageCache : ruleIDs::gpuShaderCache);
 }
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::cachesProfileCache(std::string path,
                                                                                const std::string& folderName,
                                                                                const std::string& profile) const {
-    return profileCache(std::move(path), folderName, profile, "A1");
+    return profileCache(std::move(path), folderName, profile, ruleIDs::chromiumPageCache);
 }
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::profileCache(std::string path,
@@ -67,38 +69,38 @@ CandidateFactory::PathDescription BrowserCandidateTemplate::profileCache(std::st
 CandidateFactory::PathDescription BrowserCandidateTemplate::topLevelCache(std::string path,
                                                                           const std::string& folderName) const {
     return removable(std::move(path), BrowserCacheTables::cacheLabel(folderName),
-                     contains(folderName, "crx") ? "A3" : "A2",
+                     contains(folderName, "crx") ? ruleIDs::updaterDownloadCache : ruleIDs::gpuShaderCache,
                      {Recreatability::Automatic{browser::cacheRecreatabilityRebuiltOrRedownloaded()}});
 }
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::aiModel(std::string path) const {
     // The first entry keeps the known-folder rule; the model's own rule comes in an entry of its own.
     CandidateFactory::PathDescription description =
-        removable(std::move(path), browser::aiModelName(), "A1",
+        removable(std::move(path), browser::aiModelName(), ruleIDs::chromiumPageCache,
                   {Recreatability::Redownload{browser::aiModelRecreatability(appName_)}});
     description.itemClass = ItemClass::reviewFirst;
     description.priority = Priority::checkDependencies;
     description.summary = browser::aiModelSummary(appName_);
     description.consequence = browser::aiModelConsequence(appName_);
-    description.evidence.push_back(ruleEvidence(browser::aiModelEvidence(), "A7"));
+    description.evidence.push_back(ruleEvidence(browser::aiModelEvidence(), ruleIDs::onDeviceModel));
     description.uncertainty = {browser::aiModelUncertainty()};
     return description;
 }
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::wholeCacheFolder(std::string path,
                                                                              const std::string& entry) const {
-    return removable(std::move(path), browser::cacheNameCacheFolder(entry), "A5",
+    return removable(std::move(path), browser::cacheNameCacheFolder(entry), ruleIDs::verifiedBundleCache,
                      {Recreatability::Automatic{browser::cacheRecreatabilityAutomatic()}});
 }
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::electronCache(std::string path,
                                                                           const std::string& folderName) const {
-    return removable(std::move(path), BrowserCacheTables::cacheLabel(folderName), "A4",
+    return removable(std::move(path), BrowserCacheTables::cacheLabel(folderName), ruleIDs::electronAppCache,
                      {Recreatability::Automatic{browser::cacheRecreatabilityNextRun(appName_)}});
 }
 
 CandidateFactory::PathDescription BrowserCandidateTemplate::updaterCache(std::string path) const {
-    return removable(std::move(path), browser::updaterCacheName(), "A3",
+    return removable(std::move(path), browser::updaterCacheName(), ruleIDs::updaterDownloadCache,
                      {Recreatability::Redownload{browser::updaterCacheRecreatability()}});
 }
 
@@ -153,7 +155,7 @@ CandidateFactory::PathDescription BrowserCandidateTemplate::informationRow(std::
     description.summary = std::move(summary);
     description.consequence = std::move(consequence);
     description.recreatability = {Recreatability::NotRecreatable{std::move(recreatability)}};
-    description.evidence = {ruleEvidence(std::move(evidenceTitle), "A6")};
+    description.evidence = {ruleEvidence(std::move(evidenceTitle), ruleIDs::browserProfileData)};
     // Shallow: a large profile is never walked in full.
     description.measureOptions = MeasureOptions{.maxDepth = 2, .stallTimeout = 30};
     return description;

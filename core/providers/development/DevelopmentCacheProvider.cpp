@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/catalog/L.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/CandidateFactory.h"
 #include "core/scan/ProviderRegistry.h"
 #include "core/system/ProcessOwnerMatching.h"
@@ -29,8 +30,8 @@ void DevelopmentCacheProvider::scan(const ScanContext& context, const Emit& emit
 }
 
 ContentRole DevelopmentCacheProvider::contentRole(const KnownCache& cache) {
-    return cache.rule == RuleID("C5") || cache.path.ends_with("go-build") ? ContentRole::buildOutput
-                                                                          : ContentRole::dependencyTree;
+    return cache.rule == ruleIDs::nuitkaCache || cache.path.ends_with("go-build") ? ContentRole::buildOutput
+                                                                                  : ContentRole::dependencyTree;
 }
 
 void DevelopmentCacheProvider::sortNewestFirst(std::vector<MeasuredEntry>& entries) {

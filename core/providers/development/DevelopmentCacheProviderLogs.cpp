@@ -3,6 +3,7 @@
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
 #include "core/providers/development/DevelopmentCacheProvider.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/CandidateFactory.h"
 #include "core/scan/SourceListing.h"
 
@@ -26,7 +27,7 @@ CandidateFactory::PathDescription oldLogDescription(const std::string& path) {
     description.consequence = dev::npmLogConsequence();
     description.recreatability = {Recreatability::Automatic{dev::npmLogRecreate()}};
     description.evidence = {
-        {dev::npmLogEvidence(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high, RuleID("C3")}};
+        {dev::npmLogEvidence(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high, ruleIDs::npmCache}};
     description.requiredPermission = Permission::none;
     description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
     description.contentRole = ContentRole::generic;

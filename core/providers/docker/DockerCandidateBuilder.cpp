@@ -7,6 +7,7 @@
 #include "core/catalog/L.h"
 #include "core/providers/docker/DockerCompose.h"
 #include "core/providers/docker/DockerEvidence.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/ScanContext.h"
 
 namespace qm {
@@ -87,7 +88,7 @@ Candidate DockerCandidateBuilder::container(const DockerContainer& container) co
                                docker::containerLocation(container.id).english);
     fields.evidence.push_back(
         DockerEvidence::line(docker::containerEvidenceTitle(container.name, shortened(container.id)), Confidence::high,
-                             docker::containerEvidenceImage(container.image), RuleID("F1")));
+                             docker::containerEvidenceImage(container.image), ruleIDs::dockerContainer));
     fields.evidence.push_back(DockerEvidence::line(
         running ? docker::containerEvidenceRunning() : docker::containerEvidenceStopped(container.state),
         Confidence::high));
@@ -151,7 +152,7 @@ Candidate DockerCandidateBuilder::image(const DockerImage& image) const {
     auto fields =
         commonFields("Images", {CandidateKind::DockerImage{image.id}}, docker::imageLocation(image.id).english);
     fields.evidence.push_back(DockerEvidence::line(docker::imageEvidenceTitle(name), Confidence::high,
-                                                   LocalizedMessage::verbatim(image.id), RuleID("F2")));
+                                                   LocalizedMessage::verbatim(image.id), ruleIDs::dockerImage));
     if (image.sharedSize && image.uniqueSize) {
         fields.evidence.push_back(DockerEvidence::line(
             docker::imageEvidenceSizes(image.uniqueSize->decimalText(), image.sharedSize->decimalText()),

@@ -4,6 +4,7 @@
 #include "core/providers/docker/DockerCandidateBuilder.h"
 #include "core/providers/docker/DockerCompose.h"
 #include "core/providers/docker/DockerEvidence.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/ScanContext.h"
 
 namespace qm {
@@ -25,7 +26,7 @@ std::optional<Candidate> DockerCandidateBuilder::buildCache(const DockerBuildCac
         record.description.empty() ? docker::buildCacheSummary() : LocalizedMessage::verbatim(record.description);
     fields.evidence.push_back(
         DockerEvidence::line(record.inUse ? docker::buildCacheEvidenceInUse() : docker::buildCacheEvidenceNotInUse(),
-                             Confidence::high, std::nullopt, RuleID("F3")));
+                             Confidence::high, std::nullopt, ruleIDs::dockerBuildCache));
     fields.evidence.push_back(DockerEvidence::line(
         record.shared ? docker::buildCacheEvidenceShared() : docker::buildCacheEvidencePrivate(), Confidence::high));
     if (record.shared) fields.uncertainty = {docker::buildCacheUncertainty()};
@@ -49,7 +50,8 @@ Candidate DockerCandidateBuilder::volume(const DockerVolume& volume) const {
     auto fields = commonFields("Volumes", {CandidateKind::DockerVolume{volume.name}},
                                docker::volumeLocation(volume.name).english);
     fields.evidence.push_back(DockerEvidence::line(docker::volumeEvidenceTitle(volume.name), Confidence::high,
-                                                   LocalizedMessage::verbatim(volume.mountpoint), RuleID("F4")));
+                                                   LocalizedMessage::verbatim(volume.mountpoint),
+                                                   ruleIDs::dockerVolume));
     if (compose) {
         fields.evidence.insert(fields.evidence.end(), compose->evidence.begin(), compose->evidence.end());
         fields.owner = LocalizedMessage::verbatim(compose->project);

@@ -7,6 +7,7 @@
 #include "core/catalog/L.h"
 #include "core/execution/ExecutionEngine.h"
 #include "core/providers/docker/DockerEvidence.h"
+#include "core/rules/RuleIDs.h"
 
 namespace qm::DockerCompose {
 namespace {
@@ -31,7 +32,7 @@ std::optional<DockerComposeEvidence> evidence(const std::map<std::string, std::s
     if (const auto* value = label(labels, projectLabel)) {
         project = *value;
         lines.push_back(DockerEvidence::line(L::core::docker::evidenceComposeProject(*value), Confidence::high,
-                                             std::nullopt, RuleID("F1")));
+                                             std::nullopt, ruleIDs::dockerContainer));
     }
     if (const auto* value = label(labels, projectLabel + ".working_dir")) {
         lines.push_back(DockerEvidence::line(L::core::docker::evidenceComposeWorkingDir(*value), Confidence::high));

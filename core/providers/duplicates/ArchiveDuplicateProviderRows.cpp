@@ -3,6 +3,7 @@
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
 #include "core/providers/duplicates/ArchiveDuplicateProvider.h"
+#include "core/rules/RuleIDs.h"
 
 namespace qm {
 
@@ -35,8 +36,8 @@ CandidateFields fileFields(const std::string& folder, const MeasuredEntry& file,
 Candidate manualReviewRow(CandidateFields fields, LocalizedMessage summary, Restriction restriction) {
     fields.priority = Priority::checkDependencies;
     fields.summary = std::move(summary);
-    fields.evidence = {
-        {archive::manualReviewEvidence(), std::nullopt, filesystemSource, Confidence::medium, RuleID("K")}};
+    fields.evidence = {{archive::manualReviewEvidence(), std::nullopt, filesystemSource, Confidence::medium,
+                        ruleIDs::archiveDuplicate}};
     fields.consequence = archive::manualReviewConsequence();
     fields.recreatability = {Recreatability::Unknown{}};
     fields.restrictions = {std::move(restriction)};
@@ -53,7 +54,7 @@ Candidate ArchiveDuplicateProvider::verifiedRow(const std::string& folder, const
     fields.summary = archive::verifiedSummary();
     fields.evidence = {
         {archive::verifiedEvidenceSameHash(), LocalizedMessage::verbatim(proof.sha256.substr(0, 16) + "…"),
-         filesystemSource, Confidence::high, RuleID("K")},
+         filesystemSource, Confidence::high, ruleIDs::archiveDuplicate},
         {archive::verifiedEvidenceSurvivor(context.display(proof.survivorPath)), std::nullopt, filesystemSource,
          Confidence::high, std::nullopt}};
     if (!proof.metadataDifferences.empty()) {
@@ -101,7 +102,8 @@ Candidate ArchiveDuplicateProvider::notComparedRow(const std::string& folder, Si
     fields.size = std::move(size);
     fields.summary = context.scope.archiveDestinationRoots.empty() ? archive::notComparedSummaryChooseDestinations()
                                                                    : archive::notComparedSummaryEnableVerification();
-    fields.evidence = {{archive::notComparedEvidence(), std::nullopt, filesystemSource, Confidence::high, RuleID("K")}};
+    fields.evidence = {
+        {archive::notComparedEvidence(), std::nullopt, filesystemSource, Confidence::high, ruleIDs::archiveDuplicate}};
     fields.consequence = archive::notComparedConsequence();
     fields.recreatability = {Recreatability::Unknown{}};
     fields.restrictions = {{Restriction::NotDeletableHere{archive::notComparedRestriction()}}};

@@ -4,6 +4,7 @@
 
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/CandidateFactory.h"
 #include "core/scan/ProviderRegistry.h"
 #include "core/scan/SourceListing.h"
@@ -57,8 +58,11 @@ CandidateFactory::PathDescription backupDescription(const std::string& path) {
     description.summary = finalCut::backupsSummary();
     description.consequence = finalCut::backupsConsequence();
     description.recreatability = {Recreatability::NotRecreatable{finalCut::backupsRecreatability()}};
-    description.evidence = {
-        Evidence{finalCut::backupsEvidence(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high, RuleID("I5")}};
+    description.evidence = {Evidence{finalCut::backupsEvidence(),
+                                     std::nullopt,
+                                     {EvidenceSource::Rule{}},
+                                     Confidence::high,
+                                     ruleIDs::finalCutBackups}};
     description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
     description.protectionExemptions = {ProtectionCategory::video};
     return description;
@@ -79,7 +83,7 @@ CandidateFactory::PathDescription motionTemplatesDescription(const std::string& 
                                      std::nullopt,
                                      {EvidenceSource::ProtectionProfile{}},
                                      Confidence::high,
-                                     RuleID("I6")}};
+                                     ruleIDs::motionTemplates}};
     description.measureOptions = MeasureOptions{.maxDepth = 3, .stallTimeout = 30};
     return description;
 }

@@ -6,6 +6,7 @@
 #include "core/catalog/L.h"
 #include "core/fs/ListDirectory.h"
 #include "core/providers/finalcut/FinalCutProvider.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/CandidateFactory.h"
 
 // Inside one Final Cut library: the database and each event's original media as protected rows,
@@ -28,11 +29,13 @@ struct GeneratedFolder {
 };
 
 const std::array<GeneratedFolder, 4> generatedFolders{{
-    {"/Render Files", finalCut::renderFilesName, finalCut::renderFilesSummary, "I1", true},
-    {"/Transcoded Media/High Quality Media", finalCut::optimizedMediaName, finalCut::optimizedMediaSummary, "I2",
-     false},
-    {"/Transcoded Media/Optimized Media", finalCut::optimizedMediaName, finalCut::optimizedMediaSummary, "I2", false},
-    {"/Transcoded Media/Proxy Media", finalCut::proxyMediaName, finalCut::proxyMediaSummary, "I2", false},
+    {"/Render Files", finalCut::renderFilesName, finalCut::renderFilesSummary, ruleIDs::finalCutRenderFiles, true},
+    {"/Transcoded Media/High Quality Media", finalCut::optimizedMediaName, finalCut::optimizedMediaSummary,
+     ruleIDs::finalCutOptimizedMedia, false},
+    {"/Transcoded Media/Optimized Media", finalCut::optimizedMediaName, finalCut::optimizedMediaSummary,
+     ruleIDs::finalCutOptimizedMedia, false},
+    {"/Transcoded Media/Proxy Media", finalCut::proxyMediaName, finalCut::proxyMediaSummary,
+     ruleIDs::finalCutOptimizedMedia, false},
 }};
 
 bool isDatabase(std::string_view name) {
@@ -84,8 +87,9 @@ void FinalCutProvider::scanLibrary(const std::string& libraryPath, const Process
         description.summary = finalCut::libraryDatabaseSummary();
         description.consequence = finalCut::libraryDatabaseConsequence();
         description.recreatability = {Recreatability::Unknown{}};
-        description.evidence = {
-            libraryEvidence(finalCut::libraryDatabaseEvidence(), {EvidenceSource::ProtectionProfile{}}, RuleID("I4"))};
+        description.evidence = {libraryEvidence(finalCut::libraryDatabaseEvidence(),
+                                                {EvidenceSource::ProtectionProfile{}},
+                                                ruleIDs::finalCutLibraryDatabase)};
         offer(description, context, emit);
     }
 
@@ -99,8 +103,8 @@ void FinalCutProvider::scanLibrary(const std::string& libraryPath, const Process
             description.summary = finalCut::originalsSummary();
             description.consequence = finalCut::originalsConsequence();
             description.recreatability = {Recreatability::Unknown{}};
-            description.evidence = {
-                libraryEvidence(finalCut::originalsEvidence(), {EvidenceSource::ProtectionProfile{}}, RuleID("I3"))};
+            description.evidence = {libraryEvidence(
+                finalCut::originalsEvidence(), {EvidenceSource::ProtectionProfile{}}, ruleIDs::finalCutOriginalMedia)};
             description.measureOptions = MeasureOptions{.maxDepth = 2, .stallTimeout = 30};
             offer(description, context, emit);
         }

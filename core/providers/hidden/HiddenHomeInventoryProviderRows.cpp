@@ -3,6 +3,7 @@
 #include "core/catalog/L.h"
 #include "core/model/InspectionGapMessages.h"
 #include "core/model/Uniqued.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/ScanContext.h"
 
 namespace qm {
@@ -36,7 +37,7 @@ Candidate HiddenHomeInventoryProvider::makeCandidate(const ScanContext& context,
     const EvidenceSource filesystem{EvidenceSource::Filesystem{}};
 
     std::vector<Evidence> evidence{evidenceItem(hidden::evidenceAllocatedSize(size.displayText()), filesystem,
-                                                RuleID("HI"),
+                                                ruleIDs::hiddenHomeFolder,
                                                 hidden::evidenceFileFolderCounts(size.fileCount, size.directoryCount))};
     if (size.hardLinkDuplicatesSkipped > 0) {
         evidence.push_back(evidenceItem(hidden::evidenceHardLinks(size.hardLinkDuplicatesSkipped), filesystem));
@@ -47,7 +48,7 @@ Candidate HiddenHomeInventoryProvider::makeCandidate(const ScanContext& context,
     }
     if (known) {
         for (const auto& note : known->listedElsewhere) {
-            evidence.push_back(evidenceItem(note, {EvidenceSource::Rule{}}, RuleID("HI")));
+            evidence.push_back(evidenceItem(note, {EvidenceSource::Rule{}}, ruleIDs::hiddenHomeFolder));
         }
     }
 

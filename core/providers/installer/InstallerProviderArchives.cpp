@@ -11,6 +11,7 @@
 #include "core/catalog/L.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/providers/installer/InstallerProvider.h"
+#include "core/rules/RuleIDs.h"
 
 // A downloaded ZIP or tar archive, judged by its listing alone: nothing is extracted.
 namespace qm {
@@ -23,8 +24,11 @@ constexpr std::size_t kindsShown = 4;
 constexpr std::size_t reviewNamesShown = 3;
 
 Evidence listingEvidence(LocalizedMessage title, std::optional<LocalizedMessage> detail = std::nullopt) {
-    return Evidence{
-        std::move(title), std::move(detail), {EvidenceSource::Filesystem{}}, Confidence::high, RuleID("B1")};
+    return Evidence{std::move(title),
+                    std::move(detail),
+                    {EvidenceSource::Filesystem{}},
+                    Confidence::high,
+                    ruleIDs::downloadedInstaller};
 }
 
 // "5 .png, 2 .txt, 1 file without extension": the four largest kinds of file entry.

@@ -13,6 +13,7 @@
 #include "core/measure/DirectoryMeasurer.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "core/providers/installer/InstallerProvider.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/SourceListing.h"
 #include "core/system/ToolRunner.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 namespace installer = L::core::installer;
 
-const RuleID downloadRule("B1");
+const RuleID downloadRule(ruleIDs::downloadedInstaller);
 
 Evidence downloadEvidence(LocalizedMessage title, EvidenceSource source, Confidence confidence,
                           std::optional<LocalizedMessage> detail = std::nullopt) {

@@ -3,6 +3,7 @@
 #include "core/base/VersionCompare.h"
 #include "core/catalog/L.h"
 #include "core/providers/installer/InstallerProvider.h"
+#include "core/rules/RuleIDs.h"
 
 // A downloaded installer beside the installed application it belongs to.
 namespace qm {
@@ -31,7 +32,7 @@ void InstallerProvider::emitInstallerCandidate(const MeasuredEntry& entry, const
                                      std::nullopt,
                                      {EvidenceSource::Rule{}},
                                      Confidence::high,
-                                     RuleID("B1")},
+                                     ruleIDs::downloadedInstaller},
                             std::move(evidence)};
     description.summary = installer::downloadSummary();
     const auto installed = name ? context.apps->appNamed(*name) : std::nullopt;

@@ -4,6 +4,7 @@
 #include "core/base/VersionCompare.h"
 #include "core/catalog/L.h"
 #include "core/providers/installer/InstallerProvider.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/SourceListing.h"
 
 // The update payloads app updaters keep: Sparkle's persistent downloads, five known vendor
@@ -39,7 +40,7 @@ std::vector<KnownUpdater> knownCaches() {
          installer::googleName(),
          "Google Updater",
          "Google Chrome",
-         RuleID("B3"),
+         ruleIDs::googleUpdaterCache,
          {"GoogleUpdater"},
          ItemClass::recreatable,
          installer::googleSummary(),
@@ -49,7 +50,7 @@ std::vector<KnownUpdater> knownCaches() {
          installer::bitwardenName(),
          "Bitwarden",
          "Bitwarden",
-         RuleID("B4"),
+         ruleIDs::bitwardenUpdaterPayloads,
          {"Bitwarden", "Bitwarden Helper", "ShipIt"},
          ItemClass::reviewFirst,
          installer::bitwardenSummary(),
@@ -59,7 +60,7 @@ std::vector<KnownUpdater> knownCaches() {
          installer::dockerName(),
          "Docker Desktop",
          "Docker",
-         RuleID("B5"),
+         ruleIDs::dockerUpdateStaging,
          {"Docker Desktop", "com.docker.backend", "Docker"},
          ItemClass::reviewFirst,
          installer::dockerSummary(),
@@ -69,7 +70,7 @@ std::vector<KnownUpdater> knownCaches() {
          installer::nativeAccessName(),
          "Native Access",
          "Native Access",
-         RuleID("B6"),
+         ruleIDs::vendorUpdaterCache,
          {"Native Access"},
          ItemClass::reviewFirst,
          installer::nativeAccessSummary(),
@@ -79,7 +80,7 @@ std::vector<KnownUpdater> knownCaches() {
          installer::uaConnectName(),
          "UA Connect",
          "UA Connect",
-         RuleID("B6"),
+         ruleIDs::vendorUpdaterCache,
          {"UA Connect", "UA Mixer Engine"},
          ItemClass::reviewFirst,
          installer::uaConnectSummary(),
@@ -159,7 +160,7 @@ void InstallerProvider::scanSparkleDownloads(const ScanContext& context, const E
 
         CandidateFactory::PathDescription description =
             updaterDescription(downloads, installer::sparkleName(appName), appName, ItemClass::reviewFirst);
-        description.evidence = {updaterEvidence(installer::sparkleEvidenceFolder(appName), "B2")};
+        description.evidence = {updaterEvidence(installer::sparkleEvidenceFolder(appName), ruleIDs::sparkleDownloads)};
         if (installed) {
             description.evidence.push_back(
                 appEvidence(installer::sparkleEvidenceInstalled(installed->versionDescription()), *installed));
@@ -228,7 +229,8 @@ void InstallerProvider::scanUpdaterCaches(const ScanContext& context, const Emit
         if (entry.identity.fileType != FileType::directory || !name.starts_with("update.")) continue;
         CandidateFactory::PathDescription description = updaterDescription(
             entry.path, installer::bitwardenShipItName(std::string(name)), "Bitwarden", ItemClass::reviewFirst);
-        description.evidence = {updaterEvidence(installer::bitwardenShipItEvidence(), "B4")};
+        description.evidence = {
+            updaterEvidence(installer::bitwardenShipItEvidence(), ruleIDs::bitwardenUpdaterPayloads)};
         description.owners = {
             processOwner(std::nullopt, {"ShipIt", "Bitwarden"}, {}, ScanContext::quitAction("Bitwarden"), context)};
         description.summary = installer::bitwardenShipItSummary();

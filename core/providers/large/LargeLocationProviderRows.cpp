@@ -1,6 +1,7 @@
 #include "core/providers/large/LargeLocationProvider.h"
 
 #include "core/catalog/L.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/ScanContext.h"
 
 namespace qm {
@@ -25,7 +26,7 @@ Candidate LargeLocationProvider::makeRow(const ScanContext& context, const Measu
 
     std::vector<Evidence> evidence{{large::evidenceMeasuredSize(size.displayText()),
                                     large::evidenceCounts(size.fileCount, size.directoryCount), filesystem,
-                                    Confidence::high, RuleID("L")}};
+                                    Confidence::high, ruleIDs::largeLocation}};
     if (size.deniedCount > 0) {
         evidence.push_back(
             {large::evidenceUnreadable(size.deniedCount), std::nullopt, filesystem, Confidence::high, std::nullopt});

@@ -5,6 +5,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
 #include "core/providers/project/ProjectEnvironmentProvider.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/CandidateFactory.h"
 
 namespace qm {
@@ -93,15 +94,15 @@ RuleID ruleOf(Kind kind) {
     switch (kind) {
         case Kind::pythonEnvironment:
         case Kind::direnvEnvironment:
-            return RuleID("D1");
+            return ruleIDs::projectVirtualEnvironment;
         case Kind::buildOutput:
-            return RuleID("D2");
+            return ruleIDs::projectBuildOutput;
         case Kind::toolCache:
-            return RuleID("D3");
+            return ruleIDs::projectToolCache;
         case Kind::nodePackages:
             break;
     }
-    return RuleID("D4");
+    return ruleIDs::nodeModules;
 }
 
 }  // namespace
@@ -139,7 +140,7 @@ void ProjectEnvironmentProvider::scanProject(const std::string& projectPath, con
                                             decision->marker,
                                             {EvidenceSource::Filesystem{}},
                                             Confidence::high,
-                                            RuleID("D2")});
+                                            ruleIDs::projectBuildOutput});
         }
         const auto inside = context.processes->processesExecutableWithin(context.expand(entry.path));
         if (!inside.empty()) {

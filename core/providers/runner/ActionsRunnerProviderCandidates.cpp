@@ -1,5 +1,6 @@
 #include "core/catalog/L.h"
 #include "core/providers/runner/ActionsRunnerProvider.h"
+#include "core/rules/RuleIDs.h"
 
 namespace qm {
 
@@ -36,7 +37,8 @@ CandidateFactory::PathDescription ActionsRunnerProvider::externalsDescription(co
         description.summary = runner::externalsActiveSummary();
         description.consequence = runner::externalsActiveConsequence();
         description.recreatability = {Recreatability::Unknown{}};
-        description.evidence.push_back(runnerEvidence(runner::externalsActiveEvidence(), Confidence::high, "E1"));
+        description.evidence.push_back(
+            runnerEvidence(runner::externalsActiveEvidence(), Confidence::high, ruleIDs::oldRunnerExternals));
         description.contentRole = ContentRole::generic;
         return description;
     }
@@ -46,8 +48,9 @@ CandidateFactory::PathDescription ActionsRunnerProvider::externalsDescription(co
     description.summary = runner::externalsOldSummary(version);
     description.consequence = runner::externalsOldConsequence(version);
     description.recreatability = {Recreatability::Redownload{runner::externalsOldRecreate()}};
-    description.evidence.push_back(
-        runnerEvidence(runner::externalsOldEvidence(), facts.activeVersion ? Confidence::high : Confidence::low, "E1"));
+    description.evidence.push_back(runnerEvidence(runner::externalsOldEvidence(),
+                                                  facts.activeVersion ? Confidence::high : Confidence::low,
+                                                  ruleIDs::oldRunnerExternals));
     if (!facts.activeVersion) {
         description.uncertainty.push_back(runner::externalsOldUncertainty());
         description.restrictions.push_back({Restriction::ManualReview{runner::externalsOldRestriction()}});
@@ -67,7 +70,8 @@ CandidateFactory::PathDescription ActionsRunnerProvider::updateStagingDescriptio
     description.summary = runner::updateStagingSummary();
     description.consequence = runner::updateStagingConsequence();
     description.recreatability = {Recreatability::Redownload{runner::updateStagingRecreate()}};
-    description.evidence.push_back(runnerEvidence(runner::updateStagingEvidence(), Confidence::high, "E2"));
+    description.evidence.push_back(
+        runnerEvidence(runner::updateStagingEvidence(), Confidence::high, ruleIDs::runnerUpdateStaging));
     description.methods = removable;
     description.contentRole = ContentRole::generic;
     description.owners = {facts.workerOwner, facts.listenerOwner};

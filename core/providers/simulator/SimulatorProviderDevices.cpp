@@ -7,6 +7,7 @@
 #include "core/fs/PathPolicy.h"
 #include "core/providers/simulator/SimulatorCoverage.h"
 #include "core/providers/simulator/SimulatorProvider.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/CandidateFactory.h"
 #include "core/scan/SourceListing.h"
 
@@ -49,7 +50,7 @@ CandidateFactory::PathDescription deviceDescription(const SimulatorDevice& devic
                                     simulator::deviceEvidenceDetail(runtimeName, device.state),
                                     {EvidenceSource::Tool{"simctl"}},
                                     Confidence::high,
-                                    RuleID("G1")}};
+                                    ruleIDs::simulatorDevice}};
     if (!device.isAvailable) {
         evidence.push_back({device.availabilityError ? simulator::deviceEvidenceUnavailable(*device.availabilityError)
                                                      : simulator::deviceEvidenceUnavailableNoRuntime(),

@@ -4,6 +4,7 @@
 #include "core/catalog/L.h"
 #include "core/providers/simulator/SimulatorCoverage.h"
 #include "core/providers/simulator/SimulatorProvider.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/ScanContext.h"
 
 namespace qm {
@@ -42,7 +43,7 @@ Candidate runtimeCandidate(const SimctlParser::RuntimeEntry& entry, std::int64_t
                         std::nullopt,
                         {EvidenceSource::Tool{"simctl"}},
                         Confidence::high,
-                        RuleID("G2")}};
+                        ruleIDs::simulatorRuntime}};
     fields.uncertainty = {simulator::runtimeUncertainty()};
     fields.consequence = simulator::runtimeConsequence();
     fields.recreatability = {Recreatability::Redownload{simulator::runtimeRecreate()}};

@@ -3,6 +3,7 @@
 #include "core/catalog/L.h"
 #include "core/providers/simulator/SimulatorCoverage.h"
 #include "core/providers/simulator/SimulatorProvider.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/CandidateFactory.h"
 
 namespace qm {
@@ -49,8 +50,11 @@ void SimulatorProvider::scanXcodeCaches(const ScanContext& context, const std::v
         description.summary = cache.summary;
         description.consequence = cache.consequence;
         description.recreatability = {Recreatability::Rebuild{simulator::xcodeCacheRecreate()}};
-        description.evidence = {
-            {simulator::xcodeCacheEvidence(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high, RuleID("G3")}};
+        description.evidence = {{simulator::xcodeCacheEvidence(),
+                                 std::nullopt,
+                                 {EvidenceSource::Rule{}},
+                                 Confidence::high,
+                                 ruleIDs::xcodeCache}};
         description.requiredPermission = Permission::none;
         description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
         description.contentRole = ContentRole::buildOutput;

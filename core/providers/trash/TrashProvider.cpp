@@ -8,6 +8,7 @@
 #include "core/concurrency/CancellationError.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
+#include "core/rules/RuleIDs.h"
 #include "core/scan/ProviderRegistry.h"
 
 namespace qm {
@@ -28,8 +29,8 @@ CandidateFactory::PathDescription userTrashItem(const std::string& path) {
     description.summary = trash::itemSummary();
     description.consequence = trash::itemConsequence();
     description.recreatability = {Recreatability::NotRecreatable{trash::recreatability()}};
-    description.evidence = {
-        Evidence{trash::itemEvidence(), std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high, RuleID("J1")}};
+    description.evidence = {Evidence{
+        trash::itemEvidence(), std::nullopt, {EvidenceSource::Filesystem{}}, Confidence::high, ruleIDs::trashItem}};
     description.methods = {{DeletionMethod::PermanentDelete{}}};
     return description;
 }

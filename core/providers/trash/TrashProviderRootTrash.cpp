@@ -10,6 +10,7 @@
 #include "core/concurrency/CancellationError.h"
 #include "core/model/InspectionGapMessages.h"
 #include "core/providers/trash/TrashProvider.h"
+#include "core/rules/RuleIDs.h"
 #include "core/system/UserEnvironment.h"
 
 // The root user's Trash: listed and inspected only by the privileged helper, read-only.
@@ -96,7 +97,7 @@ Candidate TrashProvider::inspectRootItem(const TrashEntry& entry, PrivilegedInsp
     const ProtectionDecision decision = context.protection.evaluate(entry.path);
     CandidateFields fields;
     fields.evidence.push_back(
-        rootEvidence(trash::rootItemEvidenceHelper(), {EvidenceSource::Tool{"helper"}}, RuleID("J2")));
+        rootEvidence(trash::rootItemEvidenceHelper(), {EvidenceSource::Tool{"helper"}}, ruleIDs::rootTrash));
     fields.size = SizeMeasurement::unavailable();
     std::optional<PrivilegedInspecting::Answer> answer;
     try {
@@ -155,7 +156,7 @@ void TrashProvider::reportRootTrashUnavailable(const ScanContext& context, const
     fields.owner = LocalizedMessage::verbatim("root");
     fields.size = SizeMeasurement::unavailable();
     fields.summary = trash::rootTrashSummary();
-    fields.evidence = {rootEvidence(trash::rootTrashEvidence(), {EvidenceSource::Filesystem{}}, RuleID("J2"))};
+    fields.evidence = {rootEvidence(trash::rootTrashEvidence(), {EvidenceSource::Filesystem{}}, ruleIDs::rootTrash)};
     fields.consequence = trash::rootTrashConsequence();
     fields.restrictions = {{Restriction::AccessRequired{Permission::administrator}}};
     fields.requiredPermission = Permission::administrator;

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -76,7 +78,7 @@ TEST(CleanupBrakeSnapshotTest, RefusesWhatTheDocumentDoesNotAllow) {
         {"33 source ids",
          [](Doc& d) {
              Doc ids = Doc::array();
-             for (int index = 0; index < 33; ++index) ids.push_back("s" + std::to_string(index));
+             for (int index = 0; index < 33; ++index) ids.push_back(fmt::format("s{}", index));
              d["rules"][0]["scope"]["sourceIds"] = ids;
          }},
         {"repeated id",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <fstream>
 #include <map>
 #include <regex>
@@ -85,7 +87,7 @@ TEST(KoreanStringTableTest, EveryEntryRendersWithoutStrayMarks) {
         std::vector<LocalizedMessage::Argument> arguments;
         std::vector<std::string> samples;
         for (std::size_t i = 0; i < storedArguments().value(key, nlohmann::json::array()).size(); ++i) {
-            samples.push_back("<" + std::to_string(i + 1) + ">");
+            samples.push_back(fmt::format("<{}>", i + 1));
             arguments.push_back(i % 2 == 0
                                     ? LocalizedMessage::Argument::text(samples.back())
                                     : LocalizedMessage::Argument::message(LocalizedMessage("", samples.back(), {})));

@@ -282,7 +282,7 @@ void expectMixedFillingReadsAsThePlainWay(FirstRead firstRead, std::uint32_t see
             ++number;
             if (random() % 8 == 0) {
                 std::string path = randomName();
-                for (std::size_t depth = random() % 3; depth > 0; --depth) path += "/" + randomName();
+                for (std::size_t depth = random() % 3; depth > 0; --depth) path.append("/").append(randomName());
                 if (random() % 20 == 0) path.clear();
                 const bool added = plain.emplace(path, identityNumber(number));
                 EXPECT_EQ(manifest.emplace(path, identityNumber(number)), added) << path;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <fnmatch.h>
 
 #include <algorithm>
@@ -134,7 +135,7 @@ TEST(NeedleSetTest, ReportsEachNeedleFoundIgnoringASCIICase) {
 // that occurs on its own, none missed, past the 64 that occurringFoldingASCII reports.
 TEST(NeedleSetTest, AppendsEveryNeedleThatOccurs) {
     std::vector<std::string> many{"", "kit", "drum kit", "a", ".ssh", "u-he", "ab", "인증서", "kits", ".a", "ssh"};
-    for (int number = 0; number < 70; ++number) many.push_back("x" + std::to_string(number));
+    for (int number = 0; number < 70; ++number) many.push_back(fmt::format("x{}", number));
     const std::vector<std::vector<std::string>> needleSets{many, {".ssh", ".aws", ".a"}, {"ssh"}, {}};
     for (const auto& needles : needleSets) {
         const NeedleSet set(needles);
