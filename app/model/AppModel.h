@@ -286,9 +286,11 @@ public:
     // The policy function of privileged gates: reads the brake store's snapshot on the calling
     // thread, any thread; once the store is gone, a policy without brake.
     std::function<std::optional<RemovalPolicy>()> livePolicy() const;
-    // The helper's inspections behind the cleanup brake gate, with the live policy and no
-    // removal source; null when the helper daemon is not enabled. Asks the service manager, so
-    // call it on a worker.
+    // The helper behind the cleanup brake gate, with the live policy and no removal source: a
+    // removal or an index rebuild the brake covers is refused without reaching the helper.
+    std::shared_ptr<PrivilegedExecuting> gatedHelper() const;
+    // A scan's inspections through gatedHelper; null when the helper daemon is not enabled. Asks
+    // the service manager, so call it on a worker.
     std::shared_ptr<PrivilegedInspecting> gatedInspector() const;
 
 signals:

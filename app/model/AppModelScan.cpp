@@ -215,10 +215,13 @@ std::function<std::optional<RemovalPolicy>()> AppModel::livePolicy() const {
     };
 }
 
+std::shared_ptr<PrivilegedExecuting> AppModel::gatedHelper() const {
+    return std::make_shared<CleanupBrakePrivilegedExecutor>(services_.helper, std::nullopt, livePolicy());
+}
+
 std::shared_ptr<PrivilegedInspecting> AppModel::gatedInspector() const {
     if (!services_.helper || !services_.helper->isEnabled()) return nullptr;
-    auto gate = std::make_shared<CleanupBrakePrivilegedExecutor>(services_.helper, std::nullopt, livePolicy());
-    return std::make_shared<PrivilegedInspector>(std::move(gate));
+    return std::make_shared<PrivilegedInspector>(gatedHelper());
 }
 
 }  // namespace qm
