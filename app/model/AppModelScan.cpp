@@ -127,9 +127,9 @@ void AppModel::applyScanEvents(std::int64_t generation, std::vector<ScanEvent> e
     if (events.empty()) return;
     std::optional<ScanSummary> finished;
     updateResults([&](ScanResults& results) {
-        for (const ScanEvent& event : events) {
-            results.apply(event, generation);
+        for (ScanEvent& event : events) {
             if (const auto* end = std::get_if<ScanEvent::Finished>(&event.value)) finished = end->summary;
+            results.apply(std::move(event), generation);
         }
     });
     if (!finished) return;
