@@ -66,7 +66,8 @@ ProcAnswer<ProcessStatus> readStatus(std::int32_t pid) {
     if (!stat.value) return ProcAnswer<ProcessStatus>::failure(processError(stat.error, pid));
     auto fields = ProcFiles::readStat(*stat.value);
     if (!fields) return ProcAnswer<ProcessStatus>::failure(EIO);
-    ProcessStatus parsed{fields->parentPID, 0, std::move(fields->shortName), fields->isKernelThread()};
+    ProcessStatus parsed{fields->parentPID, 0, std::move(fields->shortName), fields->isKernelThread(),
+                         fields->startTime};
     // Kernel threads run as root and are never matched, so their longer status is not read.
     if (parsed.isKernelThread) return {std::move(parsed), 0};
     const auto status = readFile(processFolder(pid) + "/status");
