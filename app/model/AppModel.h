@@ -36,6 +36,7 @@
 #include "core/scan/ScanContext.h"
 #include "core/scan/ScanResults.h"
 #include "core/settings/AppSettings.h"
+#include "core/system/AuthenticationOutcome.h"
 
 namespace qm {
 
@@ -293,6 +294,34 @@ public:
     // the service manager, so call it on a worker.
     std::shared_ptr<PrivilegedInspecting> gatedInspector() const;
 
+    // Building and reviewing a plan of the main list.
+    // Opens the sheet as `preparing` for the selection and builds its plan: every selected item
+    // is inspected again, one at a time on a worker in the order of the ids' texts, and written
+    // back into the results; then the planner plans with `method` (none: the settings' default).
+    // An unreadable store only shows its notice; a Plugin Cleaner plan keeps the sheet. A newer
+    // build, or the sheet being closed, makes an older build's plan go unshown.
+    void openPlanReview(std::optional<DeletionMethod> method = std::nullopt);
+    // Whether the open sheet shows a Plugin Cleaner plan.
+    bool isPluginPlanOpen() const;
+    // Plans the same ids again with the method, from the results as they stand (no re-inspection);
+    // a Plugin Cleaner plan only moves to the Trash and is left as it is.
+    void setRemovalMethod(const DeletionPlan& plan, DeletionMethod method);
+    // Builds the plan again from the current selection, inspecting every item again.
+    void checkPlanAgain(const DeletionPlan& plan);
+    // Asks the running programs that hold items of the plan to quit, waits up to 5 s for them
+    // on a worker, names those still running in the alert, then checks the plan again.
+    void quitAppsAndCheckAgain(const DeletionPlan& plan);
+
+    // Confirming a plan.
+    // Runs the plan checks and, when they pass, refreshes the cleanup brake, checks again and
+    // asks the user to authenticate once, all off the GUI thread; ignored while one is pending.
+    void confirmPlan(const DeletionPlan& plan);
+    // Whether the sheet shows this plan for review (whatever its note).
+    bool isPlanUnderReview(const DeletionPlan& plan) const;
+    // The plan checks, in order; true when one refused and put the plan back into review with
+    // its note.
+    bool refusePlan(const DeletionPlan& plan);
+
 signals:
     void settingsChanged();
     void exclusionsChanged();
@@ -334,6 +363,8 @@ signals:
     void searchFocusRequestChanged();
     void expansionChanged();
     void showInspectorChanged();
+    // The user authenticated for the plan under review: the removal run takes it from here.
+    void planAuthenticated(const DeletionPlan& plan);
 
 private:
     enum class Notify { whenDifferent, always };
@@ -350,6 +381,16 @@ private:
     // After every assignment to `sidebar`: a new screen drops the focused row, and the first
     // visit to the Plugin Cleaner starts its scan.
     void sidebarDidChange(std::optional<SidebarItem> previous);
+
+    // One plan build: its ids, method and generation, and how far its re-inspection got.
+    struct PlanBuild;
+    void reinspectNext(std::shared_ptr<PlanBuild> build);
+    void finishPlanBuild(const std::shared_ptr<PlanBuild>& build);
+    // Whether a build or quit step of `generation` may still show its result: no newer one was
+    // started and the sheet still shows it preparing.
+    bool isCurrentPlanBuild(std::int64_t generation) const;
+    void runConfirmedPlan(const DeletionPlan& plan);
+    void endConfirmation(const DeletionPlan& plan, const AuthenticationOutcome& outcome);
 
     // Applies one batch of the scan of `generation`, handed over in order by its task.
     void applyScanEvents(std::int64_t generation, std::vector<ScanEvent> events);
@@ -376,6 +417,7 @@ private:
     std::optional<PlanFlow> flow_{};
     std::shared_ptr<ExecutionEngine> engine_{};
     std::optional<PluginPlanReview> pluginPlanReview_{};
+    std::int64_t planBuildGeneration_{};
     // access
     std::vector<ProtectedLocationAccess> access_{};
     // helper

@@ -19,6 +19,7 @@
 #include "core/system/ToolRunner.h"
 #include "core/system/UserEnvironment.h"
 #include "core/system/UserEnvironmentError.h"
+#include "platform/AppQuitRequester.h"
 
 namespace qm::AppServices {
 
@@ -98,6 +99,8 @@ Dependencies production(const std::optional<MainBundle>& bundle, Options options
     services.ioBudget = std::make_shared<AsyncSemaphore>(2);
     services.processInspector = std::make_shared<SystemProcessInspector>();
     services.tools = std::make_shared<ToolRunner>();
+    // A model of a substitute home signals no program of the real session.
+    if (!services.substituteHome) services.quitRequester = std::make_shared<AppQuitRequester>(services.sleep);
     Localizer* localizer = services.localizer;
     services.authenticator = std::make_shared<LocalAuthenticator>(
         [localizer](const LocalizedMessage& message) { return localizer->text(message); },

@@ -16,6 +16,10 @@ public:
     virtual std::optional<CleanupBrake> brake() const = 0;
     // Called on the GUI thread after the store's rules changed. The model sets it once.
     virtual void setOnRulesChange(std::function<void()> callback) = 0;
+    // Returns at once when the brake's last answer is recent; otherwise fetches a new one and
+    // returns when that ended (about 3 s at most). Blocks: call it on a worker. A store that never
+    // fetches returns at once.
+    virtual void refreshIfStale() {}
 };
 
 }  // namespace qm

@@ -22,6 +22,7 @@
 #include "core/plugins/PluginLocations.h"
 #include "core/privileged/SpotlightService.h"
 #include "core/protection/ProtectionEngine.h"
+#include "core/scan/CandidateFactory.h"
 #include "core/scan/ScanCoordinator.h"
 #include "core/settings/ExclusionStore.h"
 #include "core/settings/SettingsStore.h"
@@ -63,6 +64,8 @@ struct Dependencies {
     std::shared_ptr<const ProcessInspecting> processInspector;
     // Asks a running program to quit before its files go; none: owners are never asked to quit.
     std::shared_ptr<AppQuitRequesting> quitRequester;
+    // Looks at a selected candidate again before it is planned; called on a worker.
+    std::function<Candidate(const Candidate&, const ScanContext&)> reinspect = CandidateFactory::reinspect;
     std::shared_ptr<ToolRunning> tools;
     EngineFactory makeEngine;
     std::shared_ptr<SpotlightService> spotlight;

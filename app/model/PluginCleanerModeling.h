@@ -20,6 +20,8 @@ public:
     virtual void requestSearchFocus() = 0;
     // Recomputes which plug-in bundles may be selected and drops the others from its selection.
     virtual void refreshSelectable() = 0;
+    // Opens the plan sheet again for its selection and builds the plan with fresh checks.
+    virtual void openPlanReview() = 0;
 };
 
 }  // namespace qm

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "core/system/RunningProcess.h"
 
 namespace qm {
 
@@ -9,8 +10,9 @@ namespace qm {
 class AppQuitRequesting {
 public:
     virtual ~AppQuitRequesting() = default;
-    // Asks the program to quit and blocks until it answers; true when the program has ended.
-    virtual bool requestQuit(const std::string& displayName, std::int32_t pid) = 0;
+    // Asks the process as the snapshot recorded it to quit, and blocks until it answers; true when
+    // it has ended. A process that no longer matches the record (its pid reused) is not asked.
+    virtual bool requestQuit(const std::string& displayName, const RunningProcess& process) = 0;
 };
 
 }  // namespace qm

@@ -71,7 +71,7 @@ std::optional<LocalizedMessage> ExecutionEngine::quitOwners(const std::vector<Pr
     bool anyEnded = false;
     for (const auto& owner : owners) {
         for (const auto& process : running(owner, processes)) {
-            anyEnded = options.quitRequester->requestQuit(displayName(owner, process), process.pid) || anyEnded;
+            anyEnded = options.quitRequester->requestQuit(displayName(owner, process), process) || anyEnded;
         }
     }
     const auto grace = std::chrono::duration_cast<Timestamp::duration>(

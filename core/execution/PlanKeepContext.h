@@ -5,6 +5,7 @@
 
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/PluginFormat.h"
+#include "core/plugins/PluginKeepContext.h"
 
 namespace qm {
 
@@ -14,6 +15,9 @@ namespace qm {
 struct PlanKeepContext {
     std::string fingerprint;
     std::map<PluginFormat, LocalizedMessage> keepReasons;
+
+    // The context's fingerprint, and the keep rules' reason for every format they keep under it.
+    static PlanKeepContext from(const PluginKeepContext& context);
 
     bool operator==(const PlanKeepContext&) const = default;
 };

@@ -25,6 +25,7 @@ struct ProcessStatus {
     std::uint32_t effectiveUID = 0;
     std::string shortName;  // the kernel's short command name
     bool isKernelThread = false;
+    std::uint64_t startTime = 0;  // clock ticks after boot: with the pid, names this process alone
 
     bool operator==(const ProcessStatus&) const = default;
 };

@@ -19,9 +19,12 @@ struct RunningProcess {
     std::string name;
     // Absent when it could not be read (processes of other users, for one).
     std::optional<std::string> executablePath;
+    // Clock ticks after boot (field 22 of /proc/<pid>/stat); 0 when unknown. A pid is reused once
+    // its process ends, so asking a process to quit checks this too.
+    std::uint64_t startTime = 0;
 
     bool operator==(const RunningProcess&) const = default;
 };
-QM_JSON_RECORD(RunningProcess, pid, parentPID, uid, name, executablePath)
+QM_JSON_RECORD(RunningProcess, pid, parentPID, uid, name, executablePath, startTime)
 
 }  // namespace qm

@@ -25,7 +25,7 @@ bool readPathLiesInside(const std::string& path, const std::string& folder) {
 }
 
 RunningProcess runningProcess(std::int32_t pid, const ProcessStatus& status, std::optional<std::string> path) {
-    RunningProcess process{pid, status.parentPID, status.effectiveUID, {}, std::move(path)};
+    RunningProcess process{pid, status.parentPID, status.effectiveUID, {}, std::move(path), status.startTime};
     process.name = process.executablePath ? std::string(lastPathComponent(*process.executablePath)) : std::string();
     if (process.name.empty()) process.name = utf8Repaired(status.shortName);
     return process;
@@ -75,6 +75,11 @@ std::optional<RunningProcess> SystemProcessInspector::listed(std::int32_t pid, s
     if (!path.value && path.error == ESRCH) return std::nullopt;
     if (!path.value) ++unresolved;
     return runningProcess(pid, *status.value, path.value ? std::optional(utf8Repaired(*path.value)) : std::nullopt);
+}
+
+std::optional<RunningProcess> SystemProcessInspector::process(std::int32_t pid) const {
+    std::int64_t unresolved = 0;
+    return listed(pid, unresolved);
 }
 
 ProcessSnapshot SystemProcessInspector::snapshot() const {

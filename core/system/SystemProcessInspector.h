@@ -32,6 +32,9 @@ public:
     // socket's or a pipe's) are ignored. A folder that cannot be normalised is unobservable.
     FileUse fileUse(std::string_view folder, const std::vector<RunningProcess>& processes) const override;
 
+    // The one process as a snapshot would list it now; none when it would be left out.
+    std::optional<RunningProcess> process(std::int32_t pid) const;
+
 private:
     // The process as the snapshot lists it, or none when it leaves it out; counts in `unresolved`
     // a process whose status or executable path cannot be read.

@@ -7,28 +7,14 @@
 #include "core/catalog/L.h"
 #include "support/DeletionMethods.h"
 #include "tests/app/model/ModelTestServices.h"
+#include "tests/app/model/PlanTestServices.h"
 #include "tests/app/model/ReviewTestCandidates.h"
 
 namespace qm {
 namespace {
 
-PlanItem planItemOf(const Candidate& candidate, DeletionMethod method) {
-    PlanItem item;
-    item.id = candidate.id;
-    item.providerID = candidate.providerID;
-    item.kind = candidate.kind;
-    item.name = candidate.name;
-    item.location = candidate.location;
-    item.method = std::move(method);
-    return item;
-}
-
-DeletionPlan planOf(std::vector<PlanItem> items) {
-    DeletionPlan plan;
-    plan.id = Uuid::random();
-    plan.items = std::move(items);
-    return plan;
-}
+using testing::planItemOf;
+using testing::planOf;
 
 TEST(AppModelPlanPruningTest, TurningTheReviewOffTakesItsItemsOutOfResultsPlanAndSelection) {
     testing::FixtureModel fixture;

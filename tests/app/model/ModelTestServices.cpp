@@ -4,12 +4,13 @@
 
 namespace qm::testing {
 
-FixtureModel::FixtureModel(std::unique_ptr<Localizer> language)
+FixtureModel::FixtureModel(std::unique_ptr<Localizer> language, const std::function<void(Dependencies&)>& adjust)
     : localizer(language ? std::move(language) : englishLocalizer()) {
     Dependencies services =
         AppServices::production(std::nullopt, fixtureOptions(tree.folder("home").string(), *localizer, log));
     services.plugins = plugins;
     services.brakeStore = brake;
+    if (adjust) adjust(services);
     model = std::make_unique<AppModel>(std::move(services));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,12 +38,14 @@ public:
     void scan() override { ++scans; }
     void requestSearchFocus() override { ++focusRequests; }
     void refreshSelectable() override { ++selectableRefreshes; }
+    void openPlanReview() override { ++planReviews; }
 
     std::optional<Timestamp> lastScanEnded;
     bool scanAllowed = true;
     int scans = 0;
     int focusRequests = 0;
     int selectableRefreshes = 0;
+    int planReviews = 0;
 };
 
 // A cleanup brake store holding the brake a test sets; setting one tells the model, as the store
@@ -50,10 +54,20 @@ class FakeBrakeStore final : public CleanupBrakeStoring {
 public:
     std::optional<CleanupBrake> brake() const override { return brake_; }
     void setOnRulesChange(std::function<void()> callback) override { onRulesChange_ = std::move(callback); }
+    // Runs `onRefresh` (on the model's worker) and counts the refreshes.
+    void refreshIfStale() override {
+        ++refreshes;
+        if (onRefresh) onRefresh();
+    }
+    // Changes the brake as a fetch would, without word to the model.
+    void replaceBrake(std::optional<CleanupBrake> brake) { brake_ = std::move(brake); }
     void setBrake(std::optional<CleanupBrake> brake) {
         brake_ = std::move(brake);
         if (onRulesChange_) onRulesChange_();
     }
+
+    std::atomic<int> refreshes = 0;
+    std::function<void()> onRefresh;
 
 private:
     std::optional<CleanupBrake> brake_;
@@ -63,7 +77,9 @@ private:
 // A model on the production services of a fixture home, with a Plugin Cleaner and a brake store
 // the test controls. `prepare` may lay out the home before the model starts.
 struct FixtureModel {
-    explicit FixtureModel(std::unique_ptr<Localizer> language = nullptr);
+    // `adjust` may replace services before the model takes them.
+    explicit FixtureModel(std::unique_ptr<Localizer> language = nullptr,
+                          const std::function<void(Dependencies&)>& adjust = {});
 
     FixtureTree tree;
     std::unique_ptr<Localizer> localizer;

@@ -32,9 +32,11 @@ class AnsweringQuitRequester final : public AppQuitRequesting {
 public:
     bool answer = true;
     std::vector<std::string> asked;
+    std::vector<RunningProcess> records;
     std::function<void()> onAsk = [] {};
-    bool requestQuit(const std::string& displayName, std::int32_t) override {
+    bool requestQuit(const std::string& displayName, const RunningProcess& process) override {
         asked.push_back(displayName);
+        records.push_back(process);
         onAsk();
         return answer;
     }
@@ -45,7 +47,9 @@ ProcessOwner ownerNamed(std::optional<std::string> name, std::string process, bo
         std::move(name), {std::move(process)}, {}, {}, {}, {}, blocks, LocalizedMessage::verbatim("Quit it.")};
 }
 
-RunningProcess process(std::int32_t pid, std::string name) { return RunningProcess{pid, 1, 0, std::move(name), {}}; }
+RunningProcess process(std::int32_t pid, std::string name) {
+    return RunningProcess{pid, 1, 0, std::move(name), {}, 9000U + static_cast<std::uint64_t>(pid)};
+}
 
 Restriction shownAtReview(std::string name) {
     return Restriction{Restriction::RunningProcess{std::move(name), 0, LocalizedMessage::verbatim("Quit it.")}};
@@ -160,6 +164,8 @@ TEST(ExecutionEngineOwners, DecideByRunningProgramsAndQuitRequests) {
             engine.checkOwners(c.owners, c.restrictions, fixture.home + "/x", options, c.allowQuit, false);
         EXPECT_EQ(reason ? std::optional(reason->english) : std::nullopt, c.expected);
         EXPECT_EQ(requester->asked, c.asked);
+        // The whole record goes to the requester, so a reused pid is not mistaken for the owner.
+        EXPECT_EQ(requester->records, c.asked.empty() ? std::vector<RunningProcess>{} : c.running);
         EXPECT_EQ(fixture.sleeps.size(), c.sleeps);
     }
 }

@@ -316,6 +316,19 @@ TEST(SystemProcessInspectorOnProc, ListsThisProcessWithItsExecutableAndUser) {
     EXPECT_FALSE(findProcess(snapshot, 0).has_value());
 }
 
+// The start time tells a process from a later one that reuses its pid: a child started after this
+// process never reads as started before it.
+TEST(SystemProcessInspectorOnProc, RecordsWhenEachProcessStarted) {
+    const SleepingProcess child("/", std::nullopt);
+    const auto snapshot = SystemProcessInspector().snapshot();
+    const auto self = findProcess(snapshot, ::getpid());
+    const auto later = findProcess(snapshot, child.pid());
+    ASSERT_TRUE(self && later);
+    EXPECT_GT(self->startTime, 0U);
+    EXPECT_GE(later->startTime, self->startTime);
+    EXPECT_EQ(ProcCalls::system().status(child.pid()).value->startTime, later->startTime);
+}
+
 TEST(SystemProcessInspectorOnProc, SeesAFolderUsedByASpawnedProcess) {
     FixtureTree tree;
     const auto work = tree.folder("work/deep");
