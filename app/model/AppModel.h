@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -252,6 +253,34 @@ public:
     // then prunes the selection.
     void prunePlan(const LocalizedMessage& note);
 
+    // The Always keep list, settings recovery, the helper and Spotlight. The store, helper, tool
+    // and PAM calls run on workers; each outcome shows in the observed fields and the alert, and
+    // `done` (when given) runs on the GUI thread once the outcome is in place.
+    using Done = std::function<void()>;
+    // Adds the path with the note, then copies the list and reapplies protection, also after a
+    // refusal.
+    void addAlwaysKeep(std::string path, std::optional<std::string> note, Done done = {});
+    // Says "removed" only when the list held the id; protection is not lifted before a rescan.
+    void removeAlwaysKeep(Uuid id, Done done = {});
+    void retryAlwaysKeep(Done done = {});
+    // Sets the unreadable list aside and continues with an empty one.
+    void startNewAlwaysKeepList(Done done = {});
+    // Applies the protection in force to every candidate on screen; only ever adds protection.
+    void reapplyProtection();
+    void retrySettings(Done done = {});
+    // Sets the unreadable settings file aside and writes the settings the store holds.
+    void resetSettings(Done done = {});
+    void refreshHelperStatus(Done done = {});
+    // Pings an installed and approved helper; never sends to one that is not.
+    void testHelper(Done done = {});
+    void installHelper(Done done = {});
+    void uninstallHelper(Done done = {});
+    // Lists the root volume and every local, writable volume that is not a backup, one at a time.
+    void refreshSpotlight(Done done = {});
+    // Asks for a rebuild of the confirmed volume's index unless the cleanup brake pauses Spotlight
+    // or a request is pending; `done` runs only for a request that was started.
+    void rebuildSpotlightIndex(VolumeInfo volume, Done done = {});
+
 signals:
     void settingsChanged();
     void exclusionsChanged();
@@ -309,6 +338,12 @@ private:
     // After every assignment to `sidebar`: a new screen drops the focused row, and the first
     // visit to the Plugin Cleaner starts its scan.
     void sidebarDidChange(std::optional<SidebarItem> previous);
+
+    // Copy what the store holds, then prune the selection.
+    void takeExclusions(ExclusionStore::Snapshot snapshot);
+    void takeSettings(SettingsStore::Snapshot snapshot);
+    // The next volume of a Spotlight refresh, or its end.
+    void continueSpotlight(std::vector<VolumeInfo> volumes, std::vector<SpotlightVolumeStatus> found, Done done);
 
     Dependencies services_;
     std::vector<ProviderInfo> providers_;

@@ -15,6 +15,8 @@ public:
     bool registerDaemon() override;
     void unregisterDaemon() override;
     LocalizedMessage status() override;
+    // Never registered.
+    HelperDaemonManaging::Status daemonStatus() override;
 };
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/catalog/LocalizedMessage.h"
+#include "core/privileged/HelperDaemonManaging.h"
 #include "core/privileged/PrivilegedExecuting.h"
 
 namespace qm {
@@ -14,6 +15,8 @@ public:
     virtual void unregisterDaemon() = 0;
     // The daemon's state in words; never fails.
     virtual LocalizedMessage status() = 0;
+    // The service manager's state of the daemon; unknown when it cannot be asked.
+    virtual HelperDaemonManaging::Status daemonStatus() = 0;
 };
 
 }  // namespace qm

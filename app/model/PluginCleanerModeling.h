@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "core/base/Timestamp.h"
+#include "core/plugins/PluginLocations.h"
+#include "core/protection/ProtectionEngine.h"
 
 namespace qm {
 
@@ -20,6 +22,8 @@ public:
     virtual void requestSearchFocus() = 0;
     // Recomputes which plug-in bundles may be selected and drops the others from its selection.
     virtual void refreshSelectable() = 0;
+    // Judges its plug-in bundles again under the protection (which only ever adds protection).
+    virtual void applyProtection(const ProtectionEngine& protection, const PluginLocations& locations) = 0;
 };
 
 }  // namespace qm

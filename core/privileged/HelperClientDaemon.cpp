@@ -61,14 +61,16 @@ void HelperClient::unregisterDaemon() const {
     daemon_->unregisterDaemon();
 }
 
-LocalizedMessage HelperClient::status() const {
-    Status status = Status::unknown;
+Status HelperClient::daemonStatus() const {
     try {
-        status = daemon_->status();
+        return daemon_->status();
     } catch (const std::exception&) {
-        return L::settings::valueUnknown();
+        return Status::unknown;
     }
-    switch (status) {
+}
+
+LocalizedMessage HelperClient::status() const {
+    switch (daemonStatus()) {
         case Status::enabled:
             return L::helper::statusApproved();
         case Status::requiresApproval:

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <atomic>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/model/AppModel.h"
@@ -36,34 +41,98 @@ public:
     void scan() override { ++scans; }
     void requestSearchFocus() override { ++focusRequests; }
     void refreshSelectable() override { ++selectableRefreshes; }
+    void applyProtection(const ProtectionEngine& protection, const PluginLocations& locations) override {
+        protectionsApplied.emplace_back(protection.exclusions(), locations.home);
+    }
 
     std::optional<Timestamp> lastScanEnded;
     bool scanAllowed = true;
     int scans = 0;
     int focusRequests = 0;
     int selectableRefreshes = 0;
+    // The Always keep list and home of every protection applied.
+    std::vector<std::pair<std::vector<Exclusion>, std::string>> protectionsApplied;
 };
 
 // A cleanup brake store holding the brake a test sets; setting one tells the model, as the store
-// does when its rules change.
+// does when its rules change. A refresh brings `brakeOnRefresh` when one is set.
 class FakeBrakeStore final : public CleanupBrakeStoring {
 public:
-    std::optional<CleanupBrake> brake() const override { return brake_; }
+    std::optional<CleanupBrake> brake() const override {
+        const std::lock_guard lock(mutex_);
+        return brake_;
+    }
+    void refreshIfStale() override {
+        const std::lock_guard lock(mutex_);
+        ++refreshes;
+        if (brakeOnRefresh) brake_ = brakeOnRefresh;
+    }
     void setOnRulesChange(std::function<void()> callback) override { onRulesChange_ = std::move(callback); }
     void setBrake(std::optional<CleanupBrake> brake) {
-        brake_ = std::move(brake);
+        {
+            const std::lock_guard lock(mutex_);
+            brake_ = std::move(brake);
+        }
         if (onRulesChange_) onRulesChange_();
     }
 
+    std::optional<CleanupBrake> brakeOnRefresh;
+    int refreshes = 0;
+
 private:
+    mutable std::mutex mutex_;
     std::optional<CleanupBrake> brake_;
     std::function<void()> onRulesChange_;
 };
 
+// The helper daemon as a test scripts it: the manager's status, the answer to every request (or
+// the error it throws), and the registration's outcome. Counts the calls; safe from workers.
+class FakeHelper final : public HelperConnecting {
+public:
+    PrivilegedResponse perform(const PrivilegedRequest& request) override;
+    bool registerDaemon() override;
+    void unregisterDaemon() override;
+    LocalizedMessage status() override;
+    HelperDaemonManaging::Status daemonStatus() override;
+
+    std::vector<PrivilegedRequest> requests() const;
+    int registrations() const;
+    int statusReads() const;
+
+    // Set before the model uses the helper.
+    HelperDaemonManaging::Status managerStatus = HelperDaemonManaging::Status::enabled;
+    std::variant<PrivilegedResponse, std::exception_ptr> answer{PrivilegedResponse{PrivilegedResponse::Pong{"3"}}};
+    // Registering answers this (true: waiting for approval), or throws `registrationError`.
+    bool awaitsApproval = false;
+    std::exception_ptr registrationError;
+    LocalizedMessage statusText = LocalizedMessage::verbatim("status");
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<PrivilegedRequest> requests_;
+    int registrations_ = 0;
+    int statusReads_ = 0;
+};
+
+// An authenticator that answers every request with the same outcome and counts them.
+class FakeAuthenticator final : public Authenticating {
+public:
+    BiometricsAvailability availability() override;
+    AuthenticationOutcome authenticate(const std::string& reason) override;
+    AuthenticationOutcome authenticate(const LocalizedMessage& reason) override;
+    int requests() const { return requests_.load(); }
+
+    AuthenticationOutcome outcome{AuthenticationOutcome::Succeeded{}};
+
+private:
+    std::atomic<int> requests_{0};
+};
+
 // A model on the production services of a fixture home, with a Plugin Cleaner and a brake store
-// the test controls. `prepare` may lay out the home before the model starts.
+// the test controls. `adjust` may replace services before the model starts.
 struct FixtureModel {
-    explicit FixtureModel(std::unique_ptr<Localizer> language = nullptr);
+    explicit FixtureModel(std::unique_ptr<Localizer> language = nullptr,
+                          const std::function<void(Dependencies&)>& adjust = {});
 
     FixtureTree tree;
     std::unique_ptr<Localizer> localizer;
