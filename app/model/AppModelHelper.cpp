@@ -11,8 +11,6 @@ namespace qm {
 
 namespace {
 
-using DaemonStatus = HelperDaemonManaging::Status;
-
 // The result line of a connection test, by the helper's answer.
 struct TestResultOf {
     LocalizedMessage operator()(const PrivilegedResponse::Pong& pong) const {
@@ -56,7 +54,7 @@ void AppModel::testHelper(Done done) {
         this,
         [helper = services_.helper] {
             // Nothing is sent to a helper that is not installed and approved.
-            if (helper->daemonStatus() != DaemonStatus::enabled) return L::model::helperTestNotInstalled();
+            if (!helper->isEnabled()) return L::model::helperTestNotInstalled();
             const auto answer = attempt([&] { return helper->perform(PrivilegedRequest{PrivilegedRequest::Ping{}}); });
             if (answer.failure) return L::model::helperTestNoAnswer(*answer.failure);
             return std::visit(TestResultOf{}, answer.value->value);

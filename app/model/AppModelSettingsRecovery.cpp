@@ -1,4 +1,4 @@
-// The two ways out of an unreadable settings file.
+// The two ways out of an unreadable settings file, and the protection rules' switches.
 #include <utility>
 
 #include "app/model/AppModel.h"
@@ -51,6 +51,19 @@ void AppModel::resetSettings(Done done) {
             takeSettings(std::move(reset.snapshot));
             if (done) done();
         });
+}
+
+void AppModel::setProtectionRule(const std::string& ruleID, bool on) {
+    AppSettings changed = settings_;
+    changed.protectionRuleOverrides[ruleID] = on;
+    assign(settings_, std::move(changed), &AppModel::settingsChanged, Notify::always);
+    saveSettings([ruleID, on](AppSettings& saved) { saved.protectionRuleOverrides[ruleID] = on; });
+    if (on) {
+        reapplyProtection();
+    } else {
+        // Reapplying never lifts protection: what the rule protected stays so until a rescan.
+        setAlert(L::alert::protectionRuleTurnedOff());
+    }
 }
 
 }  // namespace qm

@@ -64,15 +64,13 @@ void AppModel::rebuildSpotlightIndex(VolumeInfo volume, Done done) {
     WorkerFlow::run(
         this,
         [brakeStore = services_.brakeStore, service = services_.spotlight, authenticator = services_.authenticator,
+         livePolicy = livePolicy(),
          confirmation = RebuildConfirmation{volume.mountPoint, volume.name, services_.clock()}] {
             if (brakeStore) {
                 brakeStore->refreshIfStale();
                 if (auto reason = spotlightBrakeReason(brakeStore->brake())) return *reason;
             }
             // The brake in force right before the request is sent decides.
-            const auto livePolicy = [brakeStore] {
-                return std::optional<RemovalPolicy>(RemovalPolicy{brakeStore ? brakeStore->brake() : std::nullopt});
-            };
             const auto rebuild =
                 attempt([&] { return service->requestRebuild(confirmation, *authenticator, livePolicy); });
             if (rebuild.failure) return L::model::spotlightRebuildFailed(*rebuild.failure);

@@ -15,6 +15,4 @@ void DetachedHelper::unregisterDaemon() { throw HelperClientError(HelperClientEr
 
 LocalizedMessage DetachedHelper::status() { return L::settings::valueUnknown(); }
 
-HelperDaemonManaging::Status DetachedHelper::daemonStatus() { return HelperDaemonManaging::Status::notRegistered; }
-
 }  // namespace qm

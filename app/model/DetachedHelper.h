@@ -15,8 +15,8 @@ public:
     bool registerDaemon() override;
     void unregisterDaemon() override;
     LocalizedMessage status() override;
-    // Never registered.
-    HelperDaemonManaging::Status daemonStatus() override;
+    // False: nothing is ever sent.
+    bool isEnabled() override { return false; }
 };
 
 }  // namespace qm

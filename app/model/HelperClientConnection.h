@@ -16,7 +16,7 @@ public:
     bool registerDaemon() override { return client_->registerDaemon(); }
     void unregisterDaemon() override { client_->unregisterDaemon(); }
     LocalizedMessage status() override { return client_->status(); }
-    HelperDaemonManaging::Status daemonStatus() override { return client_->daemonStatus(); }
+    bool isEnabled() override { return client_->isEnabled(); }
 
 private:
     std::shared_ptr<HelperClient> client_;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/catalog/LocalizedMessage.h"
-#include "core/privileged/HelperDaemonManaging.h"
 #include "core/privileged/PrivilegedExecuting.h"
 
 namespace qm {
@@ -15,8 +14,8 @@ public:
     virtual void unregisterDaemon() = 0;
     // The daemon's state in words; never fails.
     virtual LocalizedMessage status() = 0;
-    // The service manager's state of the daemon; unknown when it cannot be asked.
-    virtual HelperDaemonManaging::Status daemonStatus() = 0;
+    // Whether the service manager runs the daemon, so requests may be sent; never fails.
+    virtual bool isEnabled() = 0;
 };
 
 }  // namespace qm

@@ -51,8 +51,8 @@ public:
     void unregisterDaemon() const;
     // The daemon's state in words; never fails.
     LocalizedMessage status() const;
-    // The manager's state of the daemon; unknown when the manager cannot be asked.
-    HelperDaemonManaging::Status daemonStatus() const;
+    // Whether the service manager reports the daemon enabled; false when it cannot be asked.
+    bool isEnabled() const;
     // Whether the daemon's units lie inside the app bundle.
     bool isDaemonBundled() const;
 

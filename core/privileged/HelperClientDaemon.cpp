@@ -61,16 +61,14 @@ void HelperClient::unregisterDaemon() const {
     daemon_->unregisterDaemon();
 }
 
-Status HelperClient::daemonStatus() const {
-    try {
-        return daemon_->status();
-    } catch (const std::exception&) {
-        return Status::unknown;
-    }
-}
-
 LocalizedMessage HelperClient::status() const {
-    switch (daemonStatus()) {
+    Status status = Status::unknown;
+    try {
+        status = daemon_->status();
+    } catch (const std::exception&) {
+        return L::settings::valueUnknown();
+    }
+    switch (status) {
         case Status::enabled:
             return L::helper::statusApproved();
         case Status::requiresApproval:
@@ -83,6 +81,14 @@ LocalizedMessage HelperClient::status() const {
             break;
     }
     return L::settings::valueUnknown();
+}
+
+bool HelperClient::isEnabled() const {
+    try {
+        return daemon_->status() == Status::enabled;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool HelperClient::isDaemonBundled() const {

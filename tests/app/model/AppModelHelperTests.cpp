@@ -13,8 +13,6 @@
 namespace qm {
 namespace {
 
-using Status = HelperDaemonManaging::Status;
-
 class AppModelHelperTest : public testing::ModelFlowTest {
 protected:
     std::shared_ptr<testing::FakeHelper> helper = std::make_shared<testing::FakeHelper>();
@@ -25,30 +23,29 @@ protected:
 TEST_F(AppModelHelperTest, TheConnectionTestSaysWhatTheHelperAnswered) {
     const struct {
         const char* name;
-        Status status;
+        bool enabled;
         std::variant<PrivilegedResponse, std::exception_ptr> answer;
         std::string result;
         std::size_t requests;
     } cases[] = {
-        {"awaiting approval", Status::requiresApproval, PrivilegedResponse{PrivilegedResponse::Pong{"3"}},
+        {"awaiting approval", false, PrivilegedResponse{PrivilegedResponse::Pong{"3"}},
          "Not tested: the helper is not installed and approved.", 0},
-        {"pong", Status::enabled, PrivilegedResponse{PrivilegedResponse::Pong{"3"}},
-         "The helper answered this app (protocol 3).", 1},
-        {"refused", Status::enabled, PrivilegedResponse{PrivilegedResponse::Rejected{"Not allowed."}},
+        {"pong", true, PrivilegedResponse{PrivilegedResponse::Pong{"3"}}, "The helper answered this app (protocol 3).",
+         1},
+        {"refused", true, PrivilegedResponse{PrivilegedResponse::Rejected{"Not allowed."}},
          "The helper refused this app: Not allowed.", 1},
-        {"removed", Status::enabled, PrivilegedResponse{PrivilegedResponse::Removed{}},
-         "Unexpected answer from the helper.", 1},
-        {"failed", Status::enabled, PrivilegedResponse{PrivilegedResponse::Failed{"broken"}},
-         "Unexpected answer from the helper.", 1},
-        {"no answer", Status::enabled, std::make_exception_ptr(HelperClientError(HelperClientError::NoAnswer{15})),
+        {"removed", true, PrivilegedResponse{PrivilegedResponse::Removed{}}, "Unexpected answer from the helper.", 1},
+        {"failed", true, PrivilegedResponse{PrivilegedResponse::Failed{"broken"}}, "Unexpected answer from the helper.",
+         1},
+        {"no answer", true, std::make_exception_ptr(HelperClientError(HelperClientError::NoAnswer{15})),
          "No answer from the helper: " + HelperClientError(HelperClientError::NoAnswer{15}).message().english, 1},
-        {"socket gone", Status::enabled, std::make_exception_ptr(std::runtime_error("Connection refused")),
+        {"socket gone", true, std::make_exception_ptr(std::runtime_error("Connection refused")),
          "No answer from the helper: Connection refused", 1},
     };
     std::size_t sent = 0;
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        helper->managerStatus = test.status;
+        helper->enabled = test.enabled;
         helper->answer = test.answer;
         ASSERT_TRUE(finishes([&](auto done) { model.testHelper(done); }));
         ASSERT_TRUE(model.helperTestResult());
@@ -95,10 +92,10 @@ TEST_F(AppModelHelperTest, UninstallingClearsTheTestResultOnlyWhenItWorked) {
     EXPECT_EQ(model.helperStatus(), LocalizedMessage::verbatim("fresh"));
 }
 
-// The service manager of a helper that was never installed.
+// The service manager of a helper waiting for the user's approval.
 class UnregisteredDaemon final : public HelperDaemonManaging {
 public:
-    Status status() override { return Status::notRegistered; }
+    Status status() override { return Status::requiresApproval; }
     void registerDaemon() override { ++registrations; }
     void unregisterDaemon() override {}
     int registrations = 0;
@@ -117,7 +114,7 @@ TEST(AppModelHelperInstallTest, AnotherBuildCannotInstallTheHelper) {
     EXPECT_EQ(model.alert(), L::alert::helperRegisterFailed(L::helper::errorNotReleaseBuild()));
     EXPECT_EQ(daemon->registrations, 0);
     EXPECT_FALSE(model.helperAwaitingApproval());
-    EXPECT_EQ(model.helperStatus(), L::helper::statusNotInstalled());
+    EXPECT_EQ(model.helperStatus(), L::helper::statusAwaitingApproval());
 
     done = false;
     model.testHelper([&] { done = true; });

@@ -8,6 +8,7 @@
 #include "support/FileContents.h"
 #include "tests/app/model/ModelFlowTest.h"
 #include "tests/app/model/ModelTestServices.h"
+#include "tests/app/model/ReviewTestCandidates.h"
 
 namespace qm {
 namespace {
@@ -71,6 +72,36 @@ TEST_F(AppModelSettingsRecoveryTest, RetryingAFileThatBecameReadableTakesItWitho
     ASSERT_TRUE(finishes([&](auto done) { model.retrySettings(done); }));
     EXPECT_FALSE(model.alert());
     EXPECT_EQ(model.settings(), stored);
+}
+
+TEST_F(AppModelSettingsRecoveryTest, TurningARuleOnProtectsAtOnceAndTurningItOffWaitsForARescan) {
+    const std::string archive = model.realHomeDirectory() + "/Downloads/Presets.zip";
+    Candidate candidate = testing::reviewCandidate({.name = "Presets.zip"});
+    candidate.location = archive;
+    candidate.kind = CandidateKind{CandidateKind::Path{archive}};
+    model.updateResults([&](ScanResults& results) { results.update(candidate); });
+    model.setSelection(SelectionModel{{candidate.id}});
+    int settingsSignals = 0;
+    QObject::connect(&model, &AppModel::settingsChanged, [&] { ++settingsSignals; });
+
+    model.setProtectionRule("MP-archive-hints", true);
+    EXPECT_EQ(settingsSignals, 1);
+    EXPECT_EQ(model.settings().protectionRuleOverrides.at("MP-archive-hints"), true);
+    EXPECT_EQ(model.results().candidates.at(candidate.id).itemClass, ItemClass::protected_);
+    EXPECT_TRUE(model.selection().selected.empty());
+    EXPECT_FALSE(model.alert());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model.settingsStore()->settings().protectionRuleOverrides.contains("MP-archive-hints"); }, 10000));
+
+    model.setProtectionRule("MP-archive-hints", true);
+    EXPECT_EQ(settingsSignals, 2);
+
+    model.setProtectionRule("MP-archive-hints", false);
+    EXPECT_EQ(model.alert(), L::alert::protectionRuleTurnedOff());
+    EXPECT_EQ(model.results().candidates.at(candidate.id).itemClass, ItemClass::protected_);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !model.settingsStore()->settings().protectionRuleOverrides.at("MP-archive-hints"); }, 10000));
+    EXPECT_TRUE(testing::contentsOf(settingsFile()).find("MP-archive-hints") != std::string::npos);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ LocalizedMessage FakeHelper::status() {
     return statusText;
 }
 
-HelperDaemonManaging::Status FakeHelper::daemonStatus() { return managerStatus; }
+bool FakeHelper::isEnabled() { return enabled; }
 
 std::vector<PrivilegedRequest> FakeHelper::requests() const {
     const std::lock_guard lock(mutex_);

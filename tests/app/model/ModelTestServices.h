@@ -93,14 +93,14 @@ public:
     bool registerDaemon() override;
     void unregisterDaemon() override;
     LocalizedMessage status() override;
-    HelperDaemonManaging::Status daemonStatus() override;
+    bool isEnabled() override;
 
     std::vector<PrivilegedRequest> requests() const;
     int registrations() const;
     int statusReads() const;
 
     // Set before the model uses the helper.
-    HelperDaemonManaging::Status managerStatus = HelperDaemonManaging::Status::enabled;
+    bool enabled = true;
     std::variant<PrivilegedResponse, std::exception_ptr> answer{PrivilegedResponse{PrivilegedResponse::Pong{"3"}}};
     // Registering answers this (true: waiting for approval), or throws `registrationError`.
     bool awaitsApproval = false;

@@ -163,9 +163,8 @@ TEST_F(HelperClientTests, OnlyTheReleaseBuildRegistersOrRemovesButAnyBuildReadsT
                   HelperClientError::Case{HelperClientError::NotReleaseBuild{}});
         EXPECT_THROW(other.unregisterDaemon(), HelperClientError);
         EXPECT_EQ(other.status().english, "Installed and approved");
-        EXPECT_EQ(other.daemonStatus(), Status::enabled);
     }
-    EXPECT_EQ(daemon->statusReads, 4);
+    EXPECT_EQ(daemon->statusReads, 2);
     EXPECT_EQ(daemon->registrations + daemon->unregistrations, 0);
     client().unregisterDaemon();
     EXPECT_EQ(daemon->unregistrations, 1);
