@@ -322,6 +322,37 @@ public:
     // its note.
     bool refusePlan(const DeletionPlan& plan);
 
+    // The Always keep list, settings recovery, the helper and Spotlight. The store, helper, tool
+    // and PAM calls run on workers; each outcome shows in the observed fields and the alert, and
+    // `done` (when given) runs on the GUI thread once the outcome is in place.
+    using Done = std::function<void()>;
+    // Adds the path with the note, then copies the list and reapplies protection, also after a
+    // refusal.
+    void addAlwaysKeep(std::string path, std::optional<std::string> note, Done done = {});
+    // Says "removed" only when the list held the id; protection is not lifted before a rescan.
+    void removeAlwaysKeep(Uuid id, Done done = {});
+    void retryAlwaysKeep(Done done = {});
+    // Sets the unreadable list aside and continues with an empty one.
+    void startNewAlwaysKeepList(Done done = {});
+    // Applies the protection in force to every candidate on screen; only ever adds protection.
+    void reapplyProtection();
+    void retrySettings(Done done = {});
+    // Sets the unreadable settings file aside and writes the settings the store holds.
+    void resetSettings(Done done = {});
+    // Switches one protection rule and saves the switch; turning it on protects at once, turning
+    // it off waits for a rescan and says so.
+    void setProtectionRule(const std::string& ruleID, bool on);
+    void refreshHelperStatus(Done done = {});
+    // Pings an installed and approved helper; never sends to one that is not.
+    void testHelper(Done done = {});
+    void installHelper(Done done = {});
+    void uninstallHelper(Done done = {});
+    // Lists the root volume and every local, writable volume that is not a backup, one at a time.
+    void refreshSpotlight(Done done = {});
+    // Asks for a rebuild of the confirmed volume's index unless the cleanup brake pauses Spotlight
+    // or a request is pending; `done` runs only for a request that was started.
+    void rebuildSpotlightIndex(VolumeInfo volume, Done done = {});
+
 signals:
     void settingsChanged();
     void exclusionsChanged();
@@ -394,6 +425,12 @@ private:
 
     // Applies one batch of the scan of `generation`, handed over in order by its task.
     void applyScanEvents(std::int64_t generation, std::vector<ScanEvent> events);
+
+    // Copy what the store holds, then prune the selection.
+    void takeExclusions(ExclusionStore::Snapshot snapshot);
+    void takeSettings(SettingsStore::Snapshot snapshot);
+    // The next volume of a Spotlight refresh, or its end.
+    void continueSpotlight(std::vector<VolumeInfo> volumes, std::vector<SpotlightVolumeStatus> found, Done done);
 
     Dependencies services_;
     std::vector<ProviderInfo> providers_;

@@ -9,6 +9,7 @@
 #include "app/model/SyslogSink.h"
 #include "app/model/WorkerFlow.h"
 #include "core/fs/FreeSpaceMeter.h"
+#include "core/fs/VolumeLayout.h"
 #include "core/privileged/HelperIdentity.h"
 #include "core/privileged/SystemdHelperDaemon.h"
 #include "core/providers/DefaultProviders.h"
@@ -121,6 +122,7 @@ Dependencies production(const std::optional<MainBundle>& bundle, Options options
         WebsiteCleanupBrakeStore::production(brakeInfo(bundle), services.dataFolder)));
 
     services.spotlight = std::make_shared<SpotlightService>(services.tools, services.processInspector, services.helper);
+    services.volumes = [] { return VolumeLayout::mountedVolumes(); };
     services.makeEngine = [user = services.user, processes = services.processInspector, tools = services.tools,
                            clock = services.clock, sleep = services.sleep](ProtectionEngine protection,
                                                                            std::shared_ptr<ExecutionJournal> journal) {

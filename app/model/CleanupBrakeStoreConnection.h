@@ -22,6 +22,7 @@ public:
     explicit CleanupBrakeStoreConnection(std::shared_ptr<WebsiteCleanupBrakeStore> store) : store_(std::move(store)) {}
 
     std::optional<CleanupBrake> brake() const override { return store_->brake(); }
+    void refreshIfStale() override { store_->refreshIfStale(); }
     // The callback runs later on the GUI thread, never on the caller's.
     void setOnRulesChange(std::function<void()> callback) override;
 

@@ -19,7 +19,7 @@ public:
     // Returns at once when the brake's last answer is recent; otherwise fetches a new one and
     // returns when that ended (about 3 s at most). Blocks: call it on a worker. A store that never
     // fetches returns at once.
-    virtual void refreshIfStale() {}
+    virtual void refreshIfStale() = 0;
 };
 
 }  // namespace qm

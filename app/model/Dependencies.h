@@ -18,6 +18,7 @@
 #include "core/execution/AppQuitRequesting.h"
 #include "core/execution/ExecutionEngine.h"
 #include "core/execution/ExecutionJournal.h"
+#include "core/fs/VolumeInfo.h"
 #include "core/model/UserIdentity.h"
 #include "core/plugins/PluginLocations.h"
 #include "core/privileged/SpotlightService.h"
@@ -69,6 +70,8 @@ struct Dependencies {
     std::shared_ptr<ToolRunning> tools;
     EngineFactory makeEngine;
     std::shared_ptr<SpotlightService> spotlight;
+    // The mounted volumes, in the mount table's order.
+    std::function<std::vector<VolumeInfo>()> volumes;
     // None until the screens supply one.
     std::shared_ptr<FolderChoosing> folderChooser;
     // None until the Plugin Cleaner's model exists.

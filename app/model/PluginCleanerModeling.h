@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "core/base/Timestamp.h"
+#include "core/plugins/PluginLocations.h"
+#include "core/protection/ProtectionEngine.h"
 
 namespace qm {
 
@@ -22,6 +24,8 @@ public:
     virtual void refreshSelectable() = 0;
     // Opens the plan sheet again for its selection and builds the plan with fresh checks.
     virtual void openPlanReview() = 0;
+    // Judges its plug-in bundles again under the protection (which only ever adds protection).
+    virtual void applyProtection(const ProtectionEngine& protection, const PluginLocations& locations) = 0;
 };
 
 }  // namespace qm

@@ -87,13 +87,14 @@ Exclusion ExclusionStore::add(std::string_view path, std::optional<std::string> 
     return entry;
 }
 
-void ExclusionStore::remove(const Uuid& id) {
+bool ExclusionStore::remove(const Uuid& id) {
     const std::lock_guard lock(mutex_);
     refuseWhileUnreadable();
     auto changed = exclusions_;
-    std::erase_if(changed, [&](const Exclusion& exclusion) { return exclusion.id == id; });
+    const auto removed = std::erase_if(changed, [&](const Exclusion& exclusion) { return exclusion.id == id; });
     write(changed);
     exclusions_ = std::move(changed);
+    return removed > 0;
 }
 
 void ExclusionStore::write(const std::vector<Exclusion>& exclusions) const {

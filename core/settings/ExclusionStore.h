@@ -59,8 +59,8 @@ public:
     Exclusion add(std::string_view path, std::optional<std::string> note);
 
     // Writes the list without the entries with this id (also when there is none) and keeps it
-    // when the write worked. Throws as add does.
-    void remove(const Uuid& id);
+    // when the write worked; answers whether an entry had the id. Throws as add does.
+    bool remove(const Uuid& id);
 
 private:
     void write(const std::vector<Exclusion>& exclusions) const;

@@ -14,6 +14,63 @@ FixtureModel::FixtureModel(std::unique_ptr<Localizer> language, const std::funct
     model = std::make_unique<AppModel>(std::move(services));
 }
 
+PrivilegedResponse FakeHelper::perform(const PrivilegedRequest& request) {
+    {
+        const std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+    }
+    if (const auto* error = std::get_if<std::exception_ptr>(&answer)) std::rethrow_exception(*error);
+    return std::get<PrivilegedResponse>(answer);
+}
+
+bool FakeHelper::registerDaemon() {
+    {
+        const std::lock_guard lock(mutex_);
+        ++registrations_;
+    }
+    if (registrationError) std::rethrow_exception(registrationError);
+    return awaitsApproval;
+}
+
+void FakeHelper::unregisterDaemon() {
+    if (registrationError) std::rethrow_exception(registrationError);
+}
+
+LocalizedMessage FakeHelper::status() {
+    const std::lock_guard lock(mutex_);
+    ++statusReads_;
+    return statusText;
+}
+
+bool FakeHelper::isEnabled() { return enabled; }
+
+std::vector<PrivilegedRequest> FakeHelper::requests() const {
+    const std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+int FakeHelper::registrations() const {
+    const std::lock_guard lock(mutex_);
+    return registrations_;
+}
+
+int FakeHelper::statusReads() const {
+    const std::lock_guard lock(mutex_);
+    return statusReads_;
+}
+
+BiometricsAvailability FakeAuthenticator::availability() { return BiometricsAvailability{}; }
+
+AuthenticationOutcome FakeAuthenticator::authenticate(const std::string&) {
+    ++requests_;
+    return outcome;
+}
+
+AuthenticationOutcome FakeAuthenticator::authenticate(const LocalizedMessage&) {
+    ++requests_;
+    return outcome;
+}
+
 std::unique_ptr<Localizer> englishLocalizer() {
     return std::make_unique<Localizer>(std::vector<std::string>{"en"}, std::map<std::string, StringTable>{},
                                        std::nullopt);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/model/AppModel.h"
@@ -39,6 +42,9 @@ public:
     void requestSearchFocus() override { ++focusRequests; }
     void refreshSelectable() override { ++selectableRefreshes; }
     void openPlanReview() override { ++planReviews; }
+    void applyProtection(const ProtectionEngine& protection, const PluginLocations& locations) override {
+        protectionsApplied.emplace_back(protection.exclusions(), locations.home);
+    }
 
     std::optional<Timestamp> lastScanEnded;
     bool scanAllowed = true;
@@ -46,38 +52,98 @@ public:
     int focusRequests = 0;
     int selectableRefreshes = 0;
     int planReviews = 0;
+    // The Always keep list and home of every protection applied.
+    std::vector<std::pair<std::vector<Exclusion>, std::string>> protectionsApplied;
 };
 
 // A cleanup brake store holding the brake a test sets; setting one tells the model, as the store
-// does when its rules change.
+// does when its rules change. A refresh brings `brakeOnRefresh` when one is set.
 class FakeBrakeStore final : public CleanupBrakeStoring {
 public:
-    std::optional<CleanupBrake> brake() const override { return brake_; }
-    void setOnRulesChange(std::function<void()> callback) override { onRulesChange_ = std::move(callback); }
-    // Runs `onRefresh` (on the model's worker) and counts the refreshes.
+    std::optional<CleanupBrake> brake() const override {
+        const std::lock_guard lock(mutex_);
+        return brake_;
+    }
+    // Counts the refreshes, brings `brakeOnRefresh` when one is set, then runs `onRefresh` (on
+    // the model's worker).
     void refreshIfStale() override {
-        ++refreshes;
+        {
+            const std::lock_guard lock(mutex_);
+            ++refreshes;
+            if (brakeOnRefresh) brake_ = brakeOnRefresh;
+        }
         if (onRefresh) onRefresh();
     }
+    void setOnRulesChange(std::function<void()> callback) override { onRulesChange_ = std::move(callback); }
     // Changes the brake as a fetch would, without word to the model.
-    void replaceBrake(std::optional<CleanupBrake> brake) { brake_ = std::move(brake); }
-    void setBrake(std::optional<CleanupBrake> brake) {
+    void replaceBrake(std::optional<CleanupBrake> brake) {
+        const std::lock_guard lock(mutex_);
         brake_ = std::move(brake);
+    }
+    void setBrake(std::optional<CleanupBrake> brake) {
+        {
+            const std::lock_guard lock(mutex_);
+            brake_ = std::move(brake);
+        }
         if (onRulesChange_) onRulesChange_();
     }
 
+    std::optional<CleanupBrake> brakeOnRefresh;
     std::atomic<int> refreshes = 0;
     std::function<void()> onRefresh;
 
 private:
+    mutable std::mutex mutex_;
     std::optional<CleanupBrake> brake_;
     std::function<void()> onRulesChange_;
 };
 
+// The helper daemon as a test scripts it: the manager's status, the answer to every request (or
+// the error it throws), and the registration's outcome. Counts the calls; safe from workers.
+class FakeHelper final : public HelperConnecting {
+public:
+    PrivilegedResponse perform(const PrivilegedRequest& request) override;
+    bool registerDaemon() override;
+    void unregisterDaemon() override;
+    LocalizedMessage status() override;
+    bool isEnabled() override;
+
+    std::vector<PrivilegedRequest> requests() const;
+    int registrations() const;
+    int statusReads() const;
+
+    // Set before the model uses the helper.
+    bool enabled = true;
+    std::variant<PrivilegedResponse, std::exception_ptr> answer{PrivilegedResponse{PrivilegedResponse::Pong{"3"}}};
+    // Registering answers this (true: waiting for approval), or throws `registrationError`.
+    bool awaitsApproval = false;
+    std::exception_ptr registrationError;
+    LocalizedMessage statusText = LocalizedMessage::verbatim("status");
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<PrivilegedRequest> requests_;
+    int registrations_ = 0;
+    int statusReads_ = 0;
+};
+
+// An authenticator that answers every request with the same outcome and counts them.
+class FakeAuthenticator final : public Authenticating {
+public:
+    BiometricsAvailability availability() override;
+    AuthenticationOutcome authenticate(const std::string& reason) override;
+    AuthenticationOutcome authenticate(const LocalizedMessage& reason) override;
+    int requests() const { return requests_.load(); }
+
+    AuthenticationOutcome outcome{AuthenticationOutcome::Succeeded{}};
+
+private:
+    std::atomic<int> requests_{0};
+};
+
 // A model on the production services of a fixture home, with a Plugin Cleaner and a brake store
-// the test controls. `prepare` may lay out the home before the model starts.
+// the test controls. `adjust` may replace services before the model starts.
 struct FixtureModel {
-    // `adjust` may replace services before the model takes them.
     explicit FixtureModel(std::unique_ptr<Localizer> language = nullptr,
                           const std::function<void(Dependencies&)>& adjust = {});
 

@@ -102,12 +102,12 @@ TEST_F(ExclusionStoreTest, RemovingRewritesTheListEvenWhenNothingMatches) {
     const auto before = contentsOf(listFile());
 
     fs::remove(listFile());
-    store.remove(Uuid::random());
+    EXPECT_FALSE(store.remove(Uuid::random()));
     EXPECT_EQ(contentsOf(listFile()), before);
 
-    store.remove(music.id);
+    EXPECT_TRUE(store.remove(music.id));
     EXPECT_EQ(store.exclusions(), std::vector<Exclusion>{movies});
-    store.remove(movies.id);
+    EXPECT_TRUE(store.remove(movies.id));
     EXPECT_TRUE(store.exclusions().empty());
     EXPECT_EQ(contentsOf(listFile()), "[]");
     EXPECT_TRUE(open().exclusions().empty());
