@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 namespace qm {
 
@@ -17,7 +18,9 @@ const QByteArray showRequest = "show";
 
 QString InstanceChannel::nameFor(const std::string& home) {
     const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(home), QCryptographicHash::Sha256);
-    return "dev.norvale.Quillmoor-" + QString::fromLatin1(digest.toHex().left(16));
+    // A full path: a bare name would put the socket in the shared temporary folder.
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/dev.norvale.Quillmoor-" +
+           QString::fromLatin1(digest.toHex().left(16));
 }
 
 bool InstanceChannel::askRunningToShow(const QString& name) {

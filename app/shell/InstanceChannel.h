@@ -17,7 +17,7 @@ class InstanceChannel final : public QObject {
     Q_OBJECT
 
 public:
-    // The socket's name for a home: one app per data folder.
+    // The socket's path for a home, in the user's runtime folder: one app per home.
     static QString nameFor(const std::string& home);
 
     // Sends "show" to a running app; true when one took it.
