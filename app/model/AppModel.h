@@ -256,6 +256,19 @@ public:
     // The method an open plan removes with: that of its first path item whose candidate offers
     // both the Trash and permanent removal, else of its first path item; none without one.
     std::optional<DeletionMethod> planRemovalMethod(const DeletionPlan& plan) const;
+    // Launch: makes the model current once per run, when the main window is first shown. Loads
+    // the stores on a worker (one alert when either file could not be read), prunes the selection,
+    // reads the helper's status on a worker and lists the reports; then logs "Loaded; the store
+    // answered." and runs `then`. Only the first call's `then` runs; `ended` of every call runs
+    // once the launch has ended (at once when it already has).
+    void launch(std::function<void()> then, std::function<void()> ended = {});
+    bool launchEnded() const { return launchStage_ == LaunchStage::ended; }
+    // The first part of the launch; `done` runs once the stores, the selection, the alert and the
+    // helper's status are current.
+    void loadStores(std::function<void()> done);
+    // Lists the plain-text reports, newest name first, on a worker; replaces `reports`.
+    void loadReports();
+
     // Takes the hidden-folder review out: stops its sources, removes them from the results and,
     // when a plan under review holds one of its items, plans the same ids again with `note`;
     // then prunes the selection.
@@ -431,11 +444,20 @@ private:
     void takeSettings(SettingsStore::Snapshot snapshot);
     // The next volume of a Spotlight refresh, or its end.
     void continueSpotlight(std::vector<VolumeInfo> volumes, std::vector<SpotlightVolumeStatus> found, Done done);
+    enum class LaunchStage { notStarted, running, ended };
+    struct StoreSnapshots {
+        SettingsStore::Snapshot settings;
+        ExclusionStore::Snapshot exclusions;
+    };
+    void applySnapshots(StoreSnapshots snapshots);
+    void endLaunch();
 
     Dependencies services_;
     std::vector<ProviderInfo> providers_;
     // The running or last scan's task; destroyed first, so quitting cancels and joins it.
     std::unique_ptr<ScanTask> scanTask_;
+    LaunchStage launchStage_ = LaunchStage::notStarted;
+    std::vector<std::function<void()>> launchWaiters_;
 
     // stores
     AppSettings settings_{};

@@ -1,0 +1,205 @@
+#include "app/shell/MainWindow.h"
+
+#include <utility>
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/kit/Theme.h"
+#include "app/kit/ThemedButton.h"
+#include "app/model/AppModel.h"
+#include "app/model/Localizer.h"
+#include "app/shell/PlaceholderScreen.h"
+#include "app/shell/PlanSheet.h"
+#include "app/shell/SelectionBar.h"
+#include "app/shell/SidebarView.h"
+#include "core/catalog/L.h"
+
+namespace qm {
+
+namespace {
+
+// The title of each screen's page; every screen is a titled page until its own content exists.
+LocalizedMessage screenTitle(SidebarItem item) {
+    switch (item) {
+        case SidebarItem::overview:
+            return L::sidebar::roomfind();
+        case SidebarItem::pluginCleaner:
+            return L::sidebar::pluginCleaner();
+        case SidebarItem::protection:
+            return L::sidebar::protection();
+        case SidebarItem::scope:
+            return L::sidebar::scope();
+        case SidebarItem::reports:
+            return L::sidebar::reports();
+        case SidebarItem::language:
+            return L::settings::languageTitle();
+        case SidebarItem::putBack:
+            return L::sidebar::putBack();
+        case SidebarItem::spotlight:
+            return L::sidebar::spotlight();
+    }
+    return L::sidebar::roomfind();
+}
+
+}  // namespace
+
+MainWindow::MainWindow(AppModel& model, QWidget* parent)
+    : QMainWindow(parent),
+      model_(model),
+      sidebar_(new SidebarView(model)),
+      screens_(new QStackedWidget),
+      selectionBar_(new SelectionBar(model)),
+      scanButton_(new ThemedButton(ButtonStyle::secondary, {})),
+      inspectorButton_(new ThemedButton(ButtonStyle::secondary, {})) {
+    resize(defaultSize);
+    setMinimumSize(minimumContentSize);
+
+    for (SidebarItem item : allSidebarItems) {
+        auto* screen = new PlaceholderScreen(model_.localizer(), screenTitle(item));
+        screenOf_[item] = screen;
+        screens_->addWidget(screen);
+    }
+    screens_->setAutoFillBackground(true);
+    QPalette detail = screens_->palette();
+    detail.setColor(QPalette::Window, Theme::canvas());
+    screens_->setPalette(detail);
+
+    sidebar_->setMinimumWidth(200);
+    sidebar_->setMaximumWidth(300);
+    auto* split = new QSplitter;
+    split->setChildrenCollapsible(false);
+    split->addWidget(sidebar_);
+    split->addWidget(screens_);
+    split->setStretchFactor(1, 1);
+    split->setSizes({232, defaultSize.width() - 232});
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeToolbar());
+    column->addWidget(split, 1);
+    // The bar spans both columns, so the sidebar's footer always ends above it.
+    column->addWidget(selectionBar_);
+    setCentralWidget(content);
+
+    connect(&model_, &AppModel::sidebarChanged, this, &MainWindow::showScreen);
+    for (auto signal : {&AppModel::scanStateChanged, &AppModel::showInspectorChanged, &AppModel::sidebarChanged}) {
+        connect(&model_, signal, this, &MainWindow::refreshToolbar);
+    }
+    connect(&model_, &AppModel::flowChanged, this, &MainWindow::followFlow);
+    connect(&model_, &AppModel::alertChanged, this, &MainWindow::followAlert);
+    connect(&model_, &AppModel::alertPartsChanged, this, &MainWindow::followAlert);
+    connect(&model_.localizer(), &Localizer::choiceChanged, this, &MainWindow::retranslate);
+    connect(scanButton_, &QPushButton::clicked, this, [this] {
+        if (model_.sidebar() == SidebarItem::pluginCleaner) {
+            if (model_.plugins()) model_.plugins()->scan();
+        } else {
+            model_.startScan();
+        }
+    });
+    connect(inspectorButton_, &QPushButton::clicked, this,
+            [this] { model_.setShowInspector(!model_.showInspector()); });
+    retranslate();
+    showScreen();
+}
+
+MainWindow::~MainWindow() = default;
+
+QWidget* MainWindow::makeToolbar() {
+    auto* bar = new QWidget;
+    bar->setObjectName("toolbar");
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(8);
+    row->addStretch();
+    scanButton_->setSymbol("arrow.clockwise");
+    inspectorButton_->setSymbol("sidebar.right");
+    row->addWidget(scanButton_);
+    row->addWidget(inspectorButton_);
+    return bar;
+}
+
+QWidget& MainWindow::currentScreen() { return *screens_->currentWidget(); }
+
+bool MainWindow::onReview() const { return model_.sidebar().value_or(SidebarItem::overview) == SidebarItem::overview; }
+
+void MainWindow::showScreen() {
+    screens_->setCurrentWidget(screenOf_.at(model_.sidebar().value_or(SidebarItem::overview)));
+    selectionBar_->setVisible(onReview());
+}
+
+void MainWindow::refreshToolbar() {
+    const Localizer& localizer = model_.localizer();
+    if (model_.sidebar() == SidebarItem::pluginCleaner) {
+        const auto& plugins = model_.plugins();
+        const bool scanned = plugins && plugins->scannedAt().has_value();
+        scanButton_->setText(localizer.qtext(scanned ? L::toolbar::rescanPlugins() : L::toolbar::scanPlugins()));
+        scanButton_->setEnabled(plugins && plugins->canScan());
+        scanButton_->setToolTip({});
+    } else {
+        const AppModel::ScanState state = model_.scanState();
+        scanButton_->setText(localizer.qtext(L::toolbar::rescan()));
+        scanButton_->setEnabled(state != AppModel::ScanState::scanning && state != AppModel::ScanState::paused);
+        scanButton_->setToolTip(localizer.qtext(L::toolbar::rescanHelp()));
+    }
+    inspectorButton_->setVisible(onReview());
+    inspectorButton_->setText(localizer.qtext(L::toolbar::inspector()));
+    inspectorButton_->setToolTip(
+        localizer.qtext(model_.showInspector() ? L::toolbar::inspectorHelpHide() : L::toolbar::inspectorHelpShow()));
+}
+
+void MainWindow::retranslate() {
+    setWindowTitle(model_.localizer().qtext(L::app::name()));
+    refreshToolbar();
+    followAlert();
+}
+
+void MainWindow::followFlow() {
+    if (model_.flow() && !planSheet_) {
+        planSheet_ = new PlanSheet(model_, this);
+        planSheet_->setAttribute(Qt::WA_DeleteOnClose);
+        planSheet_->open();
+    } else if (!model_.flow() && planSheet_) {
+        std::exchange(planSheet_, nullptr)->done(QDialog::Accepted);
+    }
+}
+
+void MainWindow::followAlert() {
+    if (!model_.alert()) {
+        // Taken out first: closing it reports back, and the model has no alert to clear.
+        if (QMessageBox* box = std::exchange(alertBox_, nullptr)) box->done(QMessageBox::Ok);
+        return;
+    }
+    const Localizer& localizer = model_.localizer();
+    if (!alertBox_) {
+        alertBox_ = new QMessageBox(this);
+        alertBox_->setAttribute(Qt::WA_DeleteOnClose);
+        alertBox_->setWindowModality(Qt::WindowModal);
+        alertBox_->setIcon(QMessageBox::Warning);
+        // However the box goes (its button, Escape, the window's close button), the alert ends.
+        connect(alertBox_, &QDialog::finished, this, [this] {
+            alertBox_ = nullptr;
+            if (model_.alert()) model_.setAlert(std::nullopt);
+        });
+        alertBox_->addButton(QString(), QMessageBox::AcceptRole);
+        alertBox_->open();
+    }
+    alertBox_->setWindowTitle(localizer.qtext(L::app::name()));
+    alertBox_->setText(localizer.qtext(L::app::name()));
+    alertBox_->setInformativeText(QString::fromStdString(model_.alertText().value_or(std::string())));
+    alertBox_->buttons().front()->setText(localizer.qtext(L::alert::ok()));
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) emit appeared();
+}
+
+}  // namespace qm

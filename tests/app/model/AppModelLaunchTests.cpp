@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QTest>
+
+#include "app/model/AppModel.h"
+#include "core/catalog/L.h"
+#include "core/settings/SettingsStore.h"
+#include "tests/app/model/ModelTestServices.h"
+
+namespace qm {
+namespace {
+
+using testing::RecordingLogSink;
+
+constexpr const char* dataFolder = "home/Library/Application Support/Quillmoor/";
+
+// A model on a fixture home whose data folder the test lays out first.
+struct LaunchFixture {
+    testing::FixtureTree tree;
+    std::unique_ptr<Localizer> localizer = testing::englishLocalizer();
+    std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
+    std::unique_ptr<AppModel> model;
+
+    std::string home() const { return tree.path("home").string(); }
+    void start() {
+        tree.folder("home");
+        model = std::make_unique<AppModel>(
+            AppServices::production(std::nullopt, testing::fixtureOptions(home(), *localizer, log)));
+    }
+    // Launches with the continuation and waits for the launch to end.
+    void launch(std::function<void()> then) {
+        bool ended = false;
+        model->launch(std::move(then), [&ended] { ended = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&ended] { return ended; }, 10'000));
+    }
+    long linesSaying(const std::string& text) const {
+        return std::count_if(log->lines.begin(), log->lines.end(),
+                             [&text](const RecordingLogSink::Line& line) { return line.text == text; });
+    }
+};
+
+TEST(AppModelLaunchTest, LaunchRunsOnceAndOnlyTheFirstContinuation) {
+    LaunchFixture fixture;
+    fixture.start();
+    int firstThen = 0;
+    int secondThen = 0;
+    int ended = 0;
+    fixture.model->launch([&] { ++firstThen; }, [&] { ++ended; });
+    fixture.model->launch([&] { ++secondThen; }, [&] { ++ended; });
+    EXPECT_FALSE(fixture.model->launchEnded()) << "the stores load on a worker";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, 10'000));
+    fixture.model->launch([&] { ++secondThen; }, [&] { ++ended; });
+    EXPECT_EQ(ended, 3) << "a launch already ended answers at once";
+    EXPECT_EQ(firstThen, 1);
+    EXPECT_EQ(secondThen, 0);
+    EXPECT_EQ(fixture.linesSaying("Loaded; the store answered."), 1);
+}
+
+TEST(AppModelLaunchTest, UnreadableStoreFilesMakeOneAlertInOrder) {
+    struct Case {
+        bool settingsDamaged;
+        bool exclusionsDamaged;
+        std::vector<std::string> keys;
+    };
+    const std::string settingsNotice = L::model::settingsUnreadable().key;
+    const std::string exclusionsNotice = L::model::exclusionsUnreadable().key;
+    for (const Case& test : std::vector<Case>{
+             {true, true, {settingsNotice, "problem", exclusionsNotice, "problem"}},
+             {true, false, {settingsNotice, "problem"}},
+             {false, true, {exclusionsNotice, "problem"}},
+             {false, false, {}},
+         }) {
+        LaunchFixture fixture;
+        if (test.settingsDamaged) fixture.tree.file(std::string(dataFolder) + "settings.json", "{ not json");
+        if (test.exclusionsDamaged) fixture.tree.file(std::string(dataFolder) + "exclusions.json", "[ not json");
+        fixture.start();
+        fixture.model->setAlert(std::nullopt);
+        fixture.launch({});
+
+        const std::vector<AlertPart>& parts = fixture.model->alertParts();
+        ASSERT_EQ(parts.size(), test.keys.size()) << test.settingsDamaged << test.exclusionsDamaged;
+        EXPECT_EQ(fixture.model->alert().has_value(), !parts.empty());
+        for (std::size_t index = 0; index < parts.size(); ++index) {
+            if (test.keys[index] != "problem")
+                EXPECT_EQ(parts[index].message.key, test.keys[index]);
+            else
+                EXPECT_FALSE(parts[index].message.english.empty());
+            EXPECT_EQ(parts[index].separator, index + 1 == parts.size() ? "" : "\n\n");
+        }
+        EXPECT_EQ(fixture.model->settingsProblem().has_value(), test.settingsDamaged);
+        EXPECT_EQ(fixture.model->exclusionProblem().has_value(), test.exclusionsDamaged);
+    }
+}
+
+TEST(AppModelLaunchTest, TheStoredSettingsTheHelperStatusAndTheReportsArriveBeforeTheContinuation) {
+    LaunchFixture fixture;
+    const std::string data = fixture.tree.folder(dataFolder).string();
+    SettingsStore(data, fixture.tree.folder("home").string()).update([](AppSettings& settings) {
+        settings.autoScanOnLaunch = false;
+    });
+    for (const char* name : {"Reports/Cleanup-20260101-090000.txt", "Reports/Cleanup-20260301-090000.txt",
+                             "Reports/Cleanup-20260301-090000.json", "Reports/notes.text"}) {
+        fixture.tree.file(std::string(dataFolder) + name, "report");
+    }
+    fixture.start();
+    ASSERT_TRUE(fixture.model->settings().autoScanOnLaunch) << "start-up holds the defaults";
+
+    std::optional<bool> autoScanSeen;
+    fixture.launch([&] { autoScanSeen = fixture.model->settings().autoScanOnLaunch; });
+    EXPECT_EQ(autoScanSeen, false);
+    EXPECT_EQ(fixture.model->helperStatus(), L::settings::valueUnknown()) << "a substitute home's helper";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.model->reports().size() == 2; }, 10'000));
+    EXPECT_EQ(fixture.model->reports(), (std::vector<std::string>{data + "Reports/Cleanup-20260301-090000.txt",
+                                                                  data + "Reports/Cleanup-20260101-090000.txt"}));
+    EXPECT_EQ(fixture.model->scanState(), AppModel::ScanState::idle);
+}
+
+}  // namespace
+}  // namespace qm

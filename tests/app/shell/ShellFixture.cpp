@@ -1,0 +1,53 @@
+#include "tests/app/shell/ShellFixture.h"
+
+#include <algorithm>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/settings/SettingsStore.h"
+#include "support/qt/Screenshot.h"
+
+namespace qm::testing {
+
+std::unique_ptr<Localizer> bundleLocalizer(const std::string& language) {
+    return std::make_unique<Localizer>(std::vector<std::string>{language}, QM_BUNDLE_RESOURCES_DIR, std::nullopt);
+}
+
+ShellFixture::ShellFixture(Options options) : localizer(bundleLocalizer(options.language)), language(options.language) {
+    const std::string home = options.home.value_or(tree.folder("home").string());
+    SettingsStore(home + "/Library/Application Support/Quillmoor", home).update([&](AppSettings& settings) {
+        settings.autoScanOnLaunch = options.autoScanOnLaunch;
+    });
+    Dependencies services = AppServices::production(std::nullopt, fixtureOptions(home, *localizer, log));
+    services.plugins = plugins;
+    app = std::make_unique<QuillmoorApp>(std::make_unique<AppModel>(std::move(services)), *localizer, log);
+}
+
+void ShellFixture::showAndLaunch() {
+    QSignalSpy ended(app.get(), &QuillmoorApp::launchEnded);
+    app->finishLaunching();
+    ASSERT_TRUE(waitUntilShown(app->window()));
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(10'000));
+}
+
+bool waitUntilShown(QWidget& window) {
+    // The presenter shows the window from the event loop, after the request returned.
+    return QTest::qWaitFor([&window] { return window.isVisible(); }) && QTest::qWaitForWindowExposed(&window);
+}
+
+long ShellFixture::linesSaying(const std::string& text) const {
+    return std::count_if(log->lines.begin(), log->lines.end(),
+                         [&text](const RecordingLogSink::Line& line) { return line.text == text; });
+}
+
+void saveScreenshots(QWidget& window, const std::string& language, const std::string& name) {
+    window.resize(1440, 900);
+    QTest::qWait(50);
+    saveScreenshot(window, language, name + "-1440x900");
+    window.resize(1200, 680);
+    QTest::qWait(50);
+    saveScreenshot(window, language, name + "-1200x680");
+}
+
+}  // namespace qm::testing
