@@ -4,6 +4,7 @@
 
 #include "app/model/LanguageFile.h"
 #include "app/model/Localizer.h"
+#include "app/model/ScanTask.h"
 #include "core/catalog/L.h"
 #include "core/scan/ProviderRegistry.h"
 
@@ -46,7 +47,12 @@ AppModel::AppModel(Dependencies services, QObject* parent) : QObject(parent), se
     }
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    // Quitting mid-scan: the scan is cancelled and its threads have ended before anything it
+    // uses goes.
+    scanTask_.reset();
+    if (services_.coordinator) services_.coordinator->waitUntilFinished();
+}
 
 void AppModel::setSettings(AppSettings value) {
     assign(settings_, std::move(value), &AppModel::settingsChanged, Notify::whenDifferent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,11 +30,16 @@
 #include "core/execution/SelectionModel.h"
 #include "core/execution/TrashedItem.h"
 #include "core/model/Exclusion.h"
+#include "core/model/RemovalPolicy.h"
 #include "core/privileged/SpotlightVolumeStatus.h"
+#include "core/scan/PrivilegedInspecting.h"
+#include "core/scan/ScanContext.h"
 #include "core/scan/ScanResults.h"
 #include "core/settings/AppSettings.h"
 
 namespace qm {
+
+class ScanTask;
 
 // The app's one model: the only object through which the screens read and change the state of
 // the app. It lives on the GUI thread and never waits there on the disk, a tool, the helper or
@@ -48,6 +54,8 @@ class AppModel final : public QObject {
 
 public:
     using ScanState = ModelScanState;
+    // A change to the settings, applied to the model's copy and to the store's.
+    using SettingsChange = std::function<void(AppSettings&)>;
 
     // Takes the services for its life; reads the language file and probes the protected
     // locations. The settings are the defaults for the home until launch loads the stored ones.
@@ -252,6 +260,39 @@ public:
     // then prunes the selection.
     void prunePlan(const LocalizedMessage& note);
 
+    // The main scan.
+    // Starts a scan of the settings' scope, again after an earlier one ended; nothing while one
+    // runs or is paused. Unreadable settings start nothing and show their alert when none is shown.
+    void startScan();
+    // Sent to the scan's control from a worker; the state follows once the control has obeyed.
+    // Pause only while scanning, resume only while paused, cancel while either; cancelling ends
+    // the scan as `cancelled` when its last event arrives.
+    void pauseScan();
+    void resumeScan();
+    void cancelScan();
+    // Turns the hidden-folder review on (starting a scan when none runs) or off (taking its items
+    // out of the results, the selection and an open plan), and saves the switch.
+    void setAdvancedReview(bool on);
+    // Saves a change already made to `settings` on a worker; when saving fails, the settings go
+    // back to the stored ones and the alert says why. Never throws.
+    void saveSettings(SettingsChange change);
+    // A scan context for the Plugin Cleaner and plan building: the settings' scope, the
+    // protection in force, the given control, no hash cache, no privileged inspection.
+    ScanContext makeScanContext(std::shared_ptr<ScanControl> control) const;
+    // The plug-in folders' paths, in the order of their formats.
+    std::vector<std::string> pluginRootPaths() const;
+    // The removal policy in force now: the cleanup brake store's brake, or none.
+    RemovalPolicy removalPolicy() const;
+    // The policy function of privileged gates: reads the brake store's snapshot on the calling
+    // thread, any thread; once the store is gone, a policy without brake.
+    std::function<std::optional<RemovalPolicy>()> livePolicy() const;
+    // The helper behind the cleanup brake gate, with the live policy and no removal source: a
+    // removal or an index rebuild the brake covers is refused without reaching the helper.
+    std::shared_ptr<PrivilegedExecuting> gatedHelper() const;
+    // A scan's inspections through gatedHelper; null when the helper daemon is not enabled. Asks
+    // the service manager, so call it on a worker.
+    std::shared_ptr<PrivilegedInspecting> gatedInspector() const;
+
 signals:
     void settingsChanged();
     void exclusionsChanged();
@@ -310,8 +351,13 @@ private:
     // visit to the Plugin Cleaner starts its scan.
     void sidebarDidChange(std::optional<SidebarItem> previous);
 
+    // Applies one batch of the scan of `generation`, handed over in order by its task.
+    void applyScanEvents(std::int64_t generation, std::vector<ScanEvent> events);
+
     Dependencies services_;
     std::vector<ProviderInfo> providers_;
+    // The running or last scan's task; destroyed first, so quitting cancels and joins it.
+    std::unique_ptr<ScanTask> scanTask_;
 
     // stores
     AppSettings settings_{};

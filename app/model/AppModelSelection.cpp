@@ -72,8 +72,14 @@ std::optional<LocalizedMessage> AppModel::deleteRecommendedBlocker() const {
 }
 
 void AppModel::pruneSelection() {
+    // Only the selected ids are looked up: a scan's end must not copy every candidate it found.
+    std::set<CandidateID> selectable;
+    for (const CandidateID& id : selection_.selected) {
+        const auto found = results_.candidates.find(id);
+        if (found != results_.candidates.end() && canSelect(found->second)) selectable.insert(id);
+    }
     SelectionModel selection = selection_;
-    selection.pruneToCandidates(selectableOf(results_.current(), *this));
+    selection.prune(selectable);
     setSelection(std::move(selection));
     if (services_.plugins) services_.plugins->refreshSelectable();
 }

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "app/model/CleanupBrakeStoreConnection.h"
 #include "app/model/DetachedHelper.h"
 #include "app/model/HelperClientConnection.h"
 #include "app/model/Localizer.h"
@@ -40,6 +41,18 @@ std::shared_ptr<HelperConnecting> makeHelper(const std::optional<MainBundle>& bu
     auto client = std::make_shared<HelperClient>(
         daemon, identifier, bundlePath, HelperClient::Options{.socketPath = std::string(HelperIdentity::socketPath)});
     return std::make_shared<HelperClientConnection>(std::move(client));
+}
+
+// The Info.plist texts the cleanup brake's store reads: its version and build, and where its
+// status document is.
+CleanupBrakeHTTP::Info brakeInfo(const std::optional<MainBundle>& bundle) {
+    CleanupBrakeHTTP::Info info;
+    if (!bundle) return info;
+    for (const char* key : {"CFBundleShortVersionString", "CFBundleVersion", "QuillmoorDistributionChannel",
+                            "TideWellServiceEnvironment", "TideWellCleanupStatusURL"}) {
+        if (auto text = bundle->infoText(key)) info.emplace(key, std::move(*text));
+    }
+    return info;
 }
 
 UserIdentity userFor(const Options& options) {
@@ -101,6 +114,8 @@ Dependencies production(const std::optional<MainBundle>& bundle, Options options
     services.settingsStore = std::make_shared<SettingsStore>(services.dataFolder, home);
     services.exclusionStore = std::make_shared<ExclusionStore>(services.dataFolder, home);
     services.hashCache = loadHashCache(services.dataFolder + "/duplicate-hashes.json");
+    services.brakeStore = std::make_shared<CleanupBrakeStoreConnection>(std::make_shared<WebsiteCleanupBrakeStore>(
+        WebsiteCleanupBrakeStore::production(brakeInfo(bundle), services.dataFolder)));
 
     services.spotlight = std::make_shared<SpotlightService>(services.tools, services.processInspector, services.helper);
     services.makeEngine = [user = services.user, processes = services.processInspector, tools = services.tools,

@@ -57,7 +57,7 @@ struct Dependencies {
     std::shared_ptr<SettingsStore> settingsStore;
     std::shared_ptr<ExclusionStore> exclusionStore;
     std::shared_ptr<HelperConnecting> helper;
-    // None until the cleanup brake's store is wired in; no brake is known meanwhile.
+    // None: no brake is known.
     std::shared_ptr<CleanupBrakeStoring> brakeStore;
     std::shared_ptr<Authenticating> authenticator;
     std::shared_ptr<const ProcessInspecting> processInspector;

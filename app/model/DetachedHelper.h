@@ -15,6 +15,8 @@ public:
     bool registerDaemon() override;
     void unregisterDaemon() override;
     LocalizedMessage status() override;
+    // False: nothing is ever sent.
+    bool isEnabled() override { return false; }
 };
 
 }  // namespace qm

@@ -16,6 +16,7 @@ public:
     bool registerDaemon() override { return client_->registerDaemon(); }
     void unregisterDaemon() override { client_->unregisterDaemon(); }
     LocalizedMessage status() override { return client_->status(); }
+    bool isEnabled() override { return client_->isEnabled(); }
 
 private:
     std::shared_ptr<HelperClient> client_;

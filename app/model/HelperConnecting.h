@@ -14,6 +14,8 @@ public:
     virtual void unregisterDaemon() = 0;
     // The daemon's state in words; never fails.
     virtual LocalizedMessage status() = 0;
+    // Whether the service manager runs the daemon, so requests may be sent; never fails.
+    virtual bool isEnabled() = 0;
 };
 
 }  // namespace qm

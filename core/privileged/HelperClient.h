@@ -51,6 +51,8 @@ public:
     void unregisterDaemon() const;
     // The daemon's state in words; never fails.
     LocalizedMessage status() const;
+    // Whether the service manager reports the daemon enabled; false when it cannot be asked.
+    bool isEnabled() const;
     // Whether the daemon's units lie inside the app bundle.
     bool isDaemonBundled() const;
 

@@ -83,6 +83,14 @@ LocalizedMessage HelperClient::status() const {
     return L::settings::valueUnknown();
 }
 
+bool HelperClient::isEnabled() const {
+    try {
+        return daemon_->status() == Status::enabled;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool HelperClient::isDaemonBundled() const {
     struct stat unit {};
     const auto path = unitsFolder(bundlePath_) + "/" + std::string(HelperIdentity::socketUnitName);

@@ -18,18 +18,19 @@ std::int64_t ScanResults::beginScan() {
     return generation;
 }
 
-bool ScanResults::apply(const ScanEvent& event, std::int64_t eventGeneration) {
+bool ScanResults::apply(ScanEvent event, std::int64_t eventGeneration) {
     if (eventGeneration != generation) return false;
     std::visit(
-        [this](const auto& value) {
+        [this](auto& value) {
             using Case = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<Case, ScanEvent::Started>) {
                 running.insert(value.providerID);
             } else if constexpr (std::is_same_v<Case, ScanEvent::Candidate>) {
-                const Candidate& candidate = value.candidate;
+                Candidate& candidate = value.candidate;
                 seen[candidate.providerID].insert(candidate.id);
-                candidates.insert_or_assign(candidate.id, candidate);
                 stale.erase(candidate.id);
+                const CandidateID id = candidate.id;
+                candidates.insert_or_assign(id, std::move(candidate));
             } else if constexpr (std::is_same_v<Case, ScanEvent::Coverage>) {
                 coverage.push_back(value.coverage);
             } else if constexpr (std::is_same_v<Case, ScanEvent::ProviderFinished>) {

@@ -40,7 +40,8 @@ struct ScanResults {
 
     // Applies an event of the given scan. An event of another generation changes nothing and
     // gives false; every event of the current one gives true, also those that change nothing.
-    bool apply(const ScanEvent& event, std::int64_t eventGeneration);
+    // A candidate is moved in: pass the event as an rvalue where it is no longer needed.
+    bool apply(ScanEvent event, std::int64_t eventGeneration);
 
     // The candidate's own selectability, and not stale.
     bool isSelectable(const Candidate& candidate) const;

@@ -78,7 +78,7 @@ public:
     using Body = std::function<void(const ScanContext&, const Emit&)>;
     FunctionProvider(ProviderID id, Body body) : id_(std::move(id)), body_(std::move(body)) {}
     ProviderDescriptor descriptor() const override { return {id_, "title", "summary", Permission::none, "T"}; }
-    void scan(const ScanContext& context, const Emit& emit) const override { body_(context, emit); }
+    void scan(const ScanContext& context, const Emit& send) const override { body_(context, send); }
 
 private:
     ProviderID id_;
@@ -94,7 +94,7 @@ inline std::shared_ptr<const CandidateProvider> provider(ProviderID id, Function
 inline std::shared_ptr<const CandidateProvider> folderSource(ProviderID id, std::vector<std::string> folders,
                                                              std::vector<DeletionMethod> methods = {
                                                                  DeletionMethod{DeletionMethod::MoveToTrash{}}}) {
-    return provider(id, [id, folders, methods](const ScanContext& context, const CandidateProvider::Emit& emit) {
+    return provider(id, [id, folders, methods](const ScanContext& context, const CandidateProvider::Emit& send) {
         for (const auto& folder : folders) {
             context.control->checkpoint();
             CandidateFactory::PathDescription description;
@@ -108,8 +108,8 @@ inline std::shared_ptr<const CandidateProvider> folderSource(ProviderID id, std:
             description.methods = methods;
             const auto candidate = CandidateFactory::makePathCandidate(description, context);
             const auto measured = context.measure(folder, ContentRole::generic, {}, std::nullopt, false, false);
-            emit({ScanEvent::Coverage{CandidateFactory::coverage(context.expand(folder), id, measured, 0)}});
-            if (candidate) emit({ScanEvent::Candidate{*candidate}});
+            send({ScanEvent::Coverage{CandidateFactory::coverage(context.expand(folder), id, measured, 0)}});
+            if (candidate) send({ScanEvent::Candidate{*candidate}});
         }
     });
 }
