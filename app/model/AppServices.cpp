@@ -2,13 +2,13 @@
 
 #include <thread>
 
+#include "app/model/AppEngineFactory.h"
 #include "app/model/CleanupBrakeStoreConnection.h"
 #include "app/model/DetachedHelper.h"
 #include "app/model/HelperClientConnection.h"
 #include "app/model/Localizer.h"
 #include "app/model/SyslogSink.h"
 #include "app/model/WorkerFlow.h"
-#include "core/fs/FreeSpaceMeter.h"
 #include "core/fs/VolumeLayout.h"
 #include "core/privileged/HelperIdentity.h"
 #include "core/privileged/SystemdHelperDaemon.h"
@@ -123,22 +123,11 @@ Dependencies production(const std::optional<MainBundle>& bundle, Options options
 
     services.spotlight = std::make_shared<SpotlightService>(services.tools, services.processInspector, services.helper);
     services.volumes = [] { return VolumeLayout::mountedVolumes(); };
-    services.makeEngine = [user = services.user, processes = services.processInspector, tools = services.tools,
-                           clock = services.clock, sleep = services.sleep](ProtectionEngine protection,
-                                                                           std::shared_ptr<ExecutionJournal> journal) {
-        return std::make_shared<ExecutionEngine>(ExecutionEngine::Services{
-            .user = user,
-            .protection = std::move(protection),
-            .processes = processes,
-            .freeSpace = std::make_shared<FreeSpaceMeter>(),
-            .journal = std::move(journal),
-            .tools = tools,
-            // No precondition check is wired in yet: an item carrying one is kept.
-            .checkPrecondition = {},
-            .clock = clock,
-            .sleep = sleep,
-        });
-    };
+    services.makeEngine = AppEngineFactory::make({.user = services.user,
+                                                  .processes = services.processInspector,
+                                                  .tools = services.tools,
+                                                  .clock = services.clock,
+                                                  .sleep = services.sleep});
     services.probeAccess = [home] { return AccessProbe::probe(home); };
     return services;
 }
