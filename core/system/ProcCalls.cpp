@@ -63,8 +63,8 @@ ProcAnswer<std::vector<T>> numberedEntries(const std::string& path) {
 ProcAnswer<ProcessStatus> readStatus(std::int32_t pid) {
     auto fields = readProcessStat(pid);
     if (!fields.value) return ProcAnswer<ProcessStatus>::failure(fields.error);
-    ProcessStatus parsed{fields.value->parentPID, 0, std::move(fields.value->shortName),
-                         fields.value->isKernelThread(), fields.value->startTime};
+    ProcessStatus parsed{fields.value->parentPID, 0, std::move(fields.value->shortName), fields.value->isKernelThread(),
+                         fields.value->startTime};
     // Kernel threads run as root and are never matched, so their longer status is not read.
     if (parsed.isKernelThread) return {std::move(parsed), 0};
     const auto status = readFile(processFolder(pid) + "/status");
