@@ -85,7 +85,6 @@ struct ProviderRun {
 TEST(BrowserCacheProviderTest, DescriptorIsTheRegistrysEntry) {
     const BrowserCacheProvider provider;
     EXPECT_EQ(provider.descriptor(), ProviderRegistry::descriptor("browserCaches"));
-    EXPECT_EQ(provider.descriptor(), provider.descriptor());
     EXPECT_EQ(provider.descriptor().rulesSection, "A");
     EXPECT_EQ(provider.descriptor().requiredPermission, Permission::none);
 }
