@@ -349,6 +349,11 @@ public:
     void startNewAlwaysKeepList(Done done = {});
     // Applies the protection in force to every candidate on screen; only ever adds protection.
     void reapplyProtection();
+    // The same with an engine already made (on a worker, by `protectionMaker`).
+    void reapplyProtection(const ProtectionEngine& engine);
+    // Makes the protection of the settings and home as they are now for a given Always keep
+    // list; callable from any thread.
+    std::function<ProtectionEngine(const std::vector<Exclusion>&)> protectionMaker() const;
     void retrySettings(Done done = {});
     // Sets the unreadable settings file aside and writes the settings the store holds.
     void resetSettings(Done done = {});

@@ -18,6 +18,14 @@ struct StoreCall {
     ExclusionStore::Snapshot snapshot;
 };
 
+// A store call and the protection its list makes, compiled on the worker beside the call: the
+// profile takes long enough to stall the GUI thread.
+template <typename Value>
+struct Reprotection {
+    ProtectionEngine engine;
+    StoreCall<Value> store;
+};
+
 // Runs the call on the store, then takes its snapshot, whether the call worked or not.
 template <typename Call>
 auto callStore(ExclusionStore& store, Call&& call) {
@@ -73,14 +81,16 @@ void AppModel::takeExclusions(ExclusionStore::Snapshot snapshot) {
 void AppModel::addAlwaysKeep(std::string path, std::optional<std::string> note, Done done) {
     WorkerFlow::run(
         this,
-        [store = services_.exclusionStore, path = std::move(path), note = std::move(note)] {
-            return callStore(*store, [&](ExclusionStore& list) { return list.add(path, note); });
+        [store = services_.exclusionStore, path = std::move(path), note = std::move(note),
+         protect = protectionMaker()] {
+            auto added = callStore(*store, [&](ExclusionStore& list) { return list.add(path, note); });
+            return Reprotection<Exclusion>{protect(added.snapshot.exclusions), std::move(added)};
         },
-        [this, done = std::move(done)](WorkOutcome<StoreCall<Exclusion>> outcome) {
-            auto& added = outcome.value();
+        [this, done = std::move(done)](WorkOutcome<Reprotection<Exclusion>> outcome) {
+            auto& [engine, added] = outcome.value();
             if (added.call.failure) setAlert(L::alert::alwaysKeepSaveFailed(*added.call.failure));
             takeExclusions(std::move(added.snapshot));
-            reapplyProtection();
+            reapplyProtection(engine);
             if (done) done();
         });
 }
@@ -106,13 +116,16 @@ void AppModel::removeAlwaysKeep(Uuid id, Done done) {
 void AppModel::retryAlwaysKeep(Done done) {
     WorkerFlow::run(
         this,
-        [store = services_.exclusionStore] {
+        [store = services_.exclusionStore, protect = protectionMaker()] {
             store->reload();
-            return store->snapshot();
+            ExclusionStore::Snapshot snapshot = store->snapshot();
+            ProtectionEngine engine = protect(snapshot.exclusions);
+            return std::pair{std::move(snapshot), std::move(engine)};
         },
-        [this, done = std::move(done)](WorkOutcome<ExclusionStore::Snapshot> outcome) {
-            takeExclusions(std::move(outcome.value()));
-            reapplyProtection();
+        [this, done = std::move(done)](WorkOutcome<std::pair<ExclusionStore::Snapshot, ProtectionEngine>> outcome) {
+            auto& [snapshot, engine] = outcome.value();
+            takeExclusions(std::move(snapshot));
+            reapplyProtection(engine);
             if (exclusionProblem_) setAlert(L::alert::alwaysKeepStillUnreadable(*exclusionProblem_));
             if (done) done();
         });
@@ -137,8 +150,9 @@ void AppModel::startNewAlwaysKeepList(Done done) {
         });
 }
 
-void AppModel::reapplyProtection() {
-    const ProtectionEngine engine = protection();
+void AppModel::reapplyProtection() { reapplyProtection(protection()); }
+
+void AppModel::reapplyProtection(const ProtectionEngine& engine) {
     std::vector<Candidate> changed;
     for (const auto& [id, candidate] : results_.candidates) {
         if (auto protectedNow = reprotected(candidate, engine)) changed.push_back(std::move(*protectedNow));

@@ -28,9 +28,12 @@ bool offersTrashAndPermanent(const Candidate& candidate) {
 
 }  // namespace
 
-ProtectionEngine AppModel::protection() const {
-    const std::string& home = services_.user.homeDirectory;
-    return ProtectionEngine(settings_.applyingOverrides(MusicProductionProfile::profile(home)), exclusions_, home);
+ProtectionEngine AppModel::protection() const { return protectionMaker()(exclusions_); }
+
+std::function<ProtectionEngine(const std::vector<Exclusion>&)> AppModel::protectionMaker() const {
+    return [settings = settings_, home = services_.user.homeDirectory](const std::vector<Exclusion>& exclusions) {
+        return ProtectionEngine(settings.applyingOverrides(MusicProductionProfile::profile(home)), exclusions, home);
+    };
 }
 
 std::optional<DeletionMethod> AppModel::planRemovalMethod(const DeletionPlan& plan) const {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/model/AppModel.h"
+#include "app/model/WorkerFlow.h"
 #include "core/catalog/L.h"
 #include "core/concurrency/CancellationError.h"
 #include "core/plugins/PluginFolders.h"
@@ -63,6 +64,14 @@ public:
         services.brakeStore = brake;
         model = std::make_unique<AppModel>(std::move(services));
     }
+    // The end of a scan saves the settings on a worker that outlives the model; the fixture goes
+    // only once that write is done.
+    ~ScanModel() {
+        model.reset();
+        WorkerFlow::workers().waitForDone(10'000);
+    }
+    ScanModel(const ScanModel&) = delete;
+    ScanModel& operator=(const ScanModel&) = delete;
     AppModel* operator->() const { return model.get(); }
     bool ended() const {
         return model->scanState() == ModelScanState::finished || model->scanState() == ModelScanState::cancelled;
