@@ -220,11 +220,14 @@ std::string secondClientsReply(const testing::HelperActivator& activator, Second
         const auto ping = PrivilegedCodec::encode(PrivilegedRequest{PrivilegedRequest::Ping{}});
         const auto first = testing::connectTo(activator.path());
         const auto waiting = testing::connectTo(activator.path());
-        HelperFrame::send(waiting.get(), ping);
-        HelperFrame::send(waiting.get(), testing::randomForm());
         if (second == Second::closedFirst) {
+            // Closed unread once its waiting time is up; it sends nothing, since on a slow machine
+            // the close may come before its request could.
             const auto waited = HelperFrame::receive(waiting.get(), 1024, std::nullopt);
             if (waited.status != HelperFrame::Received::Status::closed) return std::string("second not closed");
+        } else {
+            HelperFrame::send(waiting.get(), ping);
+            HelperFrame::send(waiting.get(), testing::randomForm());
         }
         HelperFrame::send(first.get(), ping);
         HelperFrame::send(first.get(), testing::randomForm());
