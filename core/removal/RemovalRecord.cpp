@@ -5,11 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -32,13 +29,6 @@ constexpr off_t noteRoom = 4096;
 // A record is a few kilobytes; a bigger file is no record of ours.
 constexpr std::size_t largestRecord = 1024 * 1024;
 
-// A record being made under a name of its own, where O_TMPFILE is missing. No staging folder's
-// name starts so, so recovery never takes one for a record.
-constexpr std::string_view temporaryPrefix = ".making";
-// An unlocked temporary record this old was left by a process that stopped while making it.
-constexpr std::time_t abandonedAfterSeconds = 60;
-
-std::atomic<bool> namedCreationForced = false;
 std::mutex folderMutex;
 std::string recordsFolder;
 
@@ -93,60 +83,6 @@ bool writeAll(int fd, const std::string& bytes, off_t offset) {
     return ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
 }
 
-// Locks the new record `fd`, sets room aside for its notes and writes its `header`; 0 or the errno.
-int lockAndWrite(int fd, const std::string& header) {
-    int error = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-    if (error == 0) error = ::posix_fallocate(fd, 0, static_cast<off_t>(header.size()) + noteRoom);
-    if (error == 0 && !writeAll(fd, header, 0)) error = errno;
-    return error;
-}
-
-// The record `name` made unnamed and linked into the records folder `folderFd`; none when the
-// file system cannot make unnamed files or /proc is missing to name one.
-std::optional<FileDescriptor> createUnnamed(int folderFd, const std::string& name, const std::string& path,
-                                            const std::string& header) {
-    if (namedCreationForced) return std::nullopt;
-    FileDescriptor fd(::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (!fd.isOpen()) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
-        throw FileSystemError::fromErrno(errno, path);
-    }
-    if (const int error = lockAndWrite(fd.get(), header); error != 0) throw FileSystemError::fromErrno(error, path);
-    const std::string unnamed = "/proc/self/fd/" + std::to_string(fd.get());
-    if (::linkat(AT_FDCWD, unnamed.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) return std::nullopt;
-        throw FileSystemError::fromErrno(errno, path);
-    }
-    return fd;
-}
-
-// 0 or the errno; EEXIST when `to` exists.
-int renameWithoutReplacing(int folderFd, const std::string& from, const std::string& to) {
-    if (::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL) return errno;
-    // A file system without RENAME_NOREPLACE: the records folder is owner-only, a look first is enough.
-    struct stat existing {};
-    if (::fstatat(folderFd, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-    return ::renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0 ? 0 : errno;
-}
-
-// The record `name` made under a temporary name, locked, written and synced, then renamed into
-// place without replacing a record of that name.
-FileDescriptor createUnderTemporaryName(int folderFd, const std::string& name, const std::string& path,
-                                        const std::string& header) {
-    const std::string temporary = std::string(temporaryPrefix) + name;
-    FileDescriptor fd(::openat(folderFd, temporary.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd.isOpen()) throw FileSystemError::fromErrno(errno, path);
-    int error = lockAndWrite(fd.get(), header);
-    if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
-    if (error == 0) error = renameWithoutReplacing(folderFd, temporary, name);
-    if (error != 0) {
-        ::unlinkat(folderFd, temporary.c_str(), 0);
-        throw FileSystemError::fromErrno(error, path);
-    }
-    return fd;
-}
-
 // Makes `path` and any missing folder above it, each owner-only; an existing one stays as it is.
 void makeOwnerOnlyFolder(const std::string& path) {
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
@@ -179,6 +115,10 @@ std::optional<RemovalRecord> RemovalRecord::create(const Place& place) {
     const std::string path = records + "/" + place.stagingName;
     FileDescriptor folderFd(::open(records.c_str(), folderOpenFlags));
     if (!folderFd.isOpen()) throw FileSystemError::fromErrno(errno, records);
+    // Made unnamed, locked and written, then named: a recovery never meets a record half written
+    // or not yet locked.
+    FileDescriptor fd(::openat(folderFd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!fd.isOpen()) throw FileSystemError::fromErrno(errno, path);
     std::string header(tag);
     header += '\0';
     for (const std::string* text : {&place.parentPath, &place.trustedRoot, &place.itemName, &place.stagingName}) {
@@ -187,29 +127,17 @@ std::optional<RemovalRecord> RemovalRecord::create(const Place& place) {
     }
     const std::size_t slot = header.size();
     header += std::string(lengthDigits, '0');
-    // Made unnamed, locked and written, then named: a recovery never meets a record half written
-    // or not yet locked.
-    std::optional<FileDescriptor> fd = createUnnamed(folderFd.get(), place.stagingName, path, header);
-    if (!fd) fd = createUnderTemporaryName(folderFd.get(), place.stagingName, path, header);
-    return RemovalRecord(std::move(folderFd), std::move(*fd), place.stagingName, slot);
-}
-
-void RemovalRecord::discardAbandonedTemporary(int recordsFd, const std::string& name) {
-    if (!name.starts_with(temporaryPrefix)) return;
-    const FileDescriptor fd(::openat(recordsFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.isOpen() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
-    // Unlocked, it may still be between its creation and its lock: only an old one is abandoned.
-    struct stat locked {};
-    struct stat named {};
-    if (::fstat(fd.get(), &locked) == 0 && S_ISREG(locked.st_mode) &&
-        locked.st_mtime < std::time(nullptr) - abandonedAfterSeconds &&
-        ::fstatat(recordsFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && locked.st_ino == named.st_ino &&
-        locked.st_dev == named.st_dev) {
-        ::unlinkat(recordsFd, name.c_str(), 0);
+    int error = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (error == 0) error = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(header.size()) + noteRoom);
+    if (error == 0 && !writeAll(fd.get(), header, 0)) error = errno;
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(fd.get());
+    if (error == 0 &&
+        ::linkat(AT_FDCWD, unnamed.c_str(), folderFd.get(), place.stagingName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        error = errno;
     }
+    if (error != 0) throw FileSystemError::fromErrno(error, path);
+    return RemovalRecord(std::move(folderFd), std::move(fd), place.stagingName, slot);
 }
-
-void RemovalRecord::forceNamedCreationForTesting(bool forced) { namedCreationForced = forced; }
 
 std::optional<RemovalRecord> RemovalRecord::claim(int recordsFd, const std::string& name) {
     FileDescriptor fd(::openat(recordsFd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));

@@ -16,10 +16,6 @@ namespace qm {
 // The file is locked (flock) while its removal runs: the lock dies with the process, so a record
 // that can be locked by another is one whose removal stopped. Notes are written in place with one
 // pwrite and no sync: a killed process loses nothing the kernel already took.
-//
-// A record is made unnamed (O_TMPFILE) and linked into place once locked and written; where the
-// file system or /proc does not allow that, it is made under a temporary name that recovery never
-// takes for a record and renamed into place.
 class RemovalRecord {
 public:
     // Where the staging folder is: the item's parent, the root the caller vouched for, the item's
@@ -53,12 +49,6 @@ public:
     // Locks the record `name` of the records folder `recordsFd`, of a removal that stopped. None
     // when it is locked by a removal still running, is gone, or cannot be opened.
     static std::optional<RemovalRecord> claim(int recordsFd, const std::string& name);
-    // Deletes `name` of the records folder `recordsFd` when it is a record left half made under its
-    // temporary name by a process that stopped a while ago (no removal ever acted on it).
-    static void discardAbandonedTemporary(int recordsFd, const std::string& name);
-
-    // TEST ONLY. Makes every record under a temporary name, as where O_TMPFILE is missing.
-    static void forceNamedCreationForTesting(bool forced);
 
     // Writes the note of the entry about to be moved in. Returns 0 or the errno.
     int note(const Entry& entry);

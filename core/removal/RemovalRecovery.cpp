@@ -127,11 +127,7 @@ void recoverRecords(const std::optional<std::string>& onlyParent) {
     std::vector<std::string> names;
     if (!records.isOpen() || DirectoryStream::readNamesOf(records.get(), names) != 0) return;
     for (const std::string& name : names) {
-        if (isStagingFolderName(name)) {
-            recoverRecord(records.get(), name, onlyParent);
-        } else {
-            RemovalRecord::discardAbandonedTemporary(records.get(), name);
-        }
+        if (isStagingFolderName(name)) recoverRecord(records.get(), name, onlyParent);
     }
 }
 

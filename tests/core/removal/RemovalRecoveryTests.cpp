@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "core/fs/FileIdentityReading.h"
@@ -51,10 +49,7 @@ int inChild(const std::function<void()>& body) {
 class StoppedRemoval : public ::testing::Test {
 protected:
     void SetUp() override { RemovalRecord::useFolder(tree.folder("records")); }
-    void TearDown() override {
-        RemovalRecord::useFolder("");
-        RemovalRecord::forceNamedCreationForTesting(false);
-    }
+    void TearDown() override { RemovalRecord::useFolder(""); }
 
     void build() {
         fs::remove_all(tree.path("parent"));
@@ -172,63 +167,29 @@ TEST_F(StoppedRemoval, ARemovalInTheSameFolderRecoversFirstAndSaysWhatItDid) {
 
 TEST_F(StoppedRemoval, ARecordBeingMadeIsNeverTakenForAStoppedOne) {
     // Recovery keeps running beside removals starting: it must neither take a record being made
-    // (it would find no place in it and discard it) nor keep one from being locked, whether the
-    // record is made unnamed or under a temporary name.
+    // (it would find no place in it and discard it) nor keep one from being locked.
     build();
-    // Each named record is synced: fewer of them.
-    for (const auto& [named, count] : {std::pair{false, 2000u}, std::pair{true, 300u}}) {
-        SCOPED_TRACE(named ? "named" : "unnamed");
-        RemovalRecord::forceNamedCreationForTesting(named);
-        std::atomic<bool> making = true;
-        std::thread recovering([&] {
-            while (making) RemovalRecovery::recoverAll();
-        });
-        int lost = 0;
-        for (unsigned index = 0; index < count; ++index) {
-            char name[64];
-            std::snprintf(name, sizeof name, ".quillmoor-removal-%016x", index);
-            try {
-                std::optional<RemovalRecord> record =
-                    RemovalRecord::create({tree.path("parent"), tree.path(), "item", name});
-                if (!fs::exists(tree.path("records") / name)) ++lost;
-                if (record) record->discard();
-            } catch (const FileSystemError&) {
-                ++lost;
-            }
+    std::atomic<bool> making = true;
+    std::thread recovering([&] {
+        while (making) RemovalRecovery::recoverAll();
+    });
+    int lost = 0;
+    for (unsigned index = 0; index < 2000; ++index) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".quillmoor-removal-%016x", index);
+        try {
+            std::optional<RemovalRecord> record =
+                RemovalRecord::create({tree.path("parent"), tree.path(), "item", name});
+            if (!fs::exists(tree.path("records") / name)) ++lost;
+            if (record) record->discard();
+        } catch (const FileSystemError&) {
+            ++lost;
         }
-        making = false;
-        recovering.join();
-        EXPECT_EQ(lost, 0);
-        EXPECT_EQ(strays(), std::vector<std::string>{});
     }
-}
-
-TEST_F(StoppedRemoval, RecordsMadeUnderATemporaryNameRecoverAlike) {
-    // Where the file system cannot make unnamed files: a stopped removal still recovers, a record
-    // never replaces another, and only a temporary record left a while ago is cleaned up.
-    RemovalRecord::forceNamedCreationForTesting(true);
-    build();
-    removeKilledAt(4);
-    const fs::path records = tree.path("records");
-    ASSERT_EQ(std::distance(fs::directory_iterator(records), {}), 1);
-    const std::string stopped = fs::directory_iterator(records)->path().filename();
-
-    const RemovalRecord::Place place{tree.path("parent"), tree.path(), "item", stopped};
-    try {
-        RemovalRecord::create(place);
-        ADD_FAILURE() << "a record replaced another";
-    } catch (const FileSystemError& error) {
-        EXPECT_EQ(error.value(), FileSystemError::Case(FileSystemError::Posix{records / stopped, EEXIST}));
-    }
-    const fs::path abandoned = tree.file("records/.making.quillmoor-removal-00000000000000aa", 40);
-    const fs::path fresh = tree.file("records/.making.quillmoor-removal-00000000000000bb", 40);
-    fs::last_write_time(abandoned, fs::file_time_type::clock::now() - std::chrono::minutes(5));
-
-    RemovalRecovery::recoverAll();
-    RemovalRecovery::takeOutcomes();
-    expectRemovedAsReviewedOrInPlace();
-    EXPECT_EQ(strays(), std::vector<std::string>{fresh.string()});
-    fs::remove(fresh);
+    making = false;
+    recovering.join();
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(strays(), std::vector<std::string>{});
 }
 
 }  // namespace
