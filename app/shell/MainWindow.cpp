@@ -61,7 +61,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
     setMinimumSize(minimumContentSize);
 
     for (SidebarItem item : allSidebarItems) {
-        auto* screen = new PlaceholderScreen(model_.localizer(), screenTitle(item));
+        QWidget* screen = makeScreen(item);
         screenOf_[item] = screen;
         screens_->addWidget(screen);
     }
@@ -111,6 +111,14 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+QWidget* MainWindow::makeScreen(SidebarItem item) {
+    switch (item) {
+        default:
+            // A page whose screen is not built yet shows its title only.
+            return new PlaceholderScreen(model_.localizer(), screenTitle(item));
+    }
+}
 
 QWidget* MainWindow::makeToolbar() {
     auto* bar = new QWidget;

@@ -53,6 +53,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* makeScreen(SidebarItem item);
     QWidget* makeToolbar();
     void showScreen();
     void refreshToolbar();
