@@ -26,9 +26,11 @@ public:
     }
 
     // The delivered value, or the delivered error thrown. Call once, after waitFor said true.
+    // The error moves out with the answer, so its last reference lives on the caller's thread
+    // only; a copy left in the gate would be released on whichever thread drops the gate last.
     T take() {
         std::lock_guard lock(mutex_);
-        if (error_) std::rethrow_exception(error_);
+        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
         return std::move(*value_);
     }
 

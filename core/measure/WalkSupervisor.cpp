@@ -37,7 +37,7 @@ void startWalk(std::shared_ptr<WalkJob> job, std::shared_ptr<Gate> gate, Body bo
             // Finished before answering, so a walk that answers is never counted as stuck.
             job->finish(StuckCounter::shared());
             if (error) {
-                gate->fail(error);
+                gate->fail(std::move(error));
             } else {
                 gate->resume(std::move(*result));
             }
