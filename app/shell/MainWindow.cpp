@@ -16,6 +16,8 @@
 #include "app/model/Localizer.h"
 #include "app/shell/PlaceholderScreen.h"
 #include "app/shell/PlanSheet.h"
+#include "app/shell/ReviewScreen.h"
+#include "app/shell/ScanStatusPill.h"
 #include "app/shell/SelectionBar.h"
 #include "app/shell/SidebarView.h"
 #include "core/catalog/L.h"
@@ -56,7 +58,8 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
       screens_(new QStackedWidget),
       selectionBar_(new SelectionBar(model)),
       scanButton_(new ThemedButton(ButtonStyle::secondary, {})),
-      inspectorButton_(new ThemedButton(ButtonStyle::secondary, {})) {
+      inspectorButton_(new ThemedButton(ButtonStyle::secondary, {})),
+      scanPill_(new ScanStatusPill(model)) {
     resize(defaultSize);
     setMinimumSize(minimumContentSize);
 
@@ -114,6 +117,8 @@ MainWindow::~MainWindow() = default;
 
 QWidget* MainWindow::makeScreen(SidebarItem item) {
     switch (item) {
+        case SidebarItem::overview:
+            return new ReviewScreen(model_);
         default:
             // A page whose screen is not built yet shows its title only.
             return new PlaceholderScreen(model_.localizer(), screenTitle(item));
@@ -126,6 +131,7 @@ QWidget* MainWindow::makeToolbar() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
+    row->addWidget(scanPill_);
     row->addStretch();
     scanButton_->setSymbol("arrow.clockwise");
     inspectorButton_->setSymbol("sidebar.right");
@@ -157,6 +163,8 @@ void MainWindow::refreshToolbar() {
         scanButton_->setEnabled(state != AppModel::ScanState::scanning && state != AppModel::ScanState::paused);
         scanButton_->setToolTip(localizer.qtext(L::toolbar::rescanHelp()));
     }
+    // The Plugin Cleaner tells its own scan's state.
+    scanPill_->setVisible(model_.sidebar() != SidebarItem::pluginCleaner);
     inspectorButton_->setVisible(onReview());
     inspectorButton_->setText(localizer.qtext(L::toolbar::inspector()));
     inspectorButton_->setToolTip(

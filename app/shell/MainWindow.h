@@ -16,6 +16,7 @@ class QStackedWidget;
 namespace qm {
 
 class AppModel;
+class ScanStatusPill;
 class SelectionBar;
 class SidebarView;
 class ThemedButton;
@@ -40,6 +41,7 @@ public:
     SelectionBar& selectionBar() { return *selectionBar_; }
     ThemedButton& scanButton() { return *scanButton_; }
     ThemedButton& inspectorButton() { return *inspectorButton_; }
+    ScanStatusPill& scanPill() { return *scanPill_; }
     // Open while the model has a plan flow; none otherwise.
     PlanSheet* planSheet() const { return planSheet_; }
     // Open while the model has an alert; none otherwise.
@@ -69,6 +71,7 @@ private:
     SelectionBar* selectionBar_;
     ThemedButton* scanButton_;
     ThemedButton* inspectorButton_;
+    ScanStatusPill* scanPill_;
     QPointer<PlanSheet> planSheet_;
     QPointer<QMessageBox> alertBox_;
 };

@@ -9,6 +9,8 @@
 #include "app/kit/ThemedButton.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/PlaceholderScreen.h"
+#include "app/shell/ReviewScreen.h"
+#include "app/shell/ScanStatusPill.h"
 #include "app/shell/SelectionBar.h"
 #include "app/shell/SidebarCapsule.h"
 #include "app/shell/SidebarView.h"
@@ -25,7 +27,11 @@ using testing::ShellFixture;
 
 MainWindow& mainWindow(ShellFixture& shell) { return static_cast<MainWindow&>(shell.app->window()); }
 
-QString screenTitle(MainWindow& window) { return static_cast<PlaceholderScreen&>(window.currentScreen()).title(); }
+// The review's screen, or the title of a page not built yet.
+QString screenTitle(MainWindow& window) {
+    if (dynamic_cast<ReviewScreen*>(&window.currentScreen())) return "review";
+    return static_cast<PlaceholderScreen&>(window.currentScreen()).title();
+}
 
 TEST(MainWindowTest, EveryAppearanceIsLoggedWhileTheLaunchAndTheFirstScanHappenOnce) {
     for (const bool autoScan : {false, true}) {
@@ -89,8 +95,8 @@ TEST(MainWindowTest, TheScreenDecidesTheBottomBarAndTheToolbar) {
         bool review;
     };
     for (const Case& test : std::vector<Case>{
-             {std::nullopt, "Tide Well", true},
-             {SidebarItem::overview, "Tide Well", true},
+             {std::nullopt, "review", true},
+             {SidebarItem::overview, "review", true},
              {SidebarItem::protection, "Protection & exclusions", false},
              {SidebarItem::scope, "Scan scope & permissions", false},
              {SidebarItem::reports, "Reports", false},
@@ -102,6 +108,7 @@ TEST(MainWindowTest, TheScreenDecidesTheBottomBarAndTheToolbar) {
         EXPECT_EQ(screenTitle(window), test.title);
         EXPECT_EQ(window.selectionBar().isVisible(), test.review) << test.title.toStdString();
         EXPECT_EQ(window.inspectorButton().isVisible(), test.review) << test.title.toStdString();
+        EXPECT_TRUE(window.scanPill().isVisible());
         EXPECT_EQ(window.scanButton().text(), "Rescan");
         EXPECT_EQ(window.sidebar().list().selectedItems().size(), test.screen ? 1 : 0);
     }
@@ -109,6 +116,7 @@ TEST(MainWindowTest, TheScreenDecidesTheBottomBarAndTheToolbar) {
     shell.model().setSidebar(SidebarItem::pluginCleaner);
     EXPECT_EQ(window.scanButton().text(), "Scan Plug-ins");
     EXPECT_FALSE(window.selectionBar().isVisible());
+    EXPECT_FALSE(window.scanPill().isVisible()) << "the Plugin Cleaner tells its own scan";
     shell.plugins->lastScanEnded = Timestamp{};
     shell.plugins->scanAllowed = false;
     shell.model().setSidebar(SidebarItem::reports);
@@ -153,7 +161,7 @@ TEST(MainWindowTest, TheSidebarWritesTheScreenAndCountsWhatCanBePutBack) {
     EXPECT_EQ(shell.model().sidebar(), SidebarItem::reports);
     list.clearSelection();
     EXPECT_EQ(shell.model().sidebar(), std::nullopt);
-    EXPECT_EQ(screenTitle(mainWindow(shell)), "Tide Well") << "no screen chosen shows the review";
+    EXPECT_EQ(screenTitle(mainWindow(shell)), "review") << "no screen chosen shows the review";
 
     EXPECT_FALSE(sidebar.putBackBadge().isVisible());
     std::vector<TrashedItem> items;

@@ -21,6 +21,7 @@ ShellFixture::ShellFixture(Options options) : localizer(bundleLocalizer(options.
     });
     Dependencies services = AppServices::production(std::nullopt, fixtureOptions(home, *localizer, log));
     services.plugins = plugins;
+    services.brakeStore = brake;
     app = std::make_unique<QuillmoorApp>(std::make_unique<AppModel>(std::move(services)), *localizer, log);
 }
 

@@ -28,6 +28,8 @@ struct ShellFixture {
     std::unique_ptr<Localizer> localizer;
     std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
     std::shared_ptr<FakePluginCleaner> plugins = std::make_shared<FakePluginCleaner>();
+    // No brake in force until a test sets one.
+    std::shared_ptr<FakeBrakeStore> brake = std::make_shared<FakeBrakeStore>();
     std::unique_ptr<QuillmoorApp> app;
 
     AppModel& model() const { return *app->model(); }

@@ -1,6 +1,8 @@
 #include "support/qt/KeyboardAccessCheck.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <QAccessible>
 #include <QApplication>
@@ -25,9 +27,9 @@ std::string describe(QWidget* widget) {
     return std::string(widget->metaObject()->className()) + " \"" + name + "\"";
 }
 
-// The controls in reading order: a control belongs to the line whose first control's height
-// holds its vertical centre; lines go down, and each line goes right.
-std::vector<QWidget*> readingOrder(std::vector<Placed> placed) {
+// The controls of one block in reading order: a control belongs to the line whose first
+// control's height holds its vertical centre; lines go down, and each line goes right.
+void readLines(std::vector<Placed> placed, std::vector<QWidget*>& order) {
     std::sort(placed.begin(), placed.end(),
               [](const Placed& a, const Placed& b) { return a.frame.top() < b.frame.top(); });
     std::vector<std::vector<Placed>> lines;
@@ -36,12 +38,50 @@ std::vector<QWidget*> readingOrder(std::vector<Placed> placed) {
         if (lines.empty() || centre > lines.back().front().frame.bottom()) lines.emplace_back();
         lines.back().push_back(item);
     }
-    std::vector<QWidget*> order;
     for (auto& line : lines) {
         std::sort(line.begin(), line.end(),
                   [](const Placed& a, const Placed& b) { return a.frame.left() < b.frame.left(); });
         for (const auto& item : line) order.push_back(item.widget);
     }
+}
+
+// Splits controls in two along one axis at the first gap that crosses all of them: the band on
+// top when `vertical`, the column on the left otherwise; none when no gap does.
+std::optional<std::pair<std::vector<Placed>, std::vector<Placed>>> splitAtFirstGap(std::vector<Placed> placed,
+                                                                                   bool vertical) {
+    const auto start = [vertical](const Placed& item) { return vertical ? item.frame.top() : item.frame.left(); };
+    const auto end = [vertical](const Placed& item) {
+        return vertical ? item.frame.top() + item.frame.height() : item.frame.left() + item.frame.width();
+    };
+    std::sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) { return start(a) < start(b); });
+    int reached = end(placed.front());
+    for (auto item = placed.begin() + 1; item != placed.end(); ++item) {
+        if (start(*item) >= reached)
+            return std::pair{std::vector<Placed>(placed.begin(), item), std::vector<Placed>(item, placed.end())};
+        reached = std::max(reached, end(*item));
+    }
+    return std::nullopt;
+}
+
+// Reads controls as a page is read: a band that a horizontal gap separates comes before what is
+// below it, else a column that a vertical gap separates before what is right of it (a sidebar
+// before its screen), each read the same way; controls that no gap separates go by lines.
+void readBlock(std::vector<Placed> placed, std::vector<QWidget*>& order) {
+    if (placed.size() > 1) {
+        for (const bool vertical : {true, false}) {
+            if (auto parts = splitAtFirstGap(placed, vertical)) {
+                readBlock(std::move(parts->first), order);
+                readBlock(std::move(parts->second), order);
+                return;
+            }
+        }
+    }
+    readLines(std::move(placed), order);
+}
+
+std::vector<QWidget*> readingOrder(std::vector<Placed> placed) {
+    std::vector<QWidget*> order;
+    readBlock(std::move(placed), order);
     return order;
 }
 

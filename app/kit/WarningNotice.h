@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace qm {
+
+class SymbolLabel;
+class ThemedButton;
+
+// A strip on the warning tint that says why something is held back: a warning triangle, a text
+// of up to two lines and, when it has a text, a secondary button that leads to the remedy.
+class WarningNotice : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WarningNotice(QWidget* parent = nullptr);
+
+    QLabel& label() { return *label_; }
+    ThemedButton& button() { return *button_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // The text, and the button's label (empty: no button).
+    void present(const QString& text, const QString& buttonText);
+
+private:
+    SymbolLabel* symbol_;
+    QLabel* label_;
+    ThemedButton* button_;
+};
+
+}  // namespace qm

@@ -1,0 +1,181 @@
+#include "app/shell/ReviewScreen.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/kit/Card.h"
+#include "app/kit/ClassTab.h"
+#include "app/kit/ClassTabs.h"
+#include "app/kit/ThemedButton.h"
+#include "app/model/AppModel.h"
+#include "app/model/Localizer.h"
+#include "app/shell/CleanupBrakeBanner.h"
+#include "app/shell/EmptyResults.h"
+#include "app/shell/PausedNotice.h"
+#include "app/shell/ResultsBar.h"
+#include "app/shell/SearchField.h"
+#include "core/catalog/L.h"
+
+namespace qm {
+
+namespace {
+
+// A strip of the screen with the screen's side padding around it.
+QWidget* padded(QWidget* content, int top, int bottom) {
+    auto* strip = new QWidget;
+    auto* layout = new QVBoxLayout(strip);
+    layout->setContentsMargins(16, top, 16, bottom);
+    layout->addWidget(content);
+    return strip;
+}
+
+}  // namespace
+
+ReviewScreen::ReviewScreen(AppModel& model, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      classTabs_(new ClassTabs(model.localizer())),
+      deleteRecommended_(new ThemedButton(ButtonStyle::secondary, {})),
+      resultsBar_(new ResultsBar(model)),
+      brakeBanner_(new CleanupBrakeBanner(model)),
+      pausedNotice_(new PausedNotice(model)),
+      emptyResults_(new EmptyResults(model)),
+      table_(makeTable()),
+      results_(new QStackedWidget),
+      inspector_(makeInspector()),
+      body_(new QSplitter(Qt::Horizontal)) {
+    auto* tableCard = new Card(false);
+    tableCard->content().setContentsMargins(1, 1, 1, 1);
+    tableCard->content().addWidget(table_);
+    results_->addWidget(emptyResults_);
+    results_->addWidget(padded(tableCard, 0, 16));
+
+    inspector_->setMinimumWidth(inspectorMinimumWidth);
+    inspector_->setMaximumWidth(inspectorMaximumWidth);
+    body_->setChildrenCollapsible(false);
+    body_->addWidget(results_);
+    body_->addWidget(inspector_);
+    body_->setStretchFactor(0, 1);
+    body_->setSizes({width() - inspectorIdealWidth, inspectorIdealWidth});
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeTopRow());
+    column->addWidget(resultsBar_);
+    column->addWidget(padded(brakeBanner_, 0, 10));
+    column->addWidget(padded(pausedNotice_, 0, 10));
+    column->addWidget(body_, 1);
+
+    connect(classTabs_, &ClassTabs::chosen, this,
+            [this](int position) { model_.setFilter(allClassFilters.at(static_cast<std::size_t>(position))); });
+    connect(&model_, &AppModel::filterChanged, this, &ReviewScreen::showFilter);
+    connect(resultsBar_, &ResultsBar::groupActionsWidthChanged, this, &ReviewScreen::fitDeleteRecommended);
+    connect(deleteRecommended_, &QPushButton::clicked, this, &ReviewScreen::deleteRecommended);
+    for (auto signal : {&AppModel::scanStateChanged, &AppModel::flowChanged, &AppModel::settingsProblemChanged,
+                        &AppModel::exclusionProblemChanged, &AppModel::selectionChanged, &AppModel::resultsChanged,
+                        &AppModel::cleanupBrakeChanged}) {
+        connect(&model_, signal, this, &ReviewScreen::refreshDeleteRecommended);
+    }
+    connect(&model_.localizer(), &Localizer::choiceChanged, this, &ReviewScreen::refreshDeleteRecommended);
+    connect(&model_, &AppModel::resultsChanged, this, &ReviewScreen::showResults);
+    connect(&model_, &AppModel::showInspectorChanged, this, [this] { inspector_->setVisible(model_.showInspector()); });
+    inspector_->setVisible(model_.showInspector());
+    orderTabs();
+    showFilter();
+    refreshDeleteRecommended();
+    showResults();
+}
+
+void ReviewScreen::orderTabs() {
+    // Tab reads the screen as it is laid out: the top row, the results bar, then the results.
+    std::vector<QWidget*> chain;
+    for (int position = 0; position < ClassTabs::count; ++position) chain.push_back(&classTabs_->tab(position));
+    chain.insert(chain.end(),
+                 std::initializer_list<QWidget*>{deleteRecommended_, &resultsBar_->searchField().field(),
+                                                 &resultsBar_->collapseAllButton(), &resultsBar_->expandAllButton(),
+                                                 &brakeBanner_->button(), &pausedNotice_->button(),
+                                                 &emptyResults_->scanNowButton(), table_, inspector_});
+    for (std::size_t next = 1; next < chain.size(); ++next) QWidget::setTabOrder(chain[next - 1], chain[next]);
+}
+
+QWidget* ReviewScreen::makeTopRow() {
+    auto* top = new QWidget;
+    auto* row = new QHBoxLayout(top);
+    row->setContentsMargins(16, 10, 16, 0);
+    row->setSpacing(0);
+    row->addWidget(classTabs_, 1);
+    row->addSpacing(16);
+    row->addStretch();
+    row->addWidget(deleteRecommended_);
+    return top;
+}
+
+// The candidates by source, one line each, until the candidate table takes this place.
+QWidget* ReviewScreen::makeTable() {
+    auto* list = new QListWidget;
+    list->setFrameShape(QFrame::NoFrame);
+    list->setAccessibleName("candidates");
+    const auto fill = [this, list] {
+        list->clear();
+        const Localizer& localizer = model_.localizer();
+        for (const ReviewGroup& group : model_.groups(true)) {
+            list->addItem(localizer.qtext(group.title));
+            if (!model_.expansion().isExpanded(group.id)) continue;
+            for (const Candidate& item : group.items) list->addItem("    " + localizer.qtext(item.name));
+        }
+    };
+    for (auto signal :
+         {&AppModel::resultsChanged, &AppModel::filterChanged, &AppModel::searchChanged, &AppModel::expansionChanged}) {
+        connect(&model_, signal, list, fill);
+    }
+    connect(&model_.localizer(), &Localizer::choiceChanged, list, fill);
+    fill();
+    return list;
+}
+
+// The inspector's place beside the candidates, empty until the inspector takes it.
+QWidget* ReviewScreen::makeInspector() { return new Card(false); }
+
+void ReviewScreen::showFilter() {
+    const auto at = std::find(allClassFilters.begin(), allClassFilters.end(), model_.filter());
+    classTabs_->setCurrent(static_cast<int>(at - allClassFilters.begin()));
+}
+
+bool ReviewScreen::showsEmptyResults() const { return results_->currentWidget() == emptyResults_; }
+
+void ReviewScreen::showResults() {
+    // A filter or search that hides every candidate still shows the (empty) table.
+    results_->setCurrentIndex(model_.results().candidates.empty() ? 0 : 1);
+}
+
+void ReviewScreen::refreshDeleteRecommended() {
+    const Localizer& localizer = model_.localizer();
+    const std::optional<LocalizedMessage> blocker = model_.deleteRecommendedBlocker();
+    deleteRecommended_->setText(localizer.qtext(L::roomfind::deleteRecommendedButton()));
+    deleteRecommended_->setEnabled(!blocker);
+    deleteRecommended_->setToolTip(localizer.qtext(blocker.value_or(L::roomfind::deleteRecommendedHelp())));
+    fitDeleteRecommended();
+}
+
+void ReviewScreen::fitDeleteRecommended() {
+    // As wide as the Collapse All / Expand All pair below it, never narrower than its own label.
+    deleteRecommended_->setFixedWidth(
+        std::max(resultsBar_->groupActionsWidth(), deleteRecommended_->sizeHint().width()));
+}
+
+void ReviewScreen::deleteRecommended() {
+    // The model may have moved on since the button was drawn.
+    if (model_.deleteRecommendedBlocker()) return;
+    model_.selectRecommended(std::nullopt);
+    model_.openPlanReview();
+}
+
+}  // namespace qm

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QWidget>
+
+class QSplitter;
+class QStackedWidget;
+
+namespace qm {
+
+class AppModel;
+class ClassTabs;
+class CleanupBrakeBanner;
+class EmptyResults;
+class PausedNotice;
+class ResultsBar;
+class ThemedButton;
+
+// The main list's screen: the class tabs and Delete Recommended on top, the results bar, the
+// cleanup brake's banner and the paused notice, then the candidates (or the empty view while
+// the results hold none) beside the inspector. It keeps no state: it reads the model and calls it.
+class ReviewScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int inspectorMinimumWidth = 300;
+    static constexpr int inspectorIdealWidth = 336;
+    static constexpr int inspectorMaximumWidth = 440;
+
+    explicit ReviewScreen(AppModel& model, QWidget* parent = nullptr);
+
+    ClassTabs& classTabs() { return *classTabs_; }
+    ThemedButton& deleteRecommendedButton() { return *deleteRecommended_; }
+    ResultsBar& resultsBar() { return *resultsBar_; }
+    CleanupBrakeBanner& brakeBanner() { return *brakeBanner_; }
+    PausedNotice& pausedNotice() { return *pausedNotice_; }
+    EmptyResults& emptyResults() { return *emptyResults_; }
+    // The candidates' pane; shown in place of the empty view once the results hold a candidate.
+    QWidget& table() { return *table_; }
+    QWidget& inspector() { return *inspector_; }
+    bool showsEmptyResults() const;
+
+private:
+    QWidget* makeTable();
+    QWidget* makeInspector();
+    QWidget* makeTopRow();
+    void orderTabs();
+    void showFilter();
+    void refreshDeleteRecommended();
+    void fitDeleteRecommended();
+    void deleteRecommended();
+    void showResults();
+
+    AppModel& model_;
+    ClassTabs* classTabs_;
+    ThemedButton* deleteRecommended_;
+    ResultsBar* resultsBar_;
+    CleanupBrakeBanner* brakeBanner_;
+    PausedNotice* pausedNotice_;
+    EmptyResults* emptyResults_;
+    QWidget* table_;
+    QStackedWidget* results_;
+    QWidget* inspector_;
+    QSplitter* body_;
+};
+
+}  // namespace qm
