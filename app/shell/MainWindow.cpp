@@ -14,6 +14,7 @@
 #include "app/kit/ThemedButton.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/shell/LanguageScreen.h"
 #include "app/shell/PlaceholderScreen.h"
 #include "app/shell/PlanSheet.h"
 #include "app/shell/ReviewScreen.h"
@@ -119,6 +120,8 @@ QWidget* MainWindow::makeScreen(SidebarItem item) {
     switch (item) {
         case SidebarItem::overview:
             return new ReviewScreen(model_);
+        case SidebarItem::language:
+            return new LanguageScreen(model_);
         default:
             // A page whose screen is not built yet shows its title only.
             return new PlaceholderScreen(model_.localizer(), screenTitle(item));

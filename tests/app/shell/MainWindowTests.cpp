@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "app/kit/CountBadge.h"
+#include "app/kit/ScreenHeader.h"
 #include "app/kit/ThemedButton.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/PlaceholderScreen.h"
 #include "app/shell/ReviewScreen.h"
 #include "app/shell/ScanStatusPill.h"
 #include "app/shell/SelectionBar.h"
@@ -27,10 +27,10 @@ using testing::ShellFixture;
 
 MainWindow& mainWindow(ShellFixture& shell) { return static_cast<MainWindow&>(shell.app->window()); }
 
-// The review's screen, or the title of a page not built yet.
+// "review" for the review's screen, else the title in the page's header.
 QString screenTitle(MainWindow& window) {
     if (dynamic_cast<ReviewScreen*>(&window.currentScreen())) return "review";
-    return static_cast<PlaceholderScreen&>(window.currentScreen()).title();
+    return window.currentScreen().findChild<ScreenHeader*>()->titleLabel().text();
 }
 
 TEST(MainWindowTest, EveryAppearanceIsLoggedWhileTheLaunchAndTheFirstScanHappenOnce) {

@@ -6,6 +6,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QRadioButton>
 #include <QTest>
 #include <QWidget>
 
@@ -85,6 +87,13 @@ std::vector<QWidget*> readingOrder(std::vector<Placed> placed) {
     return order;
 }
 
+// Tab enters a group of exclusive radio buttons at its checked button; the arrow keys move
+// within it, so the others are no stops of their own.
+bool reachedByArrowsOnly(QWidget* widget) {
+    auto* radio = qobject_cast<QRadioButton*>(widget);
+    return radio && !radio->isChecked() && (radio->autoExclusive() || radio->group());
+}
+
 }  // namespace
 
 std::vector<std::string> keyboardAndAccessibilityProblems(QWidget& window) {
@@ -92,7 +101,9 @@ std::vector<std::string> keyboardAndAccessibilityProblems(QWidget& window) {
     std::vector<Placed> placed;
     for (auto* widget : window.findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(&window) || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus)) continue;
-        placed.push_back({widget, QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size())});
+        if (!reachedByArrowsOnly(widget)) {
+            placed.push_back({widget, QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size())});
+        }
         auto* accessible = QAccessible::queryAccessibleInterface(widget);
         if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty()) {
             problems.push_back(describe(widget) + " has no accessible name");
