@@ -246,8 +246,11 @@ TEST(ReviewScreenTest, TheMainWindowShowsTheReviewReachableByKeyboardInBothLangu
         auto* screen = dynamic_cast<ReviewScreen*>(&window.currentScreen());
         ASSERT_NE(screen, nullptr);
         testing::addToResults(shell.model(), {{.name = "Cache", .recommended = true}});
-        shell.model().setScanState(State::finished);
-        EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{}) << language;
+        // Finished, everything enabled; then scanning, with the pill's Pause and Cancel.
+        for (const State state : {State::finished, State::scanning}) {
+            shell.model().setScanState(state);
+            EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{}) << language;
+        }
     }
 }
 
