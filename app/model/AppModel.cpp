@@ -42,7 +42,9 @@ AppModel::AppModel(Dependencies services, QObject* parent) : QObject(parent), se
         // the model alive.
         QPointer<AppModel> model(this);
         services_.brakeStore->setOnRulesChange([model] {
-            if (model) model->pruneSelection();
+            if (!model) return;
+            emit model->cleanupBrakeChanged();
+            model->pruneSelection();
         });
     }
 }

@@ -412,6 +412,8 @@ signals:
     void searchFocusRequestChanged();
     void expansionChanged();
     void showInspectorChanged();
+    // The cleanup brake store's rules changed: what may be selected may have changed with them.
+    void cleanupBrakeChanged();
     // The user authenticated for the plan under review: the removal run takes it from here.
     void planAuthenticated(const DeletionPlan& plan);
 
