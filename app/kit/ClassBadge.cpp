@@ -33,24 +33,30 @@ void ClassBadge::render() {
     update();
 }
 
-QSize ClassBadge::sizeHint() const {
+QSize ClassBadge::badgeSize(const QString& text) {
     const QFontMetrics metrics(Theme::captionStrongFont());
-    const int width = badgeSymbolSide + badgeSpacing + metrics.horizontalAdvance(text_) + 2 * badgePaddingX;
+    const int width = badgeSymbolSide + badgeSpacing + metrics.horizontalAdvance(text) + 2 * badgePaddingX;
     return {width, std::max(metrics.height(), badgeSymbolSide) + 2 * badgePaddingY};
 }
 
+void ClassBadge::paintBadge(QPainter& painter, const QRectF& shape, const ClassStyle& style, const QString& text,
+                            qreal devicePixelRatio) {
+    const qreal radius = shape.height() / 2;
+    Shapes::fill(painter, shape, radius, style.tint);
+    if (style.dashed) Shapes::outline(painter, shape, radius, Theme::dashedBorder(), {3, 2});
+    const auto symbol = Symbols::pixmap(style.symbol, style.foreground, badgeSymbolSide, devicePixelRatio);
+    painter.drawPixmap(QPointF(shape.left() + badgePaddingX, shape.center().y() - badgeSymbolSide / 2.0), symbol);
+    painter.setFont(Theme::captionStrongFont());
+    painter.setPen(style.foreground);
+    const qreal textLeft = badgePaddingX + badgeSymbolSide + badgeSpacing;
+    painter.drawText(shape.adjusted(textLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+QSize ClassBadge::sizeHint() const { return badgeSize(text_); }
+
 void ClassBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QRectF shape = rect();
-    const qreal radius = shape.height() / 2;
-    Shapes::fill(painter, shape, radius, style_.tint);
-    if (style_.dashed) Shapes::outline(painter, shape, radius, Theme::dashedBorder(), {3, 2});
-    const auto symbol = Symbols::pixmap(style_.symbol, style_.foreground, badgeSymbolSide, devicePixelRatioF());
-    painter.drawPixmap(QPointF(badgePaddingX, (height() - badgeSymbolSide) / 2.0), symbol);
-    painter.setFont(Theme::captionStrongFont());
-    painter.setPen(style_.foreground);
-    const qreal textLeft = badgePaddingX + badgeSymbolSide + badgeSpacing;
-    painter.drawText(QRectF(textLeft, 0, width() - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    paintBadge(painter, rect(), style_, text_, devicePixelRatioF());
 }
 
 }  // namespace qm

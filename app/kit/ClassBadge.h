@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 #include "app/kit/ClassStyle.h"
 
 namespace qm {
@@ -19,6 +21,11 @@ public:
 
     const ClassStyle& style() const { return style_; }
     const QString& text() const { return text_; }
+
+    // The badge's ideal size for a text, and its drawing in `shape`, for painted cells too.
+    static QSize badgeSize(const QString& text);
+    static void paintBadge(QPainter& painter, const QRectF& shape, const ClassStyle& style, const QString& text,
+                           qreal devicePixelRatio);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

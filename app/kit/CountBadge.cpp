@@ -19,17 +19,23 @@ void CountBadge::setText(const QString& text) {
     update();
 }
 
-QSize CountBadge::sizeHint() const {
+QSize CountBadge::badgeSize(const QString& text) {
     const QFontMetrics metrics(Theme::captionMediumFont());
-    return {metrics.horizontalAdvance(text_) + 12, metrics.height() + 2};
+    return {metrics.horizontalAdvance(text) + 12, metrics.height() + 2};
 }
+
+void CountBadge::paintBadge(QPainter& painter, const QRectF& shape, const QString& text) {
+    Shapes::fill(painter, shape, shape.height() / 2.0, Theme::wash());
+    painter.setFont(Theme::captionMediumFont());
+    painter.setPen(Theme::inkSecondary());
+    painter.drawText(shape, Qt::AlignCenter, text);
+}
+
+QSize CountBadge::sizeHint() const { return badgeSize(text_); }
 
 void CountBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    Shapes::fill(painter, rect(), height() / 2.0, Theme::wash());
-    painter.setFont(Theme::captionMediumFont());
-    painter.setPen(Theme::inkSecondary());
-    painter.drawText(rect(), Qt::AlignCenter, text_);
+    paintBadge(painter, rect(), text_);
 }
 
 }  // namespace qm

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace qm {
 
 // A count in a small capsule (the Put Back row, the settings screens). The text comes formatted;
@@ -14,6 +16,10 @@ public:
 
     const QString& text() const { return text_; }
     void setText(const QString& text);
+
+    // The badge's ideal size for a text, and its drawing in `shape`, for painted cells too.
+    static QSize badgeSize(const QString& text);
+    static void paintBadge(QPainter& painter, const QRectF& shape, const QString& text);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

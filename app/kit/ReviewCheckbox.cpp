@@ -55,20 +55,27 @@ void ReviewCheckbox::render() {
 
 QSize ReviewCheckbox::sizeHint() const { return {side, side}; }
 
-void ReviewCheckbox::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const auto current = look(mark_, isEnabled());
-    const QRectF box((width() - boxSide) / 2.0, (height() - boxSide) / 2.0, boxSide, boxSide);
-    constexpr qreal radius = 4;
-    Shapes::fill(painter, box, radius, current.fill);
-    Shapes::outline(painter, box, radius, current.outline);
+namespace {
+constexpr qreal boxRadius = 4;
+}  // namespace
+
+void ReviewCheckbox::paintBox(QPainter& painter, const QRectF& box, Mark mark, bool enabled, qreal devicePixelRatio) {
+    const auto current = look(mark, enabled);
+    Shapes::fill(painter, box, boxRadius, current.fill);
+    Shapes::outline(painter, box, boxRadius, current.outline);
     if (!current.glyph.empty()) {
         constexpr int glyphSide = 10;
-        const auto glyph = Symbols::pixmap(current.glyph, Theme::surface(), glyphSide, devicePixelRatioF());
+        const auto glyph = Symbols::pixmap(current.glyph, Theme::surface(), glyphSide, devicePixelRatio);
         painter.drawPixmap(QPointF(box.center().x() - glyphSide / 2.0, box.center().y() - glyphSide / 2.0), glyph);
     }
+}
+
+void ReviewCheckbox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRectF box((width() - boxSide) / 2.0, (height() - boxSide) / 2.0, boxSide, boxSide);
+    paintBox(painter, box, mark_, isEnabled(), devicePixelRatioF());
     // The ring stands 1 px clear of the box so it shows against a marked box's accent as well.
-    if (hasFocus()) Shapes::focusFrame(painter, box.adjusted(-3, -3, 3, 3), radius + 3, false);
+    if (hasFocus()) Shapes::focusFrame(painter, box.adjusted(-3, -3, 3, 3), boxRadius + 3, false);
 }
 
 void ReviewCheckbox::keyPressEvent(QKeyEvent* event) {

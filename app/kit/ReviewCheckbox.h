@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
+class QPainter;
+
 #include "core/catalog/LocalizedMessage.h"
 
 namespace qm {
@@ -35,6 +37,8 @@ public:
     // The side of the box, and of the widget with room for its focus ring around it.
     static constexpr int boxSide = 16;
     static constexpr int side = boxSide + 6;
+    // Draws the box (without focus ring) where a widget or a painted cell wants it.
+    static void paintBox(QPainter& painter, const QRectF& box, Mark mark, bool enabled, qreal devicePixelRatio);
 
     ReviewCheckbox(Mark mark, bool enabled, const QString& help, const Localizer& localizer, QWidget* parent = nullptr);
 

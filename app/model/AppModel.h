@@ -412,7 +412,8 @@ signals:
     void searchFocusRequestChanged();
     void expansionChanged();
     void showInspectorChanged();
-    // The cleanup brake's store took a new brake (or lost it): read cleanupBrake() again.
+    // The cleanup brake's store took a new brake (or lost it): read cleanupBrake() again; what
+    // may be selected may have changed with it.
     void cleanupBrakeChanged();
     // The user authenticated for the plan under review: the removal run takes it from here.
     void planAuthenticated(const DeletionPlan& plan);

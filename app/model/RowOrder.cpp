@@ -1,8 +1,10 @@
 #include "app/model/RowOrder.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include <QCollator>
+#include <QCollatorSortKey>
 
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
@@ -42,18 +44,28 @@ bool RowOrder::nameOrder(const Candidate& lhs, const Candidate& rhs, bool ascend
 
 std::vector<Candidate> RowOrder::sortedItems(std::vector<Candidate> items, Key key, bool ascending,
                                              const Localizer& localizer) {
+    // Positions are sorted rather than candidates, so each candidate moves once; each name is
+    // rendered and keyed once instead of at every comparison.
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
     if (key == Key::size) {
-        std::stable_sort(items.begin(), items.end(), [ascending](const Candidate& lhs, const Candidate& rhs) {
-            return sizeOrder(lhs, rhs, ascending);
+        std::stable_sort(order.begin(), order.end(), [&items, ascending](std::size_t lhs, std::size_t rhs) {
+            return sizeOrder(items[lhs], items[rhs], ascending);
         });
-        return items;
+    } else {
+        const QCollator collator = fileNameCollator(localizer);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(items.size());
+        for (const Candidate& item : items) keys.push_back(collator.sortKey(localizer.qtext(item.name)));
+        std::stable_sort(order.begin(), order.end(), [&keys, ascending](std::size_t lhs, std::size_t rhs) {
+            const int compared = keys[lhs].compare(keys[rhs]);
+            return ascending ? compared < 0 : compared > 0;
+        });
     }
-    const QCollator collator = fileNameCollator(localizer);
-    std::stable_sort(items.begin(), items.end(), [&](const Candidate& lhs, const Candidate& rhs) {
-        const int order = compareNames(lhs, rhs, collator, localizer);
-        return ascending ? order < 0 : order > 0;
-    });
-    return items;
+    std::vector<Candidate> sorted;
+    sorted.reserve(items.size());
+    for (const std::size_t position : order) sorted.push_back(std::move(items[position]));
+    return sorted;
 }
 
 }  // namespace qm

@@ -15,10 +15,15 @@ namespace qm {
 
 namespace {
 
-std::vector<Candidate> allCandidates(const ScanResults& results) {
+// Only the selected candidates count towards the estimate: looking up the selected ids keeps a
+// scan's every batch from copying all the results.
+std::vector<Candidate> selectedCandidates(const SelectionModel& selection, const ScanResults& results) {
     std::vector<Candidate> candidates;
-    candidates.reserve(results.candidates.size());
-    for (const auto& entry : results.candidates) candidates.push_back(entry.second);
+    candidates.reserve(selection.selected.size());
+    for (const CandidateID& id : selection.selected) {
+        const auto found = results.candidates.find(id);
+        if (found != results.candidates.end()) candidates.push_back(found->second);
+    }
     return candidates;
 }
 
@@ -68,7 +73,7 @@ void SelectionBar::refresh() {
     if (count == 0) {
         summary_->setText(localizer.qtext(L::roomfind::footerNoSelection()));
     } else {
-        const ByteCount bytes = selection.estimatedBytes(allCandidates(model_.results()));
+        const ByteCount bytes = selection.estimatedBytes(selectedCandidates(selection, model_.results()));
         summary_->setText(localizer.qtext(L::roomfind::footerSelectionSummary(count, bytes.decimalText())));
     }
     note_->setText(localizer.qtext(

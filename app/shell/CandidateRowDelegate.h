@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace qm {
+
+class CandidateTableModel;
+
+// Paints the candidate table's cells (no widget per row) and takes the clicks on what they draw:
+// the checkbox, a group's disclosure chevron and its "Select recommended" link.
+class CandidateRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr int rowHeight = 40;
+
+    explicit CandidateRowDelegate(CandidateTableModel& model, QObject* parent = nullptr);
+
+    // Where the cell draws its parts, for painting and for hits alike.
+    static QRect checkboxRect(const QRect& cell);
+    static QRect chevronRect(const QRect& cell);
+    QRect linkRect(const QRect& cell, const QModelIndex& index) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+signals:
+    // The chevron of a group row was clicked.
+    void toggleRequested(const QModelIndex& index);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    void paintSelection(QPainter& painter, const QRect& cell, const QModelIndex& index, qreal ratio) const;
+    void paintGroupName(QPainter& painter, const QRect& cell, const QModelIndex& index, bool expanded,
+                        qreal ratio) const;
+    void paintItemName(QPainter& painter, const QRect& cell, const QModelIndex& index, qreal ratio) const;
+    void paintClass(QPainter& painter, const QRect& cell, const QModelIndex& index, qreal ratio) const;
+    void paintGroupStatus(QPainter& painter, const QRect& cell, const QModelIndex& index) const;
+    void paintItemStatus(QPainter& painter, const QRect& cell, const QModelIndex& index) const;
+
+    CandidateTableModel& model_;
+};
+
+}  // namespace qm

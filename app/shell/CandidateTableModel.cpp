@@ -1,0 +1,473 @@
+#include "app/shell/CandidateTableModel.h"
+
+#include <algorithm>
+
+#include "app/kit/ClassStyle.h"
+#include "app/kit/ReviewCheckbox.h"
+#include "app/model/AbbreviatedPath.h"
+#include "app/model/AppModel.h"
+#include "app/model/Localizer.h"
+#include "app/model/RowStatus.h"
+#include "core/catalog/L.h"
+#include "core/measure/DirectoryMeasurer.h"
+#include "core/model/ScanScope.h"
+
+namespace qm {
+
+namespace {
+
+// Rows of a group carry the group's position + 1 as their internal id; group rows carry 0.
+constexpr quintptr groupRowTag = 0;
+const std::string emDash = "\u2014";
+
+bool isInformation(const Candidate& candidate) {
+    return std::holds_alternative<CandidateKind::Information>(candidate.kind.value);
+}
+
+bool isAdvancedReviewSource(const ProviderID& source) { return ScanScope::advancedReviewProviders().contains(source); }
+
+ReviewCheckbox::Mark checkboxMark(CheckboxMark mark) {
+    switch (mark) {
+        case CheckboxMark::on:
+            return ReviewCheckbox::Mark::on;
+        case CheckboxMark::mixed:
+            return ReviewCheckbox::Mark::mixed;
+        case CheckboxMark::off:
+            break;
+    }
+    return ReviewCheckbox::Mark::off;
+}
+
+}  // namespace
+
+CandidateTableModel::CandidateTableModel(AppModel& model, QObject* parent) : QAbstractItemModel(parent), model_(model) {
+    rebuildTimer_.setSingleShot(true);
+    connect(&rebuildTimer_, &QTimer::timeout, this, &CandidateTableModel::rebuild);
+    connect(&model_, &AppModel::resultsChanged, this, &CandidateTableModel::scheduleRebuild);
+    for (auto signal : {&AppModel::filterChanged, &AppModel::searchChanged}) {
+        connect(&model_, signal, this, &CandidateTableModel::rebuild);
+    }
+    connect(&model_.localizer(), &Localizer::choiceChanged, this, &CandidateTableModel::rebuild);
+    for (auto signal : {&AppModel::selectionChanged, &AppModel::scanStateChanged, &AppModel::settingsProblemChanged,
+                        &AppModel::exclusionProblemChanged, &AppModel::cleanupBrakeChanged}) {
+        connect(&model_, signal, this, &CandidateTableModel::refreshFigures);
+    }
+    rebuild();
+}
+
+void CandidateTableModel::setSort(std::optional<Sort> sort) {
+    if (sort == sort_) return;
+    sort_ = sort;
+    rebuild();
+}
+
+void CandidateTableModel::scheduleRebuild() {
+    if (rebuildTimer_.isActive()) return;
+    const qint64 waited = sinceRebuild_.isValid() ? sinceRebuild_.elapsed() : rebuildIntervalMs;
+    if (waited >= rebuildIntervalMs) {
+        rebuild();
+    } else {
+        rebuildTimer_.start(static_cast<int>(rebuildIntervalMs - waited));
+    }
+}
+
+void CandidateTableModel::rebuild() {
+    rebuildTimer_.stop();
+    sinceRebuild_.start();
+    const bool bySize = !sort_ || sort_->key == RowOrder::Key::size;
+    std::vector<ReviewGroup> groups = model_.groups(bySize);
+    std::vector<GroupRows> rows;
+    rows.reserve(groups.size());
+    for (ReviewGroup& group : groups) {
+        // A second group of the same id would make its rows unreachable by id: the first stays.
+        const bool seen =
+            std::any_of(rows.begin(), rows.end(), [&group](const GroupRows& r) { return r.id == group.id; });
+        if (seen) continue;
+        GroupFigures figures = figuresOf(group);
+        rows.push_back(
+            {group.id, group.provider, group.title, orderedItems(std::move(group.items)), std::move(figures)});
+    }
+    emit aboutToRebuild();
+    beginResetModel();
+    groups_ = std::move(rows);
+    endResetModel();
+    emit rebuilt();
+}
+
+std::vector<CandidateID> CandidateTableModel::orderedItems(std::vector<Candidate> items) const {
+    if (sort_) items = RowOrder::sortedItems(std::move(items), sort_->key, sort_->ascending, model_.localizer());
+    std::vector<CandidateID> ids;
+    ids.reserve(items.size());
+    for (Candidate& item : items) ids.push_back(std::move(item.id));
+    return ids;
+}
+
+void CandidateTableModel::refreshFigures() {
+    for (std::size_t position = 0; position < groups_.size(); ++position) {
+        const QModelIndex group = index(static_cast<int>(position), 0);
+        groups_[position].figures = figuresOf(reviewGroup(group));
+        emit dataChanged(group, index(static_cast<int>(position), columns - 1));
+        const int items = rowCount(group);
+        if (items > 0) emit dataChanged(index(0, 0, group), index(items - 1, columns - 1, group));
+    }
+}
+
+CandidateTableModel::GroupFigures CandidateTableModel::figuresOf(const ReviewGroup& group) const {
+    GroupFigures figures;
+    const auto& items = group.items;
+    figures.mark = model_.groupMark(group);
+    figures.itemCount = static_cast<std::int64_t>(items.size());
+    const bool informationOnly = std::all_of(items.begin(), items.end(), isInformation);
+    const bool advancedOnly = std::all_of(items.begin(), items.end(),
+                                          [](const Candidate& c) { return isAdvancedReviewSource(c.providerID); });
+    const bool measured = std::any_of(items.begin(), items.end(), [](const Candidate& c) {
+        return c.size.logical.has_value() || c.size.allocated.has_value();
+    });
+    figures.sizeText =
+        items.empty() || informationOnly || !measured ? emDash : AppModel::eligibleBytes(group).decimalText();
+    const ByteCount unremovable = advancedOnly ? AppModel::unremovableBytes(group) : ByteCount::zero;
+    if (!items.empty()) {
+        if (informationOnly) {
+            figures.sizeHelp = L::roomfind::groupRowInformationOnlyHelp();
+        } else if (advancedOnly) {
+            figures.sizeHelp = L::roomfind::groupRowEligibleOnlyHelp(unremovable.decimalText());
+        }
+    }
+    const ModelScanState state = model_.scanState();
+    if ((state == ModelScanState::scanning || state == ModelScanState::paused) &&
+        std::any_of(items.begin(), items.end(),
+                    [this](const Candidate& c) { return model_.results().running.contains(c.providerID); })) {
+        figures.activity =
+            state == ModelScanState::paused ? GroupFigures::Activity::paused : GroupFigures::Activity::scanning;
+    }
+    figures.recommendedToAdd = std::count_if(items.begin(), items.end(), [this](const Candidate& c) {
+        return c.isRecommended && model_.canSelect(c) && !model_.selection().contains(c.id);
+    });
+    if (figures.recommendedToAdd > 0) return figures;
+    if (items.empty() || informationOnly) {
+        figures.note = L::roomfind::groupRowInvestigationOnly();
+    } else if (advancedOnly && unremovable > ByteCount::zero) {
+        figures.note = L::roomfind::groupRowExcluded(unremovable.decimalText());
+        figures.noteHelp = L::roomfind::groupRowExcludedHelp();
+    }
+    return figures;
+}
+
+const CandidateTableModel::GroupRows* CandidateTableModel::groupOf(const QModelIndex& index) const {
+    if (!index.isValid() || index.internalId() != groupRowTag) return nullptr;
+    return &groups_[static_cast<std::size_t>(index.row())];
+}
+
+bool CandidateTableModel::isGroupRow(const QModelIndex& index) const { return groupOf(index) != nullptr; }
+
+TableRowValue CandidateTableModel::rowValue(const QModelIndex& index) const {
+    if (const GroupRows* group = groupOf(index)) {
+        return {group->id, TableRowValue::Group{group->id}, 0, model_.localizer().text(group->title)};
+    }
+    if (!index.isValid()) return {};
+    const CandidateID& id = groups_[index.internalId() - 1].items[static_cast<std::size_t>(index.row())];
+    const Candidate* found = candidate(index);
+    return {TableRowValue::itemRowID(id), TableRowValue::Item{id}, found ? RowOrder::sizeKey(*found) : 0,
+            found ? model_.localizer().text(found->name) : std::string()};
+}
+
+QModelIndex CandidateTableModel::indexOfRow(const std::string& id) const {
+    const bool itemRow = id.starts_with("c:");
+    for (std::size_t position = 0; position < groups_.size(); ++position) {
+        const GroupRows& group = groups_[position];
+        if (!itemRow) {
+            if (group.id == id) return index(static_cast<int>(position), 0);
+            continue;
+        }
+        const std::string_view raw = std::string_view(id).substr(2);
+        const auto found = std::find_if(group.items.begin(), group.items.end(),
+                                        [raw](const CandidateID& item) { return item.rawValue == raw; });
+        if (found != group.items.end()) {
+            return index(static_cast<int>(found - group.items.begin()), 0, index(static_cast<int>(position), 0));
+        }
+    }
+    return {};
+}
+
+const Candidate* CandidateTableModel::candidate(const QModelIndex& index) const {
+    if (!index.isValid() || index.internalId() == groupRowTag) return nullptr;
+    const CandidateID& id = groups_[index.internalId() - 1].items[static_cast<std::size_t>(index.row())];
+    const auto found = model_.results().candidates.find(id);
+    return found == model_.results().candidates.end() ? nullptr : &found->second;
+}
+
+const CandidateTableModel::GroupFigures* CandidateTableModel::groupFigures(const QModelIndex& index) const {
+    const GroupRows* group = groupOf(index);
+    return group ? &group->figures : nullptr;
+}
+
+const LocalizedMessage* CandidateTableModel::groupTitle(const QModelIndex& index) const {
+    const GroupRows* group = groupOf(index);
+    return group ? &group->title : nullptr;
+}
+
+const ProviderID* CandidateTableModel::groupSource(const QModelIndex& index) const {
+    const GroupRows* group = groupOf(index);
+    return group ? &group->source : nullptr;
+}
+
+ReviewGroup CandidateTableModel::reviewGroup(const QModelIndex& index) const {
+    const GroupRows* group = groupOf(index);
+    if (!group) return {};
+    ReviewGroup value{group->id, group->source, group->title, {}, model_.results().stale};
+    value.items.reserve(group->items.size());
+    for (const CandidateID& id : group->items) {
+        const auto found = model_.results().candidates.find(id);
+        if (found != model_.results().candidates.end()) value.items.push_back(found->second);
+    }
+    return value;
+}
+
+bool CandidateTableModel::isStale(const Candidate& candidate) const {
+    return model_.results().stale.contains(candidate.id);
+}
+
+CandidateTableModel::SelectionCell CandidateTableModel::selectionCell(const Candidate& candidate) const {
+    const bool selected = model_.selection().contains(candidate.id);
+    if (selected || model_.canSelect(candidate)) {
+        return {SelectionCell::Look::checkbox,
+                selected ? CheckboxMark::on : CheckboxMark::off,
+                {},
+                L::roomfind::rowCheckboxHelp(),
+                false};
+    }
+    if (candidate.isSelectable()) {
+        if (const auto brake = model_.cleanupBrake()) {
+            if (auto reason = brake->reason(candidate.providerID)) {
+                return {SelectionCell::Look::brake, CheckboxMark::off, "pause.circle", std::move(*reason), true};
+            }
+        }
+    }
+    return {SelectionCell::Look::unavailable, CheckboxMark::off, candidate.isProtected() ? "lock.shield" : "eye.slash",
+            notSelectableReason(candidate, isStale(candidate), model_.pausedNotice().has_value()), false};
+}
+
+std::string CandidateTableModel::candidateSymbol(const Candidate& candidate) {
+    return std::visit(
+        [&candidate](const auto& kind) -> std::string {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, CandidateKind::Path>) {
+                if (!candidate.identity || candidate.identity->fileType != FileType::directory) return "doc";
+                return DirectoryMeasurer::isPackagePath(kind.path) ? "shippingbox" : "folder";
+            } else if constexpr (std::is_same_v<Kind, CandidateKind::SimulatorDevice>) {
+                return "iphone";
+            } else if constexpr (std::is_same_v<Kind, CandidateKind::SimulatorRuntime>) {
+                return "iphone.gen3";
+            } else if constexpr (std::is_same_v<Kind, CandidateKind::Information>) {
+                return "chart.pie";
+            } else {
+                return "cube.box";
+            }
+        },
+        candidate.kind.value);
+}
+
+void CandidateTableModel::clickCheckbox(const QModelIndex& index) {
+    if (const GroupRows* group = groupOf(index)) {
+        if (!group->figures.mark) return;
+        model_.setGroupSelected(reviewGroup(index), *group->figures.mark != CheckboxMark::on);
+        return;
+    }
+    const Candidate* found = candidate(index);
+    if (!found || selectionCell(*found).look != SelectionCell::Look::checkbox) return;
+    // The model may replace the results while it acts: act on a copy.
+    const Candidate copy = *found;
+    model_.toggleSelection(copy);
+}
+
+void CandidateTableModel::selectRecommended(const QModelIndex& index) {
+    const GroupRows* group = groupOf(index);
+    if (!group || group->figures.recommendedToAdd == 0) return;
+    model_.selectRecommended(reviewGroup(index).items);
+}
+
+QModelIndex CandidateTableModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column < 0 || column >= columns || row < 0) return {};
+    if (!parent.isValid()) {
+        return row < static_cast<int>(groups_.size()) ? createIndex(row, column, groupRowTag) : QModelIndex();
+    }
+    if (!isGroupRow(parent)) return {};
+    const auto& items = groups_[static_cast<std::size_t>(parent.row())].items;
+    return row < static_cast<int>(items.size()) ? createIndex(row, column, static_cast<quintptr>(parent.row()) + 1)
+                                                : QModelIndex();
+}
+
+QModelIndex CandidateTableModel::parent(const QModelIndex& child) const {
+    if (!child.isValid() || child.internalId() == groupRowTag) return {};
+    return createIndex(static_cast<int>(child.internalId() - 1), 0, groupRowTag);
+}
+
+int CandidateTableModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) return static_cast<int>(groups_.size());
+    if (parent.column() != 0) return 0;
+    const GroupRows* group = groupOf(parent);
+    return group ? static_cast<int>(group->items.size()) : 0;
+}
+
+int CandidateTableModel::columnCount(const QModelIndex&) const { return columns; }
+
+Qt::ItemFlags CandidateTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!isGroupRow(index)) flags |= Qt::ItemNeverHasChildren;
+    return flags;
+}
+
+QVariant CandidateTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    const Localizer& localizer = model_.localizer();
+    switch (section) {
+        case Column::name:
+            return localizer.qtext(L::roomfind::columnName());
+        case Column::itemClass:
+            return localizer.qtext(L::roomfind::columnClass());
+        case Column::owner:
+            return localizer.qtext(L::roomfind::columnOwner());
+        case Column::size:
+            return localizer.qtext(L::roomfind::columnSize());
+        case Column::status:
+            return localizer.qtext(L::roomfind::columnStatus());
+        default:
+            return QString();
+    }
+}
+
+QVariant CandidateTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+            return cellText(index);
+        case Qt::ToolTipRole: {
+            const QString help = cellHelp(index);
+            return help.isEmpty() ? QVariant() : QVariant(help);
+        }
+        case Qt::AccessibleTextRole:
+            return accessibleText(index);
+        case Qt::TextAlignmentRole:
+            return index.column() == Column::size ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        case rowIDRole:
+            return QString::fromStdString(rowValue(index).id);
+        default:
+            return {};
+    }
+}
+
+QString CandidateTableModel::cellText(const QModelIndex& index) const {
+    const Localizer& localizer = model_.localizer();
+    if (const GroupRows* group = groupOf(index)) {
+        const GroupFigures& figures = group->figures;
+        switch (index.column()) {
+            case Column::name:
+                return localizer.qtext(group->title);
+            case Column::size:
+                return QString::fromStdString(figures.sizeText);
+            case Column::status: {
+                QStringList parts;
+                if (figures.activity != GroupFigures::Activity::none) {
+                    parts << localizer.qtext(figures.activity == GroupFigures::Activity::paused
+                                                 ? L::roomfind::groupRowPaused()
+                                                 : L::roomfind::groupRowScanning());
+                }
+                if (figures.recommendedToAdd > 0) {
+                    parts << localizer.qtext(L::roomfind::groupRowSelectRecommended());
+                } else if (figures.note) {
+                    parts << localizer.qtext(*figures.note);
+                }
+                return parts.join(QStringLiteral("  "));
+            }
+            default:
+                return {};
+        }
+    }
+    const Candidate* found = candidate(index);
+    if (!found) return {};
+    switch (index.column()) {
+        case Column::name:
+            return localizer.qtext(found->name);
+        case Column::itemClass:
+            return localizer.qtext(ClassStyle::forCandidate(*found).label);
+        case Column::owner:
+            return found->owner ? localizer.qtext(*found->owner) : QString::fromStdString(emDash);
+        case Column::size:
+            return QString::fromStdString(found->size.displayText());
+        case Column::status:
+            return localizer.qtext(rowStatus(*found, isStale(*found)).message);
+        default:
+            return {};
+    }
+}
+
+QString CandidateTableModel::cellHelp(const QModelIndex& index) const {
+    const Localizer& localizer = model_.localizer();
+    if (const GroupRows* group = groupOf(index)) {
+        const GroupFigures& figures = group->figures;
+        switch (index.column()) {
+            case Column::selection:
+                return figures.mark ? localizer.qtext(L::roomfind::groupRowCheckboxHelp()) : QString();
+            case Column::size:
+                return figures.sizeHelp ? localizer.qtext(*figures.sizeHelp) : QString();
+            case Column::status:
+                if (figures.recommendedToAdd > 0) {
+                    return localizer.qtext(L::roomfind::groupRowSelectRecommendedHelp(figures.recommendedToAdd));
+                }
+                if (figures.noteHelp) return localizer.qtext(*figures.noteHelp);
+                if (figures.activity != GroupFigures::Activity::none) {
+                    return localizer.qtext(L::roomfind::groupRowScanningHelp());
+                }
+                return {};
+            default:
+                return {};
+        }
+    }
+    const Candidate* found = candidate(index);
+    if (!found) return {};
+    switch (index.column()) {
+        case Column::selection:
+            return localizer.qtext(selectionCell(*found).help);
+        case Column::name:
+            return QString::fromStdString(found->location);
+        case Column::size:
+            return found->size.basis == SizeBasis::partial ? localizer.qtext(L::roomfind::rowPartialSizeHelp())
+                                                           : QString();
+        case Column::status:
+            return cellText(index);
+        default:
+            return {};
+    }
+}
+
+QString CandidateTableModel::accessibleText(const QModelIndex& index) const {
+    const Localizer& localizer = model_.localizer();
+    if (index.column() == Column::selection) {
+        if (const GroupFigures* figures = groupFigures(index)) {
+            return figures->mark ? localizer.qtext(ReviewCheckbox::accessibleText(checkboxMark(*figures->mark)))
+                                 : QString();
+        }
+        const Candidate* found = candidate(index);
+        if (!found) return {};
+        const SelectionCell cell = selectionCell(*found);
+        if (cell.look == SelectionCell::Look::checkbox) {
+            return localizer.qtext(ReviewCheckbox::accessibleText(checkboxMark(cell.mark)));
+        }
+        return cell.readsHelp ? localizer.qtext(cell.help) : QString();
+    }
+    if (index.column() == Column::name) {
+        if (const GroupRows* group = groupOf(index)) {
+            return localizer.qtext(group->title) + QStringLiteral(", ") +
+                   localizer.qtext(L::roomfind::groupRowCount(group->figures.itemCount));
+        }
+        if (const Candidate* found = candidate(index)) {
+            return localizer.qtext(found->name) + QStringLiteral(", ") +
+                   QString::fromStdString(abbreviatedPath(found->location, model_.user().homeDirectory));
+        }
+        return {};
+    }
+    return cellText(index);
+}
+
+}  // namespace qm
