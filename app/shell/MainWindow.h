@@ -17,6 +17,7 @@ namespace qm {
 
 class AppModel;
 class SelectionBar;
+class SettingsLinks;
 class SidebarView;
 class ThemedButton;
 
@@ -63,6 +64,8 @@ private:
     bool onReview() const;
 
     AppModel& model_;
+    // What the settings screens open outside the app; made before the screens.
+    std::unique_ptr<SettingsLinks> links_;
     SidebarView* sidebar_;
     QStackedWidget* screens_;
     std::map<SidebarItem, QWidget*> screenOf_;

@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "app/kit/CountBadge.h"
+#include "app/kit/ScreenHeader.h"
 #include "app/kit/ThemedButton.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/PlaceholderScreen.h"
 #include "app/shell/SelectionBar.h"
 #include "app/shell/SidebarCapsule.h"
 #include "app/shell/SidebarView.h"
@@ -25,7 +25,10 @@ using testing::ShellFixture;
 
 MainWindow& mainWindow(ShellFixture& shell) { return static_cast<MainWindow&>(shell.app->window()); }
 
-QString screenTitle(MainWindow& window) { return static_cast<PlaceholderScreen&>(window.currentScreen()).title(); }
+// Every screen starts with its header, whether its content is built yet or not.
+QString screenTitle(MainWindow& window) {
+    return window.currentScreen().findChild<ScreenHeader*>()->titleLabel().text();
+}
 
 TEST(MainWindowTest, EveryAppearanceIsLoggedWhileTheLaunchAndTheFirstScanHappenOnce) {
     for (const bool autoScan : {false, true}) {
