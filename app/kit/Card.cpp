@@ -14,6 +14,12 @@ Card::Card(bool dashed, QWidget* parent) : QWidget(parent), dashed_(dashed), con
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+void Card::setDashed(bool dashed) {
+    if (dashed_ == dashed) return;
+    dashed_ = dashed;
+    update();
+}
+
 void Card::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF shape = rect();

@@ -14,6 +14,9 @@
 #include "app/kit/ThemedButton.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/screens/ProtectionScreen.h"
+#include "app/screens/ScopeScreen.h"
+#include "app/shell/DesktopSettingsLinks.h"
 #include "app/shell/LanguageScreen.h"
 #include "app/shell/PlaceholderScreen.h"
 #include "app/shell/PlanSheet.h"
@@ -55,6 +58,7 @@ LocalizedMessage screenTitle(SidebarItem item) {
 MainWindow::MainWindow(AppModel& model, QWidget* parent)
     : QMainWindow(parent),
       model_(model),
+      links_(std::make_unique<DesktopSettingsLinks>()),
       sidebar_(new SidebarView(model)),
       screens_(new QStackedWidget),
       selectionBar_(new SelectionBar(model)),
@@ -120,6 +124,10 @@ QWidget* MainWindow::makeScreen(SidebarItem item) {
     switch (item) {
         case SidebarItem::overview:
             return new ReviewScreen(model_);
+        case SidebarItem::protection:
+            return new ProtectionScreen(model_, *links_);
+        case SidebarItem::scope:
+            return new ScopeScreen(model_, *links_);
         case SidebarItem::language:
             return new LanguageScreen(model_);
         default:

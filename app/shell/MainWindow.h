@@ -18,6 +18,7 @@ namespace qm {
 class AppModel;
 class ScanStatusPill;
 class SelectionBar;
+class SettingsLinks;
 class SidebarView;
 class ThemedButton;
 
@@ -65,6 +66,8 @@ private:
     bool onReview() const;
 
     AppModel& model_;
+    // What the settings screens open outside the app; made before the screens.
+    std::unique_ptr<SettingsLinks> links_;
     SidebarView* sidebar_;
     QStackedWidget* screens_;
     std::map<SidebarItem, QWidget*> screenOf_;

@@ -1,0 +1,108 @@
+#include "app/screens/AccessCard.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/kit/Theme.h"
+#include "app/kit/ThemedButton.h"
+#include "app/model/AppModel.h"
+#include "app/model/Localizer.h"
+#include "app/screens/CardRows.h"
+#include "app/screens/ClearRows.h"
+#include "app/screens/ScreenText.h"
+#include "app/screens/SettingsLinks.h"
+#include "app/screens/SymbolLabel.h"
+#include "core/catalog/L.h"
+#include "core/system/AccessProbe.h"
+
+namespace qm {
+
+namespace {
+
+struct StateLook {
+    const char* symbol;
+    const QColor& colour;
+    LocalizedMessage text;
+};
+
+StateLook lookOf(AccessState state) {
+    switch (state) {
+        case AccessState::readable:
+            return {"checkmark.circle", Theme::green(), L::access::locationStateReadable()};
+        case AccessState::denied:
+            return {"eye.slash", Theme::mutedText(), L::access::locationStateAccessRequired()};
+        case AccessState::absent:
+            break;
+    }
+    return {"minus.circle", Theme::tertiaryText(), L::access::locationStateAbsent()};
+}
+
+}  // namespace
+
+AccessCard::AccessCard(AppModel& model, SettingsLinks& links, QWidget* parent)
+    : Card(true, parent),
+      model_(model),
+      title_(new SymbolLabel("eye.slash", Theme::cardTitleFont(), Theme::ink())),
+      status_(screenText(Theme::captionFont(), Theme::secondaryText(), TextWrap::oneLine)),
+      rows_(new QWidget),
+      rowStack_(new QVBoxLayout(rows_)),
+      grant_(new ThemedButton(ButtonStyle::secondary, {})),
+      recheck_(new ThemedButton(ButtonStyle::secondary, {})) {
+    QVBoxLayout& column = content();
+    column.addLayout(titleRow(title_, status_));
+    rowStack_->setContentsMargins(0, 0, 0, 0);
+    rowStack_->setSpacing(8);
+    column.addWidget(rows_);
+    column.addLayout(leadingRow({grant_, recheck_}));
+
+    connect(grant_, &QPushButton::clicked, this, [&links] { links.openFullDiskAccessSettings(); });
+    connect(recheck_, &QPushButton::clicked, this, [this] { probeAccess(model_); });
+    connect(&model_, &AppModel::accessChanged, this, &AccessCard::refresh);
+    connect(&model_.localizer(), &Localizer::choiceChanged, this, &AccessCard::refresh);
+    refresh();
+}
+
+void AccessCard::probeAccess(AppModel& model) {
+    const auto& probe = model.services().probeAccess;
+    model.setAccess(probe ? probe() : AccessProbe::probe(model.realHomeDirectory()));
+}
+
+void AccessCard::refresh() {
+    const Localizer& localizer = model_.localizer();
+    const FullDiskAccessStatus status = AccessProbe::summarize(model_.access());
+    const bool granted = status == FullDiskAccessStatus::granted();
+    setDashed(!granted);
+    title_->setSymbol(granted ? "checkmark.circle" : "eye.slash", Theme::ink());
+    title_->setText(localizer.qtext(L::access::fullDiskAccessTitle()));
+    status_->setText(localizer.qtext(status.displayText()));
+    grant_->setText(localizer.qtext(L::access::fullDiskAccessGrant()));
+    recheck_->setText(localizer.qtext(L::settings::recheck()));
+
+    clearRows(*rowStack_);
+    for (const ProtectedLocationAccess& location : model_.access()) {
+        const StateLook look = lookOf(location.state);
+        auto* row = new QWidget;
+        row->setProperty("path", QString::fromStdString(location.path));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* symbol = new SymbolLabel(look.symbol, Theme::bodyFont(), look.colour);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto* name = screenText(Theme::bodyFont(), Theme::ink(), TextWrap::oneLine);
+        name->setText(localizer.qtext(location.name));
+        auto* purpose = screenText(Theme::captionFont(), Theme::secondaryText());
+        purpose->setText(localizer.qtext(location.purpose));
+        texts->addWidget(name);
+        texts->addWidget(purpose);
+        auto* state = screenText(Theme::captionFont(), Theme::secondaryText(), TextWrap::oneLine);
+        state->setObjectName("state");
+        state->setText(localizer.qtext(look.text));
+        line->addWidget(symbol, 0, Qt::AlignVCenter);
+        line->addLayout(texts, 1);
+        line->addWidget(state);
+        rowStack_->addWidget(row);
+    }
+}
+
+}  // namespace qm

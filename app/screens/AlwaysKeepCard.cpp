@@ -1,0 +1,147 @@
+#include "app/screens/AlwaysKeepCard.h"
+
+#include <filesystem>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app/kit/Theme.h"
+#include "app/kit/ThemedButton.h"
+#include "app/model/AppModel.h"
+#include "app/model/Localizer.h"
+#include "app/screens/CardRows.h"
+#include "app/screens/ClearRows.h"
+#include "app/screens/Confirmation.h"
+#include "app/screens/DisplayPath.h"
+#include "app/screens/ElidedLabel.h"
+#include "app/screens/ScreenText.h"
+#include "app/screens/SettingsLinks.h"
+#include "app/screens/SymbolLabel.h"
+#include "core/catalog/L.h"
+
+namespace qm {
+
+namespace {
+
+// The note, the date added and, when nothing is at the path now, that it is kept all the same.
+QString detailLine(const Exclusion& entry, const Localizer& localizer) {
+    QStringList pieces;
+    if (entry.note) pieces << QString::fromStdString(*entry.note);
+    pieces << localizer.qtext(L::settings::protectionAlwaysKeepEntryAdded(
+        MessageDate{entry.createdAt, DateStyle::abbreviated, TimeStyle::omitted}));
+    std::error_code error;
+    if (!std::filesystem::exists(entry.path, error)) {
+        pieces << localizer.qtext(L::settings::protectionAlwaysKeepEntryNotPresent());
+    }
+    return pieces.join(QStringLiteral(" · "));
+}
+
+}  // namespace
+
+AlwaysKeepCard::AlwaysKeepCard(AppModel& model, SettingsLinks& links, QWidget* parent)
+    : Card(false, parent),
+      model_(model),
+      links_(links),
+      title_(new SymbolLabel("pin", Theme::cardTitleFont(), Theme::ink())),
+      addFolder_(new ThemedButton(ButtonStyle::secondary, {})),
+      unreadable_(new SymbolLabel("exclamationmark.triangle", Theme::captionFont(), Theme::amber())),
+      problemActions_(new QWidget),
+      tryAgain_(new ThemedButton(ButtonStyle::secondary, {})),
+      showFile_(new ThemedButton(ButtonStyle::secondary, {})),
+      startNewList_(new ThemedButton(ButtonStyle::secondary, {})),
+      empty_(screenText(Theme::captionFont(), Theme::secondaryText())),
+      rows_(new QWidget),
+      rowStack_(new QVBoxLayout(rows_)) {
+    QVBoxLayout& column = content();
+    column.addLayout(titleRow(title_, addFolder_));
+    unreadable_->setWraps(true);
+    column.addWidget(unreadable_);
+    startNewList_->setDestructive(true);
+    problemActions_->setLayout(leadingRow({tryAgain_, showFile_, startNewList_}));
+    column.addWidget(problemActions_);
+    column.addWidget(empty_);
+    rowStack_->setContentsMargins(0, 0, 0, 0);
+    rowStack_->setSpacing(8);
+    column.addWidget(rows_);
+
+    connect(addFolder_, &QPushButton::clicked, this, &AlwaysKeepCard::addFolder);
+    connect(tryAgain_, &QPushButton::clicked, this, [this] { model_.retryAlwaysKeep(); });
+    connect(showFile_, &QPushButton::clicked, this, [this] { links_.revealFile(model_.exclusionStore()->fileURL()); });
+    connect(startNewList_, &QPushButton::clicked, this, &AlwaysKeepCard::confirmNewList);
+    for (auto signal : {&AppModel::exclusionsChanged, &AppModel::exclusionProblemChanged}) {
+        connect(&model_, signal, this, &AlwaysKeepCard::refresh);
+    }
+    connect(&model_.localizer(), &Localizer::choiceChanged, this, &AlwaysKeepCard::refresh);
+    refresh();
+}
+
+void AlwaysKeepCard::refresh() {
+    const Localizer& localizer = model_.localizer();
+    title_->setText(localizer.qtext(L::settings::protectionAlwaysKeepTitle()));
+    addFolder_->setText(localizer.qtext(L::settings::protectionAlwaysKeepAddFolder()));
+    tryAgain_->setText(localizer.qtext(L::common::tryAgain()));
+    showFile_->setText(localizer.qtext(L::common::showFile()));
+    startNewList_->setText(localizer.qtext(L::settings::protectionAlwaysKeepStartNewList()));
+    empty_->setText(localizer.qtext(L::settings::protectionAlwaysKeepEmpty()));
+
+    const auto& problem = model_.exclusionProblem();
+    // While the file cannot be read the store would refuse an addition, so none is offered.
+    addFolder_->setEnabled(!problem);
+    unreadable_->setVisible(problem.has_value());
+    problemActions_->setVisible(problem.has_value());
+    if (problem) unreadable_->setText(localizer.qtext(L::settings::protectionAlwaysKeepUnreadable(*problem)));
+    empty_->setVisible(!problem && model_.exclusions().empty());
+    rebuildRows();
+}
+
+void AlwaysKeepCard::rebuildRows() {
+    clearRows(*rowStack_);
+    const Localizer& localizer = model_.localizer();
+    const std::string& home = model_.user().homeDirectory;
+    for (const Exclusion& entry : model_.exclusions()) {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        texts->addWidget(new ElidedLabel(QString::fromStdString(displayPath(entry.path, home)),
+                                         ElidedLabel::monospaced(12), Theme::ink()));
+        auto* detail = screenText(Theme::captionFont(), Theme::secondaryText());
+        detail->setText(detailLine(entry, localizer));
+        texts->addWidget(detail);
+        line->addLayout(texts, 1);
+        auto* remove = new ThemedButton(ButtonStyle::secondary, localizer.qtext(L::common::remove()));
+        remove->setDestructive(true);
+        remove->setAccessibleDescription(QString::fromStdString(entry.path));
+        line->addWidget(remove);
+        connect(remove, &QPushButton::clicked, this, [this, entry] { model_.removeAlwaysKeep(entry.id); });
+        rowStack_->addWidget(row);
+    }
+}
+
+void AlwaysKeepCard::addFolder() {
+    const auto& chooser = model_.services().folderChooser;
+    if (!chooser) return;
+    chooser->chooseFolder(model_.localizer().text(L::common::alwaysKeep()), model_.user().homeDirectory,
+                          [model = QPointer<AppModel>(&model_)](std::optional<std::string> path) {
+                              if (model && path) model->addAlwaysKeep(*path, std::nullopt);
+                          });
+}
+
+void AlwaysKeepCard::confirmNewList() {
+    if (confirmation_) return;
+    const Localizer& localizer = model_.localizer();
+    const ConfirmationTexts texts{
+        .title = localizer.qtext(L::settings::protectionNewListTitle()),
+        .message = localizer.qtext(L::settings::protectionNewListMessage()),
+        .confirm = localizer.qtext(L::settings::protectionAlwaysKeepStartNewList()),
+        .cancel = localizer.qtext(L::common::cancel()),
+    };
+    confirmation_ = openConfirmation(
+        *this, texts, [this] { model_.startNewAlwaysKeepList(); }, [this] { confirmation_ = nullptr; });
+}
+
+}  // namespace qm

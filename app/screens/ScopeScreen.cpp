@@ -1,0 +1,136 @@
+#include "app/screens/ScopeScreen.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/kit/Card.h"
+#include "app/kit/ScreenHeader.h"
+#include "app/kit/Theme.h"
+#include "app/kit/ThemedButton.h"
+#include "app/model/AppModel.h"
+#include "app/model/Localizer.h"
+#include "app/screens/AccessCard.h"
+#include "app/screens/CardRows.h"
+#include "app/screens/Confirmation.h"
+#include "app/screens/CoverageCard.h"
+#include "app/screens/HelperCard.h"
+#include "app/screens/HiddenFoldersCard.h"
+#include "app/screens/ScanScopeCard.h"
+#include "app/screens/ScreenText.h"
+#include "app/screens/SettingsLinks.h"
+#include "app/screens/SymbolLabel.h"
+#include "core/catalog/L.h"
+
+namespace qm {
+
+ScopeScreen::ScopeScreen(AppModel& model, SettingsLinks& links, QWidget* parent)
+    : SettingsPage(parent),
+      model_(model),
+      links_(links),
+      unreadableCard_(new Card(false)),
+      unreadableTitle_(new SymbolLabel("exclamationmark.triangle", Theme::cardTitleFont(), Theme::ink())),
+      unreadableMessage_(screenText(Theme::captionFont(), Theme::amber())),
+      tryAgain_(new ThemedButton(ButtonStyle::secondary, {})),
+      showFile_(new ThemedButton(ButtonStyle::secondary, {})),
+      startOver_(new ThemedButton(ButtonStyle::secondary, {})),
+      access_(new AccessCard(model, links)),
+      helper_(new HelperCard(model, links, [this] { confirmUninstall(); })),
+      hiddenFolders_(new HiddenFoldersCard(model)),
+      scanScope_(new ScanScopeCard(model)),
+      coverage_(new CoverageCard(model)) {
+    QVBoxLayout& content = unreadableCard_->content();
+    content.addWidget(unreadableTitle_);
+    content.addWidget(unreadableMessage_);
+    startOver_->setDestructive(true);
+    content.addLayout(leadingRow({tryAgain_, showFile_, startOver_}));
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{unreadableCard_, access_, helper_, hiddenFolders_, scanScope_, coverage_}) {
+        addPart(part);
+    }
+
+    connect(tryAgain_, &QPushButton::clicked, this, [this] { model_.retrySettings(); });
+    connect(showFile_, &QPushButton::clicked, this, [this] { links_.revealFile(model_.settingsStore()->fileURL()); });
+    connect(startOver_, &QPushButton::clicked, this, &ScopeScreen::confirmStartOver);
+    connect(&model_, &AppModel::settingsProblemChanged, this, &ScopeScreen::followSettingsProblem);
+    connect(&model_, &AppModel::helperAwaitingApprovalChanged, this, &ScopeScreen::followApproval);
+    connect(&model_.localizer(), &Localizer::choiceChanged, this, &ScopeScreen::retranslate);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && isVisible()) refreshAccessAndHelper();
+    });
+    retranslate();
+}
+
+void ScopeScreen::showEvent(QShowEvent* event) {
+    SettingsPage::showEvent(event);
+    refreshAccessAndHelper();
+    followApproval();
+}
+
+void ScopeScreen::refreshAccessAndHelper() {
+    AccessCard::probeAccess(model_);
+    model_.refreshHelperStatus();
+}
+
+void ScopeScreen::retranslate() {
+    const Localizer& localizer = model_.localizer();
+    header().titleLabel().setText(localizer.qtext(L::settings::scopeTitle()));
+    header().subtitleLabel().setText(localizer.qtext(L::settings::scopeSubtitle()));
+    unreadableTitle_->setText(localizer.qtext(L::settings::scopeSettingsUnreadableTitle()));
+    tryAgain_->setText(localizer.qtext(L::common::tryAgain()));
+    showFile_->setText(localizer.qtext(L::common::showFile()));
+    startOver_->setText(localizer.qtext(L::settings::scopeStartOverButton()));
+    followSettingsProblem();
+}
+
+void ScopeScreen::followSettingsProblem() {
+    const auto& problem = model_.settingsProblem();
+    unreadableCard_->setVisible(problem.has_value());
+    unreadableMessage_->setText(
+        problem ? model_.localizer().qtext(L::settings::scopeSettingsUnreadableMessage(*problem)) : QString());
+}
+
+void ScopeScreen::confirmStartOver() {
+    if (startOverBox_) return;
+    const Localizer& localizer = model_.localizer();
+    startOverBox_ = openConfirmation(*this,
+                                     {.title = localizer.qtext(L::settings::scopeStartOverTitle()),
+                                      .message = localizer.qtext(L::settings::scopeStartOverMessage()),
+                                      .confirm = localizer.qtext(L::settings::scopeStartOverConfirm()),
+                                      .cancel = localizer.qtext(L::common::cancel())},
+                                     [this] { model_.resetSettings(); });
+}
+
+void ScopeScreen::confirmUninstall() {
+    if (uninstallBox_) return;
+    const Localizer& localizer = model_.localizer();
+    uninstallBox_ = openConfirmation(*this,
+                                     {.title = localizer.qtext(L::helper::uninstallTitle()),
+                                      .message = localizer.qtext(L::helper::uninstallMessage()),
+                                      .confirm = localizer.qtext(L::helper::uninstallConfirm()),
+                                      .cancel = localizer.qtext(L::common::cancel())},
+                                     [this] { model_.uninstallHelper(); });
+}
+
+void ScopeScreen::followApproval() {
+    if (!model_.helperAwaitingApproval()) {
+        if (approvalBox_) approvalBox_->close();
+        return;
+    }
+    if (approvalBox_ || !isVisible()) return;
+    const Localizer& localizer = model_.localizer();
+    // Either answer closes the request: the model's flag goes back to false.
+    approvalBox_ = openConfirmation(
+        *this,
+        {.title = localizer.qtext(L::helper::approveTitle()),
+         .message = localizer.qtext(L::helper::approveMessage()),
+         .confirm = localizer.qtext(L::helper::openLoginItems()),
+         .cancel = localizer.qtext(L::common::later()),
+         .destructive = false},
+        [this] { links_.openLoginItemsSettings(); }, [this] { model_.setHelperAwaitingApproval(false); });
+}
+
+}  // namespace qm

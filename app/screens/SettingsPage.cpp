@@ -1,0 +1,32 @@
+#include "app/screens/SettingsPage.h"
+
+#include <QVBoxLayout>
+
+#include "app/kit/ScreenHeader.h"
+#include "app/kit/Theme.h"
+
+namespace qm {
+
+SettingsPage::SettingsPage(QWidget* parent) : QScrollArea(parent), column_(nullptr), header_(new ScreenHeader({}, {})) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from control to control; the view scrolls to each one as it gets the focus.
+    setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(true);
+    QPalette page = content->palette();
+    page.setColor(QPalette::Window, Theme::canvas());
+    content->setPalette(page);
+    column_ = new QVBoxLayout(content);
+    column_->setContentsMargins(20, 20, 20, 20);
+    column_->setSpacing(16);
+    column_->addWidget(header_);
+    column_->addStretch();
+    setWidget(content);
+}
+
+void SettingsPage::addPart(QWidget* part) { column_->insertWidget(column_->count() - 1, part); }
+
+}  // namespace qm
