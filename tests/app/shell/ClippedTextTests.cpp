@@ -8,6 +8,7 @@
 #include "app/shell/HelpWindow.h"
 #include "app/shell/MainWindow.h"
 #include "core/catalog/L.h"
+#include "core/fs/FileSystemError.h"
 #include "support/qt/ClippedTextCheck.h"
 #include "tests/app/shell/ShellFixture.h"
 
@@ -66,7 +67,8 @@ TEST(ClippedTextTest, TheStartUpFailureFitsItsTextsAtTheMinimumSize) {
         auto log = std::make_shared<testing::RecordingLogSink>();
         for (const AppStartup::Failure& failure :
              {AppStartup::Failure{L::app::noUserMessage(), "UserEnvironmentError.unknownUser"},
-              AppStartup::Failure{AppStartup::dataFolderMessage(), "FileSystemError.accessDenied 13"}}) {
+              AppStartup::Failure{AppStartup::dataFolderMessage(), AppStartup::errorSummary(std::make_exception_ptr(
+                                                                       FileSystemError::accessDenied("/data")))}}) {
             QuillmoorApp app(failure, *localizer, log);
             app.finishLaunching();
             ASSERT_TRUE(testing::waitUntilShown(app.window()));
