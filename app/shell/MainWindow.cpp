@@ -6,12 +6,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSplitter>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 #include "app/kit/Theme.h"
 #include "app/kit/ThemedButton.h"
+#include "app/kit/WindowBody.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/screens/ProtectionScreen.h"
@@ -80,22 +79,10 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
 
     sidebar_->setMinimumWidth(200);
     sidebar_->setMaximumWidth(300);
-    auto* split = new QSplitter;
-    split->setChildrenCollapsible(false);
-    split->addWidget(sidebar_);
-    split->addWidget(screens_);
-    split->setStretchFactor(1, 1);
-    split->setSizes({232, defaultSize.width() - 232});
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(makeToolbar());
-    column->addWidget(split, 1);
+    auto* body = new WindowBody(makeToolbar(), sidebar_, screens_, 232, defaultSize.width());
     // The bar spans both columns, so the sidebar's footer always ends above it.
-    column->addWidget(selectionBar_);
-    setCentralWidget(content);
+    body->column().addWidget(selectionBar_);
+    setCentralWidget(body);
 
     connect(&model_, &AppModel::sidebarChanged, this, &MainWindow::showScreen);
     for (auto signal : {&AppModel::scanStateChanged, &AppModel::showInspectorChanged, &AppModel::sidebarChanged}) {

@@ -5,7 +5,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -16,6 +15,7 @@
 #include "app/kit/ThemedButton.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/shell/CandidateTable.h"
 #include "app/shell/CleanupBrakeBanner.h"
 #include "app/shell/EmptyResults.h"
 #include "app/shell/PausedNotice.h"
@@ -118,28 +118,7 @@ QWidget* ReviewScreen::makeTopRow() {
     return top;
 }
 
-// The candidates by source, one line each, until the candidate table takes this place.
-QWidget* ReviewScreen::makeTable() {
-    auto* list = new QListWidget;
-    list->setFrameShape(QFrame::NoFrame);
-    list->setAccessibleName("candidates");
-    const auto fill = [this, list] {
-        list->clear();
-        const Localizer& localizer = model_.localizer();
-        for (const ReviewGroup& group : model_.groups(true)) {
-            list->addItem(localizer.qtext(group.title));
-            if (!model_.expansion().isExpanded(group.id)) continue;
-            for (const Candidate& item : group.items) list->addItem("    " + localizer.qtext(item.name));
-        }
-    };
-    for (auto signal :
-         {&AppModel::resultsChanged, &AppModel::filterChanged, &AppModel::searchChanged, &AppModel::expansionChanged}) {
-        connect(&model_, signal, list, fill);
-    }
-    connect(&model_.localizer(), &Localizer::choiceChanged, list, fill);
-    fill();
-    return list;
-}
+QWidget* ReviewScreen::makeTable() { return new CandidateTable(model_); }
 
 // The inspector's place beside the candidates, empty until the inspector takes it.
 QWidget* ReviewScreen::makeInspector() { return new Card(false); }

@@ -16,6 +16,7 @@
 #include "app/shell/SidebarView.h"
 #include "app/shell/StartupFailureView.h"
 #include "core/catalog/L.h"
+#include "core/fs/FileSystemError.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ReviewTestCandidates.h"
 #include "tests/app/shell/ShellFixture.h"
@@ -77,8 +78,12 @@ TEST(MainWindowTest, AStartUpFailureShowsItsMessageAndASelectableSummary) {
     testing::saveScreenshots(app.window(), "en", "startup-failure");
 
     auto korean = testing::bundleLocalizer("ko");
-    QuillmoorApp koreanApp(AppStartup::Failure{AppStartup::dataFolderMessage(), "FileSystemError.accessDenied 13"},
-                           *korean, log);
+    QuillmoorApp koreanApp(
+        AppStartup::Failure{AppStartup::dataFolderMessage(),
+                            AppStartup::errorSummary(std::make_exception_ptr(FileSystemError::accessDenied("/data")))},
+        *korean, log);
+    EXPECT_EQ(static_cast<StartupFailureView&>(*koreanApp.window().centralWidget()).summaryLabel().text(),
+              "FileSystemError.accessDenied (errno 13)");
     koreanApp.finishLaunching();
     ASSERT_TRUE(testing::waitUntilShown(koreanApp.window()));
     EXPECT_EQ(koreanApp.window().windowTitle(), korean->qtext(L::app::name()));

@@ -4,11 +4,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTest>
 
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/ThemedButton.h"
+#include "app/shell/CandidateTable.h"
 #include "app/shell/CleanupBrakeBanner.h"
 #include "app/shell/EmptyResults.h"
 #include "app/shell/MainWindow.h"
@@ -185,7 +185,7 @@ TEST(ReviewScreenTest, TheEmptyViewGivesWayToTheTableAndTheGroupButtonsFollowThe
     // A search that hides every candidate shows an empty table, not the empty view.
     f.model.setSearch("nothing matches this");
     EXPECT_FALSE(f.screen.showsEmptyResults());
-    EXPECT_EQ(static_cast<QListWidget&>(f.screen.table()).count(), 0);
+    EXPECT_EQ(static_cast<CandidateTable&>(f.screen.table()).model()->rowCount(), 0);
     EXPECT_FALSE(bar.collapseAllButton().isEnabled());
     EXPECT_FALSE(bar.expandAllButton().isEnabled());
 }
