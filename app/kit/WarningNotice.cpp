@@ -28,13 +28,19 @@ WarningNotice::WarningNotice(QWidget* parent)
     // At most two lines of the body font.
     label_->setMaximumHeight(2 * QFontMetrics(Theme::bodyFont()).lineSpacing());
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
+    row->setContentsMargins(innerMargins);
     row->setSpacing(8);
     row->addWidget(symbol_, 0, Qt::AlignVCenter);
     row->addWidget(label_, 1);
     row->addSpacing(8);
     row->addWidget(button_, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void WarningNotice::setOuterMargins(const QMargins& margins) {
+    outer_ = margins;
+    layout()->setContentsMargins(innerMargins + margins);
+    update();
 }
 
 void WarningNotice::present(const QString& text, const QString& buttonText) {
@@ -45,7 +51,7 @@ void WarningNotice::present(const QString& text, const QString& buttonText) {
 
 void WarningNotice::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    Shapes::fill(painter, QRectF(rect()), noticeCornerRadius, Theme::warningTint());
+    Shapes::fill(painter, QRectF(rect().marginsRemoved(outer_)), noticeCornerRadius, Theme::warningTint());
 }
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 class QLabel;
@@ -17,6 +18,10 @@ class WarningNotice : public QWidget {
 public:
     explicit WarningNotice(QWidget* parent = nullptr);
 
+    // Room kept clear around the tinted strip, inside the widget, so that a hidden notice takes
+    // no room at all in the screen's layout.
+    void setOuterMargins(const QMargins& margins);
+
     QLabel& label() { return *label_; }
     ThemedButton& button() { return *button_; }
 
@@ -26,6 +31,9 @@ protected:
     void present(const QString& text, const QString& buttonText);
 
 private:
+    static constexpr QMargins innerMargins{12, 8, 12, 8};
+
+    QMargins outer_;
     SymbolLabel* symbol_;
     QLabel* label_;
     ThemedButton* button_;

@@ -25,19 +25,6 @@
 
 namespace qm {
 
-namespace {
-
-// A strip of the screen with the screen's side padding around it.
-QWidget* padded(QWidget* content, int top, int bottom) {
-    auto* strip = new QWidget;
-    auto* layout = new QVBoxLayout(strip);
-    layout->setContentsMargins(16, top, 16, bottom);
-    layout->addWidget(content);
-    return strip;
-}
-
-}  // namespace
-
 ReviewScreen::ReviewScreen(AppModel& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
@@ -54,8 +41,12 @@ ReviewScreen::ReviewScreen(AppModel& model, QWidget* parent)
     auto* tableCard = new Card(false);
     tableCard->content().setContentsMargins(1, 1, 1, 1);
     tableCard->content().addWidget(table_);
+    auto* tablePane = new QWidget;
+    auto* tablePadding = new QVBoxLayout(tablePane);
+    tablePadding->setContentsMargins(16, 0, 16, 16);
+    tablePadding->addWidget(tableCard);
     results_->addWidget(emptyResults_);
-    results_->addWidget(padded(tableCard, 0, 16));
+    results_->addWidget(tablePane);
 
     inspector_->setMinimumWidth(inspectorMinimumWidth);
     inspector_->setMaximumWidth(inspectorMaximumWidth);
@@ -70,8 +61,10 @@ ReviewScreen::ReviewScreen(AppModel& model, QWidget* parent)
     column->setSpacing(0);
     column->addWidget(makeTopRow());
     column->addWidget(resultsBar_);
-    column->addWidget(padded(brakeBanner_, 0, 10));
-    column->addWidget(padded(pausedNotice_, 0, 10));
+    for (WarningNotice* notice : std::initializer_list<WarningNotice*>{brakeBanner_, pausedNotice_}) {
+        notice->setOuterMargins({16, 0, 16, 10});
+        column->addWidget(notice);
+    }
     column->addWidget(body_, 1);
 
     connect(classTabs_, &ClassTabs::chosen, this,

@@ -106,7 +106,11 @@ TEST(ScanStatusPillTest, ARealScanIsPausedResumedAndCancelledFromThePill) {
     ASSERT_TRUE(pillSays("Paused"));
     EXPECT_EQ(pill.symbol().symbol(), "pause.fill");
     EXPECT_EQ(offered(pill), (std::vector<bool>{false, true, true}));
-    const std::size_t found = shell.model().results().candidates.size();
+    // Batches sent before the pause may still arrive; after them nothing does.
+    std::size_t found = shell.model().results().candidates.size();
+    for (QTest::qWait(300); shell.model().results().candidates.size() != found; QTest::qWait(300)) {
+        found = shell.model().results().candidates.size();
+    }
     QTest::qWait(500);
     EXPECT_EQ(shell.model().results().candidates.size(), found) << "a paused scan finds nothing";
     EXPECT_TRUE(pill.text().endsWith(QString(" · %1 item%2").arg(found).arg(found == 1 ? "" : "s")));
