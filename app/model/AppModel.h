@@ -241,6 +241,8 @@ public:
     void setGroupSelected(const ReviewGroup& group, bool on);
     // None when no item of the group can be selected.
     std::optional<CheckboxMark> groupMark(const ReviewGroup& group) const;
+    // The same for a group's items as the review table holds them.
+    std::optional<CheckboxMark> groupMark(const std::vector<const Candidate*>& items) const;
     // Adds the recommended, selectable candidates of the list (none: of every fresh candidate).
     void selectRecommended(const std::optional<std::vector<Candidate>>& candidates);
     void clearSelection();

@@ -39,17 +39,25 @@ void AppModel::setGroupSelected(const ReviewGroup& group, bool on) {
 }
 
 std::optional<CheckboxMark> AppModel::groupMark(const ReviewGroup& group) const {
-    switch (selection_.groupState(selectableOf(group.items, *this))) {
-        case GroupSelectionState::none:
-            return CheckboxMark::off;
-        case GroupSelectionState::mixed:
-            return CheckboxMark::mixed;
-        case GroupSelectionState::all:
-            return CheckboxMark::on;
-        case GroupSelectionState::unavailable:
-            return std::nullopt;
+    std::vector<const Candidate*> items;
+    items.reserve(group.items.size());
+    for (const Candidate& candidate : group.items) items.push_back(&candidate);
+    return groupMark(items);
+}
+
+std::optional<CheckboxMark> AppModel::groupMark(const std::vector<const Candidate*>& items) const {
+    // Counted in place rather than through a copy of the selectable items: the review table asks
+    // for every group on each change of the selection.
+    std::size_t selectable = 0;
+    std::size_t selected = 0;
+    for (const Candidate* candidate : items) {
+        if (!canSelect(*candidate)) continue;
+        ++selectable;
+        if (selection_.contains(candidate->id)) ++selected;
     }
-    return std::nullopt;
+    if (selectable == 0) return std::nullopt;
+    if (selected == 0) return CheckboxMark::off;
+    return selected == selectable ? CheckboxMark::on : CheckboxMark::mixed;
 }
 
 void AppModel::selectRecommended(const std::optional<std::vector<Candidate>>& candidates) {

@@ -95,7 +95,12 @@ void CandidateTableModel::rebuild() {
 }
 
 std::vector<CandidateID> CandidateTableModel::orderedItems(std::vector<Candidate> items) const {
-    if (sort_) items = RowOrder::sortedItems(std::move(items), sort_->key, sort_->ascending, model_.localizer());
+    // AppModel::groups already gives sizes largest first and names A to Z, in the same orders
+    // sortedItems keeps: only the other directions are sorted again.
+    const bool inModelOrder = sort_ && (sort_->key == RowOrder::Key::size) != sort_->ascending;
+    if (sort_ && !inModelOrder) {
+        items = RowOrder::sortedItems(std::move(items), sort_->key, sort_->ascending, model_.localizer());
+    }
     std::vector<CandidateID> ids;
     ids.reserve(items.size());
     for (Candidate& item : items) ids.push_back(std::move(item.id));
@@ -104,18 +109,24 @@ std::vector<CandidateID> CandidateTableModel::orderedItems(std::vector<Candidate
 
 void CandidateTableModel::refreshFigures() {
     for (std::size_t position = 0; position < groups_.size(); ++position) {
+        GroupRows& rows = groups_[position];
+        std::vector<const Candidate*> items;
+        items.reserve(rows.items.size());
+        for (const CandidateID& id : rows.items) {
+            const auto found = model_.results().candidates.find(id);
+            if (found != model_.results().candidates.end()) items.push_back(&found->second);
+        }
+        refreshLiveFigures(rows.figures, items);
         const QModelIndex group = index(static_cast<int>(position), 0);
-        groups_[position].figures = figuresOf(reviewGroup(group));
         emit dataChanged(group, index(static_cast<int>(position), columns - 1));
-        const int items = rowCount(group);
-        if (items > 0) emit dataChanged(index(0, 0, group), index(items - 1, columns - 1, group));
+        const int count = rowCount(group);
+        if (count > 0) emit dataChanged(index(0, 0, group), index(count - 1, columns - 1, group));
     }
 }
 
 CandidateTableModel::GroupFigures CandidateTableModel::figuresOf(const ReviewGroup& group) const {
     GroupFigures figures;
     const auto& items = group.items;
-    figures.mark = model_.groupMark(group);
     figures.itemCount = static_cast<std::int64_t>(items.size());
     const bool informationOnly = std::all_of(items.begin(), items.end(), isInformation);
     const bool advancedOnly = std::all_of(items.begin(), items.end(),
@@ -123,8 +134,9 @@ CandidateTableModel::GroupFigures CandidateTableModel::figuresOf(const ReviewGro
     const bool measured = std::any_of(items.begin(), items.end(), [](const Candidate& c) {
         return c.size.logical.has_value() || c.size.allocated.has_value();
     });
-    figures.sizeText =
-        items.empty() || informationOnly || !measured ? emDash : AppModel::eligibleBytes(group).decimalText();
+    const ByteCount eligible = AppModel::eligibleBytes(group);
+    figures.eligibleBytes = eligible.bytes;
+    figures.sizeText = items.empty() || informationOnly || !measured ? emDash : eligible.decimalText();
     const ByteCount unremovable = advancedOnly ? AppModel::unremovableBytes(group) : ByteCount::zero;
     if (!items.empty()) {
         if (informationOnly) {
@@ -133,24 +145,32 @@ CandidateTableModel::GroupFigures CandidateTableModel::figuresOf(const ReviewGro
             figures.sizeHelp = L::roomfind::groupRowEligibleOnlyHelp(unremovable.decimalText());
         }
     }
-    const ModelScanState state = model_.scanState();
-    if ((state == ModelScanState::scanning || state == ModelScanState::paused) &&
-        std::any_of(items.begin(), items.end(),
-                    [this](const Candidate& c) { return model_.results().running.contains(c.providerID); })) {
-        figures.activity =
-            state == ModelScanState::paused ? GroupFigures::Activity::paused : GroupFigures::Activity::scanning;
-    }
-    figures.recommendedToAdd = std::count_if(items.begin(), items.end(), [this](const Candidate& c) {
-        return c.isRecommended && model_.canSelect(c) && !model_.selection().contains(c.id);
-    });
-    if (figures.recommendedToAdd > 0) return figures;
     if (items.empty() || informationOnly) {
         figures.note = L::roomfind::groupRowInvestigationOnly();
     } else if (advancedOnly && unremovable > ByteCount::zero) {
         figures.note = L::roomfind::groupRowExcluded(unremovable.decimalText());
         figures.noteHelp = L::roomfind::groupRowExcludedHelp();
     }
+    std::vector<const Candidate*> pointers;
+    pointers.reserve(items.size());
+    for (const Candidate& item : items) pointers.push_back(&item);
+    refreshLiveFigures(figures, pointers);
     return figures;
+}
+
+void CandidateTableModel::refreshLiveFigures(GroupFigures& figures, const std::vector<const Candidate*>& items) const {
+    figures.mark = model_.groupMark(items);
+    const ModelScanState state = model_.scanState();
+    const bool running = std::any_of(items.begin(), items.end(), [this](const Candidate* c) {
+        return model_.results().running.contains(c->providerID);
+    });
+    figures.activity =
+        (state == ModelScanState::scanning || state == ModelScanState::paused) && running
+            ? (state == ModelScanState::paused ? GroupFigures::Activity::paused : GroupFigures::Activity::scanning)
+            : GroupFigures::Activity::none;
+    figures.recommendedToAdd = std::count_if(items.begin(), items.end(), [this](const Candidate* c) {
+        return c->isRecommended && !model_.selection().contains(c->id) && model_.canSelect(*c);
+    });
 }
 
 const CandidateTableModel::GroupRows* CandidateTableModel::groupOf(const QModelIndex& index) const {
@@ -162,7 +182,8 @@ bool CandidateTableModel::isGroupRow(const QModelIndex& index) const { return gr
 
 TableRowValue CandidateTableModel::rowValue(const QModelIndex& index) const {
     if (const GroupRows* group = groupOf(index)) {
-        return {group->id, TableRowValue::Group{group->id}, 0, model_.localizer().text(group->title)};
+        return {group->id, TableRowValue::Group{group->id}, group->figures.eligibleBytes,
+                model_.localizer().text(group->title)};
     }
     if (!index.isValid()) return {};
     const CandidateID& id = groups_[index.internalId() - 1].items[static_cast<std::size_t>(index.row())];

@@ -60,13 +60,15 @@ public:
     struct GroupFigures {
         std::optional<CheckboxMark> mark;
         std::int64_t itemCount = 0;
+        // The group row's size key: what its items would give back.
+        std::uint64_t eligibleBytes = 0;
         std::string sizeText;
         std::optional<LocalizedMessage> sizeHelp;
         enum class Activity { none, scanning, paused };
         Activity activity = Activity::none;
         // The recommended, selectable, unselected items the link would add; 0: no link.
         std::int64_t recommendedToAdd = 0;
-        // The status text shown in place of the link, with its help.
+        // The status text shown when there is no link, with its help.
         std::optional<LocalizedMessage> note;
         std::optional<LocalizedMessage> noteHelp;
     };
@@ -133,6 +135,8 @@ private:
     void scheduleRebuild();
     void refreshFigures();
     GroupFigures figuresOf(const ReviewGroup& group) const;
+    // What changes with the selection, the scan state and what may be selected now.
+    void refreshLiveFigures(GroupFigures& figures, const std::vector<const Candidate*>& items) const;
     std::vector<CandidateID> orderedItems(std::vector<Candidate> items) const;
     const GroupRows* groupOf(const QModelIndex& index) const;
     QString cellText(const QModelIndex& index) const;

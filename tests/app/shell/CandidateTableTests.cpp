@@ -96,6 +96,43 @@ TEST(CandidateTableTest, InformationGroupShowsADashItsNoteAndNoCheckbox) {
     EXPECT_EQ(group.siblingAtColumn(CandidateTableModel::status).data().toString(), "Investigation only");
 }
 
+TEST(CandidateTableTest, HiddenFolderGroupCountsOnlyWhatMayGoAndPausedScanSaysSo) {
+    TableFixture t;
+    testing::addToResults(t.model(), {{.name = "leftover", .source = "hiddenHomeCleanup", .bytes = 300}});
+    t.model().updateResults([](ScanResults& results) { results.running.insert(ProviderID("hiddenHomeCleanup")); });
+    t.show();
+    const auto status = [&] {
+        return t.row("provider:hiddenHomeCleanup", CandidateTableModel::status).data().toString();
+    };
+    EXPECT_EQ(t.tip(t.row("provider:hiddenHomeCleanup", CandidateTableModel::size)),
+              QString::fromStdString("What can be moved to the Trash now. " + ByteCount::zero.decimalText() +
+                                     " more is excluded and not counted."));
+    EXPECT_EQ(status(), "");
+    t.model().setScanState(ModelScanState::paused);
+    EXPECT_EQ(status(), "Paused");
+    t.model().setScanState(ModelScanState::scanning);
+    EXPECT_EQ(status(), "Scanning…");
+    t.model().setScanState(ModelScanState::finished);
+    EXPECT_EQ(status(), "");
+}
+
+TEST(CandidateTableTest, SelectRecommendedLinkAddsTheGroupsRecommendedItems) {
+    TableFixture t;
+    const auto items =
+        testing::addToResults(t.model(), {{.name = "a", .recommended = true},
+                                          {.name = "b"},
+                                          {.name = "c", .recommended = true, .protectedByDecision = true}});
+    CandidateTable& table = t.show();
+    const QModelIndex status = t.row(browserGroup, CandidateTableModel::status);
+    EXPECT_EQ(status.data().toString(), "Select recommended");
+    EXPECT_EQ(t.tip(status), "Selects the 1 verified re-creatable item in this group");
+    const auto* delegate = static_cast<CandidateRowDelegate*>(table.itemDelegate());
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {},
+                      delegate->linkRect(table.visualRect(status), status).center());
+    EXPECT_EQ(t.model().selection().selected, std::set<CandidateID>{items[0].id});
+    EXPECT_EQ(t.row(browserGroup, CandidateTableModel::status).data().toString(), "");
+}
+
 TEST(CandidateTableTest, GroupCheckboxSelectsWhatItMayAndClearsEverything) {
     TableFixture t;
     const auto items = testing::addToResults(
@@ -212,7 +249,8 @@ TEST(CandidateTableTest, RebuildsKeepFocusAndScrollAndBatchesAreThrottled) {
     QTest::qWait(CandidateTableModel::rebuildIntervalMs + 10);
     QElapsedTimer sending;
     sending.start();
-    for (int batch = 0; batch < 20; ++batch) testing::addToResults(t.model(), {{.name = "new" + std::to_string(batch)}});
+    for (int batch = 0; batch < 20; ++batch)
+        testing::addToResults(t.model(), {{.name = "new" + std::to_string(batch)}});
     // The first batch shows at once, the rest at most once per interval, and the last one shows.
     const auto allowed = [&] { return 1 + sending.elapsed() / CandidateTableModel::rebuildIntervalMs; };
     EXPECT_GE(resets.count(), 1);
