@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/apps/LaunchServicesAppInventory.h"
+#include "core/base/AbbreviatedPath.h"
 #include "core/base/CanonicalOrder.h"
 #include "core/catalog/L.h"
 #include "core/fs/FileIdentityReading.h"
@@ -43,17 +44,7 @@ std::string ScanContext::expand(std::string_view path) const {
     return std::string(path);
 }
 
-std::string ScanContext::display(std::string_view path) const {
-    const std::string& home = user.homeDirectory;
-    if (path == home) return "~";
-    if (path.size() > home.size() && path.starts_with(home) && path[home.size()] == '/') {
-        // Appended, not concatenated: g++ 12's optimiser misreads "~" + string as overlapping copies.
-        std::string shown = "~";
-        shown.append(path.substr(home.size()));
-        return shown;
-    }
-    return std::string(path);
-}
+std::string ScanContext::display(std::string_view path) const { return abbreviatedPath(path, user.homeDirectory); }
 
 bool ScanContext::isGranted(std::string_view path) const {
     if (!grantedRoots) return true;

@@ -11,16 +11,12 @@
 #include "app/shell/RowMenu.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/ReviewTestCandidates.h"
+#include "tests/app/shell/RecordingPathActions.h"
 
 namespace qm {
 namespace {
 
-struct RecordingPathActions final : PathActions {
-    std::vector<std::string> revealed;
-    std::vector<std::string> copied;
-    void reveal(const std::string& path) override { revealed.push_back(path); }
-    void copy(const std::string& path) override { copied.push_back(path); }
-};
+using testing::RecordingPathActions;
 
 std::vector<QString> entries(const QMenu& menu) {
     std::vector<QString> texts;
