@@ -45,6 +45,7 @@ AppModel::AppModel(Dependencies services, QObject* parent) : QObject(parent), se
             if (model) model->pruneSelection();
         });
     }
+    if (services_.plugins) services_.plugins->attach(*this);
 }
 
 AppModel::~AppModel() {

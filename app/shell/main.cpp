@@ -17,6 +17,7 @@
 #include "app/model/QtStandardTexts.h"
 #include "app/model/SyslogSink.h"
 #include "app/model/WorkerFlow.h"
+#include "app/plugins/PluginCleanerModel.h"
 #include "app/shell/InstanceChannel.h"
 #include "app/shell/QuillmoorApp.h"
 #include "app/shell/ShellOptions.h"
@@ -119,8 +120,13 @@ int main(int argc, char* argv[]) {
     qm::AppServices::Options serviceOptions;
     serviceOptions.home = options.home;
     serviceOptions.log = log;
-    qm::AppStartup::Outcome startup =
-        qm::AppStartup::make([&] { return qm::AppServices::production(bundle, serviceOptions); }, *log);
+    qm::AppStartup::Outcome startup = qm::AppStartup::make(
+        [&] {
+            qm::Dependencies services = qm::AppServices::production(bundle, serviceOptions);
+            services.plugins = std::make_shared<qm::PluginCleanerModel>();
+            return services;
+        },
+        *log);
 
     qm::QuillmoorApp shell(std::move(startup), qm::Localizer::shared(), log);
     if (options.page && shell.model()) shell.model()->setSidebar(*options.page);
