@@ -116,7 +116,8 @@ public:
     std::string scanButtonHelp() const;
     std::string machineLine() const;
 
-    // Selection and eligibility.
+    // Selection and eligibility. Each answer below takes the app's state anew; for many bundles
+    // in a row (a list being drawn) ask one eligibility().
     PluginEligibility eligibility() const;
     bool isSelectable(const Candidate& bundle) const { return eligibility().isSelectable(bundle); }
     bool isBlockedOnlyByRunningHost(const Candidate& bundle) const {
