@@ -47,6 +47,7 @@ AppModel::AppModel(Dependencies services, QObject* parent) : QObject(parent), se
             emit model->cleanupBrakeChanged();
         });
     }
+    if (services_.plugins) services_.plugins->attach(*this);
 }
 
 AppModel::~AppModel() {

@@ -26,6 +26,7 @@
 #include "app/model/ReviewGroup.h"
 #include "app/model/SidebarItem.h"
 #include "core/concurrency/ScanControl.h"
+#include "core/execution/PlanKeepContext.h"
 #include "core/execution/PutBackState.h"
 #include "core/execution/SelectionModel.h"
 #include "core/execution/TrashedItem.h"
@@ -327,6 +328,23 @@ public:
     // on a worker, names those still running in the alert, then checks the plan again.
     void quitAppsAndCheckAgain(const DeletionPlan& plan);
 
+    // The Plugin Cleaner's plans.
+    // Opens the sheet as `preparing` for the Plugin Cleaner's selection and builds its plan: each
+    // selected bundle is checked again, one at a time on a worker in the order of the ids' texts;
+    // when no plug-in scan began meanwhile the checks are written back and the bundles planned
+    // for the Trash only, else the sheet closes. Nothing while a sheet is open, a plug-in scan
+    // runs or nothing is ticked; an unreadable store only shows its notice.
+    void openPluginPlanReview();
+    // Why a plan with plug-in items may not run: built from an earlier plug-in scan or not the
+    // last plan built, or its items judged under other host choices; none for other plans.
+    std::optional<LocalizedMessage> pluginPlanProblem(const DeletionPlan& plan) const;
+    // Puts the plan back into review with pluginPlanProblem's note and answers true; false and
+    // nothing changed when there is none.
+    bool refuseStalePluginPlan(const DeletionPlan& plan);
+    // The keep context of the plug-in plan checks as the Plugin Cleaner last stored it; callable
+    // from any thread (a removal run reads it), also after the models are gone.
+    std::function<std::optional<PlanKeepContext>()> livePluginContext() const;
+
     // Confirming a plan.
     // Runs the plan checks and, when they pass, refreshes the cleanup brake, checks again and
     // asks the user to authenticate once, all off the GUI thread; ignored while one is pending.
@@ -443,6 +461,11 @@ private:
     // Whether a build or quit step of `generation` may still show its result: no newer one was
     // started and the sheet still shows it preparing.
     bool isCurrentPlanBuild(std::int64_t generation) const;
+    // One Plugin Cleaner plan build: its ids, generations and the bundles checked so far.
+    struct PluginPlanBuild;
+    void reinspectNextBundle(std::shared_ptr<PluginPlanBuild> build);
+    void finishPluginPlanBuild(PluginPlanBuild& build);
+    bool isCurrentPluginPlanBuild(std::int64_t build) const;
     void runConfirmedPlan(const DeletionPlan& plan);
     void endConfirmation(const DeletionPlan& plan, const AuthenticationOutcome& outcome);
 

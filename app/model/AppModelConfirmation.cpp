@@ -41,6 +41,7 @@ bool AppModel::refusePlan(const DeletionPlan& plan) {
         setFlow(PlanFlow{PlanFlow::Review{plan, *notice}});
         return true;
     }
+    if (refuseStalePluginPlan(plan)) return true;
     if (!settings_.scope.includeAdvancedReview &&
         std::any_of(plan.items.begin(), plan.items.end(), isHiddenReviewItem)) {
         setFlow(PlanFlow{PlanFlow::Review{plan, L::model::planNoteReviewOff()}});

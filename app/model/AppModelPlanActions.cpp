@@ -50,7 +50,7 @@ void AppModel::checkPlanAgain(const DeletionPlan& plan) {
     }
     if (planWorkflow_ == PlanWorkflow::pluginCleaner) {
         setFlow(std::nullopt);
-        if (services_.plugins) services_.plugins->openPlanReview();
+        openPluginPlanReview();
         return;
     }
     openPlanReview(planRemovalMethod(plan));

@@ -74,7 +74,7 @@ struct Dependencies {
     std::function<std::vector<VolumeInfo>()> volumes;
     // None until the screens supply one.
     std::shared_ptr<FolderChoosing> folderChooser;
-    // None until the Plugin Cleaner's model exists.
+    // The Plugin Cleaner's model (app/plugins); none: the app has no Plugin Cleaner.
     std::shared_ptr<PluginCleanerModeling> plugins;
     PluginLocations pluginLocations;
     // The protected locations' access as the probe finds it now.

@@ -17,6 +17,7 @@
 #include "app/model/QtStandardTexts.h"
 #include "app/model/SyslogSink.h"
 #include "app/model/WorkerFlow.h"
+#include "app/plugins/PluginCleanerModel.h"
 #include "app/screens/DialogFolderChooser.h"
 #include "app/shell/InstanceChannel.h"
 #include "app/shell/QuillmoorApp.h"
@@ -124,6 +125,7 @@ int main(int argc, char* argv[]) {
         [&] {
             qm::Dependencies services = qm::AppServices::production(bundle, serviceOptions);
             services.folderChooser = std::make_shared<qm::DialogFolderChooser>();
+            services.plugins = std::make_shared<qm::PluginCleanerModel>();
             return services;
         },
         *log);

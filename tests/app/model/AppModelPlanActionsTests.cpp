@@ -154,9 +154,16 @@ TEST(AppModelPlanActions, APluginPlanIsOnlyMovedToTheTrashAndCheckedAgainByThePl
     model.setRemovalMethod(plan, testing::permanent);
     EXPECT_EQ(model.flow(), (PlanFlow{PlanFlow::Review{plan, L::model::planNotePluginsTrashOnly()}}));
 
+    // Checked again from the Plugin Cleaner's selection: a bundle no longer scanned is refused.
+    const CandidateID gone = CandidateID::forKind(CandidateKind{CandidateKind::Path{"/gone.vst3"}});
+    fixture.plugins->selected = {gone};
     model.checkPlanAgain(plan);
-    EXPECT_EQ(model.flow(), std::nullopt);
-    EXPECT_EQ(fixture.plugins->planReviews, 1);
+    ASSERT_TRUE(model.flow());
+    const auto& review = std::get<PlanFlow::Review>(model.flow()->value);
+    EXPECT_EQ(model.planWorkflow(), PlanWorkflow::pluginCleaner);
+    ASSERT_EQ(review.plan.rejected.size(), 1U);
+    EXPECT_EQ(review.plan.rejected[0].id, gone);
+    EXPECT_EQ(model.pluginPlanReview(), (PluginPlanReview{review.plan.id, 0}));
 }
 
 TEST(AppModelPlanActions, AnUnreadableStorePutsThePlanBackWithItsNotice) {

@@ -36,14 +36,23 @@ public:
 // A Plugin Cleaner model that records the scans asked of it.
 class FakePluginCleaner final : public PluginCleanerModeling {
 public:
+    void attach(AppModel&) override {}
     std::optional<Timestamp> scannedAt() const override { return lastScanEnded; }
     bool canScan() const override { return scanAllowed; }
     void scan() override { ++scans; }
+    bool isScanning() const override { return false; }
+    std::int64_t generation() const override { return 0; }
+    const std::map<CandidateID, Candidate>& bundles() const override { return noBundles; }
+    const std::set<CandidateID>& selectedIds() const override { return selected; }
+    void applyCheckedCandidates(const std::vector<Candidate>&) override {}
     void requestSearchFocus() override { ++focusRequests; }
     void refreshSelectable() override { ++selectableRefreshes; }
-    void openPlanReview() override { ++planReviews; }
     void applyProtection(const ProtectionEngine& protection, const PluginLocations& locations) override {
         protectionsApplied.emplace_back(protection.exclusions(), locations.home);
+    }
+    PluginKeepContext keepContext() const override { return {}; }
+    std::function<std::optional<PlanKeepContext>()> livePluginContext() const override {
+        return [] { return std::optional<PlanKeepContext>{}; };
     }
 
     std::optional<Timestamp> lastScanEnded;
@@ -51,7 +60,9 @@ public:
     int scans = 0;
     int focusRequests = 0;
     int selectableRefreshes = 0;
-    int planReviews = 0;
+    // Ticked bundles a Plugin Cleaner plan would be opened for.
+    std::set<CandidateID> selected;
+    std::map<CandidateID, Candidate> noBundles;
     // The Always keep list and home of every protection applied.
     std::vector<std::pair<std::vector<Exclusion>, std::string>> protectionsApplied;
 };

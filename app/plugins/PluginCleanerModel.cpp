@@ -1,0 +1,202 @@
+// The Plugin Cleaner's scan lifecycle, its host choices and the hooks of the plan flow.
+#include "app/plugins/PluginCleanerModel.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "app/model/AppModel.h"
+#include "app/model/Localizer.h"
+#include "app/model/WorkerFlow.h"
+#include "app/plugins/PlanKeepContextSnapshot.h"
+#include "core/catalog/L.h"
+#include "core/plugins/PluginKeepRules.h"
+#include "core/scan/PluginInventoryService.h"
+
+namespace qm {
+
+PluginCleanerModel::PluginCleanerModel(MachineDescription machine, QObject* parent)
+    : QObject(parent),
+      machine_(std::move(machine)),
+      keepSnapshot_(std::make_shared<PlanKeepContextSnapshot>()),
+      latestChoices_(std::make_shared<LatestChoices>()) {
+    storeKeepContext();
+}
+
+PluginCleanerModel::~PluginCleanerModel() {
+    // Nobody reads a scan's events once the model is gone, so the scan need not run on.
+    if (control_) control_->cancel();
+}
+
+void PluginCleanerModel::attach(AppModel& app) {
+    app_ = &app;
+    // The keep context follows the host choices, which live in the settings.
+    connect(&app, &AppModel::settingsChanged, this, &PluginCleanerModel::storeKeepContext);
+    storeKeepContext();
+}
+
+bool PluginCleanerModel::canScan() const {
+    if (!app_ || state_ == ScanState::scanning || app_->settingsProblem()) return false;
+    return !app_->isPluginPlanOpen();
+}
+
+void PluginCleanerModel::scan() {
+    if (!app_ || !canScan()) return;
+    const std::int64_t generation = generation_ + 1;
+    assign(generation_, generation, &PluginCleanerModel::generationChanged);
+    setState(ScanState::scanning);
+    assign(roots_, {}, &PluginCleanerModel::rootsChanged);
+    assign(bundles_, {}, &PluginCleanerModel::bundlesChanged);
+    setLastRun(std::nullopt);
+    control_ = std::make_shared<ScanControl>();
+    // Each event is posted to the GUI thread on its own, so they arrive in the scan's order.
+    WorkerFlow::workers().start(
+        [context = app_->makeScanContext(control_), model = QPointer<PluginCleanerModel>(this), generation] {
+            PluginInventoryService::scan(context, [&model, generation](PluginScanEvent event) {
+                auto* application = QCoreApplication::instance();
+                if (application == nullptr) return;
+                QMetaObject::invokeMethod(
+                    application,
+                    [model, generation, event = std::move(event)]() mutable {
+                        if (model) model->handle(std::move(event), generation);
+                    },
+                    Qt::QueuedConnection);
+            });
+        });
+}
+
+void PluginCleanerModel::handle(PluginScanEvent event, std::int64_t generation) {
+    if (generation != generation_) return;
+    if (auto* hosts = std::get_if<PluginScanEvent::Hosts>(&event.value)) {
+        assign(hosts_, std::optional{std::move(hosts->detection)}, &PluginCleanerModel::hostsChanged);
+        storeKeepContext();
+    } else if (auto* root = std::get_if<PluginScanEvent::Root>(&event.value)) {
+        roots_.push_back(std::move(root->coverage));
+        emit rootsChanged();
+    } else if (auto* bundle = std::get_if<PluginScanEvent::Bundle>(&event.value)) {
+        const CandidateID id = bundle->candidate.id;
+        bundles_.insert_or_assign(id, std::move(bundle->candidate));
+        emit bundlesChanged();
+    } else if (const auto* finished = std::get_if<PluginScanEvent::Finished>(&event.value)) {
+        setState(finished->cancelled ? ScanState::cancelled : ScanState::finished);
+        assign(scannedAt_, std::optional{now()}, &PluginCleanerModel::scannedAtChanged);
+        if (app_) {
+            applyProtection(app_->protection(), app_->pluginLocations());
+        } else {
+            refreshSelectable();
+        }
+    }
+}
+
+void PluginCleanerModel::applyCheckedCandidates(const std::vector<Candidate>& candidates) {
+    if (candidates.empty()) return;
+    for (const Candidate& candidate : candidates) bundles_.insert_or_assign(candidate.id, candidate);
+    emit bundlesChanged();
+}
+
+void PluginCleanerModel::applyRunResults(const std::vector<CandidateID>& removed) {
+    std::size_t erased = 0;
+    for (const CandidateID& id : removed) erased += bundles_.erase(id);
+    if (erased > 0) emit bundlesChanged();
+}
+
+void PluginCleanerModel::clearSelection() { setSelection(SelectionModel{}); }
+
+void PluginCleanerModel::setExpanded(std::set<PluginFormat> value) {
+    assign(expanded_, std::move(value), &PluginCleanerModel::expandedChanged);
+}
+
+void PluginCleanerModel::setSearch(std::string value) {
+    assign(search_, std::move(value), &PluginCleanerModel::searchChanged);
+}
+
+void PluginCleanerModel::setSearchFocusRequest(std::int64_t value) {
+    assign(searchFocusRequest_, value, &PluginCleanerModel::searchFocusRequestChanged);
+}
+
+void PluginCleanerModel::setLastRun(std::optional<LastRun> value) {
+    assign(lastRun_, std::move(value), &PluginCleanerModel::lastRunChanged);
+}
+
+PluginChoices PluginCleanerModel::choices() const {
+    if (!app_ || !app_->settings().pluginChoices) return PluginChoices{};
+    return *app_->settings().pluginChoices;
+}
+
+std::set<DAWFamily> PluginCleanerModel::detectedFamilies() const {
+    std::set<DAWFamily> families;
+    if (hosts_) {
+        for (const DetectedHost& host : hosts_->hosts) families.insert(host.family);
+    }
+    return families;
+}
+
+void PluginCleanerModel::setMode(PluginChoiceMode mode) {
+    editChoices([mode](PluginChoices& choices) { choices.mode = mode; });
+}
+
+void PluginCleanerModel::toggleFamily(DAWFamily family) {
+    const bool inForce = PluginKeepRules::effectiveFamilies(choices(), detectedFamilies()).contains(family);
+    editChoices([family, inForce](PluginChoices& choices) { PluginKeepRules::setFamily(choices, family, !inForce); });
+}
+
+void PluginCleanerModel::setOtherHost(bool otherHost) {
+    editChoices([otherHost](PluginChoices& choices) { choices.otherHost = otherHost; });
+}
+
+void PluginCleanerModel::editChoices(const std::function<void(PluginChoices&)>& edit) {
+    if (app_) {
+        PluginChoices edited = choices();
+        edit(edited);
+        AppSettings settings = app_->settings();
+        settings.pluginChoices = edited;
+        // Every view and rule sees the choices at once; the file follows on a worker.
+        app_->setSettings(std::move(settings));
+        {
+            const std::lock_guard lock(latestChoices_->mutex);
+            latestChoices_->choices = edited;
+        }
+        app_->saveSettings([latest = latestChoices_](AppSettings& stored) {
+            const std::lock_guard lock(latest->mutex);
+            stored.pluginChoices = latest->choices;
+        });
+    }
+    refreshSelectable();
+}
+
+PluginKeepContext PluginCleanerModel::keepContext() const {
+    const PluginChoices current = choices();
+    std::map<DAWFamily, std::vector<HostInstall>> installs;
+    if (hosts_) {
+        for (const DetectedHost& host : hosts_->hosts) installs[host.family].push_back(host.hostInstall());
+    }
+    return PluginKeepContext::make(current.mode, PluginKeepRules::effectiveFamilies(current, detectedFamilies()),
+                                   current.otherHost, installs);
+}
+
+std::function<std::optional<PlanKeepContext>()> PluginCleanerModel::livePluginContext() const {
+    return [snapshot = keepSnapshot_] { return snapshot->load(); };
+}
+
+void PluginCleanerModel::storeKeepContext() { keepSnapshot_->store(PlanKeepContext::from(keepContext())); }
+
+std::string PluginCleanerModel::scanButtonHelp() const {
+    LocalizedMessage help = L::plugins::toolbarScanHelpRescan();
+    if (app_ && app_->settingsProblem()) {
+        help = L::plugins::toolbarScanHelpSettingsUnreadable();
+    } else if (!scannedAt_) {
+        help = L::plugins::toolbarScanHelpScan();
+    }
+    return app_ ? app_->localizer().text(help) : help.english;
+}
+
+std::string PluginCleanerModel::machineLine() const {
+    const LocalizedMessage line = machine_.headerText();
+    return app_ ? app_->localizer().text(line) : line.english;
+}
+
+Timestamp PluginCleanerModel::now() const {
+    if (app_ && app_->services().clock) return app_->services().clock();
+    return std::chrono::system_clock::now();
+}
+
+}  // namespace qm
