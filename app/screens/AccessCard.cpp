@@ -12,7 +12,7 @@
 #include "app/screens/ClearRows.h"
 #include "app/screens/ScreenText.h"
 #include "app/screens/SettingsLinks.h"
-#include "app/screens/SymbolLabel.h"
+#include "app/screens/SymbolTextLabel.h"
 #include "core/catalog/L.h"
 #include "core/system/AccessProbe.h"
 
@@ -43,7 +43,7 @@ StateLook lookOf(AccessState state) {
 AccessCard::AccessCard(AppModel& model, SettingsLinks& links, QWidget* parent)
     : Card(true, parent),
       model_(model),
-      title_(new SymbolLabel("eye.slash", Theme::cardTitleFont(), Theme::ink())),
+      title_(new SymbolTextLabel("eye.slash", Theme::cardTitleFont(), Theme::ink())),
       status_(screenText(Theme::captionFont(), Theme::secondaryText(), TextWrap::oneLine)),
       rows_(new QWidget),
       rowStack_(new QVBoxLayout(rows_)),
@@ -86,7 +86,7 @@ void AccessCard::refresh() {
         row->setProperty("path", QString::fromStdString(location.path));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* symbol = new SymbolLabel(look.symbol, Theme::bodyFont(), look.colour);
+        auto* symbol = new SymbolTextLabel(look.symbol, Theme::bodyFont(), look.colour);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto* name = screenText(Theme::bodyFont(), Theme::ink(), TextWrap::oneLine);

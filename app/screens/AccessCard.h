@@ -9,7 +9,7 @@ namespace qm {
 
 class AppModel;
 class SettingsLinks;
-class SymbolLabel;
+class SymbolTextLabel;
 class ThemedButton;
 
 // Full Disk Access: the verdict over the protected locations that exist, one row per location
@@ -21,7 +21,7 @@ class AccessCard final : public Card {
 public:
     AccessCard(AppModel& model, SettingsLinks& links, QWidget* parent = nullptr);
 
-    SymbolLabel& titleLabel() const { return *title_; }
+    SymbolTextLabel& titleLabel() const { return *title_; }
     QLabel& statusLabel() const { return *status_; }
     QWidget& rows() const { return *rows_; }
     ThemedButton& grantButton() const { return *grant_; }
@@ -34,7 +34,7 @@ private:
     void refresh();
 
     AppModel& model_;
-    SymbolLabel* title_;
+    SymbolTextLabel* title_;
     QLabel* status_;
     QWidget* rows_;
     QVBoxLayout* rowStack_;

@@ -19,7 +19,7 @@
 #include "app/screens/ElidedLabel.h"
 #include "app/screens/ScreenText.h"
 #include "app/screens/SettingsLinks.h"
-#include "app/screens/SymbolLabel.h"
+#include "app/screens/SymbolTextLabel.h"
 #include "core/catalog/L.h"
 
 namespace qm {
@@ -45,9 +45,9 @@ AlwaysKeepCard::AlwaysKeepCard(AppModel& model, SettingsLinks& links, QWidget* p
     : Card(false, parent),
       model_(model),
       links_(links),
-      title_(new SymbolLabel("pin", Theme::cardTitleFont(), Theme::ink())),
+      title_(new SymbolTextLabel("pin", Theme::cardTitleFont(), Theme::ink())),
       addFolder_(new ThemedButton(ButtonStyle::secondary, {})),
-      unreadable_(new SymbolLabel("exclamationmark.triangle", Theme::captionFont(), Theme::amber())),
+      unreadable_(new SymbolTextLabel("exclamationmark.triangle", Theme::captionFont(), Theme::amber())),
       problemActions_(new QWidget),
       tryAgain_(new ThemedButton(ButtonStyle::secondary, {})),
       showFile_(new ThemedButton(ButtonStyle::secondary, {})),

@@ -10,7 +10,7 @@ namespace qm {
 
 class AppModel;
 class SettingsLinks;
-class SymbolLabel;
+class SymbolTextLabel;
 class ThemedButton;
 
 // The Always keep list: one row per entry with its Remove button, Add Folder, and, while the
@@ -23,7 +23,7 @@ public:
     AlwaysKeepCard(AppModel& model, SettingsLinks& links, QWidget* parent = nullptr);
 
     ThemedButton& addFolderButton() const { return *addFolder_; }
-    SymbolLabel& unreadableLabel() const { return *unreadable_; }
+    SymbolTextLabel& unreadableLabel() const { return *unreadable_; }
     ThemedButton& tryAgainButton() const { return *tryAgain_; }
     ThemedButton& showFileButton() const { return *showFile_; }
     ThemedButton& startNewListButton() const { return *startNewList_; }
@@ -40,9 +40,9 @@ private:
 
     AppModel& model_;
     SettingsLinks& links_;
-    SymbolLabel* title_;
+    SymbolTextLabel* title_;
     ThemedButton* addFolder_;
-    SymbolLabel* unreadable_;
+    SymbolTextLabel* unreadable_;
     QWidget* problemActions_;
     ThemedButton* tryAgain_;
     ThemedButton* showFile_;

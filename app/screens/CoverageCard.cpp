@@ -13,7 +13,7 @@
 #include "app/screens/DisplayPath.h"
 #include "app/screens/ElidedLabel.h"
 #include "app/screens/ScreenText.h"
-#include "app/screens/SymbolLabel.h"
+#include "app/screens/SymbolTextLabel.h"
 #include "core/catalog/L.h"
 
 namespace qm {
@@ -21,7 +21,7 @@ namespace qm {
 CoverageCard::CoverageCard(AppModel& model, QWidget* parent)
     : Card(false, parent),
       model_(model),
-      title_(new SymbolLabel("list.bullet.rectangle", Theme::cardTitleFont(), Theme::ink())),
+      title_(new SymbolTextLabel("list.bullet.rectangle", Theme::cardTitleFont(), Theme::ink())),
       empty_(screenText(Theme::captionFont(), Theme::secondaryText())),
       rows_(new QVBoxLayout),
       failures_(new QVBoxLayout) {

@@ -8,7 +8,7 @@ class QVBoxLayout;
 namespace qm {
 
 class AppModel;
-class SymbolLabel;
+class SymbolTextLabel;
 
 // Every location the last (or running) scan looked at with its outcome, then every source that
 // failed with its message, in the order of the sources' identifiers. Follows the results live.
@@ -27,7 +27,7 @@ private:
     void refresh();
 
     AppModel& model_;
-    SymbolLabel* title_;
+    SymbolTextLabel* title_;
     QLabel* empty_;
     QVBoxLayout* rows_;
     QVBoxLayout* failures_;

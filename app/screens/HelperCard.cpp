@@ -11,7 +11,7 @@
 #include "app/screens/CardRows.h"
 #include "app/screens/ScreenText.h"
 #include "app/screens/SettingsLinks.h"
-#include "app/screens/SymbolLabel.h"
+#include "app/screens/SymbolTextLabel.h"
 #include "core/catalog/L.h"
 
 namespace qm {
@@ -19,7 +19,7 @@ namespace qm {
 HelperCard::HelperCard(AppModel& model, SettingsLinks& links, std::function<void()> askUninstall, QWidget* parent)
     : Card(false, parent),
       model_(model),
-      title_(new SymbolLabel("person.badge.key", Theme::cardTitleFont(), Theme::ink())),
+      title_(new SymbolTextLabel("person.badge.key", Theme::cardTitleFont(), Theme::ink())),
       status_(screenText(Theme::bodyFont(), Theme::ink())),
       description_(screenText(Theme::captionFont(), Theme::secondaryText())),
       install_(new ThemedButton(ButtonStyle::secondary, {})),

@@ -10,7 +10,7 @@ namespace qm {
 
 class AppModel;
 class SettingsLinks;
-class SymbolLabel;
+class SymbolTextLabel;
 class ThemedButton;
 
 // The administrator helper: its registration status, what it is for, and Install, Open Login
@@ -34,7 +34,7 @@ private:
     void refresh();
 
     AppModel& model_;
-    SymbolLabel* title_;
+    SymbolTextLabel* title_;
     QLabel* status_;
     QLabel* description_;
     ThemedButton* install_;

@@ -13,7 +13,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/screens/ScreenText.h"
-#include "app/screens/SymbolLabel.h"
+#include "app/screens/SymbolTextLabel.h"
 #include "core/catalog/L.h"
 
 namespace qm {
@@ -37,7 +37,7 @@ const std::array<Point, 4> points{{
 HiddenFoldersCard::HiddenFoldersCard(AppModel& model, QWidget* parent)
     : Card(false, parent),
       model_(model),
-      title_(new SymbolLabel("eye", Theme::cardTitleFont(), Theme::ink())),
+      title_(new SymbolTextLabel("eye", Theme::cardTitleFont(), Theme::ink())),
       description_(screenText(Theme::bodyFont(), Theme::ink())),
       toggle_(new QCheckBox),
       note_(screenText(Theme::captionFont(), Theme::secondaryText())) {

@@ -10,7 +10,7 @@ class QLabel;
 namespace qm {
 
 class AppModel;
-class SymbolLabel;
+class SymbolTextLabel;
 
 // The hidden-folder review: what it reads, what it only measures and what it may offer, its
 // switch and a note on what the current state means. The switch follows the model's setting;
@@ -28,7 +28,7 @@ private:
     void refresh();
 
     AppModel& model_;
-    SymbolLabel* title_;
+    SymbolTextLabel* title_;
     QLabel* description_;
     std::vector<QLabel*> points_;
     QCheckBox* toggle_;

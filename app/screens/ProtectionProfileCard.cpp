@@ -18,7 +18,7 @@
 #include "app/screens/Confirmation.h"
 #include "app/screens/ElidedLabel.h"
 #include "app/screens/ScreenText.h"
-#include "app/screens/SymbolLabel.h"
+#include "app/screens/SymbolTextLabel.h"
 #include "core/catalog/L.h"
 #include "core/protection/MusicProductionProfile.h"
 
@@ -37,7 +37,7 @@ QString badgeText(const std::vector<ProtectionRule>& rules) {
 ProtectionProfileCard::ProtectionProfileCard(AppModel& model, QWidget* parent)
     : Card(false, parent),
       model_(model),
-      title_(new SymbolLabel("lock.shield", Theme::cardTitleFont(), Theme::ink())),
+      title_(new SymbolTextLabel("lock.shield", Theme::cardTitleFont(), Theme::ink())),
       rulesOn_(screenText(Theme::captionFont(), Theme::secondaryText(), TextWrap::oneLine)),
       description_(screenText(Theme::captionFont(), Theme::secondaryText())) {
     build();

@@ -19,7 +19,7 @@ namespace qm {
 
 class AppModel;
 class CountBadge;
-class SymbolLabel;
+class SymbolTextLabel;
 
 // The Music Production profile as switches, one per rule, grouped by category in folding groups.
 // The switches show what the model's settings say: turning one on goes to the model at once,
@@ -61,7 +61,7 @@ private:
     void switchClicked(const std::string& ruleID, bool on);
 
     AppModel& model_;
-    SymbolLabel* title_;
+    SymbolTextLabel* title_;
     QLabel* rulesOn_;
     QLabel* description_;
     std::map<ProtectionCategory, Group> groups_;

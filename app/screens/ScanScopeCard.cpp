@@ -14,7 +14,7 @@
 #include "app/screens/CardRows.h"
 #include "app/screens/PathList.h"
 #include "app/screens/ScreenText.h"
-#include "app/screens/SymbolLabel.h"
+#include "app/screens/SymbolTextLabel.h"
 #include "core/catalog/L.h"
 
 namespace qm {
@@ -30,7 +30,7 @@ const std::array<DeletionMethod, 2> offeredMethods{DeletionMethod{DeletionMethod
 ScanScopeCard::ScanScopeCard(AppModel& model, QWidget* parent)
     : Card(false, parent),
       model_(model),
-      title_(new SymbolLabel("scope", Theme::cardTitleFont(), Theme::ink())),
+      title_(new SymbolTextLabel("scope", Theme::cardTitleFont(), Theme::ink())),
       autoScan_(makeToggle([](AppSettings& s) -> bool& { return s.autoScanOnLaunch; })),
       deepScan_(makeToggle([](AppSettings& s) -> bool& { return s.scope.deepScan; })),
       lowIO_(makeToggle([](AppSettings& s) -> bool& { return s.scope.lowIOMode; })),

@@ -14,7 +14,7 @@ class QLabel;
 namespace qm {
 
 class PathList;
-class SymbolLabel;
+class SymbolTextLabel;
 
 // What the next scan covers and how it runs: four switches, the default removal method, the
 // project folders, the folders never scanned, duplicate verification and the approved duplicate
@@ -47,7 +47,7 @@ private:
 
     AppModel& model_;
     std::vector<std::pair<QCheckBox*, Field>> toggles_;
-    SymbolLabel* title_;
+    SymbolTextLabel* title_;
     QCheckBox* autoScan_;
     QCheckBox* deepScan_;
     QCheckBox* lowIO_;

@@ -22,7 +22,7 @@
 #include "app/screens/ScanScopeCard.h"
 #include "app/screens/ScreenText.h"
 #include "app/screens/SettingsLinks.h"
-#include "app/screens/SymbolLabel.h"
+#include "app/screens/SymbolTextLabel.h"
 #include "core/catalog/L.h"
 
 namespace qm {
@@ -32,7 +32,7 @@ ScopeScreen::ScopeScreen(AppModel& model, SettingsLinks& links, QWidget* parent)
       model_(model),
       links_(links),
       unreadableCard_(new Card(false)),
-      unreadableTitle_(new SymbolLabel("exclamationmark.triangle", Theme::cardTitleFont(), Theme::ink())),
+      unreadableTitle_(new SymbolTextLabel("exclamationmark.triangle", Theme::cardTitleFont(), Theme::ink())),
       unreadableMessage_(screenText(Theme::captionFont(), Theme::amber())),
       tryAgain_(new ThemedButton(ButtonStyle::secondary, {})),
       showFile_(new ThemedButton(ButtonStyle::secondary, {})),

@@ -17,7 +17,7 @@ class HelperCard;
 class HiddenFoldersCard;
 class ScanScopeCard;
 class SettingsLinks;
-class SymbolLabel;
+class SymbolTextLabel;
 class ThemedButton;
 
 // "Scan scope & permissions": while the settings file cannot be read, a card that says so with
@@ -60,7 +60,7 @@ private:
     AppModel& model_;
     SettingsLinks& links_;
     Card* unreadableCard_;
-    SymbolLabel* unreadableTitle_;
+    SymbolTextLabel* unreadableTitle_;
     QLabel* unreadableMessage_;
     ThemedButton* tryAgain_;
     ThemedButton* showFile_;

@@ -59,7 +59,7 @@ std::pair<QFont, QColor> look(InspectorTone tone) {
     return {monospaced(), Theme::ink()};
 }
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour, bool wraps = true) {
+QLabel* blockLabel(const QString& text, const QFont& font, const QColor& colour, bool wraps = true) {
     auto* label = new QLabel(text);
     Theme::styleText(*label, font, colour);
     label->setWordWrap(wraps);
@@ -89,7 +89,7 @@ QWidget* lineView(const InspectorLine& line) {
         Theme::styleText(*label, font, colour);
         return label;
     }
-    QLabel* label = textLabel(text, font, colour);
+    QLabel* label = blockLabel(text, font, colour);
     capLines(*label, line.maxLines);
     if (line.symbol.empty()) return label;
     auto* row = new QWidget;
@@ -184,7 +184,7 @@ QWidget* rows(const InspectorBlock::Rows& block, const Localizer& localizer) {
             auto* classRow = new QWidget;
             auto* line = new QHBoxLayout(classRow);
             line->setContentsMargins(0, 0, 0, 0);
-            line->addWidget(textLabel(QString::fromStdString(block.classKey.value_or("")), Theme::bodyFont(),
+            line->addWidget(blockLabel(QString::fromStdString(block.classKey.value_or("")), Theme::bodyFont(),
                                       Theme::inkSecondary(), false));
             line->addStretch();
             line->addWidget(new ClassBadge(*block.classStyle, localizer));
@@ -201,10 +201,10 @@ QWidget* evidenceRow(const InspectorEvidence& evidence) {
     layout->setSpacing(6);
     QVBoxLayout* texts = nullptr;
     QWidget* lines = column(1, texts);
-    texts->addWidget(textLabel(QString::fromStdString(evidence.title), Theme::bodyFont(), Theme::ink()));
+    texts->addWidget(blockLabel(QString::fromStdString(evidence.title), Theme::bodyFont(), Theme::ink()));
     if (evidence.detail) {
         QLabel* detail =
-            textLabel(QString::fromStdString(*evidence.detail), Theme::captionFont(), Theme::inkSecondary());
+            blockLabel(QString::fromStdString(*evidence.detail), Theme::captionFont(), Theme::inkSecondary());
         capLines(*detail, 3);
         texts->addWidget(detail);
     }
@@ -253,7 +253,7 @@ QWidget* duplicate(const InspectorBlock::Duplicate& block) {
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
     const auto cell = [](const std::string& text, const QFont& font, const QColor& colour) {
-        return textLabel(QString::fromStdString(text), font, colour);
+        return blockLabel(QString::fromStdString(text), font, colour);
     };
     const QFont caption = Theme::captionFont();
     const QFont head = Theme::captionStrongFont();

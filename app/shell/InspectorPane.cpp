@@ -115,7 +115,7 @@ InspectorPane::InspectorPane(AppModel& model, PathActions& actions, QWidget* par
     connect(keep_, &QPushButton::clicked, this, &InspectorPane::askToKeep);
     connect(reveal_, &QPushButton::clicked, this, &InspectorPane::reveal);
     for (const auto signal : {&AppModel::focusedChanged, &AppModel::resultsChanged, &AppModel::selectionChanged,
-                              &AppModel::exclusionsChanged}) {
+                              &AppModel::exclusionsChanged, &AppModel::cleanupBrakeChanged}) {
         connect(&model_, signal, this, &InspectorPane::refresh);
     }
     connect(&model_.localizer(), &Localizer::choiceChanged, this, &InspectorPane::refresh);

@@ -18,6 +18,7 @@
 #include "app/shell/CandidateTable.h"
 #include "app/shell/CleanupBrakeBanner.h"
 #include "app/shell/EmptyResults.h"
+#include "app/shell/InspectorPane.h"
 #include "app/shell/PausedNotice.h"
 #include "app/shell/ResultsBar.h"
 #include "app/shell/SearchField.h"
@@ -113,8 +114,7 @@ QWidget* ReviewScreen::makeTopRow() {
 
 QWidget* ReviewScreen::makeTable() { return new CandidateTable(model_); }
 
-// The inspector's place beside the candidates, empty until the inspector takes it.
-QWidget* ReviewScreen::makeInspector() { return new Card(false); }
+QWidget* ReviewScreen::makeInspector() { return new InspectorPane(model_, pathActions_); }
 
 void ReviewScreen::showFilter() {
     const auto at = std::find(allClassFilters.begin(), allClassFilters.end(), model_.filter());

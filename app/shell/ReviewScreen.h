@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "app/shell/PathActions.h"
+
 class QSplitter;
 class QStackedWidget;
 
@@ -51,6 +53,8 @@ private:
     void showResults();
 
     AppModel& model_;
+    // Reveal and Copy Path for the inspector's footer.
+    DesktopPathActions pathActions_;
     ClassTabs* classTabs_;
     ThemedButton* deleteRecommended_;
     ResultsBar* resultsBar_;

@@ -16,7 +16,7 @@
 #include "app/screens/ElidedLabel.h"
 #include "app/screens/ProtectionProfileCard.h"
 #include "app/screens/ProtectionScreen.h"
-#include "app/screens/SymbolLabel.h"
+#include "app/screens/SymbolTextLabel.h"
 #include "core/catalog/L.h"
 #include "support/FileContents.h"
 #include "support/qt/KeyboardAccessCheck.h"

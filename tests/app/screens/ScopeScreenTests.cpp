@@ -19,7 +19,7 @@
 #include "app/screens/PathList.h"
 #include "app/screens/ScanScopeCard.h"
 #include "app/screens/ScopeScreen.h"
-#include "app/screens/SymbolLabel.h"
+#include "app/screens/SymbolTextLabel.h"
 #include "core/catalog/L.h"
 #include "core/settings/SettingsStore.h"
 #include "support/DeletionMethods.h"

@@ -10,11 +10,11 @@ namespace qm {
 
 // A symbol before a text in one colour and font: a card's title, a warning, a location's state.
 // The text wraps when `wraps`; the symbol name stays in the "symbol" property for tests.
-class SymbolLabel final : public QWidget {
+class SymbolTextLabel final : public QWidget {
     Q_OBJECT
 
 public:
-    SymbolLabel(const std::string& symbol, const QFont& font, const QColor& colour, QWidget* parent = nullptr);
+    SymbolTextLabel(const std::string& symbol, const QFont& font, const QColor& colour, QWidget* parent = nullptr);
 
     void setText(const QString& text);
     QString text() const;

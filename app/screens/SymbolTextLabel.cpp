@@ -1,4 +1,4 @@
-#include "app/screens/SymbolLabel.h"
+#include "app/screens/SymbolTextLabel.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -9,7 +9,7 @@
 
 namespace qm {
 
-SymbolLabel::SymbolLabel(const std::string& symbol, const QFont& font, const QColor& colour, QWidget* parent)
+SymbolTextLabel::SymbolTextLabel(const std::string& symbol, const QFont& font, const QColor& colour, QWidget* parent)
     : QWidget(parent), symbol_(new QLabel(this)), text_(new QLabel(this)), symbolSize_(font.pixelSize() + 2) {
     Theme::styleText(*text_, font, colour);
     text_->setTextFormat(Qt::PlainText);
@@ -22,16 +22,16 @@ SymbolLabel::SymbolLabel(const std::string& symbol, const QFont& font, const QCo
     setSymbol(symbol, colour);
 }
 
-void SymbolLabel::setText(const QString& text) { text_->setText(text); }
+void SymbolTextLabel::setText(const QString& text) { text_->setText(text); }
 
-QString SymbolLabel::text() const { return text_->text(); }
+QString SymbolTextLabel::text() const { return text_->text(); }
 
-void SymbolLabel::setSymbol(const std::string& symbol, const QColor& colour) {
+void SymbolTextLabel::setSymbol(const std::string& symbol, const QColor& colour) {
     symbol_->setProperty("symbol", QString::fromStdString(symbol));
     symbol_->setPixmap(Symbols::pixmap(symbol, colour, symbolSize_, devicePixelRatioF()));
 }
 
-void SymbolLabel::setWraps(bool wraps) {
+void SymbolTextLabel::setWraps(bool wraps) {
     text_->setWordWrap(wraps);
     setSizePolicy(wraps ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
