@@ -51,6 +51,10 @@ AppModel::AppModel(Dependencies services, QObject* parent) : QObject(parent), se
 }
 
 AppModel::~AppModel() {
+    // Quitting mid-run: the engine stops after the item in progress, and its thread has ended
+    // (the engine waits for it) before the services it uses go.
+    if (engine_) engine_->cancel();
+    engine_.reset();
     // Quitting mid-scan: the scan is cancelled and its threads have ended before anything it
     // uses goes.
     scanTask_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "app/model/ReviewGroup.h"
 #include "app/model/SidebarItem.h"
 #include "core/concurrency/ScanControl.h"
+#include "core/execution/ExecutionOptions.h"
 #include "core/execution/PlanKeepContext.h"
 #include "core/execution/PutBackState.h"
 #include "core/execution/SelectionModel.h"
@@ -41,6 +43,7 @@
 
 namespace qm {
 
+class ExecutionRun;
 class ScanTask;
 
 // The app's one model: the only object through which the screens read and change the state of
@@ -261,8 +264,8 @@ public:
     std::optional<DeletionMethod> planRemovalMethod(const DeletionPlan& plan) const;
     // Launch: makes the model current once per run, when the main window is first shown. Loads
     // the stores on a worker (one alert when either file could not be read), prunes the selection,
-    // reads the helper's status on a worker and lists the reports; then logs "Loaded; the store
-    // answered." and runs `then`. Only the first call's `then` runs; `ended` of every call runs
+    // reads the helper's status on a worker, lists the reports, loads the put-back list and starts
+    // the cleanup brake; then logs "Loaded; the store answered." and runs `then`. Only the first call's `then` runs; `ended` of every call runs
     // once the launch has ended (at once when it already has).
     void launch(std::function<void()> then, std::function<void()> ended = {});
     bool launchEnded() const { return launchStage_ == LaunchStage::ended; }
@@ -354,6 +357,20 @@ public:
     // The plan checks, in order; true when one refused and put the plan back into review with
     // its note.
     bool refusePlan(const DeletionPlan& plan);
+
+    // The removal run, its reports and put back.
+    // Cancel Remaining: the engine stops after the item in progress; the sheet says so to the end.
+    void cancelRemaining();
+    // Closes the plan sheet; closing the outcome of a run starts a new scan of its list.
+    void closeFlow();
+    // The version the reports carry: the bundle's, else "dev".
+    std::string appVersion() const;
+    // Reads the trashed items of the reports and whether each can go back, on a worker; only the
+    // newest read is applied, and a refusal the system gave stays while the disk looks ready.
+    void reloadPutBack();
+    // Puts the items not already being put back back, one at a time on a worker, after any
+    // earlier put back; then says what stayed in the Trash and starts a scan.
+    void putBack(const std::vector<TrashedItem>& items);
 
     // The Always keep list, settings recovery, the helper and Spotlight. The store, helper, tool
     // and PAM calls run on workers; each outcome shows in the observed fields and the alert, and
@@ -469,6 +486,21 @@ private:
     void runConfirmedPlan(const DeletionPlan& plan);
     void endConfirmation(const DeletionPlan& plan, const AuthenticationOutcome& outcome);
 
+    // Makes the context of re-inspection from the model as it stands now; call the function on a
+    // worker, as it asks the service manager whether the helper may inspect.
+    std::function<ScanContext()> reinspectionContext() const;
+    // The removal run after the user check: the engine on its own thread, its events followed on
+    // the GUI thread, then the report, the results and the put-back list.
+    void execute(const DeletionPlan& plan);
+    ExecutionOptions runOptions(const DeletionPlan& plan) const;
+    void endRun(const std::shared_ptr<ExecutionRun>& run);
+    void updateResultsAfterRun(const ExecutionReport& report, std::function<void()> then);
+    void finishRun(const DeletionPlan& plan, ExecutionReport report, std::optional<std::string> reportURL);
+    // One request of put back, and the next item of the first queued one.
+    struct PutBackRun;
+    void putBackNext(const std::shared_ptr<PutBackRun>& run);
+    void endPutBack(const PutBackRun& run);
+
     // Applies one batch of the scan of `generation`, handed over in order by its task.
     void applyScanEvents(std::int64_t generation, std::vector<ScanEvent> events);
 
@@ -483,6 +515,7 @@ private:
         ExclusionStore::Snapshot exclusions;
     };
     void applySnapshots(StoreSnapshots snapshots);
+    void startCleanupBrake();
     void endLaunch();
 
     Dependencies services_;
@@ -491,6 +524,10 @@ private:
     std::unique_ptr<ScanTask> scanTask_;
     LaunchStage launchStage_ = LaunchStage::notStarted;
     std::vector<std::function<void()>> launchWaiters_;
+
+    // The removal run in progress, and the put-back requests in their order (the first runs).
+    std::shared_ptr<ExecutionRun> run_;
+    std::deque<std::shared_ptr<PutBackRun>> putBackRuns_;
 
     // stores
     AppSettings settings_{};

@@ -87,14 +87,18 @@ void AppModel::runConfirmedPlan(const DeletionPlan& plan) {
 
 void AppModel::endConfirmation(const DeletionPlan& plan, const AuthenticationOutcome& outcome) {
     // A sheet closed or rebuilt while the prompt was up is never acted upon.
-    if (isPlanUnderReview(plan)) {
-        if (outcome.isSuccess()) {
-            emit planAuthenticated(plan);
-        } else {
-            setFlow(PlanFlow{PlanFlow::Review{plan, std::visit(AuthenticationNote{}, outcome.value)}});
-        }
+    if (!isPlanUnderReview(plan)) {
+        setCleanupApprovalPending(false);
+        return;
     }
-    setCleanupApprovalPending(false);
+    if (!outcome.isSuccess()) {
+        setFlow(PlanFlow{PlanFlow::Review{plan, std::visit(AuthenticationNote{}, outcome.value)}});
+        setCleanupApprovalPending(false);
+        return;
+    }
+    emit planAuthenticated(plan);
+    // The run keeps the approval pending until its outcome is shown.
+    execute(plan);
 }
 
 }  // namespace qm

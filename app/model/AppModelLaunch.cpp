@@ -36,6 +36,8 @@ std::vector<std::string> plainTextReports(const std::string& directory) {
         for (const MeasuredEntry& entry : listDirectory(directory)) {
             const std::string name = lastComponent(entry.path);
             const auto dot = name.rfind('.');
+            // A link or folder named like a report is not one; its target is never opened.
+            if (entry.identity.fileType != FileType::regular) continue;
             if (dot != std::string::npos && dot > 0 && name.substr(dot + 1) == "txt") paths.push_back(entry.path);
         }
     } catch (const std::exception&) {
@@ -87,6 +89,8 @@ void AppModel::loadStores(std::function<void()> done) {
                     // The status read answers in every case; a throw would be a fault of the client.
                     if (status.hasValue()) setHelperStatus(std::move(status.value()));
                     loadReports();
+                    reloadPutBack();
+                    startCleanupBrake();
                     done();
                 });
         });
@@ -100,6 +104,14 @@ void AppModel::applySnapshots(StoreSnapshots snapshots) {
     pruneSelection();
     std::vector<AlertPart> parts = problemParts(settingsProblem_, exclusionProblem_);
     if (!parts.empty()) setAlertParts(std::move(parts));
+}
+
+void AppModel::startCleanupBrake() {
+    // The store starts once and only when it can fetch; installing its signals may wait on the
+    // system, so it starts on a worker.
+    if (!services_.brakeStore) return;
+    WorkerFlow::run(
+        this, [store = services_.brakeStore] { store->start(); }, [](WorkOutcome<void>) {});
 }
 
 void AppModel::loadReports() {

@@ -12,6 +12,21 @@
 
 namespace qm {
 
+std::function<ScanContext()> AppModel::reinspectionContext() const {
+    // The context takes the model's state now; whether the helper may inspect needs the service
+    // manager, so it is decided where the function runs.
+    ScanContextFields fields = makeScanContext(std::make_shared<ScanControl>());
+    fields.tools = std::make_shared<ToolRunner>();
+    fields.processes = std::make_shared<SystemProcessInspector>();
+    return [fields = std::move(fields), helper = services_.helper, policy = livePolicy()]() mutable {
+        if (helper && helper->isEnabled()) {
+            fields.privileged = std::make_shared<PrivilegedInspector>(
+                std::make_shared<CleanupBrakePrivilegedExecutor>(helper, std::nullopt, policy));
+        }
+        return ScanContext(std::move(fields));
+    };
+}
+
 struct AppModel::PlanBuild {
     std::set<CandidateID> ids;
     std::optional<DeletionMethod> method;
@@ -38,24 +53,10 @@ void AppModel::openPlanReview(std::optional<DeletionMethod> method) {
     build->method = std::move(method);
     build->generation = ++planBuildGeneration_;
 
-    // The context takes the model's state now; whether the helper may inspect needs the service
-    // manager, so it is decided on the worker.
-    ScanContextFields fields = makeScanContext(std::make_shared<ScanControl>());
-    fields.tools = std::make_shared<ToolRunner>();
-    fields.processes = std::make_shared<SystemProcessInspector>();
-    WorkerFlow::run(
-        this,
-        [fields = std::move(fields), helper = services_.helper, policy = livePolicy()]() mutable {
-            if (helper && helper->isEnabled()) {
-                fields.privileged = std::make_shared<PrivilegedInspector>(
-                    std::make_shared<CleanupBrakePrivilegedExecutor>(helper, std::nullopt, std::move(policy)));
-            }
-            return ScanContext(std::move(fields));
-        },
-        [this, build](WorkOutcome<ScanContext> context) {
-            build->context = std::move(context.value());
-            reinspectNext(build);
-        });
+    WorkerFlow::run(this, reinspectionContext(), [this, build](WorkOutcome<ScanContext> context) {
+        build->context = std::move(context.value());
+        reinspectNext(build);
+    });
 }
 
 bool AppModel::isPluginPlanOpen() const { return flow_.has_value() && planWorkflow_ == PlanWorkflow::pluginCleaner; }
@@ -99,10 +100,17 @@ void AppModel::finishPlanBuild(const std::shared_ptr<PlanBuild>& build) {
         .methodOverrides = {},
         .cleanupBrake = removalPolicy().cleanupBrake,
     };
-    DeletionPlan plan = planner.makePlan(build->ids, results_.current(), services_.clock());
-    pruneSelection();
-    if (!isCurrentPlanBuild(build->generation)) return;
-    setFlow(PlanFlow{PlanFlow::Review{std::move(plan), std::nullopt}});
+    // Planning looks at the disk for every item, so a large selection is planned on a worker.
+    WorkerFlow::run(
+        this,
+        [planner, ids = build->ids, candidates = results_.current(), now = services_.clock()] {
+            return planner.makePlan(ids, candidates, now);
+        },
+        [this, generation = build->generation](WorkOutcome<DeletionPlan> plan) {
+            pruneSelection();
+            if (!isCurrentPlanBuild(generation)) return;
+            setFlow(PlanFlow{PlanFlow::Review{std::move(plan.value()), std::nullopt}});
+        });
 }
 
 }  // namespace qm

@@ -9,6 +9,7 @@
 #include "app/model/Localizer.h"
 #include "app/model/SyslogSink.h"
 #include "app/model/WorkerFlow.h"
+#include "core/execution/PutBack.h"
 #include "core/fs/VolumeLayout.h"
 #include "core/privileged/HelperIdentity.h"
 #include "core/privileged/SystemdHelperDaemon.h"
@@ -129,6 +130,15 @@ Dependencies production(const std::optional<MainBundle>& bundle, Options options
                                                   .clock = services.clock,
                                                   .sleep = services.sleep});
     services.probeAccess = [home] { return AccessProbe::probe(home); };
+    if (bundle) services.appVersion = bundle->infoText("CFBundleShortVersionString");
+    // The Trash folders are looked up at each call: volumes come and go while the app runs.
+    const TrashOwner owner{home, services.user.uid};
+    services.putBackState = [owner](const TrashedItem& item) {
+        return PutBack::state(item, "/", PutBack::userTrashFolders(owner));
+    };
+    services.putBackMove = [owner](const TrashedItem& item, const std::vector<std::string>& allowedRoots) {
+        PutBack::putBack(item, allowedRoots, "/", PutBack::userTrashFolders(owner));
+    };
     return services;
 }
 

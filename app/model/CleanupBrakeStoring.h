@@ -14,6 +14,9 @@ public:
     // The brake of the last accepted answer, or none; an immutable snapshot readable from any
     // thread without waiting (scan contexts and live policies read it on workers).
     virtual std::optional<CleanupBrake> brake() const = 0;
+    // Installs the store's signals and makes its launch attempt, once; a store that never fetches
+    // stays unstarted. May wait on the system: call it on a worker.
+    virtual void start() = 0;
     // Called on the GUI thread after the store's rules changed. The model sets it once.
     virtual void setOnRulesChange(std::function<void()> callback) = 0;
     // Returns at once when the brake's last answer is recent; otherwise fetches a new one and

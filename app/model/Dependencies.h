@@ -4,6 +4,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "core/execution/AppQuitRequesting.h"
 #include "core/execution/ExecutionEngine.h"
 #include "core/execution/ExecutionJournal.h"
+#include "core/execution/PutBackState.h"
+#include "core/execution/TrashedItem.h"
 #include "core/fs/VolumeInfo.h"
 #include "core/model/UserIdentity.h"
 #include "core/plugins/PluginLocations.h"
@@ -81,6 +84,13 @@ struct Dependencies {
     std::function<std::vector<ProtectedLocationAccess>()> probeAccess;
     Localizer* localizer = nullptr;
     std::shared_ptr<LogSink> log;
+
+    // The app's version for the reports of removal runs; none: "dev".
+    std::optional<std::string> appVersion;
+    // Whether a trashed item can go back now, and the move that puts it back within the allowed
+    // roots (throws PutBackError or FileSystemError). Callable from any thread.
+    std::function<PutBackState(const TrashedItem&)> putBackState;
+    std::function<void(const TrashedItem&, const std::vector<std::string>& allowedRoots)> putBackMove;
 };
 
 }  // namespace qm

@@ -103,10 +103,15 @@ TEST(AppModelConfirmation, EachOutcomeLeavesItsNote) {
         confirming.confirm(plan);
 
         EXPECT_EQ(confirming.authenticator->lastReason, "Confirm removing 1 reviewed item.");
+        EXPECT_EQ(authenticated, c.note ? std::vector<Uuid>{} : std::vector<Uuid>{plan.id});
+        // A check that succeeded runs the plan, and the approval stays pending until its outcome.
+        if (!c.note) {
+            EXPECT_TRUE(std::holds_alternative<PlanFlow::Done>(confirming.model.flow()->value));
+            continue;
+        }
         const auto* review = std::get_if<PlanFlow::Review>(&confirming.model.flow()->value);
         ASSERT_NE(review, nullptr);
-        EXPECT_EQ(review->note ? std::optional(review->note->english) : std::nullopt, c.note);
-        EXPECT_EQ(authenticated, c.note ? std::vector<Uuid>{} : std::vector<Uuid>{plan.id});
+        EXPECT_EQ(review->note->english, c.note);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <QTest>
 
@@ -101,9 +102,13 @@ TEST(AppModelLaunchTest, TheStoredSettingsTheHelperStatusAndTheReportsArriveBefo
         settings.autoScanOnLaunch = false;
     });
     for (const char* name : {"Reports/Cleanup-20260101-090000.txt", "Reports/Cleanup-20260301-090000.txt",
-                             "Reports/Cleanup-20260301-090000.json", "Reports/notes.text"}) {
+                             "Reports/Cleanup-20260301-090000.json", "Reports/notes.text", "Reports/Upper.TXT"}) {
         fixture.tree.file(std::string(dataFolder) + name, "report");
     }
+    // Named like reports but not files: neither is listed, and the link's target is never read.
+    fixture.tree.folder(std::string(dataFolder) + "Reports/Cleanup-20260501-090000.txt");
+    std::filesystem::create_symlink(fixture.tree.path(std::string(dataFolder) + "Reports/Cleanup-20260101-090000.txt"),
+                                    fixture.tree.path(std::string(dataFolder) + "Reports/Cleanup-20260601-090000.txt"));
     fixture.start();
     ASSERT_TRUE(fixture.model->settings().autoScanOnLaunch) << "start-up holds the defaults";
 
@@ -111,10 +116,24 @@ TEST(AppModelLaunchTest, TheStoredSettingsTheHelperStatusAndTheReportsArriveBefo
     fixture.launch([&] { autoScanSeen = fixture.model->settings().autoScanOnLaunch; });
     EXPECT_EQ(autoScanSeen, false);
     EXPECT_EQ(fixture.model->helperStatus(), L::settings::valueUnknown()) << "a substitute home's helper";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.model->reports().size() == 2; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.model->reports().empty(); }, 10'000));
     EXPECT_EQ(fixture.model->reports(), (std::vector<std::string>{data + "Reports/Cleanup-20260301-090000.txt",
                                                                   data + "Reports/Cleanup-20260101-090000.txt"}));
     EXPECT_EQ(fixture.model->scanState(), AppModel::ScanState::idle);
+}
+
+// Launch loads the put-back list and starts the cleanup brake once, however often it is called.
+TEST(AppModelLaunchTest, LaunchLoadsThePutBackListAndStartsTheBrakeOnce) {
+    testing::FixtureModel fixture;
+    AppModel& model = *fixture.model;
+    int ended = 0;
+    model.launch({}, [&] { ++ended; });
+    model.launch({}, [&] { ++ended; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2 && fixture.brake->starts.load() == 1; }, 10'000));
+    EXPECT_EQ(model.putBackLoadGeneration(), 1);
+    model.launch({}, [&] { ++ended; });
+    QTest::qWait(50);
+    EXPECT_EQ(fixture.brake->starts.load(), 1);
 }
 
 }  // namespace

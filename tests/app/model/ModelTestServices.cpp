@@ -1,5 +1,7 @@
 #include "tests/app/model/ModelTestServices.h"
 
+#include "app/model/WorkerFlow.h"
+
 #include <unistd.h>
 
 namespace qm::testing {
@@ -12,6 +14,11 @@ FixtureModel::FixtureModel(std::unique_ptr<Localizer> language, const std::funct
     services.brakeStore = brake;
     if (adjust) adjust(services);
     model = std::make_unique<AppModel>(std::move(services));
+}
+
+FixtureModel::~FixtureModel() {
+    model.reset();
+    WorkerFlow::workers().waitForDone(10'000);
 }
 
 PrivilegedResponse FakeHelper::perform(const PrivilegedRequest& request) {

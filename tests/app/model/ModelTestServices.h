@@ -85,6 +85,7 @@ public:
         }
         if (onRefresh) onRefresh();
     }
+    void start() override { ++starts; }
     void setOnRulesChange(std::function<void()> callback) override { onRulesChange_ = std::move(callback); }
     // Changes the brake as a fetch would, without word to the model.
     void replaceBrake(std::optional<CleanupBrake> brake) {
@@ -101,6 +102,7 @@ public:
 
     std::optional<CleanupBrake> brakeOnRefresh;
     std::atomic<int> refreshes = 0;
+    std::atomic<int> starts = 0;
     std::function<void()> onRefresh;
 
 private:
@@ -157,6 +159,11 @@ private:
 struct FixtureModel {
     explicit FixtureModel(std::unique_ptr<Localizer> language = nullptr,
                           const std::function<void(Dependencies&)>& adjust = {});
+    // The end of a scan or a run writes into the home on workers that outlive the model; the
+    // fixture goes only once they are done.
+    ~FixtureModel();
+    FixtureModel(const FixtureModel&) = delete;
+    FixtureModel& operator=(const FixtureModel&) = delete;
 
     FixtureTree tree;
     std::unique_ptr<Localizer> localizer;

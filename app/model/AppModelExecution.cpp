@@ -1,0 +1,186 @@
+// The removal run of a confirmed plan: the engine on a thread of its own, its events followed on
+// the GUI thread, then the audit report, the updated results and the put-back list.
+#include <algorithm>
+
+#include "app/brake/WebsiteCleanupRunBrake.h"
+#include "app/model/AppModel.h"
+#include "app/model/ExecutionEventPump.h"
+#include "app/model/ExecutionRun.h"
+#include "app/model/WorkerFlow.h"
+#include "core/execution/AuditReportWriter.h"
+#include "core/privileged/PrivilegedRemover.h"
+#include "core/protection/MusicProductionProfile.h"
+
+namespace qm {
+
+namespace {
+
+// Outcomes whose item is gone from the disk, and those whose candidate is looked at again.
+bool removedOrTrashed(const ItemOutcome& outcome) {
+    return std::holds_alternative<ItemOutcome::Removed>(outcome.value) ||
+           std::holds_alternative<ItemOutcome::MovedToTrash>(outcome.value);
+}
+
+std::vector<std::string> exclusionPaths(const std::vector<Exclusion>& exclusions) {
+    std::vector<std::string> paths;
+    for (const Exclusion& exclusion : exclusions) paths.push_back(exclusion.path);
+    return paths;
+}
+
+}  // namespace
+
+std::string AppModel::appVersion() const { return services_.appVersion.value_or("dev"); }
+
+ExecutionOptions AppModel::runOptions(const DeletionPlan& plan) const {
+    // A brake seen once during the run stays in force to its end, even when the store lifts it.
+    // Read on the engine's thread from the store's snapshot; the GUI thread is never asked.
+    auto runBrake = std::make_shared<WebsiteCleanupRunBrake>();
+    std::function<RemovalPolicy()> live = [current = livePolicy(), runBrake] {
+        return RemovalPolicy{runBrake->observe(current()->cleanupBrake)};
+    };
+    // Each privileged removal is gated with the source of its own item.
+    std::shared_ptr<PrivilegedRemoving> privileged;
+    if (plan.needsAdministrator()) privileged = std::make_shared<PrivilegedRemover>(services_.helper);
+    return ExecutionOptions{
+        .trustedRoot = "/",
+        .allowedRoots = std::vector<std::string>{services_.user.homeDirectory},
+        .quitRequester = services_.quitRequester,
+        .privileged = std::move(privileged),
+        .volumePathForMeasurement = "/",
+        .excludedPaths = std::nullopt,
+        .verification = MeasureOptions::standard(),
+        .alwaysKeep = exclusionPaths(exclusions_),
+        .policy = removalPolicy(),
+        .quitGrace = 5.0,
+        .livePolicy = std::move(live),
+        .pluginLocations = services_.pluginLocations,
+        .pluginAllowedRoots = pluginRootPaths(),
+        // No plug-in host choices reach the engine yet, so it keeps every plug-in bundle.
+        .pluginContext = {},
+    };
+}
+
+void AppModel::execute(const DeletionPlan& plan) {
+    if (refusePlan(plan)) {
+        setCleanupApprovalPending(false);
+        return;
+    }
+    auto run = std::make_shared<ExecutionRun>(plan);
+    run_ = run;
+    setFlow(PlanFlow{PlanFlow::Running{run->progress()}});
+    auto journal = std::make_shared<ExecutionJournal>(services_.settingsStore->journalURL());
+    std::shared_ptr<ExecutionEngine> engine = services_.makeEngine(protection(), std::move(journal));
+    setEngine(engine);
+    ExecutionEventPump::drain(
+        this, engine->run(plan, runOptions(plan)),
+        [this, run](const ExecutionEvent& event) {
+            if (run->apply(event) && run_ == run) setFlow(PlanFlow{PlanFlow::Running{run->progress()}});
+        },
+        [this, run] { endRun(run); });
+}
+
+void AppModel::cancelRemaining() {
+    if (run_ && flow_ && std::holds_alternative<PlanFlow::Running>(flow_->value)) {
+        run_->requestCancel();
+        setFlow(PlanFlow{PlanFlow::Running{run_->progress()}});
+    }
+    if (engine_) engine_->cancel();
+}
+
+void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
+    setEngine(nullptr);
+    run_.reset();
+    ExecutionReport execution = run->report(services_.clock());
+    const ProtectionEngine protectionNow = protection();
+    AuditReport audit{
+        .id = Uuid::random(),
+        .createdAt = services_.clock(),
+        .appVersion = appVersion(),
+        .scanSummary = results_.summary,
+        .plan = run->plan(),
+        .execution = execution,
+        .protectionProfileName = std::string(MusicProductionProfile::name),
+        .protectionRuleCount = static_cast<std::int64_t>(protectionNow.profile().rules.size()),
+        .exclusions = exclusionPaths(exclusions_),
+    };
+    WorkerFlow::run(
+        this,
+        [writer = AuditReportWriter{services_.settingsStore->reportsDirectory()}, audit = std::move(audit)] {
+            return writer.write(audit).json;
+        },
+        [this, plan = run->plan(), execution = std::move(execution)](WorkOutcome<std::string> written) mutable {
+            // A report that cannot be written leaves the outcome without its location.
+            std::optional<std::string> reportURL;
+            if (written.hasValue()) reportURL = std::move(written.value());
+            if (planWorkflow_ != PlanWorkflow::roomfind) {
+                finishRun(plan, std::move(execution), std::move(reportURL));
+                return;
+            }
+            updateResultsAfterRun(execution, [this, plan, execution, reportURL] {
+                setSelection(SelectionModel{});
+                finishRun(plan, execution, reportURL);
+            });
+        });
+}
+
+void AppModel::updateResultsAfterRun(const ExecutionReport& report, std::function<void()> then) {
+    std::vector<CandidateID> gone;
+    std::vector<Candidate> again;
+    for (const ItemResult& result : report.results) {
+        if (removedOrTrashed(result.outcome)) {
+            gone.push_back(result.id);
+        } else if (const auto found = results_.candidates.find(result.id); found != results_.candidates.end()) {
+            again.push_back(found->second);
+        }
+    }
+    updateResults([&gone](ScanResults& results) { results.remove(gone); });
+    if (again.empty()) {
+        then();
+        return;
+    }
+    // What was not removed is looked at again on a worker, as when the plan was built.
+    WorkerFlow::run(
+        this,
+        [makeContext = reinspectionContext(), reinspect = services_.reinspect, again = std::move(again)] {
+            const ScanContext context = makeContext();
+            std::vector<Candidate> inspected;
+            for (const Candidate& candidate : again) inspected.push_back(reinspect(candidate, context));
+            return inspected;
+        },
+        [this, then = std::move(then)](WorkOutcome<std::vector<Candidate>> inspected) {
+            if (inspected.hasValue()) {
+                const bool reviewOn = settings_.scope.includeAdvancedReview;
+                const auto& hidden = ScanScope::advancedReviewProviders();
+                updateResults([&](ScanResults& results) {
+                    for (const Candidate& candidate : inspected.value()) {
+                        // A candidate a newer scan dropped stays dropped; the hidden-folder review's
+                        // items are not rewritten while the review is off.
+                        if (!results.candidates.contains(candidate.id)) continue;
+                        if (!reviewOn && hidden.contains(candidate.providerID)) continue;
+                        results.update(candidate);
+                    }
+                });
+            }
+            then();
+        });
+}
+
+void AppModel::finishRun(const DeletionPlan& plan, ExecutionReport report, std::optional<std::string> reportURL) {
+    loadReports();
+    reloadPutBack();
+    setFlow(PlanFlow{PlanFlow::Done{std::move(report), plan, std::move(reportURL)}});
+    setCleanupApprovalPending(false);
+}
+
+void AppModel::closeFlow() {
+    const bool wasDone = flow_ && std::holds_alternative<PlanFlow::Done>(flow_->value);
+    setFlow(std::nullopt);
+    if (!wasDone) return;
+    if (planWorkflow_ == PlanWorkflow::pluginCleaner) {
+        if (services_.plugins) services_.plugins->scan();
+    } else {
+        startScan();
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+
+#include "app/model/ExecutionProgress.h"
+#include "core/base/Timestamp.h"
+#include "core/execution/DeletionPlan.h"
+#include "core/execution/ExecutionEvent.h"
+#include "core/execution/ExecutionReport.h"
+
+namespace qm {
+
+// One removal run as the model follows it: the progress the sheet shows and the engine's report.
+// Fed the run's events in order on the GUI thread.
+class ExecutionRun {
+public:
+    explicit ExecutionRun(DeletionPlan plan) : progress_{std::move(plan)} {}
+
+    const ExecutionProgress& progress() const { return progress_; }
+    const DeletionPlan& plan() const { return progress_.plan; }
+
+    // Takes one event; true when the progress changed.
+    bool apply(const ExecutionEvent& event);
+    // Cancel Remaining: the progress says so until the run ends, whatever items still finish.
+    void requestCancel() { progress_.cancelRequested = true; }
+
+    // The engine's report; when the stream ended without one, a cancelled report of the results
+    // seen, every other item of the plan cancelled at `now`.
+    ExecutionReport report(Timestamp now) const;
+
+private:
+    ExecutionProgress progress_;
+    std::optional<ExecutionReport> finished_;
+};
+
+}  // namespace qm

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <QTest>
+
+#include "support/DeletionMethods.h"
+#include "tests/app/model/ModelTestServices.h"
+#include "tests/app/model/PlanTestServices.h"
+
+namespace qm {
+namespace {
+
+std::string textOf(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::optional<PlanFlow::Done> awaitDone(const AppModel& model) {
+    const auto done = [&model] { return model.flow() ? std::get_if<PlanFlow::Done>(&model.flow()->value) : nullptr; };
+    if (!QTest::qWaitFor([&] { return done() != nullptr; }, 30'000)) {
+        const auto* review = model.flow() ? std::get_if<PlanFlow::Review>(&model.flow()->value) : nullptr;
+        ADD_FAILURE() << "the sheet shows " << (model.flow() ? model.flow()->identity() : "nothing") << " "
+                      << (review && review->note ? review->note->english : "") << " " << model.cleanupApprovalPending();
+        return std::nullopt;
+    }
+    return *done();
+}
+
+bool scanEnds(const AppModel& model) {
+    return QTest::qWaitFor(
+        [&] {
+            return model.scanState() == AppModel::ScanState::finished ||
+                   model.scanState() == AppModel::ScanState::cancelled;
+        },
+        60'000);
+}
+
+// The reason of a refused or failed item; empty for any other outcome.
+std::string refusalOf(const ItemOutcome& outcome) {
+    if (const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value)) return skipped->reason.english;
+    if (const auto* failed = std::get_if<ItemOutcome::Failed>(&outcome.value)) return failed->reason.english;
+    return {};
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status;
+}
+
+// A fixture home goes through the model alone from scan to plan, confirmation, the engine's run
+// and put back: the item comes back as the same file, and the journal and reports tell it all.
+TEST(AppModelExecution, AFixtureHomeGoesFromScanToRunToPutBack) {
+    auto authenticator = std::make_shared<testing::FakeAuthenticator>();
+    testing::FixtureModel fixture(nullptr, [&](Dependencies& services) { services.authenticator = authenticator; });
+    AppModel& model = *fixture.model;
+    fixture.tree.file("home/Library/Caches/Google/Chrome/Default/Cache/data_0", std::string(8192, 'x'));
+    model.startScan();
+    ASSERT_TRUE(scanEnds(model));
+    std::optional<Candidate> cache;
+    for (const Candidate& candidate : model.results().current()) {
+        if (candidate.providerID == ProviderID("browserCaches") && model.canSelect(candidate)) cache = candidate;
+    }
+    ASSERT_TRUE(cache) << "the scan finds the browser cache";
+    const std::string original = cache->location;
+    const struct stat before = statOf(original);
+
+    model.setSelection(SelectionModel{{cache->id}});
+    model.openPlanReview(testing::trash);
+    const auto review = testing::awaitReview(model);
+    ASSERT_TRUE(review);
+    ASSERT_EQ(review->plan.items.size(), 1u);
+    model.confirmPlan(review->plan);
+    EXPECT_TRUE(model.cleanupApprovalPending());
+    const auto done = awaitDone(model);
+    ASSERT_TRUE(done);
+
+    EXPECT_EQ(authenticator->requests(), 1);
+    EXPECT_FALSE(model.cleanupApprovalPending());
+    EXPECT_EQ(model.engine(), nullptr);
+    ASSERT_EQ(done->report.results.size(), 1u);
+    const auto* moved = std::get_if<ItemOutcome::MovedToTrash>(&done->report.results[0].outcome.value);
+    ASSERT_NE(moved, nullptr) << refusalOf(done->report.results[0].outcome);
+    EXPECT_NE(statOf(moved->location).st_ino, 0u);
+    EXPECT_FALSE(model.results().candidates.contains(cache->id));
+    EXPECT_TRUE(model.selection().isEmpty());
+    ASSERT_TRUE(done->reportURL);
+    EXPECT_NE(textOf(*done->reportURL).find("\"appVersion\": \"dev\""), std::string::npos);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model.reports().size() == 1 && model.trashedItems().size() == 1; }, 10'000));
+    const TrashedItem item = model.trashedItems().front();
+    EXPECT_EQ(item.originalPath, original);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.putBackStates().contains(item.id()); }, 10'000));
+    EXPECT_EQ(model.putBackStates().at(item.id()), PutBackState{PutBackState::Ready{}});
+
+    model.closeFlow();
+    ASSERT_TRUE(scanEnds(model)) << "closing the outcome scans again";
+    model.putBack({item});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 10'000));
+    EXPECT_EQ(model.putBackStates().at(item.id()), PutBackState{PutBackState::BackInPlace{}});
+    EXPECT_EQ(model.alert(), std::nullopt);
+    const struct stat after = statOf(original);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_dev, before.st_dev);
+    const std::string journal = textOf(model.settingsStore()->journalURL());
+    for (const char* line :
+         {"\"event\": \"started\"", "\"event\": \"finished\"", "\"event\": \"putBack\"", "\"result\": \"putBack\""}) {
+        EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
+    }
+    ASSERT_TRUE(scanEnds(model));
+}
+
+// The brake the engine's thread sees once, then lifted: the store's answers as a status document
+// that pauses a source for a moment would give them.
+class MomentaryBrakeStore final : public CleanupBrakeStoring {
+public:
+    std::optional<CleanupBrake> brake() const override {
+        if (std::this_thread::get_id() == testThread_) return std::nullopt;
+        if (shown_.exchange(true)) return std::nullopt;
+        return CleanupBrake{.sources = {{"browserCaches", LocalizedMessage::verbatim("Paused for a moment.")}}};
+    }
+    void start() override {}
+    void setOnRulesChange(std::function<void()>) override {}
+    void refreshIfStale() override {}
+
+private:
+    const std::thread::id testThread_ = std::this_thread::get_id();
+    mutable std::atomic<bool> shown_ = false;
+};
+
+// A brake for a source seen during a run keeps stopping that source's later items, even once the
+// store lifts it; the report carries "dev" for an app without a version.
+TEST(AppModelExecution, ABrakeSeenMidRunStopsTheSourcesLaterItems) {
+    testing::FixtureModel fixture(nullptr, [](Dependencies& services) {
+        services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+        services.brakeStore = std::make_shared<MomentaryBrakeStore>();
+    });
+    AppModel& model = *fixture.model;
+    const std::string home = model.user().homeDirectory;
+    std::vector<PlanItem> items;
+    for (const char* name : {"first", "second"}) {
+        fixture.tree.folder(std::string("home/") + name);
+        items.push_back(testing::planItemOf(
+            testing::inspectedPathCandidate(home + "/" + name, "browserCaches", {testing::trash}), testing::trash));
+    }
+    const DeletionPlan plan = testing::planOf(items);
+    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+    model.confirmPlan(plan);
+    const auto done = awaitDone(model);
+    ASSERT_TRUE(done);
+
+    ASSERT_EQ(done->report.results.size(), 2u);
+    for (const ItemResult& result : done->report.results) {
+        EXPECT_EQ(refusalOf(result.outcome), "Paused for a moment. Nothing was removed.") << result.id.rawValue;
+    }
+}
+
+// Closing the outcome starts a new scan of its list; closing any other sheet starts nothing.
+TEST(AppModelExecution, ClosingTheOutcomeScansItsListAgain) {
+    const DeletionPlan plan = testing::planOf({});
+    const struct Case {
+        PlanFlow flow;
+        PlanWorkflow workflow;
+        bool mainScan;
+        int pluginScans;
+    } cases[] = {
+        {{PlanFlow::Done{ExecutionReport{}, plan}}, PlanWorkflow::roomfind, true, 0},
+        {{PlanFlow::Done{ExecutionReport{}, plan}}, PlanWorkflow::pluginCleaner, false, 1},
+        {{PlanFlow::Review{plan}}, PlanWorkflow::roomfind, false, 0},
+        {{PlanFlow::Preparing{2}}, PlanWorkflow::pluginCleaner, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flow.identity());
+        testing::FixtureModel fixture;
+        fixture.model->setPlanWorkflow(c.workflow);
+        fixture.model->setFlow(c.flow);
+        fixture.model->closeFlow();
+        EXPECT_EQ(fixture.model->flow(), std::nullopt);
+        EXPECT_EQ(fixture.model->scanState() != AppModel::ScanState::idle, c.mainScan);
+        EXPECT_EQ(fixture.plugins->scans, c.pluginScans);
+        if (c.mainScan) {
+            ASSERT_TRUE(scanEnds(*fixture.model));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qm

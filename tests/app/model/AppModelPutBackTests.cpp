@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+
+#include <QTest>
+
+#include "app/model/WorkerFlow.h"
+#include "core/catalog/L.h"
+#include "core/execution/AuditReportWriter.h"
+#include "core/execution/PutBackError.h"
+#include "support/DeletionMethods.h"
+#include "tests/app/model/ModelTestServices.h"
+#include "tests/app/model/PlanTestServices.h"
+
+namespace qm {
+namespace {
+
+TrashedItem trashedItem(const std::string& name) {
+    return TrashedItem{.reportID = Uuid::random(),
+                       .candidateID = CandidateID{"path:/home/fixture/" + name},
+                       .name = name,
+                       .originalPath = "/home/fixture/" + name,
+                       .trashPath = "/home/fixture/.Trash/" + name};
+}
+
+// Moves as the test scripts it: every item back, but those it names stay with their state.
+// Records the items asked for, in order; called on the model's workers.
+class ScriptedMoves {
+public:
+    std::function<void(const TrashedItem&, const std::vector<std::string>&)> function() {
+        return [this](const TrashedItem& item, const std::vector<std::string>&) {
+            const std::lock_guard lock(mutex_);
+            moved_.push_back(item.name);
+            if (const auto refusal = refusals.find(item.name); refusal != refusals.end()) {
+                throw PutBackError::notReady(refusal->second);
+            }
+        };
+    }
+    std::vector<std::string> moved() const {
+        const std::lock_guard lock(mutex_);
+        return moved_;
+    }
+    std::map<std::string, PutBackState> refusals;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> moved_;
+};
+
+std::vector<std::string> linesOf(const std::string& path) {
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
+
+struct PutBackFixture {
+    ScriptedMoves moves;
+    std::atomic<int> stateReads = 0;
+    PutBackState diskState{PutBackState::Ready{}};
+    testing::FixtureModel fixture{nullptr, [this](Dependencies& services) {
+                                      services.putBackMove = moves.function();
+                                      services.putBackState = [this](const TrashedItem&) {
+                                          ++stateReads;
+                                          return diskState;
+                                      };
+                                  }};
+    AppModel& model = *fixture.model;
+
+    bool settled() {
+        return QTest::qWaitFor([this] { return model.puttingBack().empty(); }, 10'000);
+    }
+    // Saves a report of a run that moved the named items to the Trash.
+    void saveReport(const std::vector<std::string>& names) {
+        std::vector<PlanItem> items;
+        ExecutionReport execution;
+        for (const std::string& name : names) {
+            const std::string path = model.user().homeDirectory + "/" + name;
+            items.push_back(testing::planItemOf(
+                testing::inspectedPathCandidate(path, "browserCaches", {testing::trash}), testing::trash));
+            execution.results.push_back(ItemResult{items.back().id, items.back().name, path, testing::trash,
+                                                   ItemOutcome{ItemOutcome::MovedToTrash{path + ".trashed"}}});
+        }
+        const DeletionPlan plan = testing::planOf(items);
+        execution.planID = plan.id;
+        AuditReportWriter{model.settingsStore()->reportsDirectory()}.write(
+            AuditReport{.id = Uuid::random(),
+                        .appVersion = "dev",
+                        .plan = plan,
+                        .execution = execution,
+                        .protectionProfileName = "Music Production"});
+    }
+    // Reloads and waits until the read has applied (or was dropped).
+    bool reloaded() {
+        model.reloadPutBack();
+        if (!WorkerFlow::workers().waitForDone(10'000)) return false;
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
+};
+
+// One item back and one whose place is taken: the alert counts the one and names the other, the
+// journal has a line for each, and a new scan starts.
+TEST(AppModelPutBack, SomeItemsKeptInTheTrashComposeTheAlertJournalAndRescan) {
+    PutBackFixture putting;
+    const TrashedItem ready = trashedItem("Ready");
+    const TrashedItem occupied = trashedItem("Occupied");
+    putting.moves.refusals.emplace("Occupied", PutBackState{PutBackState::OriginalOccupied{}});
+
+    putting.model.putBack({ready, occupied});
+    EXPECT_EQ(putting.model.puttingBack(), (std::set<std::string>{ready.id(), occupied.id()}));
+    ASSERT_TRUE(putting.settled());
+
+    const std::vector<AlertPart> expected{
+        {L::alert::putBackPutBackCount(1), " "},
+        {L::alert::putBackKeptInTrash("Occupied: " +
+                                      PutBackState{PutBackState::OriginalOccupied{}}.explanation().english),
+         ""}};
+    EXPECT_EQ(putting.model.alertParts(), expected);
+    EXPECT_EQ(putting.model.putBackStates().at(ready.id()), PutBackState{PutBackState::BackInPlace{}});
+    EXPECT_EQ(putting.model.putBackStates().at(occupied.id()), PutBackState{PutBackState::OriginalOccupied{}});
+    EXPECT_TRUE(putting.model.putBackTimes().contains(ready.id()));
+    EXPECT_FALSE(putting.model.putBackTimes().contains(occupied.id()));
+    const std::vector<std::string> journal = linesOf(putting.model.settingsStore()->journalURL());
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_NE(journal[0].find("\"result\": \"putBack\""), std::string::npos) << journal[0];
+    EXPECT_NE(journal[1].find("\"result\": \"refused: "), std::string::npos) << journal[1];
+    EXPECT_EQ(putting.model.scanState(), AppModel::ScanState::scanning);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return putting.model.scanState() == AppModel::ScanState::finished; }, 30'000));
+}
+
+// A second request while the first runs skips what is already on its way and runs after it;
+// everything back shows no alert.
+TEST(AppModelPutBack, RequestsRunInTurnAndSkipItemsAlreadyOnTheirWay) {
+    PutBackFixture putting;
+    putting.model.setAlert(std::nullopt);
+    putting.model.setScanState(AppModel::ScanState::paused);
+    const TrashedItem a = trashedItem("A");
+    const TrashedItem b = trashedItem("B");
+    const TrashedItem c = trashedItem("C");
+
+    putting.model.putBack({a, b});
+    putting.model.putBack({a, c});
+    putting.model.putBack({b});
+    ASSERT_TRUE(putting.settled());
+
+    EXPECT_EQ(putting.moves.moved(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(putting.model.alert(), std::nullopt);
+    EXPECT_EQ(putting.model.scanState(), AppModel::ScanState::paused) << "no scan starts while one is paused";
+}
+
+// The reload reads every reported item; a refusal the system gave stays while the disk reads
+// ready, and a closed gate reads nothing from the disk.
+TEST(AppModelPutBack, ReloadKeepsTheSystemsRefusalAndAClosedGateReadsNothing) {
+    PutBackFixture putting;
+    putting.saveReport({"one", "two"});
+    ASSERT_TRUE(putting.reloaded());
+    ASSERT_EQ(putting.model.trashedItems().size(), 2u);
+    const std::string key = putting.model.trashedItems().front().id();
+    EXPECT_EQ(putting.model.putBackStates().at(key), PutBackState{PutBackState::Ready{}});
+
+    std::map<std::string, PutBackState> states = putting.model.putBackStates();
+    states.insert_or_assign(key, PutBackState{PutBackState::NotPermitted{}});
+    putting.model.setPutBackStates(states);
+    ASSERT_TRUE(putting.reloaded());
+    EXPECT_EQ(putting.model.putBackStates().at(key), PutBackState{PutBackState::NotPermitted{}});
+
+    putting.diskState = PutBackState{PutBackState::NotInTrash{}};
+    ASSERT_TRUE(putting.reloaded());
+    EXPECT_EQ(putting.model.putBackStates().at(key), PutBackState{PutBackState::NotInTrash{}});
+
+    putting.model.putBackGate()->setOpen(false);
+    const int readsBefore = putting.stateReads.load();
+    ASSERT_TRUE(putting.reloaded());
+    EXPECT_EQ(putting.stateReads.load(), readsBefore);
+    for (const auto& [item, state] : putting.model.putBackStates()) {
+        EXPECT_EQ(state, PutBackState{PutBackState::Unreadable{L::model::putBackNotCheckedNoAccess()}}) << item;
+    }
+}
+
+}  // namespace
+}  // namespace qm
