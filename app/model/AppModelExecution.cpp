@@ -55,8 +55,8 @@ ExecutionOptions AppModel::runOptions(const DeletionPlan& plan) const {
         .livePolicy = std::move(live),
         .pluginLocations = services_.pluginLocations,
         .pluginAllowedRoots = pluginRootPaths(),
-        // No plug-in host choices reach the engine yet, so it keeps every plug-in bundle.
-        .pluginContext = {},
+        // Read on the engine's thread from the Plugin Cleaner's snapshot, never from the GUI thread.
+        .pluginContext = livePluginContext(),
     };
 }
 

@@ -185,7 +185,7 @@ QWidget* rows(const InspectorBlock::Rows& block, const Localizer& localizer) {
             auto* line = new QHBoxLayout(classRow);
             line->setContentsMargins(0, 0, 0, 0);
             line->addWidget(blockLabel(QString::fromStdString(block.classKey.value_or("")), Theme::bodyFont(),
-                                      Theme::inkSecondary(), false));
+                                       Theme::inkSecondary(), false));
             line->addStretch();
             line->addWidget(new ClassBadge(*block.classStyle, localizer));
             layout->addWidget(classRow);
