@@ -8,10 +8,12 @@
 
 #include "app/kit/Theme.h"
 #include "app/model/AppModel.h"
+#include "app/model/Localizer.h"
 #include "app/shell/CandidateRowDelegate.h"
 #include "app/shell/CandidateTableModel.h"
 #include "app/shell/PathActions.h"
 #include "app/shell/RowMenu.h"
+#include "core/catalog/L.h"
 
 namespace qm {
 
@@ -67,6 +69,9 @@ CandidateTable::CandidateTable(AppModel& model, QWidget* parent)
 
     connect(tableModel_, &CandidateTableModel::aboutToRebuild, this, &CandidateTable::keepPlace);
     connect(tableModel_, &CandidateTableModel::rebuilt, this, &CandidateTable::restorePlace);
+    const auto name = [this] { setAccessibleName(model_.localizer().qtext(L::roomfind::tableA11y())); };
+    connect(&model_.localizer(), &Localizer::choiceChanged, this, name);
+    name();
     connect(&model_, &AppModel::expansionChanged, this, &CandidateTable::applyExpansion);
     connect(&model_, &AppModel::focusedChanged, this, &CandidateTable::showFocused);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { storeExpansion(index, true); });

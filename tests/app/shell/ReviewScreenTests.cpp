@@ -246,6 +246,8 @@ TEST(ReviewScreenTest, TheMainWindowShowsTheReviewReachableByKeyboardInBothLangu
         auto* screen = dynamic_cast<ReviewScreen*>(&window.currentScreen());
         ASSERT_NE(screen, nullptr);
         testing::addToResults(shell.model(), {{.name = "Cache", .recommended = true}});
+        // The inspector shows the focused group, as it does once the table has had the focus.
+        shell.model().setFocused(shell.model().groups(true).front().id);
         // Finished, everything enabled; then scanning, with the pill's Pause and Cancel.
         for (const State state : {State::finished, State::scanning}) {
             shell.model().setScanState(state);
