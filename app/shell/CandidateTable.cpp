@@ -1,5 +1,7 @@
 #include "app/shell/CandidateTable.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -175,6 +177,24 @@ void CandidateTable::showSortIndicator() {
     }
     header()->setSortIndicator(sort->key == RowOrder::Key::name ? CandidateTableModel::name : CandidateTableModel::size,
                                sort->ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void CandidateTable::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    // Narrower than the ideal widths, every column gives up the same share of its slack down to
+    // its minimum, so Size and Status stay in view rather than behind a horizontal scroll.
+    int ideal = 0;
+    int minimum = 0;
+    for (const ColumnWidth& width : columnWidths) {
+        ideal += width.ideal;
+        minimum += width.minimum;
+    }
+    const double share = std::clamp(static_cast<double>(viewport()->width() - minimum) / (ideal - minimum), 0.0, 1.0);
+    for (int column = 0; column < CandidateTableModel::columns; ++column) {
+        if (header()->sectionResizeMode(column) != QHeaderView::Interactive) continue;
+        const ColumnWidth& width = columnWidths[column];
+        header()->resizeSection(column, width.minimum + static_cast<int>(share * (width.ideal - width.minimum)));
+    }
 }
 
 void CandidateTable::keyPressEvent(QKeyEvent* event) {
