@@ -169,6 +169,7 @@ void InspectorPane::display(State state, std::vector<InspectorBlock> blocks) {
         blockWidgets_.push_back(widget);
     }
     blocks_ = std::move(blocks);
+    fitColumn();
     orderTabs();
     footer_->setVisible(state == State::candidate);
     pages_->setCurrentIndex(state == State::empty ? 1 : 0);
@@ -190,8 +191,15 @@ void InspectorPane::orderTabs() {
     setTabOrder(keep_, reveal_);
 }
 
+void InspectorPane::fitColumn() {
+    // New blocks get their full height at once rather than squeezed into the old column's.
+    QWidget& content = *scroll_->widget();
+    content.setMinimumHeight(content.heightForWidth(scroll_->viewport()->width()));
+}
+
 void InspectorPane::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitColumn();
     noticeCollapse();
 }
 

@@ -57,6 +57,7 @@ protected:
 
 private:
     void display(State state, std::vector<InspectorBlock> blocks);
+    void fitColumn();
     void orderTabs();
     void noticeCollapse();
     void followShowInspector();

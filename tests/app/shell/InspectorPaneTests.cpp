@@ -66,7 +66,7 @@ protected:
         return QTest::qWaitFor([&] { return model.exclusions().size() == count; }, 5000);
     }
     void screenshot(const std::string& name) {
-        QTest::qWait(300);
+        QTest::qWait(20);
         testing::saveScreenshot(window, language_, "inspector-" + name);
     }
 
