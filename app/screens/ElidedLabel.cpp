@@ -1,5 +1,7 @@
 #include "app/screens/ElidedLabel.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
 
 #include "app/kit/Theme.h"
