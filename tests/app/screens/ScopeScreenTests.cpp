@@ -259,8 +259,9 @@ TEST_F(ScopeScreenTest, PathListsAddOnceAndRemoveTheStoredPath) {
     EXPECT_EQ(list.shownPaths(), (QStringList{"~/Movies", "~"}));
 
     list.removeButtons()[1]->click();
-    QTest::qWait(10);
-    EXPECT_EQ(model.settings().scope.excludedPaths, std::vector<std::string>{home() + "/Movies"});
+    // The removal reaches the model after its save, which may take a while on a loaded machine.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return model.settings().scope.excludedPaths == std::vector<std::string>{home() + "/Movies"}; }, 10'000));
     testing::settle();
     EXPECT_EQ(stored().scope.excludedPaths, std::vector<std::string>{home() + "/Movies"});
 }
