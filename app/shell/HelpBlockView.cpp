@@ -7,7 +7,7 @@
 
 #include "app/help/HelpAddresses.h"
 #include "app/help/HelpController.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/SymbolLabel.h"
 #include "app/kit/Theme.h"
 #include "app/kit/ThemedButton.h"
 #include "app/shell/HelpContactBlock.h"
@@ -17,10 +17,9 @@ namespace qm {
 
 namespace {
 
-QLabel* symbolLabel(const char* name, const QColor& colour) {
-    auto* label = new QLabel;
-    label->setPixmap(Symbols::pixmap(name, colour, 16, label->devicePixelRatioF()));
-    label->setAlignment(Qt::AlignTop);
+SymbolLabel* symbolLabel(const char* name, const QColor& colour) {
+    auto* label = new SymbolLabel(16);
+    label->setSymbol(name, colour);
     return label;
 }
 

@@ -6,7 +6,7 @@
 
 #include "app/help/HelpAddresses.h"
 #include "app/help/HelpController.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/SymbolLabel.h"
 #include "app/kit/Theme.h"
 #include "app/kit/ThemedButton.h"
 
@@ -25,8 +25,8 @@ HelpContactBlock::HelpContactBlock(HelpController& controller, QWidget* parent)
     setStyleSheet(QString("#helpContact { background: %1; border: 1px solid %2; border-radius: 10px; }")
                       .arg(Theme::surface().name(), Theme::border().name()));
 
-    auto* envelope = new QLabel;
-    envelope->setPixmap(Symbols::pixmap("envelope", Theme::inkSecondary(), 16, devicePixelRatioF()));
+    auto* envelope = new SymbolLabel(16);
+    envelope->setSymbol("envelope", Theme::inkSecondary());
     Theme::styleText(*address_, Theme::systemFont(14, QFont::DemiBold), Theme::ink());
     address_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* addressRow = new QHBoxLayout;

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/help/HelpController.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/SymbolLabel.h"
 #include "app/kit/Theme.h"
 #include "app/kit/ThemedButton.h"
 #include "app/shell/HelpBlockView.h"
@@ -109,8 +109,8 @@ void HelpDetail::addNotice() {
     auto* row = new QHBoxLayout(notice);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(6);
-    auto* globe = new QLabel;
-    globe->setPixmap(Symbols::pixmap("globe", Theme::ink(), 14, devicePixelRatioF()));
+    auto* globe = new SymbolLabel(14);
+    globe->setSymbol("globe", Theme::ink());
     row->addWidget(globe, 0, Qt::AlignTop);
     row->addWidget(textLabel("This guide is in English for now. Buttons, menus and screens are named as Tide Well "
                              "shows them in your language.",

@@ -12,7 +12,7 @@
 #include "app/kit/HeadingLabel.h"
 #include "app/kit/KeyValueRow.h"
 #include "app/kit/MiddleElidedLabel.h"
-#include "app/kit/Symbols.h"
+#include "app/kit/SymbolLabel.h"
 #include "app/kit/Theme.h"
 #include "app/kit/ThemedButton.h"
 #include "app/model/Localizer.h"
@@ -72,11 +72,9 @@ void capLines(QLabel& label, int lines) {
     if (lines > 0) label.setMaximumHeight(label.fontMetrics().lineSpacing() * lines);
 }
 
-QLabel* symbolLabel(const std::string& symbol, const QColor& colour, int size) {
-    auto* label = new QLabel;
-    label->setPixmap(Symbols::pixmap(symbol, colour, size, label->devicePixelRatioF()));
-    label->setFixedSize(size, size);
-    label->setProperty("symbol", QString::fromStdString(symbol));
+SymbolLabel* symbolLabel(const std::string& symbol, const QColor& colour, int size) {
+    auto* label = new SymbolLabel(size);
+    label->setSymbol(symbol, colour);
     return label;
 }
 

@@ -9,7 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/kit/Symbols.h"
+#include "app/kit/SymbolLabel.h"
 #include "app/kit/Theme.h"
 #include "app/kit/ThemedButton.h"
 #include "app/model/AppModel.h"
@@ -95,9 +95,8 @@ InspectorPane::InspectorPane(AppModel& model, PathActions& actions, QWidget* par
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setContentsMargins(24, 24, 24, 24);
     emptyLayout->setSpacing(8);
-    auto* symbol = new QLabel;
-    symbol->setPixmap(Symbols::pixmap("sidebar.right", Theme::inkTertiary(), 22, devicePixelRatioF()));
-    symbol->setProperty("symbol", QStringLiteral("sidebar.right"));
+    auto* symbol = new SymbolLabel(22);
+    symbol->setSymbol("sidebar.right", Theme::inkTertiary());
     Theme::styleText(*emptyText_, Theme::bodyFont(), Theme::inkSecondary());
     emptyText_->setWordWrap(true);
     emptyText_->setAlignment(Qt::AlignCenter);
