@@ -57,7 +57,7 @@ MenuCommands::MenuCommands(AppModel* model, Localizer& localizer, std::function<
     }
 }
 
-const MenuCommands::Actions& MenuCommands::install(QMainWindow& window) {
+MenuCommands::Actions MenuCommands::install(QMainWindow& window) {
     auto* bar = new QMenuBar(&window);
     QMenu* file = bar->addMenu("File");
     QMenu* edit = bar->addMenu("Edit");
@@ -90,7 +90,7 @@ const MenuCommands::Actions& MenuCommands::install(QMainWindow& window) {
     window.setMenuBar(bar);
     bars_.push_back(actions);
     refresh();
-    return bars_.back();
+    return actions;
 }
 
 bool MenuCommands::onMainList() const {

@@ -38,7 +38,7 @@ public:
                  std::function<void()> openHelp, QObject* parent = nullptr);
 
     // Gives the window its own menu bar with every command; returns the bar's actions.
-    const Actions& install(QMainWindow& window);
+    Actions install(QMainWindow& window);
     // Titles and enabled states after a change of window, page, plan or language.
     void refresh();
 
