@@ -1,5 +1,7 @@
 #include "app/shell/InspectorPane.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -191,9 +193,10 @@ void InspectorPane::orderTabs() {
 }
 
 void InspectorPane::fitColumn() {
-    // New blocks get their full height at once rather than squeezed into the old column's.
+    // New blocks get their full height at once rather than squeezed into the old column's. A column
+    // whose height does not follow its width (-1) keeps its layout's own minimum.
     QWidget& content = *scroll_->widget();
-    content.setMinimumHeight(content.heightForWidth(scroll_->viewport()->width()));
+    content.setMinimumHeight(std::max(0, content.heightForWidth(scroll_->viewport()->width())));
 }
 
 void InspectorPane::resizeEvent(QResizeEvent* event) {

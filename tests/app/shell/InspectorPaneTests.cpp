@@ -93,6 +93,31 @@ TEST_F(InspectorPaneTest, FollowsTheFocusBetweenCandidateSourceAndHint) {
     EXPECT_EQ(pane->state(), InspectorPane::State::empty);
 }
 
+// Qt's warnings about widgets while the test runs (the offscreen platform's own are left out).
+std::vector<std::string>& recordedWarnings() {
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith("QWidget::")) recordedWarnings().push_back(message.toStdString());
+}
+
+TEST_F(InspectorPaneTest, ResizingEveryStateGivesTheColumnNoNegativeHeight) {
+    recordedWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    window.resize(400, 700);
+    QTest::qWait(0);
+    focus(at(home + "/Library/Caches/x"));
+    window.resize(420, 720);
+    QTest::qWait(0);
+    model.setFocused("provider:docker");
+    window.resize(380, 760);
+    QTest::qWait(0);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(recordedWarnings(), std::vector<std::string>{});
+}
+
 TEST_F(InspectorPaneTest, AlwaysKeepAsksWithANoteKeptAsTypedAndStartsEmptyEachTime) {
     focus(at(home));
     AlwaysKeepDialog& dialog = pressAlwaysKeep();
