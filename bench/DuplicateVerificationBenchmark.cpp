@@ -1,5 +1,5 @@
 // Verifies a tree of copies with DuplicateVerifier (each original against its copy) beside
-// `jdupes -r` on the same tree, both from the page cache, in turns, three rounds: cold (an
+// `jdupes -r` on the same tree, both from the page cache, in turns, five rounds: cold (an
 // empty hash cache with its file, saved at the end as the provider does) and warm (the cache
 // loaded from that file). Then fills a cache with its file to its 200,000-entry cap and prints
 // the time per store at each quarter, which stays flat when saving is linear.
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         std::vector<double> cold;
         std::vector<double> warm;
         std::vector<double> jdupes;
-        for (int round = 0; round < (arguments.small ? 1 : 3); ++round) {
+        for (int round = 0; round < (arguments.small ? 1 : 5); ++round) {
             std::filesystem::remove(cacheFile);
             cold.push_back(bench::secondsOf([&] { verifyAll(std::make_shared<HashCache>(cacheFile)); }));
             jdupes.push_back(bench::run({"sh", "-c", "exec jdupes -r -q \"$0\" >/dev/null", tree}).seconds);
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         std::printf("DuplicateVerifier, cold      %.3f s (median)\n", bench::median(cold));
         std::printf("DuplicateVerifier, warm      %.3f s (median)\n", bench::median(warm));
         std::printf("jdupes -r                    %.3f s (median)\n", bench::median(jdupes));
-        std::printf("cold ratio vs jdupes -r      %.2f (median of the pairs; goal: at most 1.50)\n",
+        std::printf("cold ratio vs jdupes -r      %.2f (median of the pairs; goal: at most 1.20)\n",
                     bench::medianRatio(cold, jdupes));
         std::printf("warm ratio vs jdupes -r      %.2f (median of the pairs)\n", bench::medianRatio(warm, jdupes));
 

@@ -1,13 +1,16 @@
 // Executes a plan of 1,000 reviewed folders (100,000 entries in all) permanently with every check
 // of the engine on (the contents walk included, under the music profile for the home), and
-// `rm -rf` of an identical set of folders, in turns; prints each round and the ratio of the
-// medians (goal: at most 1.5), with the load average before and after. On a file system mounted
-// with online discard every unlink waits for the device, so both sides then time mostly the disk
-// and its other users; a work folder on tmpfs shows the engine's own cost.
+// `rm -rf` of an identical set of folders, in turns; prints each round's wall and CPU time and
+// the medians of the pairs' ratios, with the load average before and after (goals: at most 2.5
+// on tmpfs, where the engine's own cost shows, and 1.2 on a disk). On a file system mounted with
+// online discard every unlink waits for the device, so both sides then time mostly the disk and
+// its other users.
 //   bench-execution [--small] [work folder] [rounds]     (--small: 2 folders, once)
+#include <linux/magic.h>
+#include <sys/resource.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -86,9 +89,17 @@ void printUnremoved(const ExecutionReport& report) {
     if (count > shown) std::fprintf(stderr, "  ... and %d more\n", count - shown);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+// User and system time of this process so far, all its threads together.
+double cpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+bool isOnTmpfs(const std::string& path) {
+    struct statfs volume {};
+    return ::statfs(path.c_str(), &volume) == 0 && volume.f_type == TMPFS_MAGIC;
 }
 
 }  // namespace
@@ -104,7 +115,9 @@ int main(int argc, char** argv) {
         const ProtectionEngine protection(MusicProductionProfile::profile(home), {}, home);
         std::printf("load average   %s (before)\n", bench::loadAverage().c_str());
         std::vector<double> engineTimes;
+        std::vector<double> engineCPU;
         std::vector<double> rmTimes;
+        std::vector<double> rmCPU;
         for (int round = 0; round < rounds; ++round) {
             const auto ours = home + "/Library/Caches/ours";
             const auto theirs = home + "/Library/Caches/rm";
@@ -131,10 +144,16 @@ int main(int argc, char** argv) {
             ExecutionReport report;
             // Alternate which goes first, so neither always meets a warmer cache.
             const auto runEngine = [&] {
+                const double cpuBefore = cpuSeconds();
                 engineTimes.push_back(
                     bench::secondsOf([&] { report = engine.execute(plan, options, [](ExecutionEvent) {}); }));
+                engineCPU.push_back(cpuSeconds() - cpuBefore);
             };
-            const auto runRm = [&] { rmTimes.push_back(bench::secondsOf([&] { bench::run({"rm", "-rf", theirs}); })); };
+            const auto runRm = [&] {
+                const auto usage = bench::run({"rm", "-rf", theirs});
+                rmTimes.push_back(usage.seconds);
+                rmCPU.push_back(usage.cpuSeconds);
+            };
             if (round % 2 == 0) {
                 runEngine();
                 runRm();
@@ -142,9 +161,10 @@ int main(int argc, char** argv) {
                 runRm();
                 runEngine();
             }
-            std::printf("round %d: engine %.3f s (%lld removed of %zu), rm -rf %.3f s, ratio %.2f\n", round + 1,
-                        engineTimes.back(), static_cast<long long>(report.succeeded()), report.results.size(),
-                        rmTimes.back(), engineTimes.back() / rmTimes.back());
+            std::printf(
+                "round %d: engine %.3f s, %.3f s CPU (%lld removed of %zu), rm -rf %.3f s, %.3f s CPU, ratio %.2f\n",
+                round + 1, engineTimes.back(), engineCPU.back(), static_cast<long long>(report.succeeded()),
+                report.results.size(), rmTimes.back(), rmCPU.back(), engineTimes.back() / rmTimes.back());
             std::fflush(stdout);  // each round shows at once, also when the output is a file
             std::filesystem::remove_all(ours);
             if (report.succeeded() != static_cast<std::int64_t>(plan.items.size())) {
@@ -154,8 +174,11 @@ int main(int argc, char** argv) {
             }
         }
         std::printf("load average   %s (after)\n", bench::loadAverage().c_str());
-        std::printf("median engine %.3f s, median rm -rf %.3f s, ratio of medians %.2f (goal: at most 1.50)\n",
-                    median(engineTimes), median(rmTimes), median(engineTimes) / median(rmTimes));
+        std::printf("median engine %.3f s, %.3f s CPU; median rm -rf %.3f s, %.3f s CPU\n", bench::median(engineTimes),
+                    bench::median(engineCPU), bench::median(rmTimes), bench::median(rmCPU));
+        std::printf("wall ratio %.2f (goal: at most %s), CPU ratio %.2f (medians of the pairs)\n",
+                    bench::medianRatio(engineTimes, rmTimes), isOnTmpfs(work) ? "2.50 on tmpfs" : "1.20 on a disk",
+                    bench::medianRatio(engineCPU, rmCPU));
         return 0;
     });
 }

@@ -52,28 +52,39 @@ struct Manifest::Storage {
 
     // Items in blocks that are filled in turn and never moved, so growing copies nothing and an
     // item's address stays valid while more are added, in a copy too (its blocks are reserved whole).
+    // The first blocks grow from 256 items to the full 8,192: a removal re-walks each item for a
+    // manifest of its own, and a full block of identities (768 KiB) for a hundred entries made
+    // each item map, fault in and hand back memory.
     template <typename T>
     class Blocks {
     public:
         Blocks() = default;
-        Blocks(const Blocks& other) : count_(other.count_) {
+        Blocks(const Blocks& other) : count_(other.count_), capacity_(other.capacity_) {
             blocks_.reserve(other.blocks_.size());
             for (const std::vector<T>& block : other.blocks_) {
-                blocks_.emplace_back().reserve(nodesPerBlock);
+                blocks_.emplace_back().reserve(capacityOf(blocks_.size() - 1));
                 blocks_.back().assign(block.begin(), block.end());
             }
         }
         Blocks& operator=(const Blocks&) = delete;
 
         std::size_t size() const { return count_; }
-        T& operator[](std::size_t index) { return blocks_[index / nodesPerBlock][index % nodesPerBlock]; }
-        const T& operator[](std::size_t index) const { return blocks_[index / nodesPerBlock][index % nodesPerBlock]; }
+        T& operator[](std::size_t index) {
+            const Place place = placeOf(index);
+            return blocks_[place.block][place.offset];
+        }
+        const T& operator[](std::size_t index) const {
+            const Place place = placeOf(index);
+            return blocks_[place.block][place.offset];
+        }
 
         void push_back(const T& item) {
-            if (count_ % nodesPerBlock == 0) {
-                blocks_.emplace_back().reserve(nodesPerBlock);
-                // The first block fills page by page: a small manifest touches only what it uses.
-                if (blocks_.size() > 1) prefaultPages(blocks_.back().data(), nodesPerBlock * sizeof(T));
+            if (count_ == capacity_) {
+                const std::size_t capacity = capacityOf(blocks_.size());
+                blocks_.emplace_back().reserve(capacity);
+                capacity_ += capacity;
+                // The growing blocks fill page by page: a small manifest touches only what it uses.
+                if (blocks_.size() > growingBlocks) prefaultPages(blocks_.back().data(), capacity * sizeof(T));
             }
             blocks_.back().push_back(item);
             ++count_;
@@ -82,18 +93,42 @@ struct Manifest::Storage {
         // Calls visit(index, item) for the items from `from` on, block by block.
         template <typename Visit>
         void visitFrom(std::size_t from, Visit&& visit) const {
-            for (std::size_t block = from / nodesPerBlock; block < blocks_.size(); ++block) {
+            if (from >= count_) return;
+            const Place first = placeOf(from);
+            std::size_t start = from - first.offset;  // the index of the block's first item
+            for (std::size_t block = first.block; block < blocks_.size(); ++block) {
                 const std::vector<T>& items = blocks_[block];
-                const std::size_t start = block == from / nodesPerBlock ? from % nodesPerBlock : 0;
-                for (std::size_t at = start; at < items.size(); ++at) {
-                    visit(block * nodesPerBlock + at, items[at]);
+                for (std::size_t at = block == first.block ? first.offset : 0; at < items.size(); ++at) {
+                    visit(start + at, items[at]);
                 }
+                start += capacityOf(block);
             }
         }
 
     private:
+        // Blocks of 256, 256, 512, 1,024, 2,048 and 4,096 items hold the first 8,192; full blocks follow.
+        static constexpr std::size_t firstBlockSize = 256;
+        static constexpr std::size_t growingBlocks = 6;
+
+        struct Place {
+            std::size_t block;
+            std::size_t offset;
+        };
+
+        static std::size_t capacityOf(std::size_t block) {
+            if (block == 0) return firstBlockSize;
+            return block < growingBlocks ? firstBlockSize << (block - 1) : nodesPerBlock;
+        }
+        static Place placeOf(std::size_t index) {
+            if (index >= nodesPerBlock) return {growingBlocks - 1 + index / nodesPerBlock, index % nodesPerBlock};
+            if (index < firstBlockSize) return {0, index};
+            const std::size_t block = static_cast<std::size_t>(std::bit_width(index / firstBlockSize));
+            return {block, index - (firstBlockSize << (block - 1))};
+        }
+
         std::vector<std::vector<T>> blocks_;
         std::size_t count_ = 0;
+        std::size_t capacity_ = 0;
     };
 
     Blocks<Node> nodes;

@@ -379,6 +379,27 @@ TEST(Manifest, IdentitiesStayInPlaceInACopyThatGrows) {
     EXPECT_EQ(manifest.size(), 100u);
 }
 
+// Blocks grow in size at first: entries on both sides of every block's edge keep their address
+// and their identity while the manifest grows past them.
+TEST(Manifest, IdentitiesStayInPlaceAcrossTheEdgesOfGrowingBlocks) {
+    Manifest manifest;
+    std::vector<std::pair<std::uint64_t, const FileIdentity*>> held;
+    std::uint64_t edge = 256;
+    for (std::uint64_t number = 1; number < 20000; ++number) {
+        manifest.addChild(Manifest::rootIndex, std::to_string(number), identityNumber(number));
+        if (number + 1 == edge || number == edge) {
+            held.emplace_back(number, &manifest.find(std::to_string(number))->second);
+        }
+        if (number == edge) edge = edge < 8192 ? edge * 2 : edge + 8192;
+    }
+    ASSERT_EQ(held.size(), 14u);
+    for (const auto& [number, identity] : held) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(identity, &manifest.find(std::to_string(number))->second);
+        EXPECT_EQ(*identity, identityNumber(number));
+    }
+}
+
 // Several threads reading a manifest whose order, index and ranks are not made yet each see the
 // same answers.
 TEST(Manifest, ReadsFromSeveralThreadsAtOnceAgree) {
