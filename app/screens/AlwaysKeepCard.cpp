@@ -15,11 +15,11 @@
 #include "app/screens/CardRows.h"
 #include "app/screens/ClearRows.h"
 #include "app/screens/Confirmation.h"
-#include "app/screens/DisplayPath.h"
 #include "app/screens/ElidedLabel.h"
 #include "app/screens/ScreenText.h"
 #include "app/screens/SettingsLinks.h"
 #include "app/screens/SymbolTextLabel.h"
+#include "core/base/AbbreviatedPath.h"
 #include "core/catalog/L.h"
 
 namespace qm {
@@ -107,7 +107,7 @@ void AlwaysKeepCard::rebuildRows() {
         line->setContentsMargins(0, 0, 0, 0);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(new ElidedLabel(QString::fromStdString(displayPath(entry.path, home)),
+        texts->addWidget(new ElidedLabel(QString::fromStdString(abbreviatedPath(entry.path, home)),
                                          ElidedLabel::monospaced(12), Theme::ink()));
         auto* detail = screenText(Theme::captionFont(), Theme::secondaryText());
         detail->setText(detailLine(entry, localizer));

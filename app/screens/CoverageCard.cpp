@@ -10,10 +10,10 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/screens/ClearRows.h"
-#include "app/screens/DisplayPath.h"
 #include "app/screens/ElidedLabel.h"
 #include "app/screens/ScreenText.h"
 #include "app/screens/SymbolTextLabel.h"
+#include "core/base/AbbreviatedPath.h"
 #include "core/catalog/L.h"
 
 namespace qm {
@@ -49,7 +49,7 @@ void CoverageCard::refresh() {
     for (const LocationCoverage& record : results.coverage) {
         const auto label = record.labelMessage();
         const QString location =
-            label ? localizer.qtext(*label) : QString::fromStdString(displayPath(record.path, home));
+            label ? localizer.qtext(*label) : QString::fromStdString(abbreviatedPath(record.path, home));
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);

@@ -10,9 +10,9 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/screens/ClearRows.h"
-#include "app/screens/DisplayPath.h"
 #include "app/screens/ElidedLabel.h"
 #include "app/screens/ScreenText.h"
+#include "core/base/AbbreviatedPath.h"
 #include "core/catalog/L.h"
 
 namespace qm {
@@ -67,9 +67,9 @@ void PathList::setContent(const QString& title, const QString& note, const std::
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(
-            new ElidedLabel(QString::fromStdString(displayPath(path, home)), ElidedLabel::monospaced(11), Theme::ink()),
-            1);
+        line->addWidget(new ElidedLabel(QString::fromStdString(abbreviatedPath(path, home)),
+                                        ElidedLabel::monospaced(11), Theme::ink()),
+                        1);
         auto* remove = new ThemedButton(ButtonStyle::link, localizer.qtext(L::common::remove()));
         remove->setAccessibleDescription(QString::fromStdString(path));
         line->addWidget(remove);

@@ -1,6 +1,5 @@
 #include "app/screens/ScopeScreen.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,6 +13,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/screens/AccessCard.h"
+#include "app/screens/AppActivation.h"
 #include "app/screens/CardRows.h"
 #include "app/screens/Confirmation.h"
 #include "app/screens/CoverageCard.h"
@@ -27,7 +27,7 @@
 
 namespace qm {
 
-ScopeScreen::ScopeScreen(AppModel& model, SettingsLinks& links, QWidget* parent)
+ScopeScreen::ScopeScreen(AppModel& model, SettingsLinks& links, AppActivation& activation, QWidget* parent)
     : SettingsPage(parent),
       model_(model),
       links_(links),
@@ -58,8 +58,8 @@ ScopeScreen::ScopeScreen(AppModel& model, SettingsLinks& links, QWidget* parent)
     connect(&model_, &AppModel::settingsProblemChanged, this, &ScopeScreen::followSettingsProblem);
     connect(&model_, &AppModel::helperAwaitingApprovalChanged, this, &ScopeScreen::followApproval);
     connect(&model_.localizer(), &Localizer::choiceChanged, this, &ScopeScreen::retranslate);
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && isVisible()) refreshAccessAndHelper();
+    connect(&activation, &AppActivation::activated, this, [this] {
+        if (isVisible()) refreshAccessAndHelper();
     });
     retranslate();
 }

@@ -10,6 +10,7 @@ class QMessageBox;
 namespace qm {
 
 class AccessCard;
+class AppActivation;
 class AppModel;
 class Card;
 class CoverageCard;
@@ -29,7 +30,7 @@ class ScopeScreen final : public SettingsPage {
     Q_OBJECT
 
 public:
-    ScopeScreen(AppModel& model, SettingsLinks& links, QWidget* parent = nullptr);
+    ScopeScreen(AppModel& model, SettingsLinks& links, AppActivation& activation, QWidget* parent = nullptr);
 
     Card& settingsUnreadableCard() const { return *unreadableCard_; }
     QLabel& settingsUnreadableMessage() const { return *unreadableMessage_; }

@@ -29,4 +29,6 @@ SettingsPage::SettingsPage(QWidget* parent) : QScrollArea(parent), column_(nullp
 
 void SettingsPage::addPart(QWidget* part) { column_->insertWidget(column_->count() - 1, part); }
 
+void SettingsPage::setPartSpacing(int spacing) { column_->setSpacing(spacing); }
+
 }  // namespace qm

@@ -19,6 +19,8 @@ public:
     ScreenHeader& header() { return *header_; }
     // Where the screen's cards go, below the header; the column ends with a stretch.
     void addPart(QWidget* part);
+    // The room between two parts, 16 px unless a screen sets its own.
+    void setPartSpacing(int spacing);
 
 private:
     QVBoxLayout* column_;

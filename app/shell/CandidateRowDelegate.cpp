@@ -12,11 +12,11 @@
 #include "app/kit/ReviewCheckbox.h"
 #include "app/kit/Symbols.h"
 #include "app/kit/Theme.h"
-#include "app/model/AbbreviatedPath.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/model/RowStatus.h"
 #include "app/shell/CandidateTableModel.h"
+#include "core/base/AbbreviatedPath.h"
 #include "core/catalog/L.h"
 
 namespace qm {

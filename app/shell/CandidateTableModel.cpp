@@ -4,10 +4,10 @@
 
 #include "app/kit/ClassStyle.h"
 #include "app/kit/ReviewCheckbox.h"
-#include "app/model/AbbreviatedPath.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/model/RowStatus.h"
+#include "core/base/AbbreviatedPath.h"
 #include "core/catalog/L.h"
 #include "core/measure/DirectoryMeasurer.h"
 #include "core/model/ScanScope.h"

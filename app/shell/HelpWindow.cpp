@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QListWidget>
 #include <QShortcut>
 #include <QShowEvent>
 

@@ -1,6 +1,5 @@
 #include "app/shell/InspectorBlockView.h"
 
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/kit/ClassBadge.h"
+#include "app/kit/Divider.h"
 #include "app/kit/HeadingLabel.h"
 #include "app/kit/KeyValueRow.h"
 #include "app/kit/MiddleElidedLabel.h"
@@ -281,16 +281,6 @@ QWidget* duplicate(const InspectorBlock::Duplicate& block) {
     layout->addLayout(grid);
     layout->addWidget(cell(block.footnote, caption, Theme::inkSecondary()));
     return card;
-}
-
-QWidget* divider() {
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Theme::border());
-    line->setPalette(palette);
-    return line;
 }
 
 }  // namespace

@@ -14,8 +14,13 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/screens/ProtectionScreen.h"
+#include "app/screens/PutBackScreen.h"
+#include "app/screens/ReportsScreen.h"
 #include "app/screens/ScopeScreen.h"
+#include "app/screens/SpotlightScreen.h"
+#include "app/shell/DesktopAppActivation.h"
 #include "app/shell/DesktopSettingsLinks.h"
+#include "app/shell/DesktopWorkspace.h"
 #include "app/shell/LanguageScreen.h"
 #include "app/shell/PlaceholderScreen.h"
 #include "app/shell/PlanSheet.h"
@@ -58,6 +63,8 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
     : QMainWindow(parent),
       model_(model),
       links_(std::make_unique<DesktopSettingsLinks>()),
+      workspace_(std::make_unique<DesktopWorkspace>()),
+      activation_(new DesktopAppActivation(this)),
       sidebar_(new SidebarView(model)),
       screens_(new QStackedWidget),
       selectionBar_(new SelectionBar(model)),
@@ -114,9 +121,15 @@ QWidget* MainWindow::makeScreen(SidebarItem item) {
         case SidebarItem::protection:
             return new ProtectionScreen(model_, *links_);
         case SidebarItem::scope:
-            return new ScopeScreen(model_, *links_);
+            return new ScopeScreen(model_, *links_, *activation_);
+        case SidebarItem::reports:
+            return new ReportsScreen(model_, *workspace_);
         case SidebarItem::language:
             return new LanguageScreen(model_);
+        case SidebarItem::putBack:
+            return new PutBackScreen(model_, *workspace_);
+        case SidebarItem::spotlight:
+            return new SpotlightScreen(model_);
         default:
             // A page whose screen is not built yet shows its title only.
             return new PlaceholderScreen(model_.localizer(), screenTitle(item));

@@ -18,7 +18,9 @@ namespace qm {
 class AppModel;
 class ScanStatusPill;
 class SelectionBar;
+class AppActivation;
 class SettingsLinks;
+class Workspace;
 class SidebarView;
 class ThemedButton;
 
@@ -68,6 +70,8 @@ private:
     AppModel& model_;
     // What the settings screens open outside the app; made before the screens.
     std::unique_ptr<SettingsLinks> links_;
+    std::unique_ptr<Workspace> workspace_;
+    AppActivation* activation_;
     SidebarView* sidebar_;
     QStackedWidget* screens_;
     std::map<SidebarItem, QWidget*> screenOf_;

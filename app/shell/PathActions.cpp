@@ -2,32 +2,14 @@
 
 #include <QByteArray>
 #include <QClipboard>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QUrl>
+
+#include "app/shell/FileManagerReveal.h"
 
 namespace qm {
-namespace {
 
-QUrl fileUrl(const std::string& path) {
-    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
-}
-
-}  // namespace
-
-void DesktopPathActions::reveal(const std::string& path) {
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                                       "org.freedesktop.FileManager1", "ShowItems");
-    call << QStringList{fileUrl(path).toString(QUrl::FullyEncoded)} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-    if (reply.type() == QDBusMessage::ReplyMessage) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileUrl(path).toLocalFile()).path()));
-}
+void DesktopPathActions::reveal(const std::string& path) { revealInFileManager(path); }
 
 void DesktopPathActions::copy(const std::string& path) {
     auto* data = new QMimeData;

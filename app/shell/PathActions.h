@@ -14,8 +14,7 @@ public:
     virtual void copy(const std::string& path) = 0;
 };
 
-// The desktop's: the file manager's ShowItems over the session bus, else its parent folder
-// opened by the desktop; never a shell command.
+// The desktop's: the file manager shows the item (revealInFileManager); never a shell command.
 class DesktopPathActions final : public PathActions {
 public:
     void reveal(const std::string& path) override;

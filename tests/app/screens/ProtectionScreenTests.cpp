@@ -12,7 +12,6 @@
 #include "app/kit/CountBadge.h"
 #include "app/kit/ThemedButton.h"
 #include "app/screens/AlwaysKeepCard.h"
-#include "app/screens/DisplayPath.h"
 #include "app/screens/ElidedLabel.h"
 #include "app/screens/ProtectionProfileCard.h"
 #include "app/screens/ProtectionScreen.h"
@@ -53,22 +52,6 @@ protected:
         return count;
     }
 };
-
-TEST(DisplayPathTest, OnlyTheHomeFolderAndWhatIsInsideItAreShortened) {
-    const struct {
-        const char* path;
-        const char* shown;
-    } cases[] = {
-        {"/Users/ada", "~"},
-        {"/Users/ada/Music/Kits", "~/Music/Kits"},
-        {"/Users/ada/", "~/"},
-        {"/Users/adam/Music", "/Users/adam/Music"},
-        {"/Users/ADA/Music", "/Users/ADA/Music"},
-        {"/Users/ada/../ada/Music", "~/../ada/Music"},
-        {"/Volumes/Samples", "/Volumes/Samples"},
-    };
-    for (const auto& test : cases) EXPECT_EQ(displayPath(test.path, "/Users/ada"), test.shown) << test.path;
-}
 
 TEST_F(ProtectionScreenTest, GroupsFollowTheCategoryOrderAndCountTheSwitchesThatAreOn) {
     const auto groups = ProtectionProfileCard::ruleGroups(model);

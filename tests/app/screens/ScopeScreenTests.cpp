@@ -13,6 +13,7 @@
 #include "app/kit/ScreenHeader.h"
 #include "app/kit/ThemedButton.h"
 #include "app/screens/AccessCard.h"
+#include "app/screens/AppActivation.h"
 #include "app/screens/CoverageCard.h"
 #include "app/screens/HelperCard.h"
 #include "app/screens/HiddenFoldersCard.h"
@@ -55,7 +56,8 @@ protected:
                                   }};
     AppModel& model = *fixture.model;
     testing::RecordingLinks links;
-    ScopeScreen screen{model, links};
+    AppActivation activation;
+    ScopeScreen screen{model, links, activation};
 
     // Saves still running would write into the fixture tree while it goes.
     void TearDown() override { testing::settle(); }
@@ -129,10 +131,10 @@ TEST_F(ScopeScreenTest, ShowingTheScreenOrActivatingTheAppReadsAccessAndHelperSt
     EXPECT_GT(probes, before);
     EXPECT_GT(helper->statusReads(), statusReads);
     const int shown = probes;
-    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    emit activation.activated();
     EXPECT_EQ(probes, shown + 1);
     screen.hide();
-    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    emit activation.activated();
     EXPECT_EQ(probes, shown + 1) << "a screen not shown reads nothing";
 }
 

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -11,6 +14,8 @@
 #include "app/model/FolderChoosing.h"
 #include "app/model/WorkerFlow.h"
 #include "app/screens/SettingsLinks.h"
+#include "app/screens/Workspace.h"
+#include "support/ScopedEnvironment.h"
 
 namespace qm::testing {
 
@@ -24,6 +29,40 @@ public:
     std::vector<std::string> revealed;
     int fullDiskAccessOpened = 0;
     int loginItemsOpened = 0;
+};
+
+// The desktop as the history screens see it, recording the files opened and the items shown.
+class RecordingWorkspace final : public Workspace {
+public:
+    void open(const std::string& path) override { opened.push_back(path); }
+    void reveal(const std::string& path) override { revealed.push_back(path); }
+
+    std::vector<std::string> opened;
+    std::vector<std::string> revealed;
+};
+
+// Dates shown in UTC and in American English for as long as it lives, whatever the machine
+// says: the environment for the C library, the defaults for the date formats.
+class PinnedDates {
+public:
+    PinnedDates() : previousZone_(icu::TimeZone::createDefault()), previousLocale_(icu::Locale::getDefault()) {
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale("en_US"), status);
+    }
+    ~PinnedDates() {
+        icu::TimeZone::adoptDefault(previousZone_);
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(previousLocale_, status);
+    }
+    PinnedDates(const PinnedDates&) = delete;
+    PinnedDates& operator=(const PinnedDates&) = delete;
+
+private:
+    ScopedEnvironment zone_{"TZ", "UTC"};
+    ScopedEnvironment locale_{"LC_ALL", "en_US.UTF-8"};
+    icu::TimeZone* previousZone_;
+    icu::Locale previousLocale_;
 };
 
 // A folder panel that answers at once with the folder the test set (none: cancelled), and

@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/model/AbbreviatedPath.h"
 #include "app/model/AppModel.h"
 #include "app/shell/CandidateRowDelegate.h"
 #include "app/shell/CandidateTable.h"
@@ -200,19 +199,6 @@ TEST(CandidateTableTest, BrakedRowsShowThePauseSymbolWithTheReason) {
               "lock.shield");
     EXPECT_EQ(t.rows().selectionCell(*t.rows().candidate(t.row(TableFixture::itemRow(items[2])))).look, Look::checkbox);
     EXPECT_FALSE(t.rows().groupFigures(t.row(browserGroup))->mark.has_value());
-}
-
-TEST(CandidateTableTest, HomeFolderIsShownAsTilde) {
-    struct Case {
-        std::string location, shown;
-    };
-    for (const auto& [location, shown] : std::vector<Case>{{"/home/tester", "~"},
-                                                           {"/home/tester/Library/Caches", "~/Library/Caches"},
-                                                           {"/home/testerother/x", "/home/testerother/x"},
-                                                           {"/var/tmp", "/var/tmp"}}) {
-        EXPECT_EQ(abbreviatedPath(location, "/home/tester"), shown) << location;
-    }
-    EXPECT_EQ(abbreviatedPath("/x", "/"), "/x");
 }
 
 TEST(CandidateTableTest, KeyboardTicksMovesAndFolds) {

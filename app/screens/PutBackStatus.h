@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include <QColor>
+#include <QWidget>
+
+class QLabel;
+
+namespace qm {
+
+class SymbolLabel;
+
+// The status column of a put-back row: a badge (symbol and text on a capsule of a tint), a plain
+// label (symbol and text in the secondary colour), or a moving bar with a text while the item is
+// being put back. One line, never cut: it keeps its ideal size.
+class PutBackStatus final : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Form { badge, plain, busy };
+    struct Look {
+        Form form;
+        std::string symbol;  // none for `busy`
+        QString text;
+        QColor ink;
+        QColor tint;  // the capsule's, for `badge`
+    };
+
+    explicit PutBackStatus(const Look& look, QWidget* parent = nullptr);
+
+    const Look& look() const { return look_; }
+    QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Look look_;
+    QLabel* text_;
+};
+
+}  // namespace qm
