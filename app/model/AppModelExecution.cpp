@@ -73,8 +73,12 @@ void AppModel::execute(const DeletionPlan& plan) {
     setEngine(engine);
     ExecutionEventPump::drain(
         this, engine->run(plan, runOptions(plan)),
-        [this, run](const ExecutionEvent& event) {
-            if (run->apply(event) && run_ == run) setFlow(PlanFlow{PlanFlow::Running{run->progress()}});
+        [this, run](const std::vector<ExecutionEvent>& events) {
+            // The sheet's progress is a copy of the whole plan and its results: it is made once
+            // per batch, so a GUI thread busy copying takes the items it fell behind on at once.
+            bool changed = false;
+            for (const ExecutionEvent& event : events) changed = run->apply(event) || changed;
+            if (changed && run_ == run) setFlow(PlanFlow{PlanFlow::Running{run->progress()}});
         },
         [this, run] { endRun(run); });
 }
