@@ -344,9 +344,10 @@ public:
     // Puts the plan back into review with pluginPlanProblem's note and answers true; false and
     // nothing changed when there is none.
     bool refuseStalePluginPlan(const DeletionPlan& plan);
-    // The keep context of the plug-in plan checks as the Plugin Cleaner last stored it; callable
-    // from any thread (a removal run reads it), also after the models are gone.
-    std::function<std::optional<PlanKeepContext>()> livePluginContext() const;
+    // The keep context a run of the plan checks plug-ins under, as the Plugin Cleaner last stored
+    // it: none unless the plan is the last Plugin Cleaner plan built and no plug-in scan began
+    // since. Callable from any thread (a removal run reads it), also after the models are gone.
+    std::function<std::optional<PlanKeepContext>()> livePluginContext(const DeletionPlan& plan) const;
 
     // Confirming a plan.
     // Runs the plan checks and, when they pass, refreshes the cleanup brake, checks again and
@@ -495,6 +496,7 @@ private:
     ExecutionOptions runOptions(const DeletionPlan& plan) const;
     void endRun(const std::shared_ptr<ExecutionRun>& run);
     void updateResultsAfterRun(const ExecutionReport& report, std::function<void()> then);
+    void updatePluginsAfterRun(const ExecutionReport& report, const std::optional<std::string>& reportURL);
     void finishRun(const DeletionPlan& plan, ExecutionReport report, std::optional<std::string> reportURL);
     // One request of put back, and the next item of the first queued one.
     struct PutBackRun;

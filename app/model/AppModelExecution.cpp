@@ -56,7 +56,7 @@ ExecutionOptions AppModel::runOptions(const DeletionPlan& plan) const {
         .pluginLocations = services_.pluginLocations,
         .pluginAllowedRoots = pluginRootPaths(),
         // Read on the engine's thread from the Plugin Cleaner's snapshot, never from the GUI thread.
-        .pluginContext = livePluginContext(),
+        .pluginContext = livePluginContext(plan),
     };
 }
 
@@ -73,8 +73,12 @@ void AppModel::execute(const DeletionPlan& plan) {
     setEngine(engine);
     ExecutionEventPump::drain(
         this, engine->run(plan, runOptions(plan)),
-        [this, run](const ExecutionEvent& event) {
-            if (run->apply(event) && run_ == run) setFlow(PlanFlow{PlanFlow::Running{run->progress()}});
+        [this, run](const std::vector<ExecutionEvent>& events) {
+            // The sheet's progress is a copy of the whole plan and its results: it is made once
+            // per batch, so a GUI thread busy copying takes the items it fell behind on at once.
+            bool changed = false;
+            for (const ExecutionEvent& event : events) changed = run->apply(event) || changed;
+            if (changed && run_ == run) setFlow(PlanFlow{PlanFlow::Running{run->progress()}});
         },
         [this, run] { endRun(run); });
 }
@@ -113,6 +117,7 @@ void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
             std::optional<std::string> reportURL;
             if (written.hasValue()) reportURL = std::move(written.value());
             if (planWorkflow_ != PlanWorkflow::roomfind) {
+                updatePluginsAfterRun(execution, reportURL);
                 finishRun(plan, std::move(execution), std::move(reportURL));
                 return;
             }
@@ -121,6 +126,23 @@ void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
                 finishRun(plan, execution, reportURL);
             });
         });
+}
+
+void AppModel::updatePluginsAfterRun(const ExecutionReport& report, const std::optional<std::string>& reportURL) {
+    if (!services_.plugins) return;
+    std::vector<CandidateID> gone;
+    for (const ItemResult& result : report.results) {
+        if (removedOrTrashed(result.outcome)) gone.push_back(result.id);
+    }
+    PluginCleanerModeling& plugins = *services_.plugins;
+    plugins.applyRunResults(gone);
+    plugins.clearSelection();
+    const auto moved = static_cast<std::int64_t>(gone.size());
+    plugins.setLastRun(PluginLastRun{
+        .moved = moved,
+        .notMoved = static_cast<std::int64_t>(report.results.size()) - moved,
+        .reportURL = reportURL,
+    });
 }
 
 void AppModel::updateResultsAfterRun(const ExecutionReport& report, std::function<void()> then) {

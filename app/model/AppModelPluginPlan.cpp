@@ -120,9 +120,11 @@ bool AppModel::refuseStalePluginPlan(const DeletionPlan& plan) {
     return true;
 }
 
-std::function<std::optional<PlanKeepContext>()> AppModel::livePluginContext() const {
-    if (!services_.plugins) return [] { return std::optional<PlanKeepContext>{}; };
-    return services_.plugins->livePluginContext();
+std::function<std::optional<PlanKeepContext>()> AppModel::livePluginContext(const DeletionPlan& plan) const {
+    if (!services_.plugins || !pluginPlanReview_ || pluginPlanReview_->plan != plan.id) {
+        return [] { return std::optional<PlanKeepContext>{}; };
+    }
+    return services_.plugins->livePluginContext(pluginPlanReview_->generation);
 }
 
 }  // namespace qm

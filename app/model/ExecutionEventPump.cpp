@@ -1,5 +1,6 @@
 #include "app/model/ExecutionEventPump.h"
 
+#include <mutex>
 #include <utility>
 
 #include <QCoreApplication>
@@ -10,13 +11,37 @@
 
 namespace qm::ExecutionEventPump {
 
-void drain(QObject* guard, std::shared_ptr<ExecutionEventStream> stream, std::function<void(ExecutionEvent)> onEvent,
-           std::function<void()> onEnd) {
-    auto handle = std::make_shared<std::function<void(ExecutionEvent)>>(std::move(onEvent));
+namespace {
+
+// The events read but not yet handed over. Whenever it holds any, one hand-over is posted and
+// will take them all.
+struct Pending {
+    std::mutex mutex;
+    std::vector<ExecutionEvent> events;
+
+    // True when the event is the first since the last hand-over, so one must be posted.
+    bool add(ExecutionEvent event) {
+        const std::lock_guard lock(mutex);
+        events.push_back(std::move(event));
+        return events.size() == 1;
+    }
+    std::vector<ExecutionEvent> take() {
+        const std::lock_guard lock(mutex);
+        return std::exchange(events, {});
+    }
+};
+
+}  // namespace
+
+void drain(QObject* guard, std::shared_ptr<ExecutionEventStream> stream,
+           std::function<void(std::vector<ExecutionEvent>)> onEvents, std::function<void()> onEnd) {
+    auto handle = std::make_shared<std::function<void(std::vector<ExecutionEvent>)>>(std::move(onEvents));
     auto end = std::make_shared<std::function<void()>>(std::move(onEnd));
+    auto pending = std::make_shared<Pending>();
     QPointer<QObject> guarded(guard);
-    WorkerFlow::workers().start([stream = std::move(stream), handle, end, guarded] {
-        // One worker posts every call to the same receiver, so they arrive in the order posted.
+    WorkerFlow::workers().start([stream = std::move(stream), handle, end, pending, guarded] {
+        // One worker posts every call to the same receiver, so they arrive in the order posted:
+        // the end comes after the hand-over of the last event.
         auto post = [guarded](std::function<void()> call) {
             auto* application = QCoreApplication::instance();
             if (application == nullptr) return;
@@ -28,7 +53,7 @@ void drain(QObject* guard, std::shared_ptr<ExecutionEventStream> stream, std::fu
                 Qt::QueuedConnection);
         };
         while (std::optional<ExecutionEvent> event = stream->next()) {
-            post([handle, event = std::move(*event)] { (*handle)(event); });
+            if (pending->add(std::move(*event))) post([handle, pending] { (*handle)(pending->take()); });
         }
         post([end] { (*end)(); });
     });

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "app/model/PluginLastRun.h"
 #include "core/base/Timestamp.h"
 #include "core/execution/PlanKeepContext.h"
 #include "core/model/Candidate.h"
@@ -40,6 +41,11 @@ public:
     virtual const std::set<CandidateID>& selectedIds() const = 0;
     // Stores bundles checked again for a plan, each under its id; removes nothing.
     virtual void applyCheckedCandidates(const std::vector<Candidate>& candidates) = 0;
+    // After a run of a Plugin Cleaner plan: forgets the bundles it removed or moved to the Trash,
+    // empties the selection, and keeps the run's summary until the next plug-in scan.
+    virtual void applyRunResults(const std::vector<CandidateID>& removed) = 0;
+    virtual void clearSelection() = 0;
+    virtual void setLastRun(std::optional<PluginLastRun> value) = 0;
     // Asks the Plugin Cleaner's search field for the keyboard focus.
     virtual void requestSearchFocus() = 0;
     // Recomputes which plug-in bundles may be selected and drops the others from its selection.
@@ -48,9 +54,10 @@ public:
     virtual void applyProtection(const ProtectionEngine& protection, const PluginLocations& locations) = 0;
     // The host choices and detected hosts the keep rules judge under now.
     virtual PluginKeepContext keepContext() const = 0;
-    // The plan form of keepContext as it was last seen on the GUI thread; callable from any
+    // The plan form of keepContext as it was last seen on the GUI thread, while the plug-in scan
+    // numbered `generation` is the current one; none once another has started. Callable from any
     // thread, also after the model is gone (then the last value).
-    virtual std::function<std::optional<PlanKeepContext>()> livePluginContext() const = 0;
+    virtual std::function<std::optional<PlanKeepContext>()> livePluginContext(std::int64_t generation) const = 0;
 };
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -7,21 +8,25 @@
 
 namespace qm {
 
-// The keep context as the GUI thread last stored it, for readers on other threads (a removal
-// run checks every plug-in against it).
+// The keep context as the GUI thread last stored it, with the plug-in scan it belongs to, for
+// readers on other threads (a removal run checks every plug-in against it).
 class PlanKeepContextSnapshot {
 public:
-    void store(PlanKeepContext context) {
+    void store(std::int64_t generation, PlanKeepContext context) {
         const std::lock_guard lock(mutex_);
+        generation_ = generation;
         context_ = std::move(context);
     }
-    std::optional<PlanKeepContext> load() const {
+    // None when the scan numbered `generation` is no longer the current one.
+    std::optional<PlanKeepContext> load(std::int64_t generation) const {
         const std::lock_guard lock(mutex_);
+        if (generation != generation_) return std::nullopt;
         return context_;
     }
 
 private:
     mutable std::mutex mutex_;
+    std::int64_t generation_ = 0;
     std::optional<PlanKeepContext> context_;
 };
 

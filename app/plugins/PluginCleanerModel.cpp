@@ -43,6 +43,8 @@ void PluginCleanerModel::scan() {
     if (!app_ || !canScan()) return;
     const std::int64_t generation = generation_ + 1;
     assign(generation_, generation, &PluginCleanerModel::generationChanged);
+    // A run of a plan from the previous scan no longer finds a keep context to move bundles under.
+    storeKeepContext();
     setState(ScanState::scanning);
     assign(roots_, {}, &PluginCleanerModel::rootsChanged);
     assign(bundles_, {}, &PluginCleanerModel::bundlesChanged);
@@ -173,11 +175,11 @@ PluginKeepContext PluginCleanerModel::keepContext() const {
                                    current.otherHost, installs);
 }
 
-std::function<std::optional<PlanKeepContext>()> PluginCleanerModel::livePluginContext() const {
-    return [snapshot = keepSnapshot_] { return snapshot->load(); };
+std::function<std::optional<PlanKeepContext>()> PluginCleanerModel::livePluginContext(std::int64_t generation) const {
+    return [snapshot = keepSnapshot_, generation] { return snapshot->load(generation); };
 }
 
-void PluginCleanerModel::storeKeepContext() { keepSnapshot_->store(PlanKeepContext::from(keepContext())); }
+void PluginCleanerModel::storeKeepContext() { keepSnapshot_->store(generation_, PlanKeepContext::from(keepContext())); }
 
 std::string PluginCleanerModel::scanButtonHelp() const {
     LocalizedMessage help = L::plugins::toolbarScanHelpRescan();

@@ -42,13 +42,7 @@ class PluginCleanerModel final : public QObject, public PluginCleanerModeling {
 
 public:
     enum class ScanState { idle, scanning, finished, cancelled };
-    // The outcome of the last removal run of plug-ins.
-    struct LastRun {
-        std::int64_t moved = 0;     // removed or moved to the Trash
-        std::int64_t notMoved = 0;  // every other result
-        std::optional<std::string> reportURL;
-        bool operator==(const LastRun&) const = default;
-    };
+    using LastRun = PluginLastRun;
 
     explicit PluginCleanerModel(MachineDescription machine = MachineDescription::current(), QObject* parent = nullptr);
     // A running scan is cancelled; its late events find no model.
@@ -68,6 +62,9 @@ public:
     const std::map<CandidateID, Candidate>& bundles() const override { return bundles_; }
     const std::set<CandidateID>& selectedIds() const override { return selection_.selected; }
     void applyCheckedCandidates(const std::vector<Candidate>& candidates) override;
+    void applyRunResults(const std::vector<CandidateID>& removed) override;
+    void clearSelection() override;
+    void setLastRun(std::optional<LastRun> value) override;
     void requestSearchFocus() override { setSearchFocusRequest(searchFocusRequest_ + 1); }
     // Drops from the selection what may no longer stay ticked; keeps a tick a running host
     // holds. Nothing while scanning.
@@ -76,7 +73,7 @@ public:
     // protected place; only ever adds protection. Then refreshSelectable.
     void applyProtection(const ProtectionEngine& protection, const PluginLocations& locations) override;
     PluginKeepContext keepContext() const override;
-    std::function<std::optional<PlanKeepContext>()> livePluginContext() const override;
+    std::function<std::optional<PlanKeepContext>()> livePluginContext(std::int64_t generation) const override;
 
     // Observed fields.
     ScanState state() const { return state_; }
@@ -93,7 +90,6 @@ public:
     void setExpanded(std::set<PluginFormat> value);
     void setSearch(std::string value);
     void setSearchFocusRequest(std::int64_t value);
-    void setLastRun(std::optional<LastRun> value);
 
     // Applies one event of the scan started with `generation`; an older scan's event is ignored.
     void handle(PluginScanEvent event, std::int64_t generation);
@@ -107,10 +103,6 @@ public:
     // becomes declined), checks any other.
     void toggleFamily(DAWFamily family);
     void setOtherHost(bool otherHost);
-
-    // After a run: forgets the bundles it removed or trashed; empties the selection.
-    void applyRunResults(const std::vector<CandidateID>& removed);
-    void clearSelection();
 
     // The scan button's help text and the machine line, in the chosen language.
     std::string scanButtonHelp() const;
@@ -167,7 +159,7 @@ private:
         assign(selection_, std::move(value), &PluginCleanerModel::selectionChanged);
     }
     void editChoices(const std::function<void(PluginChoices&)>& edit);
-    // Stores the keep context the removal run reads, after each change of choices or hosts.
+    // Stores the keep context the removal run reads, after each change of choices, hosts or scan.
     void storeKeepContext();
     Timestamp now() const;
 

@@ -17,8 +17,8 @@ using namespace std::chrono_literals;
 
 ExecutionEvent started(std::int64_t count) { return {ExecutionEvent::Started{Uuid{}, count}}; }
 
-// Events pushed from the run's thread reach the GUI thread one by one, in order, and the end
-// comes once, after the last of them.
+// Events pushed from the run's thread reach the GUI thread in order, and the end comes once,
+// after the last of them.
 TEST(ExecutionEventPumpTest, EventsArriveOnTheGuiThreadInOrderThenTheEnd) {
     QObject guard;
     auto stream = std::make_shared<ExecutionEventStream>();
@@ -28,9 +28,11 @@ TEST(ExecutionEventPumpTest, EventsArriveOnTheGuiThreadInOrderThenTheEnd) {
     std::size_t seenAtEnd = 0;
     ExecutionEventPump::drain(
         &guard, stream,
-        [&](ExecutionEvent event) {
-            seen.push_back(std::get<ExecutionEvent::Started>(event.value).itemCount);
-            onGui.push_back(QThread::currentThread() == guard.thread());
+        [&](std::vector<ExecutionEvent> events) {
+            for (const ExecutionEvent& event : events) {
+                seen.push_back(std::get<ExecutionEvent::Started>(event.value).itemCount);
+                onGui.push_back(QThread::currentThread() == guard.thread());
+            }
         },
         [&] {
             ++ends;
@@ -53,13 +55,31 @@ TEST(ExecutionEventPumpTest, EventsArriveOnTheGuiThreadInOrderThenTheEnd) {
     EXPECT_EQ(seenAtEnd, 50u);
 }
 
+// Events read while the GUI thread was busy come in one batch: a run of many items costs the
+// GUI thread one hand-over, not one per event.
+TEST(ExecutionEventPumpTest, EventsReadWhileTheGuiThreadIsBusyComeInOneBatch) {
+    QObject guard;
+    auto stream = std::make_shared<ExecutionEventStream>();
+    std::vector<std::size_t> batches;
+    int ends = 0;
+    ExecutionEventPump::drain(
+        &guard, stream, [&](std::vector<ExecutionEvent> events) { batches.push_back(events.size()); }, [&] { ++ends; });
+    for (std::int64_t count = 1; count <= 2000; ++count) stream->push(started(count));
+    stream->close();
+    // The GUI thread stays busy until the worker has read the whole stream and let it go.
+    for (int wait = 0; wait < 10000 && stream.use_count() > 1; ++wait) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(stream.use_count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 10000));
+    EXPECT_EQ(batches, std::vector<std::size_t>{2000});
+}
+
 // Once the model is gone nothing is handed over, though the stream is still read to its end.
 TEST(ExecutionEventPumpTest, NothingArrivesAfterTheGuardIsGone) {
     auto guard = std::make_unique<QObject>();
     auto stream = std::make_shared<ExecutionEventStream>();
     int calls = 0;
     ExecutionEventPump::drain(
-        guard.get(), stream, [&](ExecutionEvent) { ++calls; }, [&] { ++calls; });
+        guard.get(), stream, [&](std::vector<ExecutionEvent>) { ++calls; }, [&] { ++calls; });
     stream->push(started(1));
     guard.reset();
     stream->close();

@@ -51,15 +51,22 @@ public:
         protectionsApplied.emplace_back(protection.exclusions(), locations.home);
     }
     PluginKeepContext keepContext() const override { return {}; }
-    std::function<std::optional<PlanKeepContext>()> livePluginContext() const override {
+    std::function<std::optional<PlanKeepContext>()> livePluginContext(std::int64_t) const override {
         return [] { return std::optional<PlanKeepContext>{}; };
     }
+    void applyRunResults(const std::vector<CandidateID>& removed) override { runResults.push_back(removed); }
+    void clearSelection() override { ++selectionClears; }
+    void setLastRun(std::optional<PluginLastRun> value) override { lastRun = std::move(value); }
 
     std::optional<Timestamp> lastScanEnded;
     bool scanAllowed = true;
     int scans = 0;
     int focusRequests = 0;
     int selectableRefreshes = 0;
+    // What the runs of Plugin Cleaner plans handed over.
+    std::vector<std::vector<CandidateID>> runResults;
+    int selectionClears = 0;
+    std::optional<PluginLastRun> lastRun;
     // Ticked bundles a Plugin Cleaner plan would be opened for.
     std::set<CandidateID> selected;
     std::map<CandidateID, Candidate> noBundles;

@@ -116,7 +116,7 @@ TEST(PluginCleanerModel, ADetectedFamilyToggledIsDeclinedAndToggledAgainChecked)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return home.model().settingsStore()->settings().pluginChoices == expected; }, 10'000));
     // The run's keep context follows, readable off the GUI thread.
-    EXPECT_EQ(home.model().livePluginContext()(), PlanKeepContext::from(cleaner.keepContext()));
+    EXPECT_EQ(cleaner.livePluginContext(cleaner.generation())(), PlanKeepContext::from(cleaner.keepContext()));
 }
 
 TEST(PluginCleanerModel, UnreadableSettingsStopTheScanAndSaySoButAnUnreadableListDoesNot) {
