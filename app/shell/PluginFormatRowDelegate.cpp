@@ -205,7 +205,8 @@ void PluginFormatRowDelegate::paintBundle(QPainter& painter, const QRect& row, c
     } else {
         drawSymbol(painter, "lock.fill", Theme::inkTertiary(), 10, layout.box.rect, ratio);
     }
-    const int nameWidth = std::min(layout.name.width(), textWidth(Theme::bodyFont(), bundle.name));
+    // A name that fits is drawn whole, with a pixel to spare for rounding.
+    const int nameWidth = std::min(layout.name.width(), textWidth(Theme::bodyFont(), bundle.name) + 2);
     drawText(painter, QRect(layout.name.left(), layout.name.top(), nameWidth, layout.name.height()), bundle.name,
              Theme::bodyFont(), Theme::ink(), Qt::ElideMiddle);
     if (!bundle.version.isEmpty()) {

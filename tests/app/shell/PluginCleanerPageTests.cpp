@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -28,7 +29,6 @@
 #include "app/shell/SearchField.h"
 #include "core/catalog/L.h"
 #include "core/plugins/PluginFolders.h"
-#include "core/plugins/PluginProcessRules.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "support/qt/Screenshot.h"
 #include "tests/app/plugins/PluginTestHome.h"
@@ -95,8 +95,9 @@ LocationStatus notScanned(const std::string& reason) {
     return {LocationStatus::NotScanned{LocalizedMessage::verbatim(reason)}};
 }
 
-Restriction hostRunning(const std::string& text) {
-    return Restriction{Restriction::Excluded{LocalizedMessage(*PluginRules::hostRunningKeys().begin(), text, {})}};
+// An audio host running, as the plug-in rules word it.
+Restriction hostRunning(const std::string& host, std::int64_t pid) {
+    return Restriction{Restriction::Excluded{L::plugins::rulesProcessHostRunningOne(host, pid)}};
 }
 
 PluginBundleSummary summaryOf(PluginFormat format, BinaryArchitectureSet architectures, std::string version) {
@@ -148,7 +149,7 @@ TEST(PluginFormatsPane, BundleRowsTickSelectAllAndShowWhyOthersAreKept) {
     Candidate intel = frame.home.bundleCandidate(PluginFormat::vst3, "Old Intel");
     intel.pluginSummary = summaryOf(PluginFormat::vst3, {BinaryArchitecture::x86_64}, "1.0");
     Candidate busy = frame.home.bundleCandidate(PluginFormat::vst3, "Busy");
-    busy.restrictions = {hostRunning("Ableton Live is running")};
+    busy.restrictions = {hostRunning("Ableton Live", 812)};
     for (const Candidate& bundle : {universal, intel, busy}) frame.send(bundle);
     frame.finish();
 
@@ -284,14 +285,15 @@ TEST(PluginCleanerPage, ChoosingYourselfHidesTheHostsAndSaysWhatStaysKept) {
 TEST(PluginCleanerPage, OnlyTheFirstRunningHostIsShownAndCheckAgainWaitsForTheScan) {
     PluginPageFrame frame;
     Candidate first = frame.home.bundleCandidate(PluginFormat::vst3, "A");
-    first.restrictions = {hostRunning("REAPER is running")};
+    first.restrictions = {hostRunning("REAPER", 914)};
     Candidate second = frame.home.bundleCandidate(PluginFormat::vst3, "B");
-    second.restrictions = {hostRunning("Ableton Live is running")};
+    second.restrictions = {hostRunning("Ableton Live", 812)};
     frame.send(first);
     frame.send(second);
     EXPECT_TRUE(frame.page->hostRunningBanner().isVisibleTo(frame.page));
     // The notices sort by their text: the restriction's as the model words it.
-    EXPECT_TRUE(frame.page->hostRunningText().text().endsWith("Ableton Live is running"));
+    EXPECT_EQ(frame.page->hostRunningText().text().toStdString(),
+              "Excluded — " + L::plugins::rulesProcessHostRunningOne("Ableton Live", 812).english);
     EXPECT_TRUE(frame.page->checkAgainButton().isEnabled());
     frame.page->checkAgainButton().click();
     EXPECT_EQ(frame.cleaner().state(), ScanState::scanning);
@@ -408,25 +410,25 @@ TEST(PluginCleanerPage, Screenshots) {
 
         PluginCleanerModel& cleaner = frame.cleaner();
         const std::string home = frame.home.model().user().homeDirectory;
-        cleaner.toggleFamily(DAWFamily::logicPro);
-        DetectedHost logic{.family = DAWFamily::logicPro,
-                           .name = "Logic Pro",
-                           .appPath = "/Applications/Logic Pro.app",
-                           .bundleIdentifier = "com.apple.logic10",
-                           .version = "11.1",
-                           .isEstablished = true};
-        frame.send(HostDetection{.hosts = {logic}, .searched = {"/Applications", home + "/Applications"}, .unreadable = {}});
+        // Bitwig Studio is documented not to load AU: those plug-ins may go, the others stay.
+        DetectedHost bitwig{.family = DAWFamily::bitwigStudio,
+                            .name = "Bitwig Studio",
+                            .appPath = "/Applications/Bitwig Studio.app",
+                            .bundleIdentifier = "com.bitwig.BitwigStudio",
+                            .version = "5.2",
+                            .isEstablished = true};
+        frame.send(HostDetection{.hosts = {bitwig}, .searched = {"/Applications", home + "/Applications"}, .unreadable = {}});
         for (PluginFormat format : {PluginFormat::vst2, PluginFormat::vst3, PluginFormat::au, PluginFormat::clap}) {
             frame.send(rootOf(format, frame.home.root(format).path, scanned()));
         }
         frame.send(rootOf(PluginFormat::aax, "/Library/Application Support/Avid/Audio/Plug-Ins", notPresent()));
         std::vector<Candidate> bundles;
         for (const auto& [format, name] : std::vector<std::pair<PluginFormat, std::string>>{
-                 {PluginFormat::vst3, "Serum"},
-                 {PluginFormat::vst3, "Valhalla Room"},
-                 {PluginFormat::vst3, "Old Chorus"},
-                 {PluginFormat::vst2, "Legacy Synth"},
                  {PluginFormat::au, "Space Echo"},
+                 {PluginFormat::au, "Valhalla Room"},
+                 {PluginFormat::au, "Old Chorus"},
+                 {PluginFormat::vst2, "Legacy Synth"},
+                 {PluginFormat::vst3, "Serum"},
                  {PluginFormat::clap, "Surge XT"}}) {
             Candidate bundle = frame.home.bundleCandidate(format, name);
             bundle.pluginSummary = summaryOf(
@@ -443,14 +445,19 @@ TEST(PluginCleanerPage, Screenshots) {
         cleaner.toggleSelection(bundles[2]);
         frame.page->accessCard().toggleButton().click();
         save("scanned");
+        // Further down: the eligible AU bundles, two of them ticked, and the Intel-only one.
+        frame.page->verticalScrollBar()->setValue(frame.page->verticalScrollBar()->maximum());
+        save("scanned-bundles");
+        frame.page->verticalScrollBar()->setValue(0);
 
-        Candidate busy = frame.home.bundleCandidate(PluginFormat::vst3, "Busy Reverb");
-        busy.restrictions = {hostRunning("Ableton Live is running")};
+        Candidate busy = frame.home.bundleCandidate(PluginFormat::au, "Busy Reverb");
+        busy.restrictions = {hostRunning("Ableton Live", 812)};
         frame.send(busy);
         frame.page->accessCard().toggleButton().click();
         save("host-running");
 
         cleaner.applyRunResults({bundles[0].id, bundles[2].id});
+        cleaner.clearSelection();
         cleaner.setLastRun(PluginCleanerModel::LastRun{.moved = 3, .notMoved = 2, .reportURL = "/r/report.json"});
         save("after-move");
     }
