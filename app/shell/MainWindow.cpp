@@ -13,6 +13,7 @@
 #include "app/kit/WindowBody.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/plugins/PluginCleanerModel.h"
 #include "app/screens/ProtectionScreen.h"
 #include "app/screens/PutBackScreen.h"
 #include "app/screens/ReportsScreen.h"
@@ -24,6 +25,9 @@
 #include "app/shell/LanguageScreen.h"
 #include "app/shell/PlaceholderScreen.h"
 #include "app/shell/PlanSheet.h"
+#include "app/shell/PluginCleanerPage.h"
+#include "app/shell/PluginScanStatusPill.h"
+#include "app/shell/PluginSelectionBar.h"
 #include "app/shell/ReviewScreen.h"
 #include "app/shell/ScanStatusPill.h"
 #include "app/shell/SelectionBar.h"
@@ -70,7 +74,12 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
       selectionBar_(new SelectionBar(model)),
       scanButton_(new ThemedButton(ButtonStyle::secondary, {})),
       inspectorButton_(new ThemedButton(ButtonStyle::secondary, {})),
-      scanPill_(new ScanStatusPill(model)) {
+      scanPill_(new ScanStatusPill(model)),
+      plugins_(dynamic_cast<PluginCleanerModel*>(model.plugins().get())) {
+    if (plugins_) {
+        pluginSelectionBar_ = new PluginSelectionBar(model_, *plugins_);
+        pluginScanPill_ = new PluginScanStatusPill(*plugins_, model_.localizer());
+    }
     resize(defaultSize);
     setMinimumSize(minimumContentSize);
 
@@ -89,6 +98,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
     auto* body = new WindowBody(makeToolbar(), sidebar_, screens_, 232, defaultSize.width());
     // The bar spans both columns, so the sidebar's footer always ends above it.
     body->column().addWidget(selectionBar_);
+    if (pluginSelectionBar_) body->column().addWidget(pluginSelectionBar_);
     setCentralWidget(body);
 
     connect(&model_, &AppModel::sidebarChanged, this, &MainWindow::showScreen);
@@ -118,6 +128,9 @@ QWidget* MainWindow::makeScreen(SidebarItem item) {
     switch (item) {
         case SidebarItem::overview:
             return new ReviewScreen(model_);
+        case SidebarItem::pluginCleaner:
+            if (plugins_) return new PluginCleanerPage(model_, *plugins_);
+            return new PlaceholderScreen(model_.localizer(), screenTitle(item));
         case SidebarItem::protection:
             return new ProtectionScreen(model_, *links_);
         case SidebarItem::scope:
@@ -143,6 +156,7 @@ QWidget* MainWindow::makeToolbar() {
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
     row->addWidget(scanPill_);
+    if (pluginScanPill_) row->addWidget(pluginScanPill_);
     row->addStretch();
     scanButton_->setSymbol("arrow.clockwise");
     inspectorButton_->setSymbol("sidebar.right");
@@ -158,6 +172,7 @@ bool MainWindow::onReview() const { return model_.sidebar().value_or(SidebarItem
 void MainWindow::showScreen() {
     screens_->setCurrentWidget(screenOf_.at(model_.sidebar().value_or(SidebarItem::overview)));
     selectionBar_->setVisible(onReview());
+    if (pluginSelectionBar_) pluginSelectionBar_->setVisible(model_.sidebar() == SidebarItem::pluginCleaner);
 }
 
 void MainWindow::refreshToolbar() {
@@ -176,6 +191,7 @@ void MainWindow::refreshToolbar() {
     }
     // The Plugin Cleaner tells its own scan's state.
     scanPill_->setVisible(model_.sidebar() != SidebarItem::pluginCleaner);
+    if (pluginScanPill_) pluginScanPill_->setVisible(model_.sidebar() == SidebarItem::pluginCleaner);
     inspectorButton_->setVisible(onReview());
     inspectorButton_->setText(localizer.qtext(L::toolbar::inspector()));
     inspectorButton_->setToolTip(

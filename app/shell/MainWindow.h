@@ -16,6 +16,9 @@ class QStackedWidget;
 namespace qm {
 
 class AppModel;
+class PluginCleanerModel;
+class PluginScanStatusPill;
+class PluginSelectionBar;
 class ScanStatusPill;
 class SelectionBar;
 class AppActivation;
@@ -45,6 +48,9 @@ public:
     ThemedButton& scanButton() { return *scanButton_; }
     ThemedButton& inspectorButton() { return *inspectorButton_; }
     ScanStatusPill& scanPill() { return *scanPill_; }
+    // The Plugin Cleaner's bar and capsule, shown with its page; none without its model.
+    PluginSelectionBar* pluginSelectionBar() const { return pluginSelectionBar_; }
+    PluginScanStatusPill* pluginScanPill() const { return pluginScanPill_; }
     // Open while the model has a plan flow; none otherwise.
     PlanSheet* planSheet() const { return planSheet_; }
     // Open while the model has an alert; none otherwise.
@@ -79,6 +85,10 @@ private:
     ThemedButton* scanButton_;
     ThemedButton* inspectorButton_;
     ScanStatusPill* scanPill_;
+    // The app's Plugin Cleaner model, when it is the real one.
+    PluginCleanerModel* plugins_;
+    PluginSelectionBar* pluginSelectionBar_ = nullptr;
+    PluginScanStatusPill* pluginScanPill_ = nullptr;
     QPointer<PlanSheet> planSheet_;
     QPointer<QMessageBox> alertBox_;
 };

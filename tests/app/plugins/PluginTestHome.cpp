@@ -9,9 +9,9 @@
 
 namespace qm::testing {
 
-PluginTestHome::PluginTestHome(const std::function<void(Dependencies&)>& adjust)
+PluginTestHome::PluginTestHome(const std::function<void(Dependencies&)>& adjust, std::unique_ptr<Localizer> language)
     : cleaner(std::make_shared<PluginCleanerModel>(MachineDescription{.isAppleSilicon = true, .osVersion = "14.4.1"})),
-      fixture(nullptr, [&](Dependencies& services) {
+      fixture(std::move(language), [&](Dependencies& services) {
           services.plugins = cleaner;
           const std::filesystem::path home = services.user.homeDirectory;
           services.pluginLocations.systemRoot = (home.parent_path() / "system").string();

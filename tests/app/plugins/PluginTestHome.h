@@ -17,7 +17,9 @@ namespace qm::testing {
 // A fixture home with its plug-in folders, and the app model on it with a real Plugin Cleaner
 // model. The machine's plug-in folders lie in a "system" folder beside the home.
 struct PluginTestHome {
-    explicit PluginTestHome(const std::function<void(Dependencies&)>& adjust = {});
+    // `language`: none speaks English.
+    explicit PluginTestHome(const std::function<void(Dependencies&)>& adjust = {},
+                            std::unique_ptr<Localizer> language = nullptr);
     // Waits for the work still running on workers (a scan, a settings save) before the home goes.
     ~PluginTestHome();
 
