@@ -206,7 +206,7 @@ void MainWindow::retranslate() {
 
 void MainWindow::followFlow() {
     if (model_.flow() && !planSheet_) {
-        planSheet_ = new PlanSheet(model_, this);
+        planSheet_ = new PlanSheet(model_, *links_, this);
         planSheet_->setAttribute(Qt::WA_DeleteOnClose);
         planSheet_->open();
     } else if (!model_.flow() && planSheet_) {

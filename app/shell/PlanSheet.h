@@ -1,23 +1,55 @@
 #pragma once
 
+#include <string>
+
 #include <QDialog>
 
 namespace qm {
 
 class AppModel;
+class CheckingView;
+class ExecutionProgressView;
+class PlanReview;
+class ResultsView;
+class SettingsLinks;
 
-// The window-modal sheet of the deletion plan, open exactly while the model has a plan flow.
-// Escape and the window's close button leave it open: only the model ends a flow.
+// The window-modal sheet of the deletion plan, open exactly while the model has a plan flow: it
+// shows the stage the flow is at (checking, review, progress, results), 720 px wide and at least
+// 260 px high, white whatever the desktop's theme. Only the model ends a flow: the window's close
+// button never does, and Escape acts as the review's Cancel and does nothing at any other stage.
+// No button is an automatic default, so Return never confirms a plan; the results' Done is the
+// one default button.
 class PlanSheet final : public QDialog {
     Q_OBJECT
 
 public:
-    PlanSheet(AppModel& model, QWidget* parent);
+    static constexpr int sheetWidth = 720;
+    static constexpr int minimumSheetHeight = 260;
 
-    void reject() override {}
+    PlanSheet(AppModel& model, SettingsLinks& links, QWidget* parent);
+
+    // The stage shown; exactly one is not null while a flow is open.
+    CheckingView* checkingView() const;
+    PlanReview* review() const;
+    ExecutionProgressView* progressView() const;
+    ResultsView* resultsView() const;
+
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // Shows the model's flow: the same stage is updated in place, a new one replaces it.
+    void follow();
+    void focusFirstControl();
+    void fitHeight();
+
+    AppModel& model_;
+    SettingsLinks& links_;
+    QWidget* stage_ = nullptr;
+    std::string stageIdentity_;
 };
 
 }  // namespace qm

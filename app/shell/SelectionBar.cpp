@@ -55,6 +55,7 @@ SelectionBar::SelectionBar(AppModel& model, QWidget* parent)
 
     connect(selectRecommended_, &QPushButton::clicked, this, [this] { model_.selectRecommended(std::nullopt); });
     connect(clear_, &QPushButton::clicked, this, [this] { model_.clearSelection(); });
+    connect(review_, &QPushButton::clicked, this, [this] { model_.openPlanReview(); });
     for (auto signal :
          {&AppModel::selectionChanged, &AppModel::resultsChanged, &AppModel::flowChanged, &AppModel::settingsChanged}) {
         connect(&model_, signal, this, &SelectionBar::refresh);
@@ -85,9 +86,7 @@ void SelectionBar::refresh() {
     clear_->setText(localizer.qtext(L::common::clearSelection()));
     clear_->setEnabled(count > 0);
     review_->setText(localizer.qtext(L::common::reviewDeletionPlan()));
-    // The plan sheet's flow is not part of this build: the button shows where it will be and
-    // stays disabled, as every action that cannot run.
-    review_->setEnabled(false);
+    review_->setEnabled(count > 0 && !model_.flow());
 }
 
 void SelectionBar::paintEvent(QPaintEvent*) {

@@ -33,7 +33,8 @@ ShellOptions ShellOptions::parse(const std::vector<std::string>& arguments) {
             options.home = home;
         } else if (argument == "--page") {
             const std::string& name = value();
-            options.page = pageNamed(name);
+            options.openPlan = name == "plan";
+            options.page = options.openPlan ? SidebarItem::overview : pageNamed(name);
             if (!options.page) throw std::invalid_argument("no page named " + name);
         } else if (argument == "--screenshot") {
             options.screenshot = value();

@@ -9,13 +9,16 @@
 namespace qm {
 
 // The program's command line: --version, --home DIR (a substitute home, a validation run),
-// --page NAME (a screen to open first), --screenshot FILE (grab the main window once the first
+// --page NAME (a screen to open first; "plan": the review, whose recommended items are planned
+// once the first scan has ended), --screenshot FILE (grab the main window once the first
 // scan has ended, then quit), --quit-when-shown (quit once the window is on screen: start-up
 // timing).
 struct ShellOptions {
     bool version = false;
     std::optional<std::string> home;
     std::optional<SidebarItem> page;
+    // --page plan: open the plan sheet for the recommended selection after the first scan.
+    bool openPlan = false;
     std::optional<std::string> screenshot;
     bool quitWhenShown = false;
 

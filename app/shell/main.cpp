@@ -12,6 +12,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/AppServices.h"
 #include "app/model/AppStartup.h"
+#include "app/model/GuiPasswordPrompt.h"
 #include "app/model/Localizer.h"
 #include "app/model/MainBundle.h"
 #include "app/model/QtStandardTexts.h"
@@ -19,6 +20,7 @@
 #include "app/model/WorkerFlow.h"
 #include "app/plugins/PluginCleanerModel.h"
 #include "app/screens/DialogFolderChooser.h"
+#include "app/screens/DialogPasswordPrompter.h"
 #include "app/shell/InstanceChannel.h"
 #include "app/shell/QuillmoorApp.h"
 #include "app/shell/ShellOptions.h"
@@ -75,6 +77,26 @@ void grabAfterFirstScan(qm::QuillmoorApp& shell, const QString& file) {
     });
 }
 
+// Once the launch has ended and a scan has run, selects the recommended items and opens their
+// plan, as "Review Deletion Plan" does; starts the scan when the settings did not.
+void openPlanAfterFirstScan(qm::QuillmoorApp& shell) {
+    qm::AppModel* model = shell.model();
+    if (model == nullptr) return;
+    auto openPlan = [model] {
+        model->selectRecommended(std::nullopt);
+        model->openPlanReview();
+    };
+    QObject::connect(&shell, &qm::QuillmoorApp::launchEnded, &shell, [model, openPlan] {
+        if (!scanRunning(*model)) model->startScan();
+        auto* once = new QObject(model);
+        QObject::connect(model, &qm::AppModel::scanStateChanged, once, [model, openPlan, once] {
+            if (scanRunning(*model)) return;
+            once->deleteLater();
+            openPlan();
+        });
+    });
+}
+
 // Writes how long the window took to be on screen, then quits.
 void quitWhenExposed(qm::QuillmoorApp& shell, const QElapsedTimer& sinceStart) {
     auto* poll = new QTimer(&shell);
@@ -121,6 +143,8 @@ int main(int argc, char* argv[]) {
     qm::AppServices::Options serviceOptions;
     serviceOptions.home = options.home;
     serviceOptions.log = log;
+    serviceOptions.passwordPrompt =
+        qm::GuiPasswordPrompt::make(std::make_shared<qm::DialogPasswordPrompter>(qm::Localizer::shared()));
     qm::AppStartup::Outcome startup = qm::AppStartup::make(
         [&] {
             qm::Dependencies services = qm::AppServices::production(bundle, serviceOptions);
@@ -147,6 +171,7 @@ int main(int argc, char* argv[]) {
         qm::WorkerFlow::workers().clear();
         qm::WorkerFlow::workers().waitForDone(workerJoinMilliseconds);
     });
+    if (options.openPlan) openPlanAfterFirstScan(shell);
     if (options.screenshot) grabAfterFirstScan(shell, QString::fromStdString(*options.screenshot));
     if (options.quitWhenShown) quitWhenExposed(shell, sinceStart);
 

@@ -20,7 +20,8 @@ struct ShellFixture {
         bool autoScanOnLaunch = false;
         // None: an empty home in the fixture tree.
         std::optional<std::string> home = std::nullopt;
-        // Changes to the services before the model is made (a real Plugin Cleaner...).
+        // Changes to the services before the model is made (the authenticator, a real Plugin
+        // Cleaner...).
         std::function<void(Dependencies&)> adjust = {};
     };
 

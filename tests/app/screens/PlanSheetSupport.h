@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/shell/MainWindow.h"
+#include "app/shell/PlanSheet.h"
+#include "core/fs/FreeSpaceSample.h"
+#include "tests/app/shell/ShellFixture.h"
+
+namespace qm::testing {
+
+MainWindow& mainWindowOf(ShellFixture& shell);
+
+// Sets the flow and waits until the main window's sheet shows it; the sheet.
+PlanSheet& showFlow(ShellFixture& shell, PlanFlow flow);
+
+// The window at 1440x900 with its sheet drawn over it where a sheet hangs (centred, from the top
+// of the content), as "<name>-1440x900".
+void saveSheetScreenshot(ShellFixture& shell, const std::string& name);
+
+// A reading of the volume's free space.
+FreeSpaceSample freeSpaceOf(std::uint64_t available);
+
+}  // namespace qm::testing
