@@ -24,6 +24,7 @@ ShellFixture::ShellFixture(Options options) : localizer(bundleLocalizer(options.
     Dependencies services = AppServices::production(std::nullopt, fixtureOptions(home, *localizer, log));
     services.plugins = plugins;
     services.brakeStore = brake;
+    if (options.adjust) options.adjust(services);
     app = std::make_unique<QuillmoorApp>(std::make_unique<AppModel>(std::move(services)), *localizer, log);
 }
 

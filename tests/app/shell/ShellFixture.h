@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,8 @@ struct ShellFixture {
         bool autoScanOnLaunch = false;
         // None: an empty home in the fixture tree.
         std::optional<std::string> home = std::nullopt;
+        // May replace services before the model starts.
+        std::function<void(Dependencies&)> adjust = {};
     };
 
     explicit ShellFixture(Options options);
