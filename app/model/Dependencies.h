@@ -12,6 +12,7 @@
 #include "app/model/FolderChoosing.h"
 #include "app/model/HelperConnecting.h"
 #include "app/model/LogSink.h"
+#include "app/model/PathPresence.h"
 #include "app/model/PluginCleanerModeling.h"
 #include "core/base/Timestamp.h"
 #include "core/concurrency/AsyncSemaphore.h"
@@ -82,6 +83,8 @@ struct Dependencies {
     PluginLocations pluginLocations;
     // The protected locations' access as the probe finds it now.
     std::function<std::vector<ProtectedLocationAccess>()> probeAccess;
+    // Whether nothing is at a path now (PathPresence::isAbsent); called on a worker.
+    std::function<bool(const std::string&)> pathIsAbsent = PathPresence::isAbsent;
     Localizer* localizer = nullptr;
     std::shared_ptr<LogSink> log;
 

@@ -8,6 +8,7 @@
 #include "app/kit/ThemedButton.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/model/WorkOutcome.h"
 #include "app/screens/CardRows.h"
 #include "app/screens/ClearRows.h"
 #include "app/screens/ScreenText.h"
@@ -57,27 +58,32 @@ AccessCard::AccessCard(AppModel& model, SettingsLinks& links, QWidget* parent)
     column.addLayout(leadingRow({grant_, recheck_}));
 
     connect(grant_, &QPushButton::clicked, this, [&links] { links.openFullDiskAccessSettings(); });
-    connect(recheck_, &QPushButton::clicked, this, [this] { probeAccess(model_); });
+    connect(recheck_, &QPushButton::clicked, this, &AccessCard::recheck);
     connect(&model_, &AppModel::accessChanged, this, &AccessCard::refresh);
     connect(&model_.localizer(), &Localizer::choiceChanged, this, &AccessCard::refresh);
     refresh();
 }
 
-void AccessCard::probeAccess(AppModel& model) {
-    const auto& probe = model.services().probeAccess;
-    model.setAccess(probe ? probe() : AccessProbe::probe(model.realHomeDirectory()));
+void AccessCard::recheck() {
+    probe_.start(
+        this,
+        [probe = model_.services().probeAccess, home = model_.realHomeDirectory()] {
+            return probe ? probe() : AccessProbe::probe(home);
+        },
+        [this](WorkOutcome<std::vector<ProtectedLocationAccess>> outcome) {
+            // A probe that failed leaves the last reading standing.
+            if (outcome.hasValue()) model_.setAccess(std::move(outcome.value()));
+            showStatus();
+        });
+    showStatus();
 }
 
 void AccessCard::refresh() {
     const Localizer& localizer = model_.localizer();
-    const FullDiskAccessStatus status = AccessProbe::summarize(model_.access());
-    const bool granted = status == FullDiskAccessStatus::granted();
-    setDashed(!granted);
-    title_->setSymbol(granted ? "checkmark.circle" : "eye.slash", Theme::ink());
     title_->setText(localizer.qtext(L::access::fullDiskAccessTitle()));
-    status_->setText(localizer.qtext(status.displayText()));
     grant_->setText(localizer.qtext(L::access::fullDiskAccessGrant()));
     recheck_->setText(localizer.qtext(L::settings::recheck()));
+    showStatus();
 
     clearRows(*rowStack_);
     for (const ProtectedLocationAccess& location : model_.access()) {
@@ -103,6 +109,15 @@ void AccessCard::refresh() {
         line->addWidget(state);
         rowStack_->addWidget(row);
     }
+}
+
+void AccessCard::showStatus() {
+    const FullDiskAccessStatus status = AccessProbe::summarize(model_.access());
+    const bool granted = status == FullDiskAccessStatus::granted();
+    setDashed(!granted);
+    title_->setSymbol(granted ? "checkmark.circle" : "eye.slash", Theme::ink());
+    status_->setText(
+        model_.localizer().qtext(probe_.running() ? L::access::fullDiskAccessStateChecking() : status.displayText()));
 }
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kit/Card.h"
+#include "app/model/LatestCheck.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -14,7 +15,8 @@ class ThemedButton;
 
 // Full Disk Access: the verdict over the protected locations that exist, one row per location
 // with its state, Grant Full Disk Access and Re-check. The card is dashed unless access is
-// granted. It never asks for access itself.
+// granted. It never asks for access itself. The locations are opened on a worker; meanwhile the
+// rows show the last reading and the status says it is being checked.
 class AccessCard final : public Card {
     Q_OBJECT
 
@@ -27,11 +29,13 @@ public:
     ThemedButton& grantButton() const { return *grant_; }
     ThemedButton& recheckButton() const { return *recheck_; }
 
-    // Reads the protected locations again into the model, on this thread: six folder opens.
-    static void probeAccess(AppModel& model);
+    // Reads the protected locations again (six folder opens, on a worker) into the model; only
+    // the reading started last is taken.
+    void recheck();
 
 private:
     void refresh();
+    void showStatus();
 
     AppModel& model_;
     SymbolTextLabel* title_;
@@ -40,6 +44,7 @@ private:
     QVBoxLayout* rowStack_;
     ThemedButton* grant_;
     ThemedButton* recheck_;
+    LatestCheck probe_;
 };
 
 }  // namespace qm

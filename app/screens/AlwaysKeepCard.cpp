@@ -1,17 +1,17 @@
 #include "app/screens/AlwaysKeepCard.h"
 
-#include <filesystem>
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "app/kit/Theme.h"
 #include "app/kit/ThemedButton.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/model/WorkOutcome.h"
 #include "app/screens/CardRows.h"
 #include "app/screens/ClearRows.h"
 #include "app/screens/Confirmation.h"
@@ -26,15 +26,19 @@ namespace qm {
 
 namespace {
 
+// What the row says of whether its path is still there.
+enum class Presence { there, absent, checking };
+
 // The note, the date added and, when nothing is at the path now, that it is kept all the same.
-QString detailLine(const Exclusion& entry, const Localizer& localizer) {
+QString detailLine(const Exclusion& entry, Presence presence, const Localizer& localizer) {
     QStringList pieces;
     if (entry.note) pieces << QString::fromStdString(*entry.note);
     pieces << localizer.qtext(L::settings::protectionAlwaysKeepEntryAdded(
         MessageDate{entry.createdAt, DateStyle::abbreviated, TimeStyle::omitted}));
-    std::error_code error;
-    if (!std::filesystem::exists(entry.path, error)) {
+    if (presence == Presence::absent) {
         pieces << localizer.qtext(L::settings::protectionAlwaysKeepEntryNotPresent());
+    } else if (presence == Presence::checking) {
+        pieces << localizer.qtext(L::settings::protectionAlwaysKeepEntryChecking());
     }
     return pieces.join(QStringLiteral(" · "));
 }
@@ -95,10 +99,18 @@ void AlwaysKeepCard::refresh() {
     if (problem) unreadable_->setText(localizer.qtext(L::settings::protectionAlwaysKeepUnreadable(*problem)));
     empty_->setVisible(!problem && model_.exclusions().empty());
     rebuildRows();
+    checkPresence();
+}
+
+void AlwaysKeepCard::showEvent(QShowEvent* event) {
+    Card::showEvent(event);
+    // A folder that went away or came back while the screen was elsewhere.
+    checkPresence();
 }
 
 void AlwaysKeepCard::rebuildRows() {
     clearRows(*rowStack_);
+    details_.clear();
     const Localizer& localizer = model_.localizer();
     const std::string& home = model_.user().homeDirectory;
     for (const Exclusion& entry : model_.exclusions()) {
@@ -110,8 +122,8 @@ void AlwaysKeepCard::rebuildRows() {
         texts->addWidget(new ElidedLabel(QString::fromStdString(abbreviatedPath(entry.path, home)),
                                          ElidedLabel::monospaced(12), Theme::ink()));
         auto* detail = screenText(Theme::captionFont(), Theme::secondaryText());
-        detail->setText(detailLine(entry, localizer));
         texts->addWidget(detail);
+        details_.emplace_back(entry, detail);
         line->addLayout(texts, 1);
         auto* remove = new ThemedButton(ButtonStyle::secondary, localizer.qtext(L::common::remove()));
         remove->setDestructive(true);
@@ -119,6 +131,35 @@ void AlwaysKeepCard::rebuildRows() {
         line->addWidget(remove);
         connect(remove, &QPushButton::clicked, this, [this, entry] { model_.removeAlwaysKeep(entry.id); });
         rowStack_->addWidget(row);
+    }
+}
+
+void AlwaysKeepCard::checkPresence() {
+    std::vector<std::string> paths;
+    for (const Exclusion& entry : model_.exclusions()) paths.push_back(entry.path);
+    presence_.start(
+        this,
+        [paths = std::move(paths), isAbsent = model_.services().pathIsAbsent] {
+            std::map<std::string, bool> absent;
+            for (const std::string& path : paths) absent.emplace(path, isAbsent(path));
+            return absent;
+        },
+        [this](WorkOutcome<std::map<std::string, bool>> outcome) {
+            // A check that failed leaves the last answer standing.
+            if (outcome.hasValue()) absent_ = std::move(outcome.value());
+            showDetails();
+        });
+    showDetails();
+}
+
+void AlwaysKeepCard::showDetails() {
+    const Localizer& localizer = model_.localizer();
+    for (const auto& [entry, detail] : details_) {
+        const auto answer = absent_.find(entry.path);
+        const Presence presence = answer != absent_.end() ? (answer->second ? Presence::absent : Presence::there)
+                                  : presence_.running()   ? Presence::checking
+                                                          : Presence::there;
+        detail->setText(detailLine(entry, presence, localizer));
     }
 }
 

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/kit/Card.h"
+#include "app/model/LatestCheck.h"
+#include "core/model/Exclusion.h"
 
 class QLabel;
 class QMessageBox;
@@ -15,7 +22,9 @@ class ThemedButton;
 
 // The Always keep list: one row per entry with its Remove button, Add Folder, and, while the
 // list's file cannot be read, the warning with Try Again, Show File and Start a New List. It
-// mirrors the model's list and problem; every change goes to a model operation.
+// mirrors the model's list and problem; every change goes to a model operation. Whether each
+// entry's path is still there is looked at on a worker each time the list is drawn or shown; a
+// row shows the last answer for its path meanwhile, or that it is being checked.
 class AlwaysKeepCard final : public Card {
     Q_OBJECT
 
@@ -32,9 +41,14 @@ public:
     QWidget& rows() const { return *rows_; }
     QMessageBox* newListConfirmation() const { return confirmation_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
     void rebuildRows();
+    void checkPresence();
+    void showDetails();
     void addFolder();
     void confirmNewList();
 
@@ -51,6 +65,11 @@ private:
     QWidget* rows_;
     QVBoxLayout* rowStack_;
     QMessageBox* confirmation_ = nullptr;
+    // Each row's entry with the line under its path.
+    std::vector<std::pair<Exclusion, QLabel*>> details_;
+    // Whether nothing was at each path, by the latest presence check that answered.
+    std::map<std::string, bool> absent_;
+    LatestCheck presence_;
 };
 
 }  // namespace qm

@@ -71,7 +71,7 @@ void ScopeScreen::showEvent(QShowEvent* event) {
 }
 
 void ScopeScreen::refreshAccessAndHelper() {
-    AccessCard::probeAccess(model_);
+    access_->recheck();
     model_.refreshHelperStatus();
 }
 

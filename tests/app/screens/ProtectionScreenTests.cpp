@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 
 #include "app/kit/CountBadge.h"
 #include "app/kit/ThemedButton.h"
+#include "app/model/PathPresence.h"
 #include "app/screens/AlwaysKeepCard.h"
 #include "app/screens/ElidedLabel.h"
 #include "app/screens/ProtectionProfileCard.h"
@@ -18,6 +20,7 @@
 #include "app/screens/SymbolTextLabel.h"
 #include "core/catalog/L.h"
 #include "support/FileContents.h"
+#include "support/qt/GuiStallDetector.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/screens/ScreenFakes.h"
@@ -30,7 +33,16 @@ namespace fs = std::filesystem;
 class ProtectionScreenTest : public ::testing::Test {
 protected:
     std::shared_ptr<testing::FakeFolderChooser> chooser = std::make_shared<testing::FakeFolderChooser>();
-    testing::FixtureModel fixture{nullptr, [this](Dependencies& services) { services.folderChooser = chooser; }};
+    // The presence check looks at the disk as it starts, then waits while the slow disk holds it.
+    testing::HeldCalls slowDisk;
+    testing::FixtureModel fixture{nullptr, [this](Dependencies& services) {
+                                      services.folderChooser = chooser;
+                                      services.pathIsAbsent = [this](const std::string& path) {
+                                          const bool absent = PathPresence::isAbsent(path);
+                                          slowDisk.pass();
+                                          return absent;
+                                      };
+                                  }};
     AppModel& model = *fixture.model;
     testing::RecordingLinks links;
     ProtectionScreen screen{model, links};
@@ -38,7 +50,10 @@ protected:
     AlwaysKeepCard& alwaysKeep = screen.alwaysKeepCard();
 
     // Saves still running would write into the fixture tree while it goes.
-    void TearDown() override { testing::settle(); }
+    void TearDown() override {
+        slowDisk.releaseAll();
+        testing::settle();
+    }
 
     std::string home() const { return model.user().homeDirectory; }
     // The settings file's bytes, or "(none)" while no file was written.
@@ -50,6 +65,23 @@ protected:
         std::size_t count = 0;
         for (const auto& [category, rules] : ProtectionProfileCard::ruleGroups(model)) count += rules.size();
         return count;
+    }
+    // The line under each entry's path, in the list's order.
+    QStringList detailLines() const {
+        QStringList lines;
+        for (QLabel* label : alwaysKeep.rows().findChildren<QLabel*>()) {
+            if (!qobject_cast<ElidedLabel*>(label)) lines << label->text();
+        }
+        return lines;
+    }
+    void addAlwaysKeep(const std::string& path) {
+        chooser->answer = path;
+        alwaysKeep.addFolderButton().click();
+    }
+    // Shows the screen again, as coming back to it does.
+    void showAgain() {
+        screen.hide();
+        screen.show();
     }
 };
 
@@ -180,6 +212,51 @@ TEST_F(ProtectionScreenTest, EntriesShowTheirShortenedPathNoteDateAndWhetherThey
     testing::settle();
     ASSERT_EQ(model.exclusions().size(), 2U);
     EXPECT_EQ(model.exclusions()[1].path, home() + "/Gone");
+}
+
+TEST_F(ProtectionScreenTest, ASlowPresenceCheckLeavesTheGuiFreeAndShowsCheckingUntilItAnswers) {
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    fs::create_directories(home() + "/Music");
+    addAlwaysKeep(home() + "/Music");
+    testing::settle();
+    ASSERT_EQ(detailLines().size(), 1);
+    EXPECT_FALSE(detailLines()[0].contains(" · ")) << detailLines()[0].toStdString();
+
+    slowDisk.hold();
+    testing::GuiStallDetector stalls;
+    addAlwaysKeep(home() + "/Gone");
+    ASSERT_TRUE(slowDisk.awaitArrivals(1));
+    QTest::qWait(100);
+    ASSERT_EQ(detailLines().size(), 2);
+    EXPECT_FALSE(detailLines()[0].contains(" · ")) << "a known path keeps its last answer";
+    EXPECT_TRUE(detailLines()[1].endsWith(" · checking that it is there…")) << detailLines()[1].toStdString();
+
+    slowDisk.releaseAll();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return detailLines()[1].endsWith(" · not present now (kept)"); }, 10'000))
+        << detailLines()[1].toStdString();
+    EXPECT_FALSE(detailLines()[0].contains(" · "));
+    EXPECT_LT(stalls.longestGap(), testing::GuiStallDetector::longestAllowedGap);
+}
+
+TEST_F(ProtectionScreenTest, AnOlderPresenceAnswerThatArrivesAfterANewerOneChangesNothing) {
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    addAlwaysKeep(home() + "/Music");
+    testing::settle();
+    ASSERT_TRUE(detailLines()[0].endsWith(" · not present now (kept)")) << detailLines()[0].toStdString();
+
+    slowDisk.hold();
+    showAgain();
+    ASSERT_TRUE(slowDisk.awaitArrivals(1));
+    fs::create_directories(home() + "/Music");
+    showAgain();
+    ASSERT_TRUE(slowDisk.awaitArrivals(2));
+    slowDisk.release(1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !detailLines()[0].contains("not present"); }, 10'000));
+    slowDisk.release(0);
+    testing::settle();
+    EXPECT_FALSE(detailLines()[0].contains("not present")) << "the folder is back";
 }
 
 TEST_F(ProtectionScreenTest, AnUnreadableListOffersItsThreeActionsAndNoAddition) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -25,6 +26,7 @@
 #include "core/settings/SettingsStore.h"
 #include "support/DeletionMethods.h"
 #include "support/FileContents.h"
+#include "support/qt/GuiStallDetector.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
@@ -44,14 +46,18 @@ class ScopeScreenTest : public ::testing::Test {
 protected:
     std::shared_ptr<testing::FakeFolderChooser> chooser = std::make_shared<testing::FakeFolderChooser>();
     std::shared_ptr<testing::FakeHelper> helper = std::make_shared<testing::FakeHelper>();
+    // What the next probe finds; it is read as the probe starts, before the slow disk holds it.
     std::vector<ProtectedLocationAccess> probed;
-    int probes = 0;
+    std::atomic<int> probes = 0;
+    testing::HeldCalls slowDisk;
     testing::FixtureModel fixture{nullptr, [this](Dependencies& services) {
                                       services.folderChooser = chooser;
                                       services.helper = helper;
                                       services.probeAccess = [this] {
                                           ++probes;
-                                          return probed;
+                                          std::vector<ProtectedLocationAccess> found = probed;
+                                          slowDisk.pass();
+                                          return found;
                                       };
                                   }};
     AppModel& model = *fixture.model;
@@ -60,9 +66,14 @@ protected:
     ScopeScreen screen{model, links, activation};
 
     // Saves still running would write into the fixture tree while it goes.
-    void TearDown() override { testing::settle(); }
+    void TearDown() override {
+        slowDisk.releaseAll();
+        testing::settle();
+    }
 
     std::string home() const { return model.user().homeDirectory; }
+    // Every location in the same state.
+    void probeFinds(AccessState state) { probed.assign(6, location("/home/l", state)); }
     // The settings as the file holds them now.
     AppSettings stored() const { return SettingsStore(model.settingsStore()->directory(), home()).settings(); }
     void show() {
@@ -104,8 +115,8 @@ TEST_F(ScopeScreenTest, TheAccessCardSumsUpTheLocationsThatExistAndIsDashedUnles
         }
         const int before = probes;
         card.recheckButton().click();
-        QTest::qWait(1);
-        EXPECT_EQ(probes, before + 1);
+        testing::settle();
+        EXPECT_EQ(probes.load(), before + 1);
         EXPECT_EQ(card.statusLabel().text(), test.status);
         EXPECT_EQ(card.dashed(), std::string(test.symbol) != "checkmark.circle");
         EXPECT_EQ(card.titleLabel().findChild<QLabel*>()->property("symbol").toString(), test.symbol);
@@ -128,14 +139,62 @@ TEST_F(ScopeScreenTest, ShowingTheScreenOrActivatingTheAppReadsAccessAndHelperSt
     const int statusReads = helper->statusReads();
     show();
     testing::settle();
-    EXPECT_GT(probes, before);
+    EXPECT_GT(probes.load(), before);
     EXPECT_GT(helper->statusReads(), statusReads);
     const int shown = probes;
     emit activation.activated();
-    EXPECT_EQ(probes, shown + 1);
+    testing::settle();
+    EXPECT_EQ(probes.load(), shown + 1);
     screen.hide();
     emit activation.activated();
-    EXPECT_EQ(probes, shown + 1) << "a screen not shown reads nothing";
+    testing::settle();
+    EXPECT_EQ(probes.load(), shown + 1) << "a screen not shown reads nothing";
+}
+
+TEST_F(ScopeScreenTest, ASlowAccessProbeLeavesTheGuiFreeAndShowsCheckingUntilItAnswers) {
+    show();
+    AccessCard& card = screen.accessCard();
+    probeFinds(AccessState::denied);
+    card.recheckButton().click();
+    testing::settle();
+    ASSERT_EQ(card.statusLabel().text(), "Not granted");
+
+    probeFinds(AccessState::readable);
+    slowDisk.hold();
+    testing::GuiStallDetector stalls;
+    card.recheckButton().click();
+    ASSERT_TRUE(slowDisk.awaitArrivals(1));
+    QTest::qWait(100);
+    EXPECT_EQ(card.statusLabel().text(), "Checking…");
+    EXPECT_TRUE(card.dashed()) << "the rows and the border keep the last reading";
+    for (QLabel* state : card.rows().findChildren<QLabel*>("state")) EXPECT_EQ(state->text(), "Access required");
+
+    slowDisk.release(0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&card] { return card.statusLabel().text() == "Granted for every protected location on this Mac"; }, 10'000));
+    EXPECT_FALSE(card.dashed());
+    EXPECT_LT(stalls.longestGap(), testing::GuiStallDetector::longestAllowedGap);
+}
+
+TEST_F(ScopeScreenTest, AnOlderProbeThatAnswersAfterANewerOneChangesNothing) {
+    show();
+    testing::settle();
+    AccessCard& card = screen.accessCard();
+    slowDisk.hold();
+    probeFinds(AccessState::denied);
+    card.recheckButton().click();
+    ASSERT_TRUE(slowDisk.awaitArrivals(1));
+    probeFinds(AccessState::readable);
+    card.recheckButton().click();
+    ASSERT_TRUE(slowDisk.awaitArrivals(2));
+
+    slowDisk.release(1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&card] { return card.statusLabel().text() == "Granted for every protected location on this Mac"; }, 10'000));
+    slowDisk.release(0);
+    testing::settle();
+    EXPECT_EQ(card.statusLabel().text(), "Granted for every protected location on this Mac");
+    EXPECT_EQ(model.access(), probed);
 }
 
 TEST_F(ScopeScreenTest, TheHelperCardShowsTestingThenTheModelsAnswer) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +84,68 @@ public:
     std::vector<std::string> startFolders;
 };
 
+// A slow disk for fakes called on workers: while it holds, each call takes the next number (from
+// 0) and waits until the test releases that number, in any order the test likes. A call is held
+// for `longestHold` at the most, so code that makes it on the GUI thread stalls the test's GUI
+// instead of hanging it.
+class HeldCalls {
+public:
+    HeldCalls() = default;
+    HeldCalls(const HeldCalls&) = delete;
+    HeldCalls& operator=(const HeldCalls&) = delete;
+    static constexpr std::chrono::seconds longestHold{10};
+
+    // In the fake, on its worker.
+    void pass() {
+        std::unique_lock lock(mutex_);
+        if (!holding_) return;
+        const int number = arrived_++;
+        ++waiting_;
+        changed_.wait_for(lock, longestHold, [&] { return !holding_ || released_.contains(number); });
+        --waiting_;
+        changed_.notify_all();
+    }
+    // A test that failed while calls were held lets them go before the fake goes.
+    ~HeldCalls() {
+        std::unique_lock lock(mutex_);
+        holding_ = false;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return waiting_ == 0; });
+    }
+    void hold() {
+        const std::lock_guard lock(mutex_);
+        holding_ = true;
+    }
+    void release(int number) {
+        const std::lock_guard lock(mutex_);
+        released_.insert(number);
+        changed_.notify_all();
+    }
+    // Lets every call through, now and later.
+    void releaseAll() {
+        const std::lock_guard lock(mutex_);
+        holding_ = false;
+        changed_.notify_all();
+    }
+    // Turns the GUI thread until `count` calls have been held.
+    bool awaitArrivals(int count) {
+        return QTest::qWaitFor(
+            [&] {
+                const std::lock_guard lock(mutex_);
+                return arrived_ >= count;
+            },
+            10'000);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = false;
+    int arrived_ = 0;
+    int waiting_ = 0;
+    std::set<int> released_;
+};
+
 // The button of an open question with the given text.
 inline QPushButton* buttonOf(QMessageBox& box, const QString& text) {
     for (QAbstractButton* button : box.buttons()) {
@@ -88,9 +154,14 @@ inline QPushButton* buttonOf(QMessageBox& box, const QString& text) {
     return nullptr;
 }
 
-// Lets every save and store call the model started finish, and their answers arrive.
+// Lets every save, store call and disk check started finish and their answers arrive, also the
+// work those answers start in turn (a list read back is checked for presence), and what the
+// answers posted (rows shown, rows deleted) happen.
 inline void settle() {
-    WorkerFlow::workers().waitForDone(10'000);
+    while (WorkerFlow::workers().waitForDone(10'000)) {
+        QTest::qWait(20);
+        if (WorkerFlow::workers().activeThreadCount() == 0) break;
+    }
     QTest::qWait(20);
 }
 

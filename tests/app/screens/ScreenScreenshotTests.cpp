@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/model/PathPresence.h"
+#include "app/screens/AccessCard.h"
 #include "app/screens/AlwaysKeepCard.h"
 #include "app/screens/CoverageCard.h"
 #include "app/screens/HelperCard.h"
@@ -109,6 +111,52 @@ TEST(ScreenScreenshotTest, ScopeInItsStates) {
         saveScrolledTo(window, screen, screen.coverageCard(), language, "scope-after-scan");
         screen.verticalScrollBar()->setValue(screen.verticalScrollBar()->maximum());
         testing::saveScreenshots(window, language, "scope-after-scan-end");
+    }
+}
+
+TEST(ScreenScreenshotTest, DiskChecksWhileTheyRunAndOnceAnswered) {
+    for (const std::string language : {"en", "ko"}) {
+        testing::HeldCalls slowDisk;
+        ShellFixture shell({.language = language, .adjust = [&slowDisk](Dependencies& services) {
+                                const auto probe = services.probeAccess;
+                                services.probeAccess = [probe, &slowDisk] {
+                                    slowDisk.pass();
+                                    return probe();
+                                };
+                                services.pathIsAbsent = [&slowDisk](const std::string& path) {
+                                    slowDisk.pass();
+                                    return PathPresence::isAbsent(path);
+                                };
+                            }});
+        shell.showAndLaunch();
+        AppModel& model = shell.model();
+        const std::string home = model.user().homeDirectory;
+        fs::create_directories(home + "/Music/Sample Packs");
+        model.setSidebar(SidebarItem::protection);
+        auto& window = static_cast<MainWindow&>(shell.app->window());
+        auto& protection = static_cast<ProtectionScreen&>(window.currentScreen());
+        bool added = false;
+        model.addAlwaysKeep(home + "/Music/Sample Packs", "Kits I bought", [&added] { added = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&added] { return added; }, 10'000));
+        testing::settle();
+        slowDisk.hold();
+        added = false;
+        model.addAlwaysKeep(home + "/Music/Old Stems", std::nullopt, [&added] { added = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&added] { return added; }, 10'000));
+        ASSERT_TRUE(slowDisk.awaitArrivals(1));
+        model.setAlert(std::nullopt);
+        saveScrolledTo(window, protection, protection.alwaysKeepCard(), language, "protection-always-keep-checking");
+        slowDisk.releaseAll();
+        testing::settle();
+        saveScrolledTo(window, protection, protection.alwaysKeepCard(), language, "protection-always-keep-answered");
+
+        slowDisk.hold();
+        model.setSidebar(SidebarItem::scope);
+        auto& scope = static_cast<ScopeScreen&>(window.currentScreen());
+        ASSERT_TRUE(slowDisk.awaitArrivals(2));
+        saveScrolledTo(window, scope, scope.accessCard(), language, "scope-access-checking");
+        slowDisk.releaseAll();
+        testing::settle();
     }
 }
 

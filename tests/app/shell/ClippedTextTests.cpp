@@ -54,9 +54,11 @@ TEST(ClippedTextTest, EveryScreenOfTheMainWindowFitsItsTextsAtTheMinimumSize) {
         shrink(shell.app->window());
         for (const SidebarItem item : allSidebarItems) {
             shell.model().setSidebar(item);
-            QTest::qWait(20);
-            EXPECT_EQ(testing::clippedTexts(shell.app->window()), std::vector<std::string>{})
-                << language << ", screen " << static_cast<int>(item);
+            // A screen's checks of the disk answer a moment after it shows, and the layout then
+            // follows their texts.
+            const auto clipped = [&shell] { return testing::clippedTexts(shell.app->window()); };
+            EXPECT_TRUE(QTest::qWaitFor([&clipped] { return clipped().empty(); }, 2000))
+                << language << ", screen " << static_cast<int>(item) << ": " << ::testing::PrintToString(clipped());
         }
     }
 }
