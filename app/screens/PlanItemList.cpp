@@ -7,7 +7,7 @@
 #include "app/kit/Shapes.h"
 #include "app/kit/Theme.h"
 #include "app/model/Localizer.h"
-#include "app/screens/DisplayPath.h"
+#include "core/base/AbbreviatedPath.h"
 
 namespace qm {
 
@@ -75,7 +75,7 @@ public:
         for (const PlanItem& item : items) {
             std::optional<LocalizedMessage> reason;
             if (brake) reason = brake->reason(item.providerID);
-            rows_.push_back({localizer_.qtext(item.name), QString::fromStdString(displayPath(item.location, home_)),
+            rows_.push_back({localizer_.qtext(item.name), QString::fromStdString(abbreviatedPath(item.location, home_)),
                              localizer_.qtext(item.method.title()), item.method.removesImmediately(),
                              QString::fromStdString(item.estimatedBytes ? item.estimatedBytes->decimalText() : "—"),
                              reason ? localizer_.qtext(*reason) : QString()});

@@ -9,11 +9,11 @@
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/Theme.h"
 #include "app/kit/ThemedButton.h"
-#include "app/model/AbbreviatedPath.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/plugins/PluginCleanerModel.h"
 #include "app/plugins/PluginPageText.h"
+#include "core/base/AbbreviatedPath.h"
 #include "core/catalog/L.h"
 
 namespace qm {
@@ -88,8 +88,8 @@ PluginAccessCard::PluginAccessCard(AppModel& app, PluginCleanerModel& plugins, Q
         expanded_ = !expanded_;
         refresh();
     });
-    for (auto signal : {&PluginCleanerModel::rootsChanged, &PluginCleanerModel::stateChanged,
-                        &PluginCleanerModel::hostsChanged}) {
+    for (auto signal :
+         {&PluginCleanerModel::rootsChanged, &PluginCleanerModel::stateChanged, &PluginCleanerModel::hostsChanged}) {
         connect(&plugins_, signal, this, &PluginAccessCard::refresh);
     }
     connect(&app_.localizer(), &Localizer::choiceChanged, this, &PluginAccessCard::refresh);

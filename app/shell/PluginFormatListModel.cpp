@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/model/AbbreviatedPath.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/plugins/PluginCleanerModel.h"
 #include "app/plugins/PluginPageText.h"
+#include "core/base/AbbreviatedPath.h"
 #include "core/catalog/L.h"
 #include "core/plugins/MachOHeader.h"
 #include "core/plugins/PluginKeepRules.h"
@@ -27,7 +27,8 @@ PluginFormatListModel::BundleRow bundleRowOf(const Candidate& bundle, const Plug
     row.id = bundle.id;
     row.name = localizer.qtext(bundle.name);
     if (bundle.pluginSummary && bundle.pluginSummary->info) {
-        if (const auto version = bundle.pluginSummary->info->versionText()) row.version = QString::fromStdString(*version);
+        if (const auto version = bundle.pluginSummary->info->versionText())
+            row.version = QString::fromStdString(*version);
     }
     row.location = bundle.location;
     row.path = QString::fromStdString(abbreviatedPath(bundle.location, home));
@@ -59,9 +60,9 @@ PluginFormatListModel::PluginFormatListModel(AppModel& app, PluginCleanerModel& 
     for (auto signal : {&PluginCleanerModel::bundlesChanged, &PluginCleanerModel::rootsChanged}) {
         connect(&plugins_, signal, this, &PluginFormatListModel::scheduleRebuild);
     }
-    for (auto signal : {&PluginCleanerModel::expandedChanged, &PluginCleanerModel::searchChanged,
-                        &PluginCleanerModel::stateChanged, &PluginCleanerModel::hostsChanged,
-                        &PluginCleanerModel::scannedAtChanged}) {
+    for (auto signal :
+         {&PluginCleanerModel::expandedChanged, &PluginCleanerModel::searchChanged, &PluginCleanerModel::stateChanged,
+          &PluginCleanerModel::hostsChanged, &PluginCleanerModel::scannedAtChanged}) {
         connect(&plugins_, signal, this, &PluginFormatListModel::rebuild);
     }
     connect(&plugins_, &PluginCleanerModel::selectionChanged, this, &PluginFormatListModel::refreshMarks);
@@ -108,8 +109,8 @@ PluginFormatListModel::FormatRow PluginFormatListModel::formatRowOf(PluginFormat
     row.foldersHelp = QString::fromStdString(PluginPageText::folderLineHelp(plugins_, format, localizer));
     row.expanded = plugins_.expanded().contains(format);
     const std::string name = displayName(format);
-    row.toggleText = localizer.qtext(row.expanded ? L::plugins::formatRowA11yCollapse(name)
-                                                  : L::plugins::formatRowA11yExpand(name));
+    row.toggleText =
+        localizer.qtext(row.expanded ? L::plugins::formatRowA11yCollapse(name) : L::plugins::formatRowA11yExpand(name));
     if (row.expanded) {
         const PluginEligibility judged = plugins_.eligibility();
         const std::string& home = app_.user().homeDirectory;
@@ -196,7 +197,8 @@ QString PluginFormatListModel::bundleIncludeHelp() const {
 
 QModelIndex PluginFormatListModel::index(int row, int column, const QModelIndex& parent) const {
     if (column != 0 || row < 0) return {};
-    if (!parent.isValid()) return row < static_cast<int>(rows_.size()) ? createIndex(row, 0, formatRowId) : QModelIndex();
+    if (!parent.isValid())
+        return row < static_cast<int>(rows_.size()) ? createIndex(row, 0, formatRowId) : QModelIndex();
     if (!formatRow(parent) || row >= static_cast<int>(rows_[parent.row()].bundles.size())) return {};
     return createIndex(row, 0, static_cast<quintptr>(parent.row() + 1));
 }
