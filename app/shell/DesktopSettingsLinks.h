@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/model/SystemSettingsPanes.h"
 #include "app/screens/SettingsLinks.h"
 #include "app/shell/PathActions.h"
 
 namespace qm {
 
-// The desktop's file manager for revealing a file, and the system settings' own addresses for
-// its panes, handed to the desktop; where nothing handles those addresses nothing opens.
+// The desktop's file manager for revealing a file, and the system settings' panes by their own
+// addresses; this desktop has none of those panes, so nothing opens for them.
 class DesktopSettingsLinks final : public SettingsLinks {
 public:
     void revealFile(const std::string& path) override;
@@ -15,6 +16,7 @@ public:
 
 private:
     DesktopPathActions paths_;
+    SystemSettingsPanes panes_;
 };
 
 }  // namespace qm

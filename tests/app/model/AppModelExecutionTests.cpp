@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -47,6 +48,18 @@ std::string refusalOf(const ItemOutcome& outcome) {
     if (const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value)) return skipped->reason.english;
     if (const auto* failed = std::get_if<ItemOutcome::Failed>(&outcome.value)) return failed->reason.english;
     return {};
+}
+
+// A plan moving new folders of the home to the Trash as browser caches, with no review recorded.
+DeletionPlan browserCacheFolders(testing::FixtureModel& fixture, const std::vector<std::string>& names) {
+    const std::string home = fixture.model->user().homeDirectory;
+    std::vector<PlanItem> items;
+    for (const std::string& name : names) {
+        fixture.tree.folder("home/" + name);
+        items.push_back(testing::planItemOf(
+            testing::inspectedPathCandidate(home + "/" + name, "browserCaches", {testing::trash}), testing::trash));
+    }
+    return testing::planOf(items);
 }
 
 struct stat statOf(const std::string& path) {
@@ -143,14 +156,7 @@ TEST(AppModelExecution, ABrakeSeenMidRunStopsTheSourcesLaterItems) {
         services.brakeStore = std::make_shared<MomentaryBrakeStore>();
     });
     AppModel& model = *fixture.model;
-    const std::string home = model.user().homeDirectory;
-    std::vector<PlanItem> items;
-    for (const char* name : {"first", "second"}) {
-        fixture.tree.folder(std::string("home/") + name);
-        items.push_back(testing::planItemOf(
-            testing::inspectedPathCandidate(home + "/" + name, "browserCaches", {testing::trash}), testing::trash));
-    }
-    const DeletionPlan plan = testing::planOf(items);
+    const DeletionPlan plan = browserCacheFolders(fixture, {"first", "second"});
     model.setFlow(PlanFlow{PlanFlow::Review{plan}});
     model.confirmPlan(plan);
     const auto done = awaitDone(model);
@@ -160,6 +166,29 @@ TEST(AppModelExecution, ABrakeSeenMidRunStopsTheSourcesLaterItems) {
     for (const ItemResult& result : done->report.results) {
         EXPECT_EQ(refusalOf(result.outcome), "Paused for a moment. Nothing was removed.") << result.id.rawValue;
     }
+}
+
+// After a Plugin Cleaner plan the page is told: nothing moved, both items not moved, and no
+// report location when the reports folder cannot be written.
+TEST(AppModelExecution, APluginRunTellsThePageEvenWithoutAReport) {
+    testing::FixtureModel fixture(nullptr, [](Dependencies& services) {
+        services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+    });
+    AppModel& model = *fixture.model;
+    std::filesystem::create_directories(std::filesystem::path(model.settingsStore()->reportsDirectory()).parent_path());
+    std::ofstream(model.settingsStore()->reportsDirectory()) << "a file where the folder goes";
+    // Never reviewed, so the engine refuses both at once.
+    const DeletionPlan plan = browserCacheFolders(fixture, {"one", "two"});
+    model.setPlanWorkflow(PlanWorkflow::pluginCleaner);
+    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+    model.confirmPlan(plan);
+    const auto done = awaitDone(model);
+    ASSERT_TRUE(done);
+
+    EXPECT_EQ(done->reportURL, std::nullopt);
+    EXPECT_EQ(fixture.plugins->runResults, std::vector<std::vector<CandidateID>>{{}});
+    EXPECT_EQ(fixture.plugins->selectionClears, 1);
+    EXPECT_EQ(fixture.plugins->lastRun, (PluginLastRun{.moved = 0, .notMoved = 2, .reportURL = std::nullopt}));
 }
 
 // Closing the outcome starts a new scan of its list; closing any other sheet starts nothing.
