@@ -7,6 +7,7 @@
 
 class QPainter;
 
+#include "app/model/CheckboxMark.h"
 #include "core/catalog/LocalizedMessage.h"
 
 namespace qm {
@@ -21,7 +22,8 @@ class ReviewCheckbox final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    enum class Mark { off, on, mixed };
+    // The model's mark, so a row's mark is drawn as it is, with no mapping between two enums.
+    using Mark = CheckboxMark;
 
     // The colours of the box and the symbol of its glyph (none for `off`); the glyph is white.
     struct Look {

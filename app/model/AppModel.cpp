@@ -4,6 +4,7 @@
 
 #include "app/model/LanguageFile.h"
 #include "app/model/Localizer.h"
+#include "app/model/NameSortKeys.h"
 #include "app/model/ScanTask.h"
 #include "core/catalog/L.h"
 #include "core/scan/ProviderRegistry.h"
@@ -25,7 +26,8 @@ const LocalizedMessage& exclusionsUnreadableNotice() {
 
 }  // namespace
 
-AppModel::AppModel(Dependencies services, QObject* parent) : QObject(parent), services_(std::move(services)) {
+AppModel::AppModel(Dependencies services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), nameKeys_(std::make_unique<NameSortKeys>(*services_.localizer)) {
     const std::string& home = services_.user.homeDirectory;
     settings_ = AppSettings::defaults(home);
     settingsProblem_ = services_.settingsStore->problemAtOpen();

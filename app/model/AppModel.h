@@ -25,6 +25,7 @@
 #include "app/model/ProviderInfo.h"
 #include "app/model/ReadGate.h"
 #include "app/model/ReviewGroup.h"
+#include "app/model/RowOrder.h"
 #include "app/model/SidebarItem.h"
 #include "core/concurrency/ScanControl.h"
 #include "core/execution/ExecutionOptions.h"
@@ -44,6 +45,7 @@
 namespace qm {
 
 class ExecutionRun;
+class NameSortKeys;
 class ScanTask;
 
 // The app's one model: the only object through which the screens read and change the state of
@@ -223,7 +225,10 @@ public:
     // The shown candidates (class tab and search) by source, in the order of `providers`, only
     // sources with a shown item. Sorted by name (natural, case-insensitive, in the interface
     // language) or, with `sortedBySize`, by the review sources' priority and then largest first.
+    // The groups point into the results: use them before the results change again.
     std::vector<ReviewGroup> groups(bool sortedBySize) const;
+    // The same groups with their items in the given order, as the review table sorts them.
+    std::vector<ReviewGroup> groups(RowOrder::Key key, bool ascending) const;
     // Whether a comes before b among the hidden-folder review's items: removable ones first, then
     // by priority; none when that does not decide (or either is of another source).
     static std::optional<bool> priorityOrder(const Candidate& a, const Candidate& b);
@@ -239,6 +244,9 @@ public:
     // Not while a store cannot be read, nor a stale or unselectable candidate, nor one whose
     // source the cleanup brake pauses (read at the call).
     bool canSelect(const Candidate& candidate) const;
+    // canSelect for many candidates in a row: what it reads besides the candidate is read once.
+    // Used before the model changes again.
+    std::function<bool(const Candidate&)> canSelectNow() const;
     // Selects or deselects; deselecting is always allowed.
     void toggleSelection(const Candidate& candidate);
     // On selects the group's selectable items; off deselects every item of the group.
@@ -248,7 +256,7 @@ public:
     // The same for a group's items as the review table holds them.
     std::optional<CheckboxMark> groupMark(const std::vector<const Candidate*>& items) const;
     // Adds the recommended, selectable candidates of the list (none: of every fresh candidate).
-    void selectRecommended(const std::optional<std::vector<Candidate>>& candidates);
+    void selectRecommended(const std::optional<std::vector<const Candidate*>>& candidates);
     void clearSelection();
     // Why Delete Recommended cannot run now; none when it can.
     std::optional<LocalizedMessage> deleteRecommendedBlocker() const;
@@ -522,6 +530,8 @@ private:
 
     Dependencies services_;
     std::vector<ProviderInfo> providers_;
+    // A cache of what the names sort by; groups() fills it, so it changes in const calls.
+    std::unique_ptr<NameSortKeys> nameKeys_;
     // The running or last scan's task; destroyed first, so quitting cancels and joins it.
     std::unique_ptr<ScanTask> scanTask_;
     LaunchStage launchStage_ = LaunchStage::notStarted;

@@ -1,15 +1,15 @@
 // The review table's view of the results: groups by source, the class tab and the search, the
 // order of the rows, the byte totals of a group and the focused candidate.
 #include <algorithm>
-#include <map>
-#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
 
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <QString>
 
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/model/NameSortKeys.h"
+#include "app/model/RowOrder.h"
 #include "core/model/ScanScope.h"
 
 namespace qm {
@@ -58,75 +58,48 @@ bool matchesSearch(const Candidate& candidate, const QString& needle, const Loca
                                containsFolded(candidate.owner->english, needle));
 }
 
-std::uint64_t orderingSize(const Candidate& candidate) {
-    if (candidate.size.allocated) return candidate.size.allocated->bytes;
-    if (candidate.size.logical) return candidate.size.logical->bytes;
-    return 0;
-}
-
 bool isAdvancedReviewSource(const ProviderID& source) { return ScanScope::advancedReviewProviders().contains(source); }
 
 bool isInformationRow(const Candidate& candidate) {
     return std::holds_alternative<CandidateKind::Information>(candidate.kind.value);
 }
 
-// Candidates sorted by name the way file browsers sort: locale-aware, case-insensitive, digit runs
-// by their value. Each name's key is made once.
-void sortByName(std::vector<const Candidate*>& candidates, const Localizer& localizer) {
-    QCollator collator(localizer.locale());
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<std::pair<QCollatorSortKey, const Candidate*>> keyed;
-    keyed.reserve(candidates.size());
-    for (const Candidate* candidate : candidates) {
-        keyed.emplace_back(collator.sortKey(localizer.qtext(candidate->name)), candidate);
-    }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& left, const auto& right) { return left.first.compare(right.first) < 0; });
-    std::transform(keyed.begin(), keyed.end(), candidates.begin(), [](const auto& entry) { return entry.second; });
-}
-
-void sortBySize(std::vector<const Candidate*>& candidates) {
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate* left, const Candidate* right) {
-        if (const auto decided = AppModel::priorityOrder(*left, *right)) return *decided;
-        return orderingSize(*left) > orderingSize(*right);
-    });
-}
-
+// The group's bytes over the kept items, a file hard-linked into several of them counted once.
 ByteCount uniqueTotal(const std::vector<const Candidate*>& kept) {
-    std::vector<SizeMeasurement> sizes;
-    sizes.reserve(kept.size());
-    for (const Candidate* candidate : kept) sizes.push_back(candidate->size);
-    const std::vector<ByteCount> counts = SizeMeasurement::uniqueBytes(sizes);
-    return std::accumulate(counts.begin(), counts.end(), ByteCount::zero);
+    std::unordered_set<SizeMeasurement::File> seen;
+    ByteCount total = ByteCount::zero;
+    for (const Candidate* candidate : kept) {
+        const SizeMeasurement& size = candidate->size;
+        total += SizeMeasurement::uniqueCount(size.allocated, size.logical,
+                                              size.linkedFiles ? &*size.linkedFiles : nullptr, seen);
+    }
+    return total;
 }
 
 }  // namespace
 
 std::vector<ReviewGroup> AppModel::groups(bool sortedBySize) const {
+    return sortedBySize ? groups(RowOrder::Key::size, false) : groups(RowOrder::Key::name, true);
+}
+
+std::vector<ReviewGroup> AppModel::groups(RowOrder::Key key, bool ascending) const {
     const QString needle = trimmedSearch(search_);
-    std::map<ProviderID, std::vector<const Candidate*>> bySource;
+    std::unordered_map<ProviderID, std::vector<const Candidate*>> bySource;
     for (const auto& [id, candidate] : results_.candidates) {
         if (passesClassFilter(candidate, filter_) && matchesSearch(candidate, needle, *services_.localizer)) {
             bySource[candidate.providerID].push_back(&candidate);
         }
     }
+    nameKeys_->forgetAbsent(results_.candidates);
     std::vector<ReviewGroup> groups;
     for (const ProviderInfo& source : providers_) {
         auto shown = bySource.find(source.id);
         if (shown == bySource.end()) continue;
         // Each source is sorted on its own: the review sources' priority order and the size order
         // of the others do not make one order together.
-        if (sortedBySize) {
-            sortBySize(shown->second);
-        } else {
-            sortByName(shown->second, *services_.localizer);
-        }
-        std::vector<Candidate> items;
-        items.reserve(shown->second.size());
-        for (const Candidate* candidate : shown->second) items.push_back(*candidate);
-        groups.push_back(
-            ReviewGroup{"provider:" + source.id.rawValue, source.id, source.title, std::move(items), results_.stale});
+        RowOrder::sort(shown->second, key, ascending, *nameKeys_);
+        groups.push_back(ReviewGroup{"provider:" + source.id.rawValue, source.id, source.title,
+                                     std::move(shown->second), &results_.stale});
     }
     return groups;
 }
@@ -142,22 +115,22 @@ std::optional<bool> AppModel::priorityOrder(const Candidate& a, const Candidate&
 }
 
 ByteCount AppModel::eligibleBytes(const ReviewGroup& group) {
-    const bool reviewOnly = std::all_of(group.items.begin(), group.items.end(), [](const Candidate& candidate) {
-        return isAdvancedReviewSource(candidate.providerID);
+    const bool reviewOnly = std::all_of(group.items.begin(), group.items.end(), [](const Candidate* candidate) {
+        return isAdvancedReviewSource(candidate->providerID);
     });
     std::vector<const Candidate*> kept;
-    for (const Candidate& candidate : group.items) {
-        if (isInformationRow(candidate)) continue;
-        if (reviewOnly && (!candidate.isSelectable() || group.stale.contains(candidate.id))) continue;
-        kept.push_back(&candidate);
+    for (const Candidate* candidate : group.items) {
+        if (isInformationRow(*candidate)) continue;
+        if (reviewOnly && (!candidate->isSelectable() || group.isStale(candidate->id))) continue;
+        kept.push_back(candidate);
     }
     return uniqueTotal(kept);
 }
 
 ByteCount AppModel::unremovableBytes(const ReviewGroup& group) {
     std::vector<const Candidate*> kept;
-    for (const Candidate& candidate : group.items) {
-        if (!isInformationRow(candidate) && !candidate.isSelectable()) kept.push_back(&candidate);
+    for (const Candidate* candidate : group.items) {
+        if (!isInformationRow(*candidate) && !candidate->isSelectable()) kept.push_back(candidate);
     }
     return uniqueTotal(kept);
 }

@@ -8,20 +8,25 @@ namespace qm {
 
 namespace {
 
-std::vector<Candidate> selectableOf(const std::vector<Candidate>& candidates, const AppModel& model) {
+// Copies of the candidates that may be selected now: only those reach the selection.
+std::vector<Candidate> selectableOf(const std::vector<const Candidate*>& candidates, const AppModel& model) {
+    const auto canSelect = model.canSelectNow();
     std::vector<Candidate> selectable;
-    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(selectable),
-                 [&model](const Candidate& candidate) { return model.canSelect(candidate); });
+    for (const Candidate* candidate : candidates) {
+        if (canSelect(*candidate)) selectable.push_back(*candidate);
+    }
     return selectable;
 }
 
 }  // namespace
 
-bool AppModel::canSelect(const Candidate& candidate) const {
-    if (pausedNotice()) return false;
-    if (!results_.isSelectable(candidate)) return false;
-    const std::optional<CleanupBrake> brake = cleanupBrake();
-    return !(brake && brake->reason(candidate.providerID));
+bool AppModel::canSelect(const Candidate& candidate) const { return canSelectNow()(candidate); }
+
+std::function<bool(const Candidate&)> AppModel::canSelectNow() const {
+    if (pausedNotice()) return [](const Candidate&) { return false; };
+    return [&results = results_, brake = cleanupBrake()](const Candidate& candidate) {
+        return results.isSelectable(candidate) && !(brake && brake->reason(candidate.providerID));
+    };
 }
 
 void AppModel::toggleSelection(const Candidate& candidate) {
@@ -34,20 +39,20 @@ void AppModel::toggleSelection(const Candidate& candidate) {
 
 void AppModel::setGroupSelected(const ReviewGroup& group, bool on) {
     SelectionModel selection = selection_;
-    selection.setGroup(on ? selectableOf(group.items, *this) : group.items, on);
+    if (on) {
+        selection.setGroup(selectableOf(group.items, *this), true);
+    } else {
+        for (const Candidate* candidate : group.items) selection.setSelected(*candidate, false);
+    }
     setSelection(std::move(selection));
 }
 
-std::optional<CheckboxMark> AppModel::groupMark(const ReviewGroup& group) const {
-    std::vector<const Candidate*> items;
-    items.reserve(group.items.size());
-    for (const Candidate& candidate : group.items) items.push_back(&candidate);
-    return groupMark(items);
-}
+std::optional<CheckboxMark> AppModel::groupMark(const ReviewGroup& group) const { return groupMark(group.items); }
 
 std::optional<CheckboxMark> AppModel::groupMark(const std::vector<const Candidate*>& items) const {
     // Counted in place rather than through a copy of the selectable items: the review table asks
     // for every group on each change of the selection.
+    const auto canSelect = canSelectNow();
     std::size_t selectable = 0;
     std::size_t selected = 0;
     for (const Candidate* candidate : items) {
@@ -60,9 +65,15 @@ std::optional<CheckboxMark> AppModel::groupMark(const std::vector<const Candidat
     return selected == selectable ? CheckboxMark::on : CheckboxMark::mixed;
 }
 
-void AppModel::selectRecommended(const std::optional<std::vector<Candidate>>& candidates) {
+void AppModel::selectRecommended(const std::optional<std::vector<const Candidate*>>& candidates) {
+    std::vector<const Candidate*> fresh;
+    if (!candidates) {
+        for (const auto& [id, candidate] : results_.candidates) {
+            if (!results_.stale.contains(id)) fresh.push_back(&candidate);
+        }
+    }
     SelectionModel selection = selection_;
-    selection.addRecommended(selectableOf(candidates ? *candidates : results_.current(), *this));
+    selection.addRecommended(selectableOf(candidates ? *candidates : fresh, *this));
     setSelection(std::move(selection));
 }
 
@@ -73,6 +84,7 @@ std::optional<LocalizedMessage> AppModel::deleteRecommendedBlocker() const {
     if (flow_) return L::roomfind::deleteRecommendedBlockerPlanOpen();
     if (auto notice = pausedNotice()) return notice;
     if (!selection_.isEmpty()) return std::nullopt;
+    const auto canSelect = canSelectNow();
     for (const auto& [id, candidate] : results_.candidates) {
         if (candidate.isRecommended && canSelect(candidate)) return std::nullopt;
     }

@@ -12,16 +12,17 @@
 namespace qm {
 
 // One source group of the review table: the source's shown candidates in their order. Identified
-// by `id`, "provider:" and the source's identifier.
+// by `id`, "provider:" and the source's identifier. A view of the model's results, not a copy:
+// the items and the stale set point into them, so a group is used before the results change.
 struct ReviewGroup {
     std::string id;
     ProviderID provider;
     LocalizedMessage title;
-    std::vector<Candidate> items;
+    std::vector<const Candidate*> items;
     // The results' stale ids, of every source.
-    std::unordered_set<CandidateID> stale;
+    const std::unordered_set<CandidateID>* stale = nullptr;
 
-    bool operator==(const ReviewGroup&) const = default;
+    bool isStale(const CandidateID& candidate) const { return stale && stale->contains(candidate); }
 };
 
 }  // namespace qm

@@ -1,13 +1,15 @@
 #include "app/model/RowOrder.h"
 
 #include <algorithm>
-#include <numeric>
+#include <tuple>
 
 #include <QCollator>
 #include <QCollatorSortKey>
 
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/model/NameSortKeys.h"
+#include "core/model/ScanScope.h"
 
 namespace qm {
 namespace {
@@ -21,6 +23,51 @@ QCollator fileNameCollator(const Localizer& localizer) {
 
 int compareNames(const Candidate& lhs, const Candidate& rhs, const QCollator& collator, const Localizer& localizer) {
     return collator.compare(localizer.qtext(lhs.name), localizer.qtext(rhs.name));
+}
+
+// What decides the descending size order before the size: for the hidden-folder review's items,
+// removable first, then by priority (an item without one after all three).
+std::tuple<int, int> reviewPriorityRank(const Candidate& candidate) {
+    constexpr int unranked = 4;
+    return {candidate.isSelectable() ? 0 : 1, candidate.priority ? static_cast<int>(*candidate.priority) : unranked};
+}
+
+void sortItemsBySize(std::vector<const Candidate*>& items, bool ascending) {
+    struct Keyed {
+        std::tuple<int, int> rank;
+        std::uint64_t size;
+        const Candidate* item;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    // A group's items share their source: whether it is one of the review's is asked once a run.
+    const ProviderID* source = nullptr;
+    bool ranked = false;
+    for (const Candidate* item : items) {
+        if (!ascending && (!source || item->providerID != *source)) {
+            source = &item->providerID;
+            ranked = ScanScope::advancedReviewProviders().contains(*source);
+        }
+        keyed.push_back({ranked ? reviewPriorityRank(*item) : std::tuple<int, int>{}, RowOrder::sizeKey(*item), item});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed& lhs, const Keyed& rhs) {
+        if (lhs.rank != rhs.rank) return lhs.rank < rhs.rank;
+        return ascending ? lhs.size < rhs.size : rhs.size < lhs.size;
+    });
+    std::transform(keyed.begin(), keyed.end(), items.begin(), [](const Keyed& entry) { return entry.item; });
+}
+
+void sortItemsByName(std::vector<const Candidate*>& items, bool ascending, NameSortKeys& names) {
+    const std::vector<const QCollatorSortKey*> keys = names.keysOf(items);
+    std::vector<std::pair<const QCollatorSortKey*, const Candidate*>> keyed;
+    keyed.reserve(items.size());
+    for (std::size_t position = 0; position < items.size(); ++position)
+        keyed.emplace_back(keys[position], items[position]);
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& lhs, const auto& rhs) {
+        const int compared = lhs.first->compare(*rhs.first);
+        return ascending ? compared < 0 : compared > 0;
+    });
+    std::transform(keyed.begin(), keyed.end(), items.begin(), [](const auto& entry) { return entry.second; });
 }
 
 }  // namespace
@@ -44,28 +91,23 @@ bool RowOrder::nameOrder(const Candidate& lhs, const Candidate& rhs, bool ascend
 
 std::vector<Candidate> RowOrder::sortedItems(std::vector<Candidate> items, Key key, bool ascending,
                                              const Localizer& localizer) {
-    // Positions are sorted rather than candidates, so each candidate moves once; each name is
-    // rendered and keyed once instead of at every comparison.
-    std::vector<std::size_t> order(items.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    if (key == Key::size) {
-        std::stable_sort(order.begin(), order.end(), [&items, ascending](std::size_t lhs, std::size_t rhs) {
-            return sizeOrder(items[lhs], items[rhs], ascending);
-        });
-    } else {
-        const QCollator collator = fileNameCollator(localizer);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(items.size());
-        for (const Candidate& item : items) keys.push_back(collator.sortKey(localizer.qtext(item.name)));
-        std::stable_sort(order.begin(), order.end(), [&keys, ascending](std::size_t lhs, std::size_t rhs) {
-            const int compared = keys[lhs].compare(keys[rhs]);
-            return ascending ? compared < 0 : compared > 0;
-        });
-    }
+    std::vector<const Candidate*> order;
+    order.reserve(items.size());
+    for (const Candidate& item : items) order.push_back(&item);
+    NameSortKeys names(localizer);
+    sort(order, key, ascending, names);
     std::vector<Candidate> sorted;
     sorted.reserve(items.size());
-    for (const std::size_t position : order) sorted.push_back(std::move(items[position]));
+    for (const Candidate* item : order) sorted.push_back(*item);
     return sorted;
+}
+
+void RowOrder::sort(std::vector<const Candidate*>& items, Key key, bool ascending, NameSortKeys& names) {
+    if (key == Key::size) {
+        sortItemsBySize(items, ascending);
+    } else {
+        sortItemsByName(items, ascending, names);
+    }
 }
 
 }  // namespace qm

@@ -34,12 +34,6 @@ constexpr int nameSpacing = 8;
 constexpr int spinnerSide = 10;
 constexpr double staleOpacity = 0.55;
 
-ReviewCheckbox::Mark boxMark(CheckboxMark mark) {
-    return mark == CheckboxMark::on      ? ReviewCheckbox::Mark::on
-           : mark == CheckboxMark::mixed ? ReviewCheckbox::Mark::mixed
-                                         : ReviewCheckbox::Mark::off;
-}
-
 // A symbol in a frame `frame` wide, centred vertically in `cell` from `left`.
 void drawSymbol(QPainter& painter, const std::string& name, const QColor& colour, int size, int left, int frame,
                 const QRect& cell, qreal ratio) {
@@ -154,7 +148,7 @@ void CandidateRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 void CandidateRowDelegate::paintSelection(QPainter& painter, const QRect& cell, const QModelIndex& index,
                                           qreal ratio) const {
     if (const auto* figures = model_.groupFigures(index)) {
-        if (figures->mark) ReviewCheckbox::paintBox(painter, checkboxRect(cell), boxMark(*figures->mark), true, ratio);
+        if (figures->mark) ReviewCheckbox::paintBox(painter, checkboxRect(cell), *figures->mark, true, ratio);
         return;
     }
     const Candidate* candidate = model_.candidate(index);
@@ -162,7 +156,7 @@ void CandidateRowDelegate::paintSelection(QPainter& painter, const QRect& cell, 
     const auto selection = model_.selectionCell(*candidate);
     using Look = CandidateTableModel::SelectionCell::Look;
     if (selection.look == Look::checkbox) {
-        ReviewCheckbox::paintBox(painter, checkboxRect(cell), boxMark(selection.mark), true, ratio);
+        ReviewCheckbox::paintBox(painter, checkboxRect(cell), selection.mark, true, ratio);
         return;
     }
     const QColor& colour = selection.look == Look::brake ? Theme::warning() : Theme::inkTertiary();

@@ -157,26 +157,21 @@ void CandidateTable::currentChanged(const QModelIndex& current, const QModelInde
 
 void CandidateTable::sortBy(int column) {
     using Sort = CandidateTableModel::Sort;
-    std::optional<Sort> sort = tableModel_->sort();
+    const Sort& sort = tableModel_->sort();
     const auto key = column == CandidateTableModel::name ? RowOrder::Key::name : RowOrder::Key::size;
     if (column != CandidateTableModel::name && column != CandidateTableModel::size) {
         showSortIndicator();
         return;
     }
     // The same column again flips its direction; another starts names A to Z and sizes largest first.
-    sort = sort && sort->key == key ? Sort{key, !sort->ascending} : Sort{key, key == RowOrder::Key::name};
-    tableModel_->setSort(sort);
+    tableModel_->setSort(sort.key == key ? Sort{key, !sort.ascending} : Sort{key, key == RowOrder::Key::name});
     showSortIndicator();
 }
 
 void CandidateTable::showSortIndicator() {
     const auto& sort = tableModel_->sort();
-    if (!sort) {
-        header()->setSortIndicator(-1, Qt::DescendingOrder);
-        return;
-    }
-    header()->setSortIndicator(sort->key == RowOrder::Key::name ? CandidateTableModel::name : CandidateTableModel::size,
-                               sort->ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    header()->setSortIndicator(sort.key == RowOrder::Key::name ? CandidateTableModel::name : CandidateTableModel::size,
+                               sort.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void CandidateTable::resizeEvent(QResizeEvent* event) {

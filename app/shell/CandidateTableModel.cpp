@@ -1,6 +1,9 @@
 #include "app/shell/CandidateTableModel.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <unordered_set>
 
 #include "app/kit/ClassStyle.h"
 #include "app/kit/ReviewCheckbox.h"
@@ -16,8 +19,6 @@ namespace qm {
 
 namespace {
 
-// Rows of a group carry the group's position + 1 as their internal id; group rows carry 0.
-constexpr quintptr groupRowTag = 0;
 const std::string emDash = "\u2014";
 
 bool isInformation(const Candidate& candidate) {
@@ -25,18 +26,6 @@ bool isInformation(const Candidate& candidate) {
 }
 
 bool isAdvancedReviewSource(const ProviderID& source) { return ScanScope::advancedReviewProviders().contains(source); }
-
-ReviewCheckbox::Mark checkboxMark(CheckboxMark mark) {
-    switch (mark) {
-        case CheckboxMark::on:
-            return ReviewCheckbox::Mark::on;
-        case CheckboxMark::mixed:
-            return ReviewCheckbox::Mark::mixed;
-        case CheckboxMark::off:
-            break;
-    }
-    return ReviewCheckbox::Mark::off;
-}
 
 }  // namespace
 
@@ -47,7 +36,8 @@ CandidateTableModel::CandidateTableModel(AppModel& model, QObject* parent) : QAb
     for (auto signal : {&AppModel::filterChanged, &AppModel::searchChanged}) {
         connect(&model_, signal, this, &CandidateTableModel::rebuild);
     }
-    connect(&model_.localizer(), &Localizer::choiceChanged, this, &CandidateTableModel::rebuild);
+    // Another language renames the columns too, which only a reset tells the header.
+    connect(&model_.localizer(), &Localizer::choiceChanged, this, [this] { bringUpToDate(Rows::reset); });
     for (auto signal : {&AppModel::selectionChanged, &AppModel::scanStateChanged, &AppModel::settingsProblemChanged,
                         &AppModel::exclusionProblemChanged, &AppModel::cleanupBrakeChanged}) {
         connect(&model_, signal, this, &CandidateTableModel::refreshFigures);
@@ -55,7 +45,7 @@ CandidateTableModel::CandidateTableModel(AppModel& model, QObject* parent) : QAb
     rebuild();
 }
 
-void CandidateTableModel::setSort(std::optional<Sort> sort) {
+void CandidateTableModel::setSort(Sort sort) {
     if (sort == sort_) return;
     sort_ = sort;
     rebuild();
@@ -71,45 +61,109 @@ void CandidateTableModel::scheduleRebuild() {
     }
 }
 
-void CandidateTableModel::rebuild() {
+void CandidateTableModel::rebuild() { bringUpToDate(Rows::inPlaceWhenPossible); }
+
+void CandidateTableModel::bringUpToDate(Rows how) {
     rebuildTimer_.stop();
     sinceRebuild_.start();
-    const bool bySize = !sort_ || sort_->key == RowOrder::Key::size;
-    std::vector<ReviewGroup> groups = model_.groups(bySize);
-    std::vector<GroupRows> rows;
+    Groups next = rowsOf(model_.groups(sort_.key, sort_.ascending));
+    emit aboutToRebuild();
+    if (how == Rows::reset || !growInto(next)) {
+        beginResetModel();
+        groups_ = std::move(next);
+        endResetModel();
+    }
+    emit rebuilt();
+}
+
+CandidateTableModel::Groups CandidateTableModel::rowsOf(std::vector<ReviewGroup> groups) const {
+    Groups rows;
     rows.reserve(groups.size());
     for (ReviewGroup& group : groups) {
         // A second group of the same id would make its rows unreachable by id: the first stays.
         const bool seen =
-            std::any_of(rows.begin(), rows.end(), [&group](const GroupRows& r) { return r.id == group.id; });
+            std::any_of(rows.begin(), rows.end(), [&group](const auto& row) { return row->id == group.id; });
         if (seen) continue;
-        GroupFigures figures = figuresOf(group);
-        rows.push_back(
-            {group.id, group.provider, group.title, orderedItems(std::move(group.items)), std::move(figures)});
+        std::vector<CandidateID> ids;
+        ids.reserve(group.items.size());
+        for (const Candidate* item : group.items) ids.push_back(item->id);
+        rows.push_back(std::make_unique<GroupRows>(
+            GroupRows{group.id, group.provider, group.title, std::move(ids), figuresOf(group)}));
     }
-    emit aboutToRebuild();
-    beginResetModel();
-    groups_ = std::move(rows);
-    endResetModel();
-    emit rebuilt();
+    return rows;
 }
 
-std::vector<CandidateID> CandidateTableModel::orderedItems(std::vector<Candidate> items) const {
-    // AppModel::groups already gives sizes largest first and names A to Z, in the same orders
-    // sortedItems keeps: only the other directions are sorted again.
-    const bool inModelOrder = sort_ && (sort_->key == RowOrder::Key::size) != sort_->ascending;
-    if (sort_ && !inModelOrder) {
-        items = RowOrder::sortedItems(std::move(items), sort_->key, sort_->ascending, model_.localizer());
+bool CandidateTableModel::growInto(Groups& next) {
+    // What each shown group gains, in the order of its next rows; a group or row that would go
+    // takes a reset.
+    std::vector<std::vector<CandidateID>> gained(groups_.size());
+    std::size_t kept = 0;
+    for (const auto& group : next) {
+        if (kept == groups_.size() || groups_[kept]->id != group->id) continue;
+        std::unordered_set<std::string_view> shown;
+        shown.reserve(groups_[kept]->items.size());
+        for (const CandidateID& item : groups_[kept]->items) shown.insert(item.rawValue);
+        std::size_t still = 0;
+        for (const CandidateID& item : group->items) {
+            if (shown.contains(item.rawValue)) {
+                ++still;
+            } else {
+                gained[kept].push_back(item);
+            }
+        }
+        if (still != shown.size()) return false;
+        ++kept;
     }
-    std::vector<CandidateID> ids;
-    ids.reserve(items.size());
-    for (Candidate& item : items) ids.push_back(std::move(item.id));
-    return ids;
+    if (kept != groups_.size()) return false;
+
+    kept = 0;
+    for (std::size_t position = 0; position < next.size(); ++position) {
+        const int row = static_cast<int>(position);
+        if (position == groups_.size() || groups_[position]->id != next[position]->id) {
+            beginInsertRows({}, row, row);
+            groups_.insert(groups_.begin() + row, std::move(next[position]));
+            endInsertRows();
+            continue;
+        }
+        GroupRows& group = *groups_[position];
+        if (!gained[kept].empty()) {
+            const int first = static_cast<int>(group.items.size());
+            beginInsertRows(index(row, 0), first, first + static_cast<int>(gained[kept].size()) - 1);
+            std::move(gained[kept].begin(), gained[kept].end(), std::back_inserter(group.items));
+            endInsertRows();
+        }
+        ++kept;
+        if (group.items != next[position]->items) reorder(group, row, std::move(next[position]->items));
+        group.figures = std::move(next[position]->figures);
+        const int count = static_cast<int>(group.items.size());
+        emit dataChanged(index(row, 0), index(row, columns - 1));
+        if (count > 0) emit dataChanged(index(0, 0, index(row, 0)), index(count - 1, columns - 1, index(row, 0)));
+    }
+    return true;
+}
+
+void CandidateTableModel::reorder(GroupRows& group, int row, std::vector<CandidateID> order) {
+    const QPersistentModelIndex parent(index(row, 0));
+    emit layoutAboutToBeChanged({parent}, QAbstractItemModel::VerticalSortHint);
+    // Only the few indexes a view holds on to (its current row, selection, hover) move with their
+    // rows; each is found in the new order by its id.
+    QModelIndexList from;
+    QModelIndexList to;
+    for (const QModelIndex& held : persistentIndexList()) {
+        if (held.internalPointer() != &group) continue;
+        const CandidateID& id = group.items[static_cast<std::size_t>(held.row())];
+        const auto moved = std::find(order.begin(), order.end(), id);
+        from.push_back(held);
+        to.push_back(createIndex(static_cast<int>(moved - order.begin()), held.column(), &group));
+    }
+    group.items = std::move(order);
+    changePersistentIndexList(from, to);
+    emit layoutChanged({parent}, QAbstractItemModel::VerticalSortHint);
 }
 
 void CandidateTableModel::refreshFigures() {
     for (std::size_t position = 0; position < groups_.size(); ++position) {
-        GroupRows& rows = groups_[position];
+        GroupRows& rows = *groups_[position];
         std::vector<const Candidate*> items;
         items.reserve(rows.items.size());
         for (const CandidateID& id : rows.items) {
@@ -128,11 +182,12 @@ CandidateTableModel::GroupFigures CandidateTableModel::figuresOf(const ReviewGro
     GroupFigures figures;
     const auto& items = group.items;
     figures.itemCount = static_cast<std::int64_t>(items.size());
-    const bool informationOnly = std::all_of(items.begin(), items.end(), isInformation);
+    const bool informationOnly =
+        std::all_of(items.begin(), items.end(), [](const Candidate* c) { return isInformation(*c); });
     const bool advancedOnly = std::all_of(items.begin(), items.end(),
-                                          [](const Candidate& c) { return isAdvancedReviewSource(c.providerID); });
-    const bool measured = std::any_of(items.begin(), items.end(), [](const Candidate& c) {
-        return c.size.logical.has_value() || c.size.allocated.has_value();
+                                          [](const Candidate* c) { return isAdvancedReviewSource(c->providerID); });
+    const bool measured = std::any_of(items.begin(), items.end(), [](const Candidate* c) {
+        return c->size.logical.has_value() || c->size.allocated.has_value();
     });
     const ByteCount eligible = AppModel::eligibleBytes(group);
     figures.eligibleBytes = eligible.bytes;
@@ -151,31 +206,46 @@ CandidateTableModel::GroupFigures CandidateTableModel::figuresOf(const ReviewGro
         figures.note = L::roomfind::groupRowExcluded(unremovable.decimalText());
         figures.noteHelp = L::roomfind::groupRowExcludedHelp();
     }
-    std::vector<const Candidate*> pointers;
-    pointers.reserve(items.size());
-    for (const Candidate& item : items) pointers.push_back(&item);
-    refreshLiveFigures(figures, pointers);
+    refreshLiveFigures(figures, items);
     return figures;
 }
 
 void CandidateTableModel::refreshLiveFigures(GroupFigures& figures, const std::vector<const Candidate*>& items) const {
     figures.mark = model_.groupMark(items);
     const ModelScanState state = model_.scanState();
-    const bool running = std::any_of(items.begin(), items.end(), [this](const Candidate* c) {
-        return model_.results().running.contains(c->providerID);
-    });
+    // A group's items share their source: each run of one source is looked up once.
+    bool running = false;
+    const ProviderID* source = nullptr;
+    for (const Candidate* item : items) {
+        if (source && item->providerID == *source) continue;
+        source = &item->providerID;
+        running = model_.results().running.contains(*source);
+        if (running) break;
+    }
     figures.activity =
         (state == ModelScanState::scanning || state == ModelScanState::paused) && running
             ? (state == ModelScanState::paused ? GroupFigures::Activity::paused : GroupFigures::Activity::scanning)
             : GroupFigures::Activity::none;
-    figures.recommendedToAdd = std::count_if(items.begin(), items.end(), [this](const Candidate* c) {
-        return c->isRecommended && !model_.selection().contains(c->id) && model_.canSelect(*c);
+    const auto canSelect = model_.canSelectNow();
+    figures.recommendedToAdd = std::count_if(items.begin(), items.end(), [this, &canSelect](const Candidate* c) {
+        return c->isRecommended && !model_.selection().contains(c->id) && canSelect(*c);
     });
 }
 
 const CandidateTableModel::GroupRows* CandidateTableModel::groupOf(const QModelIndex& index) const {
-    if (!index.isValid() || index.internalId() != groupRowTag) return nullptr;
-    return &groups_[static_cast<std::size_t>(index.row())];
+    if (!index.isValid() || index.internalPointer() != nullptr) return nullptr;
+    return groups_[static_cast<std::size_t>(index.row())].get();
+}
+
+const CandidateTableModel::GroupRows* CandidateTableModel::itemGroup(const QModelIndex& index) const {
+    if (!index.isValid()) return nullptr;
+    return static_cast<const GroupRows*>(index.internalPointer());
+}
+
+int CandidateTableModel::rowOf(const GroupRows* group) const {
+    const auto found =
+        std::find_if(groups_.begin(), groups_.end(), [group](const auto& shown) { return shown.get() == group; });
+    return static_cast<int>(found - groups_.begin());
 }
 
 bool CandidateTableModel::isGroupRow(const QModelIndex& index) const { return groupOf(index) != nullptr; }
@@ -185,8 +255,9 @@ TableRowValue CandidateTableModel::rowValue(const QModelIndex& index) const {
         return {group->id, TableRowValue::Group{group->id}, group->figures.eligibleBytes,
                 model_.localizer().text(group->title)};
     }
-    if (!index.isValid()) return {};
-    const CandidateID& id = groups_[index.internalId() - 1].items[static_cast<std::size_t>(index.row())];
+    const GroupRows* group = itemGroup(index);
+    if (!group) return {};
+    const CandidateID& id = group->items[static_cast<std::size_t>(index.row())];
     const Candidate* found = candidate(index);
     return {TableRowValue::itemRowID(id), TableRowValue::Item{id}, found ? RowOrder::sizeKey(*found) : 0,
             found ? model_.localizer().text(found->name) : std::string()};
@@ -195,7 +266,7 @@ TableRowValue CandidateTableModel::rowValue(const QModelIndex& index) const {
 QModelIndex CandidateTableModel::indexOfRow(const std::string& id) const {
     const bool itemRow = id.starts_with("c:");
     for (std::size_t position = 0; position < groups_.size(); ++position) {
-        const GroupRows& group = groups_[position];
+        const GroupRows& group = *groups_[position];
         if (!itemRow) {
             if (group.id == id) return index(static_cast<int>(position), 0);
             continue;
@@ -204,15 +275,16 @@ QModelIndex CandidateTableModel::indexOfRow(const std::string& id) const {
         const auto found = std::find_if(group.items.begin(), group.items.end(),
                                         [raw](const CandidateID& item) { return item.rawValue == raw; });
         if (found != group.items.end()) {
-            return index(static_cast<int>(found - group.items.begin()), 0, index(static_cast<int>(position), 0));
+            return createIndex(static_cast<int>(found - group.items.begin()), 0, &group);
         }
     }
     return {};
 }
 
 const Candidate* CandidateTableModel::candidate(const QModelIndex& index) const {
-    if (!index.isValid() || index.internalId() == groupRowTag) return nullptr;
-    const CandidateID& id = groups_[index.internalId() - 1].items[static_cast<std::size_t>(index.row())];
+    const GroupRows* group = itemGroup(index);
+    if (!group) return nullptr;
+    const CandidateID& id = group->items[static_cast<std::size_t>(index.row())];
     const auto found = model_.results().candidates.find(id);
     return found == model_.results().candidates.end() ? nullptr : &found->second;
 }
@@ -235,11 +307,11 @@ const ProviderID* CandidateTableModel::groupSource(const QModelIndex& index) con
 ReviewGroup CandidateTableModel::reviewGroup(const QModelIndex& index) const {
     const GroupRows* group = groupOf(index);
     if (!group) return {};
-    ReviewGroup value{group->id, group->source, group->title, {}, model_.results().stale};
+    ReviewGroup value{group->id, group->source, group->title, {}, &model_.results().stale};
     value.items.reserve(group->items.size());
     for (const CandidateID& id : group->items) {
         const auto found = model_.results().candidates.find(id);
-        if (found != model_.results().candidates.end()) value.items.push_back(found->second);
+        if (found != model_.results().candidates.end()) value.items.push_back(&found->second);
     }
     return value;
 }
@@ -309,18 +381,15 @@ void CandidateTableModel::selectRecommended(const QModelIndex& index) {
 
 QModelIndex CandidateTableModel::index(int row, int column, const QModelIndex& parent) const {
     if (column < 0 || column >= columns || row < 0) return {};
-    if (!parent.isValid()) {
-        return row < static_cast<int>(groups_.size()) ? createIndex(row, column, groupRowTag) : QModelIndex();
-    }
-    if (!isGroupRow(parent)) return {};
-    const auto& items = groups_[static_cast<std::size_t>(parent.row())].items;
-    return row < static_cast<int>(items.size()) ? createIndex(row, column, static_cast<quintptr>(parent.row()) + 1)
-                                                : QModelIndex();
+    if (!parent.isValid()) return row < static_cast<int>(groups_.size()) ? createIndex(row, column) : QModelIndex();
+    const GroupRows* group = groupOf(parent);
+    if (!group) return {};
+    return row < static_cast<int>(group->items.size()) ? createIndex(row, column, group) : QModelIndex();
 }
 
 QModelIndex CandidateTableModel::parent(const QModelIndex& child) const {
-    if (!child.isValid() || child.internalId() == groupRowTag) return {};
-    return createIndex(static_cast<int>(child.internalId() - 1), 0, groupRowTag);
+    const GroupRows* group = itemGroup(child);
+    return group ? createIndex(rowOf(group), 0) : QModelIndex();
 }
 
 int CandidateTableModel::rowCount(const QModelIndex& parent) const {
@@ -466,14 +535,13 @@ QString CandidateTableModel::accessibleText(const QModelIndex& index) const {
     const Localizer& localizer = model_.localizer();
     if (index.column() == Column::selection) {
         if (const GroupFigures* figures = groupFigures(index)) {
-            return figures->mark ? localizer.qtext(ReviewCheckbox::accessibleText(checkboxMark(*figures->mark)))
-                                 : QString();
+            return figures->mark ? localizer.qtext(ReviewCheckbox::accessibleText(*figures->mark)) : QString();
         }
         const Candidate* found = candidate(index);
         if (!found) return {};
         const SelectionCell cell = selectionCell(*found);
         if (cell.look == SelectionCell::Look::checkbox) {
-            return localizer.qtext(ReviewCheckbox::accessibleText(checkboxMark(cell.mark)));
+            return localizer.qtext(ReviewCheckbox::accessibleText(cell.mark));
         }
         return cell.readsHelp ? localizer.qtext(cell.help) : QString();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,10 +24,13 @@ class AppModel;
 // The review table's rows over the application model: one group row per source with shown
 // candidates, in source order, and under it the source's candidates in the table's sort order.
 // It keeps only the sort state and the rows' ids; every cell reads the model when it is asked,
-// so a row whose candidate has gone shows empty cells until the rows are built again.
+// so a row whose candidate has gone shows empty cells until the rows are brought up to date.
 //
-// A scan's batches rebuild the rows at most ten times a second; the selection, the scan state
-// and the brake only refresh the group rows' figures and repaint.
+// A scan's batches bring the rows up to date at most ten times a second. While candidates only
+// come and move, the rows change in place: new groups and items are inserted and a group whose
+// order changed is laid out again, so the view keeps its open groups, current row and scroll
+// without a reset. A row that goes, and another language, reset the rows.
+// The selection, the scan state and the brake only refresh the group rows' figures and repaint.
 class CandidateTableModel final : public QAbstractItemModel {
     Q_OBJECT
 
@@ -38,7 +42,7 @@ public:
     // Shortest time between two rebuilds for a scan's batches.
     static constexpr int rebuildIntervalMs = 100;
 
-    // The sort state: none keeps the order AppModel::groups gives.
+    // The sort state; a new table starts at size, largest first.
     struct Sort {
         RowOrder::Key key = RowOrder::Key::size;
         bool ascending = false;
@@ -76,10 +80,10 @@ public:
     explicit CandidateTableModel(AppModel& model, QObject* parent = nullptr);
 
     AppModel& appModel() const { return model_; }
-    const std::optional<Sort>& sort() const { return sort_; }
-    void setSort(std::optional<Sort> sort);
+    const Sort& sort() const { return sort_; }
+    void setSort(Sort sort);
 
-    // Builds the rows again from the model now (a pending throttled rebuild is dropped).
+    // Brings the rows up to date with the model now (a pending throttled rebuild is dropped).
     void rebuild();
 
     // Row lookup.
@@ -119,11 +123,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 signals:
-    // Before and after the rows are built again, so a view can keep its place.
+    // Before and after the rows are brought up to date, so a view can keep its place.
     void aboutToRebuild();
     void rebuilt();
 
 private:
+    // A group row and its items. Item rows point to their group (QModelIndex::internalPointer),
+    // which keeps its address while the group is shown.
     struct GroupRows {
         std::string id;
         ProviderID source;
@@ -131,21 +137,33 @@ private:
         std::vector<CandidateID> items;
         GroupFigures figures;
     };
+    using Groups = std::vector<std::unique_ptr<GroupRows>>;
+
+    enum class Rows { inPlaceWhenPossible, reset };
 
     void scheduleRebuild();
+    void bringUpToDate(Rows how);
     void refreshFigures();
     GroupFigures figuresOf(const ReviewGroup& group) const;
     // What changes with the selection, the scan state and what may be selected now.
     void refreshLiveFigures(GroupFigures& figures, const std::vector<const Candidate*>& items) const;
-    std::vector<CandidateID> orderedItems(std::vector<Candidate> items) const;
+    // The rows the model's groups make under the table's sort order.
+    Groups rowsOf(std::vector<ReviewGroup> groups) const;
+    // Changes the rows into `next` in place when that only adds rows and moves them within their
+    // groups; false, changing nothing, when it takes a reset.
+    bool growInto(Groups& next);
+    // Lays the group's items out in `order` (the same ids), moving the indexes views hold.
+    void reorder(GroupRows& group, int row, std::vector<CandidateID> order);
     const GroupRows* groupOf(const QModelIndex& index) const;
+    const GroupRows* itemGroup(const QModelIndex& index) const;
+    int rowOf(const GroupRows* group) const;
     QString cellText(const QModelIndex& index) const;
     QString cellHelp(const QModelIndex& index) const;
     QString accessibleText(const QModelIndex& index) const;
 
     AppModel& model_;
-    std::optional<Sort> sort_ = Sort{};
-    std::vector<GroupRows> groups_;
+    Sort sort_;
+    Groups groups_;
     QTimer rebuildTimer_;
     QElapsedTimer sinceRebuild_;
 };

@@ -1,21 +1,21 @@
 #include "app/shell/ResultsBar.h"
 
-#include <algorithm>
-
 #include <QEvent>
 #include <QHBoxLayout>
 
 #include "app/kit/ThemedButton.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/shell/CandidateTableModel.h"
 #include "app/shell/SearchField.h"
 #include "core/catalog/L.h"
 
 namespace qm {
 
-ResultsBar::ResultsBar(AppModel& model, QWidget* parent)
+ResultsBar::ResultsBar(AppModel& model, const CandidateTableModel& rows, QWidget* parent)
     : QWidget(parent),
       model_(model),
+      rows_(rows),
       search_(new SearchField),
       groupActions_(new QWidget),
       collapseAll_(new ThemedButton(ButtonStyle::secondary, {})),
@@ -41,10 +41,8 @@ ResultsBar::ResultsBar(AppModel& model, QWidget* parent)
     connect(&model_, &AppModel::searchFocusRequestChanged, this, [this] { search_->focusField(); });
     connect(collapseAll_, &QPushButton::clicked, this, [this] { model_.setExpansion(GroupExpansion{false, {}}); });
     connect(expandAll_, &QPushButton::clicked, this, [this] { model_.setExpansion(GroupExpansion{true, {}}); });
-    for (auto signal :
-         {&AppModel::resultsChanged, &AppModel::filterChanged, &AppModel::searchChanged, &AppModel::expansionChanged}) {
-        connect(&model_, signal, this, &ResultsBar::refreshGroupActions);
-    }
+    connect(&rows_, &CandidateTableModel::rebuilt, this, &ResultsBar::refreshGroupActions);
+    connect(&model_, &AppModel::expansionChanged, this, &ResultsBar::refreshGroupActions);
     connect(&model_.localizer(), &Localizer::choiceChanged, this, &ResultsBar::retranslate);
     search_->setText(QString::fromStdString(model_.search()));
     retranslate();
@@ -68,13 +66,14 @@ void ResultsBar::retranslate() {
 }
 
 void ResultsBar::refreshGroupActions() {
-    const std::vector<ReviewGroup> groups = model_.groups(true);
     const GroupExpansion& expansion = model_.expansion();
-    const auto expanded = [&expansion](const ReviewGroup& group) { return expansion.isExpanded(group.id); };
-    const bool allExpanded = std::all_of(groups.begin(), groups.end(), expanded);
-    const bool allCollapsed = std::none_of(groups.begin(), groups.end(), expanded);
-    collapseAll_->setEnabled(!groups.empty() && !allCollapsed);
-    expandAll_->setEnabled(!groups.empty() && !allExpanded);
+    const int groups = rows_.rowCount();
+    int expanded = 0;
+    for (int row = 0; row < groups; ++row) {
+        if (expansion.isExpanded(rows_.rowValue(rows_.index(row, 0)).id)) ++expanded;
+    }
+    collapseAll_->setEnabled(expanded > 0);
+    expandAll_->setEnabled(expanded < groups);
 }
 
 bool ResultsBar::eventFilter(QObject* watched, QEvent* event) {

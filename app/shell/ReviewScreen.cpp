@@ -31,11 +31,11 @@ ReviewScreen::ReviewScreen(AppModel& model, QWidget* parent)
       model_(model),
       classTabs_(new ClassTabs(model.localizer())),
       deleteRecommended_(new ThemedButton(ButtonStyle::secondary, {})),
-      resultsBar_(new ResultsBar(model)),
+      table_(new CandidateTable(model)),
+      resultsBar_(new ResultsBar(model, table_->tableModel())),
       brakeBanner_(new CleanupBrakeBanner(model)),
       pausedNotice_(new PausedNotice(model)),
       emptyResults_(new EmptyResults(model)),
-      table_(makeTable()),
       results_(new QStackedWidget),
       inspector_(makeInspector()),
       body_(new QSplitter(Qt::Horizontal)) {
@@ -111,8 +111,6 @@ QWidget* ReviewScreen::makeTopRow() {
     row->addWidget(deleteRecommended_);
     return top;
 }
-
-QWidget* ReviewScreen::makeTable() { return new CandidateTable(model_); }
 
 QWidget* ReviewScreen::makeInspector() { return new InspectorPane(model_, pathActions_); }
 

@@ -10,6 +10,7 @@ class QStackedWidget;
 namespace qm {
 
 class AppModel;
+class CandidateTable;
 class ClassTabs;
 class CleanupBrakeBanner;
 class EmptyResults;
@@ -37,12 +38,11 @@ public:
     PausedNotice& pausedNotice() { return *pausedNotice_; }
     EmptyResults& emptyResults() { return *emptyResults_; }
     // The candidates' pane; shown in place of the empty view once the results hold a candidate.
-    QWidget& table() { return *table_; }
+    CandidateTable& table() { return *table_; }
     QWidget& inspector() { return *inspector_; }
     bool showsEmptyResults() const;
 
 private:
-    QWidget* makeTable();
     QWidget* makeInspector();
     QWidget* makeTopRow();
     void orderTabs();
@@ -57,11 +57,12 @@ private:
     DesktopPathActions pathActions_;
     ClassTabs* classTabs_;
     ThemedButton* deleteRecommended_;
+    // Made before the results bar, which follows its rows.
+    CandidateTable* table_;
     ResultsBar* resultsBar_;
     CleanupBrakeBanner* brakeBanner_;
     PausedNotice* pausedNotice_;
     EmptyResults* emptyResults_;
-    QWidget* table_;
     QStackedWidget* results_;
     QWidget* inspector_;
     QSplitter* body_;

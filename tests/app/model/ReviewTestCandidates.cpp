@@ -36,4 +36,10 @@ std::vector<std::string> namesOf(const std::vector<Candidate>& candidates) {
     return names;
 }
 
+std::vector<std::string> namesOf(const std::vector<const Candidate*>& candidates) {
+    std::vector<std::string> names;
+    for (const Candidate* candidate : candidates) names.push_back(candidate->name.english);
+    return names;
+}
+
 }  // namespace qm::testing

@@ -32,5 +32,6 @@ std::vector<Candidate> addToResults(AppModel& model, const std::vector<ReviewRow
 
 // The English names of candidates, in order.
 std::vector<std::string> namesOf(const std::vector<Candidate>& candidates);
+std::vector<std::string> namesOf(const std::vector<const Candidate*>& candidates);
 
 }  // namespace qm::testing

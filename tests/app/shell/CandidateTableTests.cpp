@@ -231,6 +231,7 @@ TEST(CandidateTableTest, RebuildsKeepFocusAndScrollAndBatchesAreThrottled) {
     const QModelIndex top = table.indexAt(QPoint(0, 0));
     const std::string topID = t.rows().rowValue(top).id;
 
+    QSignalSpy rebuilds(&t.rows(), &CandidateTableModel::rebuilt);
     QSignalSpy resets(&t.rows(), &QAbstractItemModel::modelReset);
     QTest::qWait(CandidateTableModel::rebuildIntervalMs + 10);
     QElapsedTimer sending;
@@ -239,14 +240,63 @@ TEST(CandidateTableTest, RebuildsKeepFocusAndScrollAndBatchesAreThrottled) {
         testing::addToResults(t.model(), {{.name = "new" + std::to_string(batch)}});
     // The first batch shows at once, the rest at most once per interval, and the last one shows.
     const auto allowed = [&] { return 1 + sending.elapsed() / CandidateTableModel::rebuildIntervalMs; };
-    EXPECT_GE(resets.count(), 1);
-    EXPECT_LE(resets.count(), allowed());
+    EXPECT_GE(rebuilds.count(), 1);
+    EXPECT_LE(rebuilds.count(), allowed());
     EXPECT_TRUE(QTest::qWaitFor([&] { return t.rows().rowCount(t.row(browserGroup)) == 220; }, 2000));
-    EXPECT_LE(resets.count(), allowed());
+    EXPECT_LE(rebuilds.count(), allowed());
+    // Rows that only arrive are inserted: the view is never reset under the user.
+    EXPECT_EQ(resets.count(), 0);
 
     EXPECT_EQ(t.rows().rowValue(table.currentIndex()).id, TableFixture::itemRow(items[150]));
     EXPECT_EQ(t.rows().rowValue(table.indexAt(QPoint(0, 0))).id, topID);
     EXPECT_EQ(t.model().focused(), TableFixture::itemRow(items[150]));
+}
+
+TEST(CandidateTableTest, ANewSourceSlotsInBetweenAndAGoneRowResetsKeepingThePlace) {
+    TableFixture t;
+    const auto items = testing::addToResults(t.model(), {{.name = "chrome", .bytes = 9},
+                                                         {.name = "derived", .source = "developmentCaches", .bytes = 5},
+                                                         {.name = "npm", .source = "developmentCaches", .bytes = 7}});
+    t.model().setExpansion({true, {}});
+    CandidateTable& table = t.show();
+    t.model().setFocused(TableFixture::itemRow(items[1]));
+    QSignalSpy resets(&t.rows(), &QAbstractItemModel::modelReset);
+    const auto groupIDs = [&] {
+        std::vector<std::string> ids;
+        for (int row = 0; row < t.rows().rowCount(); ++row) ids.push_back(t.rows().rowValue(t.rows().index(row, 0)).id);
+        return ids;
+    };
+
+    // The installers come between the browsers and the developer caches in source order; the
+    // rows below keep their group, and the view its focus and open groups.
+    const auto installer = testing::addToResults(t.model(), {{.name = "setup", .source = "installers"}});
+    t.rows().rebuild();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(groupIDs(),
+              (std::vector<std::string>{browserGroup, "provider:installers", "provider:developmentCaches"}));
+    const QModelIndex focused = t.row(TableFixture::itemRow(items[1]));
+    EXPECT_EQ(focused.parent().row(), 2);
+    EXPECT_EQ(t.rows().candidate(focused)->id, items[1].id);
+    EXPECT_EQ(t.rows().rowValue(table.currentIndex()).id, TableFixture::itemRow(items[1]));
+    EXPECT_TRUE(table.isExpanded(t.row("provider:installers")));
+    EXPECT_EQ(t.rows().candidate(t.row(TableFixture::itemRow(installer[0])))->id, installer[0].id);
+
+    // A larger size moves a row within its group in place; the focus follows it.
+    Candidate grown = items[1];
+    grown.size.allocated = ByteCount{70};
+    t.model().updateResults([&](ScanResults& results) { results.update(grown); });
+    t.rows().rebuild();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(t.row(TableFixture::itemRow(items[1])).row(), 0);
+    EXPECT_EQ(t.rows().rowValue(table.currentIndex()).id, TableFixture::itemRow(items[1]));
+
+    // A row that goes takes a reset; the groups stay open and the focus stays.
+    t.model().updateResults([&](ScanResults& results) { results.remove({items[2].id}); });
+    t.rows().rebuild();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(t.rows().rowCount(t.row("provider:developmentCaches")), 1);
+    EXPECT_TRUE(table.isExpanded(t.row("provider:developmentCaches")));
+    EXPECT_EQ(t.rows().rowValue(table.currentIndex()).id, TableFixture::itemRow(items[1]));
 }
 
 TEST(CandidateTableTest, ItemRowsOfferTheRowMenuAndGroupRowsNone) {

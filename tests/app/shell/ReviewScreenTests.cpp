@@ -169,6 +169,8 @@ TEST(ReviewScreenTest, TheEmptyViewGivesWayToTheTableAndTheGroupButtonsFollowThe
 
     testing::addToResults(f.model, {{.name = "Cache"}, {.name = "node_modules", .source = "projectEnvironments"}});
     EXPECT_FALSE(f.screen.showsEmptyResults());
+    // The buttons follow the table's groups, which a scan's batches rebuild at most ten times a second.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.screen.table().model()->rowCount() == 2; }));
     f.model.setExpansion(GroupExpansion{true, {}});
     EXPECT_TRUE(bar.collapseAllButton().isEnabled());
     EXPECT_FALSE(bar.expandAllButton().isEnabled());
@@ -185,7 +187,7 @@ TEST(ReviewScreenTest, TheEmptyViewGivesWayToTheTableAndTheGroupButtonsFollowThe
     // A search that hides every candidate shows an empty table, not the empty view.
     f.model.setSearch("nothing matches this");
     EXPECT_FALSE(f.screen.showsEmptyResults());
-    EXPECT_EQ(static_cast<CandidateTable&>(f.screen.table()).model()->rowCount(), 0);
+    EXPECT_EQ(f.screen.table().model()->rowCount(), 0);
     EXPECT_FALSE(bar.collapseAllButton().isEnabled());
     EXPECT_FALSE(bar.expandAllButton().isEnabled());
 }
