@@ -20,6 +20,7 @@
 
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
+#include "GuiStall.h"
 #include "WorkFolder.h"
 #include "app/kit/Theme.h"
 #include "app/model/AppModel.h"
@@ -87,30 +88,14 @@ double streamingStall(AppModel& model, const std::vector<Candidate>& all, const 
     model.setScanState(ModelScanState::scanning);
     constexpr std::size_t batch = 1000;
     std::size_t sent = 0;
-    QElapsedTimer sinceTick;
-    double longest = 0;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-    });
-    QEventLoop loop;
-    QTimer feed;
-    QObject::connect(&feed, &QTimer::timeout, [&] {
+    const double longest = bench::longestGuiGap(10, [&] {
         const std::size_t end = std::min(all.size(), sent + batch);
         model.updateResults([&](ScanResults& results) {
             for (std::size_t n = sent; n < end; ++n) results.candidates.emplace(all[n].id, all[n]);
         });
         sent = end;
-        if (sent == all.size()) {
-            feed.stop();
-            QTimer::singleShot(300, &loop, &QEventLoop::quit);
-        }
+        return sent < all.size();
     });
-    sinceTick.start();
-    ticks.start(5);
-    feed.start(10);
-    loop.exec();
     model.setScanState(ModelScanState::finished);
     return longest;
 }

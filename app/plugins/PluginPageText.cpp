@@ -76,7 +76,8 @@ LocalizedMessage searchLocations(const std::vector<std::string>& folders) {
     return L::plugins::foldersDawSearchLocations(LocalizedMessage::list(parts, LocalizedMessage::Conjunction::and_));
 }
 
-LocalizedMessage formatCount(const PluginCleanerModel& plugins, PluginFormat format, const PluginFormatSummary& summary) {
+LocalizedMessage formatCount(const PluginCleanerModel& plugins, PluginFormat format,
+                             const PluginFormatSummary& summary) {
     if (summary.total >= 1) return L::plugins::formatRowCount(summary.total, summary.bytes.decimalText());
     const std::vector<PluginRootCoverage> roots = plugins.rootsOfFormat(format);
     if (roots.empty()) {

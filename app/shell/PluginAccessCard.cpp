@@ -88,8 +88,8 @@ PluginAccessCard::PluginAccessCard(AppModel& app, PluginCleanerModel& plugins, Q
         expanded_ = !expanded_;
         refresh();
     });
-    for (auto signal : {&PluginCleanerModel::rootsChanged, &PluginCleanerModel::stateChanged,
-                        &PluginCleanerModel::hostsChanged}) {
+    for (auto signal :
+         {&PluginCleanerModel::rootsChanged, &PluginCleanerModel::stateChanged, &PluginCleanerModel::hostsChanged}) {
         connect(&plugins_, signal, this, &PluginAccessCard::refresh);
     }
     connect(&app_.localizer(), &Localizer::choiceChanged, this, &PluginAccessCard::refresh);

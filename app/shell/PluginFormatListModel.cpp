@@ -27,7 +27,8 @@ PluginFormatListModel::BundleRow bundleRowOf(const Candidate& bundle, const Plug
     row.id = bundle.id;
     row.name = localizer.qtext(bundle.name);
     if (bundle.pluginSummary && bundle.pluginSummary->info) {
-        if (const auto version = bundle.pluginSummary->info->versionText()) row.version = QString::fromStdString(*version);
+        if (const auto version = bundle.pluginSummary->info->versionText())
+            row.version = QString::fromStdString(*version);
     }
     row.location = bundle.location;
     row.path = QString::fromStdString(abbreviatedPath(bundle.location, home));
@@ -49,28 +50,39 @@ PluginFormatListModel::BundleRow bundleRowOf(const Candidate& bundle, const Plug
     return row;
 }
 
+// Over the selectable bundles the search shows: none without any, else on, off or mixed.
+std::optional<CheckboxMark> selectAllMarkOf(const std::vector<CandidateID>& shownSelectable,
+                                            const SelectionModel& selection) {
+    if (shownSelectable.empty()) return std::nullopt;
+    const auto selected =
+        std::ranges::count_if(shownSelectable, [&](const CandidateID& id) { return selection.contains(id); });
+    if (selected == 0) return CheckboxMark::off;
+    return selected == static_cast<std::ptrdiff_t>(shownSelectable.size()) ? CheckboxMark::on : CheckboxMark::mixed;
+}
+
 }  // namespace
 
 PluginFormatListModel::PluginFormatListModel(AppModel& app, PluginCleanerModel& plugins, QObject* parent)
     : QAbstractItemModel(parent), app_(app), plugins_(plugins) {
     rebuildTimer_.setSingleShot(true);
     connect(&rebuildTimer_, &QTimer::timeout, this, &PluginFormatListModel::rebuild);
-    // A scan reports bundles and folders one by one: those rebuild on the timer.
-    for (auto signal : {&PluginCleanerModel::bundlesChanged, &PluginCleanerModel::rootsChanged}) {
+    // A scan reports bundles and folders one by one, and its end changes several fields at once:
+    // those rebuild on the timer. What the user changes here shows at once.
+    for (auto signal :
+         {&PluginCleanerModel::bundlesChanged, &PluginCleanerModel::rootsChanged, &PluginCleanerModel::stateChanged,
+          &PluginCleanerModel::hostsChanged, &PluginCleanerModel::scannedAtChanged}) {
         connect(&plugins_, signal, this, &PluginFormatListModel::scheduleRebuild);
     }
-    for (auto signal : {&PluginCleanerModel::expandedChanged, &PluginCleanerModel::searchChanged,
-                        &PluginCleanerModel::stateChanged, &PluginCleanerModel::hostsChanged,
-                        &PluginCleanerModel::scannedAtChanged}) {
+    for (auto signal : {&PluginCleanerModel::expandedChanged, &PluginCleanerModel::searchChanged}) {
         connect(&plugins_, signal, this, &PluginFormatListModel::rebuild);
     }
     connect(&plugins_, &PluginCleanerModel::selectionChanged, this, &PluginFormatListModel::refreshMarks);
     // What may be ticked follows the host choices, the protection, the brake and the stores.
     for (auto signal : {&AppModel::settingsChanged, &AppModel::exclusionsChanged, &AppModel::settingsProblemChanged,
                         &AppModel::exclusionProblemChanged, &AppModel::cleanupBrakeChanged}) {
-        connect(&app_, signal, this, &PluginFormatListModel::rebuild);
+        connect(&app_, signal, this, &PluginFormatListModel::scheduleRebuild);
     }
-    connect(&app_.localizer(), &Localizer::choiceChanged, this, &PluginFormatListModel::rebuild);
+    connect(&app_.localizer(), &Localizer::choiceChanged, this, &PluginFormatListModel::scheduleRebuild);
     rebuild();
 }
 
@@ -80,7 +92,8 @@ void PluginFormatListModel::scheduleRebuild() {
     rebuildTimer_.start(static_cast<int>(std::max<qint64>(0, rebuildIntervalMs - since)));
 }
 
-PluginFormatListModel::FormatRow PluginFormatListModel::formatRowOf(PluginFormat format) const {
+PluginFormatListModel::FormatRow PluginFormatListModel::formatRowOf(PluginFormat format,
+                                                                    const PluginEligibility& judged) const {
     const Localizer& localizer = app_.localizer();
     FormatRow row;
     row.format = format;
@@ -88,7 +101,12 @@ PluginFormatListModel::FormatRow PluginFormatListModel::formatRowOf(PluginFormat
     row.summary = plugins_.formatSummary(format);
     const auto reason = PluginKeepRules::decide(format, plugins_.keepContext());
     if (reason) row.keepReason = localizer.qtext(reason->message());
-    row.selectAll = plugins_.selectAllMark(format);
+    // One pass over what the search shows gives the mark and, when open, the rows.
+    const std::vector<const Candidate*> shown = plugins_.shownBundles(format);
+    for (const Candidate* bundle : shown) {
+        if (judged.isSelectable(*bundle)) row.shownSelectable.push_back(bundle->id);
+    }
+    row.selectAll = selectAllMarkOf(row.shownSelectable, plugins_.selection());
     row.selectAllHelp = localizer.qtext(L::plugins::formatRowSelectAllHelp(std::string(shortName(format))));
     const PluginFormatSummary& counts = row.summary;
     if (plugins_.machine().isAppleSilicon && counts.intelOnly >= 1) {
@@ -108,13 +126,12 @@ PluginFormatListModel::FormatRow PluginFormatListModel::formatRowOf(PluginFormat
     row.foldersHelp = QString::fromStdString(PluginPageText::folderLineHelp(plugins_, format, localizer));
     row.expanded = plugins_.expanded().contains(format);
     const std::string name = displayName(format);
-    row.toggleText = localizer.qtext(row.expanded ? L::plugins::formatRowA11yCollapse(name)
-                                                  : L::plugins::formatRowA11yExpand(name));
+    row.toggleText =
+        localizer.qtext(row.expanded ? L::plugins::formatRowA11yCollapse(name) : L::plugins::formatRowA11yExpand(name));
     if (row.expanded) {
-        const PluginEligibility judged = plugins_.eligibility();
         const std::string& home = app_.user().homeDirectory;
-        for (const Candidate& bundle : plugins_.visibleBundles(format)) {
-            row.bundles.push_back(bundleRowOf(bundle, judged, plugins_.selection(), home, localizer));
+        for (const Candidate* bundle : shown) {
+            row.bundles.push_back(bundleRowOf(*bundle, judged, plugins_.selection(), home, localizer));
         }
     }
     return row;
@@ -124,7 +141,8 @@ void PluginFormatListModel::rebuild() {
     rebuildTimer_.stop();
     beginResetModel();
     rows_.clear();
-    for (PluginFormat format : formatOrder) rows_.push_back(formatRowOf(format));
+    const PluginEligibility judged = plugins_.eligibility();
+    for (PluginFormat format : formatOrder) rows_.push_back(formatRowOf(format, judged));
     endResetModel();
     sinceRebuild_.start();
     emit rebuilt();
@@ -133,7 +151,7 @@ void PluginFormatListModel::rebuild() {
 void PluginFormatListModel::refreshMarks() {
     const SelectionModel& selection = plugins_.selection();
     for (FormatRow& row : rows_) {
-        row.selectAll = plugins_.selectAllMark(row.format);
+        row.selectAll = selectAllMarkOf(row.shownSelectable, selection);
         for (BundleRow& bundle : row.bundles) bundle.selected = selection.contains(bundle.id);
     }
     if (rows_.empty()) return;
@@ -196,7 +214,8 @@ QString PluginFormatListModel::bundleIncludeHelp() const {
 
 QModelIndex PluginFormatListModel::index(int row, int column, const QModelIndex& parent) const {
     if (column != 0 || row < 0) return {};
-    if (!parent.isValid()) return row < static_cast<int>(rows_.size()) ? createIndex(row, 0, formatRowId) : QModelIndex();
+    if (!parent.isValid())
+        return row < static_cast<int>(rows_.size()) ? createIndex(row, 0, formatRowId) : QModelIndex();
     if (!formatRow(parent) || row >= static_cast<int>(rows_[parent.row()].bundles.size())) return {};
     return createIndex(row, 0, static_cast<quintptr>(parent.row() + 1));
 }

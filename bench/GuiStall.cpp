@@ -1,0 +1,33 @@
+#include "GuiStall.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace qm::bench {
+
+double longestGuiGap(int feedIntervalMs, const std::function<bool()>& feed) {
+    QElapsedTimer sinceTick;
+    double longest = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    QEventLoop loop;
+    QTimer feeding;
+    QObject::connect(&feeding, &QTimer::timeout, [&] {
+        if (feed()) return;
+        feeding.stop();
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    });
+    sinceTick.start();
+    ticks.start(5);
+    feeding.start(feedIntervalMs);
+    loop.exec();
+    return longest;
+}
+
+}  // namespace qm::bench
