@@ -1,10 +1,14 @@
 #include "GuiStall.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
+
+#include "BenchmarkSupport.h"
+#include "app/kit/Theme.h"
 
 namespace qm::bench {
 
@@ -28,6 +32,17 @@ double longestGuiGap(int feedIntervalMs, const std::function<bool()>& feed) {
     feeding.start(feedIntervalMs);
     loop.exec();
     return longest;
+}
+
+int offscreenMain(int argc, char** argv, const std::function<int(const BenchmarkArguments&, const WorkFolder&)>& body) {
+    const auto arguments = BenchmarkArguments::parse(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    Theme::applyTo(application);
+    return guardedMain([&] {
+        const WorkFolder folder(arguments.workParent());
+        return body(arguments, folder);
+    });
 }
 
 }  // namespace qm::bench

@@ -57,61 +57,58 @@ double streamingStall(PluginCleanerModel& cleaner, const std::vector<Candidate>&
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto arguments = bench::BenchmarkArguments::parse(argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Theme::applyTo(application);
-    return bench::guardedMain([&] {
-        const bench::WorkFolder folder(arguments.workParent());
-        const int rounds = arguments.small ? 1 : 7;
-        const int count = arguments.small ? 1000 : 10000;
-        bench::PluginCleanerBench setup(folder.path() + "/home");
-        AppModel& model = *setup.model;
-        const std::shared_ptr<PluginCleanerModel>& cleaner = setup.cleaner;
-        std::vector<Candidate> bundles;
-        for (int number = 0; number < count; ++number) bundles.push_back(bench::pluginBundle(setup.locations, number));
+    return bench::offscreenMain(
+        argc, argv, [](const bench::BenchmarkArguments& arguments, const bench::WorkFolder& folder) {
+            const int rounds = arguments.small ? 1 : 7;
+            const int count = arguments.small ? 1000 : 10000;
+            bench::PluginCleanerBench setup(folder.path() + "/home");
+            AppModel& model = *setup.model;
+            const std::shared_ptr<PluginCleanerModel>& cleaner = setup.cleaner;
+            std::vector<Candidate> bundles;
+            for (int number = 0; number < count; ++number)
+                bundles.push_back(bench::pluginBundle(setup.locations, number));
 
-        // A scan streams in while the page shows every format open.
-        double stall = 0;
-        {
-            PluginCleanerPage page(model, *cleaner);
-            page.resize(1208, 836);
-            page.show();
-            cleaner->setExpanded(allOpen);
-            stall = streamingStall(*cleaner, bundles);
-            cleaner->setExpanded({});
-        }
-
-        std::vector<double> made;
-        std::vector<double> opened;
-        std::vector<double> searched;
-        for (int round = 0; round < rounds; ++round) {
-            cleaner->setSearch("");
-            cleaner->setExpanded({});
-            std::unique_ptr<PluginCleanerPage> page;
-            made.push_back(msOf([&] {
-                page = std::make_unique<PluginCleanerPage>(model, *cleaner);
-                page->resize(1208, 836);
-                page->show();
-                settleAndPaint(*page);
-            }));
-            opened.push_back(msOf([&] {
+            // A scan streams in while the page shows every format open.
+            double stall = 0;
+            {
+                PluginCleanerPage page(model, *cleaner);
+                page.resize(1208, 836);
+                page.show();
                 cleaner->setExpanded(allOpen);
-                settleAndPaint(*page);
-            }));
-            searched.push_back(msOf([&] {
-                cleaner->setSearch("  synth 1 ");
-                settleAndPaint(*page);
-            }));
-        }
-        std::printf("page made and painted, %6d bundles   %8.1f ms (median of %d; goal under 200)\n", count,
-                    bench::median(made), rounds);
-        std::printf("formats opened and painted, %6d rows %8.1f ms (median of %d; goal under 200)\n", count,
-                    bench::median(opened), rounds);
-        std::printf("search applied and painted             %8.1f ms (median of %d; goal under 200)\n",
-                    bench::median(searched), rounds);
-        std::printf("longest GUI stall while streaming      %8.1f ms (goal under 100)\n", stall);
-        std::printf("load %s\n", bench::loadAverage().c_str());
-        return 0;
-    });
+                stall = streamingStall(*cleaner, bundles);
+                cleaner->setExpanded({});
+            }
+
+            std::vector<double> made;
+            std::vector<double> opened;
+            std::vector<double> searched;
+            for (int round = 0; round < rounds; ++round) {
+                cleaner->setSearch("");
+                cleaner->setExpanded({});
+                std::unique_ptr<PluginCleanerPage> page;
+                made.push_back(msOf([&] {
+                    page = std::make_unique<PluginCleanerPage>(model, *cleaner);
+                    page->resize(1208, 836);
+                    page->show();
+                    settleAndPaint(*page);
+                }));
+                opened.push_back(msOf([&] {
+                    cleaner->setExpanded(allOpen);
+                    settleAndPaint(*page);
+                }));
+                searched.push_back(msOf([&] {
+                    cleaner->setSearch("  synth 1 ");
+                    settleAndPaint(*page);
+                }));
+            }
+            std::printf("page made and painted, %6d bundles   %8.1f ms (median of %d; goal under 200)\n", count,
+                        bench::median(made), rounds);
+            std::printf("formats opened and painted, %6d rows %8.1f ms (median of %d; goal under 200)\n", count,
+                        bench::median(opened), rounds);
+            std::printf("search applied and painted             %8.1f ms (median of %d; goal under 200)\n",
+                        bench::median(searched), rounds);
+            std::printf("longest GUI stall while streaming      %8.1f ms (goal under 100)\n", stall);
+            std::printf("load %s\n", bench::loadAverage().c_str());
+            return 0;
+        });
 }
