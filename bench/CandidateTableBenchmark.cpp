@@ -20,6 +20,7 @@
 
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
+#include "GuiStall.h"
 #include "WorkFolder.h"
 #include "app/kit/Theme.h"
 #include "app/model/AppModel.h"
@@ -87,30 +88,14 @@ double streamingStall(AppModel& model, const std::vector<Candidate>& all, const 
     model.setScanState(ModelScanState::scanning);
     constexpr std::size_t batch = 1000;
     std::size_t sent = 0;
-    QElapsedTimer sinceTick;
-    double longest = 0;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-    });
-    QEventLoop loop;
-    QTimer feed;
-    QObject::connect(&feed, &QTimer::timeout, [&] {
+    const double longest = bench::longestGuiGap(10, [&] {
         const std::size_t end = std::min(all.size(), sent + batch);
         model.updateResults([&](ScanResults& results) {
             for (std::size_t n = sent; n < end; ++n) results.candidates.emplace(all[n].id, all[n]);
         });
         sent = end;
-        if (sent == all.size()) {
-            feed.stop();
-            QTimer::singleShot(300, &loop, &QEventLoop::quit);
-        }
+        return sent < all.size();
     });
-    sinceTick.start();
-    ticks.start(5);
-    feed.start(10);
-    loop.exec();
     model.setScanState(ModelScanState::finished);
     return longest;
 }
@@ -118,48 +103,44 @@ double streamingStall(AppModel& model, const std::vector<Candidate>& all, const 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto arguments = bench::BenchmarkArguments::parse(argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Theme::applyTo(application);
-    return bench::guardedMain([&] {
-        const bench::WorkFolder folder(arguments.workParent());
-        const int count = arguments.small ? 10000 : 100000;
-        Localizer localizer({"en"}, std::map<std::string, StringTable>{}, std::nullopt);
-        const std::string home = folder.path() + "/home";
-        AppModel model(AppServices::production(
-            std::nullopt,
-            AppServices::Options{
-                .home = home, .currentUser = {}, .passwordPrompt = {}, .localizer = &localizer, .log = nullptr}));
-        const std::vector<ProviderID> sources = firstSources();
-        const std::vector<Candidate> all = candidates(sources, home, count);
-        model.updateResults([&](ScanResults& results) {
-            for (const Candidate& candidate : all) results.candidates.emplace(candidate.id, candidate);
+    return bench::offscreenMain(
+        argc, argv, [](const bench::BenchmarkArguments& arguments, const bench::WorkFolder& folder) {
+            const int count = arguments.small ? 10000 : 100000;
+            Localizer localizer({"en"}, std::map<std::string, StringTable>{}, std::nullopt);
+            const std::string home = folder.path() + "/home";
+            AppModel model(AppServices::production(
+                std::nullopt,
+                AppServices::Options{
+                    .home = home, .currentUser = {}, .passwordPrompt = {}, .localizer = &localizer, .log = nullptr}));
+            const std::vector<ProviderID> sources = firstSources();
+            const std::vector<Candidate> all = candidates(sources, home, count);
+            model.updateResults([&](ScanResults& results) {
+                for (const Candidate& candidate : all) results.candidates.emplace(candidate.id, candidate);
+            });
+            model.setExpansion({true, {}});
+
+            const long heapBefore = static_cast<long>(mallinfo2().uordblks);
+            auto table = std::make_unique<CandidateTable>(model);
+            table->resize(1200, 800);
+            table->show();
+            QCoreApplication::processEvents();
+            const double perRow = static_cast<double>(static_cast<long>(mallinfo2().uordblks) - heapBefore) / count;
+
+            // The process's first name sort also loads the collator's data; the second is timed apart.
+            const double byNameFirst = msOf([&] { table->header()->sectionClicked(CandidateTableModel::name); });
+            const double byName = msOf([&] { table->header()->sectionClicked(CandidateTableModel::name); });
+            const double bySize = msOf([&] { table->header()->sectionClicked(CandidateTableModel::size); });
+            const double page = pagingMedian(*table);
+            const double stall = streamingStall(model, all, sources);
+
+            std::printf("candidates                %8d in %zu groups, all open\n", count, sources.size());
+            std::printf("table heap per row        %8.0f bytes (goal: under 1024)\n", perRow);
+            std::printf("sort by name, first       %8.1f ms (with the collator's first load)\n", byNameFirst);
+            std::printf("sort by name, Z to A      %8.1f ms (goal: under 500)\n", byName);
+            std::printf("sort by size              %8.1f ms (goal: under 500)\n", bySize);
+            std::printf("repaint per page          %8.2f ms (median; goal: under 16)\n", page);
+            std::printf("longest GUI stall, scan   %8.1f ms (goal: under 100)\n", stall);
+            std::printf("load %s\n", bench::loadAverage().c_str());
+            return 0;
         });
-        model.setExpansion({true, {}});
-
-        const long heapBefore = static_cast<long>(mallinfo2().uordblks);
-        auto table = std::make_unique<CandidateTable>(model);
-        table->resize(1200, 800);
-        table->show();
-        QCoreApplication::processEvents();
-        const double perRow = static_cast<double>(static_cast<long>(mallinfo2().uordblks) - heapBefore) / count;
-
-        // The process's first name sort also loads the collator's data; the second is timed apart.
-        const double byNameFirst = msOf([&] { table->header()->sectionClicked(CandidateTableModel::name); });
-        const double byName = msOf([&] { table->header()->sectionClicked(CandidateTableModel::name); });
-        const double bySize = msOf([&] { table->header()->sectionClicked(CandidateTableModel::size); });
-        const double page = pagingMedian(*table);
-        const double stall = streamingStall(model, all, sources);
-
-        std::printf("candidates                %8d in %zu groups, all open\n", count, sources.size());
-        std::printf("table heap per row        %8.0f bytes (goal: under 1024)\n", perRow);
-        std::printf("sort by name, first       %8.1f ms (with the collator's first load)\n", byNameFirst);
-        std::printf("sort by name, Z to A      %8.1f ms (goal: under 500)\n", byName);
-        std::printf("sort by size              %8.1f ms (goal: under 500)\n", bySize);
-        std::printf("repaint per page          %8.2f ms (median; goal: under 16)\n", page);
-        std::printf("longest GUI stall, scan   %8.1f ms (goal: under 100)\n", stall);
-        std::printf("load %s\n", bench::loadAverage().c_str());
-        return 0;
-    });
 }

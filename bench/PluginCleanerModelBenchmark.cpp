@@ -13,50 +13,19 @@
 
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
+#include "PluginCleanerBench.h"
 #include "WorkFolder.h"
 #include "app/model/AppModel.h"
-#include "app/model/AppServices.h"
-#include "app/model/Localizer.h"
 #include "app/plugins/PluginCleanerModel.h"
-#include "core/model/ProviderIDs.h"
-#include "core/plugins/PluginFolders.h"
 
 namespace {
 
 using namespace qm;
 
-constexpr PluginFormat homeFormats[] = {PluginFormat::vst2, PluginFormat::vst3, PluginFormat::au, PluginFormat::clap};
-
-Candidate bundle(const PluginLocations& locations, int number) {
-    const PluginFormat format = homeFormats[number % 4];
-    const PluginRoot root = PluginFolders::rootsForFormat(locations, format).back();
-    const std::string name = (number % 3 == 0 ? "Synth " : "Delay ") + std::to_string(number);
-    const std::string path = root.path + "/Vendor " + std::to_string(number % 50) + "/" + name + ".plugin";
-    CandidateFields fields;
-    fields.providerID = ProviderIDs::pluginCleaner;
-    fields.group = displayName(format);
-    fields.kind = {CandidateKind::Path{path}};
-    fields.name = LocalizedMessage::verbatim(name);
-    fields.location = path;
-    fields.itemClass = ItemClass::recreatable;
-    fields.size = SizeMeasurement{.logical = ByteCount{4096}, .allocated = ByteCount{8192}};
-    fields.availableMethods = {{DeletionMethod::MoveToTrash{}}};
-    PluginBundleEvidence evidence;
-    evidence.format = format;
-    evidence.root = root.path;
-    evidence.bundle = path;
-    fields.pluginBundle = evidence;
-    PluginBundleSummary summary;
-    summary.format = format;
-    summary.root = root.path;
-    fields.pluginSummary = summary;
-    return Candidate(std::move(fields));
-}
-
 // Every format's view as the formats pane draws it.
 std::size_t buildFormats(const PluginCleanerModel& cleaner) {
     std::size_t shown = 0;
-    for (const PluginFormat format : homeFormats) {
+    for (const PluginFormat format : bench::homePluginFormats) {
         shown += cleaner.visibleBundles(format).size();
         shown += static_cast<std::size_t>(cleaner.formatSummary(format).selectable);
         shown += cleaner.selectAllMark(format) ? 1 : 0;
@@ -73,22 +42,11 @@ int main(int argc, char** argv) {
         const bench::WorkFolder folder(arguments.workParent());
         const int rounds = arguments.small ? 1 : 7;
         const int count = arguments.small ? 1000 : 10000;
-        Localizer localizer({"en"}, std::map<std::string, StringTable>{}, std::nullopt);
-        Dependencies services =
-            AppServices::production(std::nullopt, AppServices::Options{.home = folder.path() + "/home",
-                                                                       .currentUser = {},
-                                                                       .passwordPrompt = {},
-                                                                       .localizer = &localizer,
-                                                                       .log = nullptr});
-        auto cleaner = std::make_shared<PluginCleanerModel>();
-        services.plugins = cleaner;
-        const PluginLocations locations = services.pluginLocations;
-        AppModel model(std::move(services));
-        AppSettings settings = model.settings();
-        settings.pluginChoices = PluginChoices{PluginChoiceMode::manual, {}, false, {}};
-        model.setSettings(settings);
+        bench::PluginCleanerBench setup(folder.path() + "/home");
+        PluginCleanerModel* cleaner = setup.cleaner.get();
+        const PluginLocations& locations = setup.locations;
         for (int number = 0; number < count; ++number) {
-            cleaner->handle(PluginScanEvent{PluginScanEvent::Bundle{bundle(locations, number)}}, 0);
+            cleaner->handle(PluginScanEvent{PluginScanEvent::Bundle{bench::pluginBundle(locations, number)}}, 0);
         }
         cleaner->handle(PluginScanEvent{PluginScanEvent::Finished{}}, 0);
 

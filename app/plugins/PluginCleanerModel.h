@@ -129,6 +129,8 @@ public:
     // rendered name with numbers compared by value.
     std::vector<Candidate> allBundles(PluginFormat format) const;
     std::vector<Candidate> visibleBundles(PluginFormat format) const;
+    // The same bundles in place, valid until the bundles change: for a list drawn at once.
+    std::vector<const Candidate*> shownBundles(PluginFormat format) const;
     PluginFormatSummary formatSummary(PluginFormat format) const;
     std::vector<PluginRootCoverage> rootsOfFormat(PluginFormat format) const;
     // The distinct texts of the bundles' running-host restrictions, sorted by plain comparison.

@@ -51,6 +51,12 @@ std::vector<Candidate> PluginCleanerModel::allBundles(PluginFormat format) const
 }
 
 std::vector<Candidate> PluginCleanerModel::visibleBundles(PluginFormat format) const {
+    std::vector<Candidate> sorted;
+    for (const Candidate* bundle : shownBundles(format)) sorted.push_back(*bundle);
+    return sorted;
+}
+
+std::vector<const Candidate*> PluginCleanerModel::shownBundles(PluginFormat format) const {
     const QString needle = trimmedSearch(search_);
     const auto render = [this](const LocalizedMessage& message) {
         return QString::fromStdString(app_ ? app_->localizer().text(message) : message.english);
@@ -80,19 +86,19 @@ std::vector<Candidate> PluginCleanerModel::visibleBundles(PluginFormat format) c
         shown.push_back({collator.sortKey(name), &bundle});
     }
     std::ranges::sort(shown, [](const Shown& a, const Shown& b) { return a.key.compare(b.key) < 0; });
-    std::vector<Candidate> sorted;
+    std::vector<const Candidate*> sorted;
     sorted.reserve(shown.size());
-    for (const Shown& item : shown) sorted.push_back(*item.bundle);
+    for (const Shown& item : shown) sorted.push_back(item.bundle);
     return sorted;
 }
 
 PluginFormatSummary PluginCleanerModel::formatSummary(PluginFormat format) const {
-    const std::vector<Candidate> bundles = allBundles(format);
+    const std::string group = displayName(format);
     const PluginEligibility judged = eligibility();
     PluginFormatSummary summary;
     std::vector<SizeMeasurement> sizes;
-    sizes.reserve(bundles.size());
-    for (const Candidate& bundle : bundles) {
+    for (const auto& [id, bundle] : bundles_) {
+        if (bundle.group != group) continue;
         ++summary.total;
         sizes.push_back(bundle.size);
         const auto& plugin = bundle.pluginSummary;

@@ -33,7 +33,8 @@ LocalizedMessage keptFormats(const PluginChoices& choices, const std::set<DAWFam
 LocalizedMessage searchLocations(const std::vector<std::string>& folders);
 
 // A format row's count: "3 plug-ins · 3 KB", or why there are none ("Not installed"...).
-LocalizedMessage formatCount(const PluginCleanerModel& plugins, PluginFormat format, const PluginFormatSummary& summary);
+LocalizedMessage formatCount(const PluginCleanerModel& plugins, PluginFormat format,
+                             const PluginFormatSummary& summary);
 
 // A format row's folders, each written short with its read state, joined by "  ·  "; the folders
 // the format would have when the last scan reported none.

@@ -2,10 +2,10 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -20,10 +20,10 @@
 #include "app/shell/PathActions.h"
 #include "app/shell/PausedNotice.h"
 #include "app/shell/PluginAccessCard.h"
+#include "app/shell/PluginFormatList.h"
 #include "app/shell/PluginFormatsPane.h"
 #include "app/shell/PluginHostsPane.h"
 #include "app/shell/SearchField.h"
-#include "app/shell/PluginFormatList.h"
 #include "core/catalog/L.h"
 
 namespace qm {
@@ -189,8 +189,14 @@ PluginCleanerPage::PluginCleanerPage(AppModel& app, PluginCleanerModel& plugins,
     connect(dawMode_, &QRadioButton::clicked, this, [this] { plugins_.setMode(PluginChoiceMode::daw); });
     connect(manualMode_, &QRadioButton::clicked, this, [this] { plugins_.setMode(PluginChoiceMode::manual); });
     connect(editChoices_, &QPushButton::clicked, this, [this] { plugins_.setMode(PluginChoiceMode::daw); });
-    for (auto signal : {&PluginCleanerModel::bundlesChanged, &PluginCleanerModel::stateChanged,
-                        &PluginCleanerModel::lastRunChanged, &PluginCleanerModel::hostsChanged}) {
+    bundlesSettled_.setSingleShot(true);
+    bundlesSettled_.setInterval(100);
+    connect(&bundlesSettled_, &QTimer::timeout, this, &PluginCleanerPage::refresh);
+    connect(&plugins_, &PluginCleanerModel::bundlesChanged, this, [this] {
+        if (!bundlesSettled_.isActive()) bundlesSettled_.start();
+    });
+    for (auto signal :
+         {&PluginCleanerModel::stateChanged, &PluginCleanerModel::lastRunChanged, &PluginCleanerModel::hostsChanged}) {
         connect(&plugins_, signal, this, &PluginCleanerPage::refresh);
     }
     for (auto signal : {&AppModel::settingsChanged, &AppModel::flowChanged, &AppModel::settingsProblemChanged}) {
@@ -205,6 +211,7 @@ PluginCleanerPage::~PluginCleanerPage() = default;
 void PluginCleanerPage::setPathActions(std::unique_ptr<PathActions> actions) { actions_ = std::move(actions); }
 
 void PluginCleanerPage::refresh() {
+    bundlesSettled_.stop();
     const Localizer& localizer = app_.localizer();
     title_->setText(localizer.qtext(L::plugins::pageTitle()));
     subtitle_->setText(localizer.qtext(L::plugins::pageSubtitle()));

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QScrollArea>
+#include <QTimer>
 
 class QFrame;
 class QLabel;
@@ -53,6 +54,8 @@ private:
     void refresh();
 
     AppModel& app_;
+    // A scan reports bundles one by one: the notices follow them at most ten times a second.
+    QTimer bundlesSettled_;
     PluginCleanerModel& plugins_;
     std::unique_ptr<PathActions> actions_;
     QLabel* title_;

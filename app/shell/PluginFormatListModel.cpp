@@ -50,28 +50,39 @@ PluginFormatListModel::BundleRow bundleRowOf(const Candidate& bundle, const Plug
     return row;
 }
 
+// Over the selectable bundles the search shows: none without any, else on, off or mixed.
+std::optional<CheckboxMark> selectAllMarkOf(const std::vector<CandidateID>& shownSelectable,
+                                            const SelectionModel& selection) {
+    if (shownSelectable.empty()) return std::nullopt;
+    const auto selected =
+        std::ranges::count_if(shownSelectable, [&](const CandidateID& id) { return selection.contains(id); });
+    if (selected == 0) return CheckboxMark::off;
+    return selected == static_cast<std::ptrdiff_t>(shownSelectable.size()) ? CheckboxMark::on : CheckboxMark::mixed;
+}
+
 }  // namespace
 
 PluginFormatListModel::PluginFormatListModel(AppModel& app, PluginCleanerModel& plugins, QObject* parent)
     : QAbstractItemModel(parent), app_(app), plugins_(plugins) {
     rebuildTimer_.setSingleShot(true);
     connect(&rebuildTimer_, &QTimer::timeout, this, &PluginFormatListModel::rebuild);
-    // A scan reports bundles and folders one by one: those rebuild on the timer.
-    for (auto signal : {&PluginCleanerModel::bundlesChanged, &PluginCleanerModel::rootsChanged}) {
+    // A scan reports bundles and folders one by one, and its end changes several fields at once:
+    // those rebuild on the timer. What the user changes here shows at once.
+    for (auto signal :
+         {&PluginCleanerModel::bundlesChanged, &PluginCleanerModel::rootsChanged, &PluginCleanerModel::stateChanged,
+          &PluginCleanerModel::hostsChanged, &PluginCleanerModel::scannedAtChanged}) {
         connect(&plugins_, signal, this, &PluginFormatListModel::scheduleRebuild);
     }
-    for (auto signal :
-         {&PluginCleanerModel::expandedChanged, &PluginCleanerModel::searchChanged, &PluginCleanerModel::stateChanged,
-          &PluginCleanerModel::hostsChanged, &PluginCleanerModel::scannedAtChanged}) {
+    for (auto signal : {&PluginCleanerModel::expandedChanged, &PluginCleanerModel::searchChanged}) {
         connect(&plugins_, signal, this, &PluginFormatListModel::rebuild);
     }
     connect(&plugins_, &PluginCleanerModel::selectionChanged, this, &PluginFormatListModel::refreshMarks);
     // What may be ticked follows the host choices, the protection, the brake and the stores.
     for (auto signal : {&AppModel::settingsChanged, &AppModel::exclusionsChanged, &AppModel::settingsProblemChanged,
                         &AppModel::exclusionProblemChanged, &AppModel::cleanupBrakeChanged}) {
-        connect(&app_, signal, this, &PluginFormatListModel::rebuild);
+        connect(&app_, signal, this, &PluginFormatListModel::scheduleRebuild);
     }
-    connect(&app_.localizer(), &Localizer::choiceChanged, this, &PluginFormatListModel::rebuild);
+    connect(&app_.localizer(), &Localizer::choiceChanged, this, &PluginFormatListModel::scheduleRebuild);
     rebuild();
 }
 
@@ -81,7 +92,8 @@ void PluginFormatListModel::scheduleRebuild() {
     rebuildTimer_.start(static_cast<int>(std::max<qint64>(0, rebuildIntervalMs - since)));
 }
 
-PluginFormatListModel::FormatRow PluginFormatListModel::formatRowOf(PluginFormat format) const {
+PluginFormatListModel::FormatRow PluginFormatListModel::formatRowOf(PluginFormat format,
+                                                                    const PluginEligibility& judged) const {
     const Localizer& localizer = app_.localizer();
     FormatRow row;
     row.format = format;
@@ -89,7 +101,12 @@ PluginFormatListModel::FormatRow PluginFormatListModel::formatRowOf(PluginFormat
     row.summary = plugins_.formatSummary(format);
     const auto reason = PluginKeepRules::decide(format, plugins_.keepContext());
     if (reason) row.keepReason = localizer.qtext(reason->message());
-    row.selectAll = plugins_.selectAllMark(format);
+    // One pass over what the search shows gives the mark and, when open, the rows.
+    const std::vector<const Candidate*> shown = plugins_.shownBundles(format);
+    for (const Candidate* bundle : shown) {
+        if (judged.isSelectable(*bundle)) row.shownSelectable.push_back(bundle->id);
+    }
+    row.selectAll = selectAllMarkOf(row.shownSelectable, plugins_.selection());
     row.selectAllHelp = localizer.qtext(L::plugins::formatRowSelectAllHelp(std::string(shortName(format))));
     const PluginFormatSummary& counts = row.summary;
     if (plugins_.machine().isAppleSilicon && counts.intelOnly >= 1) {
@@ -112,10 +129,9 @@ PluginFormatListModel::FormatRow PluginFormatListModel::formatRowOf(PluginFormat
     row.toggleText =
         localizer.qtext(row.expanded ? L::plugins::formatRowA11yCollapse(name) : L::plugins::formatRowA11yExpand(name));
     if (row.expanded) {
-        const PluginEligibility judged = plugins_.eligibility();
         const std::string& home = app_.user().homeDirectory;
-        for (const Candidate& bundle : plugins_.visibleBundles(format)) {
-            row.bundles.push_back(bundleRowOf(bundle, judged, plugins_.selection(), home, localizer));
+        for (const Candidate* bundle : shown) {
+            row.bundles.push_back(bundleRowOf(*bundle, judged, plugins_.selection(), home, localizer));
         }
     }
     return row;
@@ -125,7 +141,8 @@ void PluginFormatListModel::rebuild() {
     rebuildTimer_.stop();
     beginResetModel();
     rows_.clear();
-    for (PluginFormat format : formatOrder) rows_.push_back(formatRowOf(format));
+    const PluginEligibility judged = plugins_.eligibility();
+    for (PluginFormat format : formatOrder) rows_.push_back(formatRowOf(format, judged));
     endResetModel();
     sinceRebuild_.start();
     emit rebuilt();
@@ -134,7 +151,7 @@ void PluginFormatListModel::rebuild() {
 void PluginFormatListModel::refreshMarks() {
     const SelectionModel& selection = plugins_.selection();
     for (FormatRow& row : rows_) {
-        row.selectAll = plugins_.selectAllMark(row.format);
+        row.selectAll = selectAllMarkOf(row.shownSelectable, selection);
         for (BundleRow& bundle : row.bundles) bundle.selected = selection.contains(bundle.id);
     }
     if (rows_.empty()) return;

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/model/CheckboxMark.h"
+#include "app/plugins/PluginEligibility.h"
 #include "app/plugins/PluginFormatSummary.h"
 #include "core/model/Candidate.h"
 #include "core/model/PluginFormat.h"
@@ -55,6 +56,8 @@ public:
         PluginFormatSummary summary;
         QString keepReason;  // empty: the format may go
         std::optional<CheckboxMark> selectAll;
+        // The selectable bundles the search shows, which the select-all mark is over.
+        std::vector<CandidateID> shownSelectable;
         QString selectAllHelp;
         std::vector<Tag> tags;
         QString count;
@@ -99,7 +102,7 @@ signals:
 private:
     void scheduleRebuild();
     void refreshMarks();
-    FormatRow formatRowOf(PluginFormat format) const;
+    FormatRow formatRowOf(PluginFormat format, const PluginEligibility& judged) const;
 
     AppModel& app_;
     PluginCleanerModel& plugins_;

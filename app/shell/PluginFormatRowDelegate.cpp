@@ -177,7 +177,8 @@ void PluginFormatRowDelegate::paintFormat(QPainter& painter, const QRect& row, c
     drawText(painter, layout.toggle.adjusted(chevronWidth + 6, 0, 0, 0), format.name, Theme::bodyStrongFont(),
              openable ? Theme::ink() : Theme::inkTertiary(), Qt::ElideNone);
     if (!format.keepReason.isEmpty() && layout.keepReason.rect.width() > 14) {
-        const QRect lock(layout.keepReason.rect.left(), layout.keepReason.rect.top(), 11, layout.keepReason.rect.height());
+        const QRect lock(layout.keepReason.rect.left(), layout.keepReason.rect.top(), 11,
+                         layout.keepReason.rect.height());
         drawSymbol(painter, "lock.fill", Theme::inkSecondary(), 10, lock, ratio);
         drawText(painter, layout.keepReason.rect.adjusted(15, 0, 0, 0), format.keepReason, Theme::captionFont(),
                  Theme::inkSecondary());

@@ -80,13 +80,14 @@ PluginFormatsPane::PluginFormatsPane(AppModel& app, PluginCleanerModel& plugins,
     content.addWidget(hint_);
     content.addWidget(list_);
 
-    connect(search_, &SearchField::edited, this, [this](const QString& text) { plugins_.setSearch(text.toStdString()); });
+    connect(search_, &SearchField::edited, this,
+            [this](const QString& text) { plugins_.setSearch(text.toStdString()); });
     connect(scanButton_, &QPushButton::clicked, this, [this] { plugins_.scan(); });
     // Only a change of the request moves the focus, never the pane's first showing.
     connect(&plugins_, &PluginCleanerModel::searchFocusRequestChanged, this, [this] { search_->focusField(); });
-    for (auto signal : {&PluginCleanerModel::stateChanged, &PluginCleanerModel::scannedAtChanged,
-                        &PluginCleanerModel::bundlesChanged, &PluginCleanerModel::searchChanged,
-                        &PluginCleanerModel::hostsChanged}) {
+    for (auto signal :
+         {&PluginCleanerModel::stateChanged, &PluginCleanerModel::scannedAtChanged, &PluginCleanerModel::bundlesChanged,
+          &PluginCleanerModel::searchChanged, &PluginCleanerModel::hostsChanged}) {
         connect(&plugins_, signal, this, &PluginFormatsPane::refresh);
     }
     for (auto signal : {&AppModel::settingsChanged, &AppModel::settingsProblemChanged, &AppModel::flowChanged}) {

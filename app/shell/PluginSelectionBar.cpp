@@ -37,8 +37,6 @@ PluginSelectionBar::PluginSelectionBar(AppModel& app, PluginCleanerModel& plugin
     row->addWidget(clear_);
     row->addStretch();
     row->addWidget(review_);
-    // The window's default button: Return presses it.
-    review_->setDefault(true);
 
     connect(clear_, &QPushButton::clicked, this, [this] { plugins_.clearSelection(); });
     connect(review_, &QPushButton::clicked, this, [this] { app_.openPluginPlanReview(); });

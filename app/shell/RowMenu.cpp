@@ -11,8 +11,7 @@ namespace qm {
 
 std::unique_ptr<QMenu> RowMenu::build(AppModel& model, PathActions& actions, const Candidate& candidate,
                                       QWidget* parent) {
-    auto menu =
-        buildForPath(model.localizer(), actions, candidate.location, L::common::revealInFinder(), parent);
+    auto menu = buildForPath(model.localizer(), actions, candidate.location, L::common::revealInFinder(), parent);
     if (!menu) return nullptr;
     const std::string rowID = "c:" + candidate.id.rawValue;
     menu->addSeparator();

@@ -60,7 +60,9 @@ struct PluginPageFrame {
     PluginCleanerModel& cleaner() { return *home.cleaner; }
     void send(PluginScanEvent::Root root) { cleaner().handle({std::move(root)}, cleaner().generation()); }
     void send(const Candidate& bundle) { cleaner().handle({PluginScanEvent::Bundle{bundle}}, cleaner().generation()); }
-    void send(HostDetection hosts) { cleaner().handle({PluginScanEvent::Hosts{std::move(hosts)}}, cleaner().generation()); }
+    void send(HostDetection hosts) {
+        cleaner().handle({PluginScanEvent::Hosts{std::move(hosts)}}, cleaner().generation());
+    }
     void finish() { cleaner().handle({PluginScanEvent::Finished{}}, cleaner().generation()); }
     PluginFormatList& list() { return page->formatsPane().list(); }
     // The rows as they are now, not at the next throttled rebuild.
@@ -290,7 +292,8 @@ TEST(PluginCleanerPage, OnlyTheFirstRunningHostIsShownAndCheckAgainWaitsForTheSc
     second.restrictions = {hostRunning("Ableton Live", 812)};
     frame.send(first);
     frame.send(second);
-    EXPECT_TRUE(frame.page->hostRunningBanner().isVisibleTo(frame.page));
+    // The notices follow a scan's bundles at most ten times a second.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.page->hostRunningBanner().isVisibleTo(frame.page); }));
     // The notices sort by their text: the restriction's as the model words it.
     EXPECT_EQ(frame.page->hostRunningText().text().toStdString(),
               "Excluded — " + L::plugins::rulesProcessHostRunningOne("Ableton Live", 812).english);
@@ -372,7 +375,8 @@ testing::ShellFixture::Options withPluginCleaner(std::shared_ptr<PluginCleanerMo
 }
 
 TEST(PluginCleanerPage, FindGoesToThePluginSearchAndEveryControlIsReachedAndNamed) {
-    auto cleaner = std::make_shared<PluginCleanerModel>(MachineDescription{.isAppleSilicon = true, .osVersion = "14.4"});
+    auto cleaner =
+        std::make_shared<PluginCleanerModel>(MachineDescription{.isAppleSilicon = true, .osVersion = "14.4"});
     testing::ShellFixture shell(withPluginCleaner(cleaner));
     shell.showAndLaunch();
     auto& window = dynamic_cast<MainWindow&>(shell.app->window());
@@ -398,12 +402,14 @@ TEST(PluginCleanerPage, Screenshots) {
         PluginPageFrame frame(testing::bundleLocalizer(language));
         frame.show();
         const auto save = [&](const std::string& name) {
+            // The rows and notices follow a scan's events on a 100 ms timer.
+            QTest::qWait(150);
             for (const QSize size : {QSize(1208, 836), QSize(968, 616)}) {
                 frame.window.resize(size);
                 QTest::qWait(50);
-                testing::saveScreenshot(frame.window, language,
-                                        "plugins-" + name + "-" + std::to_string(size.width()) + "x" +
-                                            std::to_string(size.height()));
+                testing::saveScreenshot(
+                    frame.window, language,
+                    "plugins-" + name + "-" + std::to_string(size.width()) + "x" + std::to_string(size.height()));
             }
         };
         save("not-scanned");
@@ -417,19 +423,20 @@ TEST(PluginCleanerPage, Screenshots) {
                             .bundleIdentifier = "com.bitwig.BitwigStudio",
                             .version = "5.2",
                             .isEstablished = true};
-        frame.send(HostDetection{.hosts = {bitwig}, .searched = {"/Applications", home + "/Applications"}, .unreadable = {}});
+        frame.send(
+            HostDetection{.hosts = {bitwig}, .searched = {"/Applications", home + "/Applications"}, .unreadable = {}});
         for (PluginFormat format : {PluginFormat::vst2, PluginFormat::vst3, PluginFormat::au, PluginFormat::clap}) {
             frame.send(rootOf(format, frame.home.root(format).path, scanned()));
         }
         frame.send(rootOf(PluginFormat::aax, "/Library/Application Support/Avid/Audio/Plug-Ins", notPresent()));
         std::vector<Candidate> bundles;
-        for (const auto& [format, name] : std::vector<std::pair<PluginFormat, std::string>>{
-                 {PluginFormat::au, "Space Echo"},
-                 {PluginFormat::au, "Valhalla Room"},
-                 {PluginFormat::au, "Old Chorus"},
-                 {PluginFormat::vst2, "Legacy Synth"},
-                 {PluginFormat::vst3, "Serum"},
-                 {PluginFormat::clap, "Surge XT"}}) {
+        for (const auto& [format, name] :
+             std::vector<std::pair<PluginFormat, std::string>>{{PluginFormat::au, "Space Echo"},
+                                                               {PluginFormat::au, "Valhalla Room"},
+                                                               {PluginFormat::au, "Old Chorus"},
+                                                               {PluginFormat::vst2, "Legacy Synth"},
+                                                               {PluginFormat::vst3, "Serum"},
+                                                               {PluginFormat::clap, "Surge XT"}}) {
             Candidate bundle = frame.home.bundleCandidate(format, name);
             bundle.pluginSummary = summaryOf(
                 format,
