@@ -32,6 +32,14 @@ struct OutcomeLine {
     LocalizedMessage operator()(const ItemOutcome::Cancelled&) const { return L::plan::outcomeCancelled(); }
 };
 
+// A sign before a size. Appended, not concatenated: g++ 12's optimiser misreads "sign" + string
+// as overlapping copies.
+std::string withSign(std::string_view sign, const ByteCount& size) {
+    std::string text(sign);
+    text.append(size.decimalText());
+    return text;
+}
+
 }  // namespace
 
 std::int64_t immediateCount(const DeletionPlan& plan) {
@@ -79,9 +87,9 @@ MeasuredFigure measuredFigure(const ExecutionReport& report) {
     if (*change < 0) {
         // The magnitude of the most negative change still fits the unsigned count.
         const ByteCount lost{static_cast<std::uint64_t>(-(*change + 1)) + 1};
-        return {"\u2212" + lost.decimalText(), L::plan::resultFigureMeasuredNote()};
+        return {withSign("\u2212", lost), L::plan::resultFigureMeasuredNote()};
     }
-    return {"+" + ByteCount::fromSigned(*change).decimalText(), L::plan::resultFigureMeasuredNote()};
+    return {withSign("+", ByteCount::fromSigned(*change)), L::plan::resultFigureMeasuredNote()};
 }
 
 LocalizedMessage outcomeText(const ItemOutcome& outcome) { return std::visit(OutcomeLine{}, outcome.value); }
