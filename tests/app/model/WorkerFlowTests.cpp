@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <QTest>
 #include <QThread>
@@ -73,6 +78,34 @@ TEST(WorkerFlowTest, WorkWhoseGuardIsGoneRunsToItsEndWithoutResuming) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished->load(); }, 5000));
     QTest::qWait(50);
     EXPECT_FALSE(resumed);
+}
+
+// The detector the tests above rely on still sees the GUI thread held, whether it waits on a
+// blocking call or computes, though it leaves out time spent waiting for a processor.
+TEST(GuiStallDetectorTest, SeesTheGuiThreadHeldByAWaitOrByWork) {
+    const std::vector<std::pair<const char*, std::function<void()>>> holds{
+        {"blocked", [] { std::this_thread::sleep_for(300ms); }},
+        {"busy",
+         [] {
+             // 300 ms of this thread's own processor time, however loaded the machine is.
+             const auto cpu = [] {
+                 timespec now{};
+                 clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+                 return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+             };
+             const auto until = cpu() + 300ms;
+             while (cpu() < until) {
+             }
+         }},
+    };
+    for (const auto& [name, hold] : holds) {
+        SCOPED_TRACE(name);
+        testing::GuiStallDetector stalls;
+        QTest::qWait(50);
+        hold();
+        QTest::qWait(50);
+        EXPECT_GE(stalls.longestGap(), 250ms);
+    }
 }
 
 }  // namespace

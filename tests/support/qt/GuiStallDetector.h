@@ -9,7 +9,9 @@
 namespace qm::testing {
 
 // Ticks every 20 ms on the GUI thread and keeps the longest gap between two ticks: a test that
-// waits for work while it runs sees whether the GUI thread ever waited on that work.
+// waits for work while it runs sees whether the GUI thread ever waited on that work. Time the
+// thread spent ready but waiting for a processor is left out: that is the machine's load (a busy
+// test run), not the app, while time it ran or was blocked counts in full.
 class GuiStallDetector final : public QObject {
     Q_OBJECT
 
@@ -26,6 +28,7 @@ private:
 
     QTimer timer_;
     QElapsedTimer sinceLastTick_;
+    std::chrono::nanoseconds waitedForProcessor_;
     std::chrono::milliseconds longestGap_{0};
 };
 
