@@ -13,6 +13,7 @@
 #include "app/model/Localizer.h"
 #include "app/screens/CleanupCard.h"
 #include "app/screens/ClearRows.h"
+#include "app/screens/PutBackRow.h"
 #include "app/screens/ScreenText.h"
 #include "app/screens/SymbolTextLabel.h"
 #include "core/catalog/L.h"
@@ -98,6 +99,17 @@ void PutBackScreen::showEvent(QShowEvent* event) {
 
 std::vector<CleanupCard*> PutBackScreen::cards() const { return rowsOf<CleanupCard>(*cleanupStack_); }
 
+std::vector<RowFocus::Control> PutBackScreen::focusControls() const {
+    std::vector<RowFocus::Control> controls;
+    for (const CleanupCard* card : cards()) {
+        const std::string cleanup = card->cleanup().reportID.text();
+        controls.push_back({cleanup, "openReport", card->openReportButton()});
+        controls.push_back({cleanup, "putBackAll", card->putBackAllButton()});
+        for (const PutBackRow* row : card->rows()) controls.push_back({cleanup, row->item().id(), row->actionButton()});
+    }
+    return controls;
+}
+
 void PutBackScreen::refresh() {
     const Localizer& localizer = model_.localizer();
     header().titleLabel().setText(localizer.qtext(L::history::putBackTitle()));
@@ -106,12 +118,17 @@ void PutBackScreen::refresh() {
     emptyText_->setText(localizer.qtext(L::history::putBackEmpty()));
     emptyCard_->setVisible(model_.trashedItems().empty());
 
+    focus_.remember(focusControls());
     clearRows(*cleanupStack_);
     const auto state = [this](const TrashedItem& item) { return stateOf(model_, item); };
     for (CleanupCard::Cleanup& cleanup : cleanups(model_)) {
-        cleanupStack_->addWidget(new CleanupCard(model_, workspace_, std::move(cleanup), state));
+        auto* card = new CleanupCard(model_, workspace_, std::move(cleanup), state);
+        cleanupStack_->addWidget(card);
+        // At once rather than from the event loop, so its controls can take the focus now.
+        card->show();
     }
     cleanups_->setVisible(cleanupStack_->count() > 0);
+    focus_.restore(focusControls());
 
     howItWorksTitle_->setText(localizer.qtext(L::history::putBackHowItWorksTitle()));
     const LocalizedMessage texts[] = {L::history::putBackHowItWorksOnlyOwnMoves(),

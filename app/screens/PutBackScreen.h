@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/screens/RowFocus.h"
 #include "app/screens/SettingsPage.h"
 #include "core/execution/PutBackState.h"
 #include "core/execution/TrashedItem.h"
@@ -39,6 +40,8 @@ protected:
 
 private:
     void refresh();
+    // The cards' buttons, by cleanup, as the focus follows them across a refresh.
+    std::vector<RowFocus::Control> focusControls() const;
 
     AppModel& model_;
     Workspace& workspace_;
@@ -50,6 +53,7 @@ private:
     Card* howItWorks_;
     SymbolTextLabel* howItWorksTitle_;
     std::vector<QLabel*> howItWorksTexts_;
+    RowFocus focus_;
 };
 
 }  // namespace qm
