@@ -57,9 +57,7 @@ LocalizedMessage summary(const AppModel& model) {
 }  // namespace
 
 PutBackScreen::PutBackScreen(AppModel& model, Workspace& workspace, QWidget* parent)
-    : SettingsPage(parent),
-      model_(model),
-      workspace_(workspace),
+    : HistoryScreen(model, workspace, parent),
       summary_(screenText(Theme::bodyFont(), Theme::ink())),
       emptyCard_(new Card(false)),
       emptyText_(screenText(Theme::bodyFont(), Theme::secondaryText())),
@@ -81,9 +79,8 @@ PutBackScreen::PutBackScreen(AppModel& model, Workspace& workspace, QWidget* par
 
     for (auto signal : {&AppModel::trashedItemsChanged, &AppModel::putBackStatesChanged, &AppModel::puttingBackChanged,
                         &AppModel::putBackTimesChanged, &AppModel::reportsChanged}) {
-        connect(&model_, signal, this, &PutBackScreen::refresh);
+        refreshOn(signal);
     }
-    connect(&model_.localizer(), &Localizer::choiceChanged, this, &PutBackScreen::refresh);
     refresh();
 }
 
@@ -92,10 +89,7 @@ PutBackState PutBackScreen::stateOf(const AppModel& model, const TrashedItem& it
     return found == model.putBackStates().end() ? PutBackState{PutBackState::Unverifiable{}} : found->second;
 }
 
-void PutBackScreen::showEvent(QShowEvent* event) {
-    SettingsPage::showEvent(event);
-    model_.reloadPutBack();
-}
+void PutBackScreen::reload() { model_.reloadPutBack(); }
 
 std::vector<CleanupCard*> PutBackScreen::cards() const { return rowsOf<CleanupCard>(*cleanupStack_); }
 
