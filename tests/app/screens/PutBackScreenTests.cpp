@@ -216,6 +216,20 @@ TEST_F(PutBackScreenTest, AnItemKeptInTheTrashShowsWhyWithoutTheWindowWaiting) {
     model.setAlertParts({});
 }
 
+TEST_F(PutBackScreenTest, AnItemPutBackRescansWithoutTheWindowWaiting) {
+    const TrashedItem one = item(reportA, "2026-12-16T09:00:00Z", "a1");
+    show({one}, allReady({one}));
+    moveTime = std::chrono::milliseconds(300);
+    const std::int64_t scans = model.results().generation;
+    testing::GuiStallDetector stalls;
+    onlyRow().actionButton()->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model.puttingBack().empty() && model.results().generation > scans; }, 10'000));
+    EXPECT_LT(stalls.longestGap(), testing::GuiStallDetector::longestAllowedGap);
+    EXPECT_TRUE(onlyRow().status().text().startsWith("Back in place"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.scanState() == AppModel::ScanState::finished; }, 30'000));
+}
+
 TEST_F(PutBackScreenTest, TheCleanupsReportIsNamedAndOpened) {
     const std::string folder = model.settingsStore()->reportsDirectory();
     fs::create_directories(folder);
