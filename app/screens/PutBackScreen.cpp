@@ -9,6 +9,7 @@
 #include "app/kit/Card.h"
 #include "app/kit/ScreenHeader.h"
 #include "app/kit/Theme.h"
+#include "app/kit/ThemedButton.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/screens/CleanupCard.h"

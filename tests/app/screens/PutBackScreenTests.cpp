@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "app/kit/Card.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/Theme.h"
 #include "app/kit/ThemedButton.h"
