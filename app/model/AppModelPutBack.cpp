@@ -164,7 +164,8 @@ void AppModel::endPutBack(const PutBackRun& run) {
         if (run.putBack >= 1) parts.insert(parts.begin(), AlertPart{L::alert::putBackPutBackCount(run.putBack), " "});
         setAlertParts(std::move(parts));
     }
-    if (run.putBack >= 1 && scanState_ != ScanState::scanning && scanState_ != ScanState::paused) startScan();
+    // The scan starts from the event loop, once the window has drawn what the put back changed.
+    if (run.putBack >= 1) QMetaObject::invokeMethod(this, &AppModel::startScan, Qt::QueuedConnection);
 }
 
 }  // namespace qm

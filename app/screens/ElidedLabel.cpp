@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QtMath>
 
 #include "app/kit/Theme.h"
 
@@ -21,7 +23,10 @@ QSize ElidedLabel::minimumSizeHint() const {
     return {fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height()};
 }
 
-QSize ElidedLabel::sizeHint() const { return {fontMetrics().horizontalAdvance(full_), QLabel::sizeHint().height()}; }
+// Rounded up: a width the text overruns by a fraction of a pixel would lose its middle.
+QSize ElidedLabel::sizeHint() const {
+    return {qCeil(QFontMetricsF(font()).horizontalAdvance(full_)), QLabel::sizeHint().height()};
+}
 
 QFont ElidedLabel::monospaced(int pixelSize) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -9,10 +9,12 @@
 #include "app/kit/Card.h"
 #include "app/kit/ScreenHeader.h"
 #include "app/kit/Theme.h"
+#include "app/kit/ThemedButton.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/screens/CleanupCard.h"
 #include "app/screens/ClearRows.h"
+#include "app/screens/PutBackRow.h"
 #include "app/screens/ScreenText.h"
 #include "app/screens/SymbolTextLabel.h"
 #include "core/catalog/L.h"
@@ -56,9 +58,7 @@ LocalizedMessage summary(const AppModel& model) {
 }  // namespace
 
 PutBackScreen::PutBackScreen(AppModel& model, Workspace& workspace, QWidget* parent)
-    : SettingsPage(parent),
-      model_(model),
-      workspace_(workspace),
+    : HistoryScreen(model, workspace, parent),
       summary_(screenText(Theme::bodyFont(), Theme::ink())),
       emptyCard_(new Card(false)),
       emptyText_(screenText(Theme::bodyFont(), Theme::secondaryText())),
@@ -80,9 +80,8 @@ PutBackScreen::PutBackScreen(AppModel& model, Workspace& workspace, QWidget* par
 
     for (auto signal : {&AppModel::trashedItemsChanged, &AppModel::putBackStatesChanged, &AppModel::puttingBackChanged,
                         &AppModel::putBackTimesChanged, &AppModel::reportsChanged}) {
-        connect(&model_, signal, this, &PutBackScreen::refresh);
+        refreshOn(signal);
     }
-    connect(&model_.localizer(), &Localizer::choiceChanged, this, &PutBackScreen::refresh);
     refresh();
 }
 
@@ -91,12 +90,20 @@ PutBackState PutBackScreen::stateOf(const AppModel& model, const TrashedItem& it
     return found == model.putBackStates().end() ? PutBackState{PutBackState::Unverifiable{}} : found->second;
 }
 
-void PutBackScreen::showEvent(QShowEvent* event) {
-    SettingsPage::showEvent(event);
-    model_.reloadPutBack();
-}
+void PutBackScreen::reload() { model_.reloadPutBack(); }
 
 std::vector<CleanupCard*> PutBackScreen::cards() const { return rowsOf<CleanupCard>(*cleanupStack_); }
+
+std::vector<RowFocus::Control> PutBackScreen::focusControls() const {
+    std::vector<RowFocus::Control> controls;
+    for (const CleanupCard* card : cards()) {
+        const std::string cleanup = card->cleanup().reportID.text();
+        controls.push_back({cleanup, "openReport", card->openReportButton()});
+        controls.push_back({cleanup, "putBackAll", card->putBackAllButton()});
+        for (const PutBackRow* row : card->rows()) controls.push_back({cleanup, row->item().id(), row->actionButton()});
+    }
+    return controls;
+}
 
 void PutBackScreen::refresh() {
     const Localizer& localizer = model_.localizer();
@@ -106,12 +113,17 @@ void PutBackScreen::refresh() {
     emptyText_->setText(localizer.qtext(L::history::putBackEmpty()));
     emptyCard_->setVisible(model_.trashedItems().empty());
 
+    focus_.remember(focusControls());
     clearRows(*cleanupStack_);
     const auto state = [this](const TrashedItem& item) { return stateOf(model_, item); };
     for (CleanupCard::Cleanup& cleanup : cleanups(model_)) {
-        cleanupStack_->addWidget(new CleanupCard(model_, workspace_, std::move(cleanup), state));
+        auto* card = new CleanupCard(model_, workspace_, std::move(cleanup), state);
+        cleanupStack_->addWidget(card);
+        // At once rather than from the event loop, so its controls can take the focus now.
+        card->show();
     }
     cleanups_->setVisible(cleanupStack_->count() > 0);
+    focus_.restore(focusControls());
 
     howItWorksTitle_->setText(localizer.qtext(L::history::putBackHowItWorksTitle()));
     const LocalizedMessage texts[] = {L::history::putBackHowItWorksOnlyOwnMoves(),

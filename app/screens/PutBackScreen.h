@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "app/screens/SettingsPage.h"
+#include "app/screens/HistoryScreen.h"
+#include "app/screens/RowFocus.h"
 #include "core/execution/PutBackState.h"
 #include "core/execution/TrashedItem.h"
 
@@ -11,16 +12,14 @@ class QVBoxLayout;
 
 namespace qm {
 
-class AppModel;
 class Card;
 class CleanupCard;
 class SymbolTextLabel;
-class Workspace;
 
 // "Put Back": what earlier removal runs moved to the Trash, one card per cleanup, newest first,
 // with a line on how much can be put back now and how putting back works. Reads the trashed
 // items and their states again each time it is shown; the checks and the moves are the model's.
-class PutBackScreen final : public SettingsPage {
+class PutBackScreen final : public HistoryScreen {
     Q_OBJECT
 
 public:
@@ -34,14 +33,12 @@ public:
     // The item's state: its entry in the model's states, or "cannot be checked" without one.
     static PutBackState stateOf(const AppModel& model, const TrashedItem& item);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void refresh();
+    void reload() override;
+    void refresh() override;
+    // The cards' buttons, by cleanup, as the focus follows them across a refresh.
+    std::vector<RowFocus::Control> focusControls() const;
 
-    AppModel& model_;
-    Workspace& workspace_;
     QLabel* summary_;
     Card* emptyCard_;
     QLabel* emptyText_;
@@ -50,6 +47,7 @@ private:
     Card* howItWorks_;
     SymbolTextLabel* howItWorksTitle_;
     std::vector<QLabel*> howItWorksTexts_;
+    RowFocus focus_;
 };
 
 }  // namespace qm

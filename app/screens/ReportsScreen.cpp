@@ -19,10 +19,9 @@
 #include "core/settings/SettingsStore.h"
 
 namespace qm {
+
 ReportsScreen::ReportsScreen(AppModel& model, Workspace& workspace, QWidget* parent)
-    : SettingsPage(parent),
-      model_(model),
-      workspace_(workspace),
+    : HistoryScreen(model, workspace, parent),
       card_(new Card(false)),
       empty_(screenText(Theme::bodyFont(), Theme::secondaryText())),
       list_(new QVBoxLayout) {
@@ -31,15 +30,11 @@ ReportsScreen::ReportsScreen(AppModel& model, Workspace& workspace, QWidget* par
     list_->setSpacing(6);
     card_->content().addLayout(list_);
     addPart(card_);
-    connect(&model_, &AppModel::reportsChanged, this, &ReportsScreen::refresh);
-    connect(&model_.localizer(), &Localizer::choiceChanged, this, &ReportsScreen::refresh);
+    refreshOn(&AppModel::reportsChanged);
     refresh();
 }
 
-void ReportsScreen::showEvent(QShowEvent* event) {
-    SettingsPage::showEvent(event);
-    model_.loadReports();
-}
+void ReportsScreen::reload() { model_.loadReports(); }
 
 void ReportsScreen::refresh() {
     const Localizer& localizer = model_.localizer();

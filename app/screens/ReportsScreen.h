@@ -3,22 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "app/screens/SettingsPage.h"
+#include "app/screens/HistoryScreen.h"
 
 class QLabel;
 class QVBoxLayout;
 
 namespace qm {
 
-class AppModel;
 class Card;
 class ThemedButton;
-class Workspace;
 
 // "Reports": the plain-text report of every removal run in the reports folder, newest first,
 // each with Open and Reveal. Lists what the model lists, read again each time it is shown; it
 // never reads, changes or removes a report itself.
-class ReportsScreen final : public SettingsPage {
+class ReportsScreen final : public HistoryScreen {
     Q_OBJECT
 
 public:
@@ -35,14 +33,10 @@ public:
     };
     const std::vector<Row>& rows() const { return rows_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void refresh();
+    void reload() override;
+    void refresh() override;
 
-    AppModel& model_;
-    Workspace& workspace_;
     Card* card_;
     QLabel* empty_;
     QVBoxLayout* list_;

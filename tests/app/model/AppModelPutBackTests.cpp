@@ -101,12 +101,24 @@ struct PutBackFixture {
 };
 
 // One item back and one whose place is taken: the alert counts the one and names the other, the
-// journal has a line for each, and a new scan starts.
+// journal has a line for each, and a new scan starts once the put back's last answer has returned
+// to the event loop, not in its turn.
 TEST(AppModelPutBack, SomeItemsKeptInTheTrashComposeTheAlertJournalAndRescan) {
     PutBackFixture putting;
     const TrashedItem ready = trashedItem("Ready");
     const TrashedItem occupied = trashedItem("Occupied");
     putting.moves.refusals.emplace("Occupied", PutBackState{PutBackState::OriginalOccupied{}});
+    bool inLastAnswer = false;
+    std::optional<bool> scanStartedInLastAnswer;
+    QObject::connect(&putting.model, &AppModel::puttingBackChanged, &putting.model, [&] {
+        if (!putting.model.puttingBack().empty()) return;
+        inLastAnswer = true;
+        QMetaObject::invokeMethod(
+            &putting.model, [&] { inLastAnswer = false; }, Qt::QueuedConnection);
+    });
+    QObject::connect(&putting.model, &AppModel::scanStateChanged, &putting.model, [&] {
+        if (putting.model.scanState() == AppModel::ScanState::scanning) scanStartedInLastAnswer = inLastAnswer;
+    });
 
     putting.model.putBack({ready, occupied});
     EXPECT_EQ(putting.model.puttingBack(), (std::set<std::string>{ready.id(), occupied.id()}));
@@ -126,8 +138,8 @@ TEST(AppModelPutBack, SomeItemsKeptInTheTrashComposeTheAlertJournalAndRescan) {
     ASSERT_EQ(journal.size(), 2u);
     EXPECT_NE(journal[0].find("\"result\": \"putBack\""), std::string::npos) << journal[0];
     EXPECT_NE(journal[1].find("\"result\": \"refused: "), std::string::npos) << journal[1];
-    EXPECT_EQ(putting.model.scanState(), AppModel::ScanState::scanning);
     ASSERT_TRUE(QTest::qWaitFor([&] { return putting.model.scanState() == AppModel::ScanState::finished; }, 30'000));
+    EXPECT_EQ(scanStartedInLastAnswer, false);
 }
 
 // A second request while the first runs skips what is already on its way and runs after it;
@@ -144,6 +156,8 @@ TEST(AppModelPutBack, RequestsRunInTurnAndSkipItemsAlreadyOnTheirWay) {
     putting.model.putBack({a, c});
     putting.model.putBack({b});
     ASSERT_TRUE(putting.settled());
+    // What the last answer left for the event loop.
+    QCoreApplication::sendPostedEvents(&putting.model);
 
     EXPECT_EQ(putting.moves.moved(), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(putting.model.alert(), std::nullopt);

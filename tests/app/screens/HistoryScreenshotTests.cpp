@@ -101,8 +101,9 @@ TEST(HistoryScreenshotTest, PutBackInItsStates) {
         fillPutBack(model);
         testing::settle();
         testing::saveScreenshots(window, language, "put-back-cleanups");
-        screen.verticalScrollBar()->setValue(screen.verticalScrollBar()->maximum());
-        testing::saveScreenshots(window, language, "put-back-end");
+        testing::saveScreenshots(window, language, "put-back-end", [&screen] {
+            screen.verticalScrollBar()->setValue(screen.verticalScrollBar()->maximum());
+        });
         model.setPuttingBack({});
     }
 }

@@ -6,9 +6,11 @@
 #include <mutex>
 #include <thread>
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
+#include "app/kit/Card.h"
 #include "app/kit/SymbolLabel.h"
 #include "app/kit/Theme.h"
 #include "app/kit/ThemedButton.h"
@@ -215,6 +217,20 @@ TEST_F(PutBackScreenTest, AnItemKeptInTheTrashShowsWhyWithoutTheWindowWaiting) {
     model.setAlertParts({});
 }
 
+TEST_F(PutBackScreenTest, AnItemPutBackRescansWithoutTheWindowWaiting) {
+    const TrashedItem one = item(reportA, "2026-12-16T09:00:00Z", "a1");
+    show({one}, allReady({one}));
+    moveTime = std::chrono::milliseconds(300);
+    const std::int64_t scans = model.results().generation;
+    testing::GuiStallDetector stalls;
+    onlyRow().actionButton()->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model.puttingBack().empty() && model.results().generation > scans; }, 10'000));
+    EXPECT_LT(stalls.longestGap(), testing::GuiStallDetector::longestAllowedGap);
+    EXPECT_TRUE(onlyRow().status().text().startsWith("Back in place"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.scanState() == AppModel::ScanState::finished; }, 30'000));
+}
+
 TEST_F(PutBackScreenTest, TheCleanupsReportIsNamedAndOpened) {
     const std::string folder = model.settingsStore()->reportsDirectory();
     fs::create_directories(folder);
@@ -350,6 +366,42 @@ TEST_F(PutBackScreenTest, TheOriginIsShownFromTheHomeFolder) {
         EXPECT_EQ(onlyRow().kindSymbol().symbol(), test.symbol);
         EXPECT_EQ(onlyRow().sizeLabel().text(), "—");
     }
+}
+
+// The model's changes rebuild the cards; the keyboard's place stays on the same control, or the
+// nearest one of its cleanup, or of another once its cleanup has none left.
+TEST_F(PutBackScreenTest, TheFocusStaysWithItsCleanupAcrossRefreshes) {
+    const TrashedItem a1 = item(reportA, "2026-12-16T09:00:00Z", "a1");
+    const TrashedItem a2 = item(reportA, "2026-12-16T09:00:00Z", "a2");
+    const TrashedItem b1 = item(reportB, "2026-12-16T10:00:00Z", "b1");
+    show({a1, a2, b1}, allReady({a1, a2, b1}));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    const auto cardOf = [this](const Uuid& report) {
+        for (CleanupCard* card : screen.cards()) {
+            if (card->cleanup().reportID == report) return card;
+        }
+        return static_cast<CleanupCard*>(nullptr);
+    };
+    const auto buttonOf = [&](const TrashedItem& one) {
+        for (PutBackRow* row : cardOf(one.reportID)->rows()) {
+            if (row->item().id() == one.id()) return row->actionButton();
+        }
+        return static_cast<ThemedButton*>(nullptr);
+    };
+
+    cardOf(reportA)->putBackAllButton()->setFocus();
+    model.setReports({});
+    EXPECT_EQ(QApplication::focusWidget(), cardOf(reportA)->putBackAllButton()) << "the same control";
+
+    buttonOf(a1)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(a2)) << "the next one of the cleanup while a1 is on its way";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 10'000));
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(a2));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), buttonOf(b1)) << "the other cleanup's, once this one has none";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 10'000));
 }
 
 TEST_F(PutBackScreenTest, KeyboardReachesEveryControlAndEachHasAName) {

@@ -45,13 +45,18 @@ long ShellFixture::linesSaying(const std::string& text) const {
                          [&text](const RecordingLogSink::Line& line) { return line.text == text; });
 }
 
-void saveScreenshots(QWidget& window, const std::string& language, const std::string& name) {
-    window.resize(1440, 900);
-    QTest::qWait(50);
-    saveScreenshot(window, language, name + "-1440x900");
-    window.resize(1200, 680);
-    QTest::qWait(50);
-    saveScreenshot(window, language, name + "-1200x680");
+void saveScreenshots(QWidget& window, const std::string& language, const std::string& name,
+                     const std::function<void()>& arrange) {
+    for (const auto& [size, suffix] :
+         {std::pair{QSize(1440, 900), "-1440x900"}, std::pair{QSize(1200, 680), "-1200x680"}}) {
+        window.resize(size);
+        QTest::qWait(50);
+        if (arrange) {
+            arrange();
+            QTest::qWait(20);
+        }
+        saveScreenshot(window, language, name + suffix);
+    }
 }
 
 }  // namespace qm::testing

@@ -47,8 +47,9 @@ struct ShellFixture {
 bool waitUntilShown(QWidget& window);
 
 // The window at the default size and at the main window's minimum, as "<name>-1440x900" and
-// "<name>-1200x680".
-void saveScreenshots(QWidget& window, const std::string& language, const std::string& name);
+// "<name>-1200x680"; `arrange` runs at each size before its picture (to scroll to the end, say).
+void saveScreenshots(QWidget& window, const std::string& language, const std::string& name,
+                     const std::function<void()>& arrange = {});
 
 // A localizer that speaks the language from the string tables the bundle ships.
 std::unique_ptr<Localizer> bundleLocalizer(const std::string& language);
