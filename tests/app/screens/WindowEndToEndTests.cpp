@@ -165,6 +165,8 @@ TEST(WindowEndToEndTest, AScanIsCleanedUpAndPutBackThroughTheWindow) {
         EXPECT_TRUE(model.putBackStates().at(item.id()).is<PutBackState::BackInPlace>()) << item.name;
     }
     testing::saveSheetScreenshot(shell, "end-to-end-6-put-back-done");
+    // The cards were made again after the window: Tab still meets them where they stand.
+    EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{});
 
     const std::string journal = textOf(model.settingsStore()->journalURL());
     for (const char* line :
@@ -180,6 +182,7 @@ TEST(WindowEndToEndTest, AScanIsCleanedUpAndPutBackThroughTheWindow) {
         stepWait))
         << report << " among " << ::testing::PrintToString(model.reports());
     testing::saveSheetScreenshot(shell, "end-to-end-7-reports");
+    EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{});
 }
 
 }  // namespace
