@@ -74,8 +74,8 @@ void AppModel::execute(const DeletionPlan& plan) {
     ExecutionEventPump::drain(
         this, engine->run(plan, runOptions(plan)),
         [this, run](const std::vector<ExecutionEvent>& events) {
-            // The sheet's progress is a copy of the whole plan and its results: it is made once
-            // per batch, so a GUI thread busy copying takes the items it fell behind on at once.
+            // The sheet's progress shares the plan and copies the results: it is made once per
+            // batch, so a GUI thread that fell behind takes the items it missed at once.
             bool changed = false;
             for (const ExecutionEvent& event : events) changed = run->apply(event) || changed;
             if (changed && run_ == run) setFlow(PlanFlow{PlanFlow::Running{run->progress()}});
@@ -94,36 +94,44 @@ void AppModel::cancelRemaining() {
 void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
     setEngine(nullptr);
     run_.reset();
-    ExecutionReport execution = run->report(services_.clock());
-    const ProtectionEngine protectionNow = protection();
+    // Shared, not copied: the plan and the report of a long run are copied into the audit report
+    // on the worker that writes it, never on the GUI thread.
+    auto execution = std::make_shared<const ExecutionReport>(run->report(services_.clock()));
+    std::shared_ptr<const DeletionPlan> plan = run->progress().plan;
+    // The profile's rules are counted, never compiled.
+    const ProtectionProfile profile =
+        settings_.applyingOverrides(MusicProductionProfile::profile(services_.user.homeDirectory));
     AuditReport audit{
         .id = Uuid::random(),
         .createdAt = services_.clock(),
         .appVersion = appVersion(),
         .scanSummary = results_.summary,
-        .plan = run->plan(),
-        .execution = execution,
+        .plan = {},
+        .execution = {},
         .protectionProfileName = std::string(MusicProductionProfile::name),
-        .protectionRuleCount = static_cast<std::int64_t>(protectionNow.profile().rules.size()),
+        .protectionRuleCount = static_cast<std::int64_t>(profile.rules.size()),
         .exclusions = exclusionPaths(exclusions_),
     };
     WorkerFlow::run(
         this,
-        [writer = AuditReportWriter{services_.settingsStore->reportsDirectory()}, audit = std::move(audit)] {
+        [writer = AuditReportWriter{services_.settingsStore->reportsDirectory()}, audit = std::move(audit), plan,
+         execution]() mutable {
+            audit.plan = *plan;
+            audit.execution = *execution;
             return writer.write(audit).json;
         },
-        [this, plan = run->plan(), execution = std::move(execution)](WorkOutcome<std::string> written) mutable {
+        [this, plan, execution](WorkOutcome<std::string> written) {
             // A report that cannot be written leaves the outcome without its location.
             std::optional<std::string> reportURL;
             if (written.hasValue()) reportURL = std::move(written.value());
             if (planWorkflow_ != PlanWorkflow::roomfind) {
-                updatePluginsAfterRun(execution, reportURL);
-                finishRun(plan, std::move(execution), std::move(reportURL));
+                updatePluginsAfterRun(*execution, reportURL);
+                finishRun(*plan, *execution, std::move(reportURL));
                 return;
             }
-            updateResultsAfterRun(execution, [this, plan, execution, reportURL] {
+            updateResultsAfterRun(*execution, [this, plan, execution, reportURL] {
                 setSelection(SelectionModel{});
-                finishRun(plan, execution, reportURL);
+                finishRun(*plan, *execution, reportURL);
             });
         });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -9,9 +10,10 @@
 
 namespace qm {
 
-// How far a running removal has come: the results so far and the item being removed.
+// How far a running removal has come: the results so far and the item being removed. The plan is
+// shared, never copied: the progress is published after every item of a run of thousands.
 struct ExecutionProgress {
-    DeletionPlan plan;
+    std::shared_ptr<const DeletionPlan> plan;
     std::vector<ItemResult> results{};
     std::optional<PlanItem> current{};
     bool cancelRequested = false;

@@ -28,7 +28,7 @@ ExecutionReport ExecutionRun::report(Timestamp now) const {
     if (finished_) return *finished_;
     // The engine always ends with its report; a stream cut short must still end the sheet, and it
     // must not read as a run that finished its work.
-    const DeletionPlan& plan = progress_.plan;
+    const DeletionPlan& plan = *progress_.plan;
     ExecutionReport report{.planID = plan.id, .planDigest = plan.digest, .results = progress_.results};
     report.startedAt = report.results.empty() ? now : report.results.front().startedAt;
     report.finishedAt = now;

@@ -14,10 +14,10 @@ namespace qm {
 // Fed the run's events in order on the GUI thread.
 class ExecutionRun {
 public:
-    explicit ExecutionRun(DeletionPlan plan) : progress_{std::move(plan)} {}
+    explicit ExecutionRun(DeletionPlan plan) : progress_{std::make_shared<const DeletionPlan>(std::move(plan))} {}
 
     const ExecutionProgress& progress() const { return progress_; }
-    const DeletionPlan& plan() const { return progress_.plan; }
+    const DeletionPlan& plan() const { return *progress_.plan; }
 
     // Takes one event; true when the progress changed.
     bool apply(const ExecutionEvent& event);

@@ -48,7 +48,7 @@ ExecutionProgressView::ExecutionProgressView(AppModel& model, const ExecutionPro
 }
 
 void ExecutionProgressView::setProgress(const ExecutionProgress& progress) {
-    itemCount_ = static_cast<int>(progress.plan.items.size());
+    itemCount_ = static_cast<int>(progress.plan->items.size());
     doneCount_ = static_cast<int>(progress.results.size());
     current_ = progress.current;
     cancelRequested_ = progress.cancelRequested;

@@ -1,6 +1,7 @@
 #include "app/screens/OutcomeList.h"
 
-#include <QAbstractListModel>
+#include <optional>
+
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -9,6 +10,7 @@
 #include "app/kit/Theme.h"
 #include "app/model/Localizer.h"
 #include "app/screens/PlanTexts.h"
+#include "core/catalog/L.h"
 
 namespace qm {
 
@@ -20,85 +22,69 @@ constexpr int outcomeRowSpacing = 6;
 
 }  // namespace
 
-class OutcomeList::Rows final : public QAbstractListModel {
-public:
-    struct Row {
-        QString name;
-        QString outcome;
-        std::string symbol;
-        QColor colour;
-    };
+// One finished item. Its texts are rendered when first asked for: the results of a long run are
+// laid out a batch of rows at a time, and only the rows in view are painted.
+struct OutcomeList::Row {
+    const Localizer* localizer;
+    CandidateID id;
+    LocalizedMessage nameMessage;
+    LocalizedMessage outcomeMessage;
+    std::string symbol;
+    QColor colour;
+    mutable std::optional<QString> renderedName{};
+    mutable std::optional<QString> renderedOutcome{};
+    // The row's height and the text width it was measured at: the list lays out every row again
+    // whenever one is added, and wrapping the outcome anew each time would grow with the run.
+    mutable int measuredWidth = -1;
+    mutable int measuredHeight = 0;
 
-    Rows(Localizer& localizer, QObject* parent) : QAbstractListModel(parent), localizer_(localizer) {}
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    const QString& name() const {
+        if (!renderedName) renderedName = localizer->qtext(nameMessage);
+        return *renderedName;
     }
 
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
-        const Rows::Row& row = rows_[static_cast<std::size_t>(index.row())];
+    const QString& outcome() const {
+        if (!renderedOutcome) renderedOutcome = localizer->qtext(outcomeMessage);
+        return *renderedOutcome;
+    }
+
+    QVariant value(int role) const {
         switch (role) {
             case Qt::DisplayRole:
             case Qt::ToolTipRole:
-                return row.name;
+                return name();
             case Qt::AccessibleTextRole:
-                return row.name + ": " + row.outcome;
+                return name() + ": " + outcome();
             case outcomeTextRole:
-                return row.outcome;
+                return outcome();
             case symbolRole:
-                return QString::fromStdString(row.symbol);
+                return QString::fromStdString(symbol);
             default:
                 return {};
         }
     }
-
-    const Rows::Row& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
-
-    void show(const std::vector<ItemResult>& results) {
-        // Results only grow during a run: the last row shown still in place means all of them are.
-        const bool extends =
-            results.size() >= ids_.size() && (ids_.empty() || results[ids_.size() - 1].id == ids_.back());
-        if (!extends) {
-            beginResetModel();
-            rows_.clear();
-            ids_.clear();
-            endResetModel();
-        }
-        if (results.size() == ids_.size()) return;
-        beginInsertRows({}, static_cast<int>(ids_.size()), static_cast<int>(results.size()) - 1);
-        for (std::size_t index = ids_.size(); index < results.size(); ++index) {
-            const ItemResult& result = results[index];
-            rows_.push_back({localizer_.qtext(result.name), localizer_.qtext(PlanTexts::outcomeText(result.outcome)),
-                             PlanTexts::outcomeSymbol(result.outcome), PlanTexts::outcomeColour(result.outcome)});
-            ids_.push_back(result.id);
-        }
-        endInsertRows();
-    }
-
-private:
-    Localizer& localizer_;
-    std::vector<Row> rows_;
-    std::vector<CandidateID> ids_;
 };
 
 // Paints a row and tells its height: the name's line, then the outcome wrapped to the width left,
 // then the room before the next row.
 class OutcomeList::Painter final : public QStyledItemDelegate {
 public:
-    Painter(OutcomeList& list, Rows& rows) : QStyledItemDelegate(&list), list_(list), rows_(rows) {}
+    Painter(OutcomeList& list, const PaintedRows<Row>& rows) : QStyledItemDelegate(&list), list_(list), rows_(rows) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
         const int width = textWidth();
-        const QFontMetrics name(Theme::bodyFont());
-        const QRect outcome =
-            QFontMetrics(Theme::captionFont())
-                .boundingRect(QRect(0, 0, width, 10'000), Qt::TextWordWrap, rows_.row(index.row()).outcome);
-        return {width, name.height() + 1 + outcome.height() + outcomeRowSpacing};
+        const Row& row = rows_.row(index.row());
+        if (row.measuredWidth != width) {
+            const QRect outcome = QFontMetrics(Theme::captionFont())
+                                      .boundingRect(QRect(0, 0, width, 10'000), Qt::TextWordWrap, row.outcome());
+            row.measuredWidth = width;
+            row.measuredHeight = QFontMetrics(Theme::bodyFont()).height() + 1 + outcome.height() + outcomeRowSpacing;
+        }
+        return {width, row.measuredHeight};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const Rows::Row& row = rows_.row(index.row());
+        const Row& row = rows_.row(index.row());
         const QRect area = option.rect;
         const QFontMetrics name(Theme::bodyFont());
         painter->save();
@@ -109,11 +95,11 @@ public:
         painter->setFont(Theme::bodyFont());
         painter->setPen(Theme::ink());
         painter->drawText(QRect(left, area.top(), width, name.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          name.elidedText(row.name, Qt::ElideRight, width));
+                          name.elidedText(row.name(), Qt::ElideRight, width));
         painter->setFont(Theme::captionFont());
         painter->setPen(Theme::secondaryText());
         painter->drawText(QRect(left, area.top() + name.height() + 1, width, area.height()),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, row.outcome);
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, row.outcome());
         painter->restore();
     }
 
@@ -123,44 +109,56 @@ private:
     }
 
     OutcomeList& list_;
-    Rows& rows_;
+    const PaintedRows<Row>& rows_;
 };
 
-OutcomeList::OutcomeList(Localizer& localizer, QWidget* parent) : QListView(parent), rows_(new Rows(localizer, this)) {
+OutcomeList::OutcomeList(Localizer& localizer, QWidget* parent)
+    : PaintedRowList({.least = 0, .most = maximumHeight}, 100, parent),
+      localizer_(localizer),
+      rows_(new PaintedRows<Row>(this)) {
     setModel(rows_);
     setItemDelegate(new Painter(*this, *rows_));
     setFrameShape(QFrame::NoFrame);
     setSpacing(0);
-    setResizeMode(QListView::Adjust);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     viewport()->setAutoFillBackground(false);
+    const auto name = [this] { setAccessibleName(localizer_.qtext(L::plan::outcomeListA11y())); };
+    name();
+    connect(&localizer_, &Localizer::choiceChanged, this, name);
 }
 
 void OutcomeList::setResults(const std::vector<ItemResult>& results) {
-    const int before = rows_->rowCount();
-    rows_->show(results);
-    if (rows_->rowCount() != before) {
+    // Results only grow during a run: the last row shown still in place means all of them are.
+    const auto shown = static_cast<std::size_t>(rows_->rowCount());
+    const bool extends =
+        results.size() >= shown && (shown == 0 || results[shown - 1].id == rows_->row(static_cast<int>(shown) - 1).id);
+    if (extends && results.size() == shown) return;
+    std::vector<Row> rows;
+    for (std::size_t index = extends ? shown : 0; index < results.size(); ++index) {
+        const ItemResult& result = results[index];
+        rows.push_back({.localizer = &localizer_,
+                        .id = result.id,
+                        .nameMessage = result.name,
+                        .outcomeMessage = PlanTexts::outcomeText(result.outcome),
+                        .symbol = PlanTexts::outcomeSymbol(result.outcome),
+                        .colour = PlanTexts::outcomeColour(result.outcome)});
+    }
+    if (extends) {
+        // The rows in place are measured already; the newest is brought into view at once.
+        setLayoutMode(QListView::SinglePass);
+        rows_->append(std::move(rows));
         updateGeometry();
         scrollToBottom();
+    } else {
+        // A whole run's results at once are laid out a batch at a time, from the first, so the
+        // sheet appears without waiting for the last row.
+        setLayoutMode(QListView::Batched);
+        rows_->replace(std::move(rows));
+        updateGeometry();
     }
 }
 
 int OutcomeList::rowCount() const { return rows_->rowCount(); }
-
-QSize OutcomeList::sizeHint() const {
-    int height = 0;
-    for (int row = 0; row < rows_->rowCount() && height < maximumHeight; ++row) {
-        height += sizeHintForRow(row);
-    }
-    return {QListView::sizeHint().width(), std::min(height, maximumHeight)};
-}
-
-QSize OutcomeList::minimumSizeHint() const { return {100, sizeHint().height()}; }
 
 }  // namespace qm

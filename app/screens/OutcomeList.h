@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include <QListView>
-
+#include "app/screens/PaintedRowList.h"
+#include "app/screens/PaintedRows.h"
 #include "core/execution/ItemResult.h"
 
 namespace qm {
@@ -12,9 +12,8 @@ class Localizer;
 
 // The outcome of every finished item, one row each in the order given: the outcome's symbol in
 // its colour, the item's name on one line and what happened, wrapped to its full height. It
-// grows with its rows up to 220 px and scrolls beyond. Rows are painted, not widgets, so a run
-// of thousands of items costs nothing while it goes.
-class OutcomeList final : public QListView {
+// grows with its rows up to 220 px and scrolls beyond. Each row reads "name: what happened".
+class OutcomeList final : public PaintedRowList {
     Q_OBJECT
 
 public:
@@ -24,18 +23,17 @@ public:
 
     explicit OutcomeList(Localizer& localizer, QWidget* parent = nullptr);
 
-    // Shows the results; results that only add to those shown are appended.
+    // Shows the results: results that only add to those shown are appended and the newest is
+    // scrolled into view; any others replace the rows, shown from the first.
     void setResults(const std::vector<ItemResult>& results);
     int rowCount() const;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 private:
-    class Rows;
+    struct Row;
     class Painter;
 
-    Rows* rows_;
+    Localizer& localizer_;
+    PaintedRows<Row>* rows_;
 };
 
 }  // namespace qm

@@ -1,6 +1,5 @@
 #include "app/screens/PlanItemList.h"
 
-#include <QAbstractListModel>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -8,6 +7,7 @@
 #include "app/kit/Theme.h"
 #include "app/model/Localizer.h"
 #include "core/base/AbbreviatedPath.h"
+#include "core/catalog/L.h"
 
 namespace qm {
 
@@ -26,73 +26,39 @@ QFont sizeFont() {
 
 }  // namespace
 
-class PlanItemList::Rows final : public QAbstractListModel {
-public:
-    struct Row {
-        QString name;
-        QString location;
-        QString method;
-        bool immediate = false;
-        QString size;
-        QString brakeReason;
-    };
+struct PlanItemList::Row {
+    QString name;
+    QString location;
+    QString method;
+    bool immediate = false;
+    QString size;
+    QString brakeReason;
 
-    Rows(Localizer& localizer, std::string home, QObject* parent)
-        : QAbstractListModel(parent), localizer_(localizer), home_(std::move(home)) {}
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
-        const Rows::Row& row = rows_[static_cast<std::size_t>(index.row())];
+    QVariant value(int role) const {
         switch (role) {
             case Qt::DisplayRole:
-                return row.name;
+                return name;
             case Qt::ToolTipRole:
             case locationRole:
-                return row.location;
+                return location;
             case Qt::AccessibleTextRole:
-                return row.name + ", " + row.method + ", " + row.size;
+                return name + ", " + method + ", " + size;
             case methodRole:
-                return row.method;
+                return method;
             case sizeRole:
-                return row.size;
+                return size;
             case brakeReasonRole:
-                return row.brakeReason;
+                return brakeReason;
             default:
                 return {};
         }
     }
-
-    const Rows::Row& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
-
-    void show(const std::vector<PlanItem>& items, const std::optional<CleanupBrake>& brake) {
-        beginResetModel();
-        rows_.clear();
-        rows_.reserve(items.size());
-        for (const PlanItem& item : items) {
-            std::optional<LocalizedMessage> reason;
-            if (brake) reason = brake->reason(item.providerID);
-            rows_.push_back({localizer_.qtext(item.name), QString::fromStdString(abbreviatedPath(item.location, home_)),
-                             localizer_.qtext(item.method.title()), item.method.removesImmediately(),
-                             QString::fromStdString(item.estimatedBytes ? item.estimatedBytes->decimalText() : "—"),
-                             reason ? localizer_.qtext(*reason) : QString()});
-        }
-        endResetModel();
-    }
-
-private:
-    Localizer& localizer_;
-    std::string home_;
-    std::vector<Row> rows_;
 };
 
 // Paints a row: the texts at the left, the badge and the size at the right, a divider below.
 class PlanItemList::Painter final : public QStyledItemDelegate {
 public:
-    Painter(PlanItemList& list, Rows& rows) : QStyledItemDelegate(&list), rows_(rows) {}
+    Painter(PlanItemList& list, const PaintedRows<Row>& rows) : QStyledItemDelegate(&list), rows_(rows) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
         const QFontMetrics body(Theme::bodyFont());
@@ -103,7 +69,7 @@ public:
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const Rows::Row& row = rows_.row(index.row());
+        const Row& row = rows_.row(index.row());
         const QRect area = option.rect.adjusted(itemPaddingX, itemPaddingY, -itemPaddingX, -itemPaddingY);
         const QFontMetrics body(Theme::bodyFont());
         const QFontMetrics caption(Theme::captionFont());
@@ -147,37 +113,39 @@ public:
     }
 
 private:
-    Rows& rows_;
+    const PaintedRows<Row>& rows_;
 };
 
 PlanItemList::PlanItemList(Localizer& localizer, std::string home, QWidget* parent)
-    : QListView(parent), rows_(new Rows(localizer, std::move(home), this)) {
+    : PaintedRowList({.least = minimumListHeight, .most = maximumListHeight, .frame = 2}, 200, parent),
+      localizer_(localizer),
+      home_(std::move(home)),
+      rows_(new PaintedRows<Row>(this)) {
     setModel(rows_);
     setItemDelegate(new Painter(*this, *rows_));
     // The rounded hairline around the rows; the rows' face stays the sheet's white.
     setStyleSheet(QString("qm--PlanItemList { border: 1px solid %1; border-radius: 10px; background: white; }")
                       .arg(Theme::border().name()));
-    setResizeMode(QListView::Adjust);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const auto name = [this] { setAccessibleName(localizer_.qtext(L::plan::reviewItemsA11y())); };
+    name();
+    connect(&localizer_, &Localizer::choiceChanged, this, name);
 }
 
 void PlanItemList::setItems(const std::vector<PlanItem>& items, const std::optional<CleanupBrake>& brake) {
-    rows_->show(items, brake);
+    std::vector<Row> rows;
+    rows.reserve(items.size());
+    for (const PlanItem& item : items) {
+        std::optional<LocalizedMessage> reason;
+        if (brake) reason = brake->reason(item.providerID);
+        rows.push_back({localizer_.qtext(item.name), QString::fromStdString(abbreviatedPath(item.location, home_)),
+                        localizer_.qtext(item.method.title()), item.method.removesImmediately(),
+                        QString::fromStdString(item.estimatedBytes ? item.estimatedBytes->decimalText() : "—"),
+                        reason ? localizer_.qtext(*reason) : QString()});
+    }
+    rows_->replace(std::move(rows));
     updateGeometry();
 }
-
-QSize PlanItemList::sizeHint() const {
-    int height = 2;
-    for (int row = 0; row < rows_->rowCount() && height < maximumListHeight; ++row) height += sizeHintForRow(row);
-    return {QListView::sizeHint().width(), std::clamp(height, minimumListHeight, maximumListHeight)};
-}
-
-QSize PlanItemList::minimumSizeHint() const { return {200, sizeHint().height()}; }
 
 }  // namespace qm

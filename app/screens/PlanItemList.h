@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <QListView>
-
+#include "app/screens/PaintedRowList.h"
+#include "app/screens/PaintedRows.h"
 #include "core/execution/PlanItem.h"
 #include "core/model/CleanupBrake.h"
 
@@ -16,9 +16,9 @@ class Localizer;
 // The plan's items as they will be executed, in plan order: each row the item's name, its
 // location from the home ("~/..."), the brake's reason when its source is paused, its method as a
 // badge (red for what goes at once) and its estimated size ("—" when unknown), a divider under
-// every row. Between 120 and 260 px high inside a rounded hairline; it scrolls beyond. Rows are
-// painted, so a plan of thousands of items is shown at once.
-class PlanItemList final : public QListView {
+// every row. Between 120 and 260 px high inside a rounded hairline, also when the plan has no
+// items; it scrolls beyond. Each row reads "name, method, size".
+class PlanItemList final : public PaintedRowList {
     Q_OBJECT
 
 public:
@@ -32,14 +32,13 @@ public:
     // The items, and the brake in force (none: nothing is paused).
     void setItems(const std::vector<PlanItem>& items, const std::optional<CleanupBrake>& brake);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 private:
-    class Rows;
+    struct Row;
     class Painter;
 
-    Rows* rows_;
+    Localizer& localizer_;
+    std::string home_;
+    PaintedRows<Row>* rows_;
 };
 
 }  // namespace qm

@@ -151,6 +151,7 @@ QWidget* MainWindow::makeScreen(SidebarItem item) {
 
 QWidget* MainWindow::makeToolbar() {
     auto* bar = new QWidget;
+    toolbar_ = bar;
     bar->setObjectName("toolbar");
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 8, 12, 8);

@@ -55,6 +55,9 @@ public:
     PlanSheet* planSheet() const { return planSheet_; }
     // Open while the model has an alert; none otherwise.
     QMessageBox* alertBox() const { return alertBox_; }
+    // What the user sees: the window dimmed, and the open sheet (and alert) drawn over it where a
+    // sheet hangs, centred under the toolbar. A grab of the window alone leaves its sheets out.
+    QPixmap picture();
 
 signals:
     // Every time the window is shown, before the first paint.
@@ -85,6 +88,7 @@ private:
     ThemedButton* scanButton_;
     ThemedButton* inspectorButton_;
     ScanStatusPill* scanPill_;
+    QWidget* toolbar_ = nullptr;
     // The app's Plugin Cleaner model, when it is the real one.
     PluginCleanerModel* plugins_;
     PluginSelectionBar* pluginSelectionBar_ = nullptr;

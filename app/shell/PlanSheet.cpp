@@ -1,5 +1,6 @@
 #include "app/shell/PlanSheet.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
@@ -71,10 +72,11 @@ void PlanSheet::follow() {
 }
 
 void PlanSheet::focusFirstControl() {
-    // The focus left with the stage it was in; the new one starts at its first control.
+    // The focus left with the stage it was in; the new one starts at its first control that is
+    // not a list (a list in hand frames its first row, which reads as a choice made).
     for (QWidget* widget = stage_->nextInFocusChain(); widget != stage_; widget = widget->nextInFocusChain()) {
         if (stage_->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
-            widget->isVisibleTo(stage_)) {
+            widget->isVisibleTo(stage_) && qobject_cast<QAbstractItemView*>(widget) == nullptr) {
             widget->setFocus(Qt::TabFocusReason);
             return;
         }

@@ -10,8 +10,8 @@ namespace qm {
 
 // The program's command line: --version, --home DIR (a substitute home, a validation run),
 // --page NAME (a screen to open first; "plan": the review, whose recommended items are planned
-// once the first scan has ended), --screenshot FILE (grab the main window once the first
-// scan has ended, then quit), --quit-when-shown (quit once the window is on screen: start-up
+// once the first scan has ended), --screenshot FILE (grab the main window with its open sheet
+// once the first scan has ended and a plan asked for is shown, then quit), --quit-when-shown (quit once the window is on screen: start-up
 // timing).
 struct ShellOptions {
     bool version = false;

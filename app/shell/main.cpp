@@ -1,6 +1,9 @@
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <utility>
+#include <variant>
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +25,7 @@
 #include "app/screens/DialogFolderChooser.h"
 #include "app/screens/DialogPasswordPrompter.h"
 #include "app/shell/InstanceChannel.h"
+#include "app/shell/MainWindow.h"
 #include "app/shell/QuillmoorApp.h"
 #include "app/shell/ShellOptions.h"
 #include "app/shell/TerminationSignal.h"
@@ -49,13 +53,21 @@ bool scanRunning(const qm::AppModel& model) {
            model.scanState() == qm::AppModel::ScanState::paused;
 }
 
-// Grabs the window once the launch and the first scan have ended, and quits with 0 (1 when the
-// file cannot be written or the scan does not end in time).
+// True while the plan sheet is checking the items of a plan it is about to show.
+bool planBeingChecked(const qm::AppModel& model) {
+    return model.flow() && std::holds_alternative<qm::PlanFlow::Preparing>(model.flow()->value);
+}
+
+// Grabs what the window shows, its open sheet included, once the launch and the first scan have
+// ended and a plan asked for (--page plan) has been checked, and quits with 0 (1 when the file
+// cannot be written or the scan does not end in time).
 void grabAfterFirstScan(qm::QuillmoorApp& shell, const QString& file) {
-    auto grab = [&shell, file] {
+    auto save = [&shell, file] {
         // One more turn of the event loop, so the last results are laid out and painted.
         QTimer::singleShot(200, &shell, [&shell, file] {
-            const bool saved = shell.window().grab().save(file, "PNG");
+            auto* window = qobject_cast<qm::MainWindow*>(&shell.window());
+            const QPixmap picture = window != nullptr ? window->picture() : shell.window().grab();
+            const bool saved = picture.save(file, "PNG");
             if (!saved) std::fprintf(stderr, "Quillmoor: cannot write %s\n", qPrintable(file));
             QCoreApplication::exit(saved ? 0 : 1);
         });
@@ -66,9 +78,19 @@ void grabAfterFirstScan(qm::QuillmoorApp& shell, const QString& file) {
     });
     qm::AppModel* model = shell.model();
     if (model == nullptr) {
-        QTimer::singleShot(0, &shell, grab);
+        QTimer::singleShot(0, &shell, save);
         return;
     }
+    auto grab = [model, save, started = std::make_shared<bool>(false)] {
+        if (std::exchange(*started, true)) return;
+        if (!planBeingChecked(*model)) return save();
+        auto shown = std::make_shared<QMetaObject::Connection>();
+        *shown = QObject::connect(model, &qm::AppModel::flowChanged, model, [model, save, shown] {
+            if (planBeingChecked(*model)) return;
+            QObject::disconnect(*shown);
+            save();
+        });
+    };
     QObject::connect(&shell, &qm::QuillmoorApp::launchEnded, &shell, [model, grab] {
         if (!scanRunning(*model)) return grab();
         QObject::connect(model, &qm::AppModel::scanStateChanged, model, [model, grab] {

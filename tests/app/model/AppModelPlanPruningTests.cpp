@@ -51,7 +51,8 @@ TEST(AppModelPlanPruningTest, APlanWithoutReviewItemsOrNotUnderReviewStaysAsItIs
         model, {{.name = "cache", .source = "hiddenHomeCleanup"}, {.name = "Chrome", .source = "browserCaches"}});
     const std::vector<PlanFlow> flows{
         PlanFlow{PlanFlow::Review{planOf({planItemOf(candidates[1], testing::trash)})}},
-        PlanFlow{PlanFlow::Running{ExecutionProgress{planOf({planItemOf(candidates[0], testing::trash)})}}},
+        PlanFlow{PlanFlow::Running{ExecutionProgress{
+            std::make_shared<const DeletionPlan>(planOf({planItemOf(candidates[0], testing::trash)}))}}},
     };
     for (const PlanFlow& flow : flows) {
         SCOPED_TRACE(flow.identity());

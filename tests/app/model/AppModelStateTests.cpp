@@ -147,7 +147,8 @@ TEST(AppModelStateTest, APlanSheetKeepsItsIdentityAcrossCountsAndNamesThePlan) {
     plan.id = Uuid::random();
     EXPECT_EQ(PlanFlow{PlanFlow::Preparing{1}}.identity(), PlanFlow{PlanFlow::Preparing{7}}.identity());
     EXPECT_EQ(PlanFlow{PlanFlow::Review{plan}}.identity(), "review-" + plan.id.text());
-    EXPECT_EQ(PlanFlow{PlanFlow::Running{ExecutionProgress{plan}}}.identity(), "running-" + plan.id.text());
+    EXPECT_EQ(PlanFlow{PlanFlow::Running{ExecutionProgress{std::make_shared<const DeletionPlan>(plan)}}}.identity(),
+              "running-" + plan.id.text());
     ExecutionReport report;
     report.planID = plan.id;
     EXPECT_EQ((PlanFlow{PlanFlow::Done{report, plan}}.identity()), "done-" + plan.id.text());

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core/privileged/HelperClientError.h"
+#include "core/protection/MusicProductionProfile.h"
 
 namespace qm::testing {
 
@@ -92,6 +93,8 @@ DeletionPlan planOf(std::vector<PlanItem> items) {
     DeletionPlan plan;
     plan.id = Uuid::random();
     plan.items = std::move(items);
+    // As the planner names it, so the review's protection line reads as it does in the app.
+    plan.protectionProfileName = std::string(MusicProductionProfile::name);
     return plan;
 }
 

@@ -59,7 +59,8 @@ public:
 // A folder candidate at `path` with a recorded inspection, removable with the methods.
 Candidate inspectedPathCandidate(const std::string& path, ProviderID source, std::vector<DeletionMethod> methods);
 
-// A plan item of the candidate with the method, and a new plan of items.
+// A plan item of the candidate with the method, and a new plan of items under the music
+// production profile, as the planner makes it.
 PlanItem planItemOf(const Candidate& candidate, DeletionMethod method);
 DeletionPlan planOf(std::vector<PlanItem> items);
 

@@ -76,7 +76,7 @@ TEST(PlanSheetScreenshotTest, EveryStageInEnglishAndKorean) {
         testing::saveSheetScreenshot(shell, "plan-review-brake");
         shell.brake->setBrake(std::nullopt);
 
-        ExecutionProgress progress{plan};
+        ExecutionProgress progress{std::make_shared<const DeletionPlan>(plan)};
         progress.results = {pictureResult(plan.items[0], {ItemOutcome::MovedToTrash{"/t"}})};
         progress.current = plan.items[1];
         testing::showFlow(shell, PlanFlow{PlanFlow::Running{progress}});

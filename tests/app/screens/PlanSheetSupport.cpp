@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPainter>
 #include <QTest>
 
 #include "support/qt/Screenshot.h"
@@ -21,17 +20,12 @@ PlanSheet& showFlow(ShellFixture& shell, PlanFlow flow) {
 
 void saveSheetScreenshot(ShellFixture& shell, const std::string& name) {
     MainWindow& window = mainWindowOf(shell);
-    window.resize(1440, 900);
-    QTest::qWait(50);
-    QPixmap picture = window.grab();
-    if (PlanSheet* sheet = window.planSheet()) {
-        QPainter painter(&picture);
-        // The window dims behind a sheet.
-        painter.fillRect(picture.rect(), QColor(0, 0, 0, 40));
-        const QPixmap face = sheet->grab();
-        painter.drawPixmap((picture.width() - face.width()) / 2, 40, face);
+    for (const QSize size : {MainWindow::defaultSize, MainWindow::minimumContentSize}) {
+        window.resize(size);
+        QTest::qWait(50);
+        saveScreenshot(window.picture(), shell.language,
+                       name + "-" + std::to_string(size.width()) + "x" + std::to_string(size.height()));
     }
-    saveScreenshot(picture, shell.language, name + "-1440x900");
 }
 
 FreeSpaceSample freeSpaceOf(std::uint64_t available) {

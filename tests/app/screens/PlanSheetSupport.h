@@ -15,8 +15,8 @@ MainWindow& mainWindowOf(ShellFixture& shell);
 // Sets the flow and waits until the main window's sheet shows it; the sheet.
 PlanSheet& showFlow(ShellFixture& shell, PlanFlow flow);
 
-// The window at 1440x900 with its sheet drawn over it where a sheet hangs (centred, from the top
-// of the content), as "<name>-1440x900".
+// What the window shows, its sheet included, at 1440x900 and at 1200x680, as "<name>-1440x900"
+// and "<name>-1200x680".
 void saveSheetScreenshot(ShellFixture& shell, const std::string& name);
 
 // A reading of the volume's free space.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -68,6 +71,31 @@ TEST(PlanSheetTest, CheckingSaysHowManyItemsAreCheckedAgain) {
         EXPECT_EQ(sheet.width(), PlanSheet::sheetWidth);
         EXPECT_GE(sheet.height(), PlanSheet::minimumSheetHeight);
     }
+}
+
+// Whether `face` lies in `picture` with its left edge at `left`, at some height from the top.
+bool showsAt(const QImage& picture, const QImage& face, int left) {
+    for (int top = 0; top + face.height() <= picture.height(); ++top) {
+        bool same = true;
+        for (int y = 0; y < face.height() && same; y += 7) {
+            for (int x = 0; x < face.width() && same; x += 5)
+                same = picture.pixel(left + x, top + y) == face.pixel(x, y);
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+TEST(PlanSheetTest, TheWindowsPictureShowsItsOpenSheetCentred) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    MainWindow& window = testing::mainWindowOf(shell);
+    EXPECT_EQ(window.picture().toImage(), window.grab().toImage()) << "no sheet, nothing drawn over the window";
+    // A review: nothing on it moves between the two grabs.
+    PlanSheet& sheet = testing::showFlow(shell, PlanFlow{PlanFlow::Review{testing::planOf({})}});
+    const QImage picture = window.picture().toImage();
+    const QImage face = sheet.grab().toImage();
+    EXPECT_TRUE(showsAt(picture, face, (picture.width() - face.width()) / 2));
 }
 
 TEST(PlanSheetTest, TheReviewNamesTheMethodTheSummaryAndTheConfirmation) {
@@ -186,10 +214,10 @@ TEST(PlanSheetTest, ProgressNamesTheItemInHandAndSaysWhenItStops) {
     for (const char* name : {"One", "Two", "Foo", "Four", "Five"}) {
         items.push_back(homeItem(shell, name, testing::trash, {testing::trash}));
     }
-    ExecutionProgress progress{testing::planOf(items)};
+    ExecutionProgress progress{std::make_shared<const DeletionPlan>(testing::planOf(items))};
     progress.results = {resultOf("One", {ItemOutcome::MovedToTrash{"/t/One"}}),
                         resultOf("Two", ItemOutcome::skipped("Changed since review."))};
-    progress.current = progress.plan.items[2];
+    progress.current = progress.plan->items[2];
     ExecutionProgressView* view = testing::showFlow(shell, PlanFlow{PlanFlow::Running{progress}}).progressView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->bar().value(), 2);
@@ -218,7 +246,7 @@ TEST(PlanSheetTest, ProgressNamesTheItemInHandAndSaysWhenItStops) {
     sheet.close();
     EXPECT_TRUE(sheet.isVisible());
 
-    ExecutionProgress empty{testing::planOf({})};
+    ExecutionProgress empty{std::make_shared<const DeletionPlan>(testing::planOf({}))};
     ExecutionProgressView* none = testing::showFlow(shell, PlanFlow{PlanFlow::Running{empty}}).progressView();
     EXPECT_EQ(none->bar().value(), 0);
     EXPECT_EQ(none->bar().maximum(), 1);
@@ -268,6 +296,45 @@ TEST(PlanSheetTest, ResultsCountTheOutcomesAndDoneIsTheDefault) {
     QTest::keyClick(&sheet, Qt::Key_Return);
     EXPECT_EQ(shell.model().flow(), std::nullopt) << "Return pressed Done";
     ASSERT_TRUE(QTest::qWaitFor([&] { return shell.model().scanState() != AppModel::ScanState::scanning; }, 60'000));
+}
+
+TEST(PlanSheetTest, TheListsTakeTheFocusAndTheArrowsReadTheirRows) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    const std::vector<PlanItem> items{homeItem(shell, "One", testing::trash, {testing::trash}),
+                                      homeItem(shell, "Two", testing::permanent, {testing::permanent})};
+    ExecutionReport report;
+    report.results = {resultOf("One", {ItemOutcome::MovedToTrash{"/t/One"}}),
+                      resultOf("Two", ItemOutcome::skipped("Changed."))};
+    const struct {
+        const char* name;
+        PlanFlow flow;
+        std::function<QAbstractItemView&(PlanSheet&)> list;
+        QString secondRow;
+    } cases[] = {
+        {"the review's items", PlanFlow{PlanFlow::Review{testing::planOf(items)}},
+         [](PlanSheet& sheet) -> QAbstractItemView& { return sheet.review()->itemList(); },
+         "Two, Delete permanently, 1.50 MB"},
+        {"the results' outcomes", PlanFlow{PlanFlow::Done{report, testing::planOf(items)}},
+         [](PlanSheet& sheet) -> QAbstractItemView& { return sheet.resultsView()->outcomes(); },
+         "Two: Skipped: Changed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlanSheet& sheet = testing::showFlow(shell, c.flow);
+        QAbstractItemView& list = c.list(sheet);
+        // Tab reaches the list among the sheet's controls, in order, and it has a name.
+        EXPECT_EQ(testing::keyboardAndAccessibilityProblems(sheet), std::vector<std::string>{});
+        for (int step = 0; step < 20 && !list.hasFocus(); ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(list.hasFocus());
+        EXPECT_EQ(list.currentIndex().row(), 0);
+        QTest::keyClick(&list, Qt::Key_Down);
+        EXPECT_EQ(list.currentIndex().row(), 1);
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&list)->focusChild();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(QAccessible::Name), c.secondRow);
+    }
 }
 
 TEST(PlanSheetTest, ThePasswordIsAskedOverTheSheetAndForgottenAsItCloses) {
