@@ -3,8 +3,9 @@
 // way), all from the page cache, interleaved, five rounds, and prints the median of the ratios of
 // the pairs (goals: at most 1.1 times xz -dc; gzip kept at par) and how well the tree compressed.
 // A tar.xz of a tree of repetitive logs, which compresses far better, is listed beside `xz -dc`
-// too: the less the decoder has to do, the more the listing's own work shows.
-//   bench-tar-listing [--small] [work folder]     (--small: 20 files, one round)
+// too: the less the decoder has to do, the more the listing's own work shows; and one of many
+// small logs, where the work per entry shows most.
+//   bench-tar-listing [--small] [work folder]     (--small: 20 files a tree, one round)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -61,13 +62,20 @@ std::string logText(std::mt19937_64& random, std::size_t size) {
 
 using TextMaker = std::string (*)(std::mt19937_64&, std::size_t);
 
-// `count` files of 1 to 32 KiB of text made by `text`, 100 a folder.
-void makeTree(const std::string& root, int count, TextMaker makeText) {
+// How many files a tree has, and their sizes: from `smallest` up to, not including, `largest`.
+struct TreeShape {
+    int files = 0;
+    std::size_t smallest = 0;
+    std::size_t largest = 0;
+};
+
+// The files of `shape` holding text made by `makeText`, 100 a folder.
+void makeTree(const std::string& root, TreeShape shape, TextMaker makeText) {
     std::mt19937_64 random(5);
-    for (int index = 0; index < count; ++index) {
+    for (int index = 0; index < shape.files; ++index) {
         const std::string folder = root + "/src/module" + std::to_string(index / 100);
         if (index % 100 == 0) std::filesystem::create_directories(folder);
-        const std::string text = makeText(random, 1024 + random() % (31 * 1024));
+        const std::string text = makeText(random, shape.smallest + random() % (shape.largest - shape.smallest));
         const qm::FileDescriptor fd(::open((folder + "/file" + std::to_string(index) + ".c").c_str(),
                                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
@@ -109,11 +117,12 @@ int main(int argc, char** argv) {
     return bench::guardedMain([&] {
         const bench::WorkFolder folder(arguments.workParent());
         const std::string& work = folder.path();
-        const int count = arguments.small ? 20 : 20000;
+        const TreeShape wholeFiles{arguments.small ? 20 : 20000, 1024, 32 << 10};
+        const TreeShape smallFiles{arguments.small ? 20 : 150000, 256, 1024};
         const int rounds = arguments.small ? 1 : 5;
-        // The tar of a tree of `count` files made by `makeText`, and its size; the tree is removed.
-        const auto archived = [&](const std::string& name, TextMaker makeText) {
-            makeTree(work + "/" + name, count, makeText);
+        // The tar of a tree of `shape` made by `makeText`, and its size; the tree is removed.
+        const auto archived = [&](const std::string& name, TreeShape shape, TextMaker makeText) {
+            makeTree(work + "/" + name, shape, makeText);
             const std::string tar = work + "/" + name + ".tar";
             bench::run({"tar", "-C", work, "-cf", tar, name});
             std::filesystem::remove_all(work + "/" + name);
@@ -124,20 +133,26 @@ int main(int argc, char** argv) {
             std::printf("%-28s %.1f times smaller\n", std::filesystem::path(tar + "." + extension).filename().c_str(),
                         static_cast<double>(tarBytes) / static_cast<double>(compressed));
         };
-        const auto [tar, tarBytes] = archived("tree", sourceText);
+        const auto [tar, tarBytes] = archived("tree", wholeFiles, sourceText);
         bench::run({"sh", "-c", "exec gzip -6 -c \"$0\" > \"$0.gz\"", tar});
         bench::run({"xz", "-T1", "-6", tar});
-        const auto [logs, logsBytes] = archived("logs", logText);
+        const auto [logs, logsBytes] = archived("logs", wholeFiles, logText);
         bench::run({"xz", "-T1", "-6", logs});
+        const auto [smallLogs, smallLogsBytes] = archived("small-logs", smallFiles, logText);
+        bench::run({"xz", "-T1", "-6", smallLogs});
 
-        std::printf("trees                        %d files each, %ju bytes of tar (text-like), %ju (logs)\n", count,
-                    static_cast<std::uintmax_t>(tarBytes), static_cast<std::uintmax_t>(logsBytes));
+        std::printf("trees                        %d files each, %ju bytes of tar (text-like), %ju (logs)\n",
+                    wholeFiles.files, static_cast<std::uintmax_t>(tarBytes), static_cast<std::uintmax_t>(logsBytes));
+        std::printf("                             %d small files, %ju bytes of tar (logs)\n", smallFiles.files,
+                    static_cast<std::uintmax_t>(smallLogsBytes));
         printCompression(tar, tarBytes, "xz");
         printCompression(tar, tarBytes, "gz");
         printCompression(logs, logsBytes, "xz");
-        compare(tar + ".xz", "xz", rounds, count, 1.1);
-        compare(logs + ".xz", "xz", rounds, count, 1.1);
-        compare(tar + ".gz", "gzip", rounds, count, 1.0);
+        printCompression(smallLogs, smallLogsBytes, "xz");
+        compare(tar + ".xz", "xz", rounds, wholeFiles.files, 1.1);
+        compare(logs + ".xz", "xz", rounds, wholeFiles.files, 1.1);
+        compare(smallLogs + ".xz", "xz", rounds, smallFiles.files, 1.1);
+        compare(tar + ".gz", "gzip", rounds, wholeFiles.files, 1.0);
         return 0;
     });
 }

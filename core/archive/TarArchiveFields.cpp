@@ -79,6 +79,22 @@ std::optional<std::string> normalizedEntryPath(std::string_view name) {
     return path;
 }
 
+bool isNormalEntryPath(std::string_view name) {
+    if (name.empty()) {
+        return true;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t slash = std::min(name.find('/', start), name.size());
+        const std::string_view piece = name.substr(start, slash - start);
+        if (piece.empty() || piece == "." || piece == "..") {
+            return false;
+        }
+        start = slash + 1;
+    }
+    return true;
+}
+
 std::optional<std::vector<PaxRecord>> parsePaxRecords(std::span<const std::uint8_t> bytes) {
     std::vector<PaxRecord> records;
     std::size_t position = 0;

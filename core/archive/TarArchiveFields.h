@@ -23,6 +23,9 @@ std::optional<std::uint64_t> parseNumericField(std::span<const std::uint8_t> blo
 // The entry name made relative: empty and "." components dropped, joined with "/". Nothing for a
 // name that begins with "/" or has a ".." component; "." and "./" give the empty text.
 std::optional<std::string> normalizedEntryPath(std::string_view name);
+// Whether `name` is its own normal form (the empty text is): no empty, "." or ".." component,
+// so no leading or trailing "/". Tells without building a text.
+bool isNormalEntryPath(std::string_view name);
 
 // The records of a pax header ("<length> <key>=<value>\n" each, the length counting the whole
 // record), in order. Nothing when a record is malformed or non-zero bytes follow a zero byte.

@@ -1,6 +1,8 @@
 #include "core/archive/TarArchiveParser.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <string_view>
 
 #include "core/archive/TarArchiveFields.h"
@@ -13,7 +15,7 @@ namespace qm::TarArchive {
 
 namespace {
 
-constexpr std::size_t tarBlockSize = 512;
+constexpr std::size_t tarBlockSize = Parser::blockSize;
 constexpr std::uint64_t largestEntrySize = (std::uint64_t{1} << 62) - 1;
 constexpr std::size_t nameLengthInProblems = 80;
 
@@ -37,35 +39,57 @@ std::string textField(std::span<const std::uint8_t> bytes) {
     return utf8Repaired(bytes.first(static_cast<std::size_t>(end - bytes.begin())));
 }
 
-std::span<const std::uint8_t> field(std::span<const std::uint8_t> block, HeaderField where) {
+std::span<const std::uint8_t> field(Parser::Block block, HeaderField where) {
     return block.subspan(where.offset, where.width);
 }
 
-// The sums of a header block's bytes: taken without a branch per byte, so that the loop runs on
-// vector instructions, and the one pass tells the all-zero end block apart too.
-struct BlockSums {
-    std::uint32_t unsignedSum = 0;
-    std::uint32_t highBytes = 0;  // bytes of 0x80 and above, each 256 less when read as signed
-
-    explicit BlockSums(std::span<const std::uint8_t> block) {
-        for (const std::uint8_t byte : block) {
-            unsignedSum += byte;
-            highBytes += byte >> 7;
+// The entry name a header gives: its name field, after the prefix field in a POSIX header.
+std::string headerPath(Parser::Block block) {
+    std::string name = textField(field(block, nameField));
+    const auto magic = field(block, magicField);
+    if (std::equal(magic.begin(), magic.end(), posixMagic.begin(), posixMagic.end())) {
+        std::string path = textField(field(block, prefixField));
+        if (!path.empty()) {
+            path += '/';
+            path += name;
+            return path;
         }
     }
-};
+    return name;
+}
+
+// The sum of a header block's bytes, taken without a branch per byte so that the loop runs on
+// vector instructions; the one pass tells the all-zero end block apart too. 256 bytes sum to at
+// most 65,280, so each half adds up in 16-bit lanes: twice the bytes a step of 32-bit sums takes.
+std::uint32_t blockSum(Parser::Block block) {
+    std::uint32_t sum = 0;
+    for (const auto half : {block.first<tarBlockSize / 2>(), block.last<tarBlockSize / 2>()}) {
+        std::uint16_t halfSum = 0;
+        for (const std::uint8_t byte : half) {
+            halfSum = static_cast<std::uint16_t>(halfSum + byte);
+        }
+        sum += halfSum;
+    }
+    return sum;
+}
 
 // Accepts the stored checksum when it equals the sum of the block's bytes, with the checksum
 // field counted as spaces, taken as unsigned bytes or, as some old writers did, signed bytes.
-bool checksumMatches(std::span<const std::uint8_t> block, BlockSums sums, std::uint64_t stored) {
-    for (const std::uint8_t byte : field(block, checksumField)) {
-        sums.unsignedSum += std::uint32_t{' '} - byte;
-        sums.highBytes -= byte >> 7;
+bool checksumMatches(Parser::Block block, std::uint32_t sum, std::uint64_t stored) {
+    const auto checksum = field(block, checksumField);
+    std::int64_t unsignedSum = sum;
+    for (const std::uint8_t byte : checksum) {
+        unsignedSum += std::int64_t{' '} - byte;
     }
-    const auto unsignedSum = static_cast<std::int64_t>(sums.unsignedSum);
-    const std::int64_t signedSum = unsignedSum - 256 * static_cast<std::int64_t>(sums.highBytes);
-    return stored == static_cast<std::uint64_t>(unsignedSum) ||
-           (signedSum >= 0 && stored == static_cast<std::uint64_t>(signedSum));
+    if (stored == static_cast<std::uint64_t>(unsignedSum)) {
+        return true;
+    }
+    // Read as signed, each byte of 0x80 and above outside the checksum field counts 256 less.
+    const auto isHigh = [](std::uint8_t byte) { return byte >= 0x80; };
+    const auto highBytes =
+        std::count_if(block.begin(), block.end(), isHigh) - std::count_if(checksum.begin(), checksum.end(), isHigh);
+    const std::int64_t signedSum = unsignedSum - 256 * static_cast<std::int64_t>(highBytes);
+    return signedSum >= 0 && stored == static_cast<std::uint64_t>(signedSum);
 }
 
 std::optional<EntryKind> entryKind(std::uint8_t flag) {
@@ -105,7 +129,7 @@ bool isSparseFileKey(std::string_view key) {
 
 }  // namespace
 
-Parser::Parser(Limits limits) : limits_(limits) { header_.reserve(tarBlockSize); }
+Parser::Parser(Limits limits) : limits_(limits) {}
 
 void Parser::feed(std::span<const std::uint8_t> bytes) {
     if (bytes.empty() || isDone_) {
@@ -135,27 +159,31 @@ void Parser::feed(std::span<const std::uint8_t> bytes) {
                 const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(record.data.size(), record.size));
                 applyMetadata(record.type, std::span(record.data).first(length));
             }
+        } else if (headerFill_ == 0 && bytes.size() >= tarBlockSize) {
+            const Block block = bytes.first<tarBlockSize>();
+            bytes = bytes.subspan(tarBlockSize);
+            readHeader(block);
         } else {
-            const std::size_t taken = std::min(bytes.size(), tarBlockSize - header_.size());
-            header_.insert(header_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+            const std::size_t taken = std::min(bytes.size(), tarBlockSize - headerFill_);
+            std::copy_n(bytes.begin(), taken, header_.begin() + static_cast<std::ptrdiff_t>(headerFill_));
+            headerFill_ += taken;
             bytes = bytes.subspan(taken);
-            if (header_.size() == tarBlockSize) {
-                readHeader();
-                header_.clear();
+            if (headerFill_ == tarBlockSize) {
+                headerFill_ = 0;
+                readHeader(header_);
             }
         }
     }
 }
 
-void Parser::readHeader() {
-    const std::span<const std::uint8_t> block(header_);
-    const BlockSums sums(block);
-    if (sums.unsignedSum == 0) {
+void Parser::readHeader(Block block) {
+    const std::uint32_t sum = blockSum(block);
+    if (sum == 0) {
         isDone_ = true;
         return;
     }
     const auto checksum = parseNumericField(block, checksumField.offset, checksumField.width);
-    if (!checksum || !checksumMatches(block, sums, *checksum)) {
+    if (!checksum || !checksumMatches(block, sum, *checksum)) {
         fail(L::core::archive::problemEntryHeaderDamaged());
         return;
     }
@@ -163,14 +191,6 @@ void Parser::readHeader() {
     if (!size) {
         fail(L::core::archive::problemEntryHeaderDamaged());
         return;
-    }
-    std::string name = textField(field(block, nameField));
-    const auto magic = field(block, magicField);
-    if (std::equal(magic.begin(), magic.end(), posixMagic.begin(), posixMagic.end())) {
-        const std::string prefix = textField(field(block, prefixField));
-        if (!prefix.empty()) {
-            name = prefix + "/" + name;
-        }
     }
     const std::uint8_t flag = block[typeFlagOffset];
     if (isMetadataRecord(flag)) {
@@ -190,27 +210,30 @@ void Parser::readHeader() {
         fail(L::core::archive::problemUnsupportedEntryType(characterOfByte(flag)));
         return;
     }
-    readEntry(*kind, name, *size);
+    readEntry(*kind, block, *size);
 }
 
-void Parser::readEntry(EntryKind kind, const std::string& headerName, std::uint64_t headerSize) {
-    const std::string path = nextPath_.value_or(headerName);
+void Parser::readEntry(EntryKind kind, Block block, std::uint64_t headerSize) {
+    std::string path = nextPath_ ? std::move(*nextPath_) : headerPath(block);
     const std::uint64_t size = nextSize_.value_or(headerSize);
     nextPath_.reset();
     nextSize_.reset();
 
-    const auto normalized = normalizedEntryPath(path);
-    if (!normalized) {
-        fail(L::core::archive::problemEntryNameLeavesArchive(leadingCharacters(path, nameLengthInProblems)));
-        return;
+    if (!isNormalEntryPath(path)) {
+        auto normalized = normalizedEntryPath(path);
+        if (!normalized) {
+            fail(L::core::archive::problemEntryNameLeavesArchive(leadingCharacters(path, nameLengthInProblems)));
+            return;
+        }
+        path = std::move(*normalized);
     }
-    if (normalized->empty()) {
+    if (path.empty()) {
         if (kind != EntryKind::directory) {
             fail(L::core::archive::problemEntryWithoutName());
             return;
         }
     } else {
-        appendEntry(Entry{*normalized, kind, size});
+        appendEntry(Entry{std::move(path), kind, size});
         if (isDone_) {
             return;
         }
@@ -223,9 +246,15 @@ void Parser::readEntry(EntryKind kind, const std::string& headerName, std::uint6
 }
 
 void Parser::appendEntry(Entry entry) {
-    const std::string line =
-        entry.path + '\0' + std::string(json::rawValue(entry.kind)) + '\0' + std::to_string(entry.size) + '\n';
-    hasher_.update(line.data(), line.size());
+    std::array<char, 20> digits{};
+    char* const digitsEnd = std::to_chars(digits.data(), digits.data() + digits.size(), entry.size).ptr;
+    line_.assign(entry.path);
+    line_ += '\0';
+    line_ += json::rawValue(entry.kind);
+    line_ += '\0';
+    line_.append(digits.data(), digitsEnd);
+    line_ += '\n';
+    hasher_.update(line_.data(), line_.size());
     listing_.entries.push_back(std::move(entry));
     if (static_cast<std::int64_t>(listing_.entries.size()) > limits_.maxEntries) {
         fail(L::core::archive::problemTooManyEntries(currentNumberFormatter()->grouped(limits_.maxEntries)));

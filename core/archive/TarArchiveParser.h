@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,6 +22,9 @@ namespace qm::TarArchive {
 // first problem. Bytes fed after that are ignored and not counted.
 class Parser {
 public:
+    static constexpr std::size_t blockSize = 512;
+    using Block = std::span<const std::uint8_t, blockSize>;
+
     explicit Parser(Limits limits);
 
     // The next tar bytes. The expansion limit is tested per call, before the bytes are parsed.
@@ -40,8 +45,8 @@ private:
         std::vector<std::uint8_t> data;
     };
 
-    void readHeader();
-    void readEntry(EntryKind kind, const std::string& headerName, std::uint64_t headerSize);
+    void readHeader(Block block);
+    void readEntry(EntryKind kind, Block block, std::uint64_t headerSize);
     void applyMetadata(std::uint8_t type, std::span<const std::uint8_t> bytes);
     void applyPaxRecords(std::uint8_t type, std::span<const std::uint8_t> bytes);
     void appendEntry(Entry entry);
@@ -49,13 +54,16 @@ private:
     Limits limits_;
     Listing listing_;
     bool isDone_ = false;
-    std::vector<std::uint8_t> header_;
+    // A header block split between two fed chunks, gathered; a whole one is read in place.
+    std::array<std::uint8_t, blockSize> header_{};
+    std::size_t headerFill_ = 0;
     std::uint64_t skip_ = 0;
     std::optional<MetadataRecord> collect_;
     std::optional<std::string> nextPath_;
     std::optional<std::uint64_t> nextSize_;
     std::uint64_t expanded_ = 0;
     Sha256 hasher_;
+    std::string line_;  // the entry line being hashed, kept to reuse its memory
 };
 
 }  // namespace qm::TarArchive

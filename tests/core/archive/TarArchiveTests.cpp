@@ -4,8 +4,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/archive/TarArchive.h"
@@ -197,6 +200,52 @@ TEST_F(TarListing, AcceptsAChecksumWrittenWithSignedBytes) {
     const auto listing = listBytes(archive);
     EXPECT_EQ(paths(listing), std::vector<std::string>{"caf\xc3\xa9"});
     EXPECT_TRUE(listing.isComplete());
+}
+
+TEST_F(TarListing, ChecksumsOfHeadersFullOfHighBytes) {
+    for (const bool signedChecksum : {false, true}) {
+        const auto archive = TarBuilder()
+                                 .header({.name = std::string(100, '\xff'),
+                                          .prefix = std::string(155, '\xff'),
+                                          .signedChecksum = signedChecksum})
+                                 .endMarker()
+                                 .bytes();
+        const auto listing = listBytes(archive);
+        EXPECT_EQ(listing.entries.size(), 1U) << signedChecksum;
+        EXPECT_TRUE(listing.isComplete()) << signedChecksum;
+    }
+}
+
+TEST(TarArchiveParser, AnyChunkingGivesTheListingOfTheWholeArchive) {
+    // Headers, records and data of every size around the 512-byte block, split at every offset
+    // by chunks of 1 to 1,100 bytes; the second archive ends in a damaged header.
+    TarBuilder builder;
+    builder.directory("top/")
+        .file("top/empty", "")
+        .file("top/one", "1")
+        .file("top/block", std::string(512, 'b'))
+        .file("top/over", std::string(513, 'o'))
+        .header({.name = "c", .prefix = "top/deep"})
+        .longName("top/" + std::string(600, 'l'))
+        .file("ignored", "x")
+        .pax({{"path", "top/pax"}, {"size", "7"}})
+        .header({.name = "ignored", .size = 7}, "seven!!");
+    const std::string complete = TarBuilder(builder).endMarker().bytes();
+    const std::string damaged = builder.header({.name = "bad", .checksumError = 1}).bytes();
+    for (const std::string& archive : {complete, damaged}) {
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(archive.data()), archive.size());
+        TarArchive::Parser whole({});
+        whole.feed(bytes);
+        const auto expected = whole.finish();
+        ASSERT_EQ(expected.entries.size(), 8U);
+        for (std::size_t chunk = 1; chunk <= 1100; ++chunk) {
+            TarArchive::Parser parser({});
+            for (std::size_t offset = 0; offset < bytes.size(); offset += chunk) {
+                parser.feed(bytes.subspan(offset, std::min(chunk, bytes.size() - offset)));
+            }
+            ASSERT_EQ(parser.finish(), expected) << "chunks of " << chunk;
+        }
+    }
 }
 
 TEST_F(TarListing, DamagedHeadersStopTheListingWithTheEntriesBeforeThem) {
@@ -672,6 +721,10 @@ TEST(TarArchiveFields, EntryPaths) {
     EXPECT_EQ(TarArchive::normalizedEntryPath("/a"), std::nullopt);
     EXPECT_EQ(TarArchive::normalizedEntryPath("a/../b"), std::nullopt);
     EXPECT_EQ(TarArchive::normalizedEntryPath(".."), std::nullopt);
+    for (const std::string_view name : {"", "a", "a/b", "a/.../b", ".a/b.", "a..", ".", "..", "/", "/a", "a/", "a//b",
+                                        "./a", "a/.", "a/./b", "a/../b", "a/.."}) {
+        EXPECT_EQ(TarArchive::isNormalEntryPath(name), TarArchive::normalizedEntryPath(name) == name) << name;
+    }
 }
 
 }  // namespace
