@@ -1,43 +1,21 @@
 #include "app/model/ExecutionEventPump.h"
 
-#include <mutex>
 #include <utility>
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
+#include "app/model/PendingEvents.h"
 #include "app/model/WorkerFlow.h"
 
 namespace qm::ExecutionEventPump {
-
-namespace {
-
-// The events read but not yet handed over. Whenever it holds any, one hand-over is posted and
-// will take them all.
-struct Pending {
-    std::mutex mutex;
-    std::vector<ExecutionEvent> events;
-
-    // True when the event is the first since the last hand-over, so one must be posted.
-    bool add(ExecutionEvent event) {
-        const std::lock_guard lock(mutex);
-        events.push_back(std::move(event));
-        return events.size() == 1;
-    }
-    std::vector<ExecutionEvent> take() {
-        const std::lock_guard lock(mutex);
-        return std::exchange(events, {});
-    }
-};
-
-}  // namespace
 
 void drain(QObject* guard, std::shared_ptr<ExecutionEventStream> stream,
            std::function<void(std::vector<ExecutionEvent>)> onEvents, std::function<void()> onEnd) {
     auto handle = std::make_shared<std::function<void(std::vector<ExecutionEvent>)>>(std::move(onEvents));
     auto end = std::make_shared<std::function<void()>>(std::move(onEnd));
-    auto pending = std::make_shared<Pending>();
+    auto pending = std::make_shared<PendingEvents<ExecutionEvent>>();
     QPointer<QObject> guarded(guard);
     WorkerFlow::workers().start([stream = std::move(stream), handle, end, pending, guarded] {
         // One worker posts every call to the same receiver, so they arrive in the order posted:

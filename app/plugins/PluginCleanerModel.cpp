@@ -1,15 +1,20 @@
 // The Plugin Cleaner's scan lifecycle, its host choices and the hooks of the plan flow.
 #include "app/plugins/PluginCleanerModel.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/model/PendingEvents.h"
 #include "app/model/WorkerFlow.h"
 #include "app/plugins/PlanKeepContextSnapshot.h"
+#include "app/plugins/PluginBundleProtection.h"
 #include "core/catalog/L.h"
 #include "core/plugins/PluginKeepRules.h"
+#include "core/plugins/PluginZones.h"
 #include "core/scan/PluginInventoryService.h"
 
 namespace qm {
@@ -50,16 +55,25 @@ void PluginCleanerModel::scan() {
     assign(bundles_, {}, &PluginCleanerModel::bundlesChanged);
     setLastRun(std::nullopt);
     control_ = std::make_shared<ScanControl>();
-    // Each event is posted to the GUI thread on its own, so they arrive in the scan's order.
+    ScanContext context = app_->makeScanContext(control_);
+    scanProtection_ = context.protection;
+    auto pending = std::make_shared<PendingEvents<PluginScanEvent>>();
     WorkerFlow::workers().start(
-        [context = app_->makeScanContext(control_), model = QPointer<PluginCleanerModel>(this), generation] {
-            PluginInventoryService::scan(context, [&model, generation](PluginScanEvent event) {
+        [context = std::move(context), model = QPointer<PluginCleanerModel>(this), generation, pending] {
+            // Each bundle is judged here by the protection the scan started with, so that the end of
+            // the scan need not judge them all again on the GUI thread.
+            const PluginRules::PluginZones zones(*context.pluginLocations, false);
+            PluginInventoryService::scan(context, [&](PluginScanEvent event) {
+                if (auto* bundle = std::get_if<PluginScanEvent::Bundle>(&event.value)) {
+                    PluginBundleProtection::mark(bundle->candidate, context.protection, zones);
+                }
+                if (!pending->add(std::move(event))) return;
                 auto* application = QCoreApplication::instance();
                 if (application == nullptr) return;
                 QMetaObject::invokeMethod(
                     application,
-                    [model, generation, event = std::move(event)]() mutable {
-                        if (model) model->handle(std::move(event), generation);
+                    [model, generation, pending] {
+                        if (model) model->handle(pending->take(), generation);
                     },
                     Qt::QueuedConnection);
             });
@@ -67,31 +81,62 @@ void PluginCleanerModel::scan() {
 }
 
 void PluginCleanerModel::handle(PluginScanEvent event, std::int64_t generation) {
+    std::vector<PluginScanEvent> one;
+    one.push_back(std::move(event));
+    handle(std::move(one), generation);
+}
+
+void PluginCleanerModel::handle(std::vector<PluginScanEvent> events, std::int64_t generation) {
     if (generation != generation_) return;
+    // Bundles that came together are announced once: each announcement redraws the page.
+    bool bundlesAdded = false;
+    for (PluginScanEvent& event : events) {
+        if (auto* bundle = std::get_if<PluginScanEvent::Bundle>(&event.value)) {
+            const CandidateID id = bundle->candidate.id;
+            bundles_.insert_or_assign(id, std::move(bundle->candidate));
+            bundlesAdded = true;
+            continue;
+        }
+        if (std::exchange(bundlesAdded, false)) emit bundlesChanged();
+        apply(std::move(event));
+    }
+    if (bundlesAdded) emit bundlesChanged();
+}
+
+void PluginCleanerModel::apply(PluginScanEvent event) {
     if (auto* hosts = std::get_if<PluginScanEvent::Hosts>(&event.value)) {
         assign(hosts_, std::optional{std::move(hosts->detection)}, &PluginCleanerModel::hostsChanged);
         storeKeepContext();
     } else if (auto* root = std::get_if<PluginScanEvent::Root>(&event.value)) {
         roots_.push_back(std::move(root->coverage));
         emit rootsChanged();
-    } else if (auto* bundle = std::get_if<PluginScanEvent::Bundle>(&event.value)) {
-        const CandidateID id = bundle->candidate.id;
-        bundles_.insert_or_assign(id, std::move(bundle->candidate));
-        emit bundlesChanged();
     } else if (const auto* finished = std::get_if<PluginScanEvent::Finished>(&event.value)) {
         setState(finished->cancelled ? ScanState::cancelled : ScanState::finished);
         assign(scannedAt_, std::optional{now()}, &PluginCleanerModel::scannedAtChanged);
-        if (app_) {
-            applyProtection(app_->protection(), app_->pluginLocations());
-        } else {
-            refreshSelectable();
-        }
+        settleProtection();
+    }
+}
+
+void PluginCleanerModel::settleProtection() {
+    const std::optional<ProtectionEngine> judgedBy = std::exchange(scanProtection_, std::nullopt);
+    if (!app_) {
+        refreshSelectable();
+        return;
+    }
+    const ProtectionEngine inForce = app_->protection();
+    // Bundles the scan's own protection judged need judging again only when protection changed.
+    if (judgedBy && PluginBundleProtection::sameRules(*judgedBy, inForce)) {
+        refreshSelectable();
+    } else {
+        applyProtection(inForce, app_->pluginLocations());
     }
 }
 
 void PluginCleanerModel::applyCheckedCandidates(const std::vector<Candidate>& candidates) {
     if (candidates.empty()) return;
     for (const Candidate& candidate : candidates) bundles_.insert_or_assign(candidate.id, candidate);
+    // These were judged elsewhere: the end of a running scan judges every bundle again.
+    scanProtection_.reset();
     emit bundlesChanged();
 }
 

@@ -26,6 +26,7 @@
 #include "core/plugins/MachineDescription.h"
 #include "core/plugins/PluginRootCoverage.h"
 #include "core/plugins/PluginScanEvent.h"
+#include "core/protection/ProtectionEngine.h"
 
 namespace qm {
 
@@ -93,6 +94,8 @@ public:
 
     // Applies one event of the scan started with `generation`; an older scan's event is ignored.
     void handle(PluginScanEvent event, std::int64_t generation);
+    // The same for events in their order, with one bundlesChanged for bundles next to each other.
+    void handle(std::vector<PluginScanEvent> events, std::int64_t generation);
 
     // Host choices: those of the settings, else the defaults; edits are written to the settings
     // at once and saved, then the selection is refreshed.
@@ -163,6 +166,10 @@ private:
     void editChoices(const std::function<void(PluginChoices&)>& edit);
     // Stores the keep context the removal run reads, after each change of choices, hosts or scan.
     void storeKeepContext();
+    // A scan's hosts, folder or end.
+    void apply(PluginScanEvent event);
+    // At a scan's end: the protection in force applied to the bundles, then refreshSelectable.
+    void settleProtection();
     Timestamp now() const;
 
     QPointer<AppModel> app_;
@@ -179,6 +186,8 @@ private:
     std::string search_;
     std::int64_t searchFocusRequest_ = 0;
     std::shared_ptr<ScanControl> control_;
+    // The protection the running scan judges its bundles by; none once other bundles came in.
+    std::optional<ProtectionEngine> scanProtection_;
     std::shared_ptr<PlanKeepContextSnapshot> keepSnapshot_;
     // The choices of the last edit, which every save writes: saves run on workers in any order.
     struct LatestChoices {

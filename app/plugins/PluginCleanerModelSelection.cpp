@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "app/model/AppModel.h"
+#include "app/plugins/PluginBundleProtection.h"
 #include "app/plugins/PluginCleanerModel.h"
-#include "core/plugins/PluginEvidence.h"
 #include "core/plugins/PluginKeepRules.h"
 #include "core/plugins/PluginZones.h"
 
@@ -40,30 +40,7 @@ void PluginCleanerModel::refreshSelectable() {
 void PluginCleanerModel::applyProtection(const ProtectionEngine& protection, const PluginLocations& locations) {
     const PluginRules::PluginZones zones(locations, false);
     bool changed = false;
-    for (auto& [id, bundle] : bundles_) {
-        const auto* path = std::get_if<CandidateKind::Path>(&bundle.kind.value);
-        if (path == nullptr) continue;
-        const auto target = zones.target(path->path);
-        if (!target) continue;
-        ProtectionDecision decision = PluginRules::protection(protection, *target);
-        if (!decision.isProtected && !protection.protectsInside(path->path)) continue;
-        Candidate marked = bundle;
-        marked.itemClass = ItemClass::protected_;
-        marked.availableMethods.clear();
-        marked.isRecommended = false;
-        if (decision.isProtected) {
-            marked.protection = std::move(decision);
-        } else {
-            // One restriction however often protection is applied again; the count is not kept.
-            const Restriction inside{Restriction::ContainsProtectedItems{1}};
-            if (std::ranges::find(marked.restrictions, inside) == marked.restrictions.end()) {
-                marked.restrictions.push_back(inside);
-            }
-        }
-        if (marked == bundle) continue;
-        bundle = std::move(marked);
-        changed = true;
-    }
+    for (auto& [id, bundle] : bundles_) changed |= PluginBundleProtection::mark(bundle, protection, zones);
     if (changed) emit bundlesChanged();
     refreshSelectable();
 }

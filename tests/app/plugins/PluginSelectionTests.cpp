@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,29 @@ TEST(PluginSelection, ProtectionAppliedAgainOnlyAddsProtection) {
     EXPECT_EQ(cleaner.unavailableReason(marked), L::plugins::keptProtected());
     EXPECT_EQ(cleaner.bundles().at(plain.id), plain);
     EXPECT_EQ(cleaner.selectedIds(), std::set<CandidateID>{plain.id});
+}
+
+// The scan judges its bundles by the protection it started with; a change while it runs must
+// still reach every bundle by its end.
+TEST(PluginSelection, AScannedBundleHoldingAnAlwaysKeepPlaceIsKept) {
+    for (const bool duringScan : {false, true}) {
+        SCOPED_TRACE(duringScan ? "added during the scan" : "added before the scan");
+        testing::PluginTestHome home;
+        home.releaseEveryFormat();
+        home.addBundle(PluginFormat::clap, "Plain");
+        home.addBundle(PluginFormat::clap, "Holder");
+        const std::string holder = home.bundleCandidate(PluginFormat::clap, "Holder").location;
+        const std::vector<Exclusion> keep{{.path = holder + "/Contents/Presets"}};
+        if (!duringScan) home.model().setExclusions(keep);
+        home.cleaner->scan();
+        if (duringScan) home.model().setExclusions(keep);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !home.cleaner->isScanning(); }, 60'000));
+
+        std::map<std::string, ItemClass> classes;
+        for (const auto& [id, bundle] : home.cleaner->bundles()) classes[bundle.name.english] = bundle.itemClass;
+        EXPECT_EQ(classes.at("Holder"), ItemClass::protected_);
+        EXPECT_NE(classes.at("Plain"), ItemClass::protected_);
+    }
 }
 
 }  // namespace
