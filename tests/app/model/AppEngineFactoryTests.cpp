@@ -7,6 +7,7 @@
 
 #include "app/model/AppEngineFactory.h"
 #include "core/model/Uuid.h"
+#include "core/removal/RemovalRecord.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
 
 namespace qm {
@@ -26,9 +27,13 @@ struct FinalCutEvent {
     std::string proxies = library + "/Day 1/Transcoded Media/Proxy Media";
 
     explicit FinalCutEvent(bool withOriginal) {
+        // Its own records folder: the one a model's services set for the process before may be gone.
+        RemovalRecord::useFolder(fixture.tree.folder("records").string());
         fixture.tree.file("home/Movies/Trip.fcpbundle/Day 1/Transcoded Media/Proxy Media/A.mov", 50);
         if (withOriginal) fixture.tree.file("home/Movies/Trip.fcpbundle/Day 1/Original Media/A.mov", 100);
     }
+
+    ~FinalCutEvent() { RemovalRecord::useFolder(""); }
 
     ItemOutcome runThroughTheAppsEngine() {
         PlanItem item = fixture.reviewedItem("Movies/Trip.fcpbundle/Day 1/Transcoded Media/Proxy Media");
