@@ -90,9 +90,15 @@ double streamingStall(AppModel& model, const std::vector<Candidate>& all, const 
     std::size_t sent = 0;
     const double longest = bench::longestGuiGap(10, [&] {
         const std::size_t end = std::min(all.size(), sent + batch);
-        model.updateResults([&](ScanResults& results) {
-            for (std::size_t n = sent; n < end; ++n) results.candidates.emplace(all[n].id, all[n]);
-        });
+        std::vector<CandidateID> found;
+        found.reserve(end - sent);
+        for (std::size_t n = sent; n < end; ++n) found.push_back(all[n].id);
+        // As a scan's batch does: the model is told which candidates came.
+        model.updateResults(
+            [&](ScanResults& results) {
+                for (std::size_t n = sent; n < end; ++n) results.candidates.emplace(all[n].id, all[n]);
+            },
+            std::move(found));
         sent = end;
         return sent < all.size();
     });

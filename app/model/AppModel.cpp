@@ -76,6 +76,7 @@ void AppModel::setExclusionProblem(std::optional<LocalizedMessage> value) {
     assign(exclusionProblem_, std::move(value), &AppModel::exclusionProblemChanged, Notify::whenDifferent);
 }
 void AppModel::setResults(ScanResults value) {
+    resultsChange_ = ResultsChange{};
     assign(results_, std::move(value), &AppModel::resultsChanged, Notify::always);
 }
 void AppModel::setScanState(ScanState value) {

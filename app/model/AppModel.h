@@ -24,6 +24,7 @@
 #include "app/model/PluginPlanReview.h"
 #include "app/model/ProviderInfo.h"
 #include "app/model/ReadGate.h"
+#include "app/model/ResultsChange.h"
 #include "app/model/ReviewGroup.h"
 #include "app/model/RowOrder.h"
 #include "app/model/SidebarItem.h"
@@ -97,6 +98,8 @@ public:
     const std::optional<LocalizedMessage>& exclusionProblem() const { return exclusionProblem_; }
     // scan
     const ScanResults& results() const { return results_; }
+    // What the last change of the results did, for a view that follows the candidates in part.
+    const ResultsChange& resultsChange() const { return resultsChange_; }
     ScanState scanState() const { return scanState_; }
     std::int64_t enabledProviderCount() const { return enabledProviderCount_; }
     const std::shared_ptr<ScanControl>& scanControl() const { return scanControl_; }
@@ -201,6 +204,15 @@ public:
     template <typename Change>
     void updateResults(Change&& change) {
         std::forward<Change>(change)(results_);
+        resultsChange_ = ResultsChange{};
+        emit resultsChanged();
+    }
+    // The same for a change that only added or replaced the given candidates (and took their
+    // stale marks); the per-scan fields may change too.
+    template <typename Change>
+    void updateResults(Change&& change, std::vector<CandidateID> touched) {
+        std::forward<Change>(change)(results_);
+        resultsChange_ = ResultsChange{std::move(touched)};
         emit resultsChanged();
     }
 
@@ -229,6 +241,12 @@ public:
     std::vector<ReviewGroup> groups(bool sortedBySize) const;
     // The same groups with their items in the given order, as the review table sorts them.
     std::vector<ReviewGroup> groups(RowOrder::Key key, bool ascending) const;
+    // Whether the class tab and the search show a candidate, for many in a row; used before the
+    // filter or the search change again.
+    std::function<bool(const Candidate&)> showsNow() const;
+    // The candidates' keys under the order, as `groups` gives them, for rows placed apart.
+    std::vector<RowOrder::ItemKey> sortKeys(const std::vector<const Candidate*>& candidates, RowOrder::Key key,
+                                            bool ascending) const;
     // Whether a comes before b among the hidden-folder review's items: removable ones first, then
     // by priority; none when that does not decide (or either is of another source).
     static std::optional<bool> priorityOrder(const Candidate& a, const Candidate& b);
@@ -532,6 +550,7 @@ private:
     std::vector<ProviderInfo> providers_;
     // A cache of what the names sort by; groups() fills it, so it changes in const calls.
     std::unique_ptr<NameSortKeys> nameKeys_;
+    ResultsChange resultsChange_;
     // The running or last scan's task; destroyed first, so quitting cancels and joins it.
     std::unique_ptr<ScanTask> scanTask_;
     LaunchStage launchStage_ = LaunchStage::notStarted;

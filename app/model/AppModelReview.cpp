@@ -83,12 +83,10 @@ std::vector<ReviewGroup> AppModel::groups(bool sortedBySize) const {
 }
 
 std::vector<ReviewGroup> AppModel::groups(RowOrder::Key key, bool ascending) const {
-    const QString needle = trimmedSearch(search_);
+    const auto shows = showsNow();
     std::unordered_map<ProviderID, std::vector<const Candidate*>> bySource;
     for (const auto& [id, candidate] : results_.candidates) {
-        if (passesClassFilter(candidate, filter_) && matchesSearch(candidate, needle, *services_.localizer)) {
-            bySource[candidate.providerID].push_back(&candidate);
-        }
+        if (shows(candidate)) bySource[candidate.providerID].push_back(&candidate);
     }
     nameKeys_->forgetAbsent(results_.candidates);
     std::vector<ReviewGroup> groups;
@@ -97,11 +95,22 @@ std::vector<ReviewGroup> AppModel::groups(RowOrder::Key key, bool ascending) con
         if (shown == bySource.end()) continue;
         // Each source is sorted on its own: the review sources' priority order and the size order
         // of the others do not make one order together.
-        RowOrder::sort(shown->second, key, ascending, *nameKeys_);
+        std::vector<RowOrder::ItemKey> keys = RowOrder::sort(shown->second, key, ascending, *nameKeys_);
         groups.push_back(ReviewGroup{"provider:" + source.id.rawValue, source.id, source.title,
-                                     std::move(shown->second), &results_.stale});
+                                     std::move(shown->second), std::move(keys), &results_.stale});
     }
     return groups;
+}
+
+std::function<bool(const Candidate&)> AppModel::showsNow() const {
+    return [this, needle = trimmedSearch(search_)](const Candidate& candidate) {
+        return passesClassFilter(candidate, filter_) && matchesSearch(candidate, needle, *services_.localizer);
+    };
+}
+
+std::vector<RowOrder::ItemKey> AppModel::sortKeys(const std::vector<const Candidate*>& candidates, RowOrder::Key key,
+                                                  bool ascending) const {
+    return RowOrder::keysOf(candidates, key, ascending, *nameKeys_);
 }
 
 std::optional<bool> AppModel::priorityOrder(const Candidate& a, const Candidate& b) {

@@ -1,5 +1,7 @@
 // The main scan: starting it, pausing, resuming and cancelling it, merging its events into the
 // results, and the scan contexts and settings saves around it.
+#include <algorithm>
+
 #include <QMetaObject>
 
 #include "app/model/AppModel.h"
@@ -126,12 +128,29 @@ void AppModel::applyScanEvents(std::int64_t generation, std::vector<ScanEvent> e
     }
     if (events.empty()) return;
     std::optional<ScanSummary> finished;
-    updateResults([&](ScanResults& results) {
+    const auto apply = [&](ScanResults& results) {
         for (ScanEvent& event : events) {
             if (const auto* end = std::get_if<ScanEvent::Finished>(&event.value)) finished = end->summary;
             results.apply(std::move(event), generation);
         }
+    };
+    // A batch of found candidates tells which it brought, so the review follows only those; a
+    // source or the scan that ends may drop candidates or mark them stale.
+    const bool endsSomething = std::any_of(events.begin(), events.end(), [](const ScanEvent& event) {
+        return std::holds_alternative<ScanEvent::ProviderFinished>(event.value) ||
+               std::holds_alternative<ScanEvent::Finished>(event.value);
     });
+    if (endsSomething) {
+        updateResults(apply);
+    } else {
+        std::vector<CandidateID> found;
+        for (const ScanEvent& event : events) {
+            if (const auto* candidate = std::get_if<ScanEvent::Candidate>(&event.value)) {
+                found.push_back(candidate->candidate.id);
+            }
+        }
+        updateResults(apply, std::move(found));
+    }
     if (!finished) return;
     setScanState(finished->wasCancelled ? ScanState::cancelled : ScanState::finished);
     pruneSelection();

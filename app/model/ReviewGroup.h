@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/model/RowOrder.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/Candidate.h"
 #include "core/model/CandidateID.h"
@@ -19,6 +20,8 @@ struct ReviewGroup {
     ProviderID provider;
     LocalizedMessage title;
     std::vector<const Candidate*> items;
+    // The items' keys under the order they were given in, when the group was sorted.
+    std::vector<RowOrder::ItemKey> keys;
     // The results' stale ids, of every source.
     const std::unordered_set<CandidateID>* stale = nullptr;
 

@@ -1,6 +1,7 @@
 #include "app/model/RowOrder.h"
 
 #include <algorithm>
+#include <numeric>
 #include <tuple>
 
 #include <QCollator>
@@ -30,44 +31,6 @@ int compareNames(const Candidate& lhs, const Candidate& rhs, const QCollator& co
 std::tuple<int, int> reviewPriorityRank(const Candidate& candidate) {
     constexpr int unranked = 4;
     return {candidate.isSelectable() ? 0 : 1, candidate.priority ? static_cast<int>(*candidate.priority) : unranked};
-}
-
-void sortItemsBySize(std::vector<const Candidate*>& items, bool ascending) {
-    struct Keyed {
-        std::tuple<int, int> rank;
-        std::uint64_t size;
-        const Candidate* item;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(items.size());
-    // A group's items share their source: whether it is one of the review's is asked once a run.
-    const ProviderID* source = nullptr;
-    bool ranked = false;
-    for (const Candidate* item : items) {
-        if (!ascending && (!source || item->providerID != *source)) {
-            source = &item->providerID;
-            ranked = ScanScope::advancedReviewProviders().contains(*source);
-        }
-        keyed.push_back({ranked ? reviewPriorityRank(*item) : std::tuple<int, int>{}, RowOrder::sizeKey(*item), item});
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const Keyed& lhs, const Keyed& rhs) {
-        if (lhs.rank != rhs.rank) return lhs.rank < rhs.rank;
-        return ascending ? lhs.size < rhs.size : rhs.size < lhs.size;
-    });
-    std::transform(keyed.begin(), keyed.end(), items.begin(), [](const Keyed& entry) { return entry.item; });
-}
-
-void sortItemsByName(std::vector<const Candidate*>& items, bool ascending, NameSortKeys& names) {
-    const std::vector<const QCollatorSortKey*> keys = names.keysOf(items);
-    std::vector<std::pair<const QCollatorSortKey*, const Candidate*>> keyed;
-    keyed.reserve(items.size());
-    for (std::size_t position = 0; position < items.size(); ++position)
-        keyed.emplace_back(keys[position], items[position]);
-    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& lhs, const auto& rhs) {
-        const int compared = lhs.first->compare(*rhs.first);
-        return ascending ? compared < 0 : compared > 0;
-    });
-    std::transform(keyed.begin(), keyed.end(), items.begin(), [](const auto& entry) { return entry.second; });
 }
 
 }  // namespace
@@ -102,12 +65,50 @@ std::vector<Candidate> RowOrder::sortedItems(std::vector<Candidate> items, Key k
     return sorted;
 }
 
-void RowOrder::sort(std::vector<const Candidate*>& items, Key key, bool ascending, NameSortKeys& names) {
-    if (key == Key::size) {
-        sortItemsBySize(items, ascending);
-    } else {
-        sortItemsByName(items, ascending, names);
+std::vector<RowOrder::ItemKey> RowOrder::sort(std::vector<const Candidate*>& items, Key key, bool ascending,
+                                              NameSortKeys& names) {
+    std::vector<ItemKey> keys = keysOf(items, key, ascending, names);
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&keys, key, ascending](std::size_t lhs, std::size_t rhs) {
+        return before(keys[lhs], keys[rhs], key, ascending);
+    });
+    std::vector<const Candidate*> orderedItems;
+    std::vector<ItemKey> orderedKeys;
+    orderedItems.reserve(items.size());
+    orderedKeys.reserve(items.size());
+    for (const std::size_t position : order) {
+        orderedItems.push_back(items[position]);
+        orderedKeys.push_back(std::move(keys[position]));
     }
+    items = std::move(orderedItems);
+    return orderedKeys;
+}
+
+std::vector<RowOrder::ItemKey> RowOrder::keysOf(const std::vector<const Candidate*>& items, Key key, bool ascending,
+                                                NameSortKeys& names) {
+    std::vector<ItemKey> keys;
+    keys.reserve(items.size());
+    if (key == Key::name) {
+        // The names' keys are asked for together, so that many missing ones are made in parallel.
+        for (const QCollatorSortKey* name : names.keysOf(items)) keys.push_back(ItemKey{{}, 0, *name});
+        return keys;
+    }
+    for (const Candidate* item : items) {
+        const bool ranked = !ascending && ScanScope::advancedReviewProviders().contains(item->providerID);
+        keys.push_back(
+            ItemKey{ranked ? reviewPriorityRank(*item) : std::tuple<int, int>{}, sizeKey(*item), std::nullopt});
+    }
+    return keys;
+}
+
+bool RowOrder::before(const ItemKey& lhs, const ItemKey& rhs, Key key, bool ascending) {
+    if (key == Key::name) {
+        const int compared = lhs.name->compare(*rhs.name);
+        return ascending ? compared < 0 : compared > 0;
+    }
+    if (lhs.rank != rhs.rank) return lhs.rank < rhs.rank;
+    return ascending ? lhs.size < rhs.size : rhs.size < lhs.size;
 }
 
 }  // namespace qm

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <tuple>
 #include <vector>
+
+#include <QCollatorSortKey>
 
 #include "core/model/Candidate.h"
 
@@ -16,6 +20,16 @@ class RowOrder {
 public:
     enum class Key { name, size };
 
+    // An item's place under one sort state, taken once so that items compare by their keys
+    // alone: a large group is sorted, and a new item placed, without reading candidates.
+    struct ItemKey {
+        // Only for the hidden-folder review's items in the descending size order.
+        std::tuple<int, int> rank;
+        std::uint64_t size = 0;
+        // Only under the name order.
+        std::optional<QCollatorSortKey> name;
+    };
+
     // The allocated bytes, else the logical ones, else 0.
     static std::uint64_t sizeKey(const Candidate& candidate);
     // Descending puts the hidden-folder review's removable, higher-priority items first; then,
@@ -26,8 +40,15 @@ public:
     static std::vector<Candidate> sortedItems(std::vector<Candidate> items, Key key, bool ascending,
                                               const Localizer& localizer);
     // The same order over the candidates of one source, in place. Each item's key is taken once
-    // (names from `names`), so a sort of 100,000 items compares keys, not candidates.
-    static void sort(std::vector<const Candidate*>& items, Key key, bool ascending, NameSortKeys& names);
+    // (names from `names`), so a sort of 100,000 items compares keys, not candidates. Gives the
+    // items' keys in their new order.
+    static std::vector<ItemKey> sort(std::vector<const Candidate*>& items, Key key, bool ascending,
+                                     NameSortKeys& names);
+    // The items' keys, in their order.
+    static std::vector<ItemKey> keysOf(const std::vector<const Candidate*>& items, Key key, bool ascending,
+                                       NameSortKeys& names);
+    // Whether an item with key `lhs` comes before one with `rhs` (keys of the same sort state).
+    static bool before(const ItemKey& lhs, const ItemKey& rhs, Key key, bool ascending);
 };
 
 }  // namespace qm

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <numeric>
 #include <string_view>
 #include <unordered_set>
 
@@ -21,10 +23,6 @@ namespace {
 
 const std::string emDash = "\u2014";
 
-bool isInformation(const Candidate& candidate) {
-    return std::holds_alternative<CandidateKind::Information>(candidate.kind.value);
-}
-
 bool isAdvancedReviewSource(const ProviderID& source) { return ScanScope::advancedReviewProviders().contains(source); }
 
 }  // namespace
@@ -32,23 +30,36 @@ bool isAdvancedReviewSource(const ProviderID& source) { return ScanScope::advanc
 CandidateTableModel::CandidateTableModel(AppModel& model, QObject* parent) : QAbstractItemModel(parent), model_(model) {
     rebuildTimer_.setSingleShot(true);
     connect(&rebuildTimer_, &QTimer::timeout, this, &CandidateTableModel::rebuild);
-    connect(&model_, &AppModel::resultsChanged, this, &CandidateTableModel::scheduleRebuild);
+    connect(&model_, &AppModel::resultsChanged, this, &CandidateTableModel::followResults);
     for (auto signal : {&AppModel::filterChanged, &AppModel::searchChanged}) {
-        connect(&model_, signal, this, &CandidateTableModel::rebuild);
+        connect(&model_, signal, this, &CandidateTableModel::rebuildAll);
     }
     // Another language renames the columns too, which only a reset tells the header.
-    connect(&model_.localizer(), &Localizer::choiceChanged, this, [this] { bringUpToDate(Rows::reset); });
+    connect(&model_.localizer(), &Localizer::choiceChanged, this, [this] {
+        touched_.reset();
+        bringUpToDate(Rows::reset);
+    });
     for (auto signal : {&AppModel::selectionChanged, &AppModel::scanStateChanged, &AppModel::settingsProblemChanged,
                         &AppModel::exclusionProblemChanged, &AppModel::cleanupBrakeChanged}) {
         connect(&model_, signal, this, &CandidateTableModel::refreshFigures);
     }
-    rebuild();
+    rebuildAll();
 }
 
 void CandidateTableModel::setSort(Sort sort) {
     if (sort == sort_) return;
     sort_ = sort;
-    rebuild();
+    bringUpToDate(Rows::sorted);
+}
+
+void CandidateTableModel::followResults() {
+    const auto& touched = model_.resultsChange().touched;
+    if (!touched) {
+        touched_.reset();
+    } else if (touched_) {
+        touched_->insert(touched_->end(), touched->begin(), touched->end());
+    }
+    scheduleRebuild();
 }
 
 void CandidateTableModel::scheduleRebuild() {
@@ -63,17 +74,204 @@ void CandidateTableModel::scheduleRebuild() {
 
 void CandidateTableModel::rebuild() { bringUpToDate(Rows::inPlaceWhenPossible); }
 
+void CandidateTableModel::rebuildAll() {
+    touched_.reset();
+    bringUpToDate(Rows::inPlaceWhenPossible);
+}
+
 void CandidateTableModel::bringUpToDate(Rows how) {
     rebuildTimer_.stop();
     sinceRebuild_.start();
-    Groups next = rowsOf(model_.groups(sort_.key, sort_.ascending));
     emit aboutToRebuild();
-    if (how == Rows::reset || !growInto(next)) {
-        beginResetModel();
-        groups_ = std::move(next);
-        endResetModel();
+    bool placed = false;
+    if (how == Rows::sorted) {
+        // Only the order changed: the rows are sorted where they are, unless changes wait.
+        if (touched_ && touched_->empty()) {
+            sortInPlace();
+            placed = true;
+        }
+    } else if (how == Rows::inPlaceWhenPossible) {
+        placed = touched_ && placeTouched();
     }
+    if (!placed) {
+        Groups next = rowsOf(model_.groups(sort_.key, sort_.ascending));
+        if (how == Rows::reset || !growInto(next)) {
+            beginResetModel();
+            groups_ = std::move(next);
+            endResetModel();
+        }
+        indexShown();
+    }
+    touched_ = std::vector<CandidateID>{};
     emit rebuilt();
+}
+
+void CandidateTableModel::indexShown() {
+    shown_.clear();
+    std::size_t count = 0;
+    for (const auto& group : groups_) count += group->items.size();
+    shown_.reserve(count);
+    for (const auto& group : groups_) {
+        for (const Row& item : group->items) shown_.emplace(std::hash<CandidateID>{}(item.id), group.get());
+    }
+}
+
+bool CandidateTableModel::placeTouched() {
+    std::vector<CandidateID>& touched = *touched_;
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    const auto& candidates = model_.results().candidates;
+    const auto shows = model_.showsNow();
+    // By source: the candidates that come into its group and the positions of its rows replaced.
+    struct Placing {
+        std::vector<const Candidate*> entering;
+        std::vector<std::size_t> replaced;
+    };
+    std::map<ProviderID, Placing> bySource;
+    std::map<const GroupRows*, std::unordered_set<std::string_view>> replacedIn;
+    for (const CandidateID& id : touched) {
+        const auto found = candidates.find(id);
+        if (found == candidates.end()) return false;
+        const Candidate& candidate = found->second;
+        const bool show = shows(candidate);
+        const auto was = shown_.find(std::hash<CandidateID>{}(id));
+        if (was == shown_.end()) {
+            if (show) bySource[candidate.providerID].entering.push_back(&candidate);
+        } else if (show && was->second->source == candidate.providerID) {
+            replacedIn[was->second].insert(id.rawValue);
+        } else {
+            return false;
+        }
+    }
+    // One pass over each group finds its replaced rows; one not found there takes a rebuild.
+    for (const auto& [group, ids] : replacedIn) {
+        std::vector<std::size_t>& positions = bySource[group->source].replaced;
+        for (std::size_t position = 0; position < group->items.size(); ++position) {
+            if (ids.contains(group->items[position].id.rawValue)) positions.push_back(position);
+        }
+        if (positions.size() != ids.size()) return false;
+    }
+
+    for (auto& [placed, placing] : bySource) {
+        const ProviderID& source = placed;
+        const auto shownGroup = std::find_if(groups_.begin(), groups_.end(),
+                                             [&source](const auto& group) { return group->source == source; });
+        GroupRows* group = shownGroup == groups_.end() ? nullptr : shownGroup->get();
+        if (!group) {
+            const auto& providers = model_.providers();
+            const auto info = std::find_if(providers.begin(), providers.end(),
+                                           [&source](const ProviderInfo& provider) { return provider.id == source; });
+            // Only the registry's sources make groups.
+            if (info == providers.end()) continue;
+            const int position = groupPosition(source);
+            beginInsertRows({}, position, position);
+            groups_.insert(groups_.begin() + position,
+                           std::make_unique<GroupRows>(GroupRows{"provider:" + source.rawValue,
+                                                                 source,
+                                                                 info->title,
+                                                                 {},
+                                                                 GroupTally(isAdvancedReviewSource(source)),
+                                                                 {}}));
+            endInsertRows();
+            group = groups_[static_cast<std::size_t>(position)].get();
+        }
+        const int row = rowOf(group);
+        const QModelIndex parent = index(row, 0);
+        std::size_t unsortedFrom = group->items.size();
+        if (!placing.replaced.empty()) {
+            std::vector<const Candidate*> replaced;
+            for (const std::size_t position : placing.replaced) {
+                Row& item = group->items[position];
+                item.candidate = &candidates.at(item.id);
+                replaced.push_back(item.candidate);
+            }
+            std::vector<RowOrder::ItemKey> keys = model_.sortKeys(replaced, sort_.key, sort_.ascending);
+            for (std::size_t n = 0; n < keys.size(); ++n) group->items[placing.replaced[n]].key = std::move(keys[n]);
+            unsortedFrom = 0;
+        }
+        if (!placing.entering.empty()) {
+            std::vector<RowOrder::ItemKey> keys = model_.sortKeys(placing.entering, sort_.key, sort_.ascending);
+            std::vector<Row> entering;
+            entering.reserve(keys.size());
+            for (std::size_t n = 0; n < keys.size(); ++n) {
+                entering.push_back(Row{placing.entering[n]->id, placing.entering[n], std::move(keys[n])});
+            }
+            std::stable_sort(entering.begin(), entering.end(), [this](const Row& lhs, const Row& rhs) {
+                return RowOrder::before(lhs.key, rhs.key, sort_.key, sort_.ascending);
+            });
+            const int first = static_cast<int>(group->items.size());
+            beginInsertRows(parent, first, first + static_cast<int>(entering.size()) - 1);
+            std::move(entering.begin(), entering.end(), std::back_inserter(group->items));
+            endInsertRows();
+            for (const Candidate* item : placing.entering) shown_.emplace(std::hash<CandidateID>{}(item->id), group);
+        }
+        const std::vector<std::size_t> order = sortedOrder(*group, unsortedFrom);
+        if (!std::is_sorted(order.begin(), order.end())) reorder(*group, row, order);
+        if (placing.replaced.empty()) {
+            // What comes only adds to the group's sums.
+            const auto canSelect = model_.canSelectNow();
+            for (const Candidate* item : placing.entering) {
+                group->tally.add(*item, isStale(*item));
+                group->tally.addLive(*item, canSelect(*item), model_.selection().contains(item->id));
+            }
+        } else {
+            group->tally = tallyOf(source, candidatesOf(*group));
+            const int count = static_cast<int>(group->items.size());
+            emit dataChanged(index(0, 0, parent), index(count - 1, columns - 1, parent));
+        }
+    }
+    // Every group row: the figures of those that grew, and whether each source still runs.
+    for (std::size_t position = 0; position < groups_.size(); ++position) {
+        GroupRows& group = *groups_[position];
+        group.figures = figuresOf(group.tally, group.source);
+        emit dataChanged(index(static_cast<int>(position), 0), index(static_cast<int>(position), columns - 1));
+    }
+    return true;
+}
+
+void CandidateTableModel::sortInPlace() {
+    // Every row's key is asked for at once, so that many missing name keys are made in parallel.
+    std::vector<const Candidate*> items;
+    for (const auto& group : groups_) {
+        for (const Row& item : group->items) items.push_back(item.candidate);
+    }
+    std::vector<RowOrder::ItemKey> keys = model_.sortKeys(items, sort_.key, sort_.ascending);
+    auto key = keys.begin();
+    for (std::size_t position = 0; position < groups_.size(); ++position) {
+        GroupRows& group = *groups_[position];
+        for (Row& item : group.items) item.key = std::move(*key++);
+        const std::vector<std::size_t> order = sortedOrder(group, 0);
+        if (!std::is_sorted(order.begin(), order.end())) reorder(group, static_cast<int>(position), order);
+    }
+}
+
+std::vector<std::size_t> CandidateTableModel::sortedOrder(const GroupRows& group, std::size_t unsortedFrom) const {
+    const auto before = [this, &group](std::size_t lhs, std::size_t rhs) {
+        return RowOrder::before(group.items[lhs].key, group.items[rhs].key, sort_.key, sort_.ascending);
+    };
+    std::vector<std::size_t> order(group.items.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const auto middle = order.begin() + static_cast<std::ptrdiff_t>(unsortedFrom);
+    if (unsortedFrom == 0) {
+        std::stable_sort(order.begin(), order.end(), before);
+    } else if (middle != order.end()) {
+        // The rows in place are in order: the new ones, sorted among themselves, are merged in.
+        std::stable_sort(middle, order.end(), before);
+        std::inplace_merge(order.begin(), middle, order.end(), before);
+    }
+    return order;
+}
+
+int CandidateTableModel::groupPosition(const ProviderID& source) const {
+    const auto& providers = model_.providers();
+    const auto rank = [&providers](const ProviderID& id) {
+        return std::find_if(providers.begin(), providers.end(),
+                            [&id](const ProviderInfo& provider) { return provider.id == id; }) -
+               providers.begin();
+    };
+    const auto sourceRank = rank(source);
+    return static_cast<int>(std::count_if(groups_.begin(), groups_.end(),
+                                          [&](const auto& group) { return rank(group->source) < sourceRank; }));
 }
 
 CandidateTableModel::Groups CandidateTableModel::rowsOf(std::vector<ReviewGroup> groups) const {
@@ -84,11 +282,15 @@ CandidateTableModel::Groups CandidateTableModel::rowsOf(std::vector<ReviewGroup>
         const bool seen =
             std::any_of(rows.begin(), rows.end(), [&group](const auto& row) { return row->id == group.id; });
         if (seen) continue;
-        std::vector<CandidateID> ids;
-        ids.reserve(group.items.size());
-        for (const Candidate* item : group.items) ids.push_back(item->id);
+        std::vector<Row> items;
+        items.reserve(group.items.size());
+        for (std::size_t n = 0; n < group.items.size(); ++n) {
+            items.push_back(Row{group.items[n]->id, group.items[n], std::move(group.keys[n])});
+        }
+        GroupTally tally = tallyOf(group.provider, group.items);
+        GroupFigures figures = figuresOf(tally, group.provider);
         rows.push_back(std::make_unique<GroupRows>(
-            GroupRows{group.id, group.provider, group.title, std::move(ids), figuresOf(group)}));
+            GroupRows{group.id, group.provider, group.title, std::move(items), std::move(tally), std::move(figures)}));
     }
     return rows;
 }
@@ -96,16 +298,16 @@ CandidateTableModel::Groups CandidateTableModel::rowsOf(std::vector<ReviewGroup>
 bool CandidateTableModel::growInto(Groups& next) {
     // What each shown group gains, in the order of its next rows; a group or row that would go
     // takes a reset.
-    std::vector<std::vector<CandidateID>> gained(groups_.size());
+    std::vector<std::vector<Row>> gained(groups_.size());
     std::size_t kept = 0;
     for (const auto& group : next) {
         if (kept == groups_.size() || groups_[kept]->id != group->id) continue;
         std::unordered_set<std::string_view> shown;
         shown.reserve(groups_[kept]->items.size());
-        for (const CandidateID& item : groups_[kept]->items) shown.insert(item.rawValue);
+        for (const Row& item : groups_[kept]->items) shown.insert(item.id.rawValue);
         std::size_t still = 0;
-        for (const CandidateID& item : group->items) {
-            if (shown.contains(item.rawValue)) {
+        for (const Row& item : group->items) {
+            if (shown.contains(item.id.rawValue)) {
                 ++still;
             } else {
                 gained[kept].push_back(item);
@@ -133,7 +335,21 @@ bool CandidateTableModel::growInto(Groups& next) {
             endInsertRows();
         }
         ++kept;
-        if (group.items != next[position]->items) reorder(group, row, std::move(next[position]->items));
+        std::vector<Row>& nextItems = next[position]->items;
+        const bool sameOrder = std::equal(group.items.begin(), group.items.end(), nextItems.begin(), nextItems.end(),
+                                          [](const Row& lhs, const Row& rhs) { return lhs.id == rhs.id; });
+        if (!sameOrder) {
+            std::unordered_map<std::string_view, std::size_t> now;
+            now.reserve(group.items.size());
+            for (std::size_t n = 0; n < group.items.size(); ++n) now.emplace(group.items[n].id.rawValue, n);
+            std::vector<std::size_t> order;
+            order.reserve(nextItems.size());
+            for (const Row& item : nextItems) order.push_back(now.at(item.id.rawValue));
+            reorder(group, row, order);
+        }
+        // The same ids in the same order now; the keys and sums are the fresh ones.
+        group.items = std::move(nextItems);
+        group.tally = std::move(next[position]->tally);
         group.figures = std::move(next[position]->figures);
         const int count = static_cast<int>(group.items.size());
         emit dataChanged(index(row, 0), index(row, columns - 1));
@@ -142,35 +358,44 @@ bool CandidateTableModel::growInto(Groups& next) {
     return true;
 }
 
-void CandidateTableModel::reorder(GroupRows& group, int row, std::vector<CandidateID> order) {
+void CandidateTableModel::reorder(GroupRows& group, int row, const std::vector<std::size_t>& order) {
     const QPersistentModelIndex parent(index(row, 0));
     emit layoutAboutToBeChanged({parent}, QAbstractItemModel::VerticalSortHint);
+    std::vector<std::size_t> newPosition(order.size());
+    for (std::size_t position = 0; position < order.size(); ++position) newPosition[order[position]] = position;
     // Only the few indexes a view holds on to (its current row, selection, hover) move with their
-    // rows; each is found in the new order by its id.
+    // rows.
     QModelIndexList from;
     QModelIndexList to;
     for (const QModelIndex& held : persistentIndexList()) {
         if (held.internalPointer() != &group) continue;
-        const CandidateID& id = group.items[static_cast<std::size_t>(held.row())];
-        const auto moved = std::find(order.begin(), order.end(), id);
         from.push_back(held);
-        to.push_back(createIndex(static_cast<int>(moved - order.begin()), held.column(), &group));
+        to.push_back(
+            createIndex(static_cast<int>(newPosition[static_cast<std::size_t>(held.row())]), held.column(), &group));
     }
-    group.items = std::move(order);
+    std::vector<Row> items;
+    items.reserve(order.size());
+    for (const std::size_t position : order) items.push_back(std::move(group.items[position]));
+    group.items = std::move(items);
     changePersistentIndexList(from, to);
     emit layoutChanged({parent}, QAbstractItemModel::VerticalSortHint);
+}
+
+std::vector<const Candidate*> CandidateTableModel::candidatesOf(const GroupRows& group) const {
+    std::vector<const Candidate*> items;
+    items.reserve(group.items.size());
+    for (const Row& row : group.items) {
+        const auto found = model_.results().candidates.find(row.id);
+        if (found != model_.results().candidates.end()) items.push_back(&found->second);
+    }
+    return items;
 }
 
 void CandidateTableModel::refreshFigures() {
     for (std::size_t position = 0; position < groups_.size(); ++position) {
         GroupRows& rows = *groups_[position];
-        std::vector<const Candidate*> items;
-        items.reserve(rows.items.size());
-        for (const CandidateID& id : rows.items) {
-            const auto found = model_.results().candidates.find(id);
-            if (found != model_.results().candidates.end()) items.push_back(&found->second);
-        }
-        refreshLiveFigures(rows.figures, items);
+        countLive(rows.tally, candidatesOf(rows));
+        rows.figures = figuresOf(rows.tally, rows.source);
         const QModelIndex group = index(static_cast<int>(position), 0);
         emit dataChanged(group, index(static_cast<int>(position), columns - 1));
         const int count = rowCount(group);
@@ -178,58 +403,56 @@ void CandidateTableModel::refreshFigures() {
     }
 }
 
-CandidateTableModel::GroupFigures CandidateTableModel::figuresOf(const ReviewGroup& group) const {
+GroupTally CandidateTableModel::tallyOf(const ProviderID& source, const std::vector<const Candidate*>& items) const {
+    GroupTally tally(isAdvancedReviewSource(source));
+    for (const Candidate* item : items) tally.add(*item, isStale(*item));
+    countLive(tally, items);
+    return tally;
+}
+
+void CandidateTableModel::countLive(GroupTally& tally, const std::vector<const Candidate*>& items) const {
+    tally.clearLive();
+    const auto canSelect = model_.canSelectNow();
+    for (const Candidate* item : items) tally.addLive(*item, canSelect(*item), model_.selection().contains(item->id));
+}
+
+CandidateTableModel::GroupFigures CandidateTableModel::figuresOf(const GroupTally& tally,
+                                                                 const ProviderID& source) const {
     GroupFigures figures;
-    const auto& items = group.items;
-    figures.itemCount = static_cast<std::int64_t>(items.size());
-    const bool informationOnly =
-        std::all_of(items.begin(), items.end(), [](const Candidate* c) { return isInformation(*c); });
-    const bool advancedOnly = std::all_of(items.begin(), items.end(),
-                                          [](const Candidate* c) { return isAdvancedReviewSource(c->providerID); });
-    const bool measured = std::any_of(items.begin(), items.end(), [](const Candidate* c) {
-        return c->size.logical.has_value() || c->size.allocated.has_value();
-    });
-    const ByteCount eligible = AppModel::eligibleBytes(group);
-    figures.eligibleBytes = eligible.bytes;
-    figures.sizeText = items.empty() || informationOnly || !measured ? emDash : eligible.decimalText();
-    const ByteCount unremovable = advancedOnly ? AppModel::unremovableBytes(group) : ByteCount::zero;
-    if (!items.empty()) {
+    figures.itemCount = tally.items();
+    const bool empty = tally.items() == 0;
+    const bool informationOnly = tally.informationOnly();
+    // A group holds the items of its one source.
+    const bool advancedOnly = tally.reviewSource();
+    figures.eligibleBytes = tally.eligible().bytes;
+    figures.sizeText = empty || informationOnly || !tally.measured() ? emDash : tally.eligible().decimalText();
+    const ByteCount unremovable = advancedOnly ? tally.unremovable() : ByteCount::zero;
+    if (!empty) {
         if (informationOnly) {
             figures.sizeHelp = L::roomfind::groupRowInformationOnlyHelp();
         } else if (advancedOnly) {
             figures.sizeHelp = L::roomfind::groupRowEligibleOnlyHelp(unremovable.decimalText());
         }
     }
-    if (items.empty() || informationOnly) {
+    if (empty || informationOnly) {
         figures.note = L::roomfind::groupRowInvestigationOnly();
     } else if (advancedOnly && unremovable > ByteCount::zero) {
         figures.note = L::roomfind::groupRowExcluded(unremovable.decimalText());
         figures.noteHelp = L::roomfind::groupRowExcludedHelp();
     }
-    refreshLiveFigures(figures, items);
-    return figures;
-}
-
-void CandidateTableModel::refreshLiveFigures(GroupFigures& figures, const std::vector<const Candidate*>& items) const {
-    figures.mark = model_.groupMark(items);
-    const ModelScanState state = model_.scanState();
-    // A group's items share their source: each run of one source is looked up once.
-    bool running = false;
-    const ProviderID* source = nullptr;
-    for (const Candidate* item : items) {
-        if (source && item->providerID == *source) continue;
-        source = &item->providerID;
-        running = model_.results().running.contains(*source);
-        if (running) break;
+    if (tally.selectable() > 0) {
+        figures.mark = tally.selected() == 0                    ? CheckboxMark::off
+                       : tally.selected() == tally.selectable() ? CheckboxMark::on
+                                                                : CheckboxMark::mixed;
     }
+    const ModelScanState state = model_.scanState();
+    const bool running = !empty && model_.results().running.contains(source);
     figures.activity =
         (state == ModelScanState::scanning || state == ModelScanState::paused) && running
             ? (state == ModelScanState::paused ? GroupFigures::Activity::paused : GroupFigures::Activity::scanning)
             : GroupFigures::Activity::none;
-    const auto canSelect = model_.canSelectNow();
-    figures.recommendedToAdd = std::count_if(items.begin(), items.end(), [this, &canSelect](const Candidate* c) {
-        return c->isRecommended && !model_.selection().contains(c->id) && canSelect(*c);
-    });
+    figures.recommendedToAdd = tally.recommendedToAdd();
+    return figures;
 }
 
 const CandidateTableModel::GroupRows* CandidateTableModel::groupOf(const QModelIndex& index) const {
@@ -257,34 +480,42 @@ TableRowValue CandidateTableModel::rowValue(const QModelIndex& index) const {
     }
     const GroupRows* group = itemGroup(index);
     if (!group) return {};
-    const CandidateID& id = group->items[static_cast<std::size_t>(index.row())];
+    const CandidateID& id = group->items[static_cast<std::size_t>(index.row())].id;
     const Candidate* found = candidate(index);
     return {TableRowValue::itemRowID(id), TableRowValue::Item{id}, found ? RowOrder::sizeKey(*found) : 0,
             found ? model_.localizer().text(found->name) : std::string()};
 }
 
 QModelIndex CandidateTableModel::indexOfRow(const std::string& id) const {
-    const bool itemRow = id.starts_with("c:");
-    for (std::size_t position = 0; position < groups_.size(); ++position) {
-        const GroupRows& group = *groups_[position];
-        if (!itemRow) {
-            if (group.id == id) return index(static_cast<int>(position), 0);
-            continue;
-        }
-        const std::string_view raw = std::string_view(id).substr(2);
-        const auto found = std::find_if(group.items.begin(), group.items.end(),
-                                        [raw](const CandidateID& item) { return item.rawValue == raw; });
-        if (found != group.items.end()) {
-            return createIndex(static_cast<int>(found - group.items.begin()), 0, &group);
-        }
+    if (!id.starts_with("c:")) {
+        const auto found =
+            std::find_if(groups_.begin(), groups_.end(), [&id](const auto& group) { return group->id == id; });
+        return found == groups_.end() ? QModelIndex() : index(static_cast<int>(found - groups_.begin()), 0);
     }
-    return {};
+    const CandidateID candidate{id.substr(2)};
+    const auto shown = shown_.find(std::hash<CandidateID>{}(candidate));
+    if (shown == shown_.end()) return {};
+    // Another id of the same hash may have taken the entry: then every group is looked through.
+    std::optional<std::size_t> position = positionIn(*shown->second, candidate);
+    const GroupRows* group = shown->second;
+    for (auto other = groups_.begin(); !position && other != groups_.end(); ++other) {
+        group = other->get();
+        position = positionIn(*group, candidate);
+    }
+    return position ? createIndex(static_cast<int>(*position), 0, group) : QModelIndex();
+}
+
+std::optional<std::size_t> CandidateTableModel::positionIn(const GroupRows& group, const CandidateID& id) {
+    const auto found =
+        std::find_if(group.items.begin(), group.items.end(), [&id](const Row& item) { return item.id == id; });
+    if (found == group.items.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - group.items.begin());
 }
 
 const Candidate* CandidateTableModel::candidate(const QModelIndex& index) const {
     const GroupRows* group = itemGroup(index);
     if (!group) return nullptr;
-    const CandidateID& id = group->items[static_cast<std::size_t>(index.row())];
+    const CandidateID& id = group->items[static_cast<std::size_t>(index.row())].id;
     const auto found = model_.results().candidates.find(id);
     return found == model_.results().candidates.end() ? nullptr : &found->second;
 }
@@ -307,13 +538,7 @@ const ProviderID* CandidateTableModel::groupSource(const QModelIndex& index) con
 ReviewGroup CandidateTableModel::reviewGroup(const QModelIndex& index) const {
     const GroupRows* group = groupOf(index);
     if (!group) return {};
-    ReviewGroup value{group->id, group->source, group->title, {}, &model_.results().stale};
-    value.items.reserve(group->items.size());
-    for (const CandidateID& id : group->items) {
-        const auto found = model_.results().candidates.find(id);
-        if (found != model_.results().candidates.end()) value.items.push_back(&found->second);
-    }
-    return value;
+    return ReviewGroup{group->id, group->source, group->title, candidatesOf(*group), {}, &model_.results().stale};
 }
 
 bool CandidateTableModel::isStale(const Candidate& candidate) const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QAbstractItemModel>
@@ -14,6 +15,7 @@
 #include "app/model/ReviewGroup.h"
 #include "app/model/RowOrder.h"
 #include "app/model/TableRowValue.h"
+#include "app/shell/GroupTally.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/Candidate.h"
 
@@ -30,6 +32,9 @@ class AppModel;
 // come and move, the rows change in place: new groups and items are inserted and a group whose
 // order changed is laid out again, so the view keeps its open groups, current row and scroll
 // without a reset. A row that goes, and another language, reset the rows.
+// When the model says which candidates its changes added or replaced, only those are placed:
+// each row keeps its sort key and each group its figures as sums, so a batch costs about its
+// own size rather than that of the whole review.
 // The selection, the scan state and the brake only refresh the group rows' figures and repaint.
 class CandidateTableModel final : public QAbstractItemModel {
     Q_OBJECT
@@ -128,32 +133,61 @@ signals:
     void rebuilt();
 
 private:
+    // An item row: its candidate and where its key puts it under the sort state.
+    struct Row {
+        CandidateID id;
+        // The candidate in the results as the rows were last brought up to date. Valid while no
+        // change waits (a change that only adds or replaces keeps the others' places in the
+        // results); cells look candidates up by id instead.
+        const Candidate* candidate;
+        RowOrder::ItemKey key;
+    };
     // A group row and its items. Item rows point to their group (QModelIndex::internalPointer),
     // which keeps its address while the group is shown.
     struct GroupRows {
         std::string id;
         ProviderID source;
         LocalizedMessage title;
-        std::vector<CandidateID> items;
+        std::vector<Row> items;
+        GroupTally tally;
         GroupFigures figures;
     };
     using Groups = std::vector<std::unique_ptr<GroupRows>>;
 
-    enum class Rows { inPlaceWhenPossible, reset };
+    enum class Rows { inPlaceWhenPossible, sorted, reset };
 
+    void followResults();
     void scheduleRebuild();
+    // Brings every row up to date from the model's groups.
+    void rebuildAll();
     void bringUpToDate(Rows how);
+    // Places the candidates the model's last changes added or replaced; false, changing
+    // nothing, when one of them leaves its group or the table, which takes a full rebuild.
+    bool placeTouched();
+    // Orders every group's items again under a new sort state, while no change waits.
+    void sortInPlace();
     void refreshFigures();
-    GroupFigures figuresOf(const ReviewGroup& group) const;
-    // What changes with the selection, the scan state and what may be selected now.
-    void refreshLiveFigures(GroupFigures& figures, const std::vector<const Candidate*>& items) const;
-    // The rows the model's groups make under the table's sort order.
+    GroupTally tallyOf(const ProviderID& source, const std::vector<const Candidate*>& items) const;
+    void countLive(GroupTally& tally, const std::vector<const Candidate*>& items) const;
+    GroupFigures figuresOf(const GroupTally& tally, const ProviderID& source) const;
+    // The candidates of the group's rows in the results (rows whose candidate went are left out).
+    std::vector<const Candidate*> candidatesOf(const GroupRows& group) const;
+    // The rows the model's groups make under the table's sort state.
     Groups rowsOf(std::vector<ReviewGroup> groups) const;
     // Changes the rows into `next` in place when that only adds rows and moves them within their
     // groups; false, changing nothing, when it takes a reset.
     bool growInto(Groups& next);
-    // Lays the group's items out in `order` (the same ids), moving the indexes views hold.
-    void reorder(GroupRows& group, int row, std::vector<CandidateID> order);
+    // Lays the group's items out in `order` (positions of its items now, in their new order),
+    // moving the indexes views hold.
+    void reorder(GroupRows& group, int row, const std::vector<std::size_t>& order);
+    // The positions of the group's items in the order their keys give, ties kept in place;
+    // only items from `unsortedFrom` on are out of order.
+    std::vector<std::size_t> sortedOrder(const GroupRows& group, std::size_t unsortedFrom) const;
+    // The position of the candidate's row in the group; none when the group has no row of it.
+    static std::optional<std::size_t> positionIn(const GroupRows& group, const CandidateID& id);
+    // Where a new group of this source goes among the shown ones, in source order.
+    int groupPosition(const ProviderID& source) const;
+    void indexShown();
     const GroupRows* groupOf(const QModelIndex& index) const;
     const GroupRows* itemGroup(const QModelIndex& index) const;
     int rowOf(const GroupRows* group) const;
@@ -164,6 +198,12 @@ private:
     AppModel& model_;
     Sort sort_;
     Groups groups_;
+    // The group of every item row, by the hash of its candidate's id (a copy of every id would
+    // cost more than the rows): a hash is found in its group before it is acted on.
+    std::unordered_map<std::size_t, const GroupRows*> shown_;
+    // The candidates the model's changes added or replaced since the rows were brought up to
+    // date; none when a change did more, or the filter, the search or the language changed.
+    std::optional<std::vector<CandidateID>> touched_ = std::vector<CandidateID>{};
     QTimer rebuildTimer_;
     QElapsedTimer sinceRebuild_;
 };

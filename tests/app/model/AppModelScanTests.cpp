@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -90,6 +91,14 @@ TEST(AppModelScanTest, AScanMergesItsEventsInBatchesAndKeepsItsSummary) {
          testing::provider("trash",
                            [](const ScanContext&, const Emit& send) { sendCandidates("trash", 0, 1, send); })});
     QSignalSpy changes(model.model.get(), &AppModel::resultsChanged);
+    std::vector<std::optional<std::vector<CandidateID>>> told;
+    QObject::connect(model.model.get(), &AppModel::resultsChanged, [&] {
+        const auto& touched = model->resultsChange().touched;
+        for (const CandidateID& id : touched.value_or(std::vector<CandidateID>{})) {
+            EXPECT_TRUE(model->results().candidates.contains(id));
+        }
+        told.push_back(touched);
+    });
     model->startScan();
     EXPECT_EQ(model->scanState(), ModelScanState::scanning);
     EXPECT_EQ(model->results().generation, 1);
@@ -101,6 +110,12 @@ TEST(AppModelScanTest, AScanMergesItsEventsInBatchesAndKeepsItsSummary) {
     ASSERT_TRUE(model->results().summary);
     EXPECT_EQ(model->settings().lastScan, model->results().summary);
     EXPECT_LT(changes.count(), 20) << "candidates are merged in batches, not one by one";
+    // A batch of found candidates names them; the end of a source or of the scan, which may drop
+    // candidates or mark them stale, names none.
+    EXPECT_TRUE(
+        std::any_of(told.begin(), told.end(), [](const auto& touched) { return touched && !touched->empty(); }));
+    ASSERT_FALSE(told.empty());
+    EXPECT_FALSE(told.back().has_value());
     ASSERT_TRUE(eventually([&] { return model->settingsStore()->settings().lastScan.has_value(); }));
     EXPECT_EQ(model->settingsStore()->settings().lastScan, model->results().summary);
 

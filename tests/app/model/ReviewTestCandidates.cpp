@@ -24,9 +24,13 @@ Candidate reviewCandidate(const ReviewRow& row) {
 std::vector<Candidate> addToResults(AppModel& model, const std::vector<ReviewRow>& rows) {
     std::vector<Candidate> candidates;
     for (const ReviewRow& row : rows) candidates.push_back(reviewCandidate(row));
-    model.updateResults([&](ScanResults& results) {
-        for (const Candidate& candidate : candidates) results.update(candidate);
-    });
+    std::vector<CandidateID> ids;
+    for (const Candidate& candidate : candidates) ids.push_back(candidate.id);
+    model.updateResults(
+        [&](ScanResults& results) {
+            for (const Candidate& candidate : candidates) results.update(candidate);
+        },
+        std::move(ids));
     return candidates;
 }
 

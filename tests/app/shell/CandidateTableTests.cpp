@@ -299,6 +299,65 @@ TEST(CandidateTableTest, ANewSourceSlotsInBetweenAndAGoneRowResetsKeepingThePlac
     EXPECT_EQ(t.rows().rowValue(table.currentIndex()).id, TableFixture::itemRow(items[1]));
 }
 
+// The rows as the table holds them: each group's id and figures, then its items in order.
+std::vector<std::string> layoutOf(const CandidateTableModel& rows) {
+    std::vector<std::string> lines;
+    for (int position = 0; position < rows.rowCount(); ++position) {
+        const QModelIndex group = rows.index(position, 0);
+        const CandidateTableModel::GroupFigures& figures = *rows.groupFigures(group);
+        lines.push_back(rows.rowValue(group).id + " " + figures.sizeText + " items " +
+                        std::to_string(figures.itemCount) + " bytes " + std::to_string(figures.eligibleBytes) +
+                        " mark " + (figures.mark ? std::to_string(static_cast<int>(*figures.mark)) : "none") +
+                        " recommended " + std::to_string(figures.recommendedToAdd) + " note " +
+                        (figures.note ? figures.note->english : "none"));
+        for (int item = 0; item < rows.rowCount(group); ++item) {
+            lines.push_back("  " + rows.rowValue(rows.index(item, 0, group)).id);
+        }
+    }
+    return lines;
+}
+
+TEST(CandidateTableTest, BatchesPlacedInPartLayOutAndCountAsARebuildFromScratch) {
+    using Sort = CandidateTableModel::Sort;
+    for (const Sort sort : {Sort{RowOrder::Key::size, false}, Sort{RowOrder::Key::size, true},
+                            Sort{RowOrder::Key::name, true}, Sort{RowOrder::Key::name, false}}) {
+        SCOPED_TRACE(std::string(sort.key == RowOrder::Key::name ? "name" : "size") +
+                     (sort.ascending ? " ascending" : " descending"));
+        TableFixture t;
+        testing::addToResults(t.model(), {{.name = "a-cache", .bytes = 5, .recommended = true},
+                                          {.name = "b-cache", .bytes = 50},
+                                          {.name = "c-derived", .source = "developmentCaches", .bytes = 7}});
+        t.model().setExpansion({true, {}});
+        t.show();
+        t.rows().setSort(sort);
+        t.model().setSelection(SelectionModel{{testing::reviewCandidate({.name = "a-cache"}).id}});
+        QSignalSpy resets(&t.rows(), &QAbstractItemModel::modelReset);
+        const auto matchesFreshRows = [&] {
+            t.rows().rebuild();
+            CandidateTableModel fresh(t.model());
+            fresh.setSort(sort);
+            EXPECT_EQ(layoutOf(t.rows()), layoutOf(fresh));
+        };
+
+        // New items in the middle of a group, a new group between two, and a hidden-folder
+        // review source whose protected item is counted apart.
+        testing::addToResults(
+            t.model(),
+            {{.name = "d-cache", .bytes = 20, .recommended = true},
+             {.name = "e-setup", .source = "installers", .bytes = 3},
+             {.name = "f-hidden", .source = "hiddenHomeCleanup", .bytes = 9, .priority = Priority::reviewFirst},
+             {.name = "g-hidden", .source = "hiddenHomeCleanup", .bytes = 4, .protectedByDecision = true}});
+        matchesFreshRows();
+        // A row replaced in place moves to its new place and its group's sums follow.
+        testing::addToResults(t.model(), {{.name = "b-cache", .bytes = 1, .recommended = true}});
+        matchesFreshRows();
+        EXPECT_EQ(resets.count(), 0);
+        // A row that changes its source leaves its group: the rows are built again.
+        testing::addToResults(t.model(), {{.name = "a-cache", .source = "installers", .bytes = 6}});
+        matchesFreshRows();
+    }
+}
+
 TEST(CandidateTableTest, ItemRowsOfferTheRowMenuAndGroupRowsNone) {
     TableFixture t;
     const auto items = testing::addToResults(t.model(), {{.name = "cache"}});
