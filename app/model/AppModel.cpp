@@ -27,7 +27,10 @@ const LocalizedMessage& exclusionsUnreadableNotice() {
 }  // namespace
 
 AppModel::AppModel(Dependencies services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), nameKeys_(std::make_unique<NameSortKeys>(*services_.localizer)) {
+    : QObject(parent),
+      services_(std::move(services)),
+      nameKeys_(std::make_unique<NameSortKeys>(*services_.localizer)),
+      settingsSaves_(std::make_shared<SettingsSaveQueue>(services_.settingsStore)) {
     const std::string& home = services_.user.homeDirectory;
     settings_ = AppSettings::defaults(home);
     settingsProblem_ = services_.settingsStore->problemAtOpen();

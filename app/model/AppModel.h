@@ -27,6 +27,7 @@
 #include "app/model/ResultsChange.h"
 #include "app/model/ReviewGroup.h"
 #include "app/model/RowOrder.h"
+#include "app/model/SettingsSaveQueue.h"
 #include "app/model/SidebarItem.h"
 #include "core/concurrency/ScanControl.h"
 #include "core/execution/ExecutionOptions.h"
@@ -319,8 +320,8 @@ public:
     // Turns the hidden-folder review on (starting a scan when none runs) or off (taking its items
     // out of the results, the selection and an open plan), and saves the switch.
     void setAdvancedReview(bool on);
-    // Saves a change already made to `settings` on a worker; when saving fails, the settings go
-    // back to the stored ones and the alert says why. Never throws.
+    // Saves a change already made to `settings` on a worker, after every earlier change; when
+    // saving fails, the settings go back to the stored ones and the alert says why. Never throws.
     void saveSettings(SettingsChange change);
     // A scan context for the Plugin Cleaner and plan building: the settings' scope, the
     // protection in force, the given control, no hash cache, no privileged inspection.
@@ -550,6 +551,8 @@ private:
     std::vector<ProviderInfo> providers_;
     // A cache of what the names sort by; groups() fills it, so it changes in const calls.
     std::unique_ptr<NameSortKeys> nameKeys_;
+    // Shared with the workers that write it, which may outlive the model.
+    std::shared_ptr<SettingsSaveQueue> settingsSaves_;
     ResultsChange resultsChange_;
     // The running or last scan's task; destroyed first, so quitting cancels and joins it.
     std::unique_ptr<ScanTask> scanTask_;

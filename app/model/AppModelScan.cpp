@@ -194,11 +194,12 @@ void AppModel::saveSettings(SettingsChange change) {
         AppSettings stored;
         std::string reason;
     };
+    settingsSaves_->queue(std::move(change));
     WorkerFlow::run(
         this,
-        [store = services_.settingsStore, change = std::move(change)]() -> std::optional<Failure> {
+        [saves = settingsSaves_, store = services_.settingsStore]() -> std::optional<Failure> {
             try {
-                store->update(change);
+                saves->writeQueued();
                 return std::nullopt;
             } catch (const std::exception& error) {
                 return Failure{store->settings(), error.what()};

@@ -12,6 +12,7 @@
 #include "core/catalog/L.h"
 #include "core/concurrency/CancellationError.h"
 #include "core/plugins/PluginFolders.h"
+#include "core/settings/SettingsStore.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/core/scan/ScanTestSupport.h"
 
@@ -268,6 +269,21 @@ TEST(AppModelScanTest, AFailedSaveBringsBackTheStoredSettingsAndSaysWhy) {
     ASSERT_TRUE(eventually([&] { return model->alert().has_value(); }));
     EXPECT_EQ(model->settings().scope.lowIOMode, stored);
     EXPECT_EQ(model->alert()->key, "alert.settings.saveFailed");
+}
+
+TEST(AppModelScanTest, QuickSavesReachTheFileInTheOrderTheyWereMade) {
+    ScanModel model({});
+    std::vector<std::string> made;
+    for (int change = 0; change < 100; ++change) {
+        made.push_back("/saved/" + std::to_string(change));
+        model->saveSettings(
+            [path = made.back()](AppSettings& settings) { settings.scope.excludedPaths.push_back(path); });
+    }
+    WorkerFlow::workers().waitForDone(10'000);
+    EXPECT_EQ(model->settingsStore()->settings().scope.excludedPaths, made);
+    EXPECT_EQ(
+        SettingsStore(model->settingsStore()->directory(), model->user().homeDirectory).settings().scope.excludedPaths,
+        made);
 }
 
 TEST(AppModelScanTest, ThePluginCleanersContextCarriesNoHelperNorHashCache) {
