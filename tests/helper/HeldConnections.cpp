@@ -1,10 +1,13 @@
 #include "tests/helper/HeldConnections.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -37,8 +40,11 @@ HeldConnections::HeldConnections(const std::string& socketPath, uid_t uid, std::
             std::vector<FileDescriptor> held;
             for (std::size_t index = 0; index < count; ++index) {
                 held.push_back(connectTo(socketPath));
+                // Past the user's share the helper closes a connection at once, maybe before
+                // its byte is sent: that connection was still made.
                 const char first = 0;
-                if (::write(held.back().get(), &first, 1) != 1) throwErrno("sending a first byte");
+                if (::send(held.back().get(), &first, 1, MSG_NOSIGNAL) != 1 && errno != EPIPE && errno != ECONNRESET)
+                    throwErrno("sending a first byte");
             }
             const char made = 1;
             if (::write(readyWrite.get(), &made, 1) != 1) throwErrno("telling the connections are made");
@@ -46,6 +52,7 @@ HeldConnections::HeldConnections(const std::string& socketPath, uid_t uid, std::
             if (::read(releaseRead.get(), &none, 1) < 0) throwErrno("waiting to let go");
             return std::string();
         });
+        if (!outcome.succeeded) std::fprintf(stderr, "holder: %s\n", outcome.failure.c_str());
         ::_exit(outcome.succeeded ? 0 : 1);
     }
     readyWrite.reset();
