@@ -231,9 +231,11 @@ TEST(CandidateTableTest, RebuildsKeepFocusAndScrollAndBatchesAreThrottled) {
     const QModelIndex top = table.indexAt(QPoint(0, 0));
     const std::string topID = t.rows().rowValue(top).id;
 
+    // A rebuild still pending from the set-up ends within one interval; a whole one more passes
+    // before the batches, so the first of them shows at once and only theirs are counted.
+    QTest::qWait(2 * CandidateTableModel::rebuildIntervalMs + 10);
     QSignalSpy rebuilds(&t.rows(), &CandidateTableModel::rebuilt);
     QSignalSpy resets(&t.rows(), &QAbstractItemModel::modelReset);
-    QTest::qWait(CandidateTableModel::rebuildIntervalMs + 10);
     QElapsedTimer sending;
     sending.start();
     for (int batch = 0; batch < 20; ++batch)
