@@ -135,16 +135,18 @@ TEST_F(HelperDaemonTests, PeersOtherThanTheAppOfARegularUserAreClosedWithoutARep
     const auto ping = PrivilegedCodec::encode(kPing);
     EXPECT_EQ(testing::exchange(activator.path(), ping, testing::randomForm()), std::nullopt) << "root";
     EXPECT_EQ(call(ping, testing::randomForm(), UnprivilegedChild::kNobody), kClosed) << "nobody";
-    // Another program of a regular user: python3 sends the same frames.
+    // Another program of a regular user: python3 sends the same frames. The helper may close the
+    // connection before they are all sent; closed unanswered either way, it prints 0.
     const auto script =
         fixture.tree.file("client.py",
                           "import socket,struct,sys\n"
                           "s=socket.socket(socket.AF_UNIX)\n"
                           "s.connect(sys.argv[1])\n"
                           "p=b'{\"ping\":{}}'\n"
-                          "s.sendall(struct.pack('>I',len(p))+p+struct.pack('>I',32)+bytes(range(1,33)))\n"
-                          "try: print(len(s.recv(16)))\n"
-                          "except ConnectionResetError: print(0)\n");
+                          "try:\n"
+                          "  s.sendall(struct.pack('>I',len(p))+p+struct.pack('>I',32)+bytes(range(1,33)))\n"
+                          "  print(len(s.recv(16)))\n"
+                          "except (BrokenPipeError, ConnectionResetError): print(0)\n");
     const auto other = UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
         std::unique_ptr<FILE, int (*)(FILE*)> pipe(
             ::popen(("python3 " + script.string() + " " + activator.path()).c_str(), "r"), ::pclose);
