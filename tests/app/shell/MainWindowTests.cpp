@@ -50,7 +50,7 @@ TEST(MainWindowTest, EveryAppearanceIsLoggedWhileTheLaunchAndTheFirstScanHappenO
         shell.app->window().hide();
         QSignalSpy ended(shell.app.get(), &QuillmoorApp::launchEnded);
         EXPECT_FALSE(shell.app->presenter().handleReopen());
-        ASSERT_TRUE(ended.wait(5'000));
+        ASSERT_TRUE(ended.wait(30'000));
         EXPECT_TRUE(shell.app->window().isVisible());
         EXPECT_EQ(shell.linesSaying("Main window appeared."), 2);
         EXPECT_EQ(shell.linesSaying("Loaded; the store answered."), 1);

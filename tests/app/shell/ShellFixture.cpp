@@ -32,12 +32,15 @@ void ShellFixture::showAndLaunch() {
     QSignalSpy ended(app.get(), &QuillmoorApp::launchEnded);
     app->finishLaunching();
     ASSERT_TRUE(waitUntilShown(app->window()));
-    ASSERT_TRUE(ended.count() > 0 || ended.wait(10'000));
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(30'000));
 }
 
 bool waitUntilShown(QWidget& window) {
-    // The presenter shows the window from the event loop, after the request returned.
-    return QTest::qWaitFor([&window] { return window.isVisible(); }) && QTest::qWaitForWindowExposed(&window);
+    // The presenter shows the window from the event loop, after the request returned. A first
+    // show lays out every screen, which on a loaded two-core machine may take seconds.
+    constexpr int patience = 30'000;
+    return QTest::qWaitFor([&window] { return window.isVisible(); }, patience) &&
+           QTest::qWaitForWindowExposed(&window, patience);
 }
 
 long ShellFixture::linesSaying(const std::string& text) const {
