@@ -30,6 +30,7 @@
 #include "app/model/SettingsSaveQueue.h"
 #include "app/model/SidebarItem.h"
 #include "core/concurrency/ScanControl.h"
+#include "core/execution/ExecutionEventStream.h"
 #include "core/execution/ExecutionOptions.h"
 #include "core/execution/PlanKeepContext.h"
 #include "core/execution/PutBackState.h"
@@ -58,6 +59,8 @@ class ScanTask;
 // equal to the current one silently; `results`, `flow`, `pluginPlanReview`, `scanControl`,
 // `advancedReviewControl`, `engine`, `alertParts` and `processInspector` signal on every
 // assignment. Shared objects (the controls, the engine, the put-back gate) compare by identity.
+// A running flow's progress changes in place and signals `runProgressChanged` alone, so only
+// what shows the progress follows every step of a run.
 class AppModel final : public QObject {
     Q_OBJECT
 
@@ -449,6 +452,8 @@ signals:
     void planWorkflowChanged();
     void cleanupApprovalPendingChanged();
     void flowChanged();
+    // The running flow's progress changed in place; the flow's stage did not.
+    void runProgressChanged();
     void engineChanged();
     void pluginPlanReviewChanged();
     void accessChanged();
@@ -511,20 +516,25 @@ private:
     void reinspectNextBundle(std::shared_ptr<PluginPlanBuild> build);
     void finishPluginPlanBuild(PluginPlanBuild& build);
     bool isCurrentPluginPlanBuild(std::int64_t build) const;
-    void runConfirmedPlan(const DeletionPlan& plan);
-    void endConfirmation(const DeletionPlan& plan, const AuthenticationOutcome& outcome);
+    void runConfirmedPlan(std::shared_ptr<const DeletionPlan> plan);
+    void endConfirmation(std::shared_ptr<const DeletionPlan> plan, const AuthenticationOutcome& outcome);
 
     // Makes the context of re-inspection from the model as it stands now; call the function on a
     // worker, as it asks the service manager whether the helper may inspect.
     std::function<ScanContext()> reinspectionContext() const;
-    // The removal run after the user check: the engine on its own thread, its events followed on
-    // the GUI thread, then the report, the results and the put-back list.
-    void execute(const DeletionPlan& plan);
+    // The removal run after the user check: the engine made on a worker and run on its own
+    // thread, its events followed on the GUI thread, then the report, the results and the
+    // put-back list.
+    void execute(std::shared_ptr<const DeletionPlan> plan);
+    void followRun(const std::shared_ptr<ExecutionRun>& run, std::shared_ptr<ExecutionEventStream> events);
+    // Shows the run's progress in the running flow, copying only the results not shown yet.
+    void publishRunProgress(const ExecutionProgress& progress);
     ExecutionOptions runOptions(const DeletionPlan& plan) const;
     void endRun(const std::shared_ptr<ExecutionRun>& run);
     void updateResultsAfterRun(const ExecutionReport& report, std::function<void()> then);
     void updatePluginsAfterRun(const ExecutionReport& report, const std::optional<std::string>& reportURL);
-    void finishRun(const DeletionPlan& plan, ExecutionReport report, std::optional<std::string> reportURL);
+    void finishRun(std::shared_ptr<const DeletionPlan> plan, ExecutionReport report,
+                   std::optional<std::string> reportURL);
     // One request of put back, and the next item of the first queued one.
     struct PutBackRun;
     void putBackNext(const std::shared_ptr<PutBackRun>& run);

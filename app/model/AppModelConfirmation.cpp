@@ -62,43 +62,44 @@ void AppModel::confirmPlan(const DeletionPlan& plan) {
     if (cleanupApprovalPending_ || plan.isEmpty() || !isPlanUnderReview(plan)) return;
     if (refusePlan(plan)) return;
     setCleanupApprovalPending(true);
-    runConfirmedPlan(plan);
+    // Copied once here and shared by every step after it: a plan may hold thousands of items.
+    runConfirmedPlan(std::make_shared<const DeletionPlan>(plan));
 }
 
-void AppModel::runConfirmedPlan(const DeletionPlan& plan) {
+void AppModel::runConfirmedPlan(std::shared_ptr<const DeletionPlan> plan) {
     WorkerFlow::run(
         this,
         [store = services_.brakeStore] {
             if (store) store->refreshIfStale();
         },
-        [this, plan](WorkOutcome<void>) {
+        [this, plan = std::move(plan)](WorkOutcome<void>) {
             // The brake, the settings or the sheet may have changed while the brake was fetched.
-            if (!isPlanUnderReview(plan) || refusePlan(plan)) {
+            if (!isPlanUnderReview(*plan) || refusePlan(*plan)) {
                 setCleanupApprovalPending(false);
                 return;
             }
             const std::string reason =
-                localizer().text(L::model::authReason(static_cast<std::int64_t>(plan.items.size())));
+                localizer().text(L::model::authReason(static_cast<std::int64_t>(plan->items.size())));
             WorkerFlow::run(
                 this, [authenticator = services_.authenticator, reason] { return authenticator->authenticate(reason); },
                 [this, plan](WorkOutcome<AuthenticationOutcome> outcome) { endConfirmation(plan, outcome.value()); });
         });
 }
 
-void AppModel::endConfirmation(const DeletionPlan& plan, const AuthenticationOutcome& outcome) {
+void AppModel::endConfirmation(std::shared_ptr<const DeletionPlan> plan, const AuthenticationOutcome& outcome) {
     // A sheet closed or rebuilt while the prompt was up is never acted upon.
-    if (!isPlanUnderReview(plan)) {
+    if (!isPlanUnderReview(*plan)) {
         setCleanupApprovalPending(false);
         return;
     }
     if (!outcome.isSuccess()) {
-        setFlow(PlanFlow{PlanFlow::Review{plan, std::visit(AuthenticationNote{}, outcome.value)}});
+        setFlow(PlanFlow{PlanFlow::Review{*plan, std::visit(AuthenticationNote{}, outcome.value)}});
         setCleanupApprovalPending(false);
         return;
     }
-    emit planAuthenticated(plan);
+    emit planAuthenticated(*plan);
     // The run keeps the approval pending until its outcome is shown.
-    execute(plan);
+    execute(std::move(plan));
 }
 
 }  // namespace qm

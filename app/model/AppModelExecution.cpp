@@ -21,6 +21,12 @@ bool removedOrTrashed(const ItemOutcome& outcome) {
            std::holds_alternative<ItemOutcome::MovedToTrash>(outcome.value);
 }
 
+// A run's engine, made on a worker, and the engine's own copy of the plan.
+struct EngineForRun {
+    std::shared_ptr<ExecutionEngine> engine;
+    DeletionPlan plan;
+};
+
 std::vector<std::string> exclusionPaths(const std::vector<Exclusion>& exclusions) {
     std::vector<std::string> paths;
     for (const Exclusion& exclusion : exclusions) paths.push_back(exclusion.path);
@@ -60,33 +66,63 @@ ExecutionOptions AppModel::runOptions(const DeletionPlan& plan) const {
     };
 }
 
-void AppModel::execute(const DeletionPlan& plan) {
-    if (refusePlan(plan)) {
+void AppModel::execute(std::shared_ptr<const DeletionPlan> plan) {
+    if (refusePlan(*plan)) {
         setCleanupApprovalPending(false);
         return;
     }
     auto run = std::make_shared<ExecutionRun>(plan);
     run_ = run;
     setFlow(PlanFlow{PlanFlow::Running{run->progress()}});
-    auto journal = std::make_shared<ExecutionJournal>(services_.settingsStore->journalURL());
-    std::shared_ptr<ExecutionEngine> engine = services_.makeEngine(protection(), std::move(journal));
-    setEngine(engine);
+    // Compiling the protection and copying a plan of thousands of items take long: the engine is
+    // made on a worker, from the protection, the Always keep list and the options in force now.
+    WorkerFlow::run(
+        this,
+        [makeEngine = services_.makeEngine, protect = protectionMaker(), exclusions = exclusions_,
+         journalURL = services_.settingsStore->journalURL(), plan] {
+            return EngineForRun{makeEngine(protect(exclusions), std::make_shared<ExecutionJournal>(journalURL)), *plan};
+        },
+        [this, run, options = runOptions(*plan)](WorkOutcome<EngineForRun> made) mutable {
+            // An engine that could not be made ends the run before any item, as a cut-short stream would.
+            if (!made.hasValue()) return endRun(run);
+            std::shared_ptr<ExecutionEngine> engine = std::move(made.value().engine);
+            setEngine(engine);
+            std::shared_ptr<ExecutionEventStream> events =
+                engine->run(std::move(made.value().plan), std::move(options));
+            // Cancel Remaining may have come while the engine was made; the run has only begun.
+            if (run->progress().cancelRequested) engine->cancel();
+            followRun(run, std::move(events));
+        });
+}
+
+void AppModel::followRun(const std::shared_ptr<ExecutionRun>& run, std::shared_ptr<ExecutionEventStream> events) {
     ExecutionEventPump::drain(
-        this, engine->run(plan, runOptions(plan)),
-        [this, run](const std::vector<ExecutionEvent>& events) {
-            // The sheet's progress shares the plan and copies the results: it is made once per
-            // batch, so a GUI thread that fell behind takes the items it missed at once.
+        this, std::move(events),
+        [this, run](const std::vector<ExecutionEvent>& batch) {
+            // Taken a batch at a time, so a GUI thread that fell behind takes the items it missed at once.
             bool changed = false;
-            for (const ExecutionEvent& event : events) changed = run->apply(event) || changed;
-            if (changed && run_ == run) setFlow(PlanFlow{PlanFlow::Running{run->progress()}});
+            for (const ExecutionEvent& event : batch) changed = run->apply(event) || changed;
+            if (changed && run_ == run) publishRunProgress(run->progress());
         },
         [this, run] { endRun(run); });
+}
+
+void AppModel::publishRunProgress(const ExecutionProgress& progress) {
+    auto* running = flow_ ? std::get_if<PlanFlow::Running>(&flow_->value) : nullptr;
+    if (running == nullptr || running->progress.plan != progress.plan) return;
+    // The results only grow: those shown are a prefix of the run's.
+    ExecutionProgress& shown = running->progress;
+    const auto first = progress.results.begin() + static_cast<std::ptrdiff_t>(shown.results.size());
+    shown.results.insert(shown.results.end(), first, progress.results.end());
+    shown.current = progress.current;
+    shown.cancelRequested = progress.cancelRequested;
+    emit runProgressChanged();
 }
 
 void AppModel::cancelRemaining() {
     if (run_ && flow_ && std::holds_alternative<PlanFlow::Running>(flow_->value)) {
         run_->requestCancel();
-        setFlow(PlanFlow{PlanFlow::Running{run_->progress()}});
+        publishRunProgress(run_->progress());
     }
     if (engine_) engine_->cancel();
 }
@@ -95,8 +131,9 @@ void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
     setEngine(nullptr);
     run_.reset();
     // Shared, not copied: the plan and the report of a long run are copied into the audit report
-    // on the worker that writes it, never on the GUI thread.
-    auto execution = std::make_shared<const ExecutionReport>(run->report(services_.clock()));
+    // on the worker that writes it, never on the GUI thread; the report is moved into the outcome
+    // once that worker is done with it.
+    auto execution = std::make_shared<ExecutionReport>(run->takeReport(services_.clock()));
     std::shared_ptr<const DeletionPlan> plan = run->progress().plan;
     // The profile's rules are counted, never compiled.
     const ProtectionProfile profile =
@@ -126,12 +163,12 @@ void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
             if (written.hasValue()) reportURL = std::move(written.value());
             if (planWorkflow_ != PlanWorkflow::roomfind) {
                 updatePluginsAfterRun(*execution, reportURL);
-                finishRun(*plan, *execution, std::move(reportURL));
+                finishRun(plan, std::move(*execution), std::move(reportURL));
                 return;
             }
             updateResultsAfterRun(*execution, [this, plan, execution, reportURL] {
                 setSelection(SelectionModel{});
-                finishRun(*plan, *execution, reportURL);
+                finishRun(plan, std::move(*execution), reportURL);
             });
         });
 }
@@ -195,10 +232,11 @@ void AppModel::updateResultsAfterRun(const ExecutionReport& report, std::functio
         });
 }
 
-void AppModel::finishRun(const DeletionPlan& plan, ExecutionReport report, std::optional<std::string> reportURL) {
+void AppModel::finishRun(std::shared_ptr<const DeletionPlan> plan, ExecutionReport report,
+                         std::optional<std::string> reportURL) {
     loadReports();
     reloadPutBack();
-    setFlow(PlanFlow{PlanFlow::Done{std::move(report), plan, std::move(reportURL)}});
+    setFlow(PlanFlow{PlanFlow::Done{std::move(report), std::move(plan), std::move(reportURL)}});
     setCleanupApprovalPending(false);
 }
 

@@ -44,7 +44,8 @@ class Localizer;
 // services (AppServices::production) or a test's fakes. The model reaches the system only through
 // these.
 struct Dependencies {
-    // Makes the engine of one removal run, with the protection in force and the run's journal.
+    // Makes the engine of one removal run, with the protection in force and the run's journal;
+    // called on a worker.
     using EngineFactory =
         std::function<std::shared_ptr<ExecutionEngine>(ProtectionEngine protection, std::shared_ptr<ExecutionJournal>)>;
 

@@ -24,12 +24,12 @@ bool ExecutionRun::apply(const ExecutionEvent& event) {
         event.value);
 }
 
-ExecutionReport ExecutionRun::report(Timestamp now) const {
-    if (finished_) return *finished_;
+ExecutionReport ExecutionRun::takeReport(Timestamp now) {
+    if (finished_) return std::move(*finished_);
     // The engine always ends with its report; a stream cut short must still end the sheet, and it
     // must not read as a run that finished its work.
     const DeletionPlan& plan = *progress_.plan;
-    ExecutionReport report{.planID = plan.id, .planDigest = plan.digest, .results = progress_.results};
+    ExecutionReport report{.planID = plan.id, .planDigest = plan.digest, .results = std::move(progress_.results)};
     report.startedAt = report.results.empty() ? now : report.results.front().startedAt;
     report.finishedAt = now;
     report.wasCancelled = true;

@@ -14,7 +14,8 @@ namespace qm {
 // Fed the run's events in order on the GUI thread.
 class ExecutionRun {
 public:
-    explicit ExecutionRun(DeletionPlan plan) : progress_{std::make_shared<const DeletionPlan>(std::move(plan))} {}
+    // The plan is shared with the progress, never copied: a run may hold thousands of items.
+    explicit ExecutionRun(std::shared_ptr<const DeletionPlan> plan) : progress_{std::move(plan)} {}
 
     const ExecutionProgress& progress() const { return progress_; }
     const DeletionPlan& plan() const { return *progress_.plan; }
@@ -25,8 +26,8 @@ public:
     void requestCancel() { progress_.cancelRequested = true; }
 
     // The engine's report; when the stream ended without one, a cancelled report of the results
-    // seen, every other item of the plan cancelled at `now`.
-    ExecutionReport report(Timestamp now) const;
+    // seen, every other item of the plan cancelled at `now`. Moved out: the run is over.
+    ExecutionReport takeReport(Timestamp now);
 
 private:
     ExecutionProgress progress_;

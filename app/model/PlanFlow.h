@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -29,7 +30,8 @@ struct PlanFlow {
     };
     struct Done {
         ExecutionReport report;
-        DeletionPlan plan;
+        // Shared with the run, never copied, as the running progress's plan is.
+        std::shared_ptr<const DeletionPlan> plan;
         std::optional<std::string> reportURL{};
         bool operator==(const Done&) const = default;
     };

@@ -144,15 +144,15 @@ void OutcomeList::setResults(const std::vector<ItemResult>& results) {
                         .symbol = PlanTexts::outcomeSymbol(result.outcome),
                         .colour = PlanTexts::outcomeColour(result.outcome)});
     }
-    if (extends) {
+    if (extends && shown > 0) {
         // The rows in place are measured already; the newest is brought into view at once.
         setLayoutMode(QListView::SinglePass);
         rows_->append(std::move(rows));
         updateGeometry();
         scrollToBottom();
     } else {
-        // A whole run's results at once are laid out a batch at a time, from the first, so the
-        // sheet appears without waiting for the last row.
+        // A first fill (a whole run's results at once) is laid out a batch at a time, from the
+        // first, so the sheet appears without waiting for the last row.
         setLayoutMode(QListView::Batched);
         rows_->replace(std::move(rows));
         updateGeometry();

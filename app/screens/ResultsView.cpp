@@ -21,11 +21,17 @@
 
 namespace qm {
 
-ResultsView::ResultsView(AppModel& model, SettingsLinks& links, ExecutionReport report,
+ResultsView::ResultsView(AppModel& model, SettingsLinks& links, const ExecutionReport& report,
                          std::optional<std::string> reportURL, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      report_(std::move(report)),
+      shown_{.stopped = report.wasCancelled,
+             .brakeSummary = WebsiteCleanupBrakeCopy::stoppedSummary(report),
+             .removedBytes = report.estimatedRemovedBytes.decimalText(),
+             .trashedBytes = report.estimatedTrashedBytes.decimalText(),
+             .measured = PlanTexts::measuredFigure(report),
+             .counts = L::plan::resultCounts(report.succeeded(), report.partiallyRemoved(), report.skipped(),
+                                             report.failed())},
       reportURL_(std::move(reportURL)),
       title_(screenText(Theme::sheetTitleFont(), Theme::ink())),
       brakeSummary_(new SymbolTextLabel("pause.circle", Theme::bodyFont(), Theme::amber())),
@@ -59,9 +65,9 @@ ResultsView::ResultsView(AppModel& model, SettingsLinks& links, ExecutionReport 
     column->addLayout(buttons);
     column->addStretch();
 
-    outcomes_->setResults(report_.results);
+    outcomes_->setResults(report.results);
     showReport_->setVisible(reportURL_.has_value());
-    putBack_->setVisible(std::any_of(report_.results.begin(), report_.results.end(), [](const ItemResult& result) {
+    putBack_->setVisible(std::any_of(report.results.begin(), report.results.end(), [](const ItemResult& result) {
         return result.outcome.is<ItemOutcome::MovedToTrash>();
     }));
     // Return presses Done, wherever the focus is but on another button.
@@ -86,20 +92,17 @@ bool ResultsView::showsBrakeSummary() const { return !brakeSummary_->isHidden();
 void ResultsView::retranslate() {
     const Localizer& localizer = model_.localizer();
     const auto text = [&localizer](const LocalizedMessage& message) { return localizer.qtext(message); };
-    const auto stopped = WebsiteCleanupBrakeCopy::stoppedSummary(report_);
-    title_->setText(text(report_.wasCancelled || stopped ? L::plan::resultTitleStopped() : L::plan::resultTitleDone()));
-    brakeSummary_->setVisible(stopped.has_value());
-    brakeSummary_->setText(stopped ? text(*stopped) : QString());
-    removed_->setTexts(text(L::plan::resultFigureEstimatedRemovedTitle()),
-                       QString::fromStdString(report_.estimatedRemovedBytes.decimalText()),
+    title_->setText(
+        text(shown_.stopped || shown_.brakeSummary ? L::plan::resultTitleStopped() : L::plan::resultTitleDone()));
+    brakeSummary_->setVisible(shown_.brakeSummary.has_value());
+    brakeSummary_->setText(shown_.brakeSummary ? text(*shown_.brakeSummary) : QString());
+    removed_->setTexts(text(L::plan::resultFigureEstimatedRemovedTitle()), QString::fromStdString(shown_.removedBytes),
                        text(L::plan::resultFigureEstimatedRemovedNote()));
-    trashed_->setTexts(text(L::plan::resultFigureMovedToTrashTitle()),
-                       QString::fromStdString(report_.estimatedTrashedBytes.decimalText()),
+    trashed_->setTexts(text(L::plan::resultFigureMovedToTrashTitle()), QString::fromStdString(shown_.trashedBytes),
                        text(L::plan::resultFigureMovedToTrashNote()));
-    const PlanTexts::MeasuredFigure measured = PlanTexts::measuredFigure(report_);
-    measured_->setTexts(text(L::plan::resultFigureMeasuredTitle()), text(measured.value), text(measured.note));
-    counts_->setText(text(
-        L::plan::resultCounts(report_.succeeded(), report_.partiallyRemoved(), report_.skipped(), report_.failed())));
+    measured_->setTexts(text(L::plan::resultFigureMeasuredTitle()), text(shown_.measured.value),
+                        text(shown_.measured.note));
+    counts_->setText(text(shown_.counts));
     footnote_->setText(text(model_.planWorkflow() == PlanWorkflow::pluginCleaner
                                 ? L::plan::resultFootnotePluginCleaner()
                                 : L::plan::resultFootnoteRoomfind()));

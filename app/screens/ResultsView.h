@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "app/screens/PlanTexts.h"
 #include "core/execution/ExecutionReport.h"
 
 class QLabel;
@@ -25,9 +26,10 @@ class ResultsView final : public QWidget {
     Q_OBJECT
 
 public:
-    // The plan that ran is carried by the flow; nothing of it is shown.
-    ResultsView(AppModel& model, SettingsLinks& links, ExecutionReport report, std::optional<std::string> reportURL,
-                QWidget* parent = nullptr);
+    // The plan that ran is carried by the flow; nothing of it is shown. Only what is shown of the
+    // report is kept, never its results: a run's report may hold thousands.
+    ResultsView(AppModel& model, SettingsLinks& links, const ExecutionReport& report,
+                std::optional<std::string> reportURL, QWidget* parent = nullptr);
 
     QLabel& titleLabel() { return *title_; }
     QLabel& brakeSummary();
@@ -43,10 +45,20 @@ public:
     ThemedButton& doneButton() { return *done_; }
 
 private:
+    // The report's figures and counts, worded once and rendered in the language chosen.
+    struct Shown {
+        bool stopped = false;
+        std::optional<LocalizedMessage> brakeSummary;
+        std::string removedBytes;
+        std::string trashedBytes;
+        PlanTexts::MeasuredFigure measured;
+        LocalizedMessage counts;
+    };
+
     void retranslate();
 
     AppModel& model_;
-    const ExecutionReport report_;
+    const Shown shown_;
     const std::optional<std::string> reportURL_;
     QLabel* title_;
     SymbolTextLabel* brakeSummary_;

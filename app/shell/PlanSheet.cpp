@@ -27,7 +27,8 @@ PlanSheet::PlanSheet(AppModel& model, SettingsLinks& links, QWidget* parent)
     setPalette(white);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    connect(&model_, &AppModel::flowChanged, this, &PlanSheet::follow);
+    for (auto signal : {&AppModel::flowChanged, &AppModel::runProgressChanged})
+        connect(&model_, signal, this, &PlanSheet::follow);
     follow();
 }
 

@@ -191,6 +191,62 @@ TEST(AppModelExecution, APluginRunTellsThePageEvenWithoutAReport) {
     EXPECT_EQ(fixture.plugins->lastRun, (PluginLastRun{.moved = 0, .notMoved = 2, .reportURL = std::nullopt}));
 }
 
+// The sheet's stages change the flow (running, then done) and each step of the run only its
+// progress, so what follows the flow is not refreshed item by item; a second Confirm while the
+// first is pending starts no second run.
+TEST(AppModelExecution, ARunTellsItsStepsApartFromItsStages) {
+    testing::FixtureModel fixture(nullptr, [](Dependencies& services) {
+        services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+    });
+    AppModel& model = *fixture.model;
+    const DeletionPlan plan = browserCacheFolders(fixture, {"one", "two", "three"});
+    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+    std::vector<std::string> stages;
+    QObject::connect(&model, &AppModel::flowChanged,
+                     [&] { stages.push_back(model.flow() ? model.flow()->identity() : "none"); });
+    std::size_t resultsShown = 0;
+    QObject::connect(&model, &AppModel::runProgressChanged,
+                     [&] { resultsShown = std::get<PlanFlow::Running>(model.flow()->value).progress.results.size(); });
+    int engines = 0;
+    QObject::connect(&model, &AppModel::engineChanged, [&] { engines += model.engine() != nullptr ? 1 : 0; });
+
+    model.confirmPlan(plan);
+    model.confirmPlan(plan);
+    const auto done = awaitDone(model);
+    ASSERT_TRUE(done);
+
+    EXPECT_EQ(stages, (std::vector<std::string>{"running-" + plan.id.text(), "done-" + plan.id.text()}));
+    EXPECT_EQ(resultsShown, 3u) << "every item reached the sheet before the outcome";
+    EXPECT_EQ(engines, 1);
+}
+
+// Cancel Remaining pressed while the run's engine is still being made stops the run: no item is
+// attempted but, at most, the one the engine had begun.
+TEST(AppModelExecution, CancelBeforeTheEngineExistsStillStopsTheRun) {
+    testing::FixtureModel fixture(nullptr, [](Dependencies& services) {
+        services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+    });
+    AppModel& model = *fixture.model;
+    const DeletionPlan plan = browserCacheFolders(fixture, {"one", "two", "three"});
+    bool cancelledBeforeEngine = false;
+    QObject::connect(&model, &AppModel::flowChanged, [&] {
+        const bool running = model.flow() && std::holds_alternative<PlanFlow::Running>(model.flow()->value);
+        if (running && model.engine() == nullptr && !std::exchange(cancelledBeforeEngine, true))
+            model.cancelRemaining();
+    });
+    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+    model.confirmPlan(plan);
+    const auto done = awaitDone(model);
+    ASSERT_TRUE(done);
+
+    ASSERT_TRUE(cancelledBeforeEngine);
+    EXPECT_TRUE(done->report.wasCancelled);
+    const auto cancelled =
+        std::count_if(done->report.results.begin(), done->report.results.end(),
+                      [](const ItemResult& result) { return result.outcome.is<ItemOutcome::Cancelled>(); });
+    EXPECT_GE(cancelled, 2);
+}
+
 // Closing the outcome starts a new scan of its list; closing any other sheet starts nothing.
 TEST(AppModelExecution, ClosingTheOutcomeScansItsListAgain) {
     const DeletionPlan plan = testing::planOf({});
@@ -200,8 +256,14 @@ TEST(AppModelExecution, ClosingTheOutcomeScansItsListAgain) {
         bool mainScan;
         int pluginScans;
     } cases[] = {
-        {{PlanFlow::Done{ExecutionReport{}, plan}}, PlanWorkflow::roomfind, true, 0},
-        {{PlanFlow::Done{ExecutionReport{}, plan}}, PlanWorkflow::pluginCleaner, false, 1},
+        {{PlanFlow::Done{ExecutionReport{}, std::make_shared<const DeletionPlan>(plan)}},
+         PlanWorkflow::roomfind,
+         true,
+         0},
+        {{PlanFlow::Done{ExecutionReport{}, std::make_shared<const DeletionPlan>(plan)}},
+         PlanWorkflow::pluginCleaner,
+         false,
+         1},
         {{PlanFlow::Review{plan}}, PlanWorkflow::roomfind, false, 0},
         {{PlanFlow::Preparing{2}}, PlanWorkflow::pluginCleaner, false, 0},
     };

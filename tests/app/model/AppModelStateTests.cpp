@@ -151,7 +151,8 @@ TEST(AppModelStateTest, APlanSheetKeepsItsIdentityAcrossCountsAndNamesThePlan) {
               "running-" + plan.id.text());
     ExecutionReport report;
     report.planID = plan.id;
-    EXPECT_EQ((PlanFlow{PlanFlow::Done{report, plan}}.identity()), "done-" + plan.id.text());
+    EXPECT_EQ((PlanFlow{PlanFlow::Done{report, std::make_shared<const DeletionPlan>(plan)}}.identity()),
+              "done-" + plan.id.text());
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ const Timestamp later = start + std::chrono::seconds(5);
 // other item reads as cancelled and the run as cancelled.
 TEST(ExecutionRun, AStreamEndingWithoutItsReportEndsAsCancelled) {
     const DeletionPlan plan = testing::planOf({itemNamed("a"), itemNamed("b"), itemNamed("c")});
-    ExecutionRun run(plan);
+    ExecutionRun run(std::make_shared<const DeletionPlan>(plan));
     const ItemResult first = resultOf(plan.items[0], {ItemOutcome::MovedToTrash{"/t/a"}}, start);
     run.apply({ExecutionEvent::Started{plan.id, 3}});
     EXPECT_TRUE(run.apply({ExecutionEvent::ItemStarted{plan.items[0]}}));
@@ -31,7 +31,7 @@ TEST(ExecutionRun, AStreamEndingWithoutItsReportEndsAsCancelled) {
     EXPECT_TRUE(run.apply({ExecutionEvent::ItemFinished{first}}));
     EXPECT_EQ(run.progress().current, std::nullopt);
 
-    const ExecutionReport report = run.report(later);
+    const ExecutionReport report = run.takeReport(later);
 
     EXPECT_EQ(report.planID, plan.id);
     EXPECT_TRUE(report.wasCancelled);
@@ -49,18 +49,18 @@ TEST(ExecutionRun, AStreamEndingWithoutItsReportEndsAsCancelled) {
 // The engine's own report is the run's, as it came.
 TEST(ExecutionRun, TheEnginesReportIsKept) {
     const DeletionPlan plan = testing::planOf({itemNamed("a")});
-    ExecutionRun run(plan);
+    ExecutionRun run(std::make_shared<const DeletionPlan>(plan));
     ExecutionReport engineReport{.planID = plan.id, .planDigest = "digest"};
     engineReport.results = {resultOf(plan.items[0], ItemOutcome::skipped(LocalizedMessage::verbatim("No.")), start)};
     EXPECT_FALSE(run.apply({ExecutionEvent::Finished{engineReport}}));
-    EXPECT_EQ(run.report(later), engineReport);
+    EXPECT_EQ(run.takeReport(later), engineReport);
 }
 
 // After Cancel Remaining the item in progress still ends with its events; the progress keeps
 // saying the run is stopping.
 TEST(ExecutionRun, StoppingSurvivesTheItemEventsAfterACancel) {
     const DeletionPlan plan = testing::planOf({itemNamed("a"), itemNamed("b")});
-    ExecutionRun run(plan);
+    ExecutionRun run(std::make_shared<const DeletionPlan>(plan));
     run.apply({ExecutionEvent::ItemStarted{plan.items[0]}});
     run.requestCancel();
     run.apply({ExecutionEvent::ItemFinished{resultOf(plan.items[0], {ItemOutcome::MovedToTrash{"/t/a"}}, start)}});

@@ -95,10 +95,12 @@ TEST(PlanSheetScreenshotTest, EveryStageInEnglishAndKorean) {
         report.estimatedTrashedBytes = ByteCount{412'000'000};
         report.freeSpaceBefore = testing::freeSpaceOf(80'000'000'000);
         report.freeSpaceAfter = testing::freeSpaceOf(81'240'000'000);
-        testing::showFlow(shell, PlanFlow{PlanFlow::Done{report, plan, "/tmp/report.json"}});
+        testing::showFlow(
+            shell, PlanFlow{PlanFlow::Done{report, std::make_shared<const DeletionPlan>(plan), "/tmp/report.json"}});
         testing::saveSheetScreenshot(shell, "plan-results-brake");
         report.results.pop_back();
-        testing::showFlow(shell, PlanFlow{PlanFlow::Done{report, plan, "/tmp/report.json"}});
+        testing::showFlow(
+            shell, PlanFlow{PlanFlow::Done{report, std::make_shared<const DeletionPlan>(plan), "/tmp/report.json"}});
         testing::saveSheetScreenshot(shell, "plan-results");
         shell.model().setFlow(std::nullopt);
         ASSERT_TRUE(QTest::qWaitFor([&] { return testing::mainWindowOf(shell).planSheet() == nullptr; }));

@@ -264,7 +264,9 @@ TEST(PlanSheetTest, ResultsCountTheOutcomesAndDoneIsTheDefault) {
     report.freeSpaceAfter = testing::freeSpaceOf(7'500'000);
     report.wasCancelled = true;
     ResultsView* view =
-        testing::showFlow(shell, PlanFlow{PlanFlow::Done{report, testing::planOf({}), "/tmp/r.json"}}).resultsView();
+        testing::showFlow(shell, PlanFlow{PlanFlow::Done{
+                                     report, std::make_shared<const DeletionPlan>(testing::planOf({})), "/tmp/r.json"}})
+            .resultsView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->titleLabel().text(), "Stopped — remaining items were not touched");
     EXPECT_FALSE(view->showsBrakeSummary());
@@ -283,7 +285,9 @@ TEST(PlanSheetTest, ResultsCountTheOutcomesAndDoneIsTheDefault) {
     ExecutionReport braked;
     braked.results = {
         resultOf("a", ItemOutcome::skipped(L::exec::reasonNothingRemovedSuffix(L::cleanupBrake::wholeReason())))};
-    view = testing::showFlow(shell, PlanFlow{PlanFlow::Done{braked, testing::planOf({})}}).resultsView();
+    view = testing::showFlow(
+               shell, PlanFlow{PlanFlow::Done{braked, std::make_shared<const DeletionPlan>(testing::planOf({}))}})
+               .resultsView();
     EXPECT_EQ(view->titleLabel().text(), "Stopped — remaining items were not touched");
     EXPECT_TRUE(view->showsBrakeSummary());
     EXPECT_EQ(view->brakeSummary().text(),
@@ -315,7 +319,8 @@ TEST(PlanSheetTest, TheListsTakeTheFocusAndTheArrowsReadTheirRows) {
         {"the review's items", PlanFlow{PlanFlow::Review{testing::planOf(items)}},
          [](PlanSheet& sheet) -> QAbstractItemView& { return sheet.review()->itemList(); },
          "Two, Delete permanently, 1.50 MB"},
-        {"the results' outcomes", PlanFlow{PlanFlow::Done{report, testing::planOf(items)}},
+        {"the results' outcomes",
+         PlanFlow{PlanFlow::Done{report, std::make_shared<const DeletionPlan>(testing::planOf(items))}},
          [](PlanSheet& sheet) -> QAbstractItemView& { return sheet.resultsView()->outcomes(); },
          "Two: Skipped: Changed."},
     };

@@ -70,7 +70,7 @@ TEST(AppModelLongRunTest, ARunShowsEachItemAndStopsAfterTheCurrentOneWhenCancell
     // The number of results each progress the sheet was given held; each is the plan's prefix.
     std::vector<std::size_t> shown;
     bool inPlanOrder = true;
-    QObject::connect(&model, &AppModel::flowChanged, [&] {
+    QObject::connect(&model, &AppModel::runProgressChanged, [&] {
         const auto* running = model.flow() ? std::get_if<PlanFlow::Running>(&model.flow()->value) : nullptr;
         if (running == nullptr) return;
         const std::vector<ItemResult>& results = running->progress.results;
