@@ -79,7 +79,14 @@ TEST(HelperListenerTests, AcceptWithoutDescriptorsPausesAndGoesOn) {
         listener.run();
         return std::to_string(pauses) + " " + HelperFrame::receive(client.get(), 1024, std::nullopt).payload;
     };
-    const auto outcome = UnprivilegedChild(1000, 1000).run([&] { return servedOnce(false) + "|" + servedOnce(true); });
+    // The listener admits only a peer running `binary`, which it looks at as the peer's user does
+    // here; a build below a folder closed to that user (/root) leaves nothing to admit.
+    constexpr const char* unreachable = "unreachable";
+    const auto outcome = UnprivilegedChild(1000, 1000).run([&] {
+        if (::access(binary.c_str(), X_OK) != 0) return std::string(unreachable);
+        return servedOnce(false) + "|" + servedOnce(true);
+    });
+    if (outcome.value == unreachable) GTEST_SKIP() << "uid 1000 cannot reach the test binary " << binary;
     const auto pong = PrivilegedCodec::encode(PrivilegedResponse{PrivilegedResponse::Pong{"2"}});
     EXPECT_EQ(outcome.value, "0 " + pong + "|1 " + pong) << outcome.failure;
 }
