@@ -14,7 +14,7 @@
 #include "app/ui/history/ReportOpener.h"
 #include "app/ui/kit/ClearRows.h"
 #include "app/ui/kit/Divider.h"
-#include "app/ui/kit/ElidedLabel.h"
+#include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/Shapes.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
@@ -48,7 +48,7 @@ CleanupCard::CleanupCard(AppModel& model, Workspace& workspace, Cleanup cleanup,
     title_->setText(localizer.qtext(
         L::history::putBackCleanupTitle(MessageDate{cleanup_.date, DateStyle::abbreviated, TimeStyle::shortened})));
     const auto count = static_cast<std::int64_t>(cleanup_.items.size());
-    moved_ = new ElidedLabel(
+    moved_ = new MiddleElidedLabel(
         localizer.qtext(report_ ? L::history::putBackCleanupMovedCountWithReport(count, reportName(*report_))
                                 : L::history::putBackCleanupMovedCount(count)),
         Theme::captionFont(), Theme::secondaryText());

@@ -18,7 +18,7 @@ class QVBoxLayout;
 namespace qm {
 
 class AppModel;
-class ElidedLabel;
+class MiddleElidedLabel;
 class PutBackRow;
 class ThemedButton;
 class Workspace;
@@ -46,7 +46,7 @@ public:
     // The report file of the cleanup; none when no report in the folder matches it.
     const std::optional<std::string>& report() const { return report_; }
     QLabel& titleLabel() const { return *title_; }
-    ElidedLabel& movedLabel() const { return *moved_; }
+    MiddleElidedLabel& movedLabel() const { return *moved_; }
     // None when there is no report, or fewer than two items are ready.
     ThemedButton* openReportButton() const { return openReport_; }
     ThemedButton* putBackAllButton() const { return putBackAll_; }
@@ -61,7 +61,7 @@ private:
     Cleanup cleanup_;
     std::optional<std::string> report_;
     QLabel* title_;
-    ElidedLabel* moved_ = nullptr;
+    MiddleElidedLabel* moved_ = nullptr;
     ThemedButton* openReport_ = nullptr;
     ThemedButton* putBackAll_ = nullptr;
     QVBoxLayout* rows_;

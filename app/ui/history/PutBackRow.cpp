@@ -8,7 +8,7 @@
 #include "app/model/Localizer.h"
 #include "app/ui/history/PutBackStatus.h"
 #include "app/ui/kit/DayTimeText.h"
-#include "app/ui/kit/ElidedLabel.h"
+#include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
@@ -105,9 +105,9 @@ PutBackRow::PutBackRow(AppModel& model, Workspace& workspace, const TrashedItem&
     const QColor& ink = dimmed(state) ? Theme::secondaryText() : Theme::ink();
     const bool folder = item.identity && item.identity->fileType == FileType::directory;
     kind_->setSymbol(folder ? "folder" : "doc", Theme::secondaryText());
-    name_ = new ElidedLabel(QString::fromStdString(item.name), Theme::bodyFont(), ink);
+    name_ = new MiddleElidedLabel(QString::fromStdString(item.name), Theme::bodyFont(), ink);
     const std::string from = abbreviatedPath(parentFolder(item.originalPath), model.user().homeDirectory);
-    origin_ = new ElidedLabel(localizer.qtext(L::history::putBackRowFrom(from)), Theme::captionFont(),
+    origin_ = new MiddleElidedLabel(localizer.qtext(L::history::putBackRowFrom(from)), Theme::captionFont(),
                               Theme::secondaryText());
     Theme::styleText(*size_, Theme::numberFont(), ink);
     size_->setText(item.estimatedBytes ? QString::fromStdString(item.estimatedBytes->decimalText())

@@ -10,7 +10,7 @@ class QLabel;
 namespace qm {
 
 class AppModel;
-class ElidedLabel;
+class MiddleElidedLabel;
 class PutBackStatus;
 class SymbolLabel;
 class ThemedButton;
@@ -30,10 +30,10 @@ public:
 
     const TrashedItem& item() const { return item_; }
     SymbolLabel& kindSymbol() const { return *kind_; }
-    ElidedLabel& nameLabel() const { return *name_; }
+    MiddleElidedLabel& nameLabel() const { return *name_; }
     // None for a state with nothing to explain (ready, back in place).
     QLabel* explanationLabel() const { return explanation_; }
-    ElidedLabel& originLabel() const { return *origin_; }
+    MiddleElidedLabel& originLabel() const { return *origin_; }
     QLabel& sizeLabel() const { return *size_; }
     PutBackStatus& status() const { return *status_; }
     // Put Back or Show Folder; none when the state offers no action.
@@ -47,9 +47,9 @@ private:
     TrashedItem item_;
     PutBackState state_;
     SymbolLabel* kind_;
-    ElidedLabel* name_;
+    MiddleElidedLabel* name_;
     QLabel* explanation_ = nullptr;
-    ElidedLabel* origin_;
+    MiddleElidedLabel* origin_;
     QLabel* size_;
     PutBackStatus* status_;
     ThemedButton* action_ = nullptr;

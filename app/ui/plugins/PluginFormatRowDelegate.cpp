@@ -9,6 +9,7 @@
 #include <QToolTip>
 
 #include "app/ui/kit/ReviewCheckbox.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Shapes.h"
 #include "app/ui/kit/Symbols.h"
 #include "app/ui/kit/Theme.h"
@@ -250,7 +251,7 @@ bool PluginFormatRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vi
         QToolTip::hideText();
         return true;
     }
-    QToolTip::showText(event->globalPos(), help, view);
+    QToolTip::showText(event->globalPos(), plainToolTip(help), view);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/model/Localizer.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Theme.h"
 
 namespace qm {
@@ -12,13 +13,11 @@ StartupFailureView::StartupFailureView(Localizer& localizer, AppStartup::Failure
     : QWidget(parent),
       localizer_(localizer),
       failure_(std::move(failure)),
-      message_(new QLabel),
-      summary_(new QLabel(QString::fromStdString(failure_.summary))) {
+      message_(screenText(Theme::bodyFont(), Theme::ink())),
+      summary_(screenText(Theme::captionFont(), Theme::inkSecondary(), TextWrap::oneLine,
+                          QString::fromStdString(failure_.summary))) {
     setMinimumSize(480, 120);
     setAutoFillBackground(true);
-    Theme::styleText(*message_, Theme::bodyFont(), Theme::ink());
-    message_->setWordWrap(true);
-    Theme::styleText(*summary_, Theme::captionFont(), Theme::inkSecondary());
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     summary_->setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(this);
