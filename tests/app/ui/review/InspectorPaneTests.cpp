@@ -287,6 +287,12 @@ TEST_P(InspectorPaneScreens, Screenshots) {
                                         .inspectedAt = std::chrono::system_clock::now()};
     focus(item);
     screenshot("evidence");
+    // The confirmation takes the height its wrapped message needs.
+    AlwaysKeepDialog& dialog = pressAlwaysKeep();
+    QTest::qWait(20);
+    EXPECT_EQ(testing::clippedTexts(dialog), std::vector<std::string>{});
+    testing::saveScreenshot(dialog, language_, "inspector-always-keep");
+    dialog.reject();
 
     Candidate copy = at(home + "/Music/Archive/Take 3.wav");
     copy.providerID = "archiveDuplicates";
