@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include <QWidget>
+
+#include "core/base/Timestamp.h"
 
 #include "core/execution/PutBackState.h"
 #include "core/execution/TrashedItem.h"
@@ -28,6 +32,23 @@ public:
     PutBackRow(AppModel& model, Workspace& workspace, const TrashedItem& item, const PutBackState& state,
                QWidget* parent = nullptr);
 
+    // Everything of the model the row shows for its item: a row whose facts are unchanged is kept.
+    struct Facts {
+        PutBackState state;
+        bool busy = false;
+        std::optional<Timestamp> putBackAt;
+        bool operator==(const Facts&) const = default;
+    };
+    static Facts factsOf(const AppModel& model, const std::string& itemID, const PutBackState& state);
+    // The item's state: its entry in the model's states, or "cannot be checked" without one.
+    static PutBackState stateOf(const AppModel& model, const std::string& itemID);
+    // The item's key in the model's put-back fields, made once.
+    const std::string& itemID() const { return itemID_; }
+    const Facts& facts() const { return facts_; }
+    // Shows the facts in place when only whether the item is on its way changed (Put Back All
+    // marks every row at once); false, and nothing changed, when the row must be built again.
+    bool follow(const Facts& facts);
+
     const TrashedItem& item() const { return item_; }
     SymbolLabel& kindSymbol() const { return *kind_; }
     MiddleElidedLabel& nameLabel() const { return *name_; }
@@ -41,11 +62,15 @@ public:
 
 private:
     void showFolder();
+    // Its accessible name: every text it shows, in order.
+    void speak();
 
     AppModel& model_;
     Workspace& workspace_;
     TrashedItem item_;
+    std::string itemID_;
     PutBackState state_;
+    Facts facts_;
     SymbolLabel* kind_;
     MiddleElidedLabel* name_;
     QLabel* explanation_ = nullptr;
