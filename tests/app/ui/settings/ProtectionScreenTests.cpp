@@ -133,7 +133,9 @@ TEST_F(ProtectionScreenTest, TurningARuleOffAsksAndKeepOnOrEscapeLeavesTheSettin
         QPushButton* keepOn = testing::buttonOf(*box, "Keep On");
         QPushButton* turnOff = testing::buttonOf(*box, "Turn Off");
         ASSERT_TRUE(keepOn && turnOff);
-        EXPECT_FALSE(keepOn->autoDefault() || turnOff->autoDefault() || keepOn->isDefault() || turnOff->isDefault());
+        // Return answers with the confirming button, Escape with Keep On.
+        EXPECT_TRUE(turnOff->isDefault());
+        EXPECT_FALSE(keepOn->isDefault() || keepOn->autoDefault() || turnOff->autoDefault());
         if (escape) {
             QTest::keyClick(box, Qt::Key_Escape);
         } else {
