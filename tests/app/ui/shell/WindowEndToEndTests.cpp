@@ -18,6 +18,7 @@
 #include "app/ui/review/CandidateTable.h"
 #include "app/ui/review/CandidateTableModel.h"
 #include "app/ui/review/SelectionBar.h"
+#include "app/ui/shell/SidebarView.h"
 #include "core/catalog/L.h"
 #include "core/settings/SettingsStore.h"
 #include "support/qt/KeyboardAccessCheck.h"
@@ -234,8 +235,11 @@ TEST(WindowEndToEndTest, APlanForAHandMadeSelectionIsOpenedAndConfirmedByKeyboar
     ASSERT_EQ(table->currentIndex().row(), caches.row());
     press(window, Qt::Key_Space);
     ASSERT_EQ(model.selection().selected.size(), 1u);
+    testing::saveSheetScreenshot(shell, "keyboard-table-focus");
     // The footer is in the window's Tab order, after the screen.
     ASSERT_TRUE(tabTo(window, window.selectionBar().reviewButton()));
+    ASSERT_TRUE(tabTo(window, window.sidebar().list()));
+    testing::saveSheetScreenshot(shell, "keyboard-sidebar-focus");
     ASSERT_TRUE(tabTo(window, *table));
 
     press(window, Qt::Key_Return);
