@@ -66,10 +66,15 @@ void ConnectionPool::work(std::stop_token stop) {
         }
         ++serving_;
         guard.unlock();
-        serve_(std::move(next.connection));
+        bool placeHeld = true;
+        const FreePlace freePlace = [&] {
+            const std::lock_guard freeing(lock_);
+            if (std::exchange(placeHeld, false)) release(next.uid);
+        };
+        serve_(std::move(next.connection), freePlace);
         guard.lock();
         --serving_;
-        release(next.uid);
+        if (placeHeld) release(next.uid);
     }
 }
 

@@ -37,8 +37,8 @@ std::string encoded(const PrivilegedResponse& response) {
 
 }  // namespace
 
-void serve(FileDescriptor connection, const ClientCheck& check, std::shared_ptr<const HelperService::Context> context,
-           IdleMonitor& idle, const HelperLimits& limits) {
+void serve(FileDescriptor connection, const std::function<void()>& freePlace, const ClientCheck& check,
+           std::shared_ptr<const HelperService::Context> context, IdleMonitor& idle, const HelperLimits& limits) {
     try {
         const auto subject = check.admit(connection.get());
         if (!subject) return;
@@ -51,7 +51,7 @@ void serve(FileDescriptor connection, const ClientCheck& check, std::shared_ptr<
         if (authorization.status != HelperFrame::Received::Status::frame) return;
         const InFlight inFlight(idle);
         const HelperService service(std::move(context), subject->uid, *subject);
-        HelperFrame::send(connection.get(), encoded(service.handle(request.payload, authorization.payload)));
+        HelperFrame::send(connection.get(), encoded(service.handle(request.payload, authorization.payload)), freePlace);
     } catch (const std::exception&) {
         // The client sees the connection close without a reply.
     }

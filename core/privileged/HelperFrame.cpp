@@ -2,8 +2,10 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -17,15 +19,51 @@ constexpr std::size_t kHeaderBytes = 4;
 
 [[noreturn]] void throwSocketError(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
-void writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throwSocketError("sending a frame to the helper socket");
+// The frame's two parts, its header and its payload, as one run of bytes.
+class Frame {
+public:
+    explicit Frame(std::string_view payload) : payload_(payload) {
+        if (payload.size() > UINT32_MAX) throw std::system_error(EMSGSIZE, std::generic_category(), "frame too large");
+        const auto size = static_cast<std::uint32_t>(payload.size());
+        header_ = {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
+                   static_cast<char>(size)};
+    }
+
+    std::size_t size() const { return header_.size() + payload_.size(); }
+
+    // Writes the bytes from `sent` up to `end`, in as few calls as the socket allows.
+    void write(int fd, std::size_t sent, std::size_t end) const {
+        while (sent < end) {
+            std::array<iovec, 2> parts{};
+            std::size_t count = 0;
+            if (sent < header_.size()) {
+                parts[count++] = {const_cast<char*>(header_.data() + sent), std::min(header_.size(), end) - sent};
+            }
+            if (end > header_.size()) {
+                const std::size_t from = std::max(sent, header_.size()) - header_.size();
+                parts[count++] = {const_cast<char*>(payload_.data() + from), end - header_.size() - from};
+            }
+            msghdr message{};
+            message.msg_iov = parts.data();
+            message.msg_iovlen = count;
+            const ssize_t written = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                throwSocketError("sending a frame to the helper socket");
+            }
+            sent += static_cast<std::size_t>(written);
         }
-        data += written;
-        size -= static_cast<std::size_t>(written);
+    }
+
+private:
+    std::array<char, kHeaderBytes> header_{};
+    std::string_view payload_;
+};
+
+void waitWritable(int fd) {
+    pollfd entry{fd, POLLOUT, 0};
+    while (::poll(&entry, 1, -1) < 0) {
+        if (errno != EINTR) throwSocketError("waiting on the helper socket");
     }
 }
 
@@ -69,12 +107,17 @@ bool pollReadable(int fd, Deadline deadline) {
 }
 
 void send(int fd, std::string_view payload) {
-    if (payload.size() > UINT32_MAX) throw std::system_error(EMSGSIZE, std::generic_category(), "frame too large");
-    const auto size = static_cast<std::uint32_t>(payload.size());
-    const std::array<char, kHeaderBytes> header{static_cast<char>(size >> 24), static_cast<char>(size >> 16),
-                                                static_cast<char>(size >> 8), static_cast<char>(size)};
-    writeAll(fd, header.data(), header.size());
-    writeAll(fd, payload.data(), payload.size());
+    const Frame frame(payload);
+    frame.write(fd, 0, frame.size());
+}
+
+void send(int fd, std::string_view payload, const std::function<void()>& beforeLastByte) {
+    const Frame frame(payload);
+    const std::size_t last = frame.size() - 1;
+    frame.write(fd, 0, last);
+    waitWritable(fd);
+    beforeLastByte();
+    frame.write(fd, last, frame.size());
 }
 
 Received receive(int fd, std::size_t maxBytes, Deadline deadline, const Waiter& wait) {

@@ -25,6 +25,11 @@ bool pollReadable(int fd, Deadline deadline);
 // Writes the frame whole (never raising SIGPIPE). Throws std::system_error.
 void send(int fd, std::string_view payload);
 
+// Writes the frame whole as send() does, and calls `beforeLastByte` once every byte but the last
+// is written and the socket has room for that one: the peer cannot have the whole frame before
+// the call, and a peer slow to read holds the writer back before it, not after.
+void send(int fd, std::string_view payload, const std::function<void()>& beforeLastByte);
+
 struct Received {
     enum class Status { frame, closed, timedOut, tooLarge };
     Status status = Status::closed;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/fs/FileIdentityReading.h"
 #include "core/privileged/HelperClient.h"
@@ -210,6 +213,30 @@ TEST_F(HelperDaemonTests, OneUsersSlowClientsLeaveRoomForOthers) {
     ASSERT_EQ(answer(kPing), (PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
     const testing::HeldConnections slow(activator.path(), kRegularUser, 16);
     EXPECT_EQ(pingWithin(1, kOtherUser), PrivilegedCodec::encode(PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
+}
+
+// Calls that overlap within a user's share are all answered, however soon each client calls
+// again once it has its reply.
+TEST_F(HelperDaemonTests, OverlappingCallsWithinTheUsersShareAreNeverRefused) {
+    constexpr int kClients = 4;
+    constexpr int kCallsEach = 100;
+    start({"--max-connections-per-user", std::to_string(kClients)});
+    const auto outcome = UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
+        const auto ping = PrivilegedCodec::encode(kPing);
+        std::atomic<int> refused = 0;
+        {
+            std::vector<std::jthread> clients;
+            for (int client = 0; client < kClients; ++client) {
+                clients.emplace_back([&] {
+                    for (int call = 0; call < kCallsEach; ++call) {
+                        if (!testing::exchange(activator.path(), ping, testing::randomForm())) ++refused;
+                    }
+                });
+            }
+        }
+        return std::to_string(refused.load()) + " refused";
+    });
+    EXPECT_EQ(outcome.value, "0 refused") << outcome.failure;
 }
 
 // With one place, a client that keeps it (it may take its time) makes the next one wait: it is

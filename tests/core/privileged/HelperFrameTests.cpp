@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <array>
+#include <future>
+#include <string>
+
+#include "core/base/FileDescriptor.h"
+#include "core/privileged/HelperFrame.h"
+#include "support/ErrnoError.h"
+
+namespace qm {
+namespace {
+
+std::array<FileDescriptor, 2> socketPair() {
+    std::array<int, 2> ends{};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) testing::throwErrno("socketpair");
+    return {FileDescriptor(ends[0]), FileDescriptor(ends[1])};
+}
+
+// The bytes waiting to be read at `fd`, left there.
+std::size_t waitingBytes(int fd) {
+    std::string buffer(1 << 16, '\0');
+    const ssize_t count = ::recv(fd, buffer.data(), buffer.size(), MSG_PEEK | MSG_DONTWAIT);
+    return count < 0 ? 0 : static_cast<std::size_t>(count);
+}
+
+// Whoever waits for the frame's last byte (a client about to call again) cannot have it before
+// the writer's call, whatever the frame's length.
+TEST(HelperFrameTests, TheCallBeforeTheLastByteComesWhenAllButItAreSent) {
+    for (const std::size_t payloadBytes : {0u, 1u, 1000u}) {
+        const auto [writer, reader] = socketPair();
+        const std::string payload(payloadBytes, 'p');
+        std::size_t seenBefore = 0;
+        int calls = 0;
+        HelperFrame::send(writer.get(), payload, [&] {
+            ++calls;
+            seenBefore = waitingBytes(reader.get());
+        });
+        EXPECT_EQ(calls, 1) << payloadBytes;
+        EXPECT_EQ(seenBefore, payloadBytes + 3) << payloadBytes;
+        const auto received = HelperFrame::receive(reader.get(), payloadBytes, std::nullopt);
+        EXPECT_EQ(received.status, HelperFrame::Received::Status::frame) << payloadBytes;
+        EXPECT_EQ(received.payload, payload) << payloadBytes;
+    }
+}
+
+// A frame larger than the socket holds goes out in parts while the peer reads, both ways of
+// sending.
+TEST(HelperFrameTests, FrameLargerThanTheSocketArrivesWhole) {
+    std::string payload(4 << 20, '\0');
+    for (std::size_t index = 0; index < payload.size(); ++index) payload[index] = static_cast<char>(index * 7);
+    for (const bool withCall : {false, true}) {
+        const auto [writer, reader] = socketPair();
+        auto received = std::async(std::launch::async, [&, fd = reader.get()] {
+            return HelperFrame::receive(fd, payload.size(), std::nullopt);
+        });
+        if (withCall) {
+            HelperFrame::send(writer.get(), payload, [] {});
+        } else {
+            HelperFrame::send(writer.get(), payload);
+        }
+        const auto frame = received.get();
+        EXPECT_EQ(frame.status, HelperFrame::Received::Status::frame) << withCall;
+        EXPECT_TRUE(frame.payload == payload) << withCall;
+    }
+}
+
+}  // namespace
+}  // namespace qm
