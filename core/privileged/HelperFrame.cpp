@@ -67,15 +67,17 @@ void waitWritable(int fd) {
     }
 }
 
-// Fills `buffer` completely; false when the peer closed first or the deadline passed.
-enum class Fill { done, closed, timedOut };
+// Fills `buffer` completely, or says why not: the peer closed (`reset`: with bytes sent to it
+// unread, before any byte came), or the deadline passed.
+enum class Fill { done, closed, reset, timedOut };
 Fill readAll(int fd, char* buffer, std::size_t size, Deadline deadline, const Waiter& wait) {
+    const std::size_t wanted = size;
     while (size > 0) {
         if (!wait(fd, deadline)) return Fill::timedOut;
         const ssize_t count = ::recv(fd, buffer, size, MSG_DONTWAIT);
         if (count < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            if (errno == ECONNRESET) return Fill::closed;
+            if (errno == ECONNRESET) return size == wanted ? Fill::reset : Fill::closed;
             throwSocketError("reading a frame from the helper socket");
         }
         if (count == 0) return Fill::closed;
@@ -86,7 +88,14 @@ Fill readAll(int fd, char* buffer, std::size_t size, Deadline deadline, const Wa
 }
 
 Received::Status statusOf(Fill fill) {
-    return fill == Fill::closed ? Received::Status::closed : Received::Status::timedOut;
+    switch (fill) {
+        case Fill::reset:
+            return Received::Status::reset;
+        case Fill::timedOut:
+            return Received::Status::timedOut;
+        default:
+            return Received::Status::closed;
+    }
 }
 
 }  // namespace
@@ -130,7 +139,8 @@ Received receive(int fd, std::size_t maxBytes, Deadline deadline, const Waiter& 
     if (size > maxBytes) return {Received::Status::tooLarge, {}};
     std::string payload(size, '\0');
     if (const auto fill = readAll(fd, payload.data(), payload.size(), deadline, wait); fill != Fill::done) {
-        return {statusOf(fill), {}};
+        // Part of the frame came: a reset now is no longer before its first byte.
+        return {fill == Fill::reset ? Received::Status::closed : statusOf(fill), {}};
     }
     return {Received::Status::frame, std::move(payload)};
 }

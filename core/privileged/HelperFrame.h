@@ -31,14 +31,17 @@ void send(int fd, std::string_view payload);
 void send(int fd, std::string_view payload, const std::function<void()>& beforeLastByte);
 
 struct Received {
-    enum class Status { frame, closed, timedOut, tooLarge };
+    // `reset`: the peer closed before the frame's first byte and left bytes sent to it unread, so
+    // it never read the whole of what came before.
+    enum class Status { frame, closed, reset, timedOut, tooLarge };
     Status status = Status::closed;
     std::string payload;  // the frame's bytes when the status is `frame`
 };
 
 // Reads one frame of at most `maxBytes` before the deadline. A peer that closes before the frame
-// is complete gives `closed`; a length beyond `maxBytes` gives `tooLarge` before any payload is
-// read. Throws std::system_error for a read error other than the peer resetting the connection.
+// is complete gives `closed` (`reset` as above); a length beyond `maxBytes` gives `tooLarge`
+// before any payload is read. Throws std::system_error for a read error other than the peer
+// resetting the connection.
 Received receive(int fd, std::size_t maxBytes, Deadline deadline, const Waiter& wait = pollReadable);
 
 }  // namespace qm::HelperFrame
