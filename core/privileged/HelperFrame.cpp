@@ -120,12 +120,17 @@ void send(int fd, std::string_view payload) {
     frame.write(fd, 0, frame.size());
 }
 
-void send(int fd, std::string_view payload, const std::function<void()>& beforeLastByte) {
+void send(int fd, std::string_view payload, const std::function<void()>& finishing) {
     const Frame frame(payload);
+    if (frame.size() <= framedAtOnceBytes) {
+        finishing();
+        frame.write(fd, 0, frame.size());
+        return;
+    }
     const std::size_t last = frame.size() - 1;
     frame.write(fd, 0, last);
     waitWritable(fd);
-    beforeLastByte();
+    finishing();
     frame.write(fd, last, frame.size());
 }
 

@@ -25,10 +25,16 @@ bool pollReadable(int fd, Deadline deadline);
 // Writes the frame whole (never raising SIGPIPE). Throws std::system_error.
 void send(int fd, std::string_view payload);
 
-// Writes the frame whole as send() does, and calls `beforeLastByte` once every byte but the last
-// is written and the socket has room for that one: the peer cannot have the whole frame before
-// the call, and a peer slow to read holds the writer back before it, not after.
-void send(int fd, std::string_view payload, const std::function<void()>& beforeLastByte);
+// A frame this long or shorter goes into a socket with nothing queued at once (its buffer holds
+// far more), without waiting for the peer to read.
+inline constexpr std::size_t framedAtOnceBytes = 16 * 1024;
+
+// Writes the frame whole as send() does, on a socket with nothing of the writer's queued, and
+// calls `finishing` where the peer cannot have the whole frame yet and the writer waits on the
+// peer no more: before a frame of at most `framedAtOnceBytes`, otherwise once every byte but the
+// last is written and the socket has room for that one. So a peer slow to read holds the writer
+// back before the call, never after.
+void send(int fd, std::string_view payload, const std::function<void()>& finishing);
 
 struct Received {
     // `reset`: the peer closed before the frame's first byte and left bytes sent to it unread, so

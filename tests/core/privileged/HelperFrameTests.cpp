@@ -21,28 +21,43 @@ std::array<FileDescriptor, 2> socketPair() {
 
 // The bytes waiting to be read at `fd`, left there.
 std::size_t waitingBytes(int fd) {
-    std::string buffer(1 << 16, '\0');
+    std::string buffer(1 << 20, '\0');
     const ssize_t count = ::recv(fd, buffer.data(), buffer.size(), MSG_PEEK | MSG_DONTWAIT);
     return count < 0 ? 0 : static_cast<std::size_t>(count);
 }
 
 // Whoever waits for the frame's last byte (a client about to call again) cannot have it before
-// the writer's call, whatever the frame's length.
-TEST(HelperFrameTests, TheCallBeforeTheLastByteComesWhenAllButItAreSent) {
-    for (const std::size_t payloadBytes : {0u, 1u, 1000u}) {
+// the writer's call: a short frame goes out whole after it, a long one all but its last byte
+// before it (here the socket holds it all, so nobody has to read meanwhile).
+TEST(HelperFrameTests, TheFinishingCallComesBeforeThePeerCanHaveTheWholeFrame) {
+    constexpr std::size_t longFrame = 64 * 1024;
+    static_assert(longFrame > HelperFrame::framedAtOnceBytes);
+    const struct {
+        std::size_t payloadBytes;
+        std::size_t readableAtTheCall;
+    } cases[] = {
+        {0, 0},
+        {1000, 0},
+        {HelperFrame::framedAtOnceBytes - 4, 0},
+        {HelperFrame::framedAtOnceBytes - 3, HelperFrame::framedAtOnceBytes},
+        {longFrame, longFrame + 3},
+    };
+    for (const auto& row : cases) {
         const auto [writer, reader] = socketPair();
-        const std::string payload(payloadBytes, 'p');
-        std::size_t seenBefore = 0;
+        const int buffer = 1 << 20;
+        ASSERT_EQ(::setsockopt(writer.get(), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer), 0);
+        const std::string payload(row.payloadBytes, 'p');
+        std::size_t readable = 0;
         int calls = 0;
         HelperFrame::send(writer.get(), payload, [&] {
             ++calls;
-            seenBefore = waitingBytes(reader.get());
+            readable = waitingBytes(reader.get());
         });
-        EXPECT_EQ(calls, 1) << payloadBytes;
-        EXPECT_EQ(seenBefore, payloadBytes + 3) << payloadBytes;
-        const auto received = HelperFrame::receive(reader.get(), payloadBytes, std::nullopt);
-        EXPECT_EQ(received.status, HelperFrame::Received::Status::frame) << payloadBytes;
-        EXPECT_EQ(received.payload, payload) << payloadBytes;
+        EXPECT_EQ(calls, 1) << row.payloadBytes;
+        EXPECT_EQ(readable, row.readableAtTheCall) << row.payloadBytes;
+        const auto received = HelperFrame::receive(reader.get(), row.payloadBytes, std::nullopt);
+        EXPECT_EQ(received.status, HelperFrame::Received::Status::frame) << row.payloadBytes;
+        EXPECT_TRUE(received.payload == payload) << row.payloadBytes;
     }
 }
 
