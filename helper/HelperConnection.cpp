@@ -45,9 +45,13 @@ void serve(FileDescriptor connection, const std::function<void()>& freePlace, co
         const auto start = HelperFrame::Clock::now();
         if (!HelperFrame::pollReadable(connection.get(), start + after(limits.firstBytesSeconds))) return;
         const auto deadline = start + after(limits.receiveSeconds);
-        auto request = HelperFrame::receive(connection.get(), PrivilegedCodec::maxRequestBytes, deadline);
+        // A sound client sends both frames at once: they are mostly there by now.
+        constexpr auto first = HelperFrame::FirstRead::takesWhatCame;
+        auto request = HelperFrame::receive(connection.get(), PrivilegedCodec::maxRequestBytes, deadline,
+                                            HelperFrame::pollReadable, first);
         if (request.status != HelperFrame::Received::Status::frame) return;
-        auto authorization = HelperFrame::receive(connection.get(), limits.maxAuthorizationBytes, deadline);
+        auto authorization = HelperFrame::receive(connection.get(), limits.maxAuthorizationBytes, deadline,
+                                                  HelperFrame::pollReadable, first);
         if (authorization.status != HelperFrame::Received::Status::frame) return;
         const InFlight inFlight(idle);
         const HelperService service(std::move(context), subject->uid, *subject);

@@ -70,10 +70,12 @@ void waitWritable(int fd) {
 // Fills `buffer` completely, or says why not: the peer closed (`reset`: with bytes sent to it
 // unread, before any byte came), or the deadline passed.
 enum class Fill { done, closed, reset, timedOut };
-Fill readAll(int fd, char* buffer, std::size_t size, Deadline deadline, const Waiter& wait) {
+Fill readAll(int fd, char* buffer, std::size_t size, Deadline deadline, const Waiter& wait, FirstRead first) {
     const std::size_t wanted = size;
+    bool waitsNow = first == FirstRead::waits;
     while (size > 0) {
-        if (!wait(fd, deadline)) return Fill::timedOut;
+        if (waitsNow && !wait(fd, deadline)) return Fill::timedOut;
+        waitsNow = true;
         const ssize_t count = ::recv(fd, buffer, size, MSG_DONTWAIT);
         if (count < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
@@ -134,16 +136,16 @@ void send(int fd, std::string_view payload, const std::function<void()>& finishi
     frame.write(fd, last, frame.size());
 }
 
-Received receive(int fd, std::size_t maxBytes, Deadline deadline, const Waiter& wait) {
+Received receive(int fd, std::size_t maxBytes, Deadline deadline, const Waiter& wait, FirstRead first) {
     std::array<char, kHeaderBytes> header{};
-    if (const auto fill = readAll(fd, header.data(), header.size(), deadline, wait); fill != Fill::done) {
+    if (const auto fill = readAll(fd, header.data(), header.size(), deadline, wait, first); fill != Fill::done) {
         return {statusOf(fill), {}};
     }
     std::uint32_t size = 0;
     for (const char byte : header) size = (size << 8) | static_cast<unsigned char>(byte);
     if (size > maxBytes) return {Received::Status::tooLarge, {}};
     std::string payload(size, '\0');
-    if (const auto fill = readAll(fd, payload.data(), payload.size(), deadline, wait); fill != Fill::done) {
+    if (const auto fill = readAll(fd, payload.data(), payload.size(), deadline, wait, first); fill != Fill::done) {
         // Part of the frame came: a reset now is no longer before its first byte.
         return {fill == Fill::reset ? Received::Status::closed : statusOf(fill), {}};
     }

@@ -44,10 +44,15 @@ struct Received {
     std::string payload;  // the frame's bytes when the status is `frame`
 };
 
+// How a read of the frame's header and of its payload begins: with a wait, or with what has
+// arrived already (waiting only when nothing has), for a peer that sends its frames at once.
+enum class FirstRead { waits, takesWhatCame };
+
 // Reads one frame of at most `maxBytes` before the deadline. A peer that closes before the frame
 // is complete gives `closed` (`reset` as above); a length beyond `maxBytes` gives `tooLarge`
 // before any payload is read. Throws std::system_error for a read error other than the peer
 // resetting the connection.
-Received receive(int fd, std::size_t maxBytes, Deadline deadline, const Waiter& wait = pollReadable);
+Received receive(int fd, std::size_t maxBytes, Deadline deadline, const Waiter& wait = pollReadable,
+                 FirstRead first = FirstRead::waits);
 
 }  // namespace qm::HelperFrame

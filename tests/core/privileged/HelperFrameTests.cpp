@@ -61,6 +61,35 @@ TEST(HelperFrameTests, TheFinishingCallComesBeforeThePeerCanHaveTheWholeFrame) {
     }
 }
 
+// A read that takes what came first waits only for what has not come yet.
+TEST(HelperFrameTests, AReadTakingWhatCameWaitsOnlyWhenNothingCame) {
+    using HelperFrame::FirstRead;
+    using Arrival = HelperFrame::Received::Status;
+    const struct {
+        FirstRead first;
+        bool sentBefore;
+        Arrival status;
+        int waits;
+    } cases[] = {
+        {FirstRead::waits, true, Arrival::frame, 2},
+        {FirstRead::takesWhatCame, true, Arrival::frame, 0},
+        {FirstRead::takesWhatCame, false, Arrival::timedOut, 1},
+    };
+    for (const auto& row : cases) {
+        const auto [writer, reader] = socketPair();
+        if (row.sentBefore) HelperFrame::send(writer.get(), "frame");
+        int waits = 0;
+        // A wait that finds nothing gives up at once, as one past its deadline does.
+        const HelperFrame::Waiter passed = [&](int fd, HelperFrame::Deadline) {
+            ++waits;
+            return waitingBytes(fd) > 0;
+        };
+        const auto received = HelperFrame::receive(reader.get(), 16, HelperFrame::Clock::now(), passed, row.first);
+        EXPECT_EQ(received.status, row.status) << waits;
+        EXPECT_EQ(waits, row.waits);
+    }
+}
+
 // A frame larger than the socket holds goes out in parts while the peer reads, both ways of
 // sending.
 TEST(HelperFrameTests, FrameLargerThanTheSocketArrivesWhole) {
