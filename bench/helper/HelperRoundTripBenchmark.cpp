@@ -149,7 +149,7 @@ int refusedOfOverlapping(const std::string& socket, int count) {
     {
         std::vector<std::jthread> clients;
         for (int client = 0; client < kShare; ++client) {
-            clients.emplace_back([&] {
+            clients.emplace_back([&, client] {
                 for (int call = client; call < count; call += kShare) {
                     const auto connection = qm::UnixSocket::connect(socket);
                     try {
