@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -24,8 +25,11 @@ namespace {
 // or name holds.
 constexpr std::string_view tag = "quillmoor removal record 1";
 constexpr std::size_t lengthDigits = 16;
-// Room set aside for notes when the record is made, so that a full volume cannot refuse one.
-constexpr off_t noteRoom = 4096;
+// Room allocated for every record when it is made, enough for the longest place and note, so
+// that a full volume refuses no note; and the spare record kept allocated ahead in the records
+// folder (no record's name), taken when the volume has no room left to make one.
+constexpr off_t recordRoom = 16 * 1024;
+constexpr const char* spareName = "spare";
 // A record is a few kilobytes; a bigger file is no record of ours.
 constexpr std::size_t largestRecord = 1024 * 1024;
 
@@ -83,6 +87,38 @@ bool writeAll(int fd, const std::string& bytes, off_t offset) {
     return ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
 }
 
+// Writes `header` to the spare record and names it `name`, for a volume too full to make a record.
+// Returns the spare locked, or none when there is no spare to take (another removal holds it).
+// Throws FileSystemError EEXIST when a record `name` exists.
+std::optional<FileDescriptor> takeSpare(int folderFd, const std::string& header, const std::string& name) {
+    FileDescriptor fd(::openat(folderFd, spareName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat spare {};
+    struct stat named {};
+    if (!fd.isOpen() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.get(), &spare) != 0 ||
+        !S_ISREG(spare.st_mode) || spare.st_uid != ::geteuid() || spare.st_blocks * 512 < recordRoom ||
+        ::fstatat(folderFd, spareName, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != spare.st_ino ||
+        !writeAll(fd.get(), header, 0) || ::fdatasync(fd.get()) != 0) {
+        return std::nullopt;
+    }
+    if (::renameat2(folderFd, spareName, folderFd, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) throw FileSystemError::posix(name, EEXIST);
+        return std::nullopt;
+    }
+    return fd;
+}
+
+// Makes the spare record when there is none; without room for it, none is made.
+void makeSpare(const std::string& folder) {
+    const FileDescriptor folderFd(::open(folder.c_str(), folderOpenFlags));
+    if (!folderFd.isOpen() || ::faccessat(folderFd.get(), spareName, F_OK, AT_SYMLINK_NOFOLLOW) == 0) return;
+    const FileDescriptor fd(::openat(folderFd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(fd.get());
+    if (fd.isOpen() && ::posix_fallocate(fd.get(), 0, recordRoom) == 0 && ::fdatasync(fd.get()) == 0 &&
+        ::linkat(AT_FDCWD, unnamed.c_str(), folderFd.get(), spareName, AT_SYMLINK_FOLLOW) == 0) {
+        ::fsync(folderFd.get());
+    }
+}
+
 // Makes `path` and any missing folder above it, each owner-only; an existing one stays as it is.
 void makeOwnerOnlyFolder(const std::string& path) {
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
@@ -100,7 +136,10 @@ void makeOwnerOnlyFolder(const std::string& path) {
 void RemovalRecord::useFolder(std::string folder) {
     const std::lock_guard lock(folderMutex);
     recordsFolder.clear();
-    if (!folder.empty()) makeOwnerOnlyFolder(folder);
+    if (!folder.empty()) {
+        makeOwnerOnlyFolder(folder);
+        makeSpare(folder);
+    }
     recordsFolder = std::move(folder);
 }
 
@@ -112,13 +151,8 @@ std::string RemovalRecord::folder() {
 std::optional<RemovalRecord> RemovalRecord::create(const Place& place) {
     const std::string records = folder();
     if (records.empty()) return std::nullopt;
-    const std::string path = records + "/" + place.stagingName;
     FileDescriptor folderFd(::open(records.c_str(), folderOpenFlags));
     if (!folderFd.isOpen()) throw FileSystemError::fromErrno(errno, records);
-    // Made unnamed, locked and written, then named: a recovery never meets a record half written
-    // or not yet locked.
-    FileDescriptor fd(::openat(folderFd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (!fd.isOpen()) throw FileSystemError::fromErrno(errno, path);
     std::string header(tag);
     header += '\0';
     for (const std::string* text : {&place.parentPath, &place.trustedRoot, &place.itemName, &place.stagingName}) {
@@ -127,16 +161,35 @@ std::optional<RemovalRecord> RemovalRecord::create(const Place& place) {
     }
     const std::size_t slot = header.size();
     header += std::string(lengthDigits, '0');
-    int error = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-    if (error == 0) error = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(header.size()) + noteRoom);
-    if (error == 0 && !writeAll(fd.get(), header, 0)) error = errno;
+    // Made unnamed, locked and written, then named: a recovery never meets a record half written
+    // or not yet locked. It is on disk, name and all, before the staging folder is made.
+    FileDescriptor fd(::openat(folderFd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    int error = fd.isOpen() ? 0 : errno;
+    if (error == 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) error = errno;
+    if (error == 0) error = ::posix_fallocate(fd.get(), 0, std::max(recordRoom, static_cast<off_t>(header.size())));
+    if (error == 0 && (!writeAll(fd.get(), header, 0) || ::fdatasync(fd.get()) != 0)) error = errno;
     const std::string unnamed = "/proc/self/fd/" + std::to_string(fd.get());
     if (error == 0 &&
         ::linkat(AT_FDCWD, unnamed.c_str(), folderFd.get(), place.stagingName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         error = errno;
     }
-    if (error != 0) throw FileSystemError::fromErrno(error, path);
+    if (error == ENOSPC || error == EDQUOT) {
+        if (std::optional<FileDescriptor> spare = takeSpare(folderFd.get(), header, place.stagingName)) {
+            fd = std::move(*spare);
+            error = 0;
+        }
+    }
+    if (error != 0) throw FileSystemError::fromErrno(error, records);
+    ::fsync(folderFd.get());
     return RemovalRecord(std::move(folderFd), std::move(fd), place.stagingName, slot);
+}
+
+bool RemovalRecord::sharesVolumeWith(int folderFd) {
+    const std::string records = folder();
+    struct stat recordsStatus {};
+    struct stat other {};
+    return !records.empty() && ::stat(records.c_str(), &recordsStatus) == 0 && ::fstat(folderFd, &other) == 0 &&
+           recordsStatus.st_dev == other.st_dev;
 }
 
 std::optional<RemovalRecord> RemovalRecord::claim(int recordsFd, const std::string& name) {
@@ -169,7 +222,10 @@ int RemovalRecord::note(const Entry& entry) {
 }
 
 void RemovalRecord::discard() {
-    ::unlinkat(folderFd_.get(), name_.c_str(), 0);
+    // Kept as the spare when there is none: its room is what a full volume cannot give.
+    if (::renameat2(folderFd_.get(), name_.c_str(), folderFd_.get(), spareName, RENAME_NOREPLACE) != 0) {
+        ::unlinkat(folderFd_.get(), name_.c_str(), 0);
+    }
     fd_.reset();
 }
 

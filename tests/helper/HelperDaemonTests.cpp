@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/fs/FileIdentityReading.h"
+#include "core/fs/StagingFolderName.h"
 #include "core/privileged/HelperClient.h"
 #include "core/privileged/HelperFixture.h"
 #include "core/privileged/HelperFrame.h"
@@ -127,7 +128,9 @@ TEST_F(HelperDaemonTests, ARemovalAKilledHelperLeftIsFinishedAsItStarts) {
     EXPECT_EQ(answer(kPing), (PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
     EXPECT_FALSE(std::filesystem::exists(staging));
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_TRUE(std::filesystem::is_empty(records));
+    for (const auto& left : std::filesystem::directory_iterator(records)) {
+        EXPECT_FALSE(isStagingFolderName(left.path().filename().string())) << "no record is left";
+    }
 }
 
 TEST_F(HelperDaemonTests, PeersOtherThanTheAppOfARegularUserAreClosedWithoutAReply) {

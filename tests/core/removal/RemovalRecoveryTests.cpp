@@ -16,6 +16,7 @@
 
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/StagingFolderName.h"
 #include "core/removal/RemovalRecord.h"
 #include "core/removal/RemovalRecovery.h"
 #include "core/removal/RemovalStepTestHook.h"
@@ -88,7 +89,9 @@ protected:
         for (const auto& entry : fs::directory_iterator(tree.path("parent"))) {
             if (entry.path().filename() != "item") names.push_back(entry.path().filename());
         }
-        for (const auto& entry : fs::directory_iterator(tree.path("records"))) names.push_back(entry.path());
+        for (const auto& entry : fs::directory_iterator(tree.path("records"))) {
+            if (isStagingFolderName(entry.path().filename().string())) names.push_back(entry.path());
+        }
         return names;
     }
 
