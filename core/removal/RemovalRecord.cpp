@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -20,10 +22,12 @@ namespace qm {
 
 namespace {
 
-// The file: this tag, the place's four texts, then the note of the entry at hand: its length as
-// 16 hex digits (0 before the first) and its three texts. Texts end with a NUL, which no path
-// or name holds.
-constexpr std::string_view tag = "quillmoor removal record 1";
+// The file: this tag, the place's four texts and the parent's device and inode as one text, then
+// the note of the entry at hand: its length as 16 hex digits (0 before the first) and its three
+// texts. Texts end with a NUL, which no path or name holds. A record of the first form has no
+// parent identity.
+constexpr std::string_view tag = "quillmoor removal record 2";
+constexpr std::string_view firstTag = "quillmoor removal record 1";
 constexpr std::size_t lengthDigits = 16;
 // Room allocated for every record when it is made, enough for the longest place and note, so
 // that a full volume refuses no note; and the spare record kept allocated ahead in the records
@@ -69,6 +73,17 @@ std::vector<std::string> textsOf(const std::string& bytes, std::size_t from, std
     }
     after = from;
     return texts;
+}
+
+// The texts of the header of a record read as `bytes`, its tag first; `after` is where the note
+// starts. Empty for no record of ours.
+std::vector<std::string> headerOf(const std::string& bytes, std::size_t& after) {
+    std::vector<std::string> texts = textsOf(bytes, 0, 5, after);
+    if (texts.size() == 5 && texts[0] == tag) {
+        for (std::string& parent : textsOf(bytes, after, 1, after)) texts.push_back(std::move(parent));
+    }
+    if (texts.size() == 6 || (texts.size() == 5 && texts[0] == firstTag)) return texts;
+    return {};
 }
 
 std::string contentsOf(int fd) {
@@ -155,7 +170,9 @@ std::optional<RemovalRecord> RemovalRecord::create(const Place& place) {
     if (!folderFd.isOpen()) throw FileSystemError::fromErrno(errno, records);
     std::string header(tag);
     header += '\0';
-    for (const std::string* text : {&place.parentPath, &place.trustedRoot, &place.itemName, &place.stagingName}) {
+    const std::string parent = fmt::format("{} {}", place.parentDevice, place.parentInode);
+    for (const std::string* text :
+         {&place.parentPath, &place.trustedRoot, &place.itemName, &place.stagingName, &parent}) {
         header += *text;
         header += '\0';
     }
@@ -206,7 +223,7 @@ std::optional<RemovalRecord> RemovalRecord::claim(int recordsFd, const std::stri
     if (!folderFd.isOpen()) return std::nullopt;
     const std::string bytes = contentsOf(fd.get());
     std::size_t slot = 0;
-    textsOf(bytes, 0, 5, slot);
+    headerOf(bytes, slot);
     return RemovalRecord(std::move(folderFd), std::move(fd), name, slot);
 }
 
@@ -231,9 +248,14 @@ void RemovalRecord::discard() {
 
 std::optional<RemovalRecord::Place> RemovalRecord::place() const {
     std::size_t after = 0;
-    const std::vector<std::string> texts = textsOf(contentsOf(fd_.get()), 0, 5, after);
-    if (texts.size() != 5 || texts[0] != tag) return std::nullopt;
-    return Place{texts[1], texts[2], texts[3], texts[4]};
+    const std::vector<std::string> texts = headerOf(contentsOf(fd_.get()), after);
+    if (texts.empty()) return std::nullopt;
+    Place place{texts[1], texts[2], texts[3], texts[4]};
+    if (texts.size() == 6 &&
+        std::sscanf(texts[5].c_str(), "%" SCNu64 " %" SCNu64, &place.parentDevice, &place.parentInode) != 2) {
+        return std::nullopt;
+    }
+    return place;
 }
 
 std::optional<RemovalRecord::Entry> RemovalRecord::entry() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,12 +26,16 @@ namespace qm {
 class RemovalRecord {
 public:
     // Where the staging folder is: the item's parent, the root the caller vouched for, the item's
-    // name in the parent and the staging folder's name beside it.
+    // name in the parent and the staging folder's name beside it; and the parent's device and
+    // inode (0 when not known), which tell a parent whose volume is away, or a folder put in the
+    // place of a renamed one, from the parent the staging folder was made in.
     struct Place {
         std::string parentPath;
         std::string trustedRoot;
         std::string itemName;
         std::string stagingName;
+        std::uint64_t parentDevice = 0;
+        std::uint64_t parentInode = 0;
         bool operator==(const Place&) const = default;
     };
     // The entry a move into the staging folder is about to bring: its name there, its path

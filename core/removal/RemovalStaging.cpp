@@ -35,9 +35,11 @@ std::string freshName() {
 RemovalStaging::RemovalStaging(int parentFd, const std::string& parentPath, const std::string& trustedRoot,
                                const std::string& itemName, const std::function<bool()>& makeRoom)
     : parentFd_(parentFd) {
+    struct stat parent {};
+    if (::fstat(parentFd_, &parent) != 0) throw FileSystemError::fromErrno(errno, parentPath);
     for (int attempt = 0; attempt < mostNameAttempts && !fd_.isOpen(); ++attempt) {
         name_ = freshName();
-        if (!makeRecord({parentPath, trustedRoot, itemName, name_}, makeRoom)) continue;
+        if (!makeRecord({parentPath, trustedRoot, itemName, name_, parent.st_dev, parent.st_ino}, makeRoom)) continue;
         if (const int error = makeFolder(makeRoom); error != 0) {
             if (record_) record_->discard();
             if (error == EEXIST) continue;

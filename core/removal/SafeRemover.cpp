@@ -91,6 +91,7 @@ RemovalStats removePermanently(const std::string& path, const FileIdentity& expe
 
     // A removal here that stopped half-way is finished or undone before another one starts.
     RemovalRecovery::recoverIn(parentPath);
+    RemovalRecovery::reportUnrecordedIn(parent.get(), parentPath);
     const FileIdentity& reviewed = reviewedTop != nullptr ? *reviewedTop : current;
     const Manifest* const reviewedTree = manifest ? &*manifest : nullptr;
     ReviewedTruncation truncation(parent.get(), name, top, reviewed, reviewedTree);
