@@ -47,24 +47,28 @@ bool ReviewedTruncation::emptyNext() {
 }
 
 bool ReviewedTruncation::emptyNextFile() {
+    // Looked at once for each file emptied: the look is a pass over every process.
+    const auto inUse = [&] { return FilesInUse::onDevice(static_cast<dev_t>(top_.identity.device)); };
     if (manifest_ == nullptr || manifest_->empty()) {
         if (started_) return false;
         started_ = true;
-        return isEmptiable(expected_) && tryEmpty("", expected_);
+        return isEmptiable(expected_) && tryEmpty("", expected_, inUse());
     }
     // The manifest's path order is made on first use: only a full volume needs it.
     if (!started_) {
         started_ = true;
         next_ = manifest_->begin();
     }
+    if (next_ == manifest_->end()) return false;
+    const FilesInUse used = inUse();
     while (next_ != manifest_->end()) {
         const auto [relative, reviewed] = *next_++;
-        if (isEmptiable(reviewed) && tryEmpty(relative, reviewed)) return true;
+        if (isEmptiable(reviewed) && tryEmpty(relative, reviewed, used)) return true;
     }
     return false;
 }
 
-bool ReviewedTruncation::tryEmpty(const std::string& relative, const FileIdentity& expected) {
+bool ReviewedTruncation::tryEmpty(const std::string& relative, const FileIdentity& expected, const FilesInUse& inUse) {
     const std::size_t slash = relative.rfind('/');
     const int folder =
         relative.empty() ? parentFd_ : folderAt(slash == std::string::npos ? "" : relative.substr(0, slash));
@@ -76,6 +80,10 @@ bool ReviewedTruncation::tryEmpty(const std::string& relative, const FileIdentit
     if (!located.isOpen() || EntryStatus::read(located.get(), "", before) != 0 || !before.isOnMountOf(top_) ||
         before.identity.fileType != FileType::regular || before.identity.linkCount != 1 ||
         !before.identity.isUnchangedForRemoval(expected)) {
+        return false;
+    }
+    if (inUse.contains(static_cast<ino_t>(before.identity.inode))) {
+        ++keptInUse_;
         return false;
     }
     // Reopening through the descriptor reaches exactly the file checked, whatever its name holds now.

@@ -1,11 +1,16 @@
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -305,6 +310,94 @@ TEST_F(SmallVolume, FilesEmptiedWithoutMakingRoomAreReported) {
     });
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     EXPECT_EQ(outcome.value, "stopped, emptied counted 1, left 3, item kept");
+}
+
+// A program that holds `file` open, or mapped, from when it is made until told to read all of it.
+class ProgramUsingFile {
+public:
+    ProgramUsingFile(const fs::path& file, bool mapped) {
+        int ready[2];
+        int go[2];
+        if (::pipe(ready) != 0 || ::pipe(go) != 0) throw std::runtime_error("no pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // A process that changed its user is not open to looks by that user until it says so.
+            ::prctl(PR_SET_DUMPABLE, 1);
+            const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+            const auto size = static_cast<std::size_t>(fs::file_size(file));
+            void* map = mapped ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd.get(), 0) : nullptr;
+            char byte = 0;
+            if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(2);
+            std::vector<char> read(size);
+            if (mapped) {
+                std::memcpy(read.data(), map, size);  // a page no longer backed raises SIGBUS here
+            } else if (::pread(fd.get(), read.data(), size, 0) != static_cast<ssize_t>(size)) {
+                ::_exit(3);
+            }
+            ::_exit(std::count(read.begin(), read.end(), 'x') == static_cast<std::ptrdiff_t>(size) ? 0 : 4);
+        }
+        char byte = 0;
+        ::read(ready[0], &byte, 1);
+        go_ = FileDescriptor(go[1]);
+        for (const int end : {ready[0], ready[1], go[0]}) ::close(end);
+    }
+
+    // Lets it read the file and says how that went.
+    std::string readAndExit() {
+        const char byte = 0;
+        ::write(go_.get(), &byte, 1);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        if (WIFSIGNALED(status)) return "program killed by signal " + std::to_string(WTERMSIG(status));
+        return WEXITSTATUS(status) == 0 ? "program read it whole"
+                                        : "program read " + std::to_string(WEXITSTATUS(status));
+    }
+
+private:
+    pid_t pid_ = -1;
+    FileDescriptor go_;
+};
+
+TEST_F(SmallVolume, AFileAProgramUsesIsNeverEmptied) {
+    const PrivateMount mount = PrivateMount::ext4Image(tree.path("volume.img"), 8 * mebibyte, volume);
+    if (!handedOver(mount)) GTEST_SKIP() << skipReason;
+    const fs::path item = volume / "item";
+    struct Case {
+        const char* name;
+        bool mapped;
+        bool freeFileBeside;
+        std::string expected;
+    };
+    const std::string kept =
+        "The disk is too full to remove this item, and 1 file in it that could make room is in "
+        "use by another program and was kept: " +
+        item.string();
+    const std::vector<Case> cases = {
+        {"mapped", true, false, kept + ", program read it whole"},
+        {"open", false, false, kept + ", program read it whole"},
+        {"mapped, beside a file nobody uses", true, true, "removed, program read it whole"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto outcome = UnprivilegedChild().run([&] {
+            fs::create_directories(item);
+            build(item / "a-used", 300 * kibibyte);
+            if (each.freeFileBeside) build(item / "b-free", 300 * kibibyte);
+            if (!fill(volume)) return std::string("volume not full");
+            const auto manifest = testing::recordManifest(item);
+            ProgramUsingFile program(item / "a-used", each.mapped);
+            std::string said = "removed";
+            try {
+                SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
+            } catch (const FileSystemError& error) {
+                said = error.description();
+            }
+            return said + ", " + program.readAndExit();
+        });
+        ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+        EXPECT_EQ(outcome.value, each.expected);
+        empty();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, FullVolume, ::testing::Values(VolumeKind::ext4, VolumeKind::tmpfs),
