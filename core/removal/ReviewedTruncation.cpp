@@ -91,14 +91,17 @@ bool ReviewedTruncation::tryEmpty(const std::string& relative, const FileIdentit
     const FileDescriptor file(::open(reopened.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     EntryStatus opened;
     if (!file.isOpen() || EntryStatus::read(file.get(), "", opened) != 0 ||
-        !opened.identity.isUnchangedForRemoval(before.identity) || opened.identity.linkCount != 1 ||
-        ::ftruncate(file.get(), 0) != 0) {
+        !opened.identity.isUnchangedForRemoval(before.identity) || opened.identity.linkCount != 1) {
         return false;
     }
-    EntryStatus after;
-    if (EntryStatus::read(file.get(), "", after) != 0) return false;
-    emptied_.insert_or_assign(relative, Emptied{after.identity, before.identity.allocated});
+    RemovalStepTestHook::reached(RemovalStepTestHook::Step::empty, relative);
+    if (::ftruncate(file.get(), 0) != 0) return false;
     emptiedLast_ = relative;
+    // A link made after the last look shares the data just emptied: the file changed then, and is
+    // kept (as no longer the reviewed one) rather than removed. The room it freed still counts.
+    EntryStatus after;
+    if (EntryStatus::read(file.get(), "", after) != 0 || after.identity.linkCount != 1) return true;
+    emptied_.insert_or_assign(relative, Emptied{after.identity, before.identity.allocated});
     return true;
 }
 

@@ -38,7 +38,8 @@ public:
     // blocks where they were.
     bool emptyNext();
 
-    // The emptied files by their path relative to the item.
+    // The emptied files by their path relative to the item; one given another link while it was
+    // emptied is not among them: it changed, and is kept.
     const EmptiedFiles& emptied() const { return emptied_; }
     // How many files that could have been emptied were left whole because programs use them.
     std::int64_t keptInUse() const { return keptInUse_; }

@@ -152,7 +152,7 @@ TEST_P(FullVolume, PermanentRemovalFreesTheSpaceOfAFolderAndOfAFile) {
                 [&] {
                     each.make(item);
                     if (kept == Records::setWithRoom) RemovalRecord::useFolder(records);
-                    if (kept == Records::setWhenFull) fs::create_directory(records);
+                    if (kept == Records::setWhenFull) ::mkdir(records.c_str(), 0700);
                 },
                 [&] {
                     if (kept == Records::setWhenFull) RemovalRecord::useFolder(records);
@@ -261,7 +261,7 @@ TEST_F(SmallVolume, NoFileIsEmptiedOnAVolumeWithoutInodes) {
             fs::create_directories(item);
             build(item / "a", 100 * kibibyte);
             build(item / "b", 100 * kibibyte);
-            if (withRecords) fs::create_directory(volume / "records");
+            if (withRecords) ::mkdir((volume / "records").c_str(), 0700);
             for (int index = 0; writeFile(volume / ("filler-" + std::to_string(index)), 0); ++index) {
             }
             if (withRecords) RemovalRecord::useFolder(volume / "records");
@@ -310,6 +310,30 @@ TEST_F(SmallVolume, FilesEmptiedWithoutMakingRoomAreReported) {
     });
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     EXPECT_EQ(outcome.value, "stopped, emptied counted 1, left 3, item kept");
+}
+
+TEST_F(SmallVolume, AFileGivenALinkWhileItIsEmptiedIsKept) {
+    // Another process links the file after its last look and before it is emptied: the data it
+    // holds is gone, but the file is no longer the one reviewed and the removal says it kept it.
+    const PrivateMount mount = PrivateMount::ext4Image(tree.path("volume.img"), 8 * mebibyte, volume);
+    if (!handedOver(mount)) GTEST_SKIP() << skipReason;
+    const fs::path item = volume / "item";
+    const auto outcome = UnprivilegedChild().run([&] {
+        fs::create_directories(item);
+        build(item / "a", 300 * kibibyte);
+        if (!fill(volume)) return std::string("volume not full");
+        const auto manifest = testing::recordManifest(item);
+        const RemovalStepTestHook link([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
+            if (step == RemovalStepTestHook::Step::empty && relativePath == "a") {
+                fs::create_hard_link(item / "a", volume / "link");
+            }
+        });
+        const RemovalStats stats = SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
+        return "kept " + std::to_string(stats.keptUnreviewed) + ", file " +
+               (fs::exists(item / "a") ? "kept" : "removed");
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value, "kept 1, file kept");
 }
 
 // A program that holds `file` open, or mapped, from when it is made until told to read all of it.
