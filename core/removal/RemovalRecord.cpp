@@ -11,12 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "core/base/FolderOpenFlags.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/SafePath.h"
+#include "core/fs/StagingFolderName.h"
 
 namespace qm {
 
@@ -74,6 +77,24 @@ std::vector<std::string> textsOf(const std::string& bytes, std::size_t from, std
     after = from;
     return texts;
 }
+
+// A name of one entry in a folder: no path, no way up.
+bool isPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// A path below the item: plain names joined by "/", or "" for the item itself.
+bool isRelativePath(std::string_view path) {
+    for (std::size_t start = 0; !path.empty();) {
+        const std::size_t slash = path.find('/', start);
+        if (!isPlainName(path.substr(start, slash - start))) return false;
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+bool isNormalPath(const std::string& path) { return SafePath::normalize(path) == path; }
 
 // The texts of the header of a record read as `bytes`, its tag first; `after` is where the note
 // starts. Empty for no record of ours.
@@ -144,6 +165,8 @@ void makeOwnerOnlyFolder(const std::string& path) {
     struct stat made {};
     if (::lstat(path.c_str(), &made) != 0) throw FileSystemError::fromErrno(errno, path);
     if (!S_ISDIR(made.st_mode)) throw FileSystemError::fromErrno(ENOTDIR, path);
+    // One found there must be as one made here would be: this user's, owner-only.
+    if (made.st_uid != ::geteuid() || (made.st_mode & 077) != 0) throw FileSystemError::accessDenied(path);
 }
 
 }  // namespace
@@ -219,6 +242,10 @@ std::optional<RemovalRecord> RemovalRecord::claim(int recordsFd, const std::stri
         locked.st_ino != named.st_ino || locked.st_dev != named.st_dev) {
         return std::nullopt;
     }
+    // Only this user's owner-only files are records: anything else was put there by someone else.
+    if (!S_ISREG(locked.st_mode) || locked.st_uid != ::geteuid() || (locked.st_mode & 07777) != 0600) {
+        return std::nullopt;
+    }
     FileDescriptor folderFd(::fcntl(recordsFd, F_DUPFD_CLOEXEC, 0));
     if (!folderFd.isOpen()) return std::nullopt;
     const std::string bytes = contentsOf(fd.get());
@@ -251,11 +278,23 @@ std::optional<RemovalRecord::Place> RemovalRecord::place() const {
     const std::vector<std::string> texts = headerOf(contentsOf(fd_.get()), after);
     if (texts.empty()) return std::nullopt;
     Place place{texts[1], texts[2], texts[3], texts[4]};
+    // What a removal of this process writes: a normal parent and root, the item's plain name and
+    // a staging folder named as the record is.
+    if (!isNormalPath(place.parentPath) || !isNormalPath(place.trustedRoot) || !isPlainName(place.itemName) ||
+        !isStagingFolderName(place.stagingName) || place.stagingName != name_) {
+        return std::nullopt;
+    }
     if (texts.size() == 6 &&
         std::sscanf(texts[5].c_str(), "%" SCNu64 " %" SCNu64, &place.parentDevice, &place.parentInode) != 2) {
         return std::nullopt;
     }
     return place;
+}
+
+bool RemovalRecord::hasNote() const {
+    char digits[lengthDigits] = {};
+    return ::pread(fd_.get(), digits, lengthDigits, static_cast<off_t>(slot_)) == lengthDigits &&
+           std::string_view(digits, lengthDigits) != std::string(lengthDigits, '0');
 }
 
 std::optional<RemovalRecord::Entry> RemovalRecord::entry() const {
@@ -266,7 +305,7 @@ std::optional<RemovalRecord::Entry> RemovalRecord::entry() const {
     std::size_t after = 0;
     const std::vector<std::string> texts =
         textsOf(bytes.substr(0, slot_ + lengthDigits + length), slot_ + lengthDigits, 3, after);
-    if (texts.size() != 3) return std::nullopt;
+    if (texts.size() != 3 || !isPlainName(texts[0]) || !isRelativePath(texts[1])) return std::nullopt;
     const std::optional<FileIdentity> reviewed = identityOf(texts[2]);
     if (!reviewed) return std::nullopt;
     return Entry{texts[0], texts[1], *reviewed};

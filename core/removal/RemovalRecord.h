@@ -49,7 +49,8 @@ public:
     // Keeps the records of this process's removals in `folder`, made owner-only (0700) when
     // missing, with any missing folder above it, and its spare record; empty (the default) keeps
     // none. Set once at start-up by whoever owns the process's data (the app, the helper). Throws
-    // FileSystemError when the folder cannot be made; none is kept then.
+    // FileSystemError when the folder cannot be made, or `accessDenied` when the folder found is
+    // not this user's or not owner-only; none is kept then.
     static void useFolder(std::string folder);
     static std::string folder();
 
@@ -61,7 +62,8 @@ public:
     // Whether the records folder is on the volume of the open folder `folderFd`.
     static bool sharesVolumeWith(int folderFd);
     // Locks the record `name` of the records folder `recordsFd`, of a removal that stopped. None
-    // when it is locked by a removal still running, is gone, or cannot be opened.
+    // when it is locked by a removal still running, is gone, cannot be opened, or is not this
+    // user's owner-only (0600) file.
     static std::optional<RemovalRecord> claim(int recordsFd, const std::string& name);
 
     // Writes the note of the entry about to be moved in. Returns 0 or the errno.
@@ -69,9 +71,13 @@ public:
     // Deletes the record, keeping it as the spare when there is none: the staging folder is gone.
     void discard();
 
-    // What the record says; none for a file that is no record.
+    // What the record says; none for a file that is no record, or no record a removal of this
+    // process could have written (a path not in normal form, an item or entry name with "/", "."
+    // or "..", a staging folder not named as the record is).
     std::optional<Place> place() const;
     std::optional<Entry> entry() const;
+    // Whether an entry was ever noted, readable or not.
+    bool hasNote() const;
 
 private:
     RemovalRecord(FileDescriptor folderFd, FileDescriptor fd, std::string name, std::size_t slot)

@@ -127,6 +127,7 @@ void recoverRecord(int recordsFd, const std::string& recordName, const std::opti
     std::vector<std::string> names;
     if (DirectoryStream::readNamesOf(staging.get(), names) != 0) return;
     const std::optional<RemovalRecord::Entry> noted = record->entry();
+    if (!noted && record->hasNote()) return;  // a note no removal of this process wrote
     const std::string itemPath = joined(place->parentPath, place->itemName);
     for (const std::string& name : names) {
         const bool isNoted = noted && noted->staged == name;

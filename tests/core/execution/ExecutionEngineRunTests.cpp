@@ -269,7 +269,7 @@ TEST(ExecutionEngineRun, ARemovalThatStoppedHalfWayIsFinishedAsTheRunStartsAndRe
     // What a killed removal leaves: its record, noting the reviewed file it moved into its
     // staging folder, and the file there. The record's lock went with the process.
     EngineFixture fixture;
-    const std::string records = fixture.tree.folder("records").string();
+    const std::string records = fixture.tree.path("records").string();
     const auto file = fixture.tree.file("home/item/a", 10);
     const auto reviewed = lstatIdentity(file);
     {

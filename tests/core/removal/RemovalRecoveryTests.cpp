@@ -51,7 +51,7 @@ int inChild(const std::function<void()>& body) {
 // entry is moved back; and a removal of it that a hook kills at a given step.
 class StoppedRemoval : public ::testing::Test {
 protected:
-    void SetUp() override { RemovalRecord::useFolder(tree.folder("records")); }
+    void SetUp() override { RemovalRecord::useFolder(tree.path("records")); }
     void TearDown() override { RemovalRecord::useFolder(""); }
 
     void build() {
@@ -251,6 +251,71 @@ TEST_F(StoppedRemoval, AStagingFolderNoRecordNamesIsReportedOnce) {
     }
     EXPECT_EQ(RemovalRecovery::takeUnrecorded(), std::vector<std::string>{unrecorded.string()});
     EXPECT_TRUE(fs::exists(unrecorded / "5")) << "left as it is";
+}
+
+TEST_F(StoppedRemoval, PlantedRecordsAreRefused) {
+    // Each planted record names a folder of the user's, owner-only, as a staging folder and its
+    // file as the entry it was removing; followed, it would remove the file or move it out.
+    struct Case {
+        const char* name;
+        std::string folder;  // the folder named as the staging folder, in the parent
+        RemovalRecord::Place place;
+        RemovalRecord::Entry entry;
+        std::function<void(const fs::path& record)> plant;
+    };
+    const std::string parent = tree.path("parent");
+    const std::string staging = ".quillmoor-removal-00000000000000bb";
+    const auto asIs = [](const fs::path&) {};
+    const std::vector<Case> cases{
+        {"readable by all",
+         staging,
+         {parent, "/", "item", staging},
+         {"keys", "", {}},
+         [](const fs::path& record) { fs::permissions(record, fs::perms::owner_read | fs::perms::others_read); }},
+        {"of another owner",
+         staging,
+         {parent, "/", "item", staging},
+         {"keys", "", {}},
+         [](const fs::path& record) { ::chown(record.c_str(), 65534, 65534); }},
+        {"naming a folder that is no staging folder",
+         "Keychains",
+         {parent, "/", "item", "Keychains"},
+         {"keys", "", {}},
+         asIs},
+        {"naming another staging folder",
+         ".quillmoor-removal-00000000000000cc",
+         {parent, "/", "item", ".quillmoor-removal-00000000000000cc"},
+         {"keys", "", {}},
+         asIs},
+        {"with an item name that leads up", staging, {parent, "/", "..", staging}, {"keys", "moved", {}}, asIs},
+        {"with a noted path that leads up", staging, {parent, "/", "item", staging}, {"keys", "../../moved", {}}, asIs},
+        {"with a parent not in normal form",
+         staging,
+         {parent + "/../parent", "/", "item", staging},
+         {"keys", "", {}},
+         asIs},
+    };
+    for (Case each : cases) {
+        SCOPED_TRACE(each.name);
+        build();
+        const fs::path folder = tree.folder("parent/" + each.folder);
+        fs::permissions(folder, fs::perms::owner_all);
+        const fs::path keys = tree.file("parent/" + each.folder + "/keys", 7);
+        each.entry.reviewed = lstatIdentity(keys);
+        {
+            std::optional<RemovalRecord> record = RemovalRecord::create(each.place);
+            ASSERT_TRUE(record.has_value());
+            ASSERT_EQ(record->note(each.entry), 0);
+        }
+        // Every record sits under a staging name, as recovery looks for them.
+        const fs::path planted = tree.path("records") / each.place.stagingName;
+        if (each.place.stagingName != staging) fs::rename(planted, tree.path("records") / staging);
+        each.plant(tree.path("records") / staging);
+        RemovalRecovery::recoverAll();
+        EXPECT_EQ(RemovalRecovery::takeOutcomes(), std::vector<RecoveredEntry>{});
+        EXPECT_TRUE(fs::exists(keys));
+        fs::remove_all(tree.path("records") / staging);
+    }
 }
 
 TEST_F(StoppedRemoval, ARecordBeingMadeIsNeverTakenForAStoppedOne) {
