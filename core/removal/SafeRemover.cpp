@@ -11,6 +11,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FolderChain.h"
 #include "core/fs/SafePath.h"
+#include "core/removal/KeptEntryCount.h"
 #include "core/removal/PartialRemovalError.h"
 #include "core/removal/RemovalRecovery.h"
 #include "core/removal/RemovalStaging.h"
@@ -105,7 +106,12 @@ RemovalStats removePermanently(const std::string& path, const FileIdentity& expe
     TreeRemoval removal(reviewedTree, top, *staging, item.path, parentPath, truncation.emptied());
     try {
         removal.run(parent.get(), name, reviewed);
-        return removal.stats();
+        RemovalStats stats = removal.stats();
+        // What was made inside while the removal ran is counted as what is left, not as it was met.
+        if (stats.keptUnreviewed > 0 && manifest && current.fileType == FileType::directory) {
+            stats.keptUnreviewed = std::max(stats.keptUnreviewed, countKeptEntries(parent.get(), name, top, *manifest));
+        }
+        return stats;
     } catch (...) {
         FileSystemError error = FileSystemError::posix(item.path, EIO);
         try {
