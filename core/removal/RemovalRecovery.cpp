@@ -28,6 +28,7 @@ std::mutex outcomesMutex;
 std::vector<RecoveredEntry> outcomes;
 std::vector<std::string> unrecorded;
 std::unordered_set<std::string> reportedUnrecorded;  // each is reported once by this process
+std::unordered_set<std::string> lookedInto;          // parents of removals looked into for them
 
 void report(RecoveredEntry entry) {
     const std::lock_guard lock(outcomesMutex);
@@ -167,6 +168,11 @@ void recoverAll() { recoverRecords(std::nullopt); }
 void recoverIn(const std::string& parentPath) { recoverRecords(parentPath); }
 
 void reportUnrecordedIn(int parentFd, const std::string& parentPath) {
+    // Once for each folder: staging folders this process did not leave are there from its start.
+    {
+        const std::lock_guard lock(outcomesMutex);
+        if (!lookedInto.insert(parentPath).second) return;
+    }
     const std::string folder = RemovalRecord::folder();
     const FileDescriptor records(folder.empty() ? -1 : ::open(folder.c_str(), folderOpenFlags));
     if (records.isOpen()) reportUnrecorded(parentFd, parentPath, records.get());

@@ -40,8 +40,9 @@ namespace RemovalRecovery {
 void recoverAll();
 // Recovers the stopped removals whose staging folder lies in the folder `parentPath`.
 void recoverIn(const std::string& parentPath);
-// Reports the staging folders in the open folder `parentFd` (at `parentPath`) that no record names.
-// Nothing without a records folder: a removal running without records is not told from a stopped one.
+// Reports the staging folders in the open folder `parentFd` (at `parentPath`) that no record names,
+// looking into each folder once per process. Nothing without a records folder: a removal running
+// without records is not told from a stopped one.
 void reportUnrecordedIn(int parentFd, const std::string& parentPath);
 // What recovery did since the last call, in order.
 std::vector<RecoveredEntry> takeOutcomes();

@@ -88,6 +88,18 @@ protected:
         return names;
     }
 
+    // A small ext4 volume at "volume", where a folder takes room of the volume's.
+    PrivateMount ext4Volume() const { return PrivateMount::ext4Image(tree.path("volume.img"), 8 * mebibyte, volume); }
+
+    // As the user who fills it: makes "item" holding the files `names` of 300 KiB each, fills the
+    // volume and returns the item's manifest; none when the volume could not be filled.
+    std::optional<SafeRemover::Manifest> reviewedItemOnFullVolume(const std::vector<std::string>& names) const {
+        fs::create_directories(volume / "item");
+        for (const std::string& name : names) build(volume / "item" / name, 300 * kibibyte);
+        if (!fill(volume)) return std::nullopt;
+        return testing::recordManifest(volume / "item");
+    }
+
     // Removes what the volume holds, for the next case.
     void empty() const {
         for (const auto& entry : fs::directory_iterator(volume)) {
@@ -284,20 +296,17 @@ TEST_F(SmallVolume, NoFileIsEmptiedOnAVolumeWithoutInodes) {
 
 TEST_F(SmallVolume, FilesEmptiedWithoutMakingRoomAreReported) {
     // Another process takes whatever an emptied file frees: the staging folder is never made.
-    const PrivateMount mount = PrivateMount::ext4Image(tree.path("volume.img"), 8 * mebibyte, volume);
+    const PrivateMount mount = ext4Volume();
     if (!handedOver(mount)) GTEST_SKIP() << skipReason;
     const fs::path item = volume / "item";
     const auto outcome = UnprivilegedChild().run([&] {
-        fs::create_directories(item);
-        build(item / "a", 300 * kibibyte);
-        build(item / "b", 300 * kibibyte);
-        if (!fill(volume)) return std::string("volume not full");
-        const auto manifest = testing::recordManifest(item);
+        const auto manifest = reviewedItemOnFullVolume({"a", "b"});
+        if (!manifest) return std::string("volume not full");
         const RemovalStepTestHook refill([&](RemovalStepTestHook::Step step, const std::string&) {
             if (step == RemovalStepTestHook::Step::emptied) fill(volume);
         });
         try {
-            SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
+            SafeRemover::removePermanently(item, lstatIdentity(item), *manifest, volume);
             return std::string("removed");
         } catch (const PartialRemovalError& error) {
             const RemovalStats& stats = error.stats();
@@ -315,20 +324,18 @@ TEST_F(SmallVolume, FilesEmptiedWithoutMakingRoomAreReported) {
 TEST_F(SmallVolume, AFileGivenALinkWhileItIsEmptiedIsKept) {
     // Another process links the file after its last look and before it is emptied: the data it
     // holds is gone, but the file is no longer the one reviewed and the removal says it kept it.
-    const PrivateMount mount = PrivateMount::ext4Image(tree.path("volume.img"), 8 * mebibyte, volume);
+    const PrivateMount mount = ext4Volume();
     if (!handedOver(mount)) GTEST_SKIP() << skipReason;
     const fs::path item = volume / "item";
     const auto outcome = UnprivilegedChild().run([&] {
-        fs::create_directories(item);
-        build(item / "a", 300 * kibibyte);
-        if (!fill(volume)) return std::string("volume not full");
-        const auto manifest = testing::recordManifest(item);
+        const auto manifest = reviewedItemOnFullVolume({"a"});
+        if (!manifest) return std::string("volume not full");
         const RemovalStepTestHook link([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
             if (step == RemovalStepTestHook::Step::empty && relativePath == "a") {
                 fs::create_hard_link(item / "a", volume / "link");
             }
         });
-        const RemovalStats stats = SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
+        const RemovalStats stats = SafeRemover::removePermanently(item, lstatIdentity(item), *manifest, volume);
         return "kept " + std::to_string(stats.keptUnreviewed) + ", file " +
                (fs::exists(item / "a") ? "kept" : "removed");
     });
@@ -383,7 +390,7 @@ private:
 };
 
 TEST_F(SmallVolume, AFileAProgramUsesIsNeverEmptied) {
-    const PrivateMount mount = PrivateMount::ext4Image(tree.path("volume.img"), 8 * mebibyte, volume);
+    const PrivateMount mount = ext4Volume();
     if (!handedOver(mount)) GTEST_SKIP() << skipReason;
     const fs::path item = volume / "item";
     struct Case {
@@ -404,15 +411,14 @@ TEST_F(SmallVolume, AFileAProgramUsesIsNeverEmptied) {
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         const auto outcome = UnprivilegedChild().run([&] {
-            fs::create_directories(item);
-            build(item / "a-used", 300 * kibibyte);
-            if (each.freeFileBeside) build(item / "b-free", 300 * kibibyte);
-            if (!fill(volume)) return std::string("volume not full");
-            const auto manifest = testing::recordManifest(item);
+            const auto manifest =
+                reviewedItemOnFullVolume(each.freeFileBeside ? std::vector<std::string>{"a-used", "b-free"}
+                                                             : std::vector<std::string>{"a-used"});
+            if (!manifest) return std::string("volume not full");
             ProgramUsingFile program(item / "a-used", each.mapped);
             std::string said = "removed";
             try {
-                SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
+                SafeRemover::removePermanently(item, lstatIdentity(item), *manifest, volume);
             } catch (const FileSystemError& error) {
                 said = error.description();
             }
