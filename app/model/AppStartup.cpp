@@ -36,6 +36,9 @@ struct FileSystemCause {
     std::pair<const char*, int> operator()(const FileSystemError::VolumeFullForTrash&) const {
         return {"volumeFullForTrash", ENOSPC};
     }
+    std::pair<const char*, int> operator()(const FileSystemError::VolumeFullFilesInUse&) const {
+        return {"volumeFullFilesInUse", ENOSPC};
+    }
 };
 
 std::string typeName(const std::type_info& type) {

@@ -129,6 +129,10 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
         }
         report.recovered = std::move(recovered);
     }
+    if (auto unrecorded = RemovalRecovery::takeUnrecorded(); !unrecorded.empty()) {
+        for (const std::string& folder : unrecorded) record({{"event", "unrecordedStaging"}, {"path", folder}});
+        report.unrecordedStaging = std::move(unrecorded);
+    }
     record({{"event", "finished"},
             {"plan", plan.id.text()},
             {"succeeded", std::to_string(report.succeeded())},

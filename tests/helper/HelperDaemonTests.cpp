@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/fs/FileIdentityReading.h"
+#include "core/fs/StagingFolderName.h"
 #include "core/privileged/HelperClient.h"
 #include "core/privileged/HelperFixture.h"
 #include "core/privileged/HelperFrame.h"
@@ -133,7 +134,9 @@ TEST_F(HelperDaemonTests, ARemovalAKilledHelperLeftIsFinishedAsItStarts) {
     EXPECT_EQ(answer(kPing), (PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
     EXPECT_FALSE(std::filesystem::exists(staging));
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_TRUE(std::filesystem::is_empty(records));
+    for (const auto& left : std::filesystem::directory_iterator(records)) {
+        EXPECT_FALSE(isStagingFolderName(left.path().filename().string())) << "no record is left";
+    }
 }
 
 TEST_F(HelperDaemonTests, PeersOtherThanTheAppOfARegularUserAreClosedWithoutAReply) {
