@@ -6,8 +6,7 @@ RecentProcessInspector::RecentProcessInspector(std::shared_ptr<const ProcessInsp
                                                std::chrono::milliseconds maxAge, Clock clock)
     : source_(std::move(source)), maxAge_(maxAge), clock_(std::move(clock)) {}
 
-std::shared_ptr<const ProcessInspecting> RecentProcessInspector::over(
-    std::shared_ptr<const ProcessInspecting> source) {
+std::shared_ptr<const ProcessInspecting> RecentProcessInspector::over(std::shared_ptr<const ProcessInspecting> source) {
     if (!source || std::dynamic_pointer_cast<const RecentProcessInspector>(source)) return source;
     return std::make_shared<const RecentProcessInspector>(std::move(source));
 }

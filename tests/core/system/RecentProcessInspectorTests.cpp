@@ -33,14 +33,10 @@ private:
 
 std::vector<RunningProcess> table() {
     return {
-        {9, 1, 501, "tool", "/home/u/cache/bin/tool"},
-        {3, 1, 501, "twin", "/home/u/cache-x/tool"},
-        {5, 1, 501, "root", "/home/u/cache"},
-        {7, 1, 501, "odd", "/home/u/cache/../cache/bin/odd"},
-        {4, 1, 501, "bash", "/usr/bin/bash"},
-        {6, 1, 0, "kthread", std::nullopt},
-        {8, 1, 501, "relative", "bin/relative"},
-        {2, 1, 501, "deep", "/home/u/cache/a/b/c"},
+        {9, 1, 501, "tool", "/home/u/cache/bin/tool"}, {3, 1, 501, "twin", "/home/u/cache-x/tool"},
+        {5, 1, 501, "root", "/home/u/cache"},          {7, 1, 501, "odd", "/home/u/cache/../cache/bin/odd"},
+        {4, 1, 501, "bash", "/usr/bin/bash"},          {6, 1, 0, "kthread", std::nullopt},
+        {8, 1, 501, "relative", "bin/relative"},       {2, 1, 501, "deep", "/home/u/cache/a/b/c"},
     };
 }
 
@@ -54,12 +50,11 @@ std::vector<std::int32_t> pids(const std::vector<RunningProcess>& processes) {
 TEST(RecentProcessInspector, FindsTheProcessesInsideAFolderAsAPassOverTheTableDoes) {
     const StaticProcessInspector everyProcess(table());
     const RecentProcessInspector recent(std::make_shared<StaticProcessInspector>(table()));
-    for (const std::string folder : {"/home/u/cache", "/home/u/cache/", "/home/u/cache/bin", "/home/u/cache-x",
-                                     "/home/u/cach", "/home/u/cache/bin/tool", "/", "/home/u/../u/cache",
-                                     "relative", "", "/nowhere", "/home/u/cache/a/b"}) {
+    for (const std::string folder :
+         {"/home/u/cache", "/home/u/cache/", "/home/u/cache/bin", "/home/u/cache-x", "/home/u/cach",
+          "/home/u/cache/bin/tool", "/", "/home/u/../u/cache", "relative", "", "/nowhere", "/home/u/cache/a/b"}) {
         SCOPED_TRACE(folder);
-        EXPECT_EQ(pids(recent.processesExecutableWithin(folder)),
-                  pids(everyProcess.processesExecutableWithin(folder)));
+        EXPECT_EQ(pids(recent.processesExecutableWithin(folder)), pids(everyProcess.processesExecutableWithin(folder)));
     }
     EXPECT_EQ(pids(recent.processesExecutableWithin("/home/u/cache")), (std::vector<std::int32_t>{9, 5, 2}));
 }
