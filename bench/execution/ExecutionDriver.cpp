@@ -52,7 +52,8 @@ void prepare(const std::string& work, int sets, int folders, bool toTrash, int s
         fs::create_directories(peerTrash(work) + "/" + name);
         const auto plan = bench::ReviewedFolders::plan(engineSets(work) + "/" + name, folders, protection, method);
         std::ofstream file(plans(work) + "/" + name + ".json");
-        if (!(file << json::Encoder::shared().text(plan) << std::flush)) throw std::runtime_error("cannot write the plan");
+        if (!(file << json::Encoder::shared().text(plan) << std::flush))
+            throw std::runtime_error("cannot write the plan");
     }
 }
 

@@ -48,8 +48,12 @@ DeletionPlan plan(const std::string& parent, int count, const ProtectionEngine& 
         const auto result = DirectoryMeasurer{}.measure(
             path, MeasureOptions::standard(), nullptr,
             std::make_shared<DescendantPolicy>(protection.descendantPolicy(path, ContentRole::generic, {})), {}, false);
-        PlanItem item{CandidateID{path},       ProviderID("developmentCaches"), CandidateKind{CandidateKind::Path{path}},
-                      LocalizedMessage::verbatim(path), path, method};
+        PlanItem item{CandidateID{path},
+                      ProviderID("developmentCaches"),
+                      CandidateKind{CandidateKind::Path{path}},
+                      LocalizedMessage::verbatim(path),
+                      path,
+                      method};
         item.identity = lstatIdentity(path);
         item.reviewed = ReviewedContent::fromInspection(result.inspection);
         plan.items.push_back(std::move(item));
