@@ -30,6 +30,7 @@
 #include "app/model/SettingsSaveQueue.h"
 #include "app/model/SidebarItem.h"
 #include "core/concurrency/ScanControl.h"
+#include "core/execution/AuditReport.h"
 #include "core/execution/ExecutionEventStream.h"
 #include "core/execution/ExecutionOptions.h"
 #include "core/execution/PlanKeepContext.h"
@@ -534,7 +535,7 @@ private:
     void updateResultsAfterRun(const ExecutionReport& report, std::function<void()> then);
     void updatePluginsAfterRun(const ExecutionReport& report, const std::optional<std::string>& reportURL);
     void finishRun(std::shared_ptr<const DeletionPlan> plan, ExecutionReport report,
-                   std::optional<std::string> reportURL);
+                   std::optional<std::string> reportURL, std::optional<LocalizedMessage> reportProblem);
     // One request of put back, and the next item of the first queued one.
     struct PutBackRun;
     void putBackNext(const std::shared_ptr<PutBackRun>& run);
@@ -572,6 +573,9 @@ private:
     // The removal run in progress, and the put-back requests in their order (the first runs).
     std::shared_ptr<ExecutionRun> run_;
     std::deque<std::shared_ptr<PutBackRun>> putBackRuns_;
+    // The reports of runs that could not be written: Put Back lists their items, and every reload
+    // of its list tries to write them again.
+    std::vector<std::shared_ptr<const AuditReport>> unsavedReports_;
 
     // stores
     AppSettings settings_{};

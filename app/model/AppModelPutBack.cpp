@@ -8,6 +8,7 @@
 #include "core/catalog/L.h"
 #include "core/concurrency/CancellationError.h"
 #include "core/execution/AuditReportReader.h"
+#include "core/execution/AuditReportWriter.h"
 #include "core/execution/PutBack.h"
 #include "core/execution/PutBackError.h"
 #include "core/execution/PutBackJournal.h"
@@ -16,8 +17,9 @@ namespace qm {
 
 namespace {
 
-// What one status read found.
+// What one status read found, and which of the reports not written before it wrote now.
 struct PutBackLoad {
+    std::vector<Uuid> written;
     std::vector<TrashedItem> items;
     std::map<std::string, PutBackState> states;
     std::map<std::string, Timestamp> times;
@@ -71,9 +73,21 @@ void AppModel::reloadPutBack() {
     WorkerFlow::run(
         this,
         [reports = services_.settingsStore->reportsDirectory(), journal = services_.settingsStore->journalURL(),
-         gate = putBackGate_, readState = services_.putBackState] {
+         gate = putBackGate_, readState = services_.putBackState, unsaved = unsavedReports_] {
             PutBackLoad load;
-            load.items = PutBack::trashedItems(AuditReportReader::reports(reports));
+            std::vector<AuditReport> unwritten;
+            for (const std::shared_ptr<const AuditReport>& report : unsaved) {
+                try {
+                    AuditReportWriter{reports}.write(*report);
+                    load.written.push_back(report->id);
+                } catch (const std::exception&) {
+                    unwritten.push_back(*report);
+                }
+            }
+            std::vector<AuditReport> read = AuditReportReader::reports(reports);
+            read.insert(read.end(), std::make_move_iterator(unwritten.begin()),
+                        std::make_move_iterator(unwritten.end()));
+            load.items = PutBack::trashedItems(read);
             // Of two items with one key the first counts.
             for (const TrashedItem& item : load.items)
                 load.states.try_emplace(item.id(), readThroughGate(*gate, readState, item));
@@ -82,8 +96,17 @@ void AppModel::reloadPutBack() {
             return load;
         },
         [this, generation](WorkOutcome<PutBackLoad> load) {
+            if (!load.hasValue()) return;
+            // A report written now is on the disk for every later read, and listed in Reports.
+            const std::vector<Uuid>& written = load.value().written;
+            if (!written.empty()) {
+                std::erase_if(unsavedReports_, [&written](const std::shared_ptr<const AuditReport>& report) {
+                    return std::find(written.begin(), written.end(), report->id) != written.end();
+                });
+                loadReports();
+            }
             // A newer read is under way or has already applied.
-            if (generation != putBackLoadGeneration_ || !load.hasValue()) return;
+            if (generation != putBackLoadGeneration_) return;
             std::map<std::string, PutBackState> states = std::move(load.value().states);
             keepSystemRefusals(putBackStates_, states);
             setPutBackStates(std::move(states));
