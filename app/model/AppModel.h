@@ -556,6 +556,10 @@ private:
     };
     void applySnapshots(StoreSnapshots snapshots);
     void startCleanupBrake();
+    // On a worker: finishes or undoes every removal its records show stopped half-way, closes in
+    // the journal the runs it tells of that never ended and writes their reports, then tells the
+    // user once; `done` runs after, on the GUI thread.
+    void recoverInterruptedRuns(std::function<void()> done);
     void endLaunch();
 
     Dependencies services_;

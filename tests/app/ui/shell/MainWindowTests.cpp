@@ -19,6 +19,7 @@
 #include "core/fs/FileSystemError.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ReviewTestCandidates.h"
+#include "tests/app/ui/support/PlanSheetSupport.h"
 #include "tests/app/ui/support/ShellFixture.h"
 
 namespace qm {
@@ -264,6 +265,12 @@ TEST(MainWindowTest, Screenshots) {
         ShellFixture shell({.language = language});
         shell.showAndLaunch();
         testing::saveScreenshots(shell.app->window(), language, "main-empty");
+        // What the start after a cut-short run tells.
+        shell.model().setAlertParts({{L::alert::interruptedRun(3), " "},
+                                     {L::alert::interruptedRecovered(1, 2), " "},
+                                     {L::alert::interruptedPartlyRemoved(), ""}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow(shell).alertBox() != nullptr; }));
+        testing::saveSheetScreenshot(shell, "alert-interrupted-run");
     }
 }
 
