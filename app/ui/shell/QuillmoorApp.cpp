@@ -1,7 +1,6 @@
 #include "app/ui/shell/QuillmoorApp.h"
 
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
