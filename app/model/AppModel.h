@@ -30,6 +30,7 @@
 #include "app/model/SettingsSaveQueue.h"
 #include "app/model/SidebarItem.h"
 #include "core/concurrency/ScanControl.h"
+#include "core/execution/AuditReport.h"
 #include "core/execution/ExecutionEventStream.h"
 #include "core/execution/ExecutionOptions.h"
 #include "core/execution/PlanKeepContext.h"
@@ -537,7 +538,7 @@ private:
     void updateResultsAfterRun(const ExecutionReport& report, std::function<void()> then);
     void updatePluginsAfterRun(const ExecutionReport& report, const std::optional<std::string>& reportURL);
     void finishRun(std::shared_ptr<const DeletionPlan> plan, ExecutionReport report,
-                   std::optional<std::string> reportURL);
+                   std::optional<std::string> reportURL, std::optional<LocalizedMessage> reportProblem);
     // One request of put back, and the next item of the first queued one.
     struct PutBackRun;
     void putBackNext(const std::shared_ptr<PutBackRun>& run);
@@ -558,6 +559,10 @@ private:
     };
     void applySnapshots(StoreSnapshots snapshots);
     void startCleanupBrake();
+    // On a worker: finishes or undoes every removal its records show stopped half-way, closes in
+    // the journal the runs it tells of that never ended and writes their reports, then tells the
+    // user once; `done` runs after, on the GUI thread.
+    void recoverInterruptedRuns(std::function<void()> done);
     void endLaunch();
 
     Dependencies services_;
@@ -575,6 +580,9 @@ private:
     // The removal run in progress, and the put-back requests in their order (the first runs).
     std::shared_ptr<ExecutionRun> run_;
     std::deque<std::shared_ptr<PutBackRun>> putBackRuns_;
+    // The reports of runs that could not be written: Put Back lists their items, and every reload
+    // of its list tries to write them again.
+    std::vector<std::shared_ptr<const AuditReport>> unsavedReports_;
 
     // stores
     AppSettings settings_{};

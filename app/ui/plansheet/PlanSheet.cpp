@@ -56,7 +56,7 @@ void PlanSheet::follow() {
         if (same) return progressView()->setProgress(running->progress);
         next = new ExecutionProgressView(model_, running->progress);
     } else if (const auto* done = std::get_if<PlanFlow::Done>(&flow->value)) {
-        next = new ResultsView(model_, links_, done->report, done->reportURL);
+        next = new ResultsView(model_, links_, done->report, done->reportURL, done->reportProblem);
     }
     if (stage_ != nullptr) {
         layout()->removeWidget(stage_);

@@ -26,6 +26,7 @@
 #include "support/FixtureTree.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ReviewTestCandidates.h"
+#include "tests/app/ui/support/PlanSheetSupport.h"
 #include "tests/app/ui/support/ShellFixture.h"
 
 namespace qm {
@@ -84,17 +85,28 @@ TEST(MainWindowTest, AStartUpFailureShowsItsMessageAndASelectableSummary) {
     EXPECT_EQ(log->lines.size(), 2U) << "registered, then shown; no launch without a model";
     testing::saveScreenshots(app.window(), "en", "startup-failure");
 
-    auto korean = testing::bundleLocalizer("ko");
-    QuillmoorApp koreanApp(
-        AppStartup::Failure{AppStartup::dataFolderMessage(),
-                            AppStartup::errorSummary(std::make_exception_ptr(FileSystemError::accessDenied("/data")))},
-        *korean, log);
-    EXPECT_EQ(static_cast<StartupFailureView&>(*koreanApp.window().centralWidget()).summaryLabel().text(),
-              "FileSystemError.accessDenied (errno 13)");
-    koreanApp.finishLaunching();
-    ASSERT_TRUE(testing::waitUntilShown(koreanApp.window()));
-    EXPECT_EQ(koreanApp.window().windowTitle(), korean->qtext(L::app::name()));
-    testing::saveScreenshots(koreanApp.window(), "ko", "startup-failure");
+    EXPECT_FALSE(view.adviceLabel().isVisible()) << "only a data folder comes with advice";
+
+    // A data folder that cannot be opened names the folder in the way and what to do, in each
+    // language.
+    const AppStartup::Failure dataFolder{
+        AppStartup::dataFolderMessage(),
+        AppStartup::errorSummary(std::make_exception_ptr(FileSystemError::accessDenied("/home/a/Library"))),
+        L::app::dataFolderAdvice("/home/a/Library")};
+    for (const char* language : {"en", "ko"}) {
+        SCOPED_TRACE(language);
+        auto localized = testing::bundleLocalizer(language);
+        QuillmoorApp failed(dataFolder, *localized, log);
+        auto& shown = static_cast<StartupFailureView&>(*failed.window().centralWidget());
+        EXPECT_EQ(shown.summaryLabel().text(), "FileSystemError.accessDenied (errno 13)");
+        failed.finishLaunching();
+        ASSERT_TRUE(testing::waitUntilShown(failed.window()));
+        EXPECT_EQ(failed.window().windowTitle(), localized->qtext(L::app::name()));
+        EXPECT_TRUE(shown.adviceLabel().isVisible());
+        EXPECT_EQ(shown.adviceLabel().text(), localized->qtext(L::app::dataFolderAdvice("/home/a/Library")));
+        EXPECT_TRUE(shown.adviceLabel().text().contains("/home/a/Library"));
+        testing::saveScreenshots(failed.window(), language, "startup-failure-data-folder");
+    }
 }
 
 TEST(MainWindowTest, TheScreenDecidesTheBottomBarAndTheToolbar) {
@@ -313,6 +325,12 @@ TEST(MainWindowTest, Screenshots) {
         ShellFixture shell({.language = language});
         shell.showAndLaunch();
         testing::saveScreenshots(shell.app->window(), language, "main-empty");
+        // What the start after a cut-short run tells.
+        shell.model().setAlertParts({{L::alert::interruptedRun(3), " "},
+                                     {L::alert::interruptedRecovered(1, 2), " "},
+                                     {L::alert::interruptedPartlyRemoved(), ""}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow(shell).alertBox() != nullptr; }));
+        testing::saveSheetScreenshot(shell, "alert-interrupted-run");
     }
 }
 
