@@ -27,8 +27,8 @@ AlwaysKeepDialog::AlwaysKeepDialog(QWidget* parent)
       cancel_(new ThemedButton(ButtonStyle::secondary, {})) {
     setWindowModality(Qt::WindowModal);
     setFixedWidth(dialogWidth);
-    keep_->setDefault(false);
-    cancel_->setDefault(false);
+    // Return in the note field keeps the item, as the dialog's default button; Escape cancels.
+    keep_->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

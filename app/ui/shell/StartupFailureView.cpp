@@ -14,16 +14,19 @@ StartupFailureView::StartupFailureView(Localizer& localizer, AppStartup::Failure
       localizer_(localizer),
       failure_(std::move(failure)),
       message_(screenText(Theme::bodyFont(), Theme::ink())),
+      advice_(screenText(Theme::bodyFont(), Theme::ink())),
       summary_(screenText(Theme::captionFont(), Theme::inkSecondary(), TextWrap::oneLine,
                           QString::fromStdString(failure_.summary))) {
     setMinimumSize(480, 120);
     setAutoFillBackground(true);
+    advice_->setVisible(failure_.advice.has_value());
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     summary_->setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     column->addWidget(message_);
+    column->addWidget(advice_);
     column->addWidget(summary_);
     column->addStretch();
     retranslate();
@@ -32,6 +35,7 @@ StartupFailureView::StartupFailureView(Localizer& localizer, AppStartup::Failure
 
 void StartupFailureView::retranslate() {
     message_->setText(localizer_.qtext(failure_.message));
+    advice_->setText(failure_.advice ? localizer_.qtext(*failure_.advice) : QString());
     summary_->setAccessibleName(summary_->text());
 }
 
