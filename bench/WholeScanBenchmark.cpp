@@ -3,12 +3,13 @@
 // home tree; the tests' context for that home (music-production profile, no Always keep entries)
 // with the system's process table, tool runner and clock. The project folders of the tree ("code"
 // and "projects" beside those the default scope finds) are its project roots. Prints the
-// candidates, the sources that ran, the seconds of the scan and the process's peak memory.
+// candidates and seconds of each source that ran, the seconds of the scan and the process's peak memory.
 //   bench-whole-scan HOME
 //   bench-whole-scan [--small]  (a new tree of 100,000 file entries, or 200, in a work folder)
 // bench/whole-scan-vs-du.sh runs it beside `du -s` (and gdu or ncdu) of the same tree.
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -41,13 +42,21 @@ void scan(const std::string& home) {
     const qm::ScanContext context = contextFor(home);
     auto coordinator = std::make_shared<qm::ScanCoordinator>(qm::ProviderRegistry::defaultProviders(), 2);
     std::map<std::string, std::int64_t> finished;
+    // When each source started and how long it ran, as the stream shows them.
+    std::map<std::string, std::chrono::steady_clock::time_point> started;
+    std::map<std::string, double> seconds;
     std::size_t failed = 0;
     std::int64_t candidates = 0;
-    const double seconds = qm::bench::secondsOf([&] {
+    const double scanSeconds = qm::bench::secondsOf([&] {
         auto stream = coordinator->start(context);
         while (auto event = stream->next()) {
-            if (const auto* done = std::get_if<qm::ScanEvent::ProviderFinished>(&event->value)) {
+            if (const auto* start = std::get_if<qm::ScanEvent::Started>(&event->value)) {
+                started[start->providerID.rawValue] = std::chrono::steady_clock::now();
+            } else if (const auto* done = std::get_if<qm::ScanEvent::ProviderFinished>(&event->value)) {
                 finished[done->providerID.rawValue] = done->candidateCount;
+                seconds[done->providerID.rawValue] =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started[done->providerID.rawValue])
+                        .count();
             } else if (const auto* failure = std::get_if<qm::ScanEvent::ProviderFailed>(&event->value)) {
                 std::printf("failed         %s: %s\n", failure->providerID.rawValue.c_str(), failure->message.c_str());
                 failed += 1;
@@ -58,12 +67,12 @@ void scan(const std::string& home) {
         coordinator->waitUntilFinished();
     });
     for (const auto& [source, count] : finished)
-        std::printf("  %-20s %lld\n", source.c_str(), static_cast<long long>(count));
+        std::printf("  %-20s %lld (%.3f s)\n", source.c_str(), static_cast<long long>(count), seconds[source]);
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("sources        %zu finished, %zu failed\n", finished.size(), failed);
     std::printf("candidates     %lld\n", static_cast<long long>(candidates));
-    std::printf("scan           %.3f s\n", seconds);
+    std::printf("scan           %.3f s\n", scanSeconds);
     std::printf("peak memory    %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
 }
 

@@ -2,6 +2,7 @@
 """Writes a deterministic home-like folder tree for the benchmarks.
 
   bench/make-home-tree.py DEST [--files N] [--seed S]
+  bench/make-home-tree.py DEST --npm-projects N [--seed S]
 
 DEST must not exist or be an empty folder. About N file entries (regular files, hard-link names and
 symbolic links; default 100,000) are spread over what a developer's and musician's home holds:
@@ -15,6 +16,9 @@ symbolic links; default 100,000) are spread over what a developer's and musician
                 one of which leads out of its bundle
   Documents/    documents with non-ASCII, long, spaced and newline names, a few invalid UTF-8
                 bytes, a deep chain of folders, dangling links and a link loop
+
+With --npm-projects the home holds only N small npm projects, Projects/app-<n>, each a
+package.json, an index.js and a node_modules folder of two packages (12 entries a project).
 
 The same N and seed always give the same tree: names, bytes, modification times and links. A JSON
 summary of what was written is printed on stdout.
@@ -249,6 +253,20 @@ WRITERS = {'dependencies': dependencies, 'build': build_output, 'repositories': 
            'plugins': plugins, 'documents': documents}
 
 
+def npm_projects(w: Writer, count: int):
+    """Projects/app-<n>: many small projects, each with a node_modules folder of two packages."""
+    for app in range(1, count + 1):
+        project = f'Projects/app-{app:05d}'
+        w.file(f'{project}/package.json', data=b'{"name": "app", "private": true}\n')
+        w.file(f'{project}/index.js')
+        for _ in range(2):
+            package = f'{project}/node_modules/{w.name()}'
+            if os.path.exists(w.path(package)):
+                continue
+            w.file(f'{package}/package.json', data=b'{"name": "package", "version": "1.0.0"}\n')
+            w.file(f'{package}/index.js')
+
+
 def census(root: bytes):
     """Folders (the root included) and allocated bytes of what is on disk, without following links."""
     folders, allocated = 0, 0
@@ -264,9 +282,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('dest')
     parser.add_argument('--files', type=int, default=100_000, help='file entries to write (default 100,000)')
+    parser.add_argument('--npm-projects', type=int, help='write only this many small npm projects')
     parser.add_argument('--seed', type=int, default=1)
     arguments = parser.parse_args()
-    if arguments.files < 100:
+    if arguments.npm_projects is None and arguments.files < 100:
         parser.error('--files must be at least 100')
     root = os.fsencode(os.path.abspath(arguments.dest))
     if os.path.lexists(root) and (not os.path.isdir(root) or os.path.islink(root) or os.listdir(root)):
@@ -274,8 +293,11 @@ def main():
     os.makedirs(root, exist_ok=True)
 
     writer = Writer(root, arguments.seed)
-    for kind, share in SHARES:
-        WRITERS[kind](writer, int(arguments.files * share))
+    if arguments.npm_projects is not None:
+        npm_projects(writer, arguments.npm_projects)
+    else:
+        for kind, share in SHARES:
+            WRITERS[kind](writer, int(arguments.files * share))
     folders, allocated = census(root)
     writer.counts['folders'] = folders
     summary = dict(writer.counts, entries=writer.entries() + folders, allocated=allocated)

@@ -30,6 +30,7 @@
 #include "app/model/SettingsSaveQueue.h"
 #include "app/model/SidebarItem.h"
 #include "core/concurrency/ScanControl.h"
+#include "core/execution/AuditReport.h"
 #include "core/execution/ExecutionEventStream.h"
 #include "core/execution/ExecutionOptions.h"
 #include "core/execution/PlanKeepContext.h"
@@ -162,9 +163,7 @@ public:
     void setAdvancedReviewControl(std::shared_ptr<ScanControl> value);
     // plan
     void setPlanWorkflow(PlanWorkflow value);
-    void setCleanupApprovalPending(bool value);
     void setFlow(std::optional<PlanFlow> value);
-    void setEngine(std::shared_ptr<ExecutionEngine> value);
     void setPluginPlanReview(std::optional<PluginPlanReview> value);
     // access
     void setAccess(std::vector<ProtectedLocationAccess> value);
@@ -185,7 +184,6 @@ public:
     void setPutBackTimes(std::map<std::string, Timestamp> value);
     void setPuttingBack(std::set<std::string> value);
     void setPutBackGate(std::shared_ptr<ReadGate> value);
-    void setPutBackLoadGeneration(std::int64_t value);
     // processes
     void setProcessInspector(std::shared_ptr<const ProcessInspecting> value);
     // alerts
@@ -326,6 +324,8 @@ public:
     // Saves a change already made to `settings` on a worker, after every earlier change; when
     // saving fails, the settings go back to the stored ones and the alert says why. Never throws.
     void saveSettings(SettingsChange change);
+    // Makes a change to the settings in force at once and saves it as `saveSettings` does.
+    void changeSettings(const SettingsChange& change);
     // A scan context for the Plugin Cleaner and plan building: the settings' scope, the
     // protection in force, the given control, no hash cache, no privileged inspection.
     ScanContext makeScanContext(std::shared_ptr<ScanControl> control) const;
@@ -489,6 +489,10 @@ signals:
     void planAuthenticated(const DeletionPlan& plan);
 
 private:
+    // Setters of state only the model's own operations change.
+    void setCleanupApprovalPending(bool value);
+    void setEngine(std::shared_ptr<ExecutionEngine> value);
+    void setPutBackLoadGeneration(std::int64_t value);
     enum class Notify { whenDifferent, always };
 
     // The one way an observed field changes: an equal value is stored silently unless the field
@@ -534,7 +538,7 @@ private:
     void updateResultsAfterRun(const ExecutionReport& report, std::function<void()> then);
     void updatePluginsAfterRun(const ExecutionReport& report, const std::optional<std::string>& reportURL);
     void finishRun(std::shared_ptr<const DeletionPlan> plan, ExecutionReport report,
-                   std::optional<std::string> reportURL);
+                   std::optional<std::string> reportURL, std::optional<LocalizedMessage> reportProblem);
     // One request of put back, and the next item of the first queued one.
     struct PutBackRun;
     void putBackNext(const std::shared_ptr<PutBackRun>& run);
@@ -555,6 +559,10 @@ private:
     };
     void applySnapshots(StoreSnapshots snapshots);
     void startCleanupBrake();
+    // On a worker: finishes or undoes every removal its records show stopped half-way, closes in
+    // the journal the runs it tells of that never ended and writes their reports, then tells the
+    // user once; `done` runs after, on the GUI thread.
+    void recoverInterruptedRuns(std::function<void()> done);
     void endLaunch();
 
     Dependencies services_;
@@ -572,6 +580,9 @@ private:
     // The removal run in progress, and the put-back requests in their order (the first runs).
     std::shared_ptr<ExecutionRun> run_;
     std::deque<std::shared_ptr<PutBackRun>> putBackRuns_;
+    // The reports of runs that could not be written: Put Back lists their items, and every reload
+    // of its list tries to write them again.
+    std::vector<std::shared_ptr<const AuditReport>> unsavedReports_;
 
     // stores
     AppSettings settings_{};

@@ -42,6 +42,13 @@ bool AppModel::refusePlan(const DeletionPlan& plan) {
         return true;
     }
     if (refuseStalePluginPlan(plan)) return true;
+    // A removal killed half-way could not be recovered without its record; the Trash needs none.
+    if (services_.removalRecordsProblem && std::any_of(plan.items.begin(), plan.items.end(), [](const PlanItem& item) {
+            return std::holds_alternative<DeletionMethod::PermanentDelete>(item.method.value);
+        })) {
+        setFlow(PlanFlow{PlanFlow::Review{plan, *services_.removalRecordsProblem}});
+        return true;
+    }
     if (!settings_.scope.includeAdvancedReview &&
         std::any_of(plan.items.begin(), plan.items.end(), isHiddenReviewItem)) {
         setFlow(PlanFlow{PlanFlow::Review{plan, L::model::planNoteReviewOff()}});

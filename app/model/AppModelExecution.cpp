@@ -7,6 +7,7 @@
 #include "app/model/ExecutionEventPump.h"
 #include "app/model/ExecutionRun.h"
 #include "app/model/WorkerFlow.h"
+#include "core/catalog/L.h"
 #include "core/execution/AuditReportWriter.h"
 #include "core/privileged/PrivilegedRemover.h"
 #include "core/protection/MusicProductionProfile.h"
@@ -21,10 +22,19 @@ bool removedOrTrashed(const ItemOutcome& outcome) {
            std::holds_alternative<ItemOutcome::MovedToTrash>(outcome.value);
 }
 
-// A run's engine, made on a worker, and the engine's own copy of the plan.
+// A run's engine, made on a worker, the engine's own copy of the plan and the room kept for the
+// run's report.
 struct EngineForRun {
     std::shared_ptr<ExecutionEngine> engine;
     DeletionPlan plan;
+    std::shared_ptr<AuditReportRoom> reportRoom;
+};
+
+// Where the report went, or why it could not be written and the report itself, kept for Put Back.
+struct ReportWriting {
+    std::optional<std::string> location;
+    std::optional<LocalizedMessage> problem;
+    std::shared_ptr<const AuditReport> unsaved;
 };
 
 std::vector<std::string> exclusionPaths(const std::vector<Exclusion>& exclusions) {
@@ -79,13 +89,18 @@ void AppModel::execute(std::shared_ptr<const DeletionPlan> plan) {
     WorkerFlow::run(
         this,
         [makeEngine = services_.makeEngine, protect = protectionMaker(), exclusions = exclusions_,
-         journalURL = services_.settingsStore->journalURL(), plan] {
-            return EngineForRun{makeEngine(protect(exclusions), std::make_shared<ExecutionJournal>(journalURL)), *plan};
+         journalURL = services_.settingsStore->journalURL(), reports = services_.settingsStore->reportsDirectory(),
+         plan] {
+            // Kept before anything moves: a disk the run fills still takes its report.
+            std::optional<AuditReportRoom> room = AuditReportRoom::reserve(reports, AuditReportRoom::likelySize(*plan));
+            return EngineForRun{makeEngine(protect(exclusions), std::make_shared<ExecutionJournal>(journalURL)), *plan,
+                                room ? std::make_shared<AuditReportRoom>(std::move(*room)) : nullptr};
         },
         [this, run, options = runOptions(*plan)](WorkOutcome<EngineForRun> made) mutable {
             // An engine that could not be made ends the run before any item, as a cut-short stream would.
             if (!made.hasValue()) return endRun(run);
             std::shared_ptr<ExecutionEngine> engine = std::move(made.value().engine);
+            run->keepReportRoom(std::move(made.value().reportRoom));
             setEngine(engine);
             std::shared_ptr<ExecutionEventStream> events =
                 engine->run(std::move(made.value().plan), std::move(options));
@@ -152,23 +167,33 @@ void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
     WorkerFlow::run(
         this,
         [writer = AuditReportWriter{services_.settingsStore->reportsDirectory()}, audit = std::move(audit), plan,
-         execution]() mutable {
+         execution, room = run->takeReportRoom()]() mutable {
             audit.plan = *plan;
             audit.execution = *execution;
-            return writer.write(audit).json;
+            if (room) room->release();
+            try {
+                return ReportWriting{writer.write(audit).json, std::nullopt, nullptr};
+            } catch (const std::exception& error) {
+                return ReportWriting{std::nullopt, ExecutionEngine::errorMessage(error),
+                                     std::make_shared<const AuditReport>(std::move(audit))};
+            }
         },
-        [this, plan, execution](WorkOutcome<std::string> written) {
-            // A report that cannot be written leaves the outcome without its location.
-            std::optional<std::string> reportURL;
-            if (written.hasValue()) reportURL = std::move(written.value());
+        [this, plan, execution](WorkOutcome<ReportWriting> written) {
+            // A report that cannot be written leaves the outcome without its location and says
+            // so; Put Back keeps it and writes it once there is room.
+            ReportWriting writing;
+            if (written.hasValue()) writing = std::move(written.value());
+            if (writing.unsaved) unsavedReports_.push_back(std::move(writing.unsaved));
+            std::optional<LocalizedMessage> problem;
+            if (writing.problem) problem = L::plan::resultReportNotWritten(*writing.problem);
             if (planWorkflow_ != PlanWorkflow::roomfind) {
-                updatePluginsAfterRun(*execution, reportURL);
-                finishRun(plan, std::move(*execution), std::move(reportURL));
+                updatePluginsAfterRun(*execution, writing.location);
+                finishRun(plan, std::move(*execution), std::move(writing.location), std::move(problem));
                 return;
             }
-            updateResultsAfterRun(*execution, [this, plan, execution, reportURL] {
+            updateResultsAfterRun(*execution, [this, plan, execution, reportURL = writing.location, problem] {
                 setSelection(SelectionModel{});
-                finishRun(plan, std::move(*execution), reportURL);
+                finishRun(plan, std::move(*execution), reportURL, problem);
             });
         });
 }
@@ -233,10 +258,11 @@ void AppModel::updateResultsAfterRun(const ExecutionReport& report, std::functio
 }
 
 void AppModel::finishRun(std::shared_ptr<const DeletionPlan> plan, ExecutionReport report,
-                         std::optional<std::string> reportURL) {
+                         std::optional<std::string> reportURL, std::optional<LocalizedMessage> reportProblem) {
     loadReports();
     reloadPutBack();
-    setFlow(PlanFlow{PlanFlow::Done{std::move(report), std::move(plan), std::move(reportURL)}});
+    setFlow(
+        PlanFlow{PlanFlow::Done{std::move(report), std::move(plan), std::move(reportURL), std::move(reportProblem)}});
     setCleanupApprovalPending(false);
 }
 

@@ -88,10 +88,13 @@ void AppModel::loadStores(std::function<void()> done) {
                 [this, done = std::move(done)](WorkOutcome<LocalizedMessage> status) {
                     // The status read answers in every case; a throw would be a fault of the client.
                     if (status.hasValue()) setHelperStatus(std::move(status.value()));
-                    loadReports();
-                    reloadPutBack();
-                    startCleanupBrake();
-                    done();
+                    // Before the first scan: what a stop cut short is dealt with and reported first.
+                    recoverInterruptedRuns([this, done = std::move(done)] {
+                        loadReports();
+                        reloadPutBack();
+                        startCleanupBrake();
+                        done();
+                    });
                 });
         });
 }

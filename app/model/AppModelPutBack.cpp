@@ -8,6 +8,7 @@
 #include "core/catalog/L.h"
 #include "core/concurrency/CancellationError.h"
 #include "core/execution/AuditReportReader.h"
+#include "core/execution/AuditReportWriter.h"
 #include "core/execution/PutBack.h"
 #include "core/execution/PutBackError.h"
 #include "core/execution/PutBackJournal.h"
@@ -16,17 +17,43 @@ namespace qm {
 
 namespace {
 
-// What one status read found.
+// What one status read found, and which of the reports not written before it wrote now.
 struct PutBackLoad {
+    std::vector<Uuid> written;
     std::vector<TrashedItem> items;
     std::map<std::string, PutBackState> states;
     std::map<std::string, Timestamp> times;
+};
+
+// What one put back did: the item's state afterwards, whether it was moved, and the states read
+// again of the items moved to the same Trash path.
+struct PutBackAttempt {
+    PutBackState state;
+    bool moved = false;
+    std::map<std::string, PutBackState> sharing;
 };
 
 // The state a failed move leaves the item in.
 PutBackState stateAfterRefusal(const PutBackError& error) {
     if (const auto* notReady = std::get_if<PutBackError::NotReady>(&error.value())) return notReady->state;
     return PutBackState{PutBackState::Unreadable{error.message()}};
+}
+
+// Without access the disk is not touched.
+PutBackState readThroughGate(const ReadGate& gate, const std::function<PutBackState(const TrashedItem&)>& readState,
+                             const TrashedItem& item) {
+    return gate.isOpen() ? readState(item)
+                         : PutBackState{PutBackState::Unreadable{L::model::putBackNotCheckedNoAccess()}};
+}
+
+// The states read, except that the system's refusal stays known while the disk still looks ready.
+void keepSystemRefusals(const std::map<std::string, PutBackState>& known, std::map<std::string, PutBackState>& read) {
+    for (auto& [key, state] : read) {
+        const auto found = known.find(key);
+        if (found != known.end() && found->second.is<PutBackState::NotPermitted>() && state.is<PutBackState::Ready>()) {
+            state = found->second;
+        }
+    }
 }
 
 }  // namespace
@@ -46,31 +73,42 @@ void AppModel::reloadPutBack() {
     WorkerFlow::run(
         this,
         [reports = services_.settingsStore->reportsDirectory(), journal = services_.settingsStore->journalURL(),
-         gate = putBackGate_, readState = services_.putBackState] {
+         gate = putBackGate_, readState = services_.putBackState, unsaved = unsavedReports_] {
             PutBackLoad load;
-            load.items = PutBack::trashedItems(AuditReportReader::reports(reports));
-            for (const TrashedItem& item : load.items) {
-                // Without access the disk is not touched; of two items with one key the first counts.
-                load.states.try_emplace(
-                    item.id(), gate->isOpen()
-                                   ? readState(item)
-                                   : PutBackState{PutBackState::Unreadable{L::model::putBackNotCheckedNoAccess()}});
+            std::vector<AuditReport> unwritten;
+            for (const std::shared_ptr<const AuditReport>& report : unsaved) {
+                try {
+                    AuditReportWriter{reports}.write(*report);
+                    load.written.push_back(report->id);
+                } catch (const std::exception&) {
+                    unwritten.push_back(*report);
+                }
             }
+            std::vector<AuditReport> read = AuditReportReader::reports(reports);
+            read.insert(read.end(), std::make_move_iterator(unwritten.begin()),
+                        std::make_move_iterator(unwritten.end()));
+            load.items = PutBack::trashedItems(read);
+            // Of two items with one key the first counts.
+            for (const TrashedItem& item : load.items)
+                load.states.try_emplace(item.id(), readThroughGate(*gate, readState, item));
+            PutBack::keepLatestMoveReady(load.items, load.states);
             load.times = PutBackJournal::putBackDates(journal);
             return load;
         },
         [this, generation](WorkOutcome<PutBackLoad> load) {
-            // A newer read is under way or has already applied.
-            if (generation != putBackLoadGeneration_ || !load.hasValue()) return;
-            std::map<std::string, PutBackState> states = std::move(load.value().states);
-            // The system's refusal stays known while the disk still looks ready.
-            for (auto& [key, state] : states) {
-                const auto known = putBackStates_.find(key);
-                if (known != putBackStates_.end() && known->second.is<PutBackState::NotPermitted>() &&
-                    state.is<PutBackState::Ready>()) {
-                    state = known->second;
-                }
+            if (!load.hasValue()) return;
+            // A report written now is on the disk for every later read, and listed in Reports.
+            const std::vector<Uuid>& written = load.value().written;
+            if (!written.empty()) {
+                std::erase_if(unsavedReports_, [&written](const std::shared_ptr<const AuditReport>& report) {
+                    return std::find(written.begin(), written.end(), report->id) != written.end();
+                });
+                loadReports();
             }
+            // A newer read is under way or has already applied.
+            if (generation != putBackLoadGeneration_) return;
+            std::map<std::string, PutBackState> states = std::move(load.value().states);
+            keepSystemRefusals(putBackStates_, states);
             setPutBackStates(std::move(states));
             setTrashedItems(std::move(load.value().items));
             setPutBackTimes(std::move(load.value().times));
@@ -103,25 +141,43 @@ void AppModel::putBackNext(const std::shared_ptr<PutBackRun>& run) {
         return item.originalPath.starts_with(root + "/");
     });
     if (inPluginFolder) roots.insert(roots.end(), pluginRoots.begin(), pluginRoots.end());
+    // Every item moved to the same Trash path is read again after the move: which of them can go
+    // back, or is back in place, changes with it.
+    // The item itself takes its place among them, so an earlier move stays not ready after it.
+    std::vector<TrashedItem> sharing;
+    for (const TrashedItem& other : trashedItems_) {
+        if (other.trashPath == item.trashPath) sharing.push_back(other);
+    }
+    if (std::none_of(sharing.begin(), sharing.end(),
+                     [&item](const TrashedItem& other) { return other.id() == item.id(); }))
+        sharing.push_back(item);
     WorkerFlow::run(
         this,
         [move = services_.putBackMove, item, roots = std::move(roots), clock = services_.clock,
-         journal = services_.settingsStore->journalURL()] {
-            PutBackState state{PutBackState::BackInPlace{}};
+         journal = services_.settingsStore->journalURL(), sharing = std::move(sharing), gate = putBackGate_,
+         readState = services_.putBackState] {
+            std::optional<PutBackState> refusal;
             try {
                 move(item, roots);
             } catch (const CancellationError&) {
                 throw;
             } catch (const PutBackError& error) {
-                state = stateAfterRefusal(error);
+                refusal = stateAfterRefusal(error);
             } catch (const std::exception& error) {
-                state = PutBackState{PutBackState::Unreadable{LocalizedMessage::describing(error)}};
+                refusal = PutBackState{PutBackState::Unreadable{LocalizedMessage::describing(error)}};
             }
-            // A journal that cannot be written does not stop the put back.
-            ExecutionJournal(journal).appendRecord(PutBackJournal::record(item, state, clock()));
-            return state;
+            // A journal that cannot be written does not stop the put back; a refusal is never
+            // recorded as a put back, even when the item was found back in place.
+            ExecutionJournal(journal).appendRecord(PutBackJournal::record(item, refusal, clock()));
+            PutBackAttempt attempt{refusal.value_or(PutBackState{PutBackState::BackInPlace{}}), !refusal, {}};
+            for (const TrashedItem& other : sharing) {
+                attempt.sharing.emplace(
+                    other.id(), other.id() == item.id() ? attempt.state : readThroughGate(*gate, readState, other));
+            }
+            PutBack::keepLatestMoveReady(sharing, attempt.sharing);
+            return attempt;
         },
-        [this, run](WorkOutcome<PutBackState> outcome) {
+        [this, run](WorkOutcome<PutBackAttempt> outcome) {
             const TrashedItem& done = run->items[run->next++];
             std::set<std::string> keys = puttingBack_;
             keys.erase(done.id());
@@ -133,17 +189,18 @@ void AppModel::putBackNext(const std::shared_ptr<PutBackRun>& run) {
                 putBackNext(run);
                 return;
             }
-            const PutBackState& state = outcome.value();
-            if (state.is<PutBackState::BackInPlace>()) {
+            PutBackAttempt& attempt = outcome.value();
+            if (attempt.moved) {
                 ++run->putBack;
                 std::map<std::string, Timestamp> times = putBackTimes_;
                 times[done.id()] = services_.clock();
                 setPutBackTimes(std::move(times));
-            } else {
-                run->kept.push_back(done.name + ": " + localizer().text(state.explanation()));
+            } else if (!attempt.state.is<PutBackState::BackInPlace>()) {
+                run->kept.push_back(done.name + ": " + localizer().text(attempt.state.explanation()));
             }
             std::map<std::string, PutBackState> states = putBackStates_;
-            states.insert_or_assign(done.id(), state);
+            keepSystemRefusals(putBackStates_, attempt.sharing);
+            for (auto& [key, state] : attempt.sharing) states.insert_or_assign(key, std::move(state));
             setPutBackStates(std::move(states));
             setPuttingBack(std::move(keys));
             putBackNext(run);

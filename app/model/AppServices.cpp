@@ -9,7 +9,9 @@
 #include "app/model/Localizer.h"
 #include "app/model/SyslogSink.h"
 #include "app/model/WorkerFlow.h"
+#include "core/catalog/L.h"
 #include "core/execution/PutBack.h"
+#include "core/fs/FileSystemError.h"
 #include "core/fs/VolumeLayout.h"
 #include "core/privileged/HelperIdentity.h"
 #include "core/privileged/SystemdHelperDaemon.h"
@@ -114,8 +116,14 @@ Dependencies production(const std::optional<MainBundle>& bundle, Options options
     const std::string home = services.user.homeDirectory;
     services.pluginLocations = PluginLocations{.home = home, .systemRoot = "/"};
     services.dataFolder = SettingsStore::defaultDirectoryCarryingOverLegacy(home);
-    // Removals that stop half-way are recorded here and recovered by the next run or removal.
-    RemovalRecord::useFolder(services.dataFolder + "/" + std::string(removalRecordsFolder));
+    // Removals that stop half-way are recorded here and recovered at the next start or run.
+    // Without the folder the app still starts; the model refuses permanent removals.
+    const std::string records = services.dataFolder + "/" + std::string(removalRecordsFolder);
+    try {
+        RemovalRecord::useFolder(records);
+    } catch (const FileSystemError& error) {
+        services.removalRecordsProblem = L::model::planNoteNoRemovalRecords(records, error.message());
+    }
     services.settingsStore = std::make_shared<SettingsStore>(services.dataFolder, home);
     services.exclusionStore = std::make_shared<ExclusionStore>(services.dataFolder, home);
     services.hashCache = loadHashCache(services.dataFolder + "/duplicate-hashes.json");

@@ -39,8 +39,9 @@ std::string logSubsystem(const std::optional<MainBundle>& bundle);
 // Builds the services in their fixed order: helper, coordinator of the fifteen sources (two at a
 // time), I/O budget, the user, the data folder (carrying an older one over), the settings and
 // Always keep stores, the hash cache and the rest; the records of removals in progress are kept
-// in the data folder's `removalRecordsFolder` (RemovalRecord::useFolder). Reads the stores'
-// files; the hash cache's is read on a worker.
+// in the data folder's `removalRecordsFolder` (RemovalRecord::useFolder), and when that folder
+// cannot be made the services say why (`removalRecordsProblem`). Reads the stores' files; the
+// hash cache's is read on a worker.
 // Throws UserEnvironmentError when the user cannot be told, or the error of creating the data
 // folder; what was done to the folders before stays.
 Dependencies production(const std::optional<MainBundle>& bundle, Options options);

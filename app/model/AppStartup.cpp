@@ -36,7 +36,21 @@ struct FileSystemCause {
     std::pair<const char*, int> operator()(const FileSystemError::VolumeFullForTrash&) const {
         return {"volumeFullForTrash", ENOSPC};
     }
+    std::pair<const char*, int> operator()(const FileSystemError::VolumeFullFilesInUse&) const {
+        return {"volumeFullFilesInUse", ENOSPC};
+    }
 };
+
+// What to do about a data folder that cannot be opened, for the folder the error names.
+std::optional<LocalizedMessage> dataFolderAdvice(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const FileSystemError& fileSystem) {
+        return L::app::dataFolderAdvice(std::visit([](const auto& cause) { return cause.path; }, fileSystem.value()));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
 
 std::string typeName(const std::type_info& type) {
     int status = 0;
@@ -83,7 +97,8 @@ Outcome make(const std::function<Dependencies()>& build, LogSink& log) {
             noUser = true;
         } catch (...) {
         }
-        Failure failure{noUser ? L::app::noUserMessage() : dataFolderMessage(), errorSummary(error)};
+        Failure failure{noUser ? L::app::noUserMessage() : dataFolderMessage(), errorSummary(error),
+                        noUser ? std::nullopt : dataFolderAdvice(error)};
         log.write(LogSink::Level::error, "Model could not start: " + failure.summary + ". Detail: <private>");
         return failure;
     }

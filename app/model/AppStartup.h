@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -18,10 +19,12 @@ class AppModel;
 namespace AppStartup {
 
 // Why start-up failed: the text the main window shows instead of its content, and a one-line
-// technical summary, also written to the log.
+// technical summary, also written to the log. A data folder that cannot be opened adds what to do
+// about it, naming the folder in the way.
 struct Failure {
     LocalizedMessage message;
     std::string summary;
+    std::optional<LocalizedMessage> advice{};
 
     bool operator==(const Failure&) const = default;
 };

@@ -51,6 +51,10 @@ struct Dependencies {
 
     UserIdentity user;  // its homeDirectory is the home the model works in
     std::string dataFolder;
+    // Why removals in progress cannot be recorded (the records folder could not be made); none
+    // when they can. Without records a removal killed half-way could not be recovered, so
+    // permanent removals are refused then.
+    std::optional<LocalizedMessage> removalRecordsProblem;
     // A model made for a given home (tests, a development run) keeps to that home and never
     // contacts the helper.
     bool substituteHome = false;

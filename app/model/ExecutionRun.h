@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "app/model/ExecutionProgress.h"
 #include "core/base/Timestamp.h"
+#include "core/execution/AuditReportRoom.h"
 #include "core/execution/DeletionPlan.h"
 #include "core/execution/ExecutionEvent.h"
 #include "core/execution/ExecutionReport.h"
@@ -29,8 +31,13 @@ public:
     // seen, every other item of the plan cancelled at `now`. Moved out: the run is over.
     ExecutionReport takeReport(Timestamp now);
 
+    // The room kept for the run's report from before its first item; none when there was none.
+    void keepReportRoom(std::shared_ptr<AuditReportRoom> room) { reportRoom_ = std::move(room); }
+    std::shared_ptr<AuditReportRoom> takeReportRoom() { return std::move(reportRoom_); }
+
 private:
     ExecutionProgress progress_;
+    std::shared_ptr<AuditReportRoom> reportRoom_;
     std::optional<ExecutionReport> finished_;
 };
 

@@ -33,6 +33,8 @@ struct PlanFlow {
         // Shared with the run, never copied, as the running progress's plan is.
         std::shared_ptr<const DeletionPlan> plan;
         std::optional<std::string> reportURL{};
+        // Why the report could not be written; none when it was.
+        std::optional<LocalizedMessage> reportProblem{};
         bool operator==(const Done&) const = default;
     };
 

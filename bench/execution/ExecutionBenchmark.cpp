@@ -14,66 +14,20 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
 
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
+#include "ReviewedFolders.h"
 #include "WorkFolder.h"
 #include "core/execution/ExecutionEngine.h"
-#include "core/fs/FileIdentityReading.h"
-#include "core/fs/FreeSpaceMeter.h"
-#include "core/measure/DirectoryMeasurer.h"
-#include "core/protection/MusicProductionProfile.h"
-#include "core/system/SystemProcessInspector.h"
 
 namespace {
 
 using namespace qm;
-
-constexpr int subfolders = 9;
-constexpr int filesPerSubfolder = 10;  // each folder: 9 subfolders and 90 files, 99 entries and itself
-
-void makeFolders(const std::string& parent, int folderCount) {
-    const std::string data(200, 'x');
-    for (int folder = 0; folder < folderCount; ++folder) {
-        const auto root = parent + "/cache" + std::to_string(folder);
-        for (int sub = 0; sub < subfolders; ++sub) {
-            const auto dir = root + "/d" + std::to_string(sub);
-            std::filesystem::create_directories(dir);
-            for (int file = 0; file < filesPerSubfolder; ++file) {
-                std::ofstream(dir + "/f" + std::to_string(file)) << data;
-            }
-        }
-    }
-}
-
-// The plan as the review left it: each folder's identity and inspected contents.
-DeletionPlan reviewedPlan(const std::string& parent, int folderCount, const ProtectionEngine& protection) {
-    DeletionPlan plan;
-    plan.id = Uuid::random();
-    for (int folder = 0; folder < folderCount; ++folder) {
-        const auto path = parent + "/cache" + std::to_string(folder);
-        const auto result = DirectoryMeasurer{}.measure(
-            path, MeasureOptions::standard(), nullptr,
-            std::make_shared<DescendantPolicy>(protection.descendantPolicy(path, ContentRole::generic, {})), {}, false);
-        PlanItem item{CandidateID{path},
-                      ProviderID("developmentCaches"),
-                      CandidateKind{CandidateKind::Path{path}},
-                      LocalizedMessage::verbatim(path),
-                      path,
-                      DeletionMethod{DeletionMethod::PermanentDelete{}}};
-        item.identity = lstatIdentity(path);
-        item.reviewed = ReviewedContent::fromInspection(result.inspection);
-        plan.items.push_back(std::move(item));
-    }
-    plan.digest = DeletionPlan::computeDigest(plan.items);
-    return plan;
-}
 
 // What became of the first few items that were not removed: a round that stops must say why.
 void printUnremoved(const ExecutionReport& report) {
@@ -112,7 +66,7 @@ int main(int argc, char** argv) {
         const int rounds = arguments.small ? 1 : std::stoi(arguments.at(1, "5"));
         const int folderCount = arguments.small ? 2 : 1000;
         const std::string home = work + "/home";
-        const ProtectionEngine protection(MusicProductionProfile::profile(home), {}, home);
+        const ProtectionEngine protection = bench::ReviewedFolders::protection(home);
         std::printf("load average   %s (before)\n", bench::loadAverage().c_str());
         std::vector<double> engineTimes;
         std::vector<double> engineCPU;
@@ -121,23 +75,12 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) {
             const auto ours = home + "/Library/Caches/ours";
             const auto theirs = home + "/Library/Caches/rm";
-            makeFolders(ours, folderCount);
-            makeFolders(theirs, folderCount);
-            const auto plan = reviewedPlan(ours, folderCount, protection);
-            ExecutionEngine engine(ExecutionEngine::Services{
-                .user = UserIdentity{static_cast<std::uint32_t>(::geteuid()), 0, "bench", home, false},
-                .protection = protection,
-                .processes = std::make_shared<SystemProcessInspector>(),
-                .freeSpace = std::make_shared<FreeSpaceMeter>(),
-                .journal = std::make_shared<ExecutionJournal>(work + "/execution-journal.jsonl"),
-                .tools = nullptr,
-                .checkPrecondition = {},
-                .clock = [] { return std::chrono::system_clock::now(); },
-                .sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
-            });
-            const ExecutionOptions options{
-                "/", std::nullopt,    nullptr, nullptr, home,         std::nullopt, MeasureOptions::standard(),
-                {},  RemovalPolicy{}, 5.0,     {},      std::nullopt, std::nullopt, {}};
+            bench::ReviewedFolders::make(ours, folderCount);
+            bench::ReviewedFolders::make(theirs, folderCount);
+            const auto plan = bench::ReviewedFolders::plan(ours, folderCount, protection,
+                                                           DeletionMethod{DeletionMethod::PermanentDelete{}});
+            ExecutionEngine engine(bench::ReviewedFolders::services(home, work));
+            const ExecutionOptions options = bench::ReviewedFolders::options(home);
             // A small run times nothing worth waiting for every other writer on the machine to flush.
             if (!arguments.small) ::sync();
 

@@ -2,6 +2,7 @@
 
 #include "core/catalog/L.h"
 #include "core/execution/ExecutionEngine.h"
+#include "core/execution/InterruptedRuns.h"
 #include "core/removal/RemovalRecovery.h"
 
 namespace qm {
@@ -121,13 +122,12 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
     report.finishedAt = services_.clock();
     report.estimatedTrashedBytes = ByteCount{DeletionPlan::uniqueEstimatedBytes(trashed)};
     if (auto recovered = RemovalRecovery::takeOutcomes(); !recovered.empty()) {
-        for (const RecoveredEntry& entry : recovered) {
-            record({{"event", "recovered"},
-                    {"path", entry.path},
-                    {"result", entry.removed ? "removed" : "putBack"},
-                    {"placedAt", entry.placedAt}});
-        }
+        for (const RecoveredEntry& entry : recovered) record(InterruptedRuns::recoveredLine(entry));
         report.recovered = std::move(recovered);
+    }
+    if (auto unrecorded = RemovalRecovery::takeUnrecorded(); !unrecorded.empty()) {
+        for (const std::string& folder : unrecorded) record({{"event", "unrecordedStaging"}, {"path", folder}});
+        report.unrecordedStaging = std::move(unrecorded);
     }
     record({{"event", "finished"},
             {"plan", plan.id.text()},

@@ -32,6 +32,9 @@ struct ExecutionReport {
     // Entries of earlier removals that stopped half-way, removed or put back as the run started
     // or before it removed in their folder; none when there were none.
     std::optional<std::vector<RecoveredEntry>> recovered{};
+    // Staging folders of earlier removals that no record names, left where they were found;
+    // none when there were none.
+    std::optional<std::vector<std::string>> unrecordedStaging{};
 
     // Results removed or moved to the Trash; a cancelled result is counted by none of the four.
     std::int64_t succeeded() const;
@@ -44,7 +47,7 @@ struct ExecutionReport {
     bool operator==(const ExecutionReport&) const = default;
 };
 QM_JSON_RECORD(ExecutionReport, planID, planDigest, startedAt, finishedAt, results, estimatedRemovedBytes,
-               estimatedTrashedBytes, freeSpaceBefore, freeSpaceAfter, wasCancelled, recovered)
+               estimatedTrashedBytes, freeSpaceBefore, freeSpaceAfter, wasCancelled, recovered, unrecordedStaging)
 
 }  // namespace qm
 

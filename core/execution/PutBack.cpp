@@ -125,6 +125,24 @@ PutBackState state(const TrashedItem& item, const std::string& root, const std::
     return folderState(*original, root);
 }
 
+void keepLatestMoveReady(const std::vector<TrashedItem>& items, std::map<std::string, PutBackState>& states) {
+    // The identities moved to each Trash path, latest first.
+    std::map<std::string, std::vector<const FileIdentity*>> movedTo;
+    for (const TrashedItem& item : items) {
+        if (!item.identity) continue;
+        std::vector<const FileIdentity*>& moved = movedTo[item.trashPath];
+        const bool later = std::any_of(moved.begin(), moved.end(), [&item](const FileIdentity* identity) {
+            return identity->matches(*item.identity);
+        });
+        if (!later) {
+            moved.push_back(&*item.identity);
+            continue;
+        }
+        const auto found = states.find(item.id());
+        if (found != states.end() && found->second.is<State::Ready>()) found->second = State{State::NotInTrash{}};
+    }
+}
+
 void putBack(const TrashedItem& item, const std::vector<std::string>& allowedRoots, const std::string& root,
              const std::vector<std::string>& trashFolders) {
     const auto original = PathPolicy::normalized(item.originalPath);

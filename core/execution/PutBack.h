@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ std::vector<TrashedItem> trashedItems(const std::vector<AuditReport>& reports);
 // not examined; the app passes "/"); `trashFolders` are the user's Trash folders, and an item that
 // does not lie directly inside one is `unverifiable`. Never fails: every failure is a state.
 PutBackState state(const TrashedItem& item, const std::string& root, const std::vector<std::string>& trashFolders);
+
+// Of the items that moved one identity to one Trash path, only the latest move can go back: an
+// earlier one reads ready only because it was put back and moved there again since. Turns the
+// ready state of every such earlier item into notInTrash. `items` come latest move first, as
+// trashedItems gives them, and hold every item that shares a Trash path with one of them.
+void keepLatestMoveReady(const std::vector<TrashedItem>& items, std::map<std::string, PutBackState>& states);
 
 // Moves the item back with one rename that never replaces, between folders opened without
 // following links, then checks that what arrived is the recorded item; anything else is moved

@@ -18,13 +18,12 @@ bool isText(const json::Value& object, const char* key, std::string_view expecte
 
 }  // namespace
 
-ExecutionJournal::Record record(const TrashedItem& item, const PutBackState& state, Timestamp at) {
+ExecutionJournal::Record record(const TrashedItem& item, const std::optional<PutBackState>& refusal, Timestamp at) {
     return {{"event", std::string(putBackWord)},
             {"item", item.id()},
             {"from", item.trashPath},
             {"to", item.originalPath},
-            {"result", state.is<PutBackState::BackInPlace>() ? std::string(putBackWord)
-                                                             : "refused: " + state.explanation().english},
+            {"result", refusal ? "refused: " + refusal->explanation().english : std::string(putBackWord)},
             {"at", json::detail::isoText(at)}};
 }
 

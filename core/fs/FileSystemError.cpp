@@ -35,6 +35,9 @@ LocalizedMessage messageOf(const FileSystemError::Case& value) {
             if constexpr (std::is_same_v<C, FileSystemError::VolumeFullForTrash>) {
                 return fs::errorVolumeFullForTrash(error.path);
             }
+            if constexpr (std::is_same_v<C, FileSystemError::VolumeFullFilesInUse>) {
+                return fs::errorVolumeFullFilesInUse(error.path, error.inUse);
+            }
         },
         value);
 }
@@ -71,7 +74,8 @@ const std::string& FileSystemError::path() const {
 
 bool FileSystemError::isVolumeFull() const {
     const auto* posix = std::get_if<Posix>(&value_);
-    return posix != nullptr && (posix->code == ENOSPC || posix->code == EDQUOT);
+    return std::holds_alternative<VolumeFullFilesInUse>(value_) ||
+           (posix != nullptr && (posix->code == ENOSPC || posix->code == EDQUOT));
 }
 
 LocalizedMessage FileSystemError::message() const { return messageOf(value_); }

@@ -71,8 +71,15 @@ public:
         std::string path;
         bool operator==(const VolumeFullForTrash&) const = default;
     };
+    // The item's volume is too full to remove it, and the files of it that would have been emptied
+    // to make room were left whole because `inUse` of them are open or mapped by programs.
+    struct VolumeFullFilesInUse {
+        std::string path;
+        std::int64_t inUse = 0;
+        bool operator==(const VolumeFullFilesInUse&) const = default;
+    };
     using Case = std::variant<NotFound, AccessDenied, NotADirectory, IsSymlink, CrossDevice, IdentityMismatch, Posix,
-                              CloudPlaceholder, InvalidPath, StrayEntry, VolumeFullForTrash>;
+                              CloudPlaceholder, InvalidPath, StrayEntry, VolumeFullForTrash, VolumeFullFilesInUse>;
 
     explicit FileSystemError(Case value);
 
@@ -97,6 +104,9 @@ public:
     static FileSystemError volumeFullForTrash(std::string path) {
         return FileSystemError(VolumeFullForTrash{std::move(path)});
     }
+    static FileSystemError volumeFullFilesInUse(std::string path, std::int64_t inUse) {
+        return FileSystemError(VolumeFullFilesInUse{std::move(path), inUse});
+    }
 
     // The case of a failing call's errno, by symbol: EPERM/EACCES, ENOENT, EXDEV, ENOTDIR and
     // ELOOP have cases of their own; anything else is posix with the code.
@@ -110,7 +120,8 @@ public:
     const Case& value() const { return value_; }
     const std::string& path() const;
     bool isAccessDenied() const { return std::holds_alternative<AccessDenied>(value_); }
-    // Whether the volume or the owner's quota had no room left (ENOSPC or EDQUOT).
+    // Whether the volume or the owner's quota had no room left (ENOSPC or EDQUOT, or files in use
+    // kept from being emptied to make room).
     bool isVolumeFull() const;
 
     // The catalog message with the path as its one text argument; posix gives a verbatim text:

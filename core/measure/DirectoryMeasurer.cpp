@@ -1,5 +1,6 @@
 #include "core/measure/DirectoryMeasurer.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -8,7 +9,9 @@
 
 #include "core/archive/ArchiveFormat.h"
 #include "core/fs/ListDirectory.h"
+#include "core/measure/StuckCounter.h"
 #include "core/measure/WalkSupervisor.h"
+#include "core/system/IOPolicy.h"
 
 namespace qm {
 namespace {
@@ -28,10 +31,36 @@ bool DirectoryMeasurer::isPackagePath(std::string_view path) {
     return !extension.empty() && extensions.contains(extension);
 }
 
+std::optional<MeasurementResult> DirectoryMeasurer::measureOnCallerThread(
+    const std::string& path, const MeasureOptions& options, const ScanControl* control, const EntryJudging* judging,
+    const std::vector<std::string>& excluding, bool recordManifest, const std::stop_token& stop) const {
+    if (callerThreadEntries <= 0 || options.lowIO || WalkSupervisor::StuckCounter::shared().count() > 0) {
+        return std::nullopt;
+    }
+    // Within the caller's own limit the walk's answer is final, its entry-budget gap included.
+    const bool ownLimitFits = options.maxEntries && *options.maxEntries <= callerThreadEntries;
+    MeasureOptions small = options;
+    if (!ownLimitFits) small.maxEntries = callerThreadEntries;
+    WalkJob job(control != nullptr ? control->signal() : nullptr);
+    std::stop_callback onStop(stop, [&job] { job.markCancelled(); });
+    IOPolicy::preventMaterializationForThread();
+    auto result = walk(path, small, job, judging, excluding, recordManifest, std::chrono::system_clock::now());
+    if (!ownLimitFits && result.wasTruncated &&
+        std::ranges::any_of(result.inspection.gaps, [](const InspectionGap& gap) {
+            return std::holds_alternative<InspectionGap::EntryBudget>(gap.value);
+        })) {
+        return std::nullopt;
+    }
+    return result;
+}
+
 MeasurementResult DirectoryMeasurer::measure(const std::string& path, const MeasureOptions& options,
                                              const ScanControl* control, std::shared_ptr<const EntryJudging> judging,
                                              std::vector<std::string> excluding, bool recordManifest,
                                              const std::stop_token& stop) const {
+    if (auto result = measureOnCallerThread(path, options, control, judging.get(), excluding, recordManifest, stop)) {
+        return std::move(*result);
+    }
     auto job = std::make_shared<WalkJob>(control != nullptr ? control->signal() : nullptr);
     const Timestamp startedAt = std::chrono::system_clock::now();
     // The body may outlive this call on a walk given up on, so it owns copies of everything.

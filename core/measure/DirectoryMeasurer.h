@@ -38,6 +38,11 @@ struct DirectoryMeasurer {
     // The entries a walk takes before folders are read ahead of it on threads of its own
     // (DirectoryMeasurerReaders.h, as many as MeasureOptions::threads says).
     std::size_t readBesideAfter = 1024;
+    // The entries a walk may take on the caller's own thread: a tree that fits is measured there,
+    // as its caller already looked at the item itself, without a walk thread to hand it to and wait
+    // for; a larger tree is measured again from its start on a supervised walk thread. Walks with
+    // low I/O, and all walks while a walk is stuck, go to a walk thread at once. 0: every walk does.
+    std::int64_t callerThreadEntries = 256;
     // When set, the measured item is reached from this folder (normalised) one component at a
     // time without following a link, so a folder on the way swapped for a link stops the walk
     // instead of redirecting it; otherwise the path is resolved as given. The helper sets "/".
@@ -63,8 +68,8 @@ struct DirectoryMeasurer {
     // folders with a package icon.
     static bool isPackagePath(std::string_view path);
 
-    // Measures the item at `path` on a supervised walk thread (WalkSupervisor::run) and blocks
-    // until the walk answers: its result, or the stalled result when it was given up on. `control`
+    // Measures the item at `path` (on a supervised walk thread, WalkSupervisor::run, unless it
+    // fits `callerThreadEntries`) and blocks until the walk answers: its result, or the stalled result when it was given up on. `control`
     // (may be null) pauses and cancels the walk; so does a stop requested through `stop`. The
     // other arguments are those of walk(). Throws what walk() throws.
     MeasurementResult measure(const std::string& path, const MeasureOptions& options, const ScanControl* control,
@@ -88,6 +93,14 @@ struct DirectoryMeasurer {
 
     // The folder's entries, as listDirectory gives them.
     std::vector<MeasuredEntry> list(const std::string& path) const;
+
+private:
+    // The walk on the caller's thread when it fits `callerThreadEntries`; none when the walk must
+    // go to a walk thread, or went beyond the entries.
+    std::optional<MeasurementResult> measureOnCallerThread(const std::string& path, const MeasureOptions& options,
+                                                           const ScanControl* control, const EntryJudging* judging,
+                                                           const std::vector<std::string>& excluding,
+                                                           bool recordManifest, const std::stop_token& stop) const;
 };
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 #include "core/plugins/PluginProcessRules.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
@@ -93,18 +94,33 @@ bool mayBeCutFrom(const RunningProcess& process, std::string_view full) {
     return !rest.empty() && lowercased(full).starts_with(lowercased(rest));
 }
 
-bool matchesPattern(const RunningProcess& process, std::string_view pattern) {
-    const bool prefix = pattern.ends_with('*');
-    const std::string_view stem = prefix ? pattern.substr(0, pattern.size() - 1) : pattern;
-    const std::string name = lowercased(process.name);
-    const std::string lowerStem = lowercased(stem);
-    if (prefix ? name.starts_with(lowerStem) : name == lowerStem) return true;
-    return mayBeCutFrom(process, stem);
+// A host name pattern: a name, or with a trailing "*" a name's beginning; its stem lower-cased once.
+struct HostPattern {
+    std::string_view stem;
+    std::string lowerStem;
+    bool prefix = false;
+};
+
+const std::vector<HostPattern>& hostPatterns() {
+    static const std::vector<HostPattern> patterns = [] {
+        std::vector<HostPattern> made;
+        for (const std::string_view pattern : hostProcessNames) {
+            const bool prefix = pattern.ends_with('*');
+            const std::string_view stem = prefix ? pattern.substr(0, pattern.size() - 1) : pattern;
+            made.push_back({stem, lowercased(stem), prefix});
+        }
+        return made;
+    }();
+    return patterns;
 }
 
+// Every bundle of a scan asks about every process: each name is lower-cased once, not per pattern.
 bool isHostProcess(const RunningProcess& process) {
-    return std::ranges::any_of(hostProcessNames,
-                               [&](std::string_view pattern) { return matchesPattern(process, pattern); });
+    const std::string name = lowercased(process.name);
+    return std::ranges::any_of(hostPatterns(), [&](const HostPattern& pattern) {
+        if (pattern.prefix ? name.starts_with(pattern.lowerStem) : name == pattern.lowerStem) return true;
+        return mayBeCutFrom(process, pattern.stem);
+    });
 }
 
 std::optional<LocalizedMessage> hostsRunning(const std::vector<RunningProcess>& processes) {

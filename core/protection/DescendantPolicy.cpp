@@ -219,8 +219,8 @@ EntryVerdict verdictByName(const DescendantPolicy& policy, std::string_view name
     lowercase(name, lowered);
     const EntryName entry(lowered, isDirectory);
     if (auto verdict = extensionVerdict(policy, entry, context)) return std::move(*verdict);
-    if (!policy.names.mayMatch(entry.lowered)) return EntryVerdict::ordinary();
-    for (const DescendantPolicy::NameRule& nameRule : policy.names.rules()) {
+    if (!policy.names->mayMatch(entry.lowered)) return EntryVerdict::ordinary();
+    for (const DescendantPolicy::NameRule& nameRule : policy.names->rules()) {
         if (auto verdict = nameVerdict(nameRule, entry, context)) return std::move(*verdict);
     }
     return EntryVerdict::ordinary();

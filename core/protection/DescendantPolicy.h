@@ -73,7 +73,9 @@ struct DescendantPolicy final : EntryJudging {
     // Each extension (lower case) to the first extension rule that lists it; shared between
     // policies that exempt the same categories, so building and dropping a policy stays cheap.
     std::shared_ptr<const ExtensionIndex> extensionIndex = std::make_shared<const ExtensionIndex>();
-    NameRules names;
+    // The name rules of the categories not exempted, shared the same way: their screen is the
+    // costly part of a policy to build.
+    std::shared_ptr<const NameRules> names = std::make_shared<const NameRules>();
 
     // The context of the walked root, from the root's name and role and the names of its entries
     // (the walk passes none). A plug-in bundle root is a package named after its bundle stem.

@@ -219,7 +219,8 @@ struct ProtectionEngine::Compiled {
 ProtectionEngine::ProtectionEngine(ProtectionProfile profile, std::vector<Exclusion> exclusions, std::string home)
     : compiled_(std::make_shared<const Compiled>(std::move(profile), std::move(home))),
       alwaysKeep_(std::make_shared<const AlwaysKeep>(std::move(exclusions))),
-      unexemptedExtensions_(std::make_shared<const DescendantPolicy::ExtensionIndex>(extensionIndex({}))) {}
+      unexemptedExtensions_(std::make_shared<const DescendantPolicy::ExtensionIndex>(extensionIndex({}))),
+      unexemptedNames_(std::make_shared<const DescendantPolicy::NameRules>(nameRules({}))) {}
 
 ProtectionEngine ProtectionEngine::withExclusions(std::vector<Exclusion> exclusions) const {
     ProtectionEngine engine = *this;
@@ -368,12 +369,7 @@ DescendantPolicy ProtectionEngine::descendantPolicy(std::string_view root, Conte
     policy.root = comparablePath(root);
     policy.role = role;
     policy.exempted = exempted;
-    // Each rule is shared with the engine's compiled lists, which the policy keeps alive.
-    const auto shared = [this](const ProtectionRule& rule) {
-        return std::shared_ptr<const ProtectionRule>(compiled_, &rule);
-    };
     const Compiled& rules = *compiled_;
-
     const auto collectInside = [&](const auto& owner, const std::vector<ProtectionRule>& list,
                                    const std::vector<PathMatcher>& matchers) {
         for (std::size_t index = 0; index < list.size(); ++index) {
@@ -391,13 +387,21 @@ DescendantPolicy ProtectionEngine::descendantPolicy(std::string_view root, Conte
     policy.extensionIndex = exempted.empty()
                                 ? unexemptedExtensions_
                                 : std::make_shared<const DescendantPolicy::ExtensionIndex>(extensionIndex(exempted));
+    policy.names =
+        exempted.empty() ? unexemptedNames_ : std::make_shared<const DescendantPolicy::NameRules>(nameRules(exempted));
+    return policy;
+}
+
+DescendantPolicy::NameRules ProtectionEngine::nameRules(const std::set<ProtectionCategory>& exempted) const {
+    const Compiled& rules = *compiled_;
     std::vector<DescendantPolicy::NameRule> names;
     for (std::size_t index = 0; index < rules.nameRules.size(); ++index) {
         if (exempted.contains(rules.nameRules[index].category)) continue;
-        names.push_back({shared(rules.nameRules[index]), rules.nameNeedles[index]});
+        // Each rule is shared with the engine's compiled lists, which the rules keep alive.
+        names.push_back(
+            {std::shared_ptr<const ProtectionRule>(compiled_, &rules.nameRules[index]), rules.nameNeedles[index]});
     }
-    policy.names = DescendantPolicy::NameRules(std::move(names));
-    return policy;
+    return DescendantPolicy::NameRules(std::move(names));
 }
 
 DescendantPolicy::ExtensionIndex ProtectionEngine::extensionIndex(const std::set<ProtectionCategory>& exempted) const {

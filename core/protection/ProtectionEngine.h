@@ -94,11 +94,15 @@ private:
     ProtectionDecision decide(std::string_view path, const ProtectionAllowance* allowance) const;
     // Each extension to the first extension rule of a category not exempted that lists it.
     DescendantPolicy::ExtensionIndex extensionIndex(const std::set<ProtectionCategory>& exempted) const;
+    // The name rules of the categories not exempted, in the profile's order.
+    DescendantPolicy::NameRules nameRules(const std::set<ProtectionCategory>& exempted) const;
 
     std::shared_ptr<const Compiled> compiled_;
     std::shared_ptr<const AlwaysKeep> alwaysKeep_;
     // The index with nothing exempted, built once and shared by the policies that exempt nothing.
     std::shared_ptr<const DescendantPolicy::ExtensionIndex> unexemptedExtensions_;
+    // The name rules with nothing exempted, likewise.
+    std::shared_ptr<const DescendantPolicy::NameRules> unexemptedNames_;
 };
 
 }  // namespace qm

@@ -5,27 +5,38 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "core/base/FolderOpenFlags.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/SafePath.h"
+#include "core/fs/StagingFolderName.h"
 
 namespace qm {
 
 namespace {
 
-// The file: this tag, the place's four texts, then the note of the entry at hand: its length as
-// 16 hex digits (0 before the first) and its three texts. Texts end with a NUL, which no path
-// or name holds.
-constexpr std::string_view tag = "quillmoor removal record 1";
+// The file: this tag, the place's four texts and the parent's device and inode as one text, then
+// the note of the entry at hand: its length as 16 hex digits (0 before the first) and its three
+// texts. Texts end with a NUL, which no path or name holds. A record of the first form has no
+// parent identity.
+constexpr std::string_view tag = "quillmoor removal record 2";
+constexpr std::string_view firstTag = "quillmoor removal record 1";
 constexpr std::size_t lengthDigits = 16;
-// Room set aside for notes when the record is made, so that a full volume cannot refuse one.
-constexpr off_t noteRoom = 4096;
+// Room allocated for every record when it is made, enough for the longest place and note, so
+// that a full volume refuses no note; and the spare record kept allocated ahead in the records
+// folder (no record's name), taken when the volume has no room left to make one.
+constexpr off_t recordRoom = 16 * 1024;
+constexpr const char* spareName = "spare";
 // A record is a few kilobytes; a bigger file is no record of ours.
 constexpr std::size_t largestRecord = 1024 * 1024;
 
@@ -67,6 +78,35 @@ std::vector<std::string> textsOf(const std::string& bytes, std::size_t from, std
     return texts;
 }
 
+// A name of one entry in a folder: no path, no way up.
+bool isPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// A path below the item: plain names joined by "/", or "" for the item itself.
+bool isRelativePath(std::string_view path) {
+    for (std::size_t start = 0; !path.empty();) {
+        const std::size_t slash = path.find('/', start);
+        if (!isPlainName(path.substr(start, slash - start))) return false;
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+bool isNormalPath(const std::string& path) { return SafePath::normalize(path) == path; }
+
+// The texts of the header of a record read as `bytes`, its tag first; `after` is where the note
+// starts. Empty for no record of ours.
+std::vector<std::string> headerOf(const std::string& bytes, std::size_t& after) {
+    std::vector<std::string> texts = textsOf(bytes, 0, 5, after);
+    if (texts.size() == 5 && texts[0] == tag) {
+        for (std::string& parent : textsOf(bytes, after, 1, after)) texts.push_back(std::move(parent));
+    }
+    if (texts.size() == 6 || (texts.size() == 5 && texts[0] == firstTag)) return texts;
+    return {};
+}
+
 std::string contentsOf(int fd) {
     std::string bytes;
     char buffer[8192];
@@ -83,6 +123,38 @@ bool writeAll(int fd, const std::string& bytes, off_t offset) {
     return ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
 }
 
+// Writes `header` to the spare record and names it `name`, for a volume too full to make a record.
+// Returns the spare locked, or none when there is no spare to take (another removal holds it).
+// Throws FileSystemError EEXIST when a record `name` exists.
+std::optional<FileDescriptor> takeSpare(int folderFd, const std::string& header, const std::string& name) {
+    FileDescriptor fd(::openat(folderFd, spareName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat spare {};
+    struct stat named {};
+    if (!fd.isOpen() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.get(), &spare) != 0 ||
+        !S_ISREG(spare.st_mode) || spare.st_uid != ::geteuid() || spare.st_blocks * 512 < recordRoom ||
+        ::fstatat(folderFd, spareName, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != spare.st_ino ||
+        !writeAll(fd.get(), header, 0) || ::fdatasync(fd.get()) != 0) {
+        return std::nullopt;
+    }
+    if (::renameat2(folderFd, spareName, folderFd, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) throw FileSystemError::posix(name, EEXIST);
+        return std::nullopt;
+    }
+    return fd;
+}
+
+// Makes the spare record when there is none; without room for it, none is made.
+void makeSpare(const std::string& folder) {
+    const FileDescriptor folderFd(::open(folder.c_str(), folderOpenFlags));
+    if (!folderFd.isOpen() || ::faccessat(folderFd.get(), spareName, F_OK, AT_SYMLINK_NOFOLLOW) == 0) return;
+    const FileDescriptor fd(::openat(folderFd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(fd.get());
+    if (fd.isOpen() && ::posix_fallocate(fd.get(), 0, recordRoom) == 0 && ::fdatasync(fd.get()) == 0 &&
+        ::linkat(AT_FDCWD, unnamed.c_str(), folderFd.get(), spareName, AT_SYMLINK_FOLLOW) == 0) {
+        ::fsync(folderFd.get());
+    }
+}
+
 // Makes `path` and any missing folder above it, each owner-only; an existing one stays as it is.
 void makeOwnerOnlyFolder(const std::string& path) {
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
@@ -93,6 +165,8 @@ void makeOwnerOnlyFolder(const std::string& path) {
     struct stat made {};
     if (::lstat(path.c_str(), &made) != 0) throw FileSystemError::fromErrno(errno, path);
     if (!S_ISDIR(made.st_mode)) throw FileSystemError::fromErrno(ENOTDIR, path);
+    // One found there must be as one made here would be: this user's, owner-only.
+    if (made.st_uid != ::geteuid() || (made.st_mode & 077) != 0) throw FileSystemError::accessDenied(path);
 }
 
 }  // namespace
@@ -100,7 +174,10 @@ void makeOwnerOnlyFolder(const std::string& path) {
 void RemovalRecord::useFolder(std::string folder) {
     const std::lock_guard lock(folderMutex);
     recordsFolder.clear();
-    if (!folder.empty()) makeOwnerOnlyFolder(folder);
+    if (!folder.empty()) {
+        makeOwnerOnlyFolder(folder);
+        makeSpare(folder);
+    }
     recordsFolder = std::move(folder);
 }
 
@@ -112,31 +189,47 @@ std::string RemovalRecord::folder() {
 std::optional<RemovalRecord> RemovalRecord::create(const Place& place) {
     const std::string records = folder();
     if (records.empty()) return std::nullopt;
-    const std::string path = records + "/" + place.stagingName;
     FileDescriptor folderFd(::open(records.c_str(), folderOpenFlags));
     if (!folderFd.isOpen()) throw FileSystemError::fromErrno(errno, records);
-    // Made unnamed, locked and written, then named: a recovery never meets a record half written
-    // or not yet locked.
-    FileDescriptor fd(::openat(folderFd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (!fd.isOpen()) throw FileSystemError::fromErrno(errno, path);
     std::string header(tag);
     header += '\0';
-    for (const std::string* text : {&place.parentPath, &place.trustedRoot, &place.itemName, &place.stagingName}) {
+    const std::string parent = fmt::format("{} {}", place.parentDevice, place.parentInode);
+    for (const std::string* text :
+         {&place.parentPath, &place.trustedRoot, &place.itemName, &place.stagingName, &parent}) {
         header += *text;
         header += '\0';
     }
     const std::size_t slot = header.size();
     header += std::string(lengthDigits, '0');
-    int error = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-    if (error == 0) error = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(header.size()) + noteRoom);
-    if (error == 0 && !writeAll(fd.get(), header, 0)) error = errno;
+    // Made unnamed, locked and written, then named: a recovery never meets a record half written
+    // or not yet locked. It is on disk, name and all, before the staging folder is made.
+    FileDescriptor fd(::openat(folderFd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    int error = fd.isOpen() ? 0 : errno;
+    if (error == 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) error = errno;
+    if (error == 0) error = ::posix_fallocate(fd.get(), 0, std::max(recordRoom, static_cast<off_t>(header.size())));
+    if (error == 0 && (!writeAll(fd.get(), header, 0) || ::fdatasync(fd.get()) != 0)) error = errno;
     const std::string unnamed = "/proc/self/fd/" + std::to_string(fd.get());
     if (error == 0 &&
         ::linkat(AT_FDCWD, unnamed.c_str(), folderFd.get(), place.stagingName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         error = errno;
     }
-    if (error != 0) throw FileSystemError::fromErrno(error, path);
+    if (error == ENOSPC || error == EDQUOT) {
+        if (std::optional<FileDescriptor> spare = takeSpare(folderFd.get(), header, place.stagingName)) {
+            fd = std::move(*spare);
+            error = 0;
+        }
+    }
+    if (error != 0) throw FileSystemError::fromErrno(error, records);
+    ::fsync(folderFd.get());
     return RemovalRecord(std::move(folderFd), std::move(fd), place.stagingName, slot);
+}
+
+bool RemovalRecord::sharesVolumeWith(int folderFd) {
+    const std::string records = folder();
+    struct stat recordsStatus {};
+    struct stat other {};
+    return !records.empty() && ::stat(records.c_str(), &recordsStatus) == 0 && ::fstat(folderFd, &other) == 0 &&
+           recordsStatus.st_dev == other.st_dev;
 }
 
 std::optional<RemovalRecord> RemovalRecord::claim(int recordsFd, const std::string& name) {
@@ -149,11 +242,15 @@ std::optional<RemovalRecord> RemovalRecord::claim(int recordsFd, const std::stri
         locked.st_ino != named.st_ino || locked.st_dev != named.st_dev) {
         return std::nullopt;
     }
+    // Only this user's owner-only files are records: anything else was put there by someone else.
+    if (!S_ISREG(locked.st_mode) || locked.st_uid != ::geteuid() || (locked.st_mode & 07777) != 0600) {
+        return std::nullopt;
+    }
     FileDescriptor folderFd(::fcntl(recordsFd, F_DUPFD_CLOEXEC, 0));
     if (!folderFd.isOpen()) return std::nullopt;
     const std::string bytes = contentsOf(fd.get());
     std::size_t slot = 0;
-    textsOf(bytes, 0, 5, slot);
+    headerOf(bytes, slot);
     return RemovalRecord(std::move(folderFd), std::move(fd), name, slot);
 }
 
@@ -169,15 +266,35 @@ int RemovalRecord::note(const Entry& entry) {
 }
 
 void RemovalRecord::discard() {
-    ::unlinkat(folderFd_.get(), name_.c_str(), 0);
+    // Kept as the spare when there is none: its room is what a full volume cannot give.
+    if (::renameat2(folderFd_.get(), name_.c_str(), folderFd_.get(), spareName, RENAME_NOREPLACE) != 0) {
+        ::unlinkat(folderFd_.get(), name_.c_str(), 0);
+    }
     fd_.reset();
 }
 
 std::optional<RemovalRecord::Place> RemovalRecord::place() const {
     std::size_t after = 0;
-    const std::vector<std::string> texts = textsOf(contentsOf(fd_.get()), 0, 5, after);
-    if (texts.size() != 5 || texts[0] != tag) return std::nullopt;
-    return Place{texts[1], texts[2], texts[3], texts[4]};
+    const std::vector<std::string> texts = headerOf(contentsOf(fd_.get()), after);
+    if (texts.empty()) return std::nullopt;
+    Place place{texts[1], texts[2], texts[3], texts[4]};
+    // What a removal of this process writes: a normal parent and root, the item's plain name and
+    // a staging folder named as the record is.
+    if (!isNormalPath(place.parentPath) || !isNormalPath(place.trustedRoot) || !isPlainName(place.itemName) ||
+        !isStagingFolderName(place.stagingName) || place.stagingName != name_) {
+        return std::nullopt;
+    }
+    if (texts.size() == 6 &&
+        std::sscanf(texts[5].c_str(), "%" SCNu64 " %" SCNu64, &place.parentDevice, &place.parentInode) != 2) {
+        return std::nullopt;
+    }
+    return place;
+}
+
+bool RemovalRecord::hasNote() const {
+    char digits[lengthDigits] = {};
+    return ::pread(fd_.get(), digits, lengthDigits, static_cast<off_t>(slot_)) == lengthDigits &&
+           std::string_view(digits, lengthDigits) != std::string(lengthDigits, '0');
 }
 
 std::optional<RemovalRecord::Entry> RemovalRecord::entry() const {
@@ -188,7 +305,7 @@ std::optional<RemovalRecord::Entry> RemovalRecord::entry() const {
     std::size_t after = 0;
     const std::vector<std::string> texts =
         textsOf(bytes.substr(0, slot_ + lengthDigits + length), slot_ + lengthDigits, 3, after);
-    if (texts.size() != 3) return std::nullopt;
+    if (texts.size() != 3 || !isPlainName(texts[0]) || !isRelativePath(texts[1])) return std::nullopt;
     const std::optional<FileIdentity> reviewed = identityOf(texts[2]);
     if (!reviewed) return std::nullopt;
     return Entry{texts[0], texts[1], *reviewed};

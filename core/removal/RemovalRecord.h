@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,17 +15,27 @@ namespace qm {
 // entry came from and how it was reviewed, and goes once the staging folder is gone.
 //
 // The file is locked (flock) while its removal runs: the lock dies with the process, so a record
-// that can be locked by another is one whose removal stopped. Notes are written in place with one
-// pwrite and no sync: a killed process loses nothing the kernel already took.
+// that can be locked by another is one whose removal stopped. A record is on disk, synced with its
+// folder, before its staging folder is made. Notes are written in place with one pwrite and no
+// sync (a sync per entry would multiply the time of a large removal): a killed process loses
+// nothing the kernel already took, and an entry a power cut left unnoted is put back, never removed.
+//
+// Every record is allocated ahead with room for its longest note, and a discarded record stays as
+// the folder's spare (made at useFolder when missing): on a volume with no room left, a record is
+// made of the spare, so a full volume never stops a removal at its record.
 class RemovalRecord {
 public:
     // Where the staging folder is: the item's parent, the root the caller vouched for, the item's
-    // name in the parent and the staging folder's name beside it.
+    // name in the parent and the staging folder's name beside it; and the parent's device and
+    // inode (0 when not known), which tell a parent whose volume is away, or a folder put in the
+    // place of a renamed one, from the parent the staging folder was made in.
     struct Place {
         std::string parentPath;
         std::string trustedRoot;
         std::string itemName;
         std::string stagingName;
+        std::uint64_t parentDevice = 0;
+        std::uint64_t parentInode = 0;
         bool operator==(const Place&) const = default;
     };
     // The entry a move into the staging folder is about to bring: its name there, its path
@@ -36,28 +47,37 @@ public:
     };
 
     // Keeps the records of this process's removals in `folder`, made owner-only (0700) when
-    // missing, with any missing folder above it; empty (the default) keeps none. Set once at
-    // start-up by whoever owns the process's data (the app, the helper). Throws FileSystemError
-    // when the folder cannot be made; none is kept then.
+    // missing, with any missing folder above it, and its spare record; empty (the default) keeps
+    // none. Set once at start-up by whoever owns the process's data (the app, the helper). Throws
+    // FileSystemError when the folder cannot be made, or `accessDenied` when the folder found is
+    // not this user's or not owner-only; none is kept then.
     static void useFolder(std::string folder);
     static std::string folder();
 
     // Makes and locks the record of `place` (its file named after the staging folder), or none
-    // when no records folder is set. Throws FileSystemError when it cannot be made: `posix` with
-    // EEXIST when a record of that name exists, ENOSPC or EDQUOT when there is no room for it.
+    // when no records folder is set. Throws FileSystemError naming the records folder when it
+    // cannot be made: `posix` with EEXIST when a record of that name exists, ENOSPC or EDQUOT when
+    // there is no room for it and no spare to take.
     static std::optional<RemovalRecord> create(const Place& place);
+    // Whether the records folder is on the volume of the open folder `folderFd`.
+    static bool sharesVolumeWith(int folderFd);
     // Locks the record `name` of the records folder `recordsFd`, of a removal that stopped. None
-    // when it is locked by a removal still running, is gone, or cannot be opened.
+    // when it is locked by a removal still running, is gone, cannot be opened, or is not this
+    // user's owner-only (0600) file.
     static std::optional<RemovalRecord> claim(int recordsFd, const std::string& name);
 
     // Writes the note of the entry about to be moved in. Returns 0 or the errno.
     int note(const Entry& entry);
-    // Deletes the record: the staging folder is gone.
+    // Deletes the record, keeping it as the spare when there is none: the staging folder is gone.
     void discard();
 
-    // What the record says; none for a file that is no record.
+    // What the record says; none for a file that is no record, or no record a removal of this
+    // process could have written (a path not in normal form, an item or entry name with "/", "."
+    // or "..", a staging folder not named as the record is).
     std::optional<Place> place() const;
     std::optional<Entry> entry() const;
+    // Whether an entry was ever noted, readable or not.
+    bool hasNote() const;
 
 private:
     RemovalRecord(FileDescriptor folderFd, FileDescriptor fd, std::string name, std::size_t slot)

@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <variant>
 
 #include "core/base/FileDescriptor.h"
@@ -25,6 +26,9 @@ namespace {
 
 std::mutex outcomesMutex;
 std::vector<RecoveredEntry> outcomes;
+std::vector<std::string> unrecorded;
+std::unordered_set<std::string> reportedUnrecorded;  // each is reported once by this process
+std::unordered_set<std::string> lookedInto;          // parents of removals looked into for them
 
 void report(RecoveredEntry entry) {
     const std::lock_guard lock(outcomesMutex);
@@ -71,26 +75,50 @@ std::string putBack(const RemovalRecord::Place& place, int parentFd, int staging
     return joined(folderPath, placed);
 }
 
+// Reports once each staging folder in the open folder `parentFd` that no record of `recordsFd`
+// names: a removal left it, and nothing else points at what it holds.
+void reportUnrecorded(int parentFd, const std::string& parentPath, int recordsFd) {
+    std::vector<std::string> names;
+    if (DirectoryStream::readNamesOf(parentFd, names) != 0) return;
+    for (const std::string& name : names) {
+        if (!isStagingFolderName(name) || ::faccessat(recordsFd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0 ||
+            errno != ENOENT) {
+            continue;
+        }
+        const std::lock_guard lock(outcomesMutex);
+        if (reportedUnrecorded.insert(joined(parentPath, name)).second) unrecorded.push_back(joined(parentPath, name));
+    }
+}
+
+// Whether the open folder `parentFd` is the parent the record's staging folder was made in.
+// A record that does not know (made by an earlier form) is taken at its word.
+bool isRecordedParent(int parentFd, const RemovalRecord::Place& place) {
+    if (place.parentDevice == 0 && place.parentInode == 0) return true;
+    struct stat parent {};
+    return ::fstat(parentFd, &parent) == 0 && parent.st_dev == place.parentDevice && parent.st_ino == place.parentInode;
+}
+
+// A record is discarded only once its staging folder is gone for certain: emptied and removed
+// here, or missing from the very folder it was made in. A record that cannot be read, whose
+// parent cannot be reached (its volume away, a folder on the way renamed) or is another folder
+// now, is kept and tried again at later starts.
 void recoverRecord(int recordsFd, const std::string& recordName, const std::optional<std::string>& onlyParent) {
     std::optional<RemovalRecord> record = RemovalRecord::claim(recordsFd, recordName);
     if (!record) return;
     const std::optional<RemovalRecord::Place> place = record->place();
-    if (!place) {
-        record->discard();
-        return;
-    }
-    if (onlyParent && place->parentPath != *onlyParent) return;
+    if (!place || (onlyParent && place->parentPath != *onlyParent)) return;
     FileDescriptor parent;
     try {
         parent = openFolderChain(place->parentPath, place->trustedRoot);
-    } catch (const FileSystemError& error) {
-        // With its parent gone, so is the staging folder; anything else may pass and is tried again.
-        if (std::holds_alternative<FileSystemError::NotFound>(error.value())) record->discard();
+    } catch (const FileSystemError&) {
         return;
     }
+    if (!isRecordedParent(parent.get(), *place)) return;
     const FileDescriptor staging(::openat(parent.get(), place->stagingName.c_str(), folderOpenFlags));
     if (!staging.isOpen()) {
-        if (errno == ENOENT) record->discard();
+        if (errno != ENOENT) return;
+        if (place->parentDevice != 0) record->discard();
+        reportUnrecorded(parent.get(), place->parentPath, recordsFd);
         return;
     }
     // Made by this user, owner-only: anything else under the name is not the staging folder.
@@ -100,6 +128,7 @@ void recoverRecord(int recordsFd, const std::string& recordName, const std::opti
     std::vector<std::string> names;
     if (DirectoryStream::readNamesOf(staging.get(), names) != 0) return;
     const std::optional<RemovalRecord::Entry> noted = record->entry();
+    if (!noted && record->hasNote()) return;  // a note no removal of this process wrote
     const std::string itemPath = joined(place->parentPath, place->itemName);
     for (const std::string& name : names) {
         const bool isNoted = noted && noted->staged == name;
@@ -118,6 +147,7 @@ void recoverRecord(int recordsFd, const std::string& recordName, const std::opti
         ::unlinkat(parent.get(), place->stagingName.c_str(), AT_REMOVEDIR) == 0) {
         record->discard();
     }
+    reportUnrecorded(parent.get(), place->parentPath, recordsFd);
 }
 
 void recoverRecords(const std::optional<std::string>& onlyParent) {
@@ -136,6 +166,22 @@ void recoverRecords(const std::optional<std::string>& onlyParent) {
 void recoverAll() { recoverRecords(std::nullopt); }
 
 void recoverIn(const std::string& parentPath) { recoverRecords(parentPath); }
+
+void reportUnrecordedIn(int parentFd, const std::string& parentPath) {
+    // Once for each folder: staging folders this process did not leave are there from its start.
+    {
+        const std::lock_guard lock(outcomesMutex);
+        if (!lookedInto.insert(parentPath).second) return;
+    }
+    const std::string folder = RemovalRecord::folder();
+    const FileDescriptor records(folder.empty() ? -1 : ::open(folder.c_str(), folderOpenFlags));
+    if (records.isOpen()) reportUnrecorded(parentFd, parentPath, records.get());
+}
+
+std::vector<std::string> takeUnrecorded() {
+    const std::lock_guard lock(outcomesMutex);
+    return std::exchange(unrecorded, {});
+}
 
 std::vector<RecoveredEntry> takeOutcomes() {
     const std::lock_guard lock(outcomesMutex);

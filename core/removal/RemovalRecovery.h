@@ -25,15 +25,29 @@ QM_JSON_RECORD(RecoveredEntry, path, removed, placedAt)
 // back beside the item. The staging folder and the record then go. A record whose removal is
 // still running (its lock is held) is left alone.
 //
-// What was done is kept until the owner of the process's reports takes it (takeOutcomes).
+// A record is discarded only when its staging folder is gone for certain. One that cannot be
+// read, or whose parent cannot be reached now or is not the folder the staging folder was made
+// in (its volume is away, a folder on the way was renamed), is kept and tried again by the next
+// call. Staging folders that no record names, found next to the parents recovered and beside
+// items being removed, are reported (takeUnrecorded) and left as they are.
+//
+// What was done is kept until the owner of the process's reports takes it (takeOutcomes,
+// takeUnrecorded). Calls may come from any thread; each record is handled by one at a time.
 namespace RemovalRecovery {
 
-// Recovers every stopped removal of the records folder (RemovalRecord::folder()).
+// Recovers every stopped removal of the records folder (RemovalRecord::folder()). The entry point
+// for start-up: call it once the records folder is set, then take what it did.
 void recoverAll();
 // Recovers the stopped removals whose staging folder lies in the folder `parentPath`.
 void recoverIn(const std::string& parentPath);
+// Reports the staging folders in the open folder `parentFd` (at `parentPath`) that no record names,
+// looking into each folder once per process. Nothing without a records folder: a removal running
+// without records is not told from a stopped one.
+void reportUnrecordedIn(int parentFd, const std::string& parentPath);
 // What recovery did since the last call, in order.
 std::vector<RecoveredEntry> takeOutcomes();
+// The staging folders found since the last call that no record names, each once per process.
+std::vector<std::string> takeUnrecorded();
 
 }  // namespace RemovalRecovery
 }  // namespace qm

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -34,14 +35,11 @@ std::string freshName() {
 RemovalStaging::RemovalStaging(int parentFd, const std::string& parentPath, const std::string& trustedRoot,
                                const std::string& itemName, const std::function<bool()>& makeRoom)
     : parentFd_(parentFd) {
+    struct stat parent {};
+    if (::fstat(parentFd_, &parent) != 0) throw FileSystemError::fromErrno(errno, parentPath);
     for (int attempt = 0; attempt < mostNameAttempts && !fd_.isOpen(); ++attempt) {
         name_ = freshName();
-        try {
-            record_ = RemovalRecord::create({parentPath, trustedRoot, itemName, name_});
-        } catch (const FileSystemError& error) {
-            if (error == FileSystemError::posix(error.path(), EEXIST)) continue;
-            throw;
-        }
+        if (!makeRecord({parentPath, trustedRoot, itemName, name_, parent.st_dev, parent.st_ino}, makeRoom)) continue;
         if (const int error = makeFolder(makeRoom); error != 0) {
             if (record_) record_->discard();
             if (error == EEXIST) continue;
@@ -56,6 +54,22 @@ RemovalStaging::RemovalStaging(int parentFd, const std::string& parentPath, cons
         }
     }
     if (!fd_.isOpen()) throw FileSystemError::fromErrno(EEXIST, parentPath);
+}
+
+bool RemovalStaging::makeRecord(const RemovalRecord::Place& place, const std::function<bool()>& makeRoom) {
+    for (;;) {
+        try {
+            record_ = RemovalRecord::create(place);
+            return true;
+        } catch (const FileSystemError& error) {
+            if (error == FileSystemError::posix(error.path(), EEXIST)) return false;
+            if (!error.isVolumeFull()) throw;
+            // The user knows the item, not the records folder: a full volume is said of the item's.
+            if (!RemovalRecord::sharesVolumeWith(parentFd_) || !makeRoom()) {
+                throw FileSystemError::posix(place.parentPath, std::get<FileSystemError::Posix>(error.value()).code);
+            }
+        }
+    }
 }
 
 int RemovalStaging::makeFolder(const std::function<bool()>& makeRoom) const {

@@ -23,10 +23,11 @@ namespace qm {
 class RemovalStaging {
 public:
     // Makes the folder in the open folder `parentFd`, which must outlive the value, for removing
-    // its entry `itemName`. When the parent's volume has no room for the folder, `makeRoom` is
-    // called and the folder tried again for as long as it returns true; a full records folder
-    // never calls it, since room on the item's volume cannot help there. Throws FileSystemError
-    // naming `parentPath` when the folder cannot be made, or the error of making its record.
+    // its entry `itemName`. When the parent's volume has no room for the folder or its record,
+    // `makeRoom` is called and both tried again for as long as it returns true; a full records
+    // folder on another volume never calls it, since room on the item's volume cannot help there.
+    // Throws FileSystemError naming `parentPath` when the folder cannot be made or there is no room
+    // for its record, or the error of making the record.
     RemovalStaging(int parentFd, const std::string& parentPath, const std::string& trustedRoot,
                    const std::string& itemName, const std::function<bool()>& makeRoom);
     ~RemovalStaging();
@@ -51,6 +52,9 @@ public:
     std::string pathOf(const std::string& parentPath) const;
 
 private:
+    // Makes the record of the folder named name_, asking for room while the volume has none. False
+    // when a record of that name exists.
+    bool makeRecord(const RemovalRecord::Place& place, const std::function<bool()>& makeRoom);
     // Makes the folder named name_, asking for room while the volume has none. Returns 0 or the errno.
     int makeFolder(const std::function<bool()>& makeRoom) const;
 

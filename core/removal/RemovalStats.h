@@ -16,7 +16,8 @@ struct RemovalStats {
     // The allocated bytes of removed regular files that had no further hard link.
     std::uint64_t bytesRemoved = 0;
     // Entries left in place: changed, new, on another volume, not safely openable, or not empty
-    // when their turn came.
+    // when their turn came. After a removal of a folder that kept any, at least the new or changed
+    // entries left inside it (a new folder counts once), counted once it is done.
     std::int64_t keptUnreviewed = 0;
     // Of those, the entries the review never saw (counted in keptUnreviewed as well).
     std::int64_t keptNew = 0;

@@ -17,6 +17,7 @@ public:
         moveIn,    // moving the entry into the staging folder to check and remove it
         remove,    // removing the entry, checked, from the staging folder (no other process reaches it)
         moveBack,  // moving a changed entry back to its name
+        empty,     // emptying a reviewed file in place, checked through its descriptor, to make room
         emptied,   // a reviewed file was just emptied in place to make room (others may take the room)
     };
     // Called with the step and the entry's path relative to the item ("" for the item itself).

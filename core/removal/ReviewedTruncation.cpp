@@ -47,24 +47,28 @@ bool ReviewedTruncation::emptyNext() {
 }
 
 bool ReviewedTruncation::emptyNextFile() {
+    // Looked at once for each file emptied: the look is a pass over every process.
+    const auto inUse = [&] { return FilesInUse::onDevice(static_cast<dev_t>(top_.identity.device)); };
     if (manifest_ == nullptr || manifest_->empty()) {
         if (started_) return false;
         started_ = true;
-        return isEmptiable(expected_) && tryEmpty("", expected_);
+        return isEmptiable(expected_) && tryEmpty("", expected_, inUse());
     }
     // The manifest's path order is made on first use: only a full volume needs it.
     if (!started_) {
         started_ = true;
         next_ = manifest_->begin();
     }
+    if (next_ == manifest_->end()) return false;
+    const FilesInUse used = inUse();
     while (next_ != manifest_->end()) {
         const auto [relative, reviewed] = *next_++;
-        if (isEmptiable(reviewed) && tryEmpty(relative, reviewed)) return true;
+        if (isEmptiable(reviewed) && tryEmpty(relative, reviewed, used)) return true;
     }
     return false;
 }
 
-bool ReviewedTruncation::tryEmpty(const std::string& relative, const FileIdentity& expected) {
+bool ReviewedTruncation::tryEmpty(const std::string& relative, const FileIdentity& expected, const FilesInUse& inUse) {
     const std::size_t slash = relative.rfind('/');
     const int folder =
         relative.empty() ? parentFd_ : folderAt(slash == std::string::npos ? "" : relative.substr(0, slash));
@@ -78,19 +82,26 @@ bool ReviewedTruncation::tryEmpty(const std::string& relative, const FileIdentit
         !before.identity.isUnchangedForRemoval(expected)) {
         return false;
     }
+    if (inUse.contains(static_cast<ino_t>(before.identity.inode))) {
+        ++keptInUse_;
+        return false;
+    }
     // Reopening through the descriptor reaches exactly the file checked, whatever its name holds now.
     const std::string reopened = "/proc/self/fd/" + std::to_string(located.get());
     const FileDescriptor file(::open(reopened.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     EntryStatus opened;
     if (!file.isOpen() || EntryStatus::read(file.get(), "", opened) != 0 ||
-        !opened.identity.isUnchangedForRemoval(before.identity) || opened.identity.linkCount != 1 ||
-        ::ftruncate(file.get(), 0) != 0) {
+        !opened.identity.isUnchangedForRemoval(before.identity) || opened.identity.linkCount != 1) {
         return false;
     }
-    EntryStatus after;
-    if (EntryStatus::read(file.get(), "", after) != 0) return false;
-    emptied_.insert_or_assign(relative, Emptied{after.identity, before.identity.allocated});
+    RemovalStepTestHook::reached(RemovalStepTestHook::Step::empty, relative);
+    if (::ftruncate(file.get(), 0) != 0) return false;
     emptiedLast_ = relative;
+    // A link made after the last look shares the data just emptied: the file changed then, and is
+    // kept (as no longer the reviewed one) rather than removed. The room it freed still counts.
+    EntryStatus after;
+    if (EntryStatus::read(file.get(), "", after) != 0 || after.identity.linkCount != 1) return true;
+    emptied_.insert_or_assign(relative, Emptied{after.identity, before.identity.allocated});
     return true;
 }
 

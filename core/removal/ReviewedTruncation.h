@@ -8,6 +8,7 @@
 #include "core/base/FileDescriptor.h"
 #include "core/fs/EntryStatus.h"
 #include "core/measure/Manifest.h"
+#include "core/removal/FilesInUse.h"
 
 namespace qm {
 
@@ -16,7 +17,8 @@ namespace qm {
 // when it is still exactly as reviewed, holds the only link to its data and lies on the item's
 // mount, checked through a descriptor opened without following links; the folders leading to it
 // are opened the same way and checked against the review. The emptied file itself is removed
-// afterwards like any other entry, checked against what it became.
+// afterwards like any other entry, checked against what it became. A file that a process holds
+// open or has mapped is never emptied (FilesInUse): that program would lose the data or crash.
 class ReviewedTruncation {
 public:
     struct Emptied {
@@ -36,8 +38,11 @@ public:
     // blocks where they were.
     bool emptyNext();
 
-    // The emptied files by their path relative to the item.
+    // The emptied files by their path relative to the item; one given another link while it was
+    // emptied is not among them: it changed, and is kept.
     const EmptiedFiles& emptied() const { return emptied_; }
+    // How many files that could have been emptied were left whole because programs use them.
+    std::int64_t keptInUse() const { return keptInUse_; }
 
 private:
     struct OpenFolder {
@@ -46,7 +51,7 @@ private:
     };
 
     bool emptyNextFile();
-    bool tryEmpty(const std::string& relative, const FileIdentity& expected);
+    bool tryEmpty(const std::string& relative, const FileIdentity& expected, const FilesInUse& inUse);
     // The folder of the item at `relative` ("" the item itself), opened and checked; -1 when it
     // is not the reviewed one.
     int folderAt(const std::string& relative);
@@ -62,6 +67,7 @@ private:
     std::vector<OpenFolder> chain_;
     EmptiedFiles emptied_;
     std::string emptiedLast_;
+    std::int64_t keptInUse_ = 0;
 };
 
 }  // namespace qm

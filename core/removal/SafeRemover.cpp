@@ -11,6 +11,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FolderChain.h"
 #include "core/fs/SafePath.h"
+#include "core/removal/KeptEntryCount.h"
 #include "core/removal/PartialRemovalError.h"
 #include "core/removal/RemovalRecovery.h"
 #include "core/removal/RemovalStaging.h"
@@ -38,14 +39,19 @@ std::int64_t listedEntries(const std::optional<Manifest>& manifest) {
 
 // Makes the staging folder in the item's parent. On a volume too full for it, reviewed files are
 // emptied in place one at a time, each through a descriptor checked against the review, until it
-// can be made. When it still cannot be, the emptied files are said as such: their data is gone.
+// can be made; files that programs hold open or mapped are never emptied. When it still cannot be,
+// the emptied files are said as such: their data is gone.
 void makeStaging(std::optional<RemovalStaging>& staging, ReviewedTruncation& truncation, int parentFd,
                  const std::string& parentPath, const std::string& trustedRoot, const std::string& itemName,
-                 std::int64_t listed) {
+                 const std::string& itemPath, std::int64_t listed) {
     try {
         staging.emplace(parentFd, parentPath, trustedRoot, itemName, [&] { return truncation.emptyNext(); });
-    } catch (const FileSystemError& error) {
-        if (truncation.emptied().empty()) throw;
+    } catch (const FileSystemError& thrown) {
+        // Files left whole because programs use them are said to be why there is no room.
+        const FileSystemError error = thrown.isVolumeFull() && truncation.keptInUse() > 0
+                                          ? FileSystemError::volumeFullFilesInUse(itemPath, truncation.keptInUse())
+                                          : thrown;
+        if (truncation.emptied().empty()) throw error;
         RemovalStats stats;
         for (const auto& [relative, emptied] : truncation.emptied()) {
             ++stats.filesRemoved;
@@ -91,15 +97,21 @@ RemovalStats removePermanently(const std::string& path, const FileIdentity& expe
 
     // A removal here that stopped half-way is finished or undone before another one starts.
     RemovalRecovery::recoverIn(parentPath);
+    RemovalRecovery::reportUnrecordedIn(parent.get(), parentPath);
     const FileIdentity& reviewed = reviewedTop != nullptr ? *reviewedTop : current;
     const Manifest* const reviewedTree = manifest ? &*manifest : nullptr;
     ReviewedTruncation truncation(parent.get(), name, top, reviewed, reviewedTree);
     std::optional<RemovalStaging> staging;
-    makeStaging(staging, truncation, parent.get(), parentPath, trustedRoot, name, listedEntries(manifest));
+    makeStaging(staging, truncation, parent.get(), parentPath, trustedRoot, name, item.path, listedEntries(manifest));
     TreeRemoval removal(reviewedTree, top, *staging, item.path, parentPath, truncation.emptied());
     try {
         removal.run(parent.get(), name, reviewed);
-        return removal.stats();
+        RemovalStats stats = removal.stats();
+        // What was made inside while the removal ran is counted as what is left, not as it was met.
+        if (stats.keptUnreviewed > 0 && manifest && current.fileType == FileType::directory) {
+            stats.keptUnreviewed = std::max(stats.keptUnreviewed, countKeptEntries(parent.get(), name, top, *manifest));
+        }
+        return stats;
     } catch (...) {
         FileSystemError error = FileSystemError::posix(item.path, EIO);
         try {

@@ -45,7 +45,9 @@ using Manifest = qm::Manifest;
 // the review, until the folder can be made; nothing else is touched before that. None is emptied
 // when the volume has no inode left, and emptying stops once a file freed no block. Files emptied
 // when the folder still cannot be made are reported as removed in a PartialRemovalError: their
-// data is gone, their empty files stay.
+// data is gone, their empty files stay. A file that a program holds open or has mapped is never
+// emptied; when the folder cannot be made without such files, the error is
+// `volumeFullFilesInUse` with their count.
 //
 // The staging folder is recorded before it is made (RemovalRecord); a removal in the same parent
 // that stopped half-way is recovered first (RemovalRecovery).

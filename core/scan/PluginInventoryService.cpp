@@ -20,6 +20,7 @@
 #include "core/plugins/PluginFolders.h"
 #include "core/plugins/PluginZoneRules.h"
 #include "core/system/IOPolicy.h"
+#include "core/system/RecentProcessInspector.h"
 
 namespace qm::PluginInventoryService {
 
@@ -242,8 +243,11 @@ void scanRoot(const PluginRoot& root, const ScanContext& context, std::map<std::
 
 }  // namespace
 
-void scan(const ScanContext& context, const Emit& emit) {
+void scan(const ScanContext& given, const Emit& emit) {
     IOPolicy::preventMaterializationForProcess();
+    // Every bundle's assessment asks for the running programs: the scan reads the table once a second.
+    ScanContext context = given;
+    context.processes = RecentProcessInspector::over(given.processes);
     try {
         context.control->checkpoint();
         const auto signal = context.control->signal();

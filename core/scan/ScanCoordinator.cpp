@@ -8,6 +8,7 @@
 #include "core/concurrency/CancellationError.h"
 #include "core/scan/ScanCollector.h"
 #include "core/system/IOPolicy.h"
+#include "core/system/RecentProcessInspector.h"
 
 namespace qm {
 
@@ -42,8 +43,12 @@ std::shared_ptr<ScanEventStream> ScanCoordinator::start(const ScanContext& conte
         currentControl_ = context.control;
         task_ = completion;
     }
-    auto scan = std::make_unique<Scan>(Scan{weak_from_this(), maxConcurrentProviders_, std::move(enabled), context,
-                                            stream, std::make_shared<ScanCollector>(), context.now(), completion});
+    // Every item found asks for the running programs: the scan reads the table once a second.
+    ScanContext scanning = context;
+    scanning.processes = RecentProcessInspector::over(context.processes);
+    auto scan =
+        std::make_unique<Scan>(Scan{weak_from_this(), maxConcurrentProviders_, std::move(enabled), std::move(scanning),
+                                    stream, std::make_shared<ScanCollector>(), context.now(), completion});
     // Detached: the scan runs on whether or not anyone waits for it; its completion is the handle.
     std::thread(&ScanCoordinator::run, std::move(scan)).detach();
     return stream;

@@ -11,6 +11,7 @@
 #include "core/fs/DirectoryStream.h"
 #include "core/system/ExecutableLinks.h"
 #include "core/system/ProcLink.h"
+#include "core/system/ProcessListing.h"
 
 namespace qm {
 namespace {
@@ -87,7 +88,12 @@ ProcAnswer<ProcFiles::Stat> readProcessStat(std::int32_t pid) {
 
 ProcCalls ProcCalls::system() {
     ProcCalls calls;
-    calls.processIDs = [] { return numberedEntries<std::int32_t>("/proc"); };
+    calls.processIDs = [listing = std::make_shared<ProcessListing>(
+                            [] {
+                                const auto stat = readFile("/proc/stat");
+                                return stat.value ? ProcFiles::readTasksMade(*stat.value) : std::nullopt;
+                            },
+                            [] { return numberedEntries<std::int32_t>("/proc"); })] { return listing->ids(); };
     calls.status = readStatus;
     calls.executablePath = [](std::int32_t pid) {
         auto answer = readLink(processFolder(pid) + "/exe");

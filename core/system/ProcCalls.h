@@ -36,7 +36,8 @@ struct ProcessStatus {
 // a zombie that holds nothing); `descriptorPath` gives EBADF for a descriptor closed meanwhile.
 // Paths come as the kernel gives them, without the " (deleted)" mark of an unlinked file.
 struct ProcCalls {
-    // The ids of all processes (not threads), in the table's order.
+    // The ids of all processes (not threads), in the table's order; possibly with some that have
+    // ended since, which every other reading then answers with ESRCH.
     std::function<ProcAnswer<std::vector<std::int32_t>>()> processIDs;
     std::function<ProcAnswer<ProcessStatus>(std::int32_t pid)> status;
     std::function<ProcAnswer<std::string>(std::int32_t pid)> executablePath;

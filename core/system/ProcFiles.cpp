@@ -31,6 +31,17 @@ std::vector<std::string_view> procWords(std::string_view text, std::size_t count
     return result;
 }
 
+// The rest of the first line that begins with `label`; none without one.
+std::optional<std::string_view> procLineAfter(std::string_view text, std::string_view label) {
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        if (line.starts_with(label)) return line.substr(label.size());
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> readEntryNumber(std::string_view name) { return procDecimal<std::int32_t>(name); }
@@ -55,17 +66,19 @@ std::optional<Stat> readStat(std::string_view text) {
 
 std::optional<std::uint32_t> readEffectiveUID(std::string_view text) {
     constexpr std::string_view kLabel = "Uid:";
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = text.substr(start, end - start);
-        if (line.starts_with(kLabel)) {
-            const auto ids = procWords(line.substr(kLabel.size()), 2);
-            if (ids.size() < 2 || !procDecimal<std::uint32_t>(ids[0])) return std::nullopt;
-            return procDecimal<std::uint32_t>(ids[1]);
-        }
-        start = end + 1;
-    }
-    return std::nullopt;
+    const auto line = procLineAfter(text, kLabel);
+    if (!line) return std::nullopt;
+    const auto ids = procWords(*line, 2);
+    if (ids.size() < 2 || !procDecimal<std::uint32_t>(ids[0])) return std::nullopt;
+    return procDecimal<std::uint32_t>(ids[1]);
+}
+
+std::optional<std::uint64_t> readTasksMade(std::string_view text) {
+    const auto line = procLineAfter(text, "processes ");
+    if (!line) return std::nullopt;
+    const auto words = procWords(*line, 2);
+    if (words.size() != 1) return std::nullopt;
+    return procDecimal<std::uint64_t>(words[0]);
 }
 
 }  // namespace qm::ProcFiles

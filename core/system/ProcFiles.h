@@ -31,4 +31,8 @@ std::optional<Stat> readStat(std::string_view text);
 // when the line is missing or malformed.
 std::optional<std::uint32_t> readEffectiveUID(std::string_view text);
 
+// The number of tasks (processes and threads) made since boot, from /proc/stat: its "processes"
+// line. None when the line is missing or malformed.
+std::optional<std::uint64_t> readTasksMade(std::string_view text);
+
 }  // namespace qm::ProcFiles

@@ -56,7 +56,7 @@ void PlanSheet::follow() {
         if (same) return progressView()->setProgress(running->progress);
         next = new ExecutionProgressView(model_, running->progress);
     } else if (const auto* done = std::get_if<PlanFlow::Done>(&flow->value)) {
-        next = new ResultsView(model_, links_, done->report, done->reportURL);
+        next = new ResultsView(model_, links_, done->report, done->reportURL, done->reportProblem);
     }
     if (stage_ != nullptr) {
         layout()->removeWidget(stage_);
@@ -99,7 +99,7 @@ bool PlanSheet::event(QEvent* event) {
 }
 
 void PlanSheet::reject() {
-    if (model_.flow() && std::holds_alternative<PlanFlow::Review>(model_.flow()->value)) model_.setFlow(std::nullopt);
+    if (model_.flow() && std::holds_alternative<PlanFlow::Review>(model_.flow()->value)) model_.closeFlow();
 }
 
 void PlanSheet::closeEvent(QCloseEvent* event) { event->ignore(); }

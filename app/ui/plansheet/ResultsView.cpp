@@ -22,7 +22,8 @@
 namespace qm {
 
 ResultsView::ResultsView(AppModel& model, SettingsLinks& links, const ExecutionReport& report,
-                         std::optional<std::string> reportURL, QWidget* parent)
+                         std::optional<std::string> reportURL, std::optional<LocalizedMessage> reportProblem,
+                         QWidget* parent)
     : QWidget(parent),
       model_(model),
       shown_{.stopped = report.wasCancelled,
@@ -31,7 +32,8 @@ ResultsView::ResultsView(AppModel& model, SettingsLinks& links, const ExecutionR
              .trashedBytes = report.estimatedTrashedBytes.decimalText(),
              .measured = PlanTexts::measuredFigure(report),
              .counts = L::plan::resultCounts(report.succeeded(), report.partiallyRemoved(), report.skipped(),
-                                             report.failed())},
+                                             report.failed()),
+             .reportProblem = std::move(reportProblem)},
       reportURL_(std::move(reportURL)),
       title_(screenText(Theme::sheetTitleFont(), Theme::ink())),
       brakeSummary_(new SymbolTextLabel("pause.circle", Theme::bodyFont(), Theme::amber())),
@@ -41,10 +43,12 @@ ResultsView::ResultsView(AppModel& model, SettingsLinks& links, const ExecutionR
       counts_(screenText(Theme::bodyFont(), Theme::ink())),
       outcomes_(new OutcomeList(model.localizer())),
       footnote_(screenText(Theme::captionFont(), Theme::secondaryText())),
+      reportProblem_(new SymbolTextLabel("exclamationmark.triangle", Theme::bodyFont(), Theme::amber())),
       showReport_(new ThemedButton(ButtonStyle::secondary, {})),
       putBack_(new ThemedButton(ButtonStyle::secondary, {})),
       done_(new ThemedButton(ButtonStyle::primary, {})) {
     brakeSummary_->setWraps(true);
+    reportProblem_->setWraps(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
@@ -57,6 +61,7 @@ ResultsView::ResultsView(AppModel& model, SettingsLinks& links, const ExecutionR
     column->addWidget(counts_);
     column->addWidget(outcomes_);
     column->addWidget(footnote_);
+    column->addWidget(reportProblem_);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(showReport_);
     buttons->addWidget(putBack_);
@@ -88,6 +93,8 @@ ResultsView::ResultsView(AppModel& model, SettingsLinks& links, const ExecutionR
 
 QLabel& ResultsView::brakeSummary() { return brakeSummary_->textLabel(); }
 bool ResultsView::showsBrakeSummary() const { return !brakeSummary_->isHidden(); }
+QLabel& ResultsView::reportProblem() { return reportProblem_->textLabel(); }
+bool ResultsView::showsReportProblem() const { return !reportProblem_->isHidden(); }
 
 void ResultsView::retranslate() {
     const Localizer& localizer = model_.localizer();
@@ -103,6 +110,8 @@ void ResultsView::retranslate() {
     measured_->setTexts(text(L::plan::resultFigureMeasuredTitle()), text(shown_.measured.value),
                         text(shown_.measured.note));
     counts_->setText(text(shown_.counts));
+    reportProblem_->setVisible(shown_.reportProblem.has_value());
+    reportProblem_->setText(shown_.reportProblem ? text(*shown_.reportProblem) : QString());
     footnote_->setText(text(model_.planWorkflow() == PlanWorkflow::pluginCleaner
                                 ? L::plan::resultFootnotePluginCleaner()
                                 : L::plan::resultFootnoteRoomfind()));

@@ -21,7 +21,8 @@ class ThemedButton;
 
 // The sheet once a run has ended: whether it went through or was stopped (and the brake's summary
 // when the brake stopped it), the estimated and measured space, the counts, every item's outcome,
-// and Show Report in Finder, Put Back and Done (the default button).
+// and Show Report in Finder, Put Back and Done (the default button). A report that could not be
+// written is said plainly above the buttons.
 class ResultsView final : public QWidget {
     Q_OBJECT
 
@@ -29,7 +30,8 @@ public:
     // The plan that ran is carried by the flow; nothing of it is shown. Only what is shown of the
     // report is kept, never its results: a run's report may hold thousands.
     ResultsView(AppModel& model, SettingsLinks& links, const ExecutionReport& report,
-                std::optional<std::string> reportURL, QWidget* parent = nullptr);
+                std::optional<std::string> reportURL, std::optional<LocalizedMessage> reportProblem = std::nullopt,
+                QWidget* parent = nullptr);
 
     QLabel& titleLabel() { return *title_; }
     QLabel& brakeSummary();
@@ -40,6 +42,8 @@ public:
     QLabel& countsLabel() { return *counts_; }
     OutcomeList& outcomes() { return *outcomes_; }
     QLabel& footnote() { return *footnote_; }
+    QLabel& reportProblem();
+    bool showsReportProblem() const;
     ThemedButton& showReportButton() { return *showReport_; }
     ThemedButton& putBackButton() { return *putBack_; }
     ThemedButton& doneButton() { return *done_; }
@@ -53,6 +57,7 @@ private:
         std::string trashedBytes;
         PlanTexts::MeasuredFigure measured;
         LocalizedMessage counts;
+        std::optional<LocalizedMessage> reportProblem;
     };
 
     void retranslate();
@@ -68,6 +73,7 @@ private:
     QLabel* counts_;
     OutcomeList* outcomes_;
     QLabel* footnote_;
+    SymbolTextLabel* reportProblem_;
     ThemedButton* showReport_;
     ThemedButton* putBack_;
     ThemedButton* done_;

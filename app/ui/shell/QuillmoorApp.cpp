@@ -1,6 +1,7 @@
 #include "app/ui/shell/QuillmoorApp.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
@@ -11,8 +12,10 @@
 #include "app/model/LogSink.h"
 #include "app/model/MainBundle.h"
 #include "app/ui/help/HelpWindow.h"
+#include "app/ui/kit/WindowFit.h"
 #include "app/ui/shell/MainWindow.h"
 #include "app/ui/shell/MenuCommands.h"
+#include "app/ui/shell/QuitRequest.h"
 #include "app/ui/shell/StartupFailureView.h"
 #include "core/catalog/L.h"
 
@@ -52,7 +55,7 @@ QuillmoorApp::QuillmoorApp(AppStartup::Outcome startup, Localizer& localizer, st
     } else {
         window_ = std::make_unique<QMainWindow>();
         window_->setCentralWidget(new StartupFailureView(localizer_, std::get<AppStartup::Failure>(startup)));
-        window_->resize(MainWindow::defaultSize);
+        WindowFit::apply(*window_, MainWindow::defaultSize, {});
         retitle();
         connect(&localizer_, &Localizer::choiceChanged, this, &QuillmoorApp::retitle);
     }
@@ -61,6 +64,10 @@ QuillmoorApp::QuillmoorApp(AppStartup::Outcome startup, Localizer& localizer, st
         [this] { return helpWindow_ && helpWindow_->isActiveWindow() ? help_.get() : nullptr; },
         [this] { openHelp(); });
     menus_->install(*window_);
+    // Quitting ends the event loop itself: asking the windows first, as a plain quit does, would
+    // let an open sheet refuse it.
+    quitRequest_ = std::make_unique<QuitRequest>(model_.get(), [] { QCoreApplication::exit(0); });
+    window_->installEventFilter(this);
     // The window is the main window's host for its whole life, with a model or without.
     presenter_.registerMainWindow(*window_);
     presenter_.registerPresent([this] { presenter_.presentMainWindow([this] { window_->show(); }); });
@@ -80,6 +87,13 @@ void QuillmoorApp::openHelp() {
     }
     helpWindow_->raise();
     helpWindow_->activateWindow();
+}
+
+bool QuillmoorApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_.get() || event->type() != QEvent::Close || !quitRequest_->runInProgress()) return false;
+    event->ignore();
+    quitRequest_->request();
+    return true;
 }
 
 void QuillmoorApp::retitle() { window_->setWindowTitle(localizer_.qtext(L::app::name())); }

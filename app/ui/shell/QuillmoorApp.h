@@ -17,6 +17,7 @@ class Localizer;
 class LogSink;
 class MainWindow;
 class MenuCommands;
+class QuitRequest;
 
 // The app's objects for the whole run: the start-up outcome and the main window that shows the
 // model (or why it could not be built), served by the presenter. Every time the model's window
@@ -39,6 +40,8 @@ public:
     // None until help is first opened; then the one help window for the whole run.
     HelpWindow* helpWindow() const { return helpWindow_.get(); }
     const MenuCommands& menus() const { return *menus_; }
+    // Every request to quit: SIGTERM and SIGINT, and the main window closed during a removal run.
+    QuitRequest& quitRequest() { return *quitRequest_; }
 
     // Brings the help window to the front, restoring it when minimised; never opens a second.
     void openHelp();
@@ -51,6 +54,8 @@ signals:
     void launchEnded();
 
 private:
+    // The main window closed during a removal run stays until the run has stopped, then quits.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void appeared();
     void retitle();
 
@@ -62,6 +67,7 @@ private:
     std::unique_ptr<HelpController> help_;
     std::unique_ptr<HelpWindow> helpWindow_;
     std::unique_ptr<MenuCommands> menus_;
+    std::unique_ptr<QuitRequest> quitRequest_;
 };
 
 }  // namespace qm

@@ -13,11 +13,17 @@ StartupFailureView::StartupFailureView(Localizer& localizer, AppStartup::Failure
       localizer_(localizer),
       failure_(std::move(failure)),
       message_(new QLabel),
+      advice_(new QLabel),
       summary_(new QLabel(QString::fromStdString(failure_.summary))) {
     setMinimumSize(480, 120);
     setAutoFillBackground(true);
     Theme::styleText(*message_, Theme::bodyFont(), Theme::ink());
     message_->setWordWrap(true);
+    Theme::styleText(*advice_, Theme::bodyFont(), Theme::ink());
+    advice_->setWordWrap(true);
+    // A folder's name is shown as it is, never as markup.
+    advice_->setTextFormat(Qt::PlainText);
+    advice_->setVisible(failure_.advice.has_value());
     Theme::styleText(*summary_, Theme::captionFont(), Theme::inkSecondary());
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     summary_->setFocusPolicy(Qt::StrongFocus);
@@ -25,6 +31,7 @@ StartupFailureView::StartupFailureView(Localizer& localizer, AppStartup::Failure
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     column->addWidget(message_);
+    column->addWidget(advice_);
     column->addWidget(summary_);
     column->addStretch();
     retranslate();
@@ -33,6 +40,7 @@ StartupFailureView::StartupFailureView(Localizer& localizer, AppStartup::Failure
 
 void StartupFailureView::retranslate() {
     message_->setText(localizer_.qtext(failure_.message));
+    advice_->setText(failure_.advice ? localizer_.qtext(*failure_.advice) : QString());
     summary_->setAccessibleName(summary_->text());
 }
 

@@ -10,8 +10,9 @@ namespace qm {
 
 class Localizer;
 
-// What the main window shows when the model could not be built: the failure's message in the
-// interface language, and its technical summary as is, selectable so it can be copied.
+// What the main window shows when the model could not be built: the failure's message and what to
+// do about it in the interface language, and its technical summary as is, selectable so it can be
+// copied.
 class StartupFailureView final : public QWidget {
     Q_OBJECT
 
@@ -19,6 +20,7 @@ public:
     StartupFailureView(Localizer& localizer, AppStartup::Failure failure, QWidget* parent = nullptr);
 
     QLabel& messageLabel() { return *message_; }
+    QLabel& adviceLabel() { return *advice_; }
     QLabel& summaryLabel() { return *summary_; }
 
 private:
@@ -27,6 +29,7 @@ private:
     Localizer& localizer_;
     AppStartup::Failure failure_;
     QLabel* message_;
+    QLabel* advice_;
     QLabel* summary_;
 };
 

@@ -27,6 +27,8 @@
 #include "app/ui/shell/InstanceChannel.h"
 #include "app/ui/shell/MainWindow.h"
 #include "app/ui/shell/QuillmoorApp.h"
+#include "app/ui/shell/QuitRequest.h"
+#include "app/ui/shell/SessionBus.h"
 #include "app/ui/shell/ShellOptions.h"
 #include "app/ui/shell/TerminationSignal.h"
 
@@ -139,6 +141,7 @@ int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return printVersion();
+    qm::SessionBus::neverAutolaunch();
     QApplication application(argc, argv);
     qm::ShellOptions options;
     try {
@@ -186,8 +189,9 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "Quillmoor: a later start cannot reach this one: %s\n", error.what());
         }
     }
+    // A signal asks to quit as closing the main window during a run does; an open sheet never takes it.
     qm::TerminationSignal termination;
-    QObject::connect(&termination, &qm::TerminationSignal::received, &application, &QCoreApplication::quit);
+    QObject::connect(&termination, &qm::TerminationSignal::received, &shell.quitRequest(), &qm::QuitRequest::request);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, [&shell] {
         if (shell.model()) shell.model()->cancelScan();
         qm::WorkerFlow::workers().clear();

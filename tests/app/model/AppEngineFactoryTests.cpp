@@ -28,7 +28,7 @@ struct FinalCutEvent {
 
     explicit FinalCutEvent(bool withOriginal) {
         // Its own records folder: the one a model's services set for the process before may be gone.
-        RemovalRecord::useFolder(fixture.tree.folder("records").string());
+        RemovalRecord::useFolder(fixture.tree.path("records").string());
         fixture.tree.file("home/Movies/Trip.fcpbundle/Day 1/Transcoded Media/Proxy Media/A.mov", 50);
         if (withOriginal) fixture.tree.file("home/Movies/Trip.fcpbundle/Day 1/Original Media/A.mov", 100);
     }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include "support/DeletionMethods.h"
+#include "support/PrivateMount.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
 
@@ -68,31 +70,45 @@ struct stat statOf(const std::string& path) {
     return status;
 }
 
+// The fixture home's browser cache as a scan finds it, selectable.
+std::optional<Candidate> scannedCache(testing::FixtureModel& fixture) {
+    AppModel& model = *fixture.model;
+    fixture.tree.file("home/Library/Caches/Google/Chrome/Default/Cache/data_0", std::string(8192, 'x'));
+    model.startScan();
+    if (!scanEnds(model)) return std::nullopt;
+    std::optional<Candidate> cache;
+    for (const Candidate& candidate : model.results().current()) {
+        if (candidate.providerID == ProviderID("browserCaches") && model.canSelect(candidate)) cache = candidate;
+    }
+    if (!cache) ADD_FAILURE() << "the scan finds the browser cache";
+    return cache;
+}
+
+// Plans the candidate for the Trash, confirms the plan and waits for the outcome.
+std::optional<PlanFlow::Done> trashThroughThePlan(AppModel& model, const Candidate& candidate) {
+    model.setSelection(SelectionModel{{candidate.id}});
+    model.openPlanReview(testing::trash);
+    const auto review = testing::awaitReview(model);
+    if (!review || review->plan.items.size() != 1) {
+        ADD_FAILURE() << "a plan of the one candidate";
+        return std::nullopt;
+    }
+    model.confirmPlan(review->plan);
+    EXPECT_TRUE(model.cleanupApprovalPending());
+    return awaitDone(model);
+}
+
 // A fixture home goes through the model alone from scan to plan, confirmation, the engine's run
 // and put back: the item comes back as the same file, and the journal and reports tell it all.
 TEST(AppModelExecution, AFixtureHomeGoesFromScanToRunToPutBack) {
     auto authenticator = std::make_shared<testing::FakeAuthenticator>();
     testing::FixtureModel fixture(nullptr, [&](Dependencies& services) { services.authenticator = authenticator; });
     AppModel& model = *fixture.model;
-    fixture.tree.file("home/Library/Caches/Google/Chrome/Default/Cache/data_0", std::string(8192, 'x'));
-    model.startScan();
-    ASSERT_TRUE(scanEnds(model));
-    std::optional<Candidate> cache;
-    for (const Candidate& candidate : model.results().current()) {
-        if (candidate.providerID == ProviderID("browserCaches") && model.canSelect(candidate)) cache = candidate;
-    }
-    ASSERT_TRUE(cache) << "the scan finds the browser cache";
+    const std::optional<Candidate> cache = scannedCache(fixture);
+    ASSERT_TRUE(cache);
     const std::string original = cache->location;
     const struct stat before = statOf(original);
-
-    model.setSelection(SelectionModel{{cache->id}});
-    model.openPlanReview(testing::trash);
-    const auto review = testing::awaitReview(model);
-    ASSERT_TRUE(review);
-    ASSERT_EQ(review->plan.items.size(), 1u);
-    model.confirmPlan(review->plan);
-    EXPECT_TRUE(model.cleanupApprovalPending());
-    const auto done = awaitDone(model);
+    const std::optional<PlanFlow::Done> done = trashThroughThePlan(model, *cache);
     ASSERT_TRUE(done);
 
     EXPECT_EQ(authenticator->requests(), 1);
@@ -128,6 +144,80 @@ TEST(AppModelExecution, AFixtureHomeGoesFromScanToRunToPutBack) {
         EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
     }
     ASSERT_TRUE(scanEnds(model));
+}
+
+// Writes to a new file at `path` until its volume takes no more.
+void fillVolumeAt(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string block(64 * 1024, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0) {
+    }
+    std::fclose(file);
+}
+
+enum class ReportsVolume { filledDuringTheRun, fullBeforeTheRun };
+
+// A run moves the cache to the Trash while the reports folder lies on a small volume that is full
+// by the time the report is written.
+void runWithFullReportsVolume(ReportsVolume when) {
+    std::unique_ptr<testing::PrivateMount> volume;
+    std::string reports;
+    testing::FixtureModel fixture(
+        nullptr,
+        [&](Dependencies& services) {
+            services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+            if (when != ReportsVolume::filledDuringTheRun) return;
+            // The engine is made once the run has begun, before its first item.
+            services.makeEngine = [make = services.makeEngine, &reports](ProtectionEngine protection,
+                                                                         std::shared_ptr<ExecutionJournal> journal) {
+                fillVolumeAt(reports + "/filler");
+                return make(std::move(protection), std::move(journal));
+            };
+        },
+        [&](testing::FixtureTree& tree) {
+            reports = tree.folder("home/Library/Application Support/Quillmoor/Reports").string();
+            volume.reset(new testing::PrivateMount(testing::PrivateMount::smallVolume(reports)));
+        });
+    // Unmounted before the fixture's tree goes, whatever the test's end.
+    const std::unique_ptr<testing::PrivateMount, std::function<void(testing::PrivateMount*)>> unmount(
+        volume.get(), [&volume](testing::PrivateMount*) { volume.reset(); });
+    if (!volume->mounted()) GTEST_SKIP() << "this machine does not allow mounting a small volume";
+    AppModel& model = *fixture.model;
+    const std::optional<Candidate> cache = scannedCache(fixture);
+    ASSERT_TRUE(cache);
+    if (when == ReportsVolume::fullBeforeTheRun) fillVolumeAt(reports + "/filler");
+    const std::optional<PlanFlow::Done> done = trashThroughThePlan(model, *cache);
+    ASSERT_TRUE(done);
+    ASSERT_EQ(done->report.results.size(), 1u);
+    ASSERT_TRUE(done->report.results[0].outcome.is<ItemOutcome::MovedToTrash>());
+
+    if (when == ReportsVolume::filledDuringTheRun) {
+        EXPECT_TRUE(done->reportURL) << "the room kept before the run takes the report";
+        EXPECT_EQ(done->reportProblem, std::nullopt);
+    } else {
+        EXPECT_EQ(done->reportURL, std::nullopt);
+        ASSERT_TRUE(done->reportProblem);
+        EXPECT_TRUE(done->reportProblem->english.starts_with("The report of this cleanup could not be written: "))
+            << done->reportProblem->english;
+    }
+    const auto ready = [&model] { return model.trashedItems().size() == 1 && model.readyToPutBack() == 1; };
+    ASSERT_TRUE(QTest::qWaitFor(ready, 10'000)) << "Put Back still reaches the moved item";
+    if (when == ReportsVolume::filledDuringTheRun) return;
+
+    // With room again, the next read of the list writes the report, and Reports lists it.
+    ASSERT_EQ(std::remove((reports + "/filler").c_str()), 0);
+    model.reloadPutBack();
+    ASSERT_TRUE(QTest::qWaitFor([&model] { return model.reports().size() == 1; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor(ready, 10'000)) << "listed once, from the report written now";
+}
+
+TEST(AppModelExecution, AReportsVolumeFilledDuringARunStillTakesItsReport) {
+    runWithFullReportsVolume(ReportsVolume::filledDuringTheRun);
+}
+
+TEST(AppModelExecution, AReportThatCannotBeWrittenKeepsPutBackAndIsWrittenLater) {
+    runWithFullReportsVolume(ReportsVolume::fullBeforeTheRun);
 }
 
 // The brake the engine's thread sees once, then lifted: the store's answers as a status document

@@ -1,13 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <QTest>
 
 #include "app/model/AppModel.h"
 #include "core/catalog/L.h"
+#include "core/execution/ExecutionJournal.h"
+#include "core/execution/InterruptedRuns.h"
+#include "core/fs/FileIdentityReading.h"
+#include "core/removal/RemovalRecord.h"
+#include "core/removal/RemovalStepTestHook.h"
+#include "core/removal/SafeRemover.h"
 #include "core/settings/SettingsStore.h"
+#include "support/DeletionMethods.h"
 #include "tests/app/model/ModelTestServices.h"
 
 namespace qm {
@@ -134,6 +147,80 @@ TEST(AppModelLaunchTest, LaunchLoadsThePutBackListAndStartsTheBrakeOnce) {
     model.launch({}, [&] { ++ended; });
     QTest::qWait(50);
     EXPECT_EQ(fixture.brake->starts.load(), 1);
+}
+
+std::size_t linesHolding(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// A run killed in the middle of a permanent removal, after one item had finished: the next start
+// recovers the removal's record before the first scan, closes the run in the journal as
+// interrupted with what recovery did, writes its report from the journal and says so, once.
+TEST(AppModelLaunchTest, ARunKilledDuringAPermanentRemovalIsRecoveredReportedAndToldAtTheNextStart) {
+    LaunchFixture fixture;
+    const std::string data = fixture.tree.folder(dataFolder).string();
+    const std::string journalPath = data + "/execution-journal.jsonl";
+    const std::string item = fixture.tree.folder("home/Projects/app/node_modules").string();
+    Manifest manifest;
+    for (const char* file : {"a/index.js", "b/index.js", "c.js"}) {
+        fixture.tree.file("home/Projects/app/node_modules/" + std::string(file), 20);
+    }
+    manifest.emplace("", lstatIdentity(item));
+    for (const char* entry : {"a", "a/index.js", "b", "b/index.js", "c.js"}) {
+        manifest.emplace(entry, lstatIdentity(item + "/" + entry));
+    }
+    const Uuid plan = Uuid::random();
+
+    // The child is the app in the middle of its run; only SIGKILL ends it.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        RemovalRecord::useFolder(data + "/removal-records");
+        ExecutionJournal journal(journalPath);
+        journal.appendRecord(
+            {{"event", "started"}, {"plan", plan.text()}, {"digest", "d"}, {"at", "2026-03-01T09:00:00Z"}});
+        journal.appendResult(ItemResult{CandidateID{"path:/elsewhere"}, LocalizedMessage::verbatim("Elsewhere"),
+                                        "/elsewhere", testing::permanent,
+                                        ItemOutcome{ItemOutcome::Removed{ByteCount{20}}}});
+        int removals = 0;
+        const RemovalStepTestHook hook([&removals](RemovalStepTestHook::Step step, const std::string&) {
+            if (step == RemovalStepTestHook::Step::remove && ++removals == 2) ::raise(SIGKILL);
+        });
+        SafeRemover::removePermanently(item, lstatIdentity(item), manifest, fixture.home());
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_FALSE(std::filesystem::is_empty(data + "/removal-records")) << "the killed removal left its record";
+
+    fixture.start();
+    std::optional<std::vector<AlertPart>> toldBeforeTheScan;
+    fixture.launch([&] { toldBeforeTheScan = fixture.model->alertParts(); });
+
+    EXPECT_TRUE(std::filesystem::is_empty(data + "/removal-records"));
+    for (const auto& entry : std::filesystem::directory_iterator(fixture.tree.path("home/Projects/app"))) {
+        EXPECT_EQ(entry.path().filename(), "node_modules") << "no staging folder stays";
+    }
+    std::stringstream journalText;
+    journalText << std::ifstream(journalPath).rdbuf();
+    const std::string journal = journalText.str();
+    const auto removed = static_cast<std::int64_t>(linesHolding(journal, "\"result\": \"removed\""));
+    const auto restored = static_cast<std::int64_t>(linesHolding(journal, "\"event\": \"recovered\"")) - removed;
+    EXPECT_GE(removed + restored, 1) << journal;
+    EXPECT_EQ(linesHolding(journal, "\"event\": \"interrupted\""), 1u) << journal;
+    EXPECT_NE(journal.find("\"plan\": \"" + plan.text() + "\""), std::string::npos);
+    EXPECT_TRUE(InterruptedRuns::find(journalPath).empty()) << "the next start has nothing to tell";
+    ASSERT_TRUE(toldBeforeTheScan);
+    EXPECT_EQ(*toldBeforeTheScan, (std::vector<AlertPart>{{L::alert::interruptedRun(1), " "},
+                                                          {L::alert::interruptedRecovered(removed, restored), " "},
+                                                          {L::alert::interruptedPartlyRemoved(), ""}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.model->reports().size() == 1; }, 10'000))
+        << "Reports lists the interrupted run";
+    std::stringstream reportText;
+    reportText << std::ifstream(fixture.model->reports().front()).rdbuf();
+    EXPECT_NE(reportText.str().find("Interrupted"), std::string::npos) << reportText.str();
 }
 
 }  // namespace

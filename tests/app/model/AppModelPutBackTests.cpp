@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 
@@ -9,6 +10,8 @@
 #include "core/catalog/L.h"
 #include "core/execution/AuditReportWriter.h"
 #include "core/execution/PutBackError.h"
+#include "core/execution/SampleReports.h"
+#include "core/fs/FileIdentityReading.h"
 #include "support/DeletionMethods.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
@@ -55,6 +58,18 @@ std::vector<std::string> linesOf(const std::string& path) {
     return lines;
 }
 
+bool putBackSettled(const AppModel& model) {
+    return QTest::qWaitFor([&model] { return model.puttingBack().empty(); }, 10'000);
+}
+
+// Reloads and waits until the read has applied (or was dropped).
+bool putBackReloaded(AppModel& model) {
+    model.reloadPutBack();
+    if (!WorkerFlow::workers().waitForDone(10'000)) return false;
+    QCoreApplication::sendPostedEvents();
+    return true;
+}
+
 struct PutBackFixture {
     ScriptedMoves moves;
     std::atomic<int> stateReads = 0;
@@ -68,9 +83,7 @@ struct PutBackFixture {
                                   }};
     AppModel& model = *fixture.model;
 
-    bool settled() {
-        return QTest::qWaitFor([this] { return model.puttingBack().empty(); }, 10'000);
-    }
+    bool settled() { return putBackSettled(model); }
     // Saves a report of a run that moved the named items to the Trash.
     void saveReport(const std::vector<std::string>& names) {
         std::vector<PlanItem> items;
@@ -91,13 +104,7 @@ struct PutBackFixture {
                         .execution = execution,
                         .protectionProfileName = "Music Production"});
     }
-    // Reloads and waits until the read has applied (or was dropped).
-    bool reloaded() {
-        model.reloadPutBack();
-        if (!WorkerFlow::workers().waitForDone(10'000)) return false;
-        QCoreApplication::sendPostedEvents();
-        return true;
-    }
+    bool reloaded() { return putBackReloaded(model); }
 };
 
 // One item back and one whose place is taken: the alert counts the one and names the other, the
@@ -191,6 +198,50 @@ TEST(AppModelPutBack, ReloadKeepsTheSystemsRefusalAndAClosedGateReadsNothing) {
     for (const auto& [item, state] : putting.model.putBackStates()) {
         EXPECT_EQ(state, PutBackState{PutBackState::Unreadable{L::model::putBackNotCheckedNoAccess()}}) << item;
     }
+}
+
+// One installer trashed, put back and trashed again, on the disk: only the later cleanup can put
+// it back. Once it has, the earlier cleanup's item reads back in place, and asking for it anyway
+// is journalled as the refusal it is, not as a second put back.
+TEST(AppModelPutBack, AnItemTrashedTwiceIsReadyUnderTheLatestCleanupOnly) {
+    testing::FixtureModel fixture;
+    AppModel& model = *fixture.model;
+    const std::string original = fixture.tree.file("home/Installer.dmg", "disk image").string();
+    const std::string trashed = fixture.tree.folder("home/.Trash").string() + "/Installer.dmg";
+    const FileIdentity identity = lstatIdentity(original);
+    const Timestamp now = std::chrono::system_clock::now();
+    const auto trash = [&](Timestamp at) {
+        ASSERT_EQ(std::rename(original.c_str(), trashed.c_str()), 0);
+        AuditReportWriter{model.settingsStore()->reportsDirectory()}.write(
+            SampleReports::report({{"Installer", original, trashed, identity, ByteCount{10}}}, at, ""));
+    };
+    trash(now - std::chrono::hours(2));
+    ASSERT_EQ(std::rename(trashed.c_str(), original.c_str()), 0);
+    trash(now - std::chrono::hours(1));
+
+    ASSERT_TRUE(putBackReloaded(model));
+    ASSERT_EQ(model.trashedItems().size(), 2u);
+    const TrashedItem later = model.trashedItems()[0];
+    const TrashedItem earlier = model.trashedItems()[1];
+    EXPECT_EQ(model.putBackStates().at(later.id()), PutBackState{PutBackState::Ready{}});
+    EXPECT_EQ(model.putBackStates().at(earlier.id()), PutBackState{PutBackState::NotInTrash{}});
+    EXPECT_EQ(model.readyToPutBack(), 1);
+
+    model.putBack({later});
+    ASSERT_TRUE(putBackSettled(model));
+    EXPECT_TRUE(lstatIdentityIfPresent(original).has_value());
+    EXPECT_EQ(model.putBackStates().at(later.id()), PutBackState{PutBackState::BackInPlace{}});
+    EXPECT_EQ(model.putBackStates().at(earlier.id()), PutBackState{PutBackState::BackInPlace{}})
+        << "read again with the item that shares its Trash path";
+
+    model.putBack({earlier});
+    ASSERT_TRUE(putBackSettled(model));
+    EXPECT_FALSE(model.putBackTimes().contains(earlier.id()));
+    const std::vector<std::string> journal = linesOf(model.settingsStore()->journalURL());
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_NE(journal[0].find("\"result\": \"putBack\""), std::string::npos) << journal[0];
+    EXPECT_NE(journal[1].find("\"result\": \"refused: It is back in the folder it came from.\""), std::string::npos)
+        << journal[1];
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include "core/privileged/PrivilegedRequest.h"
 #include "core/removal/RemovalRecord.h"
 #include "core/system/UserEnvironmentError.h"
+#include "support/DeletionMethods.h"
 #include "support/FixtureTree.h"
 #include "support/InfoPlist.h"
 #include "tests/app/model/ModelTestServices.h"
+#include "tests/app/model/PlanTestServices.h"
 
 namespace qm {
 namespace {
@@ -141,23 +143,25 @@ TEST(AppStartupTest, EachFailureShowsItsTextAndLogsOnlyItsSummary) {
         std::function<void(StartupRun&)> prepare;
         std::string message;
         std::string summary;
+        // The folder the advice names, within the home; none: no advice.
+        std::optional<std::string> folderInTheWay;
     };
     const Case cases[] = {
         {"a file where the data folder's parent goes",
          [](StartupRun& run) { run.tree.file("home/Library/Application Support", "not a folder"); },
          "Tide Well could not open its data folder. See Console for details.",
-         "FileSystemError.notADirectory (errno 20)"},
+         "FileSystemError.notADirectory (errno 20)", "/Library/Application Support"},
         {"a user id without a user record",
          [](StartupRun& run) {
              run.options.currentUser = []() -> UserIdentity {
                  throw UserEnvironmentError(UserEnvironmentError::UnknownUser{4242});
              };
          },
-         "Tide Well could not determine the current user. See Console for details.",
-         "UserEnvironmentError.unknownUser"},
+         "Tide Well could not determine the current user. See Console for details.", "UserEnvironmentError.unknownUser",
+         std::nullopt},
         {"a home that is not a full path", [](StartupRun& run) { run.options.home = "relative/home"; },
          "Tide Well could not determine the current user. See Console for details.",
-         "UserEnvironmentError.invalidHomeDirectory"},
+         "UserEnvironmentError.invalidHomeDirectory", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,10 +174,43 @@ TEST(AppStartupTest, EachFailureShowsItsTextAndLogsOnlyItsSummary) {
         const auto& failure = std::get<AppStartup::Failure>(outcome);
         EXPECT_EQ(failure.message.english, c.message);
         EXPECT_EQ(failure.summary, c.summary);
+        if (c.folderInTheWay) {
+            EXPECT_EQ(failure.advice, L::app::dataFolderAdvice(run.home + *c.folderInTheWay));
+        } else {
+            EXPECT_EQ(failure.advice, std::nullopt);
+        }
         // The detail (paths, the user id) is private: the log gets the summary alone.
         EXPECT_EQ(run.log->lines,
                   (std::vector<testing::RecordingLogSink::Line>{
                       {LogSink::Level::error, "Model could not start: " + c.summary + ". Detail: <private>"}}));
+    }
+}
+
+// A file where the records of removals in progress go: the app starts all the same, and only a
+// plan that removes something permanently is refused, saying why.
+TEST(AppStartupTest, ARecordsFolderThatCannotBeMadeRefusesOnlyPermanentRemovals) {
+    StartupRun run;
+    const std::string records = run.dataFolder() + "/removal-records";
+    run.tree.file("home/Library/Application Support/Quillmoor/removal-records", "not a folder");
+
+    AppStartup::Outcome outcome = run.start();
+    AppModel& model = readyModel(outcome);
+
+    ASSERT_TRUE(model.services().removalRecordsProblem);
+    EXPECT_NE(model.services().removalRecordsProblem->english.find(records), std::string::npos)
+        << model.services().removalRecordsProblem->english;
+    EXPECT_EQ(RemovalRecord::folder(), "");
+    for (const DeletionMethod& method : {testing::trash, testing::permanent}) {
+        const bool permanent = method == testing::permanent;
+        SCOPED_TRACE(permanent ? "permanent" : "Trash");
+        const std::string path = run.tree.folder("home/Downloads/old").string();
+        const DeletionPlan plan = testing::planOf(
+            {testing::planItemOf(testing::inspectedPathCandidate(path, "browserCaches", {method}), method)});
+        model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+        EXPECT_EQ(model.refusePlan(plan), permanent);
+        EXPECT_EQ(
+            model.flow(),
+            (PlanFlow{PlanFlow::Review{plan, permanent ? model.services().removalRecordsProblem : std::nullopt}}));
     }
 }
 

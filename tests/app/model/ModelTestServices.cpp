@@ -6,8 +6,11 @@
 
 namespace qm::testing {
 
-FixtureModel::FixtureModel(std::unique_ptr<Localizer> language, const std::function<void(Dependencies&)>& adjust)
+FixtureModel::FixtureModel(std::unique_ptr<Localizer> language, const std::function<void(Dependencies&)>& adjust,
+                           const std::function<void(FixtureTree&)>& prepare)
     : localizer(language ? std::move(language) : englishLocalizer()) {
+    tree.folder("home");
+    if (prepare) prepare(tree);
     Dependencies services =
         AppServices::production(std::nullopt, fixtureOptions(tree.folder("home").string(), *localizer, log));
     services.plugins = plugins;

@@ -162,10 +162,12 @@ private:
 };
 
 // A model on the production services of a fixture home, with a Plugin Cleaner and a brake store
-// the test controls. `adjust` may replace services before the model starts.
+// the test controls. `prepare` may change the fixture tree before the services are made (with its
+// "home" folder), `adjust` may replace services before the model starts.
 struct FixtureModel {
     explicit FixtureModel(std::unique_ptr<Localizer> language = nullptr,
-                          const std::function<void(Dependencies&)>& adjust = {});
+                          const std::function<void(Dependencies&)>& adjust = {},
+                          const std::function<void(FixtureTree&)>& prepare = {});
     // The end of a scan or a run writes into the home on workers that outlive the model; the
     // fixture goes only once they are done.
     ~FixtureModel();

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,8 +9,12 @@
 
 #include "core/catalog/L.h"
 #include "core/fs/DatalessTestMark.h"
+#include "core/removal/RemovalRecord.h"
 #include "support/DeletionMethods.h"
 #include "support/FileContents.h"
+#include "support/PrivateMount.h"
+#include "support/UnprivilegedChild.h"
+#include "support/VolumeFilling.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
 #include "tests/core/execution/PlanRulesFakes.h"
 #include "tests/core/scan/FakeRuleChecking.h"
@@ -20,6 +27,10 @@ using testing::trash;
 
 using testing::EngineFixture;
 using testing::present;
+using testing::UnprivilegedChild;
+using testing::kibibyte;
+using testing::mebibyte;
+namespace fs = std::filesystem;
 
 std::string reasonOf(const ItemOutcome& outcome) {
     if (const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value)) return skipped->reason.english;
@@ -405,6 +416,51 @@ TEST(ExecutionEnginePathItem, InformationItemsAreSkipped) {
                   DeletionMethod{DeletionMethod::MoveToTrash{}}};
     ExecutionEngine engine(fixture.services());
     EXPECT_EQ(reasonOf(engine.executeItem(item, fixture.options())), "Information-only item.");
+}
+
+// The home on a small ext4 volume that its user has filled, the removal records kept in the
+// app's data folder on it as the app keeps them: a permanent removal still frees the space.
+TEST(ExecutionEngineFullVolume, APermanentRemovalFreesTheSpaceWithRecordsOnTheFullHome) {
+    if (!UnprivilegedChild::dropsPrivileges()) GTEST_SKIP() << "filling a volume as a regular user needs root to mount";
+    testing::EngineFixture fixture;
+    const testing::PrivateMount mount =
+        testing::PrivateMount::ext4Image(fixture.tree.path("home.img"), 8 * mebibyte, fixture.home);
+    if (!mount.mounted()) GTEST_SKIP() << "this machine does not allow mounting a small volume";
+    ::chown(fixture.home.c_str(), UnprivilegedChild::kNobody, UnprivilegedChild::kNobody);
+    ::chmod(fixture.home.c_str(), 0755);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"folder",
+         [](const fs::path& item) {
+             fs::create_directories(item / "sub");
+             testing::build(item / "big", 300 * kibibyte);
+             testing::build(item / "sub/more", 100 * kibibyte);
+         }},
+        {"file", [](const fs::path& item) { testing::build(item, mebibyte); }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto outcome = UnprivilegedChild().run([&] {
+            RemovalRecord::useFolder(fixture.home + "/data/removal-records");
+            each.make(fs::path(fixture.home) / each.name);
+            const PlanItem item = fixture.reviewedItem(each.name, testing::permanent);
+            if (!testing::fill(fixture.home)) return std::string("volume not full");
+            ExecutionEngine engine(fixture.services());
+            const ItemOutcome done = engine.executeItem(item, fixture.options());
+            const auto* removed = std::get_if<ItemOutcome::Removed>(&done.value);
+            if (removed == nullptr) return json::Encoder::shared().text(done);
+            return "removed " + std::to_string(removed->bytes.value_or(ByteCount{}).bytes >= 300 * kibibyte) + ", " +
+                   (fs::exists(fs::path(fixture.home) / each.name) ? "still there" : "gone");
+        });
+        ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+        EXPECT_EQ(outcome.value, "removed 1, gone");
+        for (const auto& entry : fs::directory_iterator(fixture.home)) {
+            if (entry.path().filename().string().starts_with("filler")) fs::remove(entry.path());
+        }
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "core/catalog/L.h"
 #include "core/fs/FileIdentityReading.h"
+#include "core/fs/StagingFolderName.h"
 #include "core/removal/RemovalRecord.h"
 #include "core/removal/RemovalRecovery.h"
 #include "core/system/SystemProcessInspector.h"
@@ -268,7 +269,7 @@ TEST(ExecutionEngineRun, ARemovalThatStoppedHalfWayIsFinishedAsTheRunStartsAndRe
     // What a killed removal leaves: its record, noting the reviewed file it moved into its
     // staging folder, and the file there. The record's lock went with the process.
     EngineFixture fixture;
-    const std::string records = fixture.tree.folder("records").string();
+    const std::string records = fixture.tree.path("records").string();
     const auto file = fixture.tree.file("home/item/a", 10);
     const auto reviewed = lstatIdentity(file);
     {
@@ -286,7 +287,9 @@ TEST(ExecutionEngineRun, ARemovalThatStoppedHalfWayIsFinishedAsTheRunStartsAndRe
     const std::vector<RecoveredEntry> expected{{file.string(), true, ""}};
     EXPECT_EQ(report.recovered, expected);
     EXPECT_FALSE(present(fixture.home + "/.quillmoor-removal-0123456789abcdef"));
-    EXPECT_TRUE(fs::is_empty(records));
+    for (const auto& left : fs::directory_iterator(records)) {
+        EXPECT_FALSE(isStagingFolderName(left.path().filename().string())) << "no record is left";
+    }
     const auto lines = journalLines(fixture);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[1].find("\"event\": \"recovered\""), std::string::npos) << lines[1];

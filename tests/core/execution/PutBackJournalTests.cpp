@@ -27,7 +27,7 @@ TrashedItem trashedItem() {
 
 TEST(PutBackJournalRecord, TellsTheResultAndTheTimeOfOneAttempt) {
     const auto item = trashedItem();
-    EXPECT_EQ(PutBackJournal::record(item, PutBackState{PutBackState::BackInPlace{}}, at("2026-03-01T09:15:00Z")),
+    EXPECT_EQ(PutBackJournal::record(item, std::nullopt, at("2026-03-01T09:15:00Z")),
               (ExecutionJournal::Record{{"event", "putBack"},
                                         {"item", "0F8E5C2A-1B3D-4E6F-8A9B-0C1D2E3F4A5B/path:/Users/a/x"},
                                         {"from", "/Users/a/.Trash/x"},
@@ -36,6 +36,9 @@ TEST(PutBackJournalRecord, TellsTheResultAndTheTimeOfOneAttempt) {
                                         {"at", "2026-03-01T09:15:00Z"}}));
     EXPECT_EQ(PutBackJournal::record(item, PutBackState{PutBackState::Changed{}}, Timestamp{}).at("result"),
               "refused: Something else is at its place in the Trash now.");
+    // Found back in place already: nothing was moved, so the attempt is no put back.
+    EXPECT_EQ(PutBackJournal::record(item, PutBackState{PutBackState::BackInPlace{}}, Timestamp{}).at("result"),
+              "refused: It is back in the folder it came from.");
 }
 
 TEST(PutBackJournalDates, TheLastSuccessfulRecordOfEachItemCounts) {
@@ -50,8 +53,7 @@ TEST(PutBackJournalDates, TheLastSuccessfulRecordOfEachItemCounts) {
     const auto item = trashedItem();
     auto other = item;
     other.candidateID = CandidateID{"path:/Users/a/y"};
-    ASSERT_TRUE(
-        journal.appendRecord(PutBackJournal::record(item, {PutBackState::BackInPlace{}}, at("2026-03-05T00:00:00Z"))));
+    ASSERT_TRUE(journal.appendRecord(PutBackJournal::record(item, std::nullopt, at("2026-03-05T00:00:00Z"))));
     ASSERT_TRUE(journal.appendRecord({{"event", "started"}, {"plan", "p"}}));
     {
         std::ofstream raw(path, std::ios::app);
@@ -63,10 +65,9 @@ TEST(PutBackJournalDates, TheLastSuccessfulRecordOfEachItemCounts) {
         raw << R"({"event":"putBack","item":7,"result":"putBack","at":"2026-03-01T00:00:00Z"})"
             << "\n";
     }
-    ASSERT_TRUE(
-        journal.appendRecord(PutBackJournal::record(other, {PutBackState::Changed{}}, at("2026-03-06T00:00:00Z"))));
-    ASSERT_TRUE(
-        journal.appendRecord(PutBackJournal::record(item, {PutBackState::BackInPlace{}}, at("2026-03-02T00:00:00Z"))));
+    ASSERT_TRUE(journal.appendRecord(
+        PutBackJournal::record(other, PutBackState{PutBackState::Changed{}}, at("2026-03-06T00:00:00Z"))));
+    ASSERT_TRUE(journal.appendRecord(PutBackJournal::record(item, std::nullopt, at("2026-03-02T00:00:00Z"))));
     EXPECT_EQ(PutBackJournal::putBackDates(path),
               (std::map<std::string, Timestamp>{{item.id(), at("2026-03-02T00:00:00Z")}}));
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -662,6 +663,72 @@ TEST_F(ParallelWalk, EveryThreadCountGivesTheSingleThreadedResult) {
     const auto outcome = UnprivilegedChild().run([&] { return differencesAcrossThreadCounts(true); });
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     EXPECT_EQ(outcome.value, "") << "as another user";
+}
+
+// A judging that judges every entry ordinary and notes the thread that walked.
+class ThreadNotingJudging final : public EntryJudging {
+public:
+    ContentRole rootRole() const override { return ContentRole::generic; }
+    const std::set<ProtectionCategory>& exemptions() const override { return none_; }
+    DirectoryContext rootContext(const std::vector<std::string_view>&) const override {
+        walkedOn = static_cast<pid_t>(::gettid());
+        return {};
+    }
+    DirectoryContext context(std::string_view, std::string_view, const std::vector<std::string_view>&,
+                             const DirectoryContext&) const override {
+        return {};
+    }
+    EntryVerdict classify(const std::string&, std::string_view, bool, const DirectoryContext&) const override {
+        return EntryVerdict::ordinary();
+    }
+    std::vector<ProtectedMatch> bundleLinkBlockers(const LinkTargets&, const std::vector<std::string>&,
+                                                   const std::string&) const override {
+        return {};
+    }
+    mutable std::atomic<pid_t> walkedOn{0};
+
+private:
+    std::set<ProtectionCategory> none_;
+};
+
+// A tree that fits the caller's share of entries is walked on the caller's own thread; a larger
+// one, or one with low I/O, on a walk thread; either way with the result a walk thread gives.
+TEST(CallerThreadWalk, SmallTreesAreWalkedWhereTheyAreAskedFor) {
+    FixtureTree tree;
+    for (int index = 0; index < 9; ++index) tree.file("small/f" + std::to_string(index), 10);
+    for (int index = 0; index < 300; ++index)
+        tree.file("large/d" + std::to_string(index % 7) + "/f" + std::to_string(index), 10);
+    struct Case {
+        const char* name;
+        std::string folder;
+        MeasureOptions options;
+        bool onCallerThread;
+    };
+    const std::vector<Case> cases{
+        {"small", "small", MeasureOptions::standard(), true},
+        {"large", "large", MeasureOptions::standard(), false},
+        {"large with its own small entry limit", "large", MeasureOptions{.maxEntries = 100}, true},
+        {"small with low I/O", "small", MeasureOptions{.lowIO = true}, false},
+    };
+    const pid_t caller = static_cast<pid_t>(::gettid());
+    for (const auto& walkCase : cases) {
+        SCOPED_TRACE(walkCase.name);
+        const auto measure = [&](std::int64_t callerThreadEntries, ThreadNotingJudging& judging) {
+            DirectoryMeasurer measurer;
+            measurer.callerThreadEntries = callerThreadEntries;
+            auto result =
+                measurer.measure(tree.path(walkCase.folder), walkCase.options, nullptr,
+                                 std::shared_ptr<const EntryJudging>(&judging, [](const EntryJudging*) {}), {}, true);
+            result.inspection.inspectedAt = {};
+            return fullText(result);
+        };
+        ThreadNotingJudging onWalkThread;
+        const std::string expected = measure(0, onWalkThread);
+        EXPECT_NE(onWalkThread.walkedOn, caller);
+        ThreadNotingJudging judging;
+        EXPECT_EQ(measure(256, judging), expected);
+        EXPECT_EQ(judging.walkedOn == caller, walkCase.onCallerThread);
+    }
 }
 
 // A scan paused mid-walk holds every thread and then goes on to the same result; cancelled while

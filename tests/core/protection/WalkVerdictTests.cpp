@@ -80,13 +80,13 @@ TEST(WalkVerdictTest, TheNameScreenLetsEveryNeedleThrough) {
                                      MusicProductionProfile::musicContentNames.end());
     needles.insert(needles.end(), MusicProductionProfile::activationNames.begin(),
                    MusicProductionProfile::activationNames.end());
-    ASSERT_FALSE(policy.names.rules().empty());
-    for (const DescendantPolicy::NameRule& rule : policy.names.rules()) {
+    ASSERT_FALSE(policy.names->rules().empty());
+    for (const DescendantPolicy::NameRule& rule : policy.names->rules()) {
         needles.insert(needles.end(), rule.needles.needles().begin(), rule.needles.needles().end());
     }
     for (const std::string& needle : needles) {
         for (const std::string& name : {needle, "x " + needle, needle + ".wav", "ab" + needle + "cd"}) {
-            EXPECT_TRUE(policy.names.mayMatch(name)) << name;
+            EXPECT_TRUE(policy.names->mayMatch(name)) << name;
         }
     }
     // Most ordinary names are turned away (a few may pass, as a hash of three bytes allows).
@@ -104,7 +104,7 @@ TEST(WalkVerdictTest, TheNameScreenLetsEveryNeedleThrough) {
                                             "build",
                                             "foo.o",
                                             "a.txt"};
-    const auto turnedAway = [&](const std::string& name) { return !policy.names.mayMatch(name); };
+    const auto turnedAway = [&](const std::string& name) { return !policy.names->mayMatch(name); };
     EXPECT_GE(std::count_if(ordinary.begin(), ordinary.end(), turnedAway), 10);
     EXPECT_FALSE(DescendantPolicy::NameRules().mayMatch("kit"));
 }
@@ -190,7 +190,7 @@ TEST(WalkVerdictTest, TheFirstExtensionRuleOwnsAnExtension) {
     EXPECT_EQ(policy.extensionIndex->find("au")->id, "MP-audio-ext");
     EXPECT_EQ(policy.extensionIndex->find("mts")->id, "VID-ext");
     EXPECT_EQ(policy.globs.rules().size(), 8u);  // the disabled preset-archive glob is not among them
-    EXPECT_EQ(policy.names.rules().size(), 7u);
+    EXPECT_EQ(policy.names->rules().size(), 7u);
     EXPECT_EQ(policy.extensionIndex->find("docx"), nullptr);
     EXPECT_EQ(ruleOf(verdictFor(policy, "/Users/a/Desktop/Mix.CPR", ordinaryFolder)), "protected MP-preset-ext");
 }

@@ -16,17 +16,20 @@
 
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/StagingFolderName.h"
 #include "core/removal/RemovalRecord.h"
 #include "core/removal/RemovalRecovery.h"
 #include "core/removal/RemovalStepTestHook.h"
 #include "core/removal/SafeRemover.h"
 #include "support/FixtureTree.h"
+#include "support/PrivateMount.h"
 #include "tests/core/removal/ManifestRecorder.h"
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::PrivateMount;
 
 // Runs `body` in a forked child and returns its wait status.
 int inChild(const std::function<void()>& body) {
@@ -48,11 +51,14 @@ int inChild(const std::function<void()>& body) {
 // entry is moved back; and a removal of it that a hook kills at a given step.
 class StoppedRemoval : public ::testing::Test {
 protected:
-    void SetUp() override { RemovalRecord::useFolder(tree.folder("records")); }
+    void SetUp() override { RemovalRecord::useFolder(tree.path("records")); }
     void TearDown() override { RemovalRecord::useFolder(""); }
 
     void build() {
-        fs::remove_all(tree.path("parent"));
+        // The parent's contents go, not the parent: it may be a mount point.
+        if (fs::exists(tree.path("parent"))) {
+            for (const auto& entry : fs::directory_iterator(tree.path("parent"))) fs::remove_all(entry.path());
+        }
         for (const char* file : {"item/a", "item/b/c", "item/b/d", "item/e/f/g", "item/changed"}) {
             tree.file(std::string("parent/") + file, 12);
         }
@@ -82,13 +88,29 @@ protected:
         return steps;
     }
 
+    // Removes the item in a child killed just before `stop` is reached for `stopPath`.
+    void removeKilledBefore(RemovalStepTestHook::Step stop, const std::string& stopPath) {
+        const FileIdentity identity = lstatIdentity(item());
+        inChild([&] {
+            const RemovalStepTestHook hook([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
+                if (step == RemovalStepTestHook::Step::moveIn && relativePath == "changed") {
+                    std::ofstream(item() / "changed", std::ios::app) << "saved again";
+                }
+                if (step == stop && relativePath == stopPath) ::raise(SIGKILL);
+            });
+            SafeRemover::removePermanently(item(), identity, manifest, tree.path());
+        });
+    }
+
     // What the parent folder holds besides the item; anything is a fault.
     std::vector<std::string> strays() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(tree.path("parent"))) {
             if (entry.path().filename() != "item") names.push_back(entry.path().filename());
         }
-        for (const auto& entry : fs::directory_iterator(tree.path("records"))) names.push_back(entry.path());
+        for (const auto& entry : fs::directory_iterator(tree.path("records"))) {
+            if (isStagingFolderName(entry.path().filename().string())) names.push_back(entry.path());
+        }
         return names;
     }
 
@@ -147,21 +169,152 @@ TEST_F(StoppedRemoval, ARemovalInTheSameFolderRecoversFirstAndSaysWhatItDid) {
     for (const Case& each : cases) {
         SCOPED_TRACE(each.relativePath);
         build();
-        const FileIdentity identity = lstatIdentity(item());
-        inChild([&] {
-            const RemovalStepTestHook hook([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
-                if (step == RemovalStepTestHook::Step::moveIn && relativePath == "changed") {
-                    std::ofstream(item() / "changed", std::ios::app) << "saved again";
-                }
-                if (step == each.step && relativePath == each.relativePath) ::raise(SIGKILL);
-            });
-            SafeRemover::removePermanently(item(), identity, manifest, tree.path());
-        });
+        removeKilledBefore(each.step, each.relativePath);
         const fs::path other = tree.file("parent/other", 3);
         SafeRemover::removePermanently(other, lstatIdentity(other), std::nullopt, tree.path());
         EXPECT_EQ(RemovalRecovery::takeOutcomes(), std::vector<RecoveredEntry>{each.expected});
         EXPECT_EQ(strays(), std::vector<std::string>{});
         expectRemovedAsReviewedOrInPlace();
+    }
+}
+
+TEST_F(StoppedRemoval, ARecordWhoseParentIsNotThereNowIsKeptForALaterStart) {
+    // Killed with "changed", saved again, in the staging folder. Until the parent it was made in
+    // is back where it was, recovery keeps the record and the saved file stays where it is.
+    const fs::path parent = tree.path("parent");
+    const fs::path moved = tree.path("moved");
+    struct Case {
+        const char* name;
+        std::function<void()> away;
+        std::function<void()> back;
+    };
+    const std::vector<Case> cases{
+        {"renamed", [&] { fs::rename(parent, moved); }, [&] { fs::rename(moved, parent); }},
+        {"another folder in its place",
+         [&] {
+             fs::rename(parent, moved);
+             fs::create_directory(parent);
+         },
+         [&] {
+             fs::remove(parent);
+             fs::rename(moved, parent);
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        build();
+        removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
+        each.away();
+        RemovalRecovery::recoverAll();
+        RemovalRecovery::recoverAll();
+        EXPECT_EQ(RemovalRecovery::takeOutcomes(), std::vector<RecoveredEntry>{});
+        each.back();
+        ASSERT_EQ(strays().size(), 2u) << "the staging folder and its record";
+        RemovalRecovery::recoverAll();
+        const std::string changed = item() / "changed";
+        EXPECT_EQ(RemovalRecovery::takeOutcomes(), (std::vector<RecoveredEntry>{{changed, false, changed}}));
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+        expectRemovedAsReviewedOrInPlace();
+    }
+}
+
+TEST_F(StoppedRemoval, ARecordWaitsForItsVolumeToComeBack) {
+    // The parent is a volume of its own; unmounted, its mount point is an empty folder of another
+    // volume, where the staging folder is missing but not gone.
+    const PrivateMount volume = PrivateMount::smallVolume(tree.folder("volume"));
+    if (!volume.mounted()) GTEST_SKIP() << "this machine does not allow mounting a small volume";
+    const fs::path parent = tree.folder("parent");
+    {
+        const PrivateMount shown = PrivateMount::binding(tree.path("volume"), parent);
+        ASSERT_TRUE(shown.mounted());
+        build();
+        removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
+    }
+    RemovalRecovery::recoverAll();
+    EXPECT_EQ(RemovalRecovery::takeOutcomes(), std::vector<RecoveredEntry>{});
+    EXPECT_EQ(strays().size(), 1u) << "the record";
+    const PrivateMount shown = PrivateMount::binding(tree.path("volume"), parent);
+    ASSERT_TRUE(shown.mounted());
+    RemovalRecovery::recoverAll();
+    const std::string changed = item() / "changed";
+    EXPECT_EQ(RemovalRecovery::takeOutcomes(), (std::vector<RecoveredEntry>{{changed, false, changed}}));
+    EXPECT_EQ(strays(), std::vector<std::string>{});
+}
+
+TEST_F(StoppedRemoval, AStagingFolderNoRecordNamesIsReportedOnce) {
+    build();
+    const fs::path unrecorded = tree.folder("parent/.quillmoor-removal-00000000000000aa");
+    tree.file("parent/.quillmoor-removal-00000000000000aa/5", 3);
+    for (const char* name : {"one", "two"}) {
+        const fs::path other = tree.file(std::string("parent/") + name, 3);
+        SafeRemover::removePermanently(other, lstatIdentity(other), std::nullopt, tree.path());
+    }
+    EXPECT_EQ(RemovalRecovery::takeUnrecorded(), std::vector<std::string>{unrecorded.string()});
+    EXPECT_TRUE(fs::exists(unrecorded / "5")) << "left as it is";
+}
+
+TEST_F(StoppedRemoval, PlantedRecordsAreRefused) {
+    // Each planted record names a folder of the user's, owner-only, as a staging folder and its
+    // file as the entry it was removing; followed, it would remove the file or move it out.
+    struct Case {
+        const char* name;
+        std::string folder;  // the folder named as the staging folder, in the parent
+        RemovalRecord::Place place;
+        RemovalRecord::Entry entry;
+        std::function<void(const fs::path& record)> plant;
+    };
+    const std::string parent = tree.path("parent");
+    const std::string staging = ".quillmoor-removal-00000000000000bb";
+    const auto asIs = [](const fs::path&) {};
+    const std::vector<Case> cases{
+        {"readable by all",
+         staging,
+         {parent, "/", "item", staging},
+         {"keys", "", {}},
+         [](const fs::path& record) { fs::permissions(record, fs::perms::owner_read | fs::perms::others_read); }},
+        {"of another owner",
+         staging,
+         {parent, "/", "item", staging},
+         {"keys", "", {}},
+         [](const fs::path& record) { ::chown(record.c_str(), 65534, 65534); }},
+        {"naming a folder that is no staging folder",
+         "Keychains",
+         {parent, "/", "item", "Keychains"},
+         {"keys", "", {}},
+         asIs},
+        {"naming another staging folder",
+         ".quillmoor-removal-00000000000000cc",
+         {parent, "/", "item", ".quillmoor-removal-00000000000000cc"},
+         {"keys", "", {}},
+         asIs},
+        {"with an item name that leads up", staging, {parent, "/", "..", staging}, {"keys", "moved", {}}, asIs},
+        {"with a noted path that leads up", staging, {parent, "/", "item", staging}, {"keys", "../../moved", {}}, asIs},
+        {"with a parent not in normal form",
+         staging,
+         {parent + "/../parent", "/", "item", staging},
+         {"keys", "", {}},
+         asIs},
+    };
+    for (Case each : cases) {
+        SCOPED_TRACE(each.name);
+        build();
+        const fs::path folder = tree.folder("parent/" + each.folder);
+        fs::permissions(folder, fs::perms::owner_all);
+        const fs::path keys = tree.file("parent/" + each.folder + "/keys", 7);
+        each.entry.reviewed = lstatIdentity(keys);
+        {
+            std::optional<RemovalRecord> record = RemovalRecord::create(each.place);
+            ASSERT_TRUE(record.has_value());
+            ASSERT_EQ(record->note(each.entry), 0);
+        }
+        // Every record sits under a staging name, as recovery looks for them.
+        const fs::path planted = tree.path("records") / each.place.stagingName;
+        if (each.place.stagingName != staging) fs::rename(planted, tree.path("records") / staging);
+        each.plant(tree.path("records") / staging);
+        RemovalRecovery::recoverAll();
+        EXPECT_EQ(RemovalRecovery::takeOutcomes(), std::vector<RecoveredEntry>{});
+        EXPECT_TRUE(fs::exists(keys));
+        fs::remove_all(tree.path("records") / staging);
     }
 }
 

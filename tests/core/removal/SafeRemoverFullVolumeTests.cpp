@@ -1,11 +1,16 @@
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -16,13 +21,16 @@
 #include "core/base/FileDescriptor.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/StagingFolderName.h"
 #include "core/removal/PartialRemovalError.h"
+#include "core/removal/RemovalRecord.h"
 #include "core/removal/RemovalStepTestHook.h"
 #include "core/removal/SafeRemover.h"
 #include "core/removal/TrashOwner.h"
 #include "support/FixtureTree.h"
 #include "support/PrivateMount.h"
 #include "support/UnprivilegedChild.h"
+#include "support/VolumeFilling.h"
 #include "tests/core/removal/ManifestRecorder.h"
 
 namespace qm {
@@ -31,55 +39,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::PrivateMount;
 using testing::UnprivilegedChild;
-
-constexpr std::size_t kibibyte = 1024;
-constexpr std::size_t mebibyte = 1024 * kibibyte;
-
-std::uint64_t availableBytes(const fs::path& volume) {
-    struct statvfs status {};
-    ::statvfs(volume.c_str(), &status);
-    return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
-}
-
-// Writes `bytes` to a new file; false when the volume refused them.
-bool writeFile(const fs::path& path, std::size_t bytes) {
-    const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    const std::vector<char> block(64 * kibibyte, 'x');
-    for (std::size_t written = 0; written < bytes;) {
-        const ssize_t step = ::write(fd.get(), block.data(), std::min(block.size(), bytes - written));
-        if (step <= 0) return false;
-        written += static_cast<std::size_t>(step);
-    }
-    return fd.isOpen() && ::fsync(fd.get()) == 0;
-}
-
-void build(const fs::path& path, std::size_t bytes) {
-    if (!writeFile(path, bytes)) throw std::runtime_error("could not write " + path.string());
-}
-
-// Whether a folder can still be made on the volume (the probe is removed again).
-bool roomForAFolder(const fs::path& volume) {
-    const fs::path probe = volume / "probe";
-    if (::mkdir(probe.c_str(), 0700) != 0) return errno != ENOSPC && errno != EDQUOT;
-    ::rmdir(probe.c_str());
-    return true;
-}
-
-// Fills the volume as its regular user may, until no folder can be made. A write is accepted
-// against an estimate (delayed allocation) that writeback may leave partly unused, so what
-// writeback frees is filled again with small files.
-bool fill(const fs::path& volume) {
-    writeFile(volume / "filler", 64 * mebibyte);
-    for (int round = 0; round < 64; ++round) {
-        const FileDescriptor root(::open(volume.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        ::syncfs(root.get());
-        if (!roomForAFolder(volume)) return true;
-        for (int small = 0; writeFile(volume / ("filler-" + std::to_string(round) + "-" + std::to_string(small)), 1024);
-             ++small) {
-        }
-    }
-    return false;
-}
+using testing::availableBytes;
+using testing::build;
+using testing::fill;
+using testing::kibibyte;
+using testing::mebibyte;
+using testing::writeFile;
 
 enum class VolumeKind { ext4, tmpfs };
 
@@ -108,9 +73,31 @@ protected:
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(volume)) {
             const std::string name = entry.path().filename();
-            if (!name.starts_with("filler") && name != "lost+found") names.push_back(name);
+            if (!name.starts_with("filler") && name != "lost+found" && name != "records") names.push_back(name);
         }
         return names;
+    }
+
+    // The records a records folder on the volume still holds.
+    static std::vector<std::string> recordsLeft(const fs::path& records) {
+        std::vector<std::string> names;
+        if (!fs::exists(records)) return names;
+        for (const auto& entry : fs::directory_iterator(records)) {
+            if (isStagingFolderName(entry.path().filename().string())) names.push_back(entry.path().filename());
+        }
+        return names;
+    }
+
+    // A small ext4 volume at "volume", where a folder takes room of the volume's.
+    PrivateMount ext4Volume() const { return PrivateMount::ext4Image(tree.path("volume.img"), 8 * mebibyte, volume); }
+
+    // As the user who fills it: makes "item" holding the files `names` of 300 KiB each, fills the
+    // volume and returns the item's manifest; none when the volume could not be filled.
+    std::optional<SafeRemover::Manifest> reviewedItemOnFullVolume(const std::vector<std::string>& names) const {
+        fs::create_directories(volume / "item");
+        for (const std::string& name : names) build(volume / "item" / name, 300 * kibibyte);
+        if (!fill(volume)) return std::nullopt;
+        return testing::recordManifest(volume / "item");
     }
 
     // Removes what the volume holds, for the next case.
@@ -148,12 +135,12 @@ protected:
 TEST_P(FullVolume, PermanentRemovalFreesTheSpaceOfAFolderAndOfAFile) {
     const PrivateMount mount = mountVolume();
     if (!handedOver(mount)) GTEST_SKIP() << skipReason;
-    struct Case {
+    struct Item {
         const char* name;
         std::function<void(const fs::path&)> make;
         bool isFolder;
     };
-    const std::vector<Case> cases = {
+    const std::vector<Item> items = {
         {"folder",
          [](const fs::path& item) {
              fs::create_directories(item / "sub");
@@ -164,24 +151,43 @@ TEST_P(FullVolume, PermanentRemovalFreesTheSpaceOfAFolderAndOfAFile) {
          true},
         {"file", [](const fs::path& item) { build(item, mebibyte); }, false},
     };
-    for (const Case& each : cases) {
-        SCOPED_TRACE(each.name);
-        const fs::path item = volume / each.name;
-        const auto outcome = asUserOnFullVolume(
-            [&] { each.make(item); },
-            [&] {
-                const auto manifest = each.isFolder ? std::optional(testing::recordManifest(item)) : std::nullopt;
-                const std::uint64_t before = availableBytes(volume);
-                const RemovalStats stats = SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
-                ::sync();
-                return std::string(fs::exists(fs::symlink_status(item)) ? "still there" : "gone") + ", freed " +
-                       std::to_string(availableBytes(volume) >= before + 300 * kibibyte) + ", counted " +
-                       std::to_string(stats.bytesRemoved >= 300 * kibibyte);
-            });
-        ASSERT_TRUE(outcome.succeeded) << outcome.failure;
-        EXPECT_EQ(outcome.value, "gone, freed 1, counted 1");
-        EXPECT_EQ(leftOver(), std::vector<std::string>{}) << "no staging folder is left";
-        empty();
+    // Records kept on the full volume itself, as the app keeps them in its data folder on the
+    // home volume: the folder set while there was room (as at start-up), or made by an earlier
+    // run and set only once the volume was full.
+    enum class Records { none, setWithRoom, setWhenFull };
+    const fs::path records = volume / "records";
+    for (const Records kept : {Records::none, Records::setWithRoom, Records::setWhenFull}) {
+        for (const Item& each : items) {
+            SCOPED_TRACE(std::string(each.name) + ", records " + std::to_string(static_cast<int>(kept)));
+            const fs::path item = volume / each.name;
+            const auto outcome = asUserOnFullVolume(
+                [&] {
+                    each.make(item);
+                    if (kept == Records::setWithRoom) RemovalRecord::useFolder(records);
+                    if (kept == Records::setWhenFull) ::mkdir(records.c_str(), 0700);
+                },
+                [&] {
+                    if (kept == Records::setWhenFull) RemovalRecord::useFolder(records);
+                    const auto manifest = each.isFolder ? std::optional(testing::recordManifest(item)) : std::nullopt;
+                    const std::uint64_t before = availableBytes(volume);
+                    std::string said = "removed";
+                    try {
+                        const RemovalStats stats =
+                            SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
+                        said += ", counted " + std::to_string(stats.bytesRemoved >= 300 * kibibyte);
+                    } catch (const FileSystemError& error) {
+                        said = error.description();
+                    }
+                    ::sync();
+                    return said + ", " + (fs::exists(fs::symlink_status(item)) ? "still there" : "gone") + ", freed " +
+                           std::to_string(availableBytes(volume) >= before + 300 * kibibyte);
+                });
+            ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+            EXPECT_EQ(outcome.value, "removed, counted 1, gone, freed 1");
+            EXPECT_EQ(leftOver(), std::vector<std::string>{}) << "no staging folder is left";
+            EXPECT_EQ(recordsLeft(records), std::vector<std::string>{});
+            empty();
+        }
     }
 }
 
@@ -259,43 +265,48 @@ TEST_F(SmallVolume, NoFileIsEmptiedOnAVolumeWithoutInodes) {
     const PrivateMount mount = PrivateMount::smallVolume(volume, 16);
     if (!handedOver(mount)) GTEST_SKIP() << skipReason;
     const fs::path item = volume / "item";
-    const auto outcome = UnprivilegedChild().run([&] {
-        fs::create_directories(item);
-        build(item / "a", 100 * kibibyte);
-        build(item / "b", 100 * kibibyte);
-        for (int index = 0; writeFile(volume / ("filler-" + std::to_string(index)), 0); ++index) {
-        }
-        std::string said = "removed";
-        try {
-            SafeRemover::removePermanently(item, lstatIdentity(item), testing::recordManifest(item), volume);
-        } catch (const FileSystemError& error) {
-            said = error.isVolumeFull() ? "no room, nothing removed" : error.description();
-        } catch (const PartialRemovalError& error) {
-            said = error.description();
-        }
-        return said + ", sizes " + std::to_string(fs::file_size(item / "a")) + " " +
-               std::to_string(fs::file_size(item / "b"));
-    });
-    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
-    EXPECT_EQ(outcome.value, "no room, nothing removed, sizes 102400 102400");
+    // Without records, and with records on the volume (kept from an earlier run, no spare one):
+    // either way the volume is said to be full at the item's folder, never at a record.
+    for (const bool withRecords : {false, true}) {
+        SCOPED_TRACE(withRecords ? "with records" : "without records");
+        const auto outcome = UnprivilegedChild().run([&] {
+            fs::create_directories(item);
+            build(item / "a", 100 * kibibyte);
+            build(item / "b", 100 * kibibyte);
+            if (withRecords) ::mkdir((volume / "records").c_str(), 0700);
+            for (int index = 0; writeFile(volume / ("filler-" + std::to_string(index)), 0); ++index) {
+            }
+            if (withRecords) RemovalRecord::useFolder(volume / "records");
+            std::string said = "removed";
+            try {
+                SafeRemover::removePermanently(item, lstatIdentity(item), testing::recordManifest(item), volume);
+            } catch (const FileSystemError& error) {
+                said = error.isVolumeFull() ? "no room at " + error.path() + ", nothing removed" : error.description();
+            } catch (const PartialRemovalError& error) {
+                said = error.description();
+            }
+            return said + ", sizes " + std::to_string(fs::file_size(item / "a")) + " " +
+                   std::to_string(fs::file_size(item / "b"));
+        });
+        ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+        EXPECT_EQ(outcome.value, "no room at " + volume.string() + ", nothing removed, sizes 102400 102400");
+        empty();
+    }
 }
 
 TEST_F(SmallVolume, FilesEmptiedWithoutMakingRoomAreReported) {
     // Another process takes whatever an emptied file frees: the staging folder is never made.
-    const PrivateMount mount = PrivateMount::ext4Image(tree.path("volume.img"), 8 * mebibyte, volume);
+    const PrivateMount mount = ext4Volume();
     if (!handedOver(mount)) GTEST_SKIP() << skipReason;
     const fs::path item = volume / "item";
     const auto outcome = UnprivilegedChild().run([&] {
-        fs::create_directories(item);
-        build(item / "a", 300 * kibibyte);
-        build(item / "b", 300 * kibibyte);
-        if (!fill(volume)) return std::string("volume not full");
-        const auto manifest = testing::recordManifest(item);
+        const auto manifest = reviewedItemOnFullVolume({"a", "b"});
+        if (!manifest) return std::string("volume not full");
         const RemovalStepTestHook refill([&](RemovalStepTestHook::Step step, const std::string&) {
             if (step == RemovalStepTestHook::Step::emptied) fill(volume);
         });
         try {
-            SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
+            SafeRemover::removePermanently(item, lstatIdentity(item), *manifest, volume);
             return std::string("removed");
         } catch (const PartialRemovalError& error) {
             const RemovalStats& stats = error.stats();
@@ -308,6 +319,115 @@ TEST_F(SmallVolume, FilesEmptiedWithoutMakingRoomAreReported) {
     });
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     EXPECT_EQ(outcome.value, "stopped, emptied counted 1, left 3, item kept");
+}
+
+TEST_F(SmallVolume, AFileGivenALinkWhileItIsEmptiedIsKept) {
+    // Another process links the file after its last look and before it is emptied: the data it
+    // holds is gone, but the file is no longer the one reviewed and the removal says it kept it.
+    const PrivateMount mount = ext4Volume();
+    if (!handedOver(mount)) GTEST_SKIP() << skipReason;
+    const fs::path item = volume / "item";
+    const auto outcome = UnprivilegedChild().run([&] {
+        const auto manifest = reviewedItemOnFullVolume({"a"});
+        if (!manifest) return std::string("volume not full");
+        const RemovalStepTestHook link([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
+            if (step == RemovalStepTestHook::Step::empty && relativePath == "a") {
+                fs::create_hard_link(item / "a", volume / "link");
+            }
+        });
+        const RemovalStats stats = SafeRemover::removePermanently(item, lstatIdentity(item), *manifest, volume);
+        return "kept " + std::to_string(stats.keptUnreviewed) + ", file " +
+               (fs::exists(item / "a") ? "kept" : "removed");
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value, "kept 1, file kept");
+}
+
+// A program that holds `file` open, or mapped, from when it is made until told to read all of it.
+class ProgramUsingFile {
+public:
+    ProgramUsingFile(const fs::path& file, bool mapped) {
+        int ready[2];
+        int go[2];
+        if (::pipe(ready) != 0 || ::pipe(go) != 0) throw std::runtime_error("no pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // A process that changed its user is not open to looks by that user until it says so.
+            ::prctl(PR_SET_DUMPABLE, 1);
+            const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+            const auto size = static_cast<std::size_t>(fs::file_size(file));
+            void* map = mapped ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd.get(), 0) : nullptr;
+            char byte = 0;
+            if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(2);
+            std::vector<char> read(size);
+            if (mapped) {
+                std::memcpy(read.data(), map, size);  // a page no longer backed raises SIGBUS here
+            } else if (::pread(fd.get(), read.data(), size, 0) != static_cast<ssize_t>(size)) {
+                ::_exit(3);
+            }
+            ::_exit(std::count(read.begin(), read.end(), 'x') == static_cast<std::ptrdiff_t>(size) ? 0 : 4);
+        }
+        char byte = 0;
+        ::read(ready[0], &byte, 1);
+        go_ = FileDescriptor(go[1]);
+        for (const int end : {ready[0], ready[1], go[0]}) ::close(end);
+    }
+
+    // Lets it read the file and says how that went.
+    std::string readAndExit() {
+        const char byte = 0;
+        ::write(go_.get(), &byte, 1);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        if (WIFSIGNALED(status)) return "program killed by signal " + std::to_string(WTERMSIG(status));
+        return WEXITSTATUS(status) == 0 ? "program read it whole"
+                                        : "program read " + std::to_string(WEXITSTATUS(status));
+    }
+
+private:
+    pid_t pid_ = -1;
+    FileDescriptor go_;
+};
+
+TEST_F(SmallVolume, AFileAProgramUsesIsNeverEmptied) {
+    const PrivateMount mount = ext4Volume();
+    if (!handedOver(mount)) GTEST_SKIP() << skipReason;
+    const fs::path item = volume / "item";
+    struct Case {
+        const char* name;
+        bool mapped;
+        bool freeFileBeside;
+        std::string expected;
+    };
+    const std::string kept =
+        "The disk is too full to remove this item, and 1 file in it that could make room is in "
+        "use by another program and was kept: " +
+        item.string();
+    const std::vector<Case> cases = {
+        {"mapped", true, false, kept + ", program read it whole"},
+        {"open", false, false, kept + ", program read it whole"},
+        {"mapped, beside a file nobody uses", true, true, "removed, program read it whole"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto outcome = UnprivilegedChild().run([&] {
+            const auto manifest =
+                reviewedItemOnFullVolume(each.freeFileBeside ? std::vector<std::string>{"a-used", "b-free"}
+                                                             : std::vector<std::string>{"a-used"});
+            if (!manifest) return std::string("volume not full");
+            ProgramUsingFile program(item / "a-used", each.mapped);
+            std::string said = "removed";
+            try {
+                SafeRemover::removePermanently(item, lstatIdentity(item), *manifest, volume);
+            } catch (const FileSystemError& error) {
+                said = error.description();
+            }
+            return said + ", " + program.readAndExit();
+        });
+        ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+        EXPECT_EQ(outcome.value, each.expected);
+        empty();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, FullVolume, ::testing::Values(VolumeKind::ext4, VolumeKind::tmpfs),

@@ -106,6 +106,24 @@ TEST_F(SafeRemoval, FilesMadeInAFolderAfterItWasListedAreCountedAsKept) {
     EXPECT_FALSE(present(tree.path("item/a/sub/two")));
 }
 
+TEST(SafeRemovalCount, FilesMadeInAFolderThatStaysAnywayAreCountedAsKept) {
+    // "keep" stays for its changed file; files made in it after it was listed are never met by
+    // the removal, but they are left, and counted.
+    testing::FixtureTree tree;
+    tree.file("item/keep/changed", 10);
+    tree.file("item/keep/reviewed", 10);
+    const fs::path item = tree.path("item");
+    const auto manifest = recordManifest(item);
+    tree.file("item/keep/changed", 11);
+    const RemovalStepTestHook hook([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
+        if (step != RemovalStepTestHook::Step::moveIn || relativePath != "keep/reviewed") return;
+        for (const char* name : {"late1", "late2"}) tree.file(std::string("item/keep/") + name, 1);
+    });
+    const auto stats = SafeRemover::removePermanently(item, lstatIdentity(item), manifest, tree.path());
+    EXPECT_EQ(stats.keptUnreviewed, 3);  // the changed file and the two new ones
+    EXPECT_FALSE(present(tree.path("item/keep/reviewed")));
+}
+
 TEST_F(SafeRemoval, AFolderNeedsAManifestAndAnEmptyOneKeepsEverything) {
     EXPECT_EQ(
         thrown<FileSystemError>([&] { SafeRemover::removePermanently(item, identity, std::nullopt, tree.path()); }),

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "core/plugins/PluginFolders.h"
 #include "core/scan/PluginInventoryService.h"
 #include "support/FixtureTree.h"
@@ -132,6 +135,42 @@ TEST_F(PluginInventoryServiceTest, BundleRowsAreAssessedAndLinkRowsNeverOffered)
     EXPECT_EQ(link->summary.english, "A symbolic link with a CLAP plug-in's name, pointing to Missing.clap.");
     EXPECT_EQ(link->size, SizeMeasurement::unavailable());
     EXPECT_FALSE(link->isSelectable());
+}
+
+// A process table that counts its readings.
+class CountedPluginProcesses final : public ProcessInspecting {
+public:
+    std::vector<RunningProcess> runningProcesses() const override {
+        ++reads;
+        return {{7, 1, 501, "Live", "/Applications/Live.app/Contents/MacOS/Live"}};
+    }
+    mutable int reads = 0;
+};
+
+// Every bundle's assessment looks at the running programs; the scan reads the table once a second,
+// not once per bundle, and still sees the host running.
+TEST_F(PluginInventoryServiceTest, TheBundlesShareReadingsOfTheProcessTable) {
+    constexpr int bundles = 20;
+    for (int index = 0; index < bundles; ++index) {
+        PluginBundleFixture{}.write(tree, userFolder("VST3") + "/Synth" + std::to_string(index) + ".vst3");
+    }
+    ScanContextFields fields = testing::contextFields(home);
+    fields.pluginLocations = PluginFolders::locations(home, system);
+    const auto table = std::make_shared<CountedPluginProcesses>();
+    fields.processes = table;
+    int rows = 0;
+    for (const auto& event : scan(ScanContext(std::move(fields)))) {
+        const auto* row = std::get_if<PluginScanEvent::Bundle>(&event.value);
+        if (!row) continue;
+        ++rows;
+        EXPECT_TRUE(std::ranges::any_of(row->candidate.restrictions, [](const Restriction& restriction) {
+            const auto* excluded = std::get_if<Restriction::Excluded>(&restriction.value);
+            return excluded && excluded->reason.english.starts_with("Live is running (pid 7)");
+        })) << row->candidate.location;
+    }
+    EXPECT_EQ(rows, bundles);
+    EXPECT_GE(table->reads, 1);
+    EXPECT_LT(table->reads, bundles);
 }
 
 TEST_F(PluginInventoryServiceTest, FoldersThatAreNotWalked) {

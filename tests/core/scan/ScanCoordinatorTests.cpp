@@ -240,6 +240,35 @@ TEST_F(ScanCoordinatorTest, AdvancedReviewSourcesGetTheReviewControl) {
     EXPECT_EQ(seen, reviewControl);
 }
 
+// A process table that counts its readings, from any thread.
+class CountedProcessTable final : public ProcessInspecting {
+public:
+    std::vector<RunningProcess> runningProcesses() const override {
+        ++reads;
+        return {{7, 1, 501, "tool", "/home/tester/cache/bin/tool"}};
+    }
+    mutable std::atomic<int> reads{0};
+};
+
+// Every item a source finds asks for the running programs; the sources of one scan share a reading
+// of the table, taken again at most once a second.
+TEST_F(ScanCoordinatorTest, TheSourcesOfAScanShareReadingsOfTheProcessTable) {
+    auto fields = testing::contextFields("/home/tester");
+    const auto table = std::make_shared<CountedProcessTable>();
+    fields.processes = table;
+    context = ScanContext(std::move(fields));
+    constexpr int asked = 100;
+    const auto askEachItem = [](const ScanContext& scan, const Emit&) {
+        for (int item = 0; item < asked; ++item) {
+            EXPECT_EQ(scan.processes->processesExecutableWithin("/home/tester/cache").size(), 1u);
+            EXPECT_EQ(scan.processes->snapshot().processes.size(), 1u);
+        }
+    };
+    runScan({provider("trash", askEachItem), provider("installers", askEachItem)});
+    EXPECT_GE(table->reads, 1);
+    EXPECT_LT(table->reads, asked);
+}
+
 TEST_F(ScanCoordinatorTest, AnEarlierScanEndingDoesNotEndTheLaterOne) {
     std::atomic<bool> release{false};
     coordinator =

@@ -67,6 +67,24 @@ TEST(ProcFilesTests, ReadsTheEffectiveUserOfTheStatusText) {
     }
 }
 
+TEST(ProcFilesTests, ReadsTheTasksMadeSinceBootFromTheProcessesLine) {
+    const struct {
+        std::string text;
+        std::optional<std::uint64_t> expected;
+    } cases[] = {
+        {"cpu  1 2 3\nintr 9 9\nctxt 77\nbtime 1700000000\nprocesses 123456\nprocs_running 2\n", 123456u},
+        {"processes 18446744073709551615", 18446744073709551615u},
+        {"procs_running 2\nprocesses 5\n", 5u},
+        {"processes\n", std::nullopt},
+        {"processes 12 13\n", std::nullopt},
+        {"processes x\n", std::nullopt},
+        {"ctxt 77\n", std::nullopt},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(ProcFiles::readTasksMade(test.text), test.expected) << test.text;
+    }
+}
+
 TEST(ProcFilesTests, NamesOfProcessesAndDescriptorsAreTheirNumbers) {
     EXPECT_EQ(ProcFiles::readEntryNumber("4321"), 4321);
     EXPECT_EQ(ProcFiles::readEntryNumber("0"), 0);

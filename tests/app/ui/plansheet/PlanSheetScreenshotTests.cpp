@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 
+#include "app/ui/kit/ThemedButton.h"
+#include "app/ui/plansheet/ResultsView.h"
 #include "core/catalog/L.h"
 #include "support/DeletionMethods.h"
 #include "tests/app/model/PlanTestServices.h"
@@ -102,6 +105,16 @@ TEST(PlanSheetScreenshotTest, EveryStageInEnglishAndKorean) {
         testing::showFlow(
             shell, PlanFlow{PlanFlow::Done{report, std::make_shared<const DeletionPlan>(plan), "/tmp/report.json"}});
         testing::saveSheetScreenshot(shell, "plan-results");
+        // A report that could not be written: said plainly, and nothing to show in the file manager.
+        testing::showFlow(shell, PlanFlow{PlanFlow::Done{
+                                     report, std::make_shared<const DeletionPlan>(plan), std::nullopt,
+                                     L::plan::resultReportNotWritten(LocalizedMessage::verbatim("No space left."))}});
+        ResultsView* results = testing::mainWindowOf(shell).planSheet()->resultsView();
+        ASSERT_NE(results, nullptr);
+        EXPECT_TRUE(results->showsReportProblem());
+        EXPECT_TRUE(results->reportProblem().text().contains("No space left."));
+        EXPECT_FALSE(results->showReportButton().isVisible());
+        testing::saveSheetScreenshot(shell, "plan-results-report-not-written");
         shell.model().setFlow(std::nullopt);
         ASSERT_TRUE(QTest::qWaitFor([&] { return testing::mainWindowOf(shell).planSheet() == nullptr; }));
     }

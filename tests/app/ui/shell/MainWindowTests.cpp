@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include "app/ui/kit/CountBadge.h"
@@ -17,8 +23,10 @@
 #include "app/ui/shell/StartupFailureView.h"
 #include "core/catalog/L.h"
 #include "core/fs/FileSystemError.h"
+#include "support/FixtureTree.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ReviewTestCandidates.h"
+#include "tests/app/ui/support/PlanSheetSupport.h"
 #include "tests/app/ui/support/ShellFixture.h"
 
 namespace qm {
@@ -77,17 +85,28 @@ TEST(MainWindowTest, AStartUpFailureShowsItsMessageAndASelectableSummary) {
     EXPECT_EQ(log->lines.size(), 2U) << "registered, then shown; no launch without a model";
     testing::saveScreenshots(app.window(), "en", "startup-failure");
 
-    auto korean = testing::bundleLocalizer("ko");
-    QuillmoorApp koreanApp(
-        AppStartup::Failure{AppStartup::dataFolderMessage(),
-                            AppStartup::errorSummary(std::make_exception_ptr(FileSystemError::accessDenied("/data")))},
-        *korean, log);
-    EXPECT_EQ(static_cast<StartupFailureView&>(*koreanApp.window().centralWidget()).summaryLabel().text(),
-              "FileSystemError.accessDenied (errno 13)");
-    koreanApp.finishLaunching();
-    ASSERT_TRUE(testing::waitUntilShown(koreanApp.window()));
-    EXPECT_EQ(koreanApp.window().windowTitle(), korean->qtext(L::app::name()));
-    testing::saveScreenshots(koreanApp.window(), "ko", "startup-failure");
+    EXPECT_FALSE(view.adviceLabel().isVisible()) << "only a data folder comes with advice";
+
+    // A data folder that cannot be opened names the folder in the way and what to do, in each
+    // language.
+    const AppStartup::Failure dataFolder{
+        AppStartup::dataFolderMessage(),
+        AppStartup::errorSummary(std::make_exception_ptr(FileSystemError::accessDenied("/home/a/Library"))),
+        L::app::dataFolderAdvice("/home/a/Library")};
+    for (const char* language : {"en", "ko"}) {
+        SCOPED_TRACE(language);
+        auto localized = testing::bundleLocalizer(language);
+        QuillmoorApp failed(dataFolder, *localized, log);
+        auto& shown = static_cast<StartupFailureView&>(*failed.window().centralWidget());
+        EXPECT_EQ(shown.summaryLabel().text(), "FileSystemError.accessDenied (errno 13)");
+        failed.finishLaunching();
+        ASSERT_TRUE(testing::waitUntilShown(failed.window()));
+        EXPECT_EQ(failed.window().windowTitle(), localized->qtext(L::app::name()));
+        EXPECT_TRUE(shown.adviceLabel().isVisible());
+        EXPECT_EQ(shown.adviceLabel().text(), localized->qtext(L::app::dataFolderAdvice("/home/a/Library")));
+        EXPECT_TRUE(shown.adviceLabel().text().contains("/home/a/Library"));
+        testing::saveScreenshots(failed.window(), language, "startup-failure-data-folder");
+    }
 }
 
 TEST(MainWindowTest, TheScreenDecidesTheBottomBarAndTheToolbar) {
@@ -248,11 +267,70 @@ TEST(MainWindowTest, EveryControlIsReachedByTabAndNamed) {
     EXPECT_EQ(testing::keyboardAndAccessibilityProblems(shell.app->window()), std::vector<std::string>{});
 }
 
+// On a 1200 by 680 screen the window opens on the screen's free area, and every control of the
+// review is inside it and reached by Tab. The offscreen platform's screen is set for the whole
+// process, so the check runs in a child of this test binary.
+TEST(MainWindowTest, OnASmallScreenTheWindowFitsTheScreen) {
+    if (qEnvironmentVariableIsSet("QM_SMALL_SCREEN_CHILD")) {
+        ShellFixture shell;
+        shell.showAndLaunch();
+        QMainWindow& window = shell.app->window();
+        testing::addToResults(shell.model(), {{.name = "Cache", .recommended = true}});
+        shell.model().selectRecommended(std::nullopt);
+        // The inspector explains the group, as it does once the table has had the focus.
+        shell.model().setFocused(shell.model().groups(true).front().id);
+        const QRect available = window.screen()->availableGeometry();
+        EXPECT_LE(window.height() + window.style()->pixelMetric(QStyle::PM_TitleBarHeight), available.height());
+        EXPECT_LE(window.width(), available.width());
+        std::set<QWidget*> controls;
+        for (auto* widget : window.findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(&window) || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus))
+                continue;
+            controls.insert(widget);
+            const QRect frame(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(window.rect().contains(frame)) << widget->metaObject()->className();
+        }
+        // A round of Tab meets every one of them (their order is the review's own test).
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        (*controls.begin())->setFocus(Qt::TabFocusReason);
+        std::set<QWidget*> reached;
+        for (std::size_t step = 0; step < 2 * controls.size(); ++step) {
+            reached.insert(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        for (QWidget* control : controls) EXPECT_TRUE(reached.count(control)) << control->metaObject()->className();
+        return;
+    }
+    testing::FixtureTree tree;
+    const std::string screens =
+        tree.file("screens.json", R"({"screens": [{"name": "Small", "x": 0, "y": 0, "width": 1200, "height": 680,)"
+                                  R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+            .string();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + screens));
+    environment.insert("QM_SMALL_SCREEN_CHILD", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=MainWindowTest.OnASmallScreenTheWindowFitsTheScreen"});
+    ASSERT_TRUE(child.waitForFinished(300'000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+}
+
 TEST(MainWindowTest, Screenshots) {
     for (const std::string language : {"en", "ko"}) {
         ShellFixture shell({.language = language});
         shell.showAndLaunch();
         testing::saveScreenshots(shell.app->window(), language, "main-empty");
+        // What the start after a cut-short run tells.
+        shell.model().setAlertParts({{L::alert::interruptedRun(3), " "},
+                                     {L::alert::interruptedRecovered(1, 2), " "},
+                                     {L::alert::interruptedPartlyRemoved(), ""}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow(shell).alertBox() != nullptr; }));
+        testing::saveSheetScreenshot(shell, "alert-interrupted-run");
     }
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "core/execution/DeletionPlan.h"
+#include "core/execution/ExecutionEngine.h"
+#include "core/execution/ExecutionOptions.h"
+#include "core/protection/ProtectionEngine.h"
+
+// Folders as a review leaves them for a run: made, measured and planned, with the engine and
+// options a run of the app gives them (the music profile for the home, the system's processes).
+namespace qm::bench::ReviewedFolders {
+
+// `count` folders `parent`/cache<n>, each of `subfolders` subfolders of 10 files of 200 bytes.
+void make(const std::string& parent, int count, int subfolders = 9);
+
+// The plan of those folders with their identities and inspected contents, by `method`.
+DeletionPlan plan(const std::string& parent, int count, const ProtectionEngine& protection, DeletionMethod method);
+
+ProtectionEngine protection(const std::string& home);
+// The engine's services for a run in `home`, its journal in `work`.
+ExecutionEngine::Services services(const std::string& home, const std::string& work);
+ExecutionOptions options(const std::string& home);
+
+}  // namespace qm::bench::ReviewedFolders

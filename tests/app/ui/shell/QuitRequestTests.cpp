@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <future>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "app/ui/plansheet/ExecutionProgressView.h"
+#include "app/ui/shell/QuitRequest.h"
+#include "app/ui/shell/TerminationSignal.h"
+#include "core/catalog/L.h"
+#include "support/DeletionMethods.h"
+#include "tests/app/model/PlanTestServices.h"
+#include "tests/app/ui/support/PlanSheetSupport.h"
+
+namespace qm {
+namespace {
+
+using testing::ShellFixture;
+
+// No brake, but once held the engine's thread waits in its first question for it until the test
+// lets the run go on: the run stays at its first item for as long as the test needs.
+class HeldRunBrake final : public CleanupBrakeStoring {
+public:
+    ~HeldRunBrake() override { release(); }
+    std::optional<CleanupBrake> brake() const override {
+        if (std::this_thread::get_id() != gui_ && held_.load()) going_.wait();
+        return std::nullopt;
+    }
+    void refreshIfStale() override {}
+    void start() override {}
+    void setOnRulesChange(std::function<void()>) override {}
+    void hold() { held_ = true; }
+    void release() {
+        if (held_.exchange(false)) go_.set_value();
+    }
+
+private:
+    std::thread::id gui_ = std::this_thread::get_id();
+    std::atomic<bool> held_ = false;
+    std::promise<void> go_;
+    std::shared_future<void> going_ = go_.get_future().share();
+};
+
+// Runs the event loop as the app does until something ends it: 0 when the app quit, 7 when it
+// had not after a minute.
+int eventLoopUntilQuit() {
+    QTimer::singleShot(60'000, [] { QCoreApplication::exit(7); });
+    return QCoreApplication::exec();
+}
+
+DeletionPlan homeFolders(ShellFixture& shell, const std::vector<std::string>& names) {
+    std::vector<PlanItem> items;
+    for (const std::string& name : names) {
+        const std::string path = shell.tree.folder("home/" + name).string();
+        items.push_back(testing::planItemOf(testing::inspectedPathCandidate(path, "browserCaches", {testing::trash}),
+                                            testing::trash));
+    }
+    return testing::planOf(items);
+}
+
+// SIGTERM while a plan waits in its sheet: the sheet never closes on its own, yet the app quits.
+TEST(QuitRequestTest, ASignalWhileThePlanSheetIsOpenQuits) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    testing::showFlow(shell, PlanFlow{PlanFlow::Review{homeFolders(shell, {"cache"})}});
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::received, &shell.app->quitRequest(), &QuitRequest::request);
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    EXPECT_EQ(eventLoopUntilQuit(), 0);
+}
+
+// Closing the main window while a run is at its first item: the window stays and the sheet says
+// the run stops after that item; once the run has ended, the app quits.
+TEST(QuitRequestTest, ClosingTheWindowDuringARunStopsAfterTheCurrentItemThenQuits) {
+    auto brake = std::make_shared<HeldRunBrake>();
+    ShellFixture shell({.adjust = [&](Dependencies& services) {
+        services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+        services.brakeStore = brake;
+    }});
+    shell.showAndLaunch();
+    const DeletionPlan plan = homeFolders(shell, {"one", "two", "three"});
+    testing::showFlow(shell, PlanFlow{PlanFlow::Review{plan}});
+    brake->hold();
+    shell.model().confirmPlan(plan);
+    const auto atFirstItem = [&shell] {
+        const auto* running =
+            shell.model().flow() ? std::get_if<PlanFlow::Running>(&shell.model().flow()->value) : nullptr;
+        return running && running->progress.current;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(atFirstItem, 30'000));
+
+    // As the window system asks it to close, with the sheet open over it.
+    EXPECT_FALSE(shell.app->window().windowHandle()->close());
+    EXPECT_TRUE(shell.app->window().isVisible());
+    ExecutionProgressView* view = testing::mainWindowOf(shell).planSheet()->progressView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->stoppingLabel().isVisible(); }));
+    EXPECT_EQ(view->stoppingLabel().text(), shell.localizer->qtext(L::plan::progressStopping()));
+
+    QTimer::singleShot(0, [&brake] { brake->release(); });
+    EXPECT_EQ(eventLoopUntilQuit(), 0);
+    ASSERT_TRUE(shell.model().flow() && std::holds_alternative<PlanFlow::Done>(shell.model().flow()->value));
+    const auto& done = std::get<PlanFlow::Done>(shell.model().flow()->value);
+    ASSERT_EQ(done.report.results.size(), 3u);
+    EXPECT_TRUE(done.report.results[2].outcome.is<ItemOutcome::Cancelled>()) << "no item after the current one";
+}
+
+}  // namespace
+}  // namespace qm
