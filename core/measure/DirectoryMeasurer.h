@@ -38,6 +38,10 @@ struct DirectoryMeasurer {
     // The entries a walk takes before folders are read ahead of it on threads of its own
     // (DirectoryMeasurerReaders.h, as many as MeasureOptions::threads says).
     std::size_t readBesideAfter = 1024;
+    // When set, exactly this many threads read a large walk's folders (Readers::start), whatever
+    // MeasureOptions::threads, the processors and the disk say: for a test that must see many
+    // threads at once on few cores.
+    std::optional<std::size_t> readingThreads;
     // When set, the measured item is reached from this folder (normalised) one component at a
     // time without following a link, so a folder on the way swapped for a link stops the walk
     // instead of redirecting it; otherwise the path is resolved as given. The helper sets "/".

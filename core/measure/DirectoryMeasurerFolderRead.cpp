@@ -23,6 +23,16 @@ bool isDeniedAccess(int error) { return error == EACCES || error == EPERM; }
 
 ReadNote unreadableNote(LocalizedMessage reason) { return ReadNote{ReadNote::Kind::unreadable, 0, std::move(reason)}; }
 
+// The stream of an open folder, counted in `open` while it lives.
+std::shared_ptr<DirectoryStream> countedStream(FileDescriptor folder,
+                                               const std::shared_ptr<std::atomic<std::size_t>>& open) {
+    *open += 1;
+    return std::shared_ptr<DirectoryStream>(new DirectoryStream(std::move(folder)), [open](DirectoryStream* stream) {
+        delete stream;
+        *open -= 1;
+    });
+}
+
 }  // namespace
 
 bool DirectoryMeasurer::FolderRead::Rules::excludes(const std::string& path) const {
@@ -42,6 +52,7 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::open(const Director
                                                                   std::uint64_t inode, const std::string& path,
                                                                   std::int64_t depth, const Rules& rules,
                                                                   FolderNames::Collector& names, const GoOn& goOn) {
+    const auto began = std::chrono::steady_clock::now();
     FileDescriptor folder(::openat(parent.fd(), name, folderOpenFlags));
     if (!folder.isOpen()) {
         const int error = errno;
@@ -63,12 +74,13 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::open(const Director
         read.notes.push_back(unreadableNote(folderReadMessages::unreadableContentsChanged()));
         return read;
     }
-    return list(std::move(folder), path, depth, rules, names, goOn);
+    return list(std::move(folder), path, depth, rules, names, goOn, began);
 }
 
 DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor folder, const std::string& path,
                                                                   std::int64_t depth, const Rules& rules,
-                                                                  FolderNames::Collector& names, const GoOn& goOn) {
+                                                                  FolderNames::Collector& names, const GoOn& goOn,
+                                                                  std::chrono::steady_clock::time_point began) {
     // Where the heartbeat goes: a read no longer wanted stops there, its names let go.
     const auto beat = [&](std::size_t listed) {
         rules.job.heartbeat();
@@ -78,15 +90,21 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor
         }
     };
     FolderRead read;
-    auto stream = std::make_shared<DirectoryStream>(std::move(folder));
-    if (!stream->isOpen()) {
+    if (!folder.isOpen()) {
         read.notes.push_back(unreadableNote(folderReadMessages::unreadableFolderNotListed()));
         return read;
     }
+    const auto stream = countedStream(std::move(folder), rules.openStreams);
+    bool answered = false;
     const int error = stream->forEachName([&](std::string_view name) {
+        if (!answered) {
+            answered = true;
+            read.latency = std::chrono::steady_clock::now() - began;
+        }
         names.add(name);
         if (names.size() % folderReadHeartbeatEvery == 0) beat(names.size());
     });
+    if (!answered) read.latency = std::chrono::steady_clock::now() - began;
     if (error != 0) {
         read.notes.push_back(
             unreadableNote(folderReadMessages::unreadableFolderListedIncompletely(errnoDescription(error))));
@@ -121,7 +139,8 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor
             read.notes.push_back(unreadableNote(folderReadMessages::unreadableItemNotExamined()));
         }
     }
-    read.stream = std::move(stream);
+    read.stream = stream;
+    read.listed = true;
     return read;
 }
 

@@ -600,11 +600,13 @@ protected:
         return std::make_shared<DescendantPolicy>(engine.descendantPolicy(root_, ContentRole::generic, {}));
     }
 
-    MeasurementResult walk(MeasureOptions options, std::int64_t threads, const std::vector<std::string>& excluding,
-                           WalkJob* job = nullptr) {
-        options.threads = threads;
+    // With exactly `threads` reading, however few processors there are.
+    MeasurementResult walk(const MeasureOptions& options, std::size_t threads,
+                           const std::vector<std::string>& excluding, WalkJob* job = nullptr) {
+        DirectoryMeasurer reading = measurer();
+        reading.readingThreads = threads;
         WalkJob own;
-        return measurer().walk(root_, options, job ? *job : own, policy().get(), excluding, true, {});
+        return reading.walk(root_, options, job ? *job : own, policy().get(), excluding, true, {});
     }
 
     // A folder of `count` empty files below the root.
@@ -637,7 +639,7 @@ protected:
                 if (single.matchedCount <= 4) differences += "too few protected entries to keep examples in order\n";
                 if ((single.size.deniedCount > 3) != expectDenials) differences += "denials not as expected\n";
             }
-            for (const std::int64_t threads : {2, 4, 8, 8}) {
+            for (const std::size_t threads : {2, 4, 8, 8}) {
                 const std::string parallel = fullText(walk(walkCase.options, threads, walkCase.excluding));
                 if (parallel != singleText) {
                     differences += walkCase.name + std::string(" with ") + std::to_string(threads) + " threads:\n" +
@@ -675,9 +677,9 @@ TEST_F(ParallelWalk, PauseAndCancelLeaveTheResultAlone) {
         ScanControl control;
         control.pause();
         auto walking = std::async(std::launch::async, [&] {
-            MeasureOptions options = frequent;
-            options.threads = 4;
-            MeasurementResult result = measurer().measure(root_, options, &control, policy(), {}, true);
+            DirectoryMeasurer reading = measurer();
+            reading.readingThreads = 4;
+            MeasurementResult result = reading.measure(root_, frequent, &control, policy(), {}, true);
             result.inspection.inspectedAt = {};
             return result;
         });
