@@ -22,12 +22,12 @@
 #include "BenchmarkSupport.h"
 #include "GuiStall.h"
 #include "WorkFolder.h"
-#include "app/kit/Theme.h"
 #include "app/model/AppModel.h"
 #include "app/model/AppServices.h"
 #include "app/model/Localizer.h"
-#include "app/shell/CandidateTable.h"
-#include "app/shell/CandidateTableModel.h"
+#include "app/ui/kit/Theme.h"
+#include "app/ui/review/CandidateTable.h"
+#include "app/ui/review/CandidateTableModel.h"
 #include "core/scan/ProviderRegistry.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "BenchmarkSupport.h"
-#include "app/kit/Theme.h"
+#include "app/ui/kit/Theme.h"
 
 namespace qm::bench {
 

@@ -19,10 +19,10 @@
 #include "GuiStall.h"
 #include "PluginCleanerBench.h"
 #include "WorkFolder.h"
-#include "app/kit/Theme.h"
 #include "app/model/AppModel.h"
 #include "app/plugins/PluginCleanerModel.h"
-#include "app/shell/PluginCleanerPage.h"
+#include "app/ui/kit/Theme.h"
+#include "app/ui/plugins/PluginCleanerPage.h"
 
 namespace {
 

@@ -1,0 +1,159 @@
+#include "app/ui/history/PutBackRow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/model/AppModel.h"
+#include "app/model/Localizer.h"
+#include "app/ui/history/PutBackStatus.h"
+#include "app/ui/kit/DayTimeText.h"
+#include "app/ui/kit/ElidedLabel.h"
+#include "app/ui/kit/ScreenText.h"
+#include "app/ui/kit/SymbolLabel.h"
+#include "app/ui/kit/Theme.h"
+#include "app/ui/kit/ThemedButton.h"
+#include "app/ui/kit/Workspace.h"
+#include "core/base/AbbreviatedPath.h"
+#include "core/catalog/L.h"
+
+namespace qm {
+namespace {
+
+using S = PutBackState;
+using Form = PutBackStatus::Form;
+
+// The folder that held `path`: everything before its last "/"; "/" for an item at the top.
+std::string parentFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+PutBackStatus::Look badge(const char* symbol, const LocalizedMessage& text, const Localizer& localizer,
+                          const QColor& ink, const QColor& tint) {
+    return {Form::badge, symbol, localizer.qtext(text), ink, tint};
+}
+
+PutBackStatus::Look plain(const char* symbol, const LocalizedMessage& text, const Localizer& localizer) {
+    return {Form::plain, symbol, localizer.qtext(text), Theme::secondaryText(), {}};
+}
+
+PutBackStatus::Look statusLook(const AppModel& model, const TrashedItem& item, const PutBackState& state) {
+    const Localizer& localizer = model.localizer();
+    if (model.puttingBack().contains(item.id())) {
+        return {Form::busy, "", localizer.qtext(L::history::putBackRowPuttingBack()), Theme::secondaryText(), {}};
+    }
+    const auto amber = [&](const LocalizedMessage& text) {
+        return badge("exclamationmark.triangle", text, localizer, Theme::amber(), Theme::amberBackground());
+    };
+    if (state.is<S::Ready>()) {
+        return badge("trash", L::history::putBackStatusInTrash(), localizer, Theme::slate(), Theme::slateTint());
+    }
+    if (state.is<S::BackInPlace>()) {
+        const auto time = model.putBackTimes().find(item.id());
+        const LocalizedMessage text =
+            time == model.putBackTimes().end()
+                ? L::history::putBackStatusBackInPlace()
+                : L::history::putBackStatusBackInPlaceAt(dayTimeText(time->second, localizer.localeName()));
+        return badge("checkmark.circle", text, localizer, Theme::green(), Theme::greenBackground());
+    }
+    if (state.is<S::NotInTrash>()) return plain("eye.slash", L::history::putBackStatusNotInTrash(), localizer);
+    if (state.is<S::OriginalOccupied>()) return amber(L::history::putBackStatusOriginalOccupied());
+    if (state.is<S::FolderMissing>()) return amber(L::history::putBackStatusFolderMissing());
+    if (state.is<S::Changed>()) return amber(L::history::putBackStatusChangedInTrash());
+    if (state.is<S::NotPermitted>()) return amber(L::history::putBackStatusNotPermitted());
+    if (state.is<S::UnsafeFolder>()) return amber(L::history::putBackStatusFolderChanged());
+    return plain("questionmark.circle", L::history::putBackStatusCannotCheck(), localizer);
+}
+
+// Names and sizes of items that cannot be checked or are gone are dimmed.
+bool dimmed(const PutBackState& state) {
+    return state.is<S::NotInTrash>() || state.is<S::Unverifiable>() || state.is<S::Unreadable>();
+}
+
+// What stands in the way lies in the item's folder (or, for a missing folder, in its parent).
+bool offersShowFolder(const PutBackState& state) {
+    return state.is<S::OriginalOccupied>() || state.is<S::FolderMissing>() || state.is<S::NotPermitted>();
+}
+
+// A column of fixed width holding `content` at one edge.
+QWidget* column(int width, QWidget* content, Qt::Alignment alignment) {
+    auto* holder = new QWidget;
+    holder->setFixedWidth(width);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (content) layout->addWidget(content, 0, alignment | Qt::AlignVCenter);
+    return holder;
+}
+
+}  // namespace
+
+PutBackRow::PutBackRow(AppModel& model, Workspace& workspace, const TrashedItem& item, const PutBackState& state,
+                       QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      workspace_(workspace),
+      item_(item),
+      state_(state),
+      kind_(new SymbolLabel(13)),
+      name_(nullptr),
+      origin_(nullptr),
+      size_(new QLabel),
+      status_(new PutBackStatus(statusLook(model, item, state))) {
+    const Localizer& localizer = model.localizer();
+    const QColor& ink = dimmed(state) ? Theme::secondaryText() : Theme::ink();
+    const bool folder = item.identity && item.identity->fileType == FileType::directory;
+    kind_->setSymbol(folder ? "folder" : "doc", Theme::secondaryText());
+    name_ = new ElidedLabel(QString::fromStdString(item.name), Theme::bodyFont(), ink);
+    const std::string from = abbreviatedPath(parentFolder(item.originalPath), model.user().homeDirectory);
+    origin_ = new ElidedLabel(localizer.qtext(L::history::putBackRowFrom(from)), Theme::captionFont(),
+                              Theme::secondaryText());
+    Theme::styleText(*size_, Theme::numberFont(), ink);
+    size_->setText(item.estimatedBytes ? QString::fromStdString(item.estimatedBytes->decimalText())
+                                       : QStringLiteral("—"));
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(name_);
+    if (!state.is<S::Ready>() && !state.is<S::BackInPlace>()) {
+        explanation_ = screenText(Theme::captionFont(), Theme::secondaryText());
+        explanation_->setText(localizer.qtext(state.explanation()));
+        texts->addWidget(explanation_);
+    }
+    texts->addWidget(origin_);
+
+    if (state.is<S::Ready>()) {
+        action_ = new ThemedButton(ButtonStyle::secondary, localizer.qtext(L::common::putBack()));
+        action_->setEnabled(!model.puttingBack().contains(item.id()));
+        connect(action_, &QPushButton::clicked, this, [this] { model_.putBack({item_}); });
+    } else if (offersShowFolder(state)) {
+        action_ = new ThemedButton(ButtonStyle::link, localizer.qtext(L::history::putBackRowButtonShowFolder()));
+        connect(action_, &QPushButton::clicked, this, &PutBackRow::showFolder);
+    }
+    if (action_) action_->setAccessibleDescription(QString::fromStdString(item.name));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(10);
+    row->addWidget(column(16, kind_, Qt::AlignHCenter));
+    row->addLayout(texts, 1);
+    row->addSpacing(12);
+    row->addWidget(column(90, size_, Qt::AlignRight));
+    row->addWidget(column(230, status_, Qt::AlignLeft));
+    row->addWidget(column(110, action_, Qt::AlignRight));
+    setMinimumHeight(44);
+
+    QStringList spoken{name_->fullText()};
+    if (explanation_) spoken << explanation_->text();
+    spoken << origin_->fullText() << size_->text() << status_->text();
+    setAccessibleName(spoken.join(", "));
+}
+
+void PutBackRow::showFolder() {
+    std::string folder = parentFolder(item_.originalPath);
+    if (state_.is<S::FolderMissing>()) folder = parentFolder(folder);
+    workspace_.reveal(folder);
+}
+
+}  // namespace qm

@@ -1,0 +1,137 @@
+#include "app/ui/history/PutBackScreen.h"
+
+#include <algorithm>
+#include <set>
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/model/AppModel.h"
+#include "app/model/Localizer.h"
+#include "app/ui/history/CleanupCard.h"
+#include "app/ui/history/PutBackRow.h"
+#include "app/ui/kit/Card.h"
+#include "app/ui/kit/ClearRows.h"
+#include "app/ui/kit/ScreenHeader.h"
+#include "app/ui/kit/ScreenText.h"
+#include "app/ui/kit/SymbolTextLabel.h"
+#include "app/ui/kit/Theme.h"
+#include "app/ui/kit/ThemedButton.h"
+#include "core/catalog/L.h"
+
+namespace qm {
+namespace {
+
+// The trashed items by report, each cleanup dated by its first item's report, newest first.
+// Items of one report keep their order even where others lie between them.
+std::vector<CleanupCard::Cleanup> cleanups(const AppModel& model) {
+    std::vector<CleanupCard::Cleanup> groups;
+    for (const TrashedItem& item : model.trashedItems()) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&item](const CleanupCard::Cleanup& cleanup) {
+            return cleanup.reportID == item.reportID;
+        });
+        if (group == groups.end()) group = groups.insert(groups.end(), {item.reportID, item.reportCreatedAt, {}, {}});
+        group->items.push_back(item);
+        if (PutBackScreen::stateOf(model, item).is<PutBackState::Ready>()) group->ready.push_back(item);
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const CleanupCard::Cleanup& a, const CleanupCard::Cleanup& b) { return a.date > b.date; });
+    return groups;
+}
+
+LocalizedMessage summary(const AppModel& model) {
+    std::int64_t ready = 0;
+    ByteCount size;
+    std::set<Uuid> reports;
+    for (const TrashedItem& item : model.trashedItems()) {
+        if (!PutBackScreen::stateOf(model, item).is<PutBackState::Ready>()) continue;
+        ++ready;
+        if (item.estimatedBytes) size.bytes += item.estimatedBytes->bytes;
+        reports.insert(item.reportID);
+    }
+    if (ready > 0) {
+        return L::history::putBackSummaryReady(ready, size.decimalText(), static_cast<std::int64_t>(reports.size()));
+    }
+    return model.trashedItems().empty() ? L::history::putBackSummaryNothing() : L::history::putBackSummaryNothingNow();
+}
+
+}  // namespace
+
+PutBackScreen::PutBackScreen(AppModel& model, Workspace& workspace, QWidget* parent)
+    : HistoryScreen(model, workspace, parent),
+      summary_(screenText(Theme::bodyFont(), Theme::ink())),
+      emptyCard_(new Card(false)),
+      emptyText_(screenText(Theme::bodyFont(), Theme::secondaryText())),
+      cleanups_(new QWidget),
+      cleanupStack_(new QVBoxLayout(cleanups_)),
+      howItWorks_(new Card(false)),
+      howItWorksTitle_(new SymbolTextLabel("info.circle", Theme::bodySemiboldFont(), Theme::ink())) {
+    setPartSpacing(12);
+    header().setMaximumWidth(760);
+    emptyCard_->content().addWidget(emptyText_);
+    cleanupStack_->setContentsMargins(0, 0, 0, 0);
+    cleanupStack_->setSpacing(12);
+    howItWorks_->content().addWidget(howItWorksTitle_);
+    for (int text = 0; text < 3; ++text) {
+        howItWorksTexts_.push_back(screenText(Theme::bodyFont(), Theme::secondaryText()));
+        howItWorks_->content().addWidget(howItWorksTexts_.back());
+    }
+    for (QWidget* part : std::initializer_list<QWidget*>{summary_, emptyCard_, cleanups_, howItWorks_}) addPart(part);
+
+    for (auto signal : {&AppModel::trashedItemsChanged, &AppModel::putBackStatesChanged, &AppModel::puttingBackChanged,
+                        &AppModel::putBackTimesChanged, &AppModel::reportsChanged}) {
+        refreshOn(signal);
+    }
+    refresh();
+}
+
+PutBackState PutBackScreen::stateOf(const AppModel& model, const TrashedItem& item) {
+    const auto found = model.putBackStates().find(item.id());
+    return found == model.putBackStates().end() ? PutBackState{PutBackState::Unverifiable{}} : found->second;
+}
+
+void PutBackScreen::reload() { model_.reloadPutBack(); }
+
+std::vector<CleanupCard*> PutBackScreen::cards() const { return rowsOf<CleanupCard>(*cleanupStack_); }
+
+std::vector<RowFocus::Control> PutBackScreen::focusControls() const {
+    std::vector<RowFocus::Control> controls;
+    for (const CleanupCard* card : cards()) {
+        const std::string cleanup = card->cleanup().reportID.text();
+        controls.push_back({cleanup, "openReport", card->openReportButton()});
+        controls.push_back({cleanup, "putBackAll", card->putBackAllButton()});
+        for (const PutBackRow* row : card->rows()) controls.push_back({cleanup, row->item().id(), row->actionButton()});
+    }
+    return controls;
+}
+
+void PutBackScreen::refresh() {
+    const Localizer& localizer = model_.localizer();
+    header().titleLabel().setText(localizer.qtext(L::history::putBackTitle()));
+    header().subtitleLabel().setText(localizer.qtext(L::history::putBackSubtitle()));
+    summary_->setText(localizer.qtext(summary(model_)));
+    emptyText_->setText(localizer.qtext(L::history::putBackEmpty()));
+    emptyCard_->setVisible(model_.trashedItems().empty());
+
+    focus_.remember(focusControls());
+    clearRows(*cleanupStack_);
+    const auto state = [this](const TrashedItem& item) { return stateOf(model_, item); };
+    for (CleanupCard::Cleanup& cleanup : cleanups(model_)) {
+        auto* card = new CleanupCard(model_, workspace_, std::move(cleanup), state);
+        cleanupStack_->addWidget(card);
+        // At once rather than from the event loop, so its controls can take the focus now.
+        card->show();
+    }
+    cleanups_->setVisible(cleanupStack_->count() > 0);
+    focus_.restore(focusControls());
+
+    howItWorksTitle_->setText(localizer.qtext(L::history::putBackHowItWorksTitle()));
+    const LocalizedMessage texts[] = {L::history::putBackHowItWorksOnlyOwnMoves(),
+                                      L::history::putBackHowItWorksChecks(),
+                                      L::history::putBackHowItWorksFinderDeveloperID()};
+    for (std::size_t index = 0; index < howItWorksTexts_.size(); ++index) {
+        howItWorksTexts_[index]->setText(localizer.qtext(texts[index]));
+    }
+}
+
+}  // namespace qm

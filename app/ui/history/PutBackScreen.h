@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include "app/ui/history/HistoryScreen.h"
+#include "app/ui/kit/RowFocus.h"
+#include "core/execution/PutBackState.h"
+#include "core/execution/TrashedItem.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace qm {
+
+class Card;
+class CleanupCard;
+class SymbolTextLabel;
+
+// "Put Back": what earlier removal runs moved to the Trash, one card per cleanup, newest first,
+// with a line on how much can be put back now and how putting back works. Reads the trashed
+// items and their states again each time it is shown; the checks and the moves are the model's.
+class PutBackScreen final : public HistoryScreen {
+    Q_OBJECT
+
+public:
+    PutBackScreen(AppModel& model, Workspace& workspace, QWidget* parent = nullptr);
+
+    QLabel& summaryLabel() const { return *summary_; }
+    Card& emptyCard() const { return *emptyCard_; }
+    Card& howItWorksCard() const { return *howItWorks_; }
+    std::vector<CleanupCard*> cards() const;
+
+    // The item's state: its entry in the model's states, or "cannot be checked" without one.
+    static PutBackState stateOf(const AppModel& model, const TrashedItem& item);
+
+private:
+    void reload() override;
+    void refresh() override;
+    // The cards' buttons, by cleanup, as the focus follows them across a refresh.
+    std::vector<RowFocus::Control> focusControls() const;
+
+    QLabel* summary_;
+    Card* emptyCard_;
+    QLabel* emptyText_;
+    QWidget* cleanups_;
+    QVBoxLayout* cleanupStack_;
+    Card* howItWorks_;
+    SymbolTextLabel* howItWorksTitle_;
+    std::vector<QLabel*> howItWorksTexts_;
+    RowFocus focus_;
+};
+
+}  // namespace qm

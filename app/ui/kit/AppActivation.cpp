@@ -1,0 +1,2 @@
+// The moc of the activation signal is compiled with this file.
+#include "app/ui/kit/AppActivation.h"

@@ -1,0 +1,34 @@
+#include "app/ui/kit/Confirmation.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace qm {
+
+QMessageBox* openConfirmation(QWidget& parent, const ConfirmationTexts& texts, std::function<void()> confirmed,
+                              std::function<void()> closed) {
+    auto* box = new QMessageBox(&parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(texts.destructive ? QMessageBox::Warning : QMessageBox::Information);
+    box->setText(texts.title);
+    box->setInformativeText(texts.message);
+    auto* confirm =
+        box->addButton(texts.confirm, texts.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    auto* cancel = box->addButton(texts.cancel, QMessageBox::RejectRole);
+    for (QPushButton* button : {confirm, cancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    box->setEscapeButton(cancel);
+    box->setDefaultButton(static_cast<QPushButton*>(nullptr));
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, confirm, confirmed = std::move(confirmed), closed = std::move(closed)] {
+                         const bool yes = box->clickedButton() == confirm;
+                         if (closed) closed();
+                         if (yes && confirmed) confirmed();
+                     });
+    box->open();
+    return box;
+}
+
+}  // namespace qm

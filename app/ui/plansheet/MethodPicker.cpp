@@ -1,0 +1,71 @@
+#include "app/ui/plansheet/MethodPicker.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "app/ui/kit/Theme.h"
+
+namespace qm {
+
+namespace {
+
+QPushButton* methodSegment(const char* corners) {
+    auto* button = new QPushButton;
+    button->setCheckable(true);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFont(Theme::bodyFont());
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setStyleSheet(
+        QString("QPushButton { border: 1px solid %1; %2 background: %3; color: %4; padding: 3px 10px; }"
+                "QPushButton:checked { background: %5; border-color: %5; color: %3; }"
+                "QPushButton:disabled { color: %6; }"
+                "QPushButton:focus { border: 2px solid %5; }")
+            .arg(Theme::strongBorder().name(), corners, Theme::white().name(), Theme::ink().name(),
+                 Theme::blue().name(), Theme::tertiaryText().name()));
+    return button;
+}
+
+bool isTrash(const DeletionMethod& method) { return std::holds_alternative<DeletionMethod::MoveToTrash>(method.value); }
+bool isPermanent(const DeletionMethod& method) {
+    return std::holds_alternative<DeletionMethod::PermanentDelete>(method.value);
+}
+
+}  // namespace
+
+MethodPicker::MethodPicker(QWidget* parent)
+    : QWidget(parent),
+      trash_(methodSegment("border-top-left-radius: 6px; border-bottom-left-radius: 6px;")),
+      permanent_(methodSegment("border-top-right-radius: 6px; border-bottom-right-radius: 6px; border-left: none;")) {
+    setFixedWidth(360);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(trash_);
+    row->addWidget(permanent_);
+    connect(trash_, &QPushButton::clicked, this, [this] { choose(DeletionMethod{DeletionMethod::MoveToTrash{}}); });
+    connect(permanent_, &QPushButton::clicked, this,
+            [this] { choose(DeletionMethod{DeletionMethod::PermanentDelete{}}); });
+}
+
+void MethodPicker::setTexts(const QString& trash, const QString& permanent, const QString& accessibleName) {
+    trash_->setText(trash);
+    permanent_->setText(permanent);
+    setAccessibleName(accessibleName);
+    trash_->setAccessibleDescription(accessibleName);
+    permanent_->setAccessibleDescription(accessibleName);
+}
+
+void MethodPicker::showMethod(const std::optional<DeletionMethod>& method) {
+    shown_ = method;
+    trash_->setChecked(method && isTrash(*method));
+    permanent_->setChecked(method && isPermanent(*method));
+}
+
+void MethodPicker::choose(DeletionMethod method) {
+    // The segments show the plan's method until a new plan comes.
+    showMethod(shown_);
+    if (shown_ != method && chosen_) chosen_(std::move(method));
+}
+
+}  // namespace qm

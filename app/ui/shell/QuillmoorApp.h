@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+
+#include <QMainWindow>
+#include <QObject>
+
+#include "app/model/AppStartup.h"
+#include "app/ui/shell/MainWindowPresenter.h"
+
+namespace qm {
+
+class AppModel;
+class HelpController;
+class HelpWindow;
+class Localizer;
+class LogSink;
+class MainWindow;
+class MenuCommands;
+
+// The app's objects for the whole run: the start-up outcome and the main window that shows the
+// model (or why it could not be built), served by the presenter. Every time the model's window
+// appears it logs "Main window appeared." and asks for the model's one launch, whose
+// continuation starts the first scan when the settings ask for it.
+class QuillmoorApp final : public QObject {
+    Q_OBJECT
+
+public:
+    QuillmoorApp(AppStartup::Outcome startup, Localizer& localizer, std::shared_ptr<LogSink> log,
+                 MainWindowPresenter::Environment environment = MainWindowPresenter::liveEnvironment());
+    ~QuillmoorApp() override;
+
+    // None when start-up failed.
+    AppModel* model() const { return model_.get(); }
+    // The model's window, or the window of the start-up failure.
+    QMainWindow& window() const { return *window_; }
+    MainWindowPresenter& presenter() { return presenter_; }
+    HelpController& helpController() { return *help_; }
+    // None until help is first opened; then the one help window for the whole run.
+    HelpWindow* helpWindow() const { return helpWindow_.get(); }
+    const MenuCommands& menus() const { return *menus_; }
+
+    // Brings the help window to the front, restoring it when minimised; never opens a second.
+    void openHelp();
+
+    // As the platform's launch does: asks the presenter to bring the main window up.
+    void finishLaunching() { presenter_.requestLaunch(); }
+
+signals:
+    // The model's launch has ended (once per window appearance that waited for it).
+    void launchEnded();
+
+private:
+    void appeared();
+    void retitle();
+
+    Localizer& localizer_;
+    std::shared_ptr<LogSink> log_;
+    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<QMainWindow> window_;
+    MainWindowPresenter presenter_;
+    std::unique_ptr<HelpController> help_;
+    std::unique_ptr<HelpWindow> helpWindow_;
+    std::unique_ptr<MenuCommands> menus_;
+};
+
+}  // namespace qm

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QCheckBox>
+#include <QScrollBar>
+#include <QTest>
+
+#include "app/ui/history/PutBackScreen.h"
+#include "app/ui/kit/ThemedButton.h"
+#include "app/ui/settings/SpotlightRebuildSheet.h"
+#include "app/ui/settings/SpotlightScreen.h"
+#include "app/ui/settings/SpotlightVolumeCard.h"
+#include "app/ui/shell/MainWindow.h"
+#include "core/catalog/L.h"
+#include "core/execution/AuditReportWriter.h"
+#include "core/settings/SettingsStore.h"
+#include "support/IsoTime.h"
+#include "support/qt/Screenshot.h"
+#include "tests/app/ui/support/ScreenFakes.h"
+#include "tests/app/ui/support/ShellFixture.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::at;
+using testing::ShellFixture;
+using S = PutBackState;
+
+// Two cleanups: one whose rows go through every state, one with two items ready.
+void fillPutBack(AppModel& model) {
+    const std::string home = model.user().homeDirectory;
+    const Uuid older = *Uuid::parse("AAAAAAAA-0000-4000-8000-000000000001");
+    const Uuid newer = *Uuid::parse("BBBBBBBB-0000-4000-8000-000000000002");
+    const std::vector<std::pair<std::string, PutBackState>> states{
+        {"Old Renders", S{S::Ready{}}},
+        {"Sample Library Backup.zip", S{S::BackInPlace{}}},
+        {"node_modules", S{S::NotInTrash{}}},
+        {"Final Mix.wav", S{S::OriginalOccupied{}}},
+        {"Session Notes", S{S::FolderMissing{}}},
+        {"Stems", S{S::UnsafeFolder{home + "/Music/Stems"}}},
+        {"Old Project.logicx", S{S::Changed{}}},
+        {"Installer.dmg", S{S::Unverifiable{}}},
+        {"Cache.db", S{S::Unreadable{LocalizedMessage::verbatim("Input/output error")}}},
+        {"Locked.pdf", S{S::NotPermitted{}}},
+        {"Being Put Back.mov", S{S::Ready{}}},
+    };
+    std::vector<TrashedItem> items;
+    std::map<std::string, PutBackState> byKey;
+    std::uint64_t bytes = 1'200'000;
+    for (const auto& [name, state] : states) {
+        TrashedItem item{.reportID = older,
+                         .reportCreatedAt = at("2026-12-14T09:30:00Z"),
+                         .candidateID = CandidateID{"path:" + name},
+                         .name = name,
+                         .originalPath = home + "/Music/Projects/" + name,
+                         .trashPath = home + "/.Trash/" + name};
+        if (name.find('.') == std::string::npos) item.identity = FileIdentity{.fileType = FileType::directory};
+        if (name != "Installer.dmg") item.estimatedBytes = ByteCount{bytes *= 3};
+        byKey.emplace(item.id(), state);
+        items.push_back(item);
+    }
+    for (const char* name : {"Xcode DerivedData", "Simulator Caches"}) {
+        TrashedItem item{.reportID = newer,
+                         .reportCreatedAt = at("2026-12-16T16:05:00Z"),
+                         .candidateID = CandidateID{std::string("path:") + name},
+                         .name = name,
+                         .originalPath = home + "/Library/Developer/" + name,
+                         .trashPath = home + "/.Trash/" + name,
+                         .identity = FileIdentity{.fileType = FileType::directory},
+                         .estimatedBytes = ByteCount{4'200'000'000}};
+        byKey.emplace(item.id(), S{S::Ready{}});
+        items.push_back(item);
+    }
+    const std::string reports = model.settingsStore()->reportsDirectory();
+    fs::create_directories(reports);
+    std::ofstream(reports + "/quill-moor-" + AuditReportWriter::fileStamp(at("2026-12-16T16:05:00Z")) + "-" +
+                  newer.text() + ".txt")
+        << "report";
+    model.loadReports();
+    model.setPutBackStates(byKey);
+    model.setTrashedItems(items);
+    model.setPutBackTimes({{items[1].id(), at("2026-12-15T18:20:00Z")}});
+    model.setPuttingBack({items.back().id()});
+}
+
+TEST(HistoryScreenshotTest, PutBackInItsStates) {
+    for (const std::string language : {"en", "ko"}) {
+        testing::PinnedDates dates;
+        ShellFixture shell({.language = language});
+        shell.showAndLaunch();
+        AppModel& model = shell.model();
+        model.setSidebar(SidebarItem::putBack);
+        auto& window = static_cast<MainWindow&>(shell.app->window());
+        auto& screen = static_cast<PutBackScreen&>(window.currentScreen());
+        testing::settle();
+        testing::saveScreenshots(window, language, "put-back-empty");
+
+        fillPutBack(model);
+        testing::settle();
+        testing::saveScreenshots(window, language, "put-back-cleanups");
+        testing::saveScreenshots(window, language, "put-back-end", [&screen] {
+            screen.verticalScrollBar()->setValue(screen.verticalScrollBar()->maximum());
+        });
+        model.setPuttingBack({});
+    }
+}
+
+TEST(HistoryScreenshotTest, ReportsListedAndEmpty) {
+    for (const std::string language : {"en", "ko"}) {
+        ShellFixture shell({.language = language});
+        shell.showAndLaunch();
+        AppModel& model = shell.model();
+        model.setSidebar(SidebarItem::reports);
+        auto& window = static_cast<MainWindow&>(shell.app->window());
+        testing::settle();
+        testing::saveScreenshots(window, language, "reports-empty");
+
+        const std::string reports = model.settingsStore()->reportsDirectory();
+        fs::create_directories(reports);
+        for (const char* name : {"quill-moor-20261216-160500-BBBBBBBB-0000-4000-8000-000000000002.txt",
+                                 "quill-moor-20261214-093000-AAAAAAAA-0000-4000-8000-000000000001.txt",
+                                 "quill-moor-20261201-080000.txt"}) {
+            std::ofstream(reports + "/" + name) << "report";
+        }
+        model.setSidebar(SidebarItem::putBack);
+        model.setSidebar(SidebarItem::reports);
+        testing::settle();
+        testing::saveScreenshots(window, language, "reports-listed");
+    }
+}
+
+TEST(HistoryScreenshotTest, SpotlightAndItsConfirmation) {
+    for (const std::string language : {"en", "ko"}) {
+        ShellFixture shell({.language = language});
+        shell.showAndLaunch();
+        AppModel& model = shell.model();
+        model.setSidebar(SidebarItem::spotlight);
+        auto& window = static_cast<MainWindow&>(shell.app->window());
+        auto& screen = static_cast<SpotlightScreen&>(window.currentScreen());
+        testing::settle();
+        model.setSpotlightLoading(false);
+        model.setSpotlight({});
+        testing::saveScreenshots(window, language, "spotlight-no-volumes");
+
+        model.setSpotlightMessage(L::model::spotlightRebuildRequested("Data"));
+        model.setSpotlightLoading(true);
+        model.setSpotlight(
+            {{.volume = {.mountPoint = "/", .name = "Macintosh HD", .isRootVolume = true, .isInternal = true},
+              .indexingEnabled = true,
+              .statusText = L::spotlight::statusEnabled(),
+              .indexSize = ByteCount{2'345'000'000},
+              .indexSizeNote = L::spotlight::indexSizeNoteMeasuredDirectly(),
+              .observedActivity = L::spotlight::activityRunning(2)},
+             {.volume = {.mountPoint = "/Volumes/Samples", .name = "Samples"},
+              .indexingEnabled = false,
+              .statusText = L::spotlight::statusDisabled(),
+              .indexSize = std::nullopt,
+              .indexSizeNote = L::spotlight::indexSizeNoteNoIndexFolder(),
+              .observedActivity = L::spotlight::activityNone()}});
+        QTest::qWait(50);
+        testing::saveScreenshots(window, language, "spotlight-volumes");
+        shell.brake->setBrake(CleanupBrake{
+            .wholeVersion = std::nullopt,
+            .sources = {{ProviderID::spotlight, LocalizedMessage::verbatim("Spotlight rebuilds are paused.")}}});
+        QTest::qWait(20);
+        screen.verticalScrollBar()->setValue(screen.verticalScrollBar()->maximum());
+        testing::saveScreenshots(window, language, "spotlight-braked-end");
+        shell.brake->setBrake(std::nullopt);
+        QTest::qWait(20);
+        screen.verticalScrollBar()->setValue(0);
+
+        screen.cards().front()->rebuildButton().click();
+        SpotlightRebuildSheet& sheet = *screen.confirmation();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        testing::saveScreenshot(sheet, language, "spotlight-confirm");
+        sheet.understoodBox().click();
+        testing::saveScreenshot(sheet, language, "spotlight-confirm-ticked");
+        sheet.cancelButton().click();
+    }
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/model/AppModel.h"
+#include "app/model/Localizer.h"
+#include "app/ui/kit/HeadingLabel.h"
+#include "app/ui/kit/PathActions.h"
+#include "app/ui/kit/ThemedButton.h"
+#include "app/ui/review/AlwaysKeepDialog.h"
+#include "app/ui/review/InspectorPane.h"
+#include "core/model/ProviderIDs.h"
+#include "support/DeletionMethods.h"
+#include "support/qt/KeyboardAccessCheck.h"
+#include "support/qt/Screenshot.h"
+#include "tests/app/model/ModelTestServices.h"
+#include "tests/app/model/ReviewTestCandidates.h"
+#include "tests/app/ui/review/InspectorTestFacts.h"
+#include "tests/app/ui/support/RecordingPathActions.h"
+#include "tests/app/ui/support/ShellFixture.h"
+
+namespace qm {
+namespace {
+
+using namespace testing::inspector;
+using testing::RecordingPathActions;
+
+// The pane in a window of the review frame's column: 380 wide, as tall as the main window.
+class InspectorPaneTest : public ::testing::Test {
+protected:
+    explicit InspectorPaneTest(const std::string& language = "en")
+        : fixture(testing::bundleLocalizer(language)), language_(language) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        pane = new InspectorPane(model, actions);
+        layout->addWidget(pane);
+        window.resize(380, 760);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // A candidate in the results, focused.
+    Candidate focus(Candidate candidate) {
+        model.updateResults([&](ScanResults& results) { results.update(candidate); });
+        model.setFocused("c:" + candidate.id.rawValue);
+        return candidate;
+    }
+    Candidate at(const std::string& location) {
+        Candidate candidate = testing::reviewCandidate({.name = "Cache folder"});
+        candidate.location = location;
+        candidate.kind = CandidateKind{CandidateKind::Path{location}};
+        return candidate;
+    }
+    AlwaysKeepDialog& pressAlwaysKeep() {
+        QTest::mouseClick(&pane->alwaysKeepButton(), Qt::LeftButton);
+        EXPECT_NE(pane->keepDialog(), nullptr);
+        EXPECT_TRUE(pane->keepDialog()->isVisible());
+        return *pane->keepDialog();
+    }
+    bool waitForExclusions(std::size_t count) {
+        return QTest::qWaitFor([&] { return model.exclusions().size() == count; }, 5000);
+    }
+    void screenshot(const std::string& name) {
+        QTest::qWait(20);
+        testing::saveScreenshot(window, language_, "inspector-" + name);
+    }
+
+    testing::FixtureModel fixture;
+    AppModel& model = *fixture.model;
+    const std::string home = model.user().homeDirectory;
+    RecordingPathActions actions;
+    QWidget window;
+    InspectorPane* pane = nullptr;
+    std::string language_;
+};
+
+TEST_F(InspectorPaneTest, FollowsTheFocusBetweenCandidateSourceAndHint) {
+    EXPECT_EQ(pane->state(), InspectorPane::State::empty);
+    EXPECT_EQ(pane->emptyText().text().toStdString(),
+              "Select an item to see why it is here and what removing it would do.");
+    focus(at(home + "/Library/Caches/x"));
+    EXPECT_EQ(pane->state(), InspectorPane::State::candidate);
+    model.setFocused("provider:docker");
+    EXPECT_EQ(pane->state(), InspectorPane::State::source);
+    model.setFocused("provider:Docker");
+    EXPECT_EQ(pane->state(), InspectorPane::State::empty);
+    model.setFocused("c:gone");
+    EXPECT_EQ(pane->state(), InspectorPane::State::empty);
+}
+
+// Qt's warnings about widgets while the test runs (the offscreen platform's own are left out).
+std::vector<std::string>& recordedWarnings() {
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith("QWidget::")) recordedWarnings().push_back(message.toStdString());
+}
+
+TEST_F(InspectorPaneTest, ResizingEveryStateGivesTheColumnNoNegativeHeight) {
+    recordedWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    window.resize(400, 700);
+    QTest::qWait(0);
+    focus(at(home + "/Library/Caches/x"));
+    window.resize(420, 720);
+    QTest::qWait(0);
+    model.setFocused("provider:docker");
+    window.resize(380, 760);
+    QTest::qWait(0);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(recordedWarnings(), std::vector<std::string>{});
+}
+
+TEST_F(InspectorPaneTest, AlwaysKeepAsksWithANoteKeptAsTypedAndStartsEmptyEachTime) {
+    focus(at(home));
+    AlwaysKeepDialog& dialog = pressAlwaysKeep();
+    EXPECT_EQ(dialog.messageLabel().text().toStdString(),
+              "~ will be protected from now on and never offered for removal. The entry stays even if the item "
+              "disappears.");
+    EXPECT_FALSE(dialog.keepButton().autoDefault());
+    EXPECT_FALSE(dialog.keepButton().isDefault());
+    EXPECT_EQ(dialog.noteField().placeholderText().toStdString(), "Note (optional)");
+
+    QTest::keyClicks(&dialog.noteField(), "mixes");
+    QTest::mouseClick(&dialog.cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(pressAlwaysKeep().noteField().text().isEmpty()) << "cancel empties the note";
+
+    QTest::keyClicks(&dialog.noteField(), "  ");
+    QTest::keyClick(&dialog.noteField(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible()) << "Return presses no button";
+    QTest::mouseClick(&dialog.keepButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_TRUE(waitForExclusions(1));
+    EXPECT_EQ(model.exclusions()[0].note, "  ");
+    EXPECT_EQ(model.exclusions()[0].path, home);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->alwaysKeepButton().isEnabled(); }, 5000))
+        << "the kept item is protected at once";
+
+    focus(at(home + "/Other"));
+    EXPECT_TRUE(pressAlwaysKeep().noteField().text().isEmpty());
+    QTest::mouseClick(&dialog.keepButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForExclusions(2));
+    EXPECT_EQ(model.exclusions()[1].note, std::nullopt);
+}
+
+TEST_F(InspectorPaneTest, AProtectedItemCanBeRevealedButNotKeptAgain) {
+    Candidate candidate = at(home + "/Music");
+    candidate.itemClass = ItemClass::protected_;
+    focus(candidate);
+    EXPECT_FALSE(pane->alwaysKeepButton().isEnabled());
+    ASSERT_TRUE(pane->revealButton().isEnabled());
+    QTest::mouseClick(&pane->revealButton(), Qt::LeftButton);
+    EXPECT_EQ(actions.revealed, std::vector<std::string>{home + "/Music"});
+
+    Candidate object = at("sha256:abc");
+    object.kind = CandidateKind{CandidateKind::DockerImage{"sha256:abc"}};
+    focus(object);
+    EXPECT_FALSE(pane->alwaysKeepButton().isEnabled());
+    EXPECT_FALSE(pane->revealButton().isEnabled());
+}
+
+TEST_F(InspectorPaneTest, OnlyTheBlocksFromTheFirstChangeAreLaidOutAgain) {
+    const Candidate candidate = focus(at(home + "/Library/Caches/x"));
+    const std::size_t count = pane->blocks().size();
+    std::vector<QWidget*> before;
+    for (std::size_t index = 0; index < count; ++index) before.push_back(&pane->blockWidget(index));
+    model.updateResults([&](ScanResults& results) { results.stale.insert(candidate.id); });
+    ASSERT_EQ(pane->blocks().size(), count);
+    std::size_t kept = 0;
+    while (kept < count && &pane->blockWidget(kept) == before[kept]) ++kept;
+    const auto* restrictions = std::get_if<InspectorBlock::Section>(&pane->blocks()[kept].value);
+    ASSERT_NE(restrictions, nullptr);
+    EXPECT_EQ(restrictions->heading, "Restrictions");
+    EXPECT_GT(kept, 5U);
+}
+
+TEST_F(InspectorPaneTest, HeadingsAreHeadingsAndEveryControlIsReachable) {
+    Candidate candidate = at(home + "/Library/Caches/x");
+    candidate.evidence = {evidenceLine("Seen.", std::nullopt, Confidence::high)};
+    focus(candidate);
+    const auto headings = pane->findChildren<HeadingLabel*>();
+    ASSERT_GE(headings.size(), 6);
+    for (HeadingLabel* heading : headings) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(heading);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::Heading);
+        EXPECT_EQ(accessible->text(QAccessible::Name), heading->text());
+    }
+    EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{});
+    AlwaysKeepDialog& opened = pressAlwaysKeep();
+    AlwaysKeepDialog dialog;
+    dialog.present(opened.titleLabel().text(), opened.messageLabel().text(), opened.noteField().placeholderText(),
+                   opened.keepButton().text(), opened.cancelButton().text());
+    opened.reject();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(testing::keyboardAndAccessibilityProblems(dialog), std::vector<std::string>{});
+}
+
+TEST(InspectorPaneSplitterTest, CollapsingWritesShowInspectorAndShowingReopens) {
+    testing::FixtureModel fixture;
+    AppModel& model = *fixture.model;
+    RecordingPathActions actions;
+    QSplitter splitter;
+    splitter.addWidget(new QWidget);
+    auto* pane = new InspectorPane(model, actions);
+    splitter.addWidget(pane);
+    splitter.resize(1000, 600);
+    splitter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+    model.setShowInspector(true);
+    ASSERT_GT(splitter.sizes()[1], 0);
+    splitter.setSizes({1000, 0});
+    EXPECT_FALSE(model.showInspector());
+    EXPECT_FALSE(pane->isVisible());
+    model.setShowInspector(true);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_GE(splitter.sizes()[1], InspectorPane::minimumWidth);
+}
+
+// Screens a person looks at: an item with evidence and restrictions, a duplicate, a cleanup-rule
+// item, and the hint.
+class InspectorPaneScreens : public InspectorPaneTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    InspectorPaneScreens() : InspectorPaneTest(GetParam()) {}
+};
+
+TEST_P(InspectorPaneScreens, Screenshots) {
+    screenshot("empty");
+
+    Candidate item = at(home + "/Library/Caches/com.example.Browser/Cache Data");
+    item.summary = "The browser keeps copies of pages here so they load faster.";
+    item.consequence = "Pages load a little slower until the cache fills again.";
+    item.recreatability = Recreatability{Recreatability::Automatic{"The browser fills it again as you browse."}};
+    item.owner = LocalizedMessage("Example Browser");
+    item.priority = Priority::reviewFirst;
+    item.size.logical = ByteCount{1'234'567'890};
+    item.size.allocated = ByteCount{1'300'000'000};
+    item.size.fileCount = 48213;
+    item.size.basis = SizeBasis::measured;
+    item.evidence = {
+        evidenceLine("Inside a cache folder", "The folder is listed under Library/Caches.", Confidence::high),
+        evidenceLine("No file changed in 30 days", std::nullopt, Confidence::medium)};
+    item.restrictions = {Restriction{Restriction::RunningApplication{"com.example.Browser", "Example Browser"}},
+                         Restriction{Restriction::Excluded{"Kept by your Always keep list."}}};
+    item.availableMethods = {testing::trash, testing::permanent};
+    item.inspection = ContentInspection{.protectedCount = 1,
+                                        .protectedExamples = {{home + "/Library/Caches/x/keys.db", "r", "Keys"}},
+                                        .entryCount = 48213,
+                                        .inspectedAt = std::chrono::system_clock::now()};
+    focus(item);
+    screenshot("evidence");
+
+    Candidate copy = at(home + "/Music/Archive/Take 3.wav");
+    copy.providerID = "archiveDuplicates";
+    copy.summary = "An identical copy of a recording that stays in your sessions folder.";
+    copy.consequence = "The recording stays in your sessions folder.";
+    copy.size.logical = ByteCount{52'000'000};
+    copy.duplicate = duplicateOf(home + "/Music/Sessions/Take 3.wav",
+                                 "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef",
+                                 {"Modification dates differ.", "Extended attributes differ."}, 52'000'000);
+    focus(copy);
+    screenshot("duplicate");
+
+    Candidate unit = at(home + "/.nvm/.cache/src/node-v20.11.1");
+    unit.providerID = ProviderIDs::hiddenHomeCleanup;
+    unit.discoveredAt = std::chrono::system_clock::now();
+    unit.summary = "A Node.js download nvm keeps after installing it.";
+    unit.consequence = "nvm downloads it again if you install this version.";
+    unit.cleanupRule = assessedAt(std::chrono::system_clock::now());
+    unit.uncertainty = {"Another tool might use this download."};
+    focus(unit);
+    screenshot("cleanup-rule");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, InspectorPaneScreens, ::testing::Values("en", "ko"));
+
+}  // namespace
+}  // namespace qm

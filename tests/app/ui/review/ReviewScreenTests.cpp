@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/ui/kit/PausedNotice.h"
+#include "app/ui/kit/SearchField.h"
+#include "app/ui/kit/SymbolLabel.h"
+#include "app/ui/kit/ThemedButton.h"
+#include "app/ui/review/CandidateTable.h"
+#include "app/ui/review/CleanupBrakeBanner.h"
+#include "app/ui/review/EmptyResults.h"
+#include "app/ui/review/ResultsBar.h"
+#include "app/ui/review/ReviewScreen.h"
+#include "app/ui/shell/MainWindow.h"
+#include "core/catalog/L.h"
+#include "support/qt/KeyboardAccessCheck.h"
+#include "tests/app/model/ModelTestServices.h"
+#include "tests/app/model/ReviewTestCandidates.h"
+#include "tests/app/ui/support/ShellFixture.h"
+
+namespace qm {
+namespace {
+
+using State = AppModel::ScanState;
+
+// The screen on its own, shown, over a model of a fixture home.
+struct ScreenFixture {
+    testing::FixtureModel fixture;
+    AppModel& model = *fixture.model;
+    ReviewScreen screen{model};
+
+    ScreenFixture() {
+        screen.resize(1200, 700);
+        screen.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    }
+};
+
+TEST(ReviewScreenTest, DeleteRecommendedSaysWhyItCannotRunAndFollowsTheModel) {
+    struct Case {
+        const char* name;
+        std::function<void(ScreenFixture&)> arrange;
+        std::optional<std::string> tooltip;  // none: enabled, with its help text
+    };
+    const std::string settingsText = "Tide Well could not read its settings, so it scans and removes nothing";
+    const std::vector<Case> cases = {
+        {"no scan yet", [](ScreenFixture&) {}, "Available once a scan has finished"},
+        {"a paused scan with a recommended item",
+         [](ScreenFixture& f) {
+             testing::addToResults(f.model, {{.name = "cache", .recommended = true}});
+             f.model.setScanState(State::paused);
+         },
+         "Available once a scan has finished"},
+        {"cancelled", [](ScreenFixture& f) { f.model.setScanState(State::cancelled); },
+         "Available once a scan has finished"},
+        {"finished with nothing", [](ScreenFixture& f) { f.model.setScanState(State::finished); },
+         "No recommended items, and nothing selected"},
+        {"finished with a recommended item",
+         [](ScreenFixture& f) {
+             testing::addToResults(f.model, {{.name = "cache", .recommended = true}});
+             f.model.setScanState(State::finished);
+         },
+         std::nullopt},
+        {"recommended items all held by the cleanup brake",
+         [](ScreenFixture& f) {
+             testing::addToResults(f.model, {{.name = "cache", .recommended = true}});
+             f.model.setScanState(State::finished);
+             f.fixture.brake->setBrake(CleanupBrake{L::cleanupBrake::wholeReason(), {}});
+         },
+         "No recommended items, and nothing selected"},
+        {"a hand-picked selection and nothing recommended",
+         [](ScreenFixture& f) {
+             const auto picked = testing::addToResults(f.model, {{.name = "cache"}});
+             f.model.setScanState(State::finished);
+             f.model.toggleSelection(picked.front());
+         },
+         std::nullopt},
+        {"a plan open",
+         [](ScreenFixture& f) {
+             f.model.setScanState(State::finished);
+             f.model.setFlow(PlanFlow{PlanFlow::Preparing{}});
+         },
+         "A plan is already open"},
+        {"settings and Always keep list unreadable",
+         [](ScreenFixture& f) {
+             testing::addToResults(f.model, {{.name = "cache", .recommended = true}});
+             f.model.setScanState(State::finished);
+             f.model.setExclusionProblem(L::model::exclusionsUnreadable());
+             f.model.setSettingsProblem(L::model::settingsUnreadable());
+         },
+         settingsText},
+    };
+    for (const Case& test : cases) {
+        ScreenFixture f;
+        test.arrange(f);
+        ThemedButton& button = f.screen.deleteRecommendedButton();
+        EXPECT_EQ(button.text(), "Delete Recommended");
+        EXPECT_EQ(button.isEnabled(), !test.tooltip) << test.name;
+        const std::string tooltip = button.toolTip().toStdString();
+        if (test.tooltip) {
+            EXPECT_EQ(tooltip.rfind(*test.tooltip, 0), 0U) << test.name << ": " << tooltip;
+        } else {
+            EXPECT_EQ(tooltip, L::roomfind::deleteRecommendedHelp().english) << test.name;
+        }
+    }
+}
+
+TEST(ReviewScreenTest, DeleteRecommendedSelectsTheRecommendedAndOpensThePlan) {
+    ScreenFixture f;
+    const auto found = testing::addToResults(f.model, {{.name = "cache", .recommended = true}, {.name = "letters"}});
+    f.model.setScanState(State::finished);
+    QTest::mouseClick(&f.screen.deleteRecommendedButton(), Qt::LeftButton);
+    EXPECT_EQ(f.model.selection().selected, (std::set<CandidateID>{found.front().id}));
+    EXPECT_TRUE(f.model.flow().has_value());
+    EXPECT_FALSE(f.screen.deleteRecommendedButton().isEnabled());
+}
+
+TEST(ReviewScreenTest, EscapeClearsTheSearchAndLeavesTheFieldWhileClearingKeepsTheFocus) {
+    ScreenFixture f;
+    SearchField& search = f.screen.resultsBar().searchField();
+    EXPECT_EQ(search.field().placeholderText(), "Search candidates");
+    EXPECT_EQ(search.field().accessibleName(), "Search candidates");
+    EXPECT_EQ(search.toolTip(), "Search by name, path or owner (⌘F)");
+    EXPECT_FALSE(search.clearButton().isVisible());
+
+    f.model.focusSearch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search.field().hasFocus(); }));
+    QTest::keyClicks(&search.field(), "cache");
+    EXPECT_EQ(f.model.search(), "cache");
+    EXPECT_TRUE(search.clearButton().isVisible());
+    EXPECT_EQ(search.clearButton().accessibleName(), "Clear the search");
+
+    QTest::mouseClick(&search.clearButton(), Qt::LeftButton);
+    EXPECT_EQ(f.model.search(), "");
+    EXPECT_TRUE(search.field().hasFocus()) << "the clear button leaves the focus where it is";
+    EXPECT_FALSE(search.clearButton().isVisible());
+
+    QTest::keyClicks(&search.field(), "node");
+    QTest::keyClick(&search.field(), Qt::Key_Escape);
+    EXPECT_EQ(search.text(), "");
+    EXPECT_EQ(f.model.search(), "");
+    EXPECT_FALSE(search.field().hasFocus());
+
+    f.model.setSearch("typed elsewhere");
+    EXPECT_EQ(search.text(), "typed elsewhere");
+}
+
+TEST(ReviewScreenTest, TheEmptyViewGivesWayToTheTableAndTheGroupButtonsFollowTheGroups) {
+    ScreenFixture f;
+    ResultsBar& bar = f.screen.resultsBar();
+    EmptyResults& empty = f.screen.emptyResults();
+    ASSERT_TRUE(f.screen.showsEmptyResults());
+    EXPECT_EQ(empty.symbol().symbol(), "internaldrive");
+    EXPECT_EQ(empty.text(), "No results yet.");
+    EXPECT_TRUE(empty.scanNowButton().isVisible());
+    EXPECT_FALSE(bar.collapseAllButton().isEnabled());
+    EXPECT_FALSE(bar.expandAllButton().isEnabled());
+
+    for (const State state : {State::scanning, State::paused}) {
+        f.model.setScanState(state);
+        EXPECT_EQ(empty.symbol().symbol(), "circle.dotted");
+        EXPECT_EQ(empty.text(), "Scanning… results appear here as they are found.");
+        EXPECT_FALSE(empty.scanNowButton().isVisible());
+    }
+
+    testing::addToResults(f.model, {{.name = "Cache"}, {.name = "node_modules", .source = "projectEnvironments"}});
+    EXPECT_FALSE(f.screen.showsEmptyResults());
+    // The buttons follow the table's groups, which a scan's batches rebuild at most ten times a second.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.screen.table().model()->rowCount() == 2; }));
+    f.model.setExpansion(GroupExpansion{true, {}});
+    EXPECT_TRUE(bar.collapseAllButton().isEnabled());
+    EXPECT_FALSE(bar.expandAllButton().isEnabled());
+    QTest::mouseClick(&bar.collapseAllButton(), Qt::LeftButton);
+    EXPECT_EQ(f.model.expansion(), (GroupExpansion{false, {}}));
+    EXPECT_FALSE(bar.collapseAllButton().isEnabled());
+    EXPECT_TRUE(bar.expandAllButton().isEnabled());
+    GroupExpansion oneOpen = f.model.expansion();
+    oneOpen.set("provider:browserCaches", true);
+    f.model.setExpansion(oneOpen);
+    EXPECT_TRUE(bar.collapseAllButton().isEnabled());
+    EXPECT_TRUE(bar.expandAllButton().isEnabled());
+
+    // A search that hides every candidate shows an empty table, not the empty view.
+    f.model.setSearch("nothing matches this");
+    EXPECT_FALSE(f.screen.showsEmptyResults());
+    EXPECT_EQ(f.screen.table().model()->rowCount(), 0);
+    EXPECT_FALSE(bar.collapseAllButton().isEnabled());
+    EXPECT_FALSE(bar.expandAllButton().isEnabled());
+}
+
+TEST(ReviewScreenTest, NoticesExplainWhatIsPausedAndTheInspectorFollowsTheModel) {
+    ScreenFixture f;
+    PausedNotice& notice = f.screen.pausedNotice();
+    CleanupBrakeBanner& banner = f.screen.brakeBanner();
+    EXPECT_FALSE(notice.isVisible());
+    EXPECT_FALSE(banner.isVisible());
+
+    f.model.setExclusionProblem(L::model::exclusionsUnreadable());
+    EXPECT_TRUE(notice.isVisible());
+    EXPECT_EQ(notice.label().text().toStdString(), L::roomfind::pausedNoticeExclusions().english);
+    QTest::mouseClick(&notice.button(), Qt::LeftButton);
+    EXPECT_EQ(f.model.sidebar(), SidebarItem::protection);
+    f.model.setSettingsProblem(L::model::settingsUnreadable());
+    EXPECT_EQ(notice.label().text().toStdString(), L::roomfind::pausedNoticeSettings().english);
+    QTest::mouseClick(&notice.button(), Qt::LeftButton);
+    EXPECT_EQ(f.model.sidebar(), SidebarItem::scope);
+    f.model.setSettingsProblem(std::nullopt);
+    f.model.setExclusionProblem(std::nullopt);
+    EXPECT_FALSE(notice.isVisible());
+
+    struct BrakeCase {
+        CleanupBrake brake;
+        std::string banner;  // empty: hidden
+    };
+    for (const BrakeCase& test : std::vector<BrakeCase>{
+             {{L::cleanupBrake::wholeReason(), {{"docker", L::cleanupBrake::sourceReason()}}},
+              L::cleanupBrake::bannerWhole().english},
+             {{std::nullopt, {{"docker", L::cleanupBrake::sourceReason()}}},
+              "Cleaning is paused for Docker while a problem is checked. Scanning, reports and Put Back still work."},
+             {{std::nullopt, {{"docker", L::cleanupBrake::sourceReason()}, {"trash", L::cleanupBrake::sourceReason()}}},
+              L::cleanupBrake::bannerSources().english},
+             {{}, ""},
+         }) {
+        f.fixture.brake->setBrake(test.brake);
+        EXPECT_EQ(banner.isVisible(), !test.banner.empty()) << test.banner;
+        if (!test.banner.empty()) {
+            EXPECT_EQ(banner.label().text().toStdString(), test.banner);
+        }
+    }
+
+    EXPECT_TRUE(f.screen.inspector().isVisible());
+    f.model.setShowInspector(false);
+    EXPECT_FALSE(f.screen.inspector().isVisible());
+    f.model.setShowInspector(true);
+    EXPECT_GE(f.screen.inspector().width(), ReviewScreen::inspectorMinimumWidth);
+    EXPECT_LE(f.screen.inspector().width(), ReviewScreen::inspectorMaximumWidth);
+}
+
+TEST(ReviewScreenTest, TheMainWindowShowsTheReviewReachableByKeyboardInBothLanguages) {
+    for (const std::string language : {"en", "ko"}) {
+        testing::ShellFixture shell({.language = language});
+        shell.showAndLaunch();
+        auto& window = static_cast<MainWindow&>(shell.app->window());
+        auto* screen = dynamic_cast<ReviewScreen*>(&window.currentScreen());
+        ASSERT_NE(screen, nullptr);
+        testing::addToResults(shell.model(), {{.name = "Cache", .recommended = true}});
+        // The inspector shows the focused group, as it does once the table has had the focus.
+        shell.model().setFocused(shell.model().groups(true).front().id);
+        // Finished, everything enabled; then scanning, with the pill's Pause and Cancel.
+        for (const State state : {State::finished, State::scanning}) {
+            shell.model().setScanState(state);
+            EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{}) << language;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qm

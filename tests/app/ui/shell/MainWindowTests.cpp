@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/ui/kit/CountBadge.h"
+#include "app/ui/kit/ScreenHeader.h"
+#include "app/ui/kit/ThemedButton.h"
+#include "app/ui/review/ReviewScreen.h"
+#include "app/ui/review/ScanStatusPill.h"
+#include "app/ui/review/SelectionBar.h"
+#include "app/ui/shell/MainWindow.h"
+#include "app/ui/shell/SidebarCapsule.h"
+#include "app/ui/shell/SidebarView.h"
+#include "app/ui/shell/StartupFailureView.h"
+#include "core/catalog/L.h"
+#include "core/fs/FileSystemError.h"
+#include "support/qt/KeyboardAccessCheck.h"
+#include "tests/app/model/ReviewTestCandidates.h"
+#include "tests/app/ui/support/ShellFixture.h"
+
+namespace qm {
+namespace {
+
+using testing::ShellFixture;
+
+MainWindow& mainWindow(ShellFixture& shell) { return static_cast<MainWindow&>(shell.app->window()); }
+
+// "review" for the review's screen, else the title in the page's header.
+QString screenTitle(MainWindow& window) {
+    if (dynamic_cast<ReviewScreen*>(&window.currentScreen())) return "review";
+    return window.currentScreen().findChild<ScreenHeader*>()->titleLabel().text();
+}
+
+TEST(MainWindowTest, EveryAppearanceIsLoggedWhileTheLaunchAndTheFirstScanHappenOnce) {
+    for (const bool autoScan : {false, true}) {
+        ShellFixture shell({.autoScanOnLaunch = autoScan});
+        QSignalSpy scanStates(&shell.model(), &AppModel::scanStateChanged);
+        shell.showAndLaunch();
+        EXPECT_EQ(shell.linesSaying("Main window registered."), 1);
+        EXPECT_EQ(shell.linesSaying("Main window not on screen (launch); asked Qt to show it."), 1);
+        EXPECT_EQ(shell.linesSaying("Main window appeared."), 1);
+        EXPECT_EQ(shell.linesSaying("Loaded; the store answered."), 1);
+        EXPECT_EQ(shell.model().scanState() != AppModel::ScanState::idle, autoScan);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return shell.model().scanState() != AppModel::ScanState::scanning; }, 60'000));
+
+        shell.app->window().hide();
+        QSignalSpy ended(shell.app.get(), &QuillmoorApp::launchEnded);
+        EXPECT_FALSE(shell.app->presenter().handleReopen());
+        ASSERT_TRUE(ended.wait(30'000));
+        EXPECT_TRUE(shell.app->window().isVisible());
+        EXPECT_EQ(shell.linesSaying("Main window appeared."), 2);
+        EXPECT_EQ(shell.linesSaying("Loaded; the store answered."), 1);
+        const auto scansStarted =
+            std::count_if(scanStates.begin(), scanStates.end(), [&](const auto&) { return true; });
+        EXPECT_EQ(scansStarted > 0, autoScan);
+        EXPECT_LE(shell.model().results().generation, autoScan ? 1 : 0) << "no second automatic scan";
+    }
+}
+
+TEST(MainWindowTest, AStartUpFailureShowsItsMessageAndASelectableSummary) {
+    auto localizer = testing::bundleLocalizer("en");
+    auto log = std::make_shared<testing::RecordingLogSink>();
+    QuillmoorApp app(AppStartup::Failure{L::app::noUserMessage(), "UserEnvironmentError.unknownUser"}, *localizer, log);
+    app.finishLaunching();
+    ASSERT_TRUE(testing::waitUntilShown(app.window()));
+    EXPECT_EQ(app.window().windowTitle(), "Tide Well");
+    EXPECT_EQ(app.window().size(), MainWindow::defaultSize);
+    auto& view = static_cast<StartupFailureView&>(*app.window().centralWidget());
+    EXPECT_EQ(view.messageLabel().text(), "Tide Well could not determine the current user. See Console for details.");
+    EXPECT_EQ(view.summaryLabel().text(), "UserEnvironmentError.unknownUser");
+    EXPECT_TRUE(view.summaryLabel().textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(app.model(), nullptr);
+    EXPECT_EQ(log->lines.size(), 2U) << "registered, then shown; no launch without a model";
+    testing::saveScreenshots(app.window(), "en", "startup-failure");
+
+    auto korean = testing::bundleLocalizer("ko");
+    QuillmoorApp koreanApp(
+        AppStartup::Failure{AppStartup::dataFolderMessage(),
+                            AppStartup::errorSummary(std::make_exception_ptr(FileSystemError::accessDenied("/data")))},
+        *korean, log);
+    EXPECT_EQ(static_cast<StartupFailureView&>(*koreanApp.window().centralWidget()).summaryLabel().text(),
+              "FileSystemError.accessDenied (errno 13)");
+    koreanApp.finishLaunching();
+    ASSERT_TRUE(testing::waitUntilShown(koreanApp.window()));
+    EXPECT_EQ(koreanApp.window().windowTitle(), korean->qtext(L::app::name()));
+    testing::saveScreenshots(koreanApp.window(), "ko", "startup-failure");
+}
+
+TEST(MainWindowTest, TheScreenDecidesTheBottomBarAndTheToolbar) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    MainWindow& window = mainWindow(shell);
+    struct Case {
+        std::optional<SidebarItem> screen;
+        QString title;
+        bool review;
+    };
+    for (const Case& test : std::vector<Case>{
+             {std::nullopt, "review", true},
+             {SidebarItem::overview, "review", true},
+             {SidebarItem::protection, "Protection & exclusions", false},
+             {SidebarItem::scope, "Scan scope & permissions", false},
+             {SidebarItem::reports, "Reports", false},
+             {SidebarItem::language, "Language", false},
+             {SidebarItem::putBack, "Put Back", false},
+             {SidebarItem::spotlight, "Spotlight", false},
+         }) {
+        shell.model().setSidebar(test.screen);
+        EXPECT_EQ(screenTitle(window), test.title);
+        EXPECT_EQ(window.selectionBar().isVisible(), test.review) << test.title.toStdString();
+        EXPECT_EQ(window.inspectorButton().isVisible(), test.review) << test.title.toStdString();
+        EXPECT_TRUE(window.scanPill().isVisible());
+        EXPECT_EQ(window.scanButton().text(), "Rescan");
+        EXPECT_EQ(window.sidebar().list().selectedItems().size(), test.screen ? 1 : 0);
+    }
+
+    shell.model().setSidebar(SidebarItem::pluginCleaner);
+    EXPECT_EQ(window.scanButton().text(), "Scan Plug-ins");
+    EXPECT_FALSE(window.selectionBar().isVisible());
+    EXPECT_FALSE(window.scanPill().isVisible()) << "the Plugin Cleaner tells its own scan";
+    shell.plugins->lastScanEnded = Timestamp{};
+    shell.plugins->scanAllowed = false;
+    shell.model().setSidebar(SidebarItem::reports);
+    shell.model().setSidebar(SidebarItem::pluginCleaner);
+    EXPECT_EQ(window.scanButton().text(), "Rescan Plug-ins");
+    EXPECT_FALSE(window.scanButton().isEnabled());
+
+    shell.model().setSidebar(SidebarItem::overview);
+    for (const auto state : {AppModel::ScanState::scanning, AppModel::ScanState::paused, AppModel::ScanState::cancelled,
+                             AppModel::ScanState::finished}) {
+        shell.model().setScanState(state);
+        EXPECT_EQ(window.scanButton().isEnabled(),
+                  state != AppModel::ScanState::scanning && state != AppModel::ScanState::paused);
+    }
+    shell.model().setShowInspector(true);
+    EXPECT_EQ(window.inspectorButton().toolTip(), "Hide details");
+    QTest::mouseClick(&window.inspectorButton(), Qt::LeftButton);
+    EXPECT_FALSE(shell.model().showInspector());
+    EXPECT_EQ(window.inspectorButton().toolTip(), "Show details");
+
+    window.resize(800, 400);
+    EXPECT_GE(window.width(), 1200);
+    EXPECT_GE(window.height(), 680);
+}
+
+TEST(MainWindowTest, TheSidebarWritesTheScreenAndCountsWhatCanBePutBack) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    SidebarView& sidebar = mainWindow(shell).sidebar();
+    QListWidget& list = sidebar.list();
+
+    std::vector<QString> lines;
+    for (int index = 0; index < list.count(); ++index) lines.push_back(list.item(index)->text());
+    EXPECT_EQ(lines, (std::vector<QString>{"Tide Well", "Plugin Cleaner", "Maintenance", "Spotlight", "History",
+                                           "Put Back", "Reports", "Settings", "Protection & exclusions",
+                                           "Scan scope & permissions", "Language"}));
+    EXPECT_EQ(sidebar.row(SidebarItem::pluginCleaner).toolTip(),
+              "Review installed audio plug-in formats and choose what to remove");
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      list.visualItemRect(&sidebar.row(SidebarItem::reports)).center());
+    EXPECT_EQ(shell.model().sidebar(), SidebarItem::reports);
+    list.clearSelection();
+    EXPECT_EQ(shell.model().sidebar(), std::nullopt);
+    EXPECT_EQ(screenTitle(mainWindow(shell)), "review") << "no screen chosen shows the review";
+
+    EXPECT_FALSE(sidebar.putBackBadge().isVisible());
+    std::vector<TrashedItem> items;
+    std::map<std::string, PutBackState> states;
+    for (int index = 0; index < 13; ++index) {
+        TrashedItem item;
+        item.reportID = Uuid::random();
+        item.candidateID = CandidateID{"c" + std::to_string(index)};
+        states.emplace(item.id(),
+                       index < 12 ? PutBackState{PutBackState::Ready{}} : PutBackState{PutBackState::NotInTrash{}});
+        items.push_back(std::move(item));
+    }
+    shell.model().setPutBackStates(states);
+    shell.model().setTrashedItems(items);
+    EXPECT_TRUE(sidebar.putBackBadge().isVisible());
+    EXPECT_EQ(sidebar.putBackBadge().text(), "12");
+    shell.model().setTrashedItems({});
+    EXPECT_FALSE(sidebar.putBackBadge().isVisible());
+
+    EXPECT_EQ(sidebar.protectionCapsule().text(), "Music Production protection: On");
+    EXPECT_TRUE(sidebar.validationCapsule().isVisible()) << "a substitute home is a validation run";
+    EXPECT_EQ(sidebar.validationCapsule().text(), "Validation mode — fixture home");
+}
+
+TEST(MainWindowTest, TheSelectionBarSumsUpTheSelection) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    SelectionBar& bar = mainWindow(shell).selectionBar();
+    EXPECT_EQ(bar.summary(), "No items selected");
+    EXPECT_EQ(bar.note(), "Moving to Trash does not free space until the Trash is emptied");
+    EXPECT_FALSE(bar.clearButton().isEnabled());
+    EXPECT_TRUE(bar.selectRecommendedButton().isEnabled());
+
+    const auto candidates = testing::addToResults(
+        shell.model(), {{.name = "a", .bytes = 2'000'000, .recommended = true}, {.name = "b", .bytes = 500'000}});
+    QTest::mouseClick(&bar.selectRecommendedButton(), Qt::LeftButton);
+    EXPECT_EQ(bar.summary().toStdString(),
+              "1 item selected · about " + ByteCount(2'000'000).decimalText() + " estimated");
+    EXPECT_TRUE(bar.clearButton().isEnabled());
+    shell.model().toggleSelection(candidates[1]);
+    EXPECT_TRUE(bar.summary().startsWith("2 items selected · about ")) << bar.summary().toStdString();
+
+    AppSettings settings = shell.model().settings();
+    settings.defaultMethod = DeletionMethod{DeletionMethod::PermanentDelete{}};
+    shell.model().setSettings(settings);
+    EXPECT_EQ(bar.note(), "Selected items are deleted permanently after you review the plan");
+    QTest::mouseClick(&bar.clearButton(), Qt::LeftButton);
+    EXPECT_EQ(bar.summary(), "No items selected");
+}
+
+TEST(MainWindowTest, EscapeLeavesThePlanSheetOpenAndOkEndsTheAlert) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    MainWindow& window = mainWindow(shell);
+    shell.model().setFlow(PlanFlow{PlanFlow::Preparing{3}});
+    ASSERT_NE(window.planSheet(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.planSheet()));
+    QTest::keyClick(window.planSheet(), Qt::Key_Escape);
+    window.planSheet()->close();
+    EXPECT_TRUE(window.planSheet()->isVisible());
+    shell.model().setFlow(std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.planSheet() == nullptr; }));
+
+    for (const std::string text : {"Something went wrong.", ""}) {
+        shell.model().setAlert(LocalizedMessage::verbatim(text));
+        ASSERT_NE(window.alertBox(), nullptr);
+        EXPECT_EQ(window.alertBox()->informativeText().toStdString(), text);
+        ASSERT_EQ(window.alertBox()->buttons().size(), 1);
+        EXPECT_EQ(window.alertBox()->buttons().front()->text(), "OK");
+        QTest::mouseClick(window.alertBox()->buttons().front(), Qt::LeftButton);
+        EXPECT_EQ(shell.model().alert(), std::nullopt);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.alertBox() == nullptr; }));
+    }
+}
+
+TEST(MainWindowTest, EveryControlIsReachedByTabAndNamed) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    EXPECT_EQ(testing::keyboardAndAccessibilityProblems(shell.app->window()), std::vector<std::string>{});
+}
+
+TEST(MainWindowTest, Screenshots) {
+    for (const std::string language : {"en", "ko"}) {
+        ShellFixture shell({.language = language});
+        shell.showAndLaunch();
+        testing::saveScreenshots(shell.app->window(), language, "main-empty");
+    }
+}
+
+}  // namespace
+}  // namespace qm
