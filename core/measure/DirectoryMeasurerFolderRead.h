@@ -83,18 +83,27 @@ struct DirectoryMeasurer::FolderRead {
     // the read is no longer wanted, which then ends by throwing Stopped. Empty: it always goes on.
     using GoOn = std::function<bool(std::size_t listed)>;
     struct Stopped {};
+    // Runs piece(0) to piece(pieces - 1), each once, on the calling thread and on whichever of the
+    // walk's threads are free meanwhile, and returns once every piece begun has run. `goOn` is
+    // asked on the calling thread after each of its own pieces; once it says no, the pieces not
+    // begun are left undone and false is returned. Empty: the calling thread runs them all.
+    using Together = std::function<bool(std::size_t pieces, const std::function<void(std::size_t)>& piece,
+                                        const std::function<bool()>& goOn)>;
+    // The entries examined as one piece: a huge folder's pieces are examined on several threads.
+    static constexpr std::size_t examinedPerPiece = 256;
 
     // Lists the open folder `folder` at `path` (at `depth`), opened from `began` on, and examines
     // each entry relative to it; `names` is the calling thread's and keeps its memory from folder
     // to folder.
+    // Its entries are examined piece by piece through `together`.
     static FolderRead list(FileDescriptor folder, const std::string& path, std::int64_t depth, const Rules& rules,
-                           FolderNames::Collector& names, const GoOn& goOn,
+                           FolderNames::Collector& names, const GoOn& goOn, const Together& together,
                            std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now());
     // Opens the entry `name` (known as `inode`) of the open folder `parent`, checks that it is
     // that folder on the root's mount, and lists it.
     static FolderRead open(const DirectoryStream& parent, const char* name, std::uint64_t inode,
                            const std::string& path, std::int64_t depth, const Rules& rules,
-                           FolderNames::Collector& names, const GoOn& goOn);
+                           FolderNames::Collector& names, const GoOn& goOn, const Together& together);
 };
 
 }  // namespace qm

@@ -22,7 +22,11 @@ using State = DirectoryMeasurer::FolderRead::Subfolder::State;
 
 }  // namespace
 
-DirectoryMeasurer::Readers::Readers(const FolderRead::Rules& rules, bool lowIO) : rules_(rules), lowIO_(lowIO) {}
+DirectoryMeasurer::Readers::Readers(const FolderRead::Rules& rules, bool lowIO)
+    : rules_(rules),
+      lowIO_(lowIO),
+      together_([this](std::size_t pieces, const std::function<void(std::size_t)>& piece,
+                       const std::function<bool()>& goOn) { return examineTogether(pieces, piece, goOn); }) {}
 
 DirectoryMeasurer::Readers::~Readers() {
     {
@@ -54,7 +58,7 @@ std::optional<DirectoryMeasurer::Readers::Latency> DirectoryMeasurer::Readers::t
 
 DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::readRoot(FileDescriptor folder, const std::string& path) {
     FolderRead read = ownRead([&](const FolderRead::GoOn& goOn) {
-        FolderRead root = FolderRead::list(std::move(folder), path, 0, rules_, names_, goOn);
+        FolderRead root = FolderRead::list(std::move(folder), path, 0, rules_, names_, goOn, together_);
         makeSubfolders(root, {}, path, 0);
         return root;
     });
@@ -121,8 +125,10 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::take(const std::shared
                 lock.unlock();
                 return handOver(*subfolder);
             case State::reading:
+                // Meanwhile the walk helps examine a huge folder, most likely the one it waits for.
+                if (helpExamine(lock)) break;
                 awaited_ = subfolder.get();
-                awaitedRead_.wait(lock, [&] { return subfolder->state.load() != State::reading; });
+                awaitedRead_.wait(lock);
                 awaited_ = nullptr;
                 break;
             case State::taken:
@@ -203,10 +209,68 @@ void DirectoryMeasurer::Readers::readAhead(const std::shared_ptr<Subfolder>& sub
 DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::readNow(Subfolder& subfolder, FolderNames::Collector& names,
                                                                   const FolderRead::GoOn& goOn) {
     FolderRead read = FolderRead::open(*subfolder.parent, subfolder.path.c_str() + subfolder.nameStart, subfolder.inode,
-                                       subfolder.path, subfolder.depth, rules_, names, goOn);
+                                       subfolder.path, subfolder.depth, rules_, names, goOn, together_);
     subfolder.parent.reset();  // the parent's descriptor closes once its last subfolder is open
     makeSubfolders(read, subfolder.order, subfolder.path, subfolder.depth);
     return read;
+}
+
+bool DirectoryMeasurer::Readers::examineTogether(std::size_t pieces, const std::function<void(std::size_t)>& piece,
+                                                 const std::function<bool()>& goOn) {
+    const auto work = std::make_shared<SharedExamination>();
+    work->pieces = pieces;
+    work->piece = &piece;
+    {
+        std::lock_guard lock(mutex_);
+        examining_.push_back(work);
+        for (std::size_t woken = 0; woken < std::min(pieces - 1, idle_); ++woken) workToDo_.notify_one();
+        if (awaited_) awaitedRead_.notify_one();
+    }
+    // However this thread leaves, no helper may still run a piece: `piece` is its own.
+    struct Done {
+        Readers& readers;
+        const std::shared_ptr<SharedExamination>& work;
+        ~Done() {
+            std::unique_lock lock(readers.mutex_);
+            std::erase(readers.examining_, work);
+            readers.helped_.wait(lock, [&] { return work->helping == 0; });
+        }
+    } done{*this, work};
+    bool goesOn = true;
+    for (std::size_t at; goesOn && (at = work->next++) < pieces;) {
+        piece(at);
+        if (!goOn()) {
+            goesOn = false;
+            work->next = pieces;
+        }
+    }
+    std::unique_lock lock(mutex_);
+    helped_.wait(lock, [&] { return work->helping == 0; });
+    if (work->failure) std::rethrow_exception(work->failure);
+    return goesOn;
+}
+
+bool DirectoryMeasurer::Readers::helpExamine(std::unique_lock<std::mutex>& lock) {
+    if (examining_.empty()) return false;
+    const std::shared_ptr<SharedExamination> work = examining_.front();
+    // Taken off once every piece is begun: whoever looks next finds the next examination.
+    if (work->next >= work->pieces) {
+        examining_.erase(examining_.begin());
+        return true;
+    }
+    work->helping += 1;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+        for (std::size_t at; (at = work->next++) < work->pieces;) (*work->piece)(at);
+    } catch (...) {
+        failure = std::current_exception();
+        work->next = work->pieces;
+    }
+    lock.lock();
+    if (failure && !work->failure) work->failure = failure;
+    if (--work->helping == 0) helped_.notify_all();
+    return true;
 }
 
 bool DirectoryMeasurer::Readers::heldBack() const {
@@ -224,6 +288,7 @@ void DirectoryMeasurer::Readers::serve() {
             workToDo_.wait_for(lock, heldBackRecheck);
             continue;
         }
+        if (helpExamine(lock)) continue;
         if (auto next = claimNext()) {
             readAhead(next, names, lock);
             continue;

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -66,6 +67,14 @@ public:
     std::optional<Latency> typicalLatency() const;
 
 private:
+    // A huge folder's examination, shared out piece by piece (FolderRead::Together).
+    struct SharedExamination {
+        std::size_t pieces = 0;
+        const std::function<void(std::size_t)>* piece = nullptr;  // the reading thread's, which waits for its helpers
+        std::atomic<std::size_t> next = 0;                        // the next piece to begin; pieces and above: none
+        std::size_t helping = 0;                                  // threads running its pieces beside; under the lock
+        std::exception_ptr failure;                               // what stopped a helper; under the lock
+    };
     struct EarlierInWalk {
         bool operator()(const std::shared_ptr<Subfolder>& a, const std::shared_ptr<Subfolder>& b) const {
             return a->order < b->order;
@@ -94,6 +103,13 @@ private:
     FolderRead readNow(Subfolder& subfolder, FolderNames::Collector& names, const FolderRead::GoOn& goOn);
     // Gives the walk a folder read ahead: the window has room again.
     FolderRead handOver(Subfolder& subfolder);
+    // FolderRead::Together over the walk's threads: idle reading threads and the walk waiting for
+    // a folder help; before start() the calling thread runs every piece alone.
+    bool examineTogether(std::size_t pieces, const std::function<void(std::size_t)>& piece,
+                         const std::function<bool()>& goOn);
+    // Runs pieces of a shared examination, if there is one, and gives whether it did. Called with
+    // the lock held, which it lets go meanwhile.
+    bool helpExamine(std::unique_lock<std::mutex>& lock);
     // Whether the reading threads hold back: the scan is paused, or the walk cancelled or given up.
     bool heldBack() const;
     bool windowIsFull() const;
@@ -104,10 +120,13 @@ private:
     FolderNames::Collector names_;    // the walk thread's
     std::vector<Latency> latencies_;  // of the walk thread's reads before start()
     std::vector<std::thread> reading_;
+    const FolderRead::Together together_;
 
     std::mutex mutex_;
     std::condition_variable workToDo_;     // the idle reading threads wait here
-    std::condition_variable awaitedRead_;  // the walk waits here for `awaited_`
+    std::condition_variable awaitedRead_;  // the walk waits here for `awaited_`, or pieces to help with
+    std::condition_variable helped_;       // a reading thread waits here for the helpers of its pieces
+    std::vector<std::shared_ptr<SharedExamination>> examining_;
     std::set<std::shared_ptr<Subfolder>, EarlierInWalk> waiting_;
     std::size_t idle_ = 0;                       // reading threads waiting for work
     const Subfolder* awaited_ = nullptr;         // the folder the walk waits for

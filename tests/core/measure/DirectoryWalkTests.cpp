@@ -666,6 +666,29 @@ TEST_F(ParallelWalk, EveryThreadCountGivesTheSingleThreadedResult) {
     EXPECT_EQ(outcome.value, "") << "as another user";
 }
 
+// A folder of more entries than one piece of examination is examined by several threads at once;
+// its entries, subfolders and examples still come in the order one thread finds them.
+TEST_F(ParallelWalk, HugeFoldersGiveTheSingleThreadedResult) {
+    makeRandomTree(tree_, "home/Sessions", 99, false);
+    for (const std::string huge : {"home/Sessions/huge", "home/Sessions/wide", "home/Sessions/wide/deeper"}) {
+        tree_.folder(huge);
+        for (int index = 0; index < 900; ++index) {
+            const std::string path = huge + "/n" + std::to_string(index);
+            if (index % 97 == 0) {
+                tree_.folder(path);
+                tree_.file(path + "/inside.wav", 7);
+            } else if (index % 13 == 0) {
+                tree_.file(path + "take.wav", 5);
+            } else if (index % 17 == 0) {
+                tree_.symlink(path, "n1");
+            } else {
+                tree_.file(path, index % 3);
+            }
+        }
+    }
+    EXPECT_EQ(differencesAcrossThreadCounts(false), "");
+}
+
 // A scan paused mid-walk holds every thread and then goes on to the same result; cancelled while
 // paused, the walk ends with the cancellation, its threads stopped.
 TEST_F(ParallelWalk, PauseAndCancelLeaveTheResultAlone) {
