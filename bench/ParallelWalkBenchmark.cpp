@@ -59,58 +59,58 @@ void printTimings(const char* name, const Timings& timings) {
                 qm::bench::median(timings.cpu));
 }
 
+// The comparison the header describes, on the tree given or a new one.
+int compareThreadCounts(const qm::bench::BenchmarkArguments& arguments) {
+    using namespace qm;
+    const bench::WorkFolder work(arguments.workParent());
+    const std::string tree = bench::givenOrNewHomeTree(work, arguments.at(1, ""), QUILLMOOR_PYTHON, QUILLMOOR_MAKE_TREE,
+                                                       arguments.small ? "2000" : "1000000");
+    bench::run({"sh", "-c", "exec du -s \"$0\" >/dev/null", tree});  // warms the cache for all
+    const std::string output = work.path() + "/found.txt";
+    const auto measure = [&](int threads) {
+        return bench::run({"sh", "-c", "exec \"$0\" measure \"$1\" \"$2\" >\"$3\"", QUILLMOOR_MEASURE_FOLDER, tree,
+                           std::to_string(threads), output});
+    };
+    measure(1);
+    const std::string expected = findings(output);
+    std::printf("tree %s, %d processors\n%s", tree.c_str(), processors(), expected.c_str());
+
+    const int rounds = arguments.small ? 1 : 5;
+    std::array<Timings, threadCounts.size()> ours;
+    Timings plain;
+    Timings du;
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t count = 0; count < threadCounts.size(); ++count) {
+            ours[count].add(measure(threadCounts[count]));
+            if (findings(output) != expected) {
+                throw std::runtime_error(std::to_string(threadCounts[count]) + " threads found\n" + findings(output) +
+                                         "instead of\n" + expected);
+            }
+        }
+        plain.add(bench::run({"sh", "-c", "exec \"$0\" -j 4 \"$1\" >/dev/null", QUILLMOOR_PLAIN_WALK, tree}));
+        du.add(bench::run({"sh", "-c", "exec du -s \"$0\" >/dev/null", tree}));
+    }
+    std::printf("\nwhole processes, medians of %d rounds in turns (load average %s):\n", rounds,
+                bench::loadAverage().c_str());
+    for (std::size_t count = 0; count < threadCounts.size(); ++count) {
+        printTimings(("measure, " + std::to_string(threadCounts[count]) + " threads").c_str(), ours[count]);
+    }
+    printTimings("plain walk -j 4", plain);
+    printTimings("du -s", du);
+    const Timings& four = ours[2];
+    std::printf("4 threads / plain -j 4  %.2f (goal: at most 1.30)\n", bench::medianRatio(four.wall, plain.wall));
+    std::printf("4 threads / du -s       %.2f (goal: at most 0.50)\n", bench::medianRatio(four.wall, du.wall));
+    for (std::size_t count = 1; count < threadCounts.size(); ++count) {
+        std::printf("%d threads / %d          %.2f (goal: at most 1.00)\n", threadCounts[count],
+                    threadCounts[count - 1], bench::medianRatio(ours[count].wall, ours[count - 1].wall));
+    }
+    std::printf("all counts found the same digest, entries and protected entries\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace qm;
-    const auto arguments = bench::BenchmarkArguments::parse(argc, argv);
-    return bench::guardedMain([&] {
-        const bench::WorkFolder work(arguments.workParent());
-        std::string tree = arguments.at(1, "");
-        if (tree.empty()) {
-            tree = work.path() + "/home";
-            bench::run({QUILLMOOR_PYTHON, QUILLMOOR_MAKE_TREE, tree, "--files", arguments.small ? "2000" : "1000000"});
-        }
-        bench::run({"sh", "-c", "exec du -s \"$0\" >/dev/null", tree});  // warms the cache for all
-        const std::string output = work.path() + "/found.txt";
-        const auto measure = [&](int threads) {
-            return bench::run({"sh", "-c", "exec \"$0\" measure \"$1\" \"$2\" >\"$3\"", QUILLMOOR_MEASURE_FOLDER, tree,
-                               std::to_string(threads), output});
-        };
-        measure(1);
-        const std::string expected = findings(output);
-        std::printf("tree %s, %d processors\n%s", tree.c_str(), processors(), expected.c_str());
-
-        const int rounds = arguments.small ? 1 : 5;
-        std::array<Timings, threadCounts.size()> ours;
-        Timings plain;
-        Timings du;
-        for (int round = 0; round < rounds; ++round) {
-            for (std::size_t count = 0; count < threadCounts.size(); ++count) {
-                ours[count].add(measure(threadCounts[count]));
-                if (findings(output) != expected) {
-                    throw std::runtime_error(std::to_string(threadCounts[count]) + " threads found\n" +
-                                             findings(output) + "instead of\n" + expected);
-                }
-            }
-            plain.add(bench::run({"sh", "-c", "exec \"$0\" -j 4 \"$1\" >/dev/null", QUILLMOOR_PLAIN_WALK, tree}));
-            du.add(bench::run({"sh", "-c", "exec du -s \"$0\" >/dev/null", tree}));
-        }
-        std::printf("\nwhole processes, medians of %d rounds in turns (load average %s):\n", rounds,
-                    bench::loadAverage().c_str());
-        for (std::size_t count = 0; count < threadCounts.size(); ++count) {
-            printTimings(("measure, " + std::to_string(threadCounts[count]) + " threads").c_str(), ours[count]);
-        }
-        printTimings("plain walk -j 4", plain);
-        printTimings("du -s", du);
-        const Timings& four = ours[2];
-        std::printf("4 threads / plain -j 4  %.2f (goal: at most 1.30)\n", bench::medianRatio(four.wall, plain.wall));
-        std::printf("4 threads / du -s       %.2f (goal: at most 0.50)\n", bench::medianRatio(four.wall, du.wall));
-        for (std::size_t count = 1; count < threadCounts.size(); ++count) {
-            std::printf("%d threads / %d          %.2f (goal: at most 1.00)\n", threadCounts[count],
-                        threadCounts[count - 1], bench::medianRatio(ours[count].wall, ours[count - 1].wall));
-        }
-        std::printf("all counts found the same digest, entries and protected entries\n");
-        return 0;
-    });
+    const auto arguments = qm::bench::BenchmarkArguments::parse(argc, argv);
+    return qm::bench::guardedMain([&] { return compareThreadCounts(arguments); });
 }
