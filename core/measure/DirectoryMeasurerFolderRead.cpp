@@ -25,14 +25,22 @@ bool isDeniedAccess(int error) { return error == EACCES || error == EPERM; }
 
 ReadNote unreadableNote(LocalizedMessage reason) { return ReadNote{ReadNote::Kind::unreadable, 0, std::move(reason)}; }
 
-// The stream of an open folder, counted in `open` while it lives.
+// The stream of an open folder, counted in `open` while it lives; one allocation a folder.
 std::shared_ptr<DirectoryStream> countedStream(FileDescriptor folder,
                                                const std::shared_ptr<std::atomic<std::size_t>>& open) {
-    *open += 1;
-    return std::shared_ptr<DirectoryStream>(new DirectoryStream(std::move(folder)), [open](DirectoryStream* stream) {
-        delete stream;
-        *open -= 1;
-    });
+    struct Counted {
+        DirectoryStream stream;
+        std::shared_ptr<std::atomic<std::size_t>> open;
+        Counted(FileDescriptor folder, std::shared_ptr<std::atomic<std::size_t>> counter)
+            : stream(std::move(folder)), open(std::move(counter)) {
+            *open += 1;
+        }
+        ~Counted() { *open -= 1; }
+        Counted(const Counted&) = delete;
+        Counted& operator=(const Counted&) = delete;
+    };
+    auto counted = std::make_shared<Counted>(std::move(folder), open);
+    return std::shared_ptr<DirectoryStream>(counted, &counted->stream);
 }
 
 // What the examination of some of a folder's entries found beside their identities.
@@ -154,6 +162,17 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor
     const std::size_t count = read.names.size();
     read.identities.resize(count);
     const std::size_t pieces = (count + examinedPerPiece - 1) / examinedPerPiece;
+    if (pieces <= 1) {
+        // Most folders: one piece, found straight into the read.
+        Examined found{std::move(read.notes), {}};
+        examine(read, stream->fd(), 0, count, path, depth, rules, found);
+        if (count == examinedPerPiece) rules.job.heartbeat();
+        read.notes = std::move(found.notes);
+        read.subfolders = std::move(found.subfolders);
+        read.stream = stream;
+        read.listed = true;
+        return read;
+    }
     std::vector<Examined> examined(pieces);
     const auto piece = [&](std::size_t at) {
         const std::size_t begin = at * examinedPerPiece;
