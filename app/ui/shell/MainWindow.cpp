@@ -106,6 +106,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
         connect(&model_, signal, this, &MainWindow::refreshToolbar);
     }
     connect(&model_, &AppModel::flowChanged, this, &MainWindow::followFlow);
+    connect(activation_, &AppActivation::activated, &model_, [this] { model_.appBecameActive(); });
     connect(&model_, &AppModel::alertChanged, this, &MainWindow::followAlert);
     connect(&model_, &AppModel::alertPartsChanged, this, &MainWindow::followAlert);
     connect(&model_.localizer(), &Localizer::choiceChanged, this, &MainWindow::retranslate);

@@ -142,6 +142,7 @@ public:
     void start() override {}
     void setOnRulesChange(std::function<void()>) override {}
     void refreshIfStale() override {}
+    void appActivated() override {}
 
 private:
     const std::thread::id testThread_ = std::this_thread::get_id();
