@@ -82,9 +82,16 @@ void AppModel::execute(std::shared_ptr<const DeletionPlan> plan) {
          journalURL = services_.settingsStore->journalURL(), plan] {
             return EngineForRun{makeEngine(protect(exclusions), std::make_shared<ExecutionJournal>(journalURL)), *plan};
         },
-        [this, run, options = runOptions(*plan)](WorkOutcome<EngineForRun> made) mutable {
+        [this, run, plan, options = runOptions(*plan)](WorkOutcome<EngineForRun> made) mutable {
             // An engine that could not be made ends the run before any item, as a cut-short stream would.
             if (!made.hasValue()) return endRun(run);
+            // The stores, the Plugin Cleaner or the brake may have changed while the engine was made:
+            // a plan that may no longer run goes back to review before its engine sees it.
+            if (refusePlan(*plan)) {
+                run_.reset();
+                setCleanupApprovalPending(false);
+                return;
+            }
             std::shared_ptr<ExecutionEngine> engine = std::move(made.value().engine);
             setEngine(engine);
             std::shared_ptr<ExecutionEventStream> events =
