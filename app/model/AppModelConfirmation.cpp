@@ -41,12 +41,12 @@ bool AppModel::refusePlan(const DeletionPlan& plan) {
         setFlow(PlanFlow{PlanFlow::Review{plan, *notice}});
         return true;
     }
-    if (refuseStalePluginPlan(plan)) return true;
     if (!settings_.scope.includeAdvancedReview &&
         std::any_of(plan.items.begin(), plan.items.end(), isHiddenReviewItem)) {
         setFlow(PlanFlow{PlanFlow::Review{plan, L::model::planNoteReviewOff()}});
         return true;
     }
+    if (refuseStalePluginPlan(plan)) return true;
     // The sheet reads the brake itself to show which items it pauses, so the note stays empty.
     if (const auto brake = cleanupBrake()) {
         const auto braked = [&brake](const PlanItem& item) { return brake->reason(item.providerID).has_value(); };
