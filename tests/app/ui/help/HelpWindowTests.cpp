@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -10,13 +11,13 @@
 
 #include "app/help/HelpController.h"
 #include "app/model/Localizer.h"
-#include "core/catalog/L.h"
 #include "app/ui/help/HelpDetail.h"
 #include "app/ui/help/HelpRichText.h"
 #include "app/ui/help/HelpSidebar.h"
 #include "app/ui/help/HelpWindow.h"
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/shell/MainWindow.h"
+#include "core/catalog/L.h"
 #include "support/FixtureTree.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "support/qt/Screenshot.h"
@@ -165,6 +166,24 @@ TEST(HelpWindowTest, LinksAndRowsMoveThroughTheHistory) {
     help.window.close();
     help.window.show();
     EXPECT_FALSE(help.window.backButton().isEnabled()) << "a new visit starts with no history";
+}
+
+// A contact button pressed from the keyboard keeps the focus while its outcome redraws the page.
+TEST(HelpWindowTest, TheKeyboardStaysOnThePressedContactButton) {
+    testing::FixtureTree tree;
+    HelpFixture help("en", everyBlockGuide(tree), HelpTarget::appStore);
+    help.controller.openTopic("contact");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&help.window));
+    for (const QString title : {"Copy Email Address", "Email Support"}) {
+        ThemedButton* button = help.pageButton(title);
+        ASSERT_NE(button, nullptr) << title.toStdString();
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        ASSERT_TRUE(help.controller.lastOutcome()) << title.toStdString();
+        const auto* focused = qobject_cast<ThemedButton*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr) << title.toStdString();
+        EXPECT_EQ(focused->text(), title);
+    }
 }
 
 TEST(HelpWindowTest, EveryPageStartsWithTheEnglishNoticeInKoreanOnly) {
