@@ -56,7 +56,8 @@ void PlanSheet::follow() {
         if (same) return progressView()->setProgress(running->progress);
         next = new ExecutionProgressView(model_, running->progress);
     } else if (const auto* done = std::get_if<PlanFlow::Done>(&flow->value)) {
-        next = new ResultsView(model_, links_, done->report, done->reportURL);
+        static const DeletionPlan noPlan;
+        next = new ResultsView(model_, links_, done->report, done->plan ? *done->plan : noPlan, done->reportURL);
     }
     if (stage_ != nullptr) {
         layout()->removeWidget(stage_);
