@@ -142,9 +142,11 @@ void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
     // once that worker is done with it.
     auto execution = std::make_shared<ExecutionReport>(run->takeReport(services_.clock()));
     std::shared_ptr<const DeletionPlan> plan = run->progress().plan;
-    // The profile's rules are counted, never compiled.
+    // The profile's rules are counted, never compiled: those on, as the Protection screen counts them.
     const ProtectionProfile profile =
         settings_.applyingOverrides(MusicProductionProfile::profile(services_.user.homeDirectory));
+    const auto rulesOn = std::count_if(profile.rules.begin(), profile.rules.end(),
+                                       [](const ProtectionRule& rule) { return rule.isEnabled; });
     AuditReport audit{
         .id = Uuid::random(),
         .createdAt = services_.clock(),
@@ -153,7 +155,7 @@ void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
         .plan = {},
         .execution = {},
         .protectionProfileName = std::string(MusicProductionProfile::name),
-        .protectionRuleCount = static_cast<std::int64_t>(profile.rules.size()),
+        .protectionRuleCount = static_cast<std::int64_t>(rulesOn),
         .exclusions = exclusionPaths(exclusions_),
     };
     WorkerFlow::run(

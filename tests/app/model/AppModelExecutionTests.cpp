@@ -109,6 +109,12 @@ TEST(AppModelExecution, AFixtureHomeGoesFromScanToRunToPutBack) {
     EXPECT_TRUE(model.selection().isEmpty());
     ASSERT_TRUE(done->reportURL);
     EXPECT_NE(textOf(*done->reportURL).find("\"appVersion\": \"dev\""), std::string::npos);
+    // The rules the report counts are those the Protection screen counts as on (one is off at first).
+    const ProtectionProfile profile = MusicProductionProfile::profile(model.user().homeDirectory);
+    const auto rulesOn = std::count_if(profile.rules.begin(), profile.rules.end(),
+                                       [](const ProtectionRule& rule) { return rule.isEnabled; });
+    ASSERT_LT(rulesOn, static_cast<std::ptrdiff_t>(profile.rules.size()));
+    EXPECT_NE(textOf(*done->reportURL).find("\"protectionRuleCount\": " + std::to_string(rulesOn)), std::string::npos);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return model.reports().size() == 1 && model.trashedItems().size() == 1; }, 10'000));
     const TrashedItem item = model.trashedItems().front();
