@@ -386,13 +386,21 @@ testing::ShellFixture::Options withPluginCleaner(std::shared_ptr<PluginCleanerMo
             }};
 }
 
-TEST(PluginCleanerPage, FindGoesToThePluginSearchAndEveryControlIsReachedAndNamed) {
-    auto cleaner =
+// The app's window on a real Plugin Cleaner, shown and launched.
+struct PluginShell {
+    PluginShell() { shell.showAndLaunch(); }
+    MainWindow& window() { return dynamic_cast<MainWindow&>(shell.app->window()); }
+
+    std::shared_ptr<PluginCleanerModel> cleaner =
         std::make_shared<PluginCleanerModel>(MachineDescription{.isAppleSilicon = true, .osVersion = "14.4"});
-    testing::ShellFixture shell(withPluginCleaner(cleaner));
-    shell.showAndLaunch();
-    auto& window = dynamic_cast<MainWindow&>(shell.app->window());
-    shell.model().setSidebar(SidebarItem::pluginCleaner);
+    testing::ShellFixture shell{withPluginCleaner(cleaner)};
+};
+
+TEST(PluginCleanerPage, FindGoesToThePluginSearchAndEveryControlIsReachedAndNamed) {
+    PluginShell app;
+    const auto& cleaner = app.cleaner;
+    MainWindow& window = app.window();
+    app.shell.model().setSidebar(SidebarItem::pluginCleaner);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cleaner->scannedAt().has_value(); }, 60'000));
     auto* page = dynamic_cast<PluginCleanerPage*>(&window.currentScreen());
     ASSERT_NE(page, nullptr);
@@ -411,12 +419,10 @@ TEST(PluginCleanerPage, FindGoesToThePluginSearchAndEveryControlIsReachedAndName
 // The toolbar's scan button follows the plug-in scan while the page stays shown: its text, whether
 // it may be pressed and its help.
 TEST(PluginCleanerPage, TheToolbarsScanButtonFollowsThePluginScan) {
-    auto cleaner =
-        std::make_shared<PluginCleanerModel>(MachineDescription{.isAppleSilicon = true, .osVersion = "14.4"});
-    testing::ShellFixture shell(withPluginCleaner(cleaner));
-    shell.showAndLaunch();
-    auto& window = dynamic_cast<MainWindow&>(shell.app->window());
-    ThemedButton& button = window.scanButton();
+    PluginShell app;
+    const auto& cleaner = app.cleaner;
+    testing::ShellFixture& shell = app.shell;
+    ThemedButton& button = app.window().scanButton();
     // The first visit starts the scan.
     shell.model().setSidebar(SidebarItem::pluginCleaner);
     EXPECT_EQ(button.text().toStdString(), "Scan Plug-ins");
