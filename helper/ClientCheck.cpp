@@ -8,9 +8,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <fstream>
+#include <charconv>
+#include <string_view>
 #include <utility>
 
 #include "core/base/FileDescriptor.h"
@@ -48,11 +50,29 @@ FileDescriptor peerPidfd(int connection, pid_t pid) {
     return opened;
 }
 
+// The process the pidfd stands for, as its descriptor's information gives it; -1 when unreadable.
 pid_t pidOf(int pidfd) {
-    std::ifstream file("/proc/self/fdinfo/" + std::to_string(pidfd));
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.rfind("Pid:", 0) == 0) return static_cast<pid_t>(std::stol(line.substr(4)));
+    const FileDescriptor info(::open(("/proc/self/fdinfo/" + std::to_string(pidfd)).c_str(), O_RDONLY | O_CLOEXEC));
+    std::array<char, 1024> text{};
+    std::size_t filled = 0;
+    while (info.isOpen() && filled < text.size() - 1) {
+        const ssize_t count = ::read(info.get(), text.data() + filled, text.size() - 1 - filled);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    const std::string_view lines(text.data(), filled);
+    for (std::size_t start = 0; start < lines.size();) {
+        const std::size_t end = std::min(lines.find('\n', start), lines.size());
+        const auto line = lines.substr(start, end - start);
+        if (line.starts_with("Pid:")) {
+            auto number = line.substr(4);
+            while (!number.empty() && (number.front() == ' ' || number.front() == '\t')) number.remove_prefix(1);
+            pid_t pid = -1;
+            const auto parsed = std::from_chars(number.data(), number.data() + number.size(), pid);
+            return parsed.ec == std::errc() ? pid : -1;
+        }
+        start = end + 1;
     }
     return -1;
 }

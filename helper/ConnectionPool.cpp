@@ -15,18 +15,22 @@ ConnectionPool::~ConnectionPool() {
 }
 
 void ConnectionPool::offer(FileDescriptor connection, uid_t uid) {
-    const std::lock_guard guard(lock_);
-    auto& places = places_[uid];
-    if (places >= limits_.maxConnectionsPerUser || waiting_.size() >= limits_.maxWaiting) {
-        if (places == 0) places_.erase(uid);
-        return;  // closed unanswered
+    {
+        const std::lock_guard guard(lock_);
+        auto& places = places_[uid];
+        if (places >= limits_.maxConnectionsPerUser || waiting_.size() >= limits_.maxWaiting) {
+            if (places == 0) places_.erase(uid);
+            return;  // closed unanswered
+        }
+        ++places;
+        const auto wait =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits_.waitSeconds));
+        waiting_.push_back({std::move(connection), uid, Clock::now() + wait});
+        if (waiting_.size() > freeThreads_ && threads_.size() < limits_.maxConnections) {
+            threads_.emplace_back([this](std::stop_token stop) { work(std::move(stop)); });
+        }
     }
-    ++places;
-    const auto wait = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits_.waitSeconds));
-    waiting_.push_back({std::move(connection), uid, Clock::now() + wait});
-    if (waiting_.size() > freeThreads_ && threads_.size() < limits_.maxConnections) {
-        threads_.emplace_back([this](std::stop_token stop) { work(std::move(stop)); });
-    }
+    // Outside the lock, so that the thread woken does not wait for it at once.
     ready_.notify_one();
 }
 
@@ -66,10 +70,15 @@ void ConnectionPool::work(std::stop_token stop) {
         }
         ++serving_;
         guard.unlock();
-        serve_(std::move(next.connection));
+        bool placeHeld = true;
+        const FreePlace freePlace = [&] {
+            const std::lock_guard freeing(lock_);
+            if (std::exchange(placeHeld, false)) release(next.uid);
+        };
+        serve_(std::move(next.connection), freePlace);
         guard.lock();
         --serving_;
-        release(next.uid);
+        if (placeHeld) release(next.uid);
     }
 }
 

@@ -22,11 +22,15 @@ namespace qm {
 // one. A thread is started when a connection finds none free, up to `maxConnections`, and kept
 // for the next connections. A user holds at most `maxConnectionsPerUser` places, served and
 // waiting together; a connection beyond that, or beyond a full line, is closed at once, and one
-// that waited `waitSeconds` without a thread is closed unanswered. Thread-safe.
+// that waited `waitSeconds` without a thread is closed unanswered. A served connection holds its
+// place until its serve frees it, at the latest until the serve ends. Thread-safe.
 class ConnectionPool {
 public:
     using Clock = std::chrono::steady_clock;
-    using Serve = std::function<void(FileDescriptor connection)>;
+    // Frees the place of the connection being served, so that the user may connect again while
+    // its reply goes out; later calls do nothing.
+    using FreePlace = std::function<void()>;
+    using Serve = std::function<void(FileDescriptor connection, const FreePlace& freePlace)>;
 
     // `serve` runs on the pool's threads and must not throw.
     ConnectionPool(const HelperLimits& limits, Serve serve);

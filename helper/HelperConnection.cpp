@@ -37,21 +37,25 @@ std::string encoded(const PrivilegedResponse& response) {
 
 }  // namespace
 
-void serve(FileDescriptor connection, const ClientCheck& check, std::shared_ptr<const HelperService::Context> context,
-           IdleMonitor& idle, const HelperLimits& limits) {
+void serve(FileDescriptor connection, const std::function<void()>& freePlace, const ClientCheck& check,
+           std::shared_ptr<const HelperService::Context> context, IdleMonitor& idle, const HelperLimits& limits) {
     try {
         const auto subject = check.admit(connection.get());
         if (!subject) return;
         const auto start = HelperFrame::Clock::now();
         if (!HelperFrame::pollReadable(connection.get(), start + after(limits.firstBytesSeconds))) return;
         const auto deadline = start + after(limits.receiveSeconds);
-        auto request = HelperFrame::receive(connection.get(), PrivilegedCodec::maxRequestBytes, deadline);
+        // A sound client sends both frames at once: they are mostly there by now.
+        constexpr auto first = HelperFrame::FirstRead::takesWhatCame;
+        auto request = HelperFrame::receive(connection.get(), PrivilegedCodec::maxRequestBytes, deadline,
+                                            HelperFrame::pollReadable, first);
         if (request.status != HelperFrame::Received::Status::frame) return;
-        auto authorization = HelperFrame::receive(connection.get(), limits.maxAuthorizationBytes, deadline);
+        auto authorization = HelperFrame::receive(connection.get(), limits.maxAuthorizationBytes, deadline,
+                                                  HelperFrame::pollReadable, first);
         if (authorization.status != HelperFrame::Received::Status::frame) return;
         const InFlight inFlight(idle);
         const HelperService service(std::move(context), subject->uid, *subject);
-        HelperFrame::send(connection.get(), encoded(service.handle(request.payload, authorization.payload)));
+        HelperFrame::send(connection.get(), encoded(service.handle(request.payload, authorization.payload)), freePlace);
     } catch (const std::exception&) {
         // The client sees the connection close without a reply.
     }

@@ -48,10 +48,10 @@ HelperListener::HelperListener(FileDescriptor listening, ClientCheck check,
 void HelperListener::sleeping(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 void HelperListener::run() {
-    ConnectionPool pool(
-        limits_, [check = check_, context = context_, idle = idle_, limits = limits_](FileDescriptor connection) {
-            HelperConnection::serve(std::move(connection), *check, context, *idle, limits);
-        });
+    ConnectionPool pool(limits_, [check = check_, context = context_, idle = idle_, limits = limits_](
+                                     FileDescriptor connection, const ConnectionPool::FreePlace& freePlace) {
+        HelperConnection::serve(std::move(connection), freePlace, *check, context, *idle, limits);
+    });
     for (;;) {
         int timeout = milliseconds(limits_.idlePoll);
         if (const auto overdue = pool.closeOverdue()) {

@@ -14,6 +14,7 @@
 #include "core/base/FileDescriptor.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/VolumeLayout.h"
+#include "core/privileged/HelperIdentity.h"
 #include "core/privileged/IdleMonitor.h"
 #include "core/privileged/UnixSocket.h"
 #include "core/removal/RemovalRecord.h"
@@ -28,8 +29,6 @@ namespace qm {
 
 namespace {
 
-constexpr int kBacklog = 16;
-
 // A socket of our own at `path`, listening before it appears there, so a client never meets it
 // half made. A socket left there by an earlier run is replaced; anything else is kept and refused.
 FileDescriptor listenAt(const std::string& path) {
@@ -39,7 +38,7 @@ FileDescriptor listenAt(const std::string& path) {
     }
     const std::string building = path + ".new";
     ::unlink(building.c_str());
-    auto fd = UnixSocket::listen(building, 0666, kBacklog);
+    auto fd = UnixSocket::listen(building, 0666, HelperIdentity::listenBacklog);
     if (::rename(building.c_str(), path.c_str()) != 0) {
         throw std::system_error(errno, std::generic_category(), "listening at " + path);
     }

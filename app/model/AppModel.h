@@ -162,9 +162,7 @@ public:
     void setAdvancedReviewControl(std::shared_ptr<ScanControl> value);
     // plan
     void setPlanWorkflow(PlanWorkflow value);
-    void setCleanupApprovalPending(bool value);
     void setFlow(std::optional<PlanFlow> value);
-    void setEngine(std::shared_ptr<ExecutionEngine> value);
     void setPluginPlanReview(std::optional<PluginPlanReview> value);
     // access
     void setAccess(std::vector<ProtectedLocationAccess> value);
@@ -185,7 +183,6 @@ public:
     void setPutBackTimes(std::map<std::string, Timestamp> value);
     void setPuttingBack(std::set<std::string> value);
     void setPutBackGate(std::shared_ptr<ReadGate> value);
-    void setPutBackLoadGeneration(std::int64_t value);
     // processes
     void setProcessInspector(std::shared_ptr<const ProcessInspecting> value);
     // alerts
@@ -326,6 +323,8 @@ public:
     // Saves a change already made to `settings` on a worker, after every earlier change; when
     // saving fails, the settings go back to the stored ones and the alert says why. Never throws.
     void saveSettings(SettingsChange change);
+    // Makes a change to the settings in force at once and saves it as `saveSettings` does.
+    void changeSettings(const SettingsChange& change);
     // A scan context for the Plugin Cleaner and plan building: the settings' scope, the
     // protection in force, the given control, no hash cache, no privileged inspection.
     ScanContext makeScanContext(std::shared_ptr<ScanControl> control) const;
@@ -491,6 +490,10 @@ signals:
     void planAuthenticated(const DeletionPlan& plan);
 
 private:
+    // Setters of state only the model's own operations change.
+    void setCleanupApprovalPending(bool value);
+    void setEngine(std::shared_ptr<ExecutionEngine> value);
+    void setPutBackLoadGeneration(std::int64_t value);
     enum class Notify { whenDifferent, always };
 
     // The one way an observed field changes: an equal value is stored silently unless the field

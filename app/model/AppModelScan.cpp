@@ -178,15 +178,19 @@ void AppModel::cancelScan() {
 }
 
 void AppModel::setAdvancedReview(bool on) {
-    AppSettings settings = settings_;
-    settings.scope.includeAdvancedReview = on;
-    setSettings(std::move(settings));
-    saveSettings([on](AppSettings& saved) { saved.scope.includeAdvancedReview = on; });
+    changeSettings([on](AppSettings& settings) { settings.scope.includeAdvancedReview = on; });
     if (!on) {
         prunePlan(L::model::planNoteReviewTurnedOff());
     } else if (scanState_ != ScanState::scanning && scanState_ != ScanState::paused) {
         startScan();
     }
+}
+
+void AppModel::changeSettings(const SettingsChange& change) {
+    AppSettings changed = settings_;
+    change(changed);
+    setSettings(std::move(changed));
+    saveSettings(change);
 }
 
 void AppModel::saveSettings(SettingsChange change) {

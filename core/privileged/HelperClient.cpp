@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "core/base/FileDescriptor.h"
@@ -64,21 +65,48 @@ PrivilegedResponse HelperClient::perform(const PrivilegedRequest& request) {
 PrivilegedResponse HelperClient::send(const PrivilegedRequest& request) const {
     const auto bytes = PrivilegedCodec::encode(request);
     const auto form = authorizationForm();
-    const auto connection = UnixSocket::connect(options_.socketPath);
+    auto pause = firstRetryPause;
+    for (int attempt = 1;; ++attempt) {
+        if (const auto reply = exchange(bytes, form, request.answerTimeout())) {
+            return PrivilegedCodec::decode<PrivilegedResponse>(*reply);
+        }
+        if (attempt == connectionAttempts) throwErrno(ECONNRESET, "the helper turned the connection away");
+        std::this_thread::sleep_for(pause);
+        pause *= 2;
+    }
+}
+
+std::optional<std::string> HelperClient::exchange(const std::string& bytes, const std::string& form,
+                                                  std::optional<double> timeout) const {
+    FileDescriptor connection;
+    try {
+        connection = UnixSocket::connect(options_.socketPath);
+    } catch (const std::system_error& error) {
+        // The helper's queue had no room for the connection.
+        if (error.code() == std::errc::resource_unavailable_try_again) return std::nullopt;
+        throw;
+    }
     if (serverUID(connection.get()) != options_.serverUID)
         throw HelperClientError(HelperClientError::ProxyUnavailable{});
-    HelperFrame::send(connection.get(), bytes);
-    HelperFrame::send(connection.get(), form);
-    const auto timeout = request.answerTimeout();
+    try {
+        HelperFrame::send(connection.get(), bytes);
+        HelperFrame::send(connection.get(), form);
+    } catch (const std::system_error& error) {
+        // Closed by the helper before the request was all sent: it cannot have read it.
+        if (error.code() == std::errc::broken_pipe || error.code() == std::errc::connection_reset) return std::nullopt;
+        throw;
+    }
     HelperFrame::Deadline deadline;
     if (timeout) {
         deadline = HelperFrame::Clock::now() +
                    std::chrono::duration_cast<HelperFrame::Clock::duration>(std::chrono::duration<double>(*timeout));
     }
-    const auto reply = HelperFrame::receive(connection.get(), maxResponseBytes, deadline, options_.wait);
+    auto reply = HelperFrame::receive(connection.get(), maxResponseBytes, deadline, options_.wait);
     switch (reply.status) {
         case HelperFrame::Received::Status::frame:
             break;
+        case HelperFrame::Received::Status::reset:
+            return std::nullopt;
         case HelperFrame::Received::Status::timedOut:
             throw HelperClientError(HelperClientError::NoAnswer{static_cast<std::int64_t>(*timeout)});
         case HelperFrame::Received::Status::closed:
@@ -86,7 +114,7 @@ PrivilegedResponse HelperClient::send(const PrivilegedRequest& request) const {
         case HelperFrame::Received::Status::tooLarge:
             throwErrno(EMSGSIZE, "the helper's reply is too large");
     }
-    return PrivilegedCodec::decode<PrivilegedResponse>(reply.payload);
+    return std::move(reply.payload);
 }
 
 }  // namespace qm

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,11 +38,17 @@ public:
     // whatever the answer. Throws what send() throws.
     PrivilegedResponse perform(const PrivilegedRequest& request) override;
 
+    // A call the helper turns away before it has read the request (its queue full, no place left
+    // for the user) is made again on a new connection, up to this many times in all, after a
+    // pause that starts at `firstRetryPause` and doubles.
+    static constexpr int connectionAttempts = 4;
+    static constexpr std::chrono::milliseconds firstRetryPause{10};
+
     // One call on a new connection: the JSON bytes and a fresh 32-byte authorization form sent, the
-    // reply read within the request's own deadline, the connection closed however it ends.
-    // Throws the codec's errors unchanged (also for an empty reply), HelperClientError (no answer
-    // in time, no form, a server not running as root), or std::system_error when the socket
-    // cannot be reached or closes without a reply.
+    // reply read within the request's own deadline, the connection closed however it ends; again
+    // when the helper turned it away unread (above). Throws the codec's errors unchanged (also for
+    // an empty reply), HelperClientError (no answer in time, no form, a server not running as
+    // root), or std::system_error when the socket cannot be reached or closes without a reply.
     PrivilegedResponse send(const PrivilegedRequest& request) const;
 
     // True when the daemon still waits for the user's approval. Throws HelperClientError
@@ -61,6 +68,10 @@ public:
 
 private:
     void requireReleaseBuild() const;
+    // One exchange on a new connection: the reply frame, or none when the helper turned the
+    // connection away without reading the request.
+    std::optional<std::string> exchange(const std::string& bytes, const std::string& form,
+                                        std::optional<double> timeout) const;
 
     std::shared_ptr<HelperDaemonManaging> daemon_;
     std::optional<std::string> bundleIdentifier_;

@@ -2,8 +2,10 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -17,27 +19,67 @@ constexpr std::size_t kHeaderBytes = 4;
 
 [[noreturn]] void throwSocketError(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
-void writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throwSocketError("sending a frame to the helper socket");
+// The frame's two parts, its header and its payload, as one run of bytes.
+class Frame {
+public:
+    explicit Frame(std::string_view payload) : payload_(payload) {
+        if (payload.size() > UINT32_MAX) throw std::system_error(EMSGSIZE, std::generic_category(), "frame too large");
+        const auto size = static_cast<std::uint32_t>(payload.size());
+        header_ = {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
+                   static_cast<char>(size)};
+    }
+
+    std::size_t size() const { return header_.size() + payload_.size(); }
+
+    // Writes the bytes from `sent` up to `end`, in as few calls as the socket allows.
+    void write(int fd, std::size_t sent, std::size_t end) const {
+        while (sent < end) {
+            std::array<iovec, 2> parts{};
+            std::size_t count = 0;
+            if (sent < header_.size()) {
+                parts[count++] = {const_cast<char*>(header_.data() + sent), std::min(header_.size(), end) - sent};
+            }
+            if (end > header_.size()) {
+                const std::size_t from = std::max(sent, header_.size()) - header_.size();
+                parts[count++] = {const_cast<char*>(payload_.data() + from), end - header_.size() - from};
+            }
+            msghdr message{};
+            message.msg_iov = parts.data();
+            message.msg_iovlen = count;
+            const ssize_t written = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                throwSocketError("sending a frame to the helper socket");
+            }
+            sent += static_cast<std::size_t>(written);
         }
-        data += written;
-        size -= static_cast<std::size_t>(written);
+    }
+
+private:
+    std::array<char, kHeaderBytes> header_{};
+    std::string_view payload_;
+};
+
+void waitWritable(int fd) {
+    pollfd entry{fd, POLLOUT, 0};
+    while (::poll(&entry, 1, -1) < 0) {
+        if (errno != EINTR) throwSocketError("waiting on the helper socket");
     }
 }
 
-// Fills `buffer` completely; false when the peer closed first or the deadline passed.
-enum class Fill { done, closed, timedOut };
-Fill readAll(int fd, char* buffer, std::size_t size, Deadline deadline, const Waiter& wait) {
+// Fills `buffer` completely, or says why not: the peer closed (`reset`: with bytes sent to it
+// unread, before any byte came), or the deadline passed.
+enum class Fill { done, closed, reset, timedOut };
+Fill readAll(int fd, char* buffer, std::size_t size, Deadline deadline, const Waiter& wait, FirstRead first) {
+    const std::size_t wanted = size;
+    bool waitsNow = first == FirstRead::waits;
     while (size > 0) {
-        if (!wait(fd, deadline)) return Fill::timedOut;
+        if (waitsNow && !wait(fd, deadline)) return Fill::timedOut;
+        waitsNow = true;
         const ssize_t count = ::recv(fd, buffer, size, MSG_DONTWAIT);
         if (count < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            if (errno == ECONNRESET) return Fill::closed;
+            if (errno == ECONNRESET) return size == wanted ? Fill::reset : Fill::closed;
             throwSocketError("reading a frame from the helper socket");
         }
         if (count == 0) return Fill::closed;
@@ -48,7 +90,14 @@ Fill readAll(int fd, char* buffer, std::size_t size, Deadline deadline, const Wa
 }
 
 Received::Status statusOf(Fill fill) {
-    return fill == Fill::closed ? Received::Status::closed : Received::Status::timedOut;
+    switch (fill) {
+        case Fill::reset:
+            return Received::Status::reset;
+        case Fill::timedOut:
+            return Received::Status::timedOut;
+        default:
+            return Received::Status::closed;
+    }
 }
 
 }  // namespace
@@ -69,25 +118,36 @@ bool pollReadable(int fd, Deadline deadline) {
 }
 
 void send(int fd, std::string_view payload) {
-    if (payload.size() > UINT32_MAX) throw std::system_error(EMSGSIZE, std::generic_category(), "frame too large");
-    const auto size = static_cast<std::uint32_t>(payload.size());
-    const std::array<char, kHeaderBytes> header{static_cast<char>(size >> 24), static_cast<char>(size >> 16),
-                                                static_cast<char>(size >> 8), static_cast<char>(size)};
-    writeAll(fd, header.data(), header.size());
-    writeAll(fd, payload.data(), payload.size());
+    const Frame frame(payload);
+    frame.write(fd, 0, frame.size());
 }
 
-Received receive(int fd, std::size_t maxBytes, Deadline deadline, const Waiter& wait) {
+void send(int fd, std::string_view payload, const std::function<void()>& finishing) {
+    const Frame frame(payload);
+    if (frame.size() <= framedAtOnceBytes) {
+        finishing();
+        frame.write(fd, 0, frame.size());
+        return;
+    }
+    const std::size_t last = frame.size() - 1;
+    frame.write(fd, 0, last);
+    waitWritable(fd);
+    finishing();
+    frame.write(fd, last, frame.size());
+}
+
+Received receive(int fd, std::size_t maxBytes, Deadline deadline, const Waiter& wait, FirstRead first) {
     std::array<char, kHeaderBytes> header{};
-    if (const auto fill = readAll(fd, header.data(), header.size(), deadline, wait); fill != Fill::done) {
+    if (const auto fill = readAll(fd, header.data(), header.size(), deadline, wait, first); fill != Fill::done) {
         return {statusOf(fill), {}};
     }
     std::uint32_t size = 0;
     for (const char byte : header) size = (size << 8) | static_cast<unsigned char>(byte);
     if (size > maxBytes) return {Received::Status::tooLarge, {}};
     std::string payload(size, '\0');
-    if (const auto fill = readAll(fd, payload.data(), payload.size(), deadline, wait); fill != Fill::done) {
-        return {statusOf(fill), {}};
+    if (const auto fill = readAll(fd, payload.data(), payload.size(), deadline, wait, first); fill != Fill::done) {
+        // Part of the frame came: a reset now is no longer before its first byte.
+        return {fill == Fill::reset ? Received::Status::closed : statusOf(fill), {}};
     }
     return {Received::Status::frame, std::move(payload)};
 }

@@ -25,15 +25,34 @@ bool pollReadable(int fd, Deadline deadline);
 // Writes the frame whole (never raising SIGPIPE). Throws std::system_error.
 void send(int fd, std::string_view payload);
 
+// A frame this long or shorter goes into a socket with nothing queued at once (its buffer holds
+// far more), without waiting for the peer to read.
+inline constexpr std::size_t framedAtOnceBytes = 16 * 1024;
+
+// Writes the frame whole as send() does, on a socket with nothing of the writer's queued, and
+// calls `finishing` where the peer cannot have the whole frame yet and the writer waits on the
+// peer no more: before a frame of at most `framedAtOnceBytes`, otherwise once every byte but the
+// last is written and the socket has room for that one. So a peer slow to read holds the writer
+// back before the call, never after.
+void send(int fd, std::string_view payload, const std::function<void()>& finishing);
+
 struct Received {
-    enum class Status { frame, closed, timedOut, tooLarge };
+    // `reset`: the peer closed before the frame's first byte and left bytes sent to it unread, so
+    // it never read the whole of what came before.
+    enum class Status { frame, closed, reset, timedOut, tooLarge };
     Status status = Status::closed;
     std::string payload;  // the frame's bytes when the status is `frame`
 };
 
+// How a read of the frame's header and of its payload begins: with a wait, or with what has
+// arrived already (waiting only when nothing has), for a peer that sends its frames at once.
+enum class FirstRead { waits, takesWhatCame };
+
 // Reads one frame of at most `maxBytes` before the deadline. A peer that closes before the frame
-// is complete gives `closed`; a length beyond `maxBytes` gives `tooLarge` before any payload is
-// read. Throws std::system_error for a read error other than the peer resetting the connection.
-Received receive(int fd, std::size_t maxBytes, Deadline deadline, const Waiter& wait = pollReadable);
+// is complete gives `closed` (`reset` as above); a length beyond `maxBytes` gives `tooLarge`
+// before any payload is read. Throws std::system_error for a read error other than the peer
+// resetting the connection.
+Received receive(int fd, std::size_t maxBytes, Deadline deadline, const Waiter& wait = pollReadable,
+                 FirstRead first = FirstRead::waits);
 
 }  // namespace qm::HelperFrame

@@ -12,6 +12,10 @@ inline constexpr std::string_view helperBundleID = "dev.norvale.Quillmoor.Helper
 inline constexpr std::string_view machServiceName = helperBundleID;
 // Where the installed helper listens: the socket its systemd socket unit holds.
 inline constexpr std::string_view socketPath = "/run/dev.norvale.Quillmoor.Helper.socket";
+// How many connections may wait for the helper to take them, in its socket unit and on a socket
+// of its own: a flood of connections from other local programs must leave room for the app's.
+// The kernel caps it at net.core.somaxconn.
+inline constexpr int listenBacklog = 4096;
 // The helper's systemd units, installed with the app.
 inline constexpr std::string_view socketUnitName = "dev.norvale.Quillmoor.Helper.socket";
 inline constexpr std::string_view serviceUnitName = "dev.norvale.Quillmoor.Helper.service";

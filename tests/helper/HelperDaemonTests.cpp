@@ -3,10 +3,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +18,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/fs/FileIdentityReading.h"
 #include "core/privileged/HelperClient.h"
@@ -24,6 +29,7 @@
 #include "core/privileged/PrivilegedCodec.h"
 #include "core/privileged/PrivilegedResponse.h"
 #include "core/removal/RemovalRecord.h"
+#include "support/ErrnoError.h"
 #include "support/FixtureTree.h"
 #include "support/UnprivilegedChild.h"
 #include "tests/helper/HeldConnections.h"
@@ -164,32 +170,75 @@ TEST_F(HelperDaemonTests, MalformedAndOversizedRequests) {
     EXPECT_EQ(call(std::string(PrivilegedCodec::maxRequestBytes + 1, ' '), ""), kClosed);
 }
 
+// The helper started on a socket of its own in `folder`, for development and tests; made once
+// the socket is there. Ends the helper (SIGCONT, then SIGTERM to its pid) when destroyed.
+class OwnSocketHelper {
+public:
+    OwnSocketHelper(const std::filesystem::path& folder, const std::string& home)
+        : path_((folder / "helper.sock").string()) {
+        const FileDescriptor watch(::inotify_init1(IN_CLOEXEC));
+        if (::inotify_add_watch(watch.get(), folder.c_str(), IN_MOVED_TO) < 0) testing::throwErrno("watching");
+        std::vector<std::string> arguments{QM_TEST_HELPER_VARIANT, "--home", home, "--listen", path_};
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (const int error = ::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ); error != 0) {
+            errno = error;
+            testing::throwErrno("starting the helper");
+        }
+        alignas(inotify_event) char events[4096];
+        if (::read(watch.get(), events, sizeof events) <= 0) testing::throwErrno("waiting for the socket");
+    }
+    OwnSocketHelper(const OwnSocketHelper&) = delete;
+    OwnSocketHelper& operator=(const OwnSocketHelper&) = delete;
+    ~OwnSocketHelper() {
+        ::kill(pid_, SIGCONT);
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+    const std::string& path() const { return path_; }
+    pid_t pid() const { return pid_; }
+
+private:
+    std::string path_;
+    pid_t pid_ = -1;
+};
+
 // For development and tests the helper makes its own socket; it appears only once it listens.
 TEST_F(HelperDaemonTests, ListensOnASocketOfItsOwn) {
-    const auto folder = fixture.tree.folder("own");
-    const std::string path = (folder / "helper.sock").string();
-    const FileDescriptor watch(::inotify_init1(IN_CLOEXEC));
-    ASSERT_GE(::inotify_add_watch(watch.get(), folder.c_str(), IN_MOVED_TO), 0);
-    std::vector<std::string> arguments{QM_TEST_HELPER_VARIANT, "--home", fixture.home, "--listen", path};
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t helper = -1;
-    ASSERT_EQ(::posix_spawn(&helper, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    const std::unique_ptr<pid_t, void (*)(pid_t*)> stop(&helper, [](pid_t* pid) {
-        ::kill(*pid, SIGTERM);
-        ::waitpid(*pid, nullptr, 0);
-    });
-    alignas(inotify_event) char events[4096];
-    ASSERT_GT(::read(watch.get(), events, sizeof events), 0);
+    const OwnSocketHelper helper(fixture.tree.folder("own"), fixture.home);
     const auto outcome = UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
         HelperClient::Options options;
-        options.socketPath = path;
+        options.socketPath = helper.path();
         return PrivilegedCodec::encode(HelperClient(nullptr, std::nullopt, "", std::move(options)).perform(kPing));
     });
     EXPECT_EQ(outcome.value, PrivilegedCodec::encode(PrivilegedResponse{PrivilegedResponse::Pong{"2"}}))
         << outcome.failure;
-    EXPECT_EQ(::access((path + ".new").c_str(), F_OK), -1);
+    EXPECT_EQ(::access((helper.path() + ".new").c_str(), F_OK), -1);
+}
+
+// While the helper takes no connection (here: stopped), many more than a handful wait for it:
+// a flood of connections from another program must not fill the queue.
+TEST_F(HelperDaemonTests, ItsOwnSocketKeepsManyConnectionsWaiting) {
+    constexpr int kWaiting = 64;
+    const OwnSocketHelper helper(fixture.tree.folder("own"), fixture.home);
+    ASSERT_EQ(::kill(helper.pid(), SIGSTOP), 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", helper.path().c_str());
+    std::vector<FileDescriptor> waiting;
+    int queueFull = 0;
+    for (int index = 0; index < kWaiting; ++index) {
+        // Not blocking: a full queue says so at once (EAGAIN) instead of waiting for room.
+        waiting.emplace_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        ASSERT_TRUE(waiting.back().isOpen());
+        if (::connect(waiting.back().get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ASSERT_EQ(errno, EAGAIN);
+            ++queueFull;
+        }
+    }
+    EXPECT_EQ(queueFull, 0);
 }
 
 TEST_F(HelperDaemonTests, ClientThatSendsNothingIsClosedWhenItsFirstBytesAreLate) {
@@ -210,6 +259,30 @@ TEST_F(HelperDaemonTests, OneUsersSlowClientsLeaveRoomForOthers) {
     ASSERT_EQ(answer(kPing), (PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
     const testing::HeldConnections slow(activator.path(), kRegularUser, 16);
     EXPECT_EQ(pingWithin(1, kOtherUser), PrivilegedCodec::encode(PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
+}
+
+// Calls that overlap within a user's share are all answered, however soon each client calls
+// again once it has its reply.
+TEST_F(HelperDaemonTests, OverlappingCallsWithinTheUsersShareAreNeverRefused) {
+    constexpr int kClients = 4;
+    constexpr int kCallsEach = 100;
+    start({"--max-connections-per-user", std::to_string(kClients)});
+    const auto outcome = UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
+        const auto ping = PrivilegedCodec::encode(kPing);
+        std::atomic<int> refused = 0;
+        {
+            std::vector<std::jthread> clients;
+            for (int client = 0; client < kClients; ++client) {
+                clients.emplace_back([&] {
+                    for (int call = 0; call < kCallsEach; ++call) {
+                        if (!testing::exchange(activator.path(), ping, testing::randomForm())) ++refused;
+                    }
+                });
+            }
+        }
+        return std::to_string(refused.load()) + " refused";
+    });
+    EXPECT_EQ(outcome.value, "0 refused") << outcome.failure;
 }
 
 // With one place, a client that keeps it (it may take its time) makes the next one wait: it is

@@ -17,11 +17,13 @@ std::string unit(std::string_view name) {
 }
 
 // The app and the installed units must agree on the socket, and systemd must hand the helper the
-// listening socket itself (one helper for every connection), not one process per connection.
+// listening socket itself (one helper for every connection), not one process per connection,
+// with room for as many waiting connections as the helper's own socket has.
 TEST(HelperUnitsTests, SocketUnitListensWhereTheAppConnectsAndStartsTheService) {
     const auto socket = unit(HelperIdentity::socketUnitName);
     EXPECT_NE(socket.find("\nListenStream=" + std::string(HelperIdentity::socketPath) + "\n"), std::string::npos);
     EXPECT_NE(socket.find("\nAccept=no\n"), std::string::npos);
+    EXPECT_NE(socket.find("\nBacklog=" + std::to_string(HelperIdentity::listenBacklog) + "\n"), std::string::npos);
     EXPECT_NE(socket.find("\nService=" + std::string(HelperIdentity::serviceUnitName) + "\n"), std::string::npos);
     EXPECT_NE(unit(HelperIdentity::serviceUnitName).find("\nExecStart=/"), std::string::npos);
 }

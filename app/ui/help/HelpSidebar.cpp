@@ -1,6 +1,7 @@
 #include "app/ui/help/HelpSidebar.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -68,7 +69,29 @@ HelpSidebar::HelpSidebar(HelpController& controller, QWidget* parent)
         controller_.openTopic(selected.front()->data(topicRole).toString().toStdString());
     });
     connect(contact_, &QPushButton::clicked, this, [this] { controller_.openTopic("contact"); });
+    search_->installEventFilter(this);
     refill();
+}
+
+bool HelpSidebar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) && enterList()) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool HelpSidebar::enterList() {
+    if (!list_->isVisible()) return false;
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem* item = list_->item(row);
+        if (item->data(topicRole).isNull()) continue;
+        list_->setFocus(Qt::TabFocusReason);
+        list_->setCurrentItem(item);
+        item->setSelected(true);
+        return true;
+    }
+    return false;
 }
 
 void HelpSidebar::addHeading(const QString& title) {

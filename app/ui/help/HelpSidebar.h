@@ -26,7 +26,13 @@ public:
     // The item role that holds a row's topic id; headings and the no-match row have none.
     static constexpr int topicRole = Qt::UserRole;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Down or Return in the search field moves into the list at its first topic and opens it;
+    // false when the list has none.
+    bool enterList();
     void refill();
     void select();
     void addHeading(const QString& title);

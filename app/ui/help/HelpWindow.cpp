@@ -12,6 +12,7 @@
 #include "app/ui/help/HelpSidebar.h"
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/kit/WindowBody.h"
+#include "app/ui/kit/WindowFit.h"
 
 namespace qm {
 
@@ -25,7 +26,7 @@ HelpWindow::HelpWindow(HelpController& controller, Localizer& localizer, QWidget
       forward_(new ThemedButton(ButtonStyle::secondary, "Forward")),
       index_(new ThemedButton(ButtonStyle::secondary, "Index")) {
     setWindowTitle("Tide Well Help");
-    resize(defaultSize);
+    WindowFit::apply(*this, defaultSize, {});
     sidebar_->setMinimumWidth(210);
     sidebar_->setMaximumWidth(340);
     auto* body = new WindowBody(makeToolbar(), sidebar_, detail_, 270, defaultSize.width());

@@ -19,12 +19,10 @@ QMessageBox* openConfirmation(QWidget& parent, const ConfirmationTexts& texts, s
     auto* confirm =
         box->addButton(texts.confirm, texts.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     auto* cancel = box->addButton(texts.cancel, QMessageBox::RejectRole);
-    for (QPushButton* button : {confirm, cancel}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    // Return answers with the confirming button wherever the focus is; Tab moves between the two.
+    for (QPushButton* button : {confirm, cancel}) button->setAutoDefault(false);
     box->setEscapeButton(cancel);
-    box->setDefaultButton(static_cast<QPushButton*>(nullptr));
+    box->setDefaultButton(confirm);
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, confirm, confirmed = std::move(confirmed), closed = std::move(closed)] {
                          const bool yes = box->clickedButton() == confirm;

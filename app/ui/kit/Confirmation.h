@@ -19,8 +19,8 @@ struct ConfirmationTexts {
     bool destructive = true;
 };
 
-// Opens a window-modal question with open(). Neither button is the automatic default and the
-// cancel button is the escape button; `confirmed` runs only for the confirming button, `closed`
+// Opens a window-modal question with open(). The confirming button is the default (Return) and
+// the cancel button is the escape button; `confirmed` runs only for the confirming button, `closed`
 // after every way of closing it. The box deletes itself once closed.
 QMessageBox* openConfirmation(QWidget& parent, const ConfirmationTexts& texts, std::function<void()> confirmed,
                               std::function<void()> closed = {});

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "app/ui/kit/AccessibleRole.h"
 #include "app/ui/kit/Theme.h"
 
 namespace qm {
@@ -38,6 +39,10 @@ MethodPicker::MethodPicker(QWidget* parent)
       trash_(methodSegment("border-top-left-radius: 6px; border-bottom-left-radius: 6px;")),
       permanent_(methodSegment("border-top-right-radius: 6px; border-bottom-right-radius: 6px; border-left: none;")) {
     setFixedWidth(360);
+    // A screen reader meets one choice of two, as the segments look.
+    setAccessibleRole(*this, AccessibleRole::radioGroup);
+    setAccessibleRole(*trash_, AccessibleRole::radioButton);
+    setAccessibleRole(*permanent_, AccessibleRole::radioButton);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -26,13 +26,21 @@ PasswordDialog::PasswordDialog(Localizer& localizer, const std::string& reason, 
     setMinimumWidth(420);
     reason_->setText(QString::fromStdString(reason));
     password_->setEchoMode(QLineEdit::Password);
-    // The field is what the reason asks for; a screen reader names it by the reason.
-    password_->setAccessibleName(reason_->text());
+    // The field is named by its label; the reason tells a screen reader what it is asked for.
+    auto* fieldLabel = screenText(Theme::bodyStrongFont(), Theme::ink(), TextWrap::oneLine);
+    fieldLabel->setText(localizer.qtext(L::auth::passwordField()));
+    fieldLabel->setBuddy(password_);
+    password_->setAccessibleName(fieldLabel->text());
+    password_->setAccessibleDescription(reason_->text());
+    auto* field = new QHBoxLayout;
+    field->setSpacing(10);
+    field->addWidget(fieldLabel);
+    field->addWidget(password_, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
     column->addWidget(reason_);
-    column->addWidget(password_);
+    column->addLayout(field);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel_);

@@ -93,7 +93,7 @@ PlanReview::PlanReview(AppModel& model, DeletionPlan plan, std::optional<QString
     picker_->setChosen([this](DeletionMethod method) { model_.setRemovalMethod(plan_, std::move(method)); });
     connect(hostCheckAgain_, &QPushButton::clicked, this, [this] { model_.checkPlanAgain(plan_); });
     connect(quitApps_, &QPushButton::clicked, this, [this] { model_.quitAppsAndCheckAgain(plan_); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { model_.setFlow(std::nullopt); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { model_.closeFlow(); });
     connect(confirm_, &QPushButton::clicked, this, [this] { model_.confirmPlan(plan_); });
     // Confirming is a click or Space on the button; Return never confirms a plan.
     confirm_->installEventFilter(this);

@@ -100,7 +100,7 @@ bool PlanSheet::event(QEvent* event) {
 }
 
 void PlanSheet::reject() {
-    if (model_.flow() && std::holds_alternative<PlanFlow::Review>(model_.flow()->value)) model_.setFlow(std::nullopt);
+    if (model_.flow() && std::holds_alternative<PlanFlow::Review>(model_.flow()->value)) model_.closeFlow();
 }
 
 void PlanSheet::closeEvent(QCloseEvent* event) { event->ignore(); }

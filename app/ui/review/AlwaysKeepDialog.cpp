@@ -30,8 +30,8 @@ AlwaysKeepDialog::AlwaysKeepDialog(QWidget* parent)
     Theme::styleText(*message_, Theme::bodyFont(), Theme::ink());
     title_->setWordWrap(true);
     message_->setWordWrap(true);
-    keep_->setDefault(false);
-    cancel_->setDefault(false);
+    // Return in the note field keeps the item, as the dialog's default button; Escape cancels.
+    keep_->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -1,5 +1,6 @@
 #include "app/ui/review/CandidateRowDelegate.h"
 
+#include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -142,7 +143,27 @@ void CandidateRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         default:
             break;
     }
+    paintFocus(*painter, option, index);
     painter->restore();
+}
+
+void CandidateRowDelegate::paintFocus(QPainter& painter, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+    // The current row, while the table has the keys, in a ring of the accent around the whole row:
+    // each cell draws its part, the first and last cells the ends.
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    if (!view || !view->hasFocus()) return;
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || current.row() != index.row() || current.parent() != index.parent()) return;
+    constexpr int ring = 2;
+    const QRect cell = option.rect;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(cell.left(), cell.top(), cell.width(), ring), Theme::accent());
+    painter.fillRect(QRect(cell.left(), cell.bottom() - ring + 1, cell.width(), ring), Theme::accent());
+    if (index.column() == 0) painter.fillRect(QRect(cell.left(), cell.top(), ring, cell.height()), Theme::accent());
+    if (index.column() == index.model()->columnCount(index.parent()) - 1) {
+        painter.fillRect(QRect(cell.right() - ring + 1, cell.top(), ring, cell.height()), Theme::accent());
+    }
 }
 
 void CandidateRowDelegate::paintSelection(QPainter& painter, const QRect& cell, const QModelIndex& index,
@@ -274,8 +295,11 @@ void CandidateRowDelegate::paintItemStatus(QPainter& painter, const QRect& cell,
 
 bool CandidateRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                        const QModelIndex& index) {
-    if (event->type() != QEvent::MouseButtonRelease)
+    if (event->type() != QEvent::MouseButtonRelease) {
+        // The checkbox is drawn and clicked here; Qt's own check handling would act on its own box.
+        if (index.column() == CandidateTableModel::selection) return false;
         return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton) return false;
     const QPoint at = mouse->position().toPoint();

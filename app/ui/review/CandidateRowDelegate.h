@@ -34,6 +34,7 @@ protected:
 
 private:
     void paintSelection(QPainter& painter, const QRect& cell, const QModelIndex& index, qreal ratio) const;
+    void paintFocus(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintGroupName(QPainter& painter, const QRect& cell, const QModelIndex& index, bool expanded,
                         qreal ratio) const;
     void paintItemName(QPainter& painter, const QRect& cell, const QModelIndex& index, qreal ratio) const;

@@ -44,6 +44,8 @@ CandidateTable::CandidateTable(AppModel& model, QWidget* parent)
     setAlternatingRowColors(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The whole current row is drawn again when the current row moves: its focus ring spans it.
+    setAllColumnsShowFocus(true);
     setExpandsOnDoubleClick(true);
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);

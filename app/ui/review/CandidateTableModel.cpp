@@ -630,12 +630,36 @@ Qt::ItemFlags CandidateTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!isGroupRow(index)) flags |= Qt::ItemNeverHasChildren;
+    if (index.column() == Column::selection && checkboxMark(index)) flags |= Qt::ItemIsUserCheckable;
     return flags;
 }
 
+std::optional<CheckboxMark> CandidateTableModel::checkboxMark(const QModelIndex& index) const {
+    if (const GroupFigures* figures = groupFigures(index)) return figures->mark;
+    const Candidate* found = candidate(index);
+    if (!found) return std::nullopt;
+    const SelectionCell cell = selectionCell(*found);
+    if (cell.look != SelectionCell::Look::checkbox) return std::nullopt;
+    return cell.mark;
+}
+
+bool CandidateTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || index.column() != Column::selection) return false;
+    const std::optional<CheckboxMark> mark = checkboxMark(index);
+    if (!mark) return false;
+    const bool wantsOn = value.toInt() == Qt::Checked;
+    if (wantsOn != (*mark == CheckboxMark::on)) clickCheckbox(index);
+    return true;
+}
+
 QVariant CandidateTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (orientation != Qt::Horizontal) return {};
     const Localizer& localizer = model_.localizer();
+    // The checkbox column shows no title; a screen reader names it by what its cells say.
+    if (role == Qt::AccessibleTextRole && section == Column::selection) {
+        return localizer.qtext(L::roomfind::checkboxSelectedA11y());
+    }
+    if (role != Qt::DisplayRole) return {};
     switch (section) {
         case Column::name:
             return localizer.qtext(L::roomfind::columnName());
@@ -663,6 +687,14 @@ QVariant CandidateTableModel::data(const QModelIndex& index, int role) const {
         }
         case Qt::AccessibleTextRole:
             return accessibleText(index);
+        case Qt::CheckStateRole: {
+            if (index.column() != Column::selection) return {};
+            const std::optional<CheckboxMark> mark = checkboxMark(index);
+            if (!mark) return {};
+            return *mark == CheckboxMark::on      ? Qt::Checked
+                   : *mark == CheckboxMark::mixed ? Qt::PartiallyChecked
+                                                  : Qt::Unchecked;
+        }
         case Qt::TextAlignmentRole:
             return index.column() == Column::size ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
         case rowIDRole:
@@ -781,7 +813,9 @@ QString CandidateTableModel::accessibleText(const QModelIndex& index) const {
         }
         return {};
     }
-    return cellText(index);
+    // An empty cell reads as a missing value rather than as nothing.
+    const QString text = cellText(index);
+    return text.isEmpty() ? QStringLiteral("\u2014") : text;
 }
 
 }  // namespace qm

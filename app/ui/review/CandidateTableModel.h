@@ -124,6 +124,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // A row's checkbox is a checkable cell to assistive technology; setting its state clicks it.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
@@ -194,6 +196,8 @@ private:
     QString cellText(const QModelIndex& index) const;
     QString cellHelp(const QModelIndex& index) const;
     QString accessibleText(const QModelIndex& index) const;
+    // The mark of the row's checkbox when its selection cell shows one.
+    std::optional<CheckboxMark> checkboxMark(const QModelIndex& index) const;
 
     AppModel& model_;
     Sort sort_;

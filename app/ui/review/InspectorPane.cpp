@@ -75,6 +75,10 @@ InspectorPane::InspectorPane(AppModel& model, PathActions& actions, QWidget* par
     scroll_->setWidget(content);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // The column takes the keys to scroll: a ring of the accent says it has them.
+    scroll_->setStyleSheet(QString("QScrollArea { border: 2px solid transparent; }"
+                                   "QScrollArea:focus { border: 2px solid %1; }")
+                               .arg(Theme::accent().name()));
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 

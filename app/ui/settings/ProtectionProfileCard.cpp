@@ -12,6 +12,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/ui/kit/AccessibleRole.h"
 #include "app/ui/kit/CardRows.h"
 #include "app/ui/kit/Confirmation.h"
 #include "app/ui/kit/CountBadge.h"
@@ -71,6 +72,7 @@ void ProtectionProfileCard::build() {
         disclosure->setArrowType(Qt::RightArrow);
         disclosure->setAutoRaise(true);
         disclosure->setFocusPolicy(Qt::StrongFocus);
+        setAccessibleRole(*disclosure, AccessibleRole::disclosure);
         auto* title = screenText(Theme::bodyFont(), Theme::ink(), TextWrap::oneLine);
         auto* badge = new CountBadge({});
         auto* header = new QHBoxLayout;

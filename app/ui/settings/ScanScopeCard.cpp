@@ -92,12 +92,7 @@ PathList* ScanScopeCard::makePathList(PathsField field) {
         });
 }
 
-void ScanScopeCard::change(AppModel::SettingsChange edit) {
-    AppSettings settings = model_.settings();
-    edit(settings);
-    model_.setSettings(std::move(settings));
-    model_.saveSettings(std::move(edit));
-}
+void ScanScopeCard::change(const AppModel::SettingsChange& edit) { model_.changeSettings(edit); }
 
 void ScanScopeCard::refresh() {
     const Localizer& localizer = model_.localizer();

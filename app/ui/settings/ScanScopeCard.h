@@ -41,7 +41,7 @@ private:
     using PathsField = std::vector<std::string>& (*)(AppSettings&);
 
     void refresh();
-    void change(AppModel::SettingsChange edit);
+    void change(const AppModel::SettingsChange& edit);
     QCheckBox* makeToggle(Field field);
     PathList* makePathList(PathsField field);
 

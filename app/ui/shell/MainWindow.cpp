@@ -1,8 +1,14 @@
 #include "app/ui/shell/MainWindow.h"
 
+#include <array>
 #include <utility>
+#include <vector>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
@@ -16,6 +22,7 @@
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/kit/WindowBody.h"
+#include "app/ui/kit/WindowFit.h"
 #include "app/ui/plansheet/PlanSheet.h"
 #include "app/ui/plugins/PluginCleanerPage.h"
 #include "app/ui/plugins/PluginScanStatusPill.h"
@@ -80,8 +87,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
         pluginSelectionBar_ = new PluginSelectionBar(model_, *plugins_);
         pluginScanPill_ = new PluginScanStatusPill(*plugins_, model_.localizer());
     }
-    resize(defaultSize);
-    setMinimumSize(minimumContentSize);
+    WindowFit::apply(*this, defaultSize, minimumContentSize);
 
     for (SidebarItem item : allSidebarItems) {
         QWidget* screen = makeScreen(item);
@@ -182,6 +188,7 @@ void MainWindow::showScreen() {
     screens_->setCurrentWidget(screenOf_.at(model_.sidebar().value_or(SidebarItem::overview)));
     selectionBar_->setVisible(onReview());
     if (pluginSelectionBar_) pluginSelectionBar_->setVisible(model_.sidebar() == SidebarItem::pluginCleaner);
+    orderTabs();
 }
 
 void MainWindow::refreshToolbar() {
@@ -247,6 +254,54 @@ void MainWindow::followAlert() {
     alertBox_->setText(localizer.qtext(L::app::name()));
     alertBox_->setInformativeText(QString::fromStdString(model_.alertText().value_or(std::string())));
     alertBox_->buttons().front()->setText(localizer.qtext(L::alert::ok()));
+}
+
+ThemedButton* MainWindow::defaultButton() const {
+    if (selectionBar_->isVisible()) return &selectionBar_->reviewButton();
+    if (pluginSelectionBar_ && pluginSelectionBar_->isVisible()) return &pluginSelectionBar_->reviewButton();
+    return nullptr;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QWidget* focus = QApplication::focusWidget();
+    const bool keyTaken = qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractButton*>(focus);
+    ThemedButton* button = defaultButton();
+    if (returnKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !keyTaken && button &&
+        button->isEnabled()) {
+        button->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+    orderTabs();
+    return QMainWindow::focusNextPrevChild(next);
+}
+
+void MainWindow::orderTabs() {
+    // The toolbar, the sidebar, the screen in the order it gives its own controls, then the
+    // footer: each screen orders only itself, so the window joins them.
+    const std::array<QWidget*, 5> bands{toolbar_, sidebar_, screens_->currentWidget(), selectionBar_,
+                                        pluginSelectionBar_};
+    std::array<std::vector<QWidget*>, bands.size()> members;
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus)) continue;
+        for (std::size_t band = 0; band < bands.size(); ++band) {
+            if (bands[band] && (bands[band] == widget || bands[band]->isAncestorOf(widget))) {
+                members[band].push_back(widget);
+                break;
+            }
+        }
+    }
+    QWidget* previous = nullptr;
+    for (const auto& band : members) {
+        for (QWidget* widget : band) {
+            if (previous) setTabOrder(previous, widget);
+            previous = widget;
+        }
+    }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -65,6 +65,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Return presses the shown selection bar's Review Deletion Plan, the window's default button,
+    // unless a text field or another button has the key.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Tab goes through the window in reading order, whatever the screens have rebuilt since.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget* makeScreen(SidebarItem item);
@@ -75,6 +80,8 @@ private:
     void followFlow();
     void followAlert();
     bool onReview() const;
+    ThemedButton* defaultButton() const;
+    void orderTabs();
 
     AppModel& model_;
     // What the settings screens open outside the app; made before the screens.

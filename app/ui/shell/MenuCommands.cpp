@@ -31,6 +31,15 @@ LocalizedMessage filterTitle(ClassFilter filter) {
     return L::menu::viewShowAll();
 }
 
+// A menu's title with its keyboard letter: marked in place where the title starts with it, else
+// after the title in brackets, as menus in other scripts show it ("파일(&F)").
+QString withMnemonic(const QString& title, QChar letter) {
+    if (title.startsWith(letter, Qt::CaseInsensitive)) return "&" + title;
+    return title + "(&" + letter + ")";
+}
+
+constexpr std::array<QChar, 4> menuLetters{u'F', u'E', u'V', u'H'};
+
 // Whether a modal dialog (a sheet or an alert) is open on the window.
 bool hasSheet(QWidget& window) {
     for (auto* dialog : window.findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
@@ -59,12 +68,18 @@ MenuCommands::MenuCommands(AppModel* model, Localizer& localizer, std::function<
 
 MenuCommands::Actions MenuCommands::install(QMainWindow& window) {
     auto* bar = new QMenuBar(&window);
-    QMenu* file = bar->addMenu("File");
-    QMenu* edit = bar->addMenu("Edit");
-    QMenu* view = bar->addMenu("View");
-    QMenu* help = bar->addMenu("Help");
+    QMenu* file = bar->addMenu(QString());
+    QMenu* edit = bar->addMenu(QString());
+    QMenu* view = bar->addMenu(QString());
+    QMenu* help = bar->addMenu(QString());
     Actions actions{};
-    actions.close = file->addAction("Close", this, &MenuCommands::closeFrontWindow);
+    actions.menus = {file, edit, view, help};
+    // F10 opens the menu bar, as on the other desktop programs here.
+    auto* openMenuBar = new QAction(&window);
+    openMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(openMenuBar, &QAction::triggered, bar, [bar, file] { bar->setActiveAction(file->menuAction()); });
+    window.addAction(openMenuBar);
+    actions.close = file->addAction(QString(), this, &MenuCommands::closeFrontWindow);
     actions.close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     actions.find = edit->addAction(QString(), this, &MenuCommands::find);
     actions.find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -112,6 +127,12 @@ void MenuCommands::refresh() {
 }
 
 void MenuCommands::retitle(const Actions& actions) const {
+    const std::array<LocalizedMessage, 4> menuTitles{L::menu::file(), L::menu::edit(), L::menu::view(),
+                                                     L::menu::help()};
+    for (std::size_t position = 0; position < actions.menus.size(); ++position) {
+        actions.menus[position]->setTitle(withMnemonic(localizer_.qtext(menuTitles[position]), menuLetters[position]));
+    }
+    actions.close->setText(localizer_.qtext(L::menu::fileClose()));
     actions.find->setText(localizer_.qtext(L::menu::editFind()));
     for (std::size_t position = 0; position < allClassFilters.size(); ++position) {
         actions.filters[position]->setText(localizer_.qtext(filterTitle(allClassFilters[position])));

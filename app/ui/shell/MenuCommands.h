@@ -8,6 +8,7 @@
 
 class QAction;
 class QMainWindow;
+class QMenu;
 
 namespace qm {
 
@@ -24,6 +25,8 @@ class MenuCommands final : public QObject {
 
 public:
     struct Actions {
+        // File, Edit, View and Help.
+        std::array<QMenu*, 4> menus;
         QAction* close;
         QAction* find;
         std::array<QAction*, 5> filters;
@@ -37,7 +40,8 @@ public:
     MenuCommands(AppModel* model, Localizer& localizer, std::function<HelpController*()> focusedHelp,
                  std::function<void()> openHelp, QObject* parent = nullptr);
 
-    // Gives the window its own menu bar with every command; returns the bar's actions.
+    // Gives the window its own menu bar with every command (Alt and each menu's letter, or F10,
+    // opens it from the keyboard); returns the bar's actions.
     Actions install(QMainWindow& window);
     // Titles and enabled states after a change of window, page, plan or language.
     void refresh();

@@ -11,6 +11,7 @@
 #include "app/model/LogSink.h"
 #include "app/model/MainBundle.h"
 #include "app/ui/help/HelpWindow.h"
+#include "app/ui/kit/WindowFit.h"
 #include "app/ui/shell/MainWindow.h"
 #include "app/ui/shell/MenuCommands.h"
 #include "app/ui/shell/StartupFailureView.h"
@@ -52,7 +53,7 @@ QuillmoorApp::QuillmoorApp(AppStartup::Outcome startup, Localizer& localizer, st
     } else {
         window_ = std::make_unique<QMainWindow>();
         window_->setCentralWidget(new StartupFailureView(localizer_, std::get<AppStartup::Failure>(startup)));
-        window_->resize(MainWindow::defaultSize);
+        WindowFit::apply(*window_, MainWindow::defaultSize, {});
         retitle();
         connect(&localizer_, &Localizer::choiceChanged, this, &QuillmoorApp::retitle);
     }

@@ -61,7 +61,11 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent)
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setIconSize({symbolSize, symbolSize});
     list_->setSpacing(1);
-    list_->setStyleSheet("QListWidget { background: transparent; }");
+    // The chosen row is filled with the accent; while the list has the keys a white ring inside
+    // it tells focus from choice.
+    list_->setStyleSheet(QString("QListWidget { background: transparent; outline: none; }"
+                                 "QListWidget:focus::item:selected { border: 2px solid %1; }")
+                             .arg(Theme::surface().name()));
     const qreal ratio = devicePixelRatioF();
     for (const SidebarLine& line : lines()) {
         auto* entry = new QListWidgetItem(list_);

@@ -27,6 +27,7 @@
 #include "app/ui/shell/InstanceChannel.h"
 #include "app/ui/shell/MainWindow.h"
 #include "app/ui/shell/QuillmoorApp.h"
+#include "app/ui/shell/SessionBus.h"
 #include "app/ui/shell/ShellOptions.h"
 #include "app/ui/shell/TerminationSignal.h"
 
@@ -139,6 +140,7 @@ int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return printVersion();
+    qm::SessionBus::neverAutolaunch();
     QApplication application(argc, argv);
     qm::ShellOptions options;
     try {

@@ -10,10 +10,15 @@
 
 namespace qm::testing {
 
-FakeHelperServer::FakeHelperServer(std::string path, std::vector<std::optional<std::string>> replies)
+FakeHelperServer::FakeHelperServer(std::string path, std::vector<std::optional<std::string>> replies,
+                                   std::size_t turnedAway)
     : path_(std::move(path)) {
     listening_ = UnixSocket::listen(path_, 0600, 16);
-    thread_ = std::jthread([this, replies = std::move(replies)](std::stop_token stop) {
+    thread_ = std::jthread([this, replies = std::move(replies), turnedAway](std::stop_token stop) {
+        for (std::size_t index = 0; index < turnedAway; ++index) {
+            const FileDescriptor connection(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (!connection.isOpen() || stop.stop_requested()) return;
+        }
         for (const auto& reply : replies) {
             FileDescriptor connection(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (!connection.isOpen() || stop.stop_requested()) return;

@@ -7,12 +7,14 @@
 
 namespace qm::testing {
 
-// A stand-in for the helper on a socket in a test's folder: it serves the given replies in order,
-// one connection each (none closes the connection without a reply), and records the request
-// frame of every connection. Runs on its own thread until every reply is served.
+// A stand-in for the helper on a socket in a test's folder: it closes the first `turnedAway`
+// connections at once, unread (as a helper with no place for them does), then serves the given
+// replies in order, one connection each (none closes the connection without a reply, once it has
+// read the request), and records the request frame of every connection it read. Runs on its own
+// thread until every reply is served.
 class FakeHelperServer {
 public:
-    FakeHelperServer(std::string path, std::vector<std::optional<std::string>> replies);
+    FakeHelperServer(std::string path, std::vector<std::optional<std::string>> replies, std::size_t turnedAway = 0);
     FakeHelperServer(const FakeHelperServer&) = delete;
     FakeHelperServer& operator=(const FakeHelperServer&) = delete;
     ~FakeHelperServer();

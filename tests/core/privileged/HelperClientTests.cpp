@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,9 +119,35 @@ TEST_F(HelperClientTests, ServerNotRunningAsTheHelpersUserIsRefusedBeforeSending
     EXPECT_EQ(error.value(), HelperClientError::Case{HelperClientError::ProxyUnavailable{}});
 }
 
-TEST_F(HelperClientTests, ConnectionClosedWithoutAReplyIsAnError) {
-    testing::FakeHelperServer server(socket, {std::nullopt});
-    EXPECT_THROW(client().send(kPing), std::system_error);
+// A connection the helper turned away unread is made again, a few times; one it closed after
+// reading the request (it may have acted on it) is not.
+TEST_F(HelperClientTests, OnlyACallTheHelperTurnedAwayUnreadIsMadeAgain) {
+    const auto attempts = static_cast<std::size_t>(HelperClient::connectionAttempts);
+    const struct {
+        const char* name;
+        std::size_t turnedAway;
+        std::optional<std::string> reply;
+        bool answered;
+        std::size_t read;
+    } cases[] = {
+        {"turned away once", 1, kPong, true, 1},
+        {"turned away on all but the last attempt", attempts - 1, kPong, true, 1},
+        {"turned away on every attempt", attempts, kPong, false, 0},
+        {"closed after reading", 0, std::nullopt, false, 1},
+    };
+    for (const auto& row : cases) {
+        std::vector<std::optional<std::string>> replies;
+        if (row.read > 0) replies.push_back(row.reply);
+        testing::FakeHelperServer server(socket, replies, row.turnedAway);
+        if (row.answered) {
+            EXPECT_EQ(client().send(kPing), (PrivilegedResponse{PrivilegedResponse::Pong{"2"}})) << row.name;
+        } else {
+            EXPECT_THROW(client().send(kPing), std::system_error) << row.name;
+        }
+        EXPECT_EQ(server.served().size(), row.read) << row.name;
+        EXPECT_FALSE(server.connectionWaiting()) << row.name << ": made again";
+        std::filesystem::remove(socket);
+    }
 }
 
 TEST_F(HelperClientTests, RegistrationFollowsTheStatusBeforeAndAfter) {

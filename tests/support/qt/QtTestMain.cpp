@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
 
 // Leaks LeakSanitizer reports in app tests that are not ours; nothing else belongs here. They
 // live in the binary, since an environment list does not survive test discovery's properties.
@@ -13,8 +16,27 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libqoffscreen.so\n";
 }
 
+namespace {
+
+// The offscreen platform's screen is 800 by 600 unless it is told otherwise; the windows open on
+// a desktop screen with room for their preferred sizes. A test that wants another screen runs a
+// child with its own QT_QPA_PLATFORM.
+constexpr const char* desktopScreen =
+    R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1920, "height": 1200,)"
+    R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    QTemporaryFile screens(QDir::tempPath() + "/quillmoor-test-screens-XXXXXX.json");
+    if (platform.isEmpty() || platform == "offscreen") {
+        if (screens.open() && screens.write(desktopScreen) > 0 && screens.flush()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -344,5 +344,52 @@ TEST(MenuCommandsTest, HelpBringsBackAMinimisedHelpWindowAndNeverASecond) {
     EXPECT_EQ(helpWindows, 1);
 }
 
+TEST(MenuCommandsTest, TheMenusSpeakTheLanguageAndOpenFromTheKeyboard) {
+    struct Case {
+        std::string language;
+        std::vector<QString> titles;
+    };
+    for (const Case& test : std::vector<Case>{{"en", {"&File", "&Edit", "&View", "&Help"}},
+                                              {"ko", {"파일(&F)", "편집(&E)", "보기(&V)", "도움말(&H)"}}}) {
+        ShellFixture shell({.language = test.language});
+        shell.showAndLaunch();
+        QMainWindow& main = shell.app->window();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        std::vector<QString> titles;
+        for (QAction* menu : main.menuBar()->actions()) titles.push_back(menu->text());
+        EXPECT_EQ(titles, test.titles) << test.language;
+        EXPECT_EQ(command(main, QKeySequence(Qt::CTRL | Qt::Key_W))->text(),
+                  shell.localizer->qtext(L::menu::fileClose()));
+
+        // F10 opens the first menu; Escape closes it again.
+        QTest::keyClick(&main, Qt::Key_F10);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) << test.language;
+        EXPECT_EQ(QApplication::activePopupWidget(), main.menuBar()->actions().front()->menu());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(main.menuBar(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    }
+}
+
+TEST(HelpWindowTest, DownOrReturnInTheSearchMovesIntoTheResults) {
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Return}) {
+        HelpFixture help("en");
+        help.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&help.window));
+        QLineEdit& search = help.window.sidebar().searchField();
+        search.setFocus();
+        QTest::keyClicks(&search, "trash");
+        ASSERT_TRUE(help.controller.isSearching());
+        QTest::keyClick(&search, key);
+        QListWidget& list = help.window.sidebar().list();
+        EXPECT_TRUE(list.hasFocus()) << key;
+        ASSERT_NE(list.currentItem(), nullptr);
+        const std::string topic = list.currentItem()->data(HelpSidebar::topicRole).toString().toStdString();
+        EXPECT_FALSE(topic.empty());
+        EXPECT_EQ(help.controller.destination().id, topic);
+    }
+}
+
 }  // namespace
 }  // namespace qm

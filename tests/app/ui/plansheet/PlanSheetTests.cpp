@@ -138,6 +138,15 @@ TEST(PlanSheetTest, TheReviewNamesTheMethodTheSummaryAndTheConfirmation) {
             EXPECT_EQ(review.singleMethodNote().text(), "These items have only one removal method, shown on each row.");
             EXPECT_TRUE(review.methodPicker().trashSegment().isChecked());
         }
+        // A screen reader meets the method as one choice of two.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&review.methodPicker())->role(), QAccessible::Grouping);
+        for (QPushButton* segment :
+             {&review.methodPicker().trashSegment(), &review.methodPicker().permanentSegment()}) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(segment);
+            EXPECT_EQ(accessible->role(), QAccessible::RadioButton);
+            EXPECT_TRUE(accessible->state().checkable);
+            EXPECT_EQ(accessible->state().checked, segment->isChecked());
+        }
         EXPECT_EQ(review.trashNote().isVisible(), !c.plan.items.empty());
         EXPECT_EQ(review.itemList().model()->rowCount(), static_cast<int>(c.plan.items.size()));
         EXPECT_GE(review.itemList().height(), PlanItemList::minimumListHeight);
@@ -366,6 +375,9 @@ TEST(PlanSheetTest, ThePasswordIsAskedOverTheSheetAndForgottenAsItCloses) {
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
         EXPECT_EQ(dialog->reasonLabel().text(), "Confirm removing 1 reviewed item.");
         EXPECT_EQ(dialog->passwordField().echoMode(), QLineEdit::Password);
+        // The field is named by its label and described by the reason.
+        EXPECT_EQ(dialog->passwordField().accessibleName(), "Password");
+        EXPECT_EQ(dialog->passwordField().accessibleDescription(), "Confirm removing 1 reviewed item.");
         EXPECT_EQ(testing::keyboardAndAccessibilityProblems(*dialog), std::vector<std::string>{});
         QLineEdit& field = dialog->passwordField();
         QTest::keyClicks(&field, "secret");

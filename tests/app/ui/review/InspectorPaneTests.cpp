@@ -124,8 +124,8 @@ TEST_F(InspectorPaneTest, AlwaysKeepAsksWithANoteKeptAsTypedAndStartsEmptyEachTi
     EXPECT_EQ(dialog.messageLabel().text().toStdString(),
               "~ will be protected from now on and never offered for removal. The entry stays even if the item "
               "disappears.");
-    EXPECT_FALSE(dialog.keepButton().autoDefault());
-    EXPECT_FALSE(dialog.keepButton().isDefault());
+    EXPECT_TRUE(dialog.keepButton().isDefault());
+    EXPECT_FALSE(dialog.cancelButton().isDefault());
     EXPECT_EQ(dialog.noteField().placeholderText().toStdString(), "Note (optional)");
 
     QTest::keyClicks(&dialog.noteField(), "mixes");
@@ -135,9 +135,7 @@ TEST_F(InspectorPaneTest, AlwaysKeepAsksWithANoteKeptAsTypedAndStartsEmptyEachTi
 
     QTest::keyClicks(&dialog.noteField(), "  ");
     QTest::keyClick(&dialog.noteField(), Qt::Key_Return);
-    EXPECT_TRUE(dialog.isVisible()) << "Return presses no button";
-    QTest::mouseClick(&dialog.keepButton(), Qt::LeftButton);
-    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog.isVisible()) << "Return in the note keeps the item";
     ASSERT_TRUE(waitForExclusions(1));
     EXPECT_EQ(model.exclusions()[0].note, "  ");
     EXPECT_EQ(model.exclusions()[0].path, home);

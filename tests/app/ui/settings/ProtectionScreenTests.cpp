@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -115,7 +117,13 @@ TEST_F(ProtectionScreenTest, TurningARuleOffAsksAndKeepOnOrEscapeLeavesTheSettin
     testing::settle();
     const std::string before = settingsBytes();
     const ProtectionRule rule = ProtectionProfileCard::ruleGroups(model).front().second.front();
+    // The group's toggle reads as a button that shows and hides its rules.
+    QAccessibleInterface* disclosure = QAccessible::queryAccessibleInterface(profile.groupDisclosure(rule.category));
+    EXPECT_EQ(disclosure->role(), QAccessible::Button);
+    EXPECT_TRUE(disclosure->state().expandable);
+    EXPECT_FALSE(disclosure->state().expanded);
     profile.groupDisclosure(rule.category)->click();
+    EXPECT_TRUE(disclosure->state().expanded);
     QCheckBox& toggle = *profile.ruleSwitch(rule.id);
     ASSERT_TRUE(toggle.isChecked());
 
@@ -134,7 +142,9 @@ TEST_F(ProtectionScreenTest, TurningARuleOffAsksAndKeepOnOrEscapeLeavesTheSettin
         QPushButton* keepOn = testing::buttonOf(*box, "Keep On");
         QPushButton* turnOff = testing::buttonOf(*box, "Turn Off");
         ASSERT_TRUE(keepOn && turnOff);
-        EXPECT_FALSE(keepOn->autoDefault() || turnOff->autoDefault() || keepOn->isDefault() || turnOff->isDefault());
+        // Return answers with the confirming button, Escape with Keep On.
+        EXPECT_TRUE(turnOff->isDefault());
+        EXPECT_FALSE(keepOn->isDefault() || keepOn->autoDefault() || turnOff->autoDefault());
         if (escape) {
             QTest::keyClick(box, Qt::Key_Escape);
         } else {

@@ -281,8 +281,9 @@ TEST_F(ScopeScreenTest, UnreadableSettingsPutTheirCardFirstAndStartOverAsksBefor
     EXPECT_EQ(testing::contentsOf(file), "{ damaged");
     EXPECT_TRUE(model.settingsProblem());
 
+    // Return answers with Start Over.
     screen.startOverButton().click();
-    testing::buttonOf(*screen.startOverConfirmation(), "Start Over")->click();
+    QTest::keyClick(screen.startOverConfirmation(), Qt::Key_Return);
     testing::settle();
     EXPECT_FALSE(model.settingsProblem());
     EXPECT_FALSE(screen.settingsUnreadableCard().isVisibleTo(&screen));

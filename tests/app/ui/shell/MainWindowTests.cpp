@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include "app/ui/kit/CountBadge.h"
@@ -17,6 +23,7 @@
 #include "app/ui/shell/StartupFailureView.h"
 #include "core/catalog/L.h"
 #include "core/fs/FileSystemError.h"
+#include "support/FixtureTree.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ReviewTestCandidates.h"
 #include "tests/app/ui/support/ShellFixture.h"
@@ -246,6 +253,59 @@ TEST(MainWindowTest, EveryControlIsReachedByTabAndNamed) {
     ShellFixture shell;
     shell.showAndLaunch();
     EXPECT_EQ(testing::keyboardAndAccessibilityProblems(shell.app->window()), std::vector<std::string>{});
+}
+
+// On a 1200 by 680 screen the window opens on the screen's free area, and every control of the
+// review is inside it and reached by Tab. The offscreen platform's screen is set for the whole
+// process, so the check runs in a child of this test binary.
+TEST(MainWindowTest, OnASmallScreenTheWindowFitsTheScreen) {
+    if (qEnvironmentVariableIsSet("QM_SMALL_SCREEN_CHILD")) {
+        ShellFixture shell;
+        shell.showAndLaunch();
+        QMainWindow& window = shell.app->window();
+        testing::addToResults(shell.model(), {{.name = "Cache", .recommended = true}});
+        shell.model().selectRecommended(std::nullopt);
+        // The inspector explains the group, as it does once the table has had the focus.
+        shell.model().setFocused(shell.model().groups(true).front().id);
+        const QRect available = window.screen()->availableGeometry();
+        EXPECT_LE(window.height() + window.style()->pixelMetric(QStyle::PM_TitleBarHeight), available.height());
+        EXPECT_LE(window.width(), available.width());
+        std::set<QWidget*> controls;
+        for (auto* widget : window.findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(&window) || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus))
+                continue;
+            controls.insert(widget);
+            const QRect frame(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(window.rect().contains(frame)) << widget->metaObject()->className();
+        }
+        // A round of Tab meets every one of them (their order is the review's own test).
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        (*controls.begin())->setFocus(Qt::TabFocusReason);
+        std::set<QWidget*> reached;
+        for (std::size_t step = 0; step < 2 * controls.size(); ++step) {
+            reached.insert(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        for (QWidget* control : controls) EXPECT_TRUE(reached.count(control)) << control->metaObject()->className();
+        return;
+    }
+    testing::FixtureTree tree;
+    const std::string screens =
+        tree.file("screens.json", R"({"screens": [{"name": "Small", "x": 0, "y": 0, "width": 1200, "height": 680,)"
+                                  R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+            .string();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + screens));
+    environment.insert("QM_SMALL_SCREEN_CHILD", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=MainWindowTest.OnASmallScreenTheWindowFitsTheScreen"});
+    ASSERT_TRUE(child.waitForFinished(300'000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
 }
 
 TEST(MainWindowTest, Screenshots) {

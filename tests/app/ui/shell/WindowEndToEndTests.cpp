@@ -8,15 +8,20 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QListWidget>
 #include <QTest>
 
 #include "app/ui/history/ReportsScreen.h"
+#include "app/ui/kit/ThemedButton.h"
 #include "app/ui/review/CandidateRowDelegate.h"
 #include "app/ui/review/CandidateTable.h"
 #include "app/ui/review/CandidateTableModel.h"
+#include "app/ui/review/SelectionBar.h"
+#include "app/ui/shell/SidebarView.h"
 #include "core/catalog/L.h"
 #include "core/settings/SettingsStore.h"
+#include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/ui/support/PlanSheetSupport.h"
 
 namespace qm {
@@ -64,6 +69,23 @@ void choose(QWidget& window, const QString& list, const QString& screen) {
     const auto rows = sidebar->findItems(screen, Qt::MatchExactly);
     ASSERT_EQ(rows.size(), 1);
     QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualItemRect(rows.front()).center());
+}
+
+// Presses Tab until the focus is on `wanted`; false when a whole round of the window's controls
+// never reaches it.
+bool tabTo(QWidget& window, const QWidget& wanted) {
+    for (int step = 0; step < 200; ++step) {
+        if (QApplication::focusWidget() == &wanted) return true;
+        QWidget* from = QApplication::focusWidget();
+        QTest::keyClick(from ? from : &window, Qt::Key_Tab);
+    }
+    return false;
+}
+
+// A key press where the focus is.
+void press(QWidget& window, Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &window, key);
 }
 
 bool scanEnded(const AppModel& model) {
@@ -183,6 +205,55 @@ TEST(WindowEndToEndTest, AScanIsCleanedUpAndPutBackThroughTheWindow) {
         << report << " among " << ::testing::PrintToString(model.reports());
     testing::saveSheetScreenshot(shell, "end-to-end-7-reports");
     EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{});
+}
+
+// The same way with the keyboard alone: Tab to Rescan, Tab into the list, the arrows to the
+// browser caches, Space ticks them, Return opens their plan (the window's default button), Tab to
+// the confirming button and Space confirms, Return closes the results.
+TEST(WindowEndToEndTest, APlanForAHandMadeSelectionIsOpenedAndConfirmedByKeyboard) {
+    auto authenticator = std::make_shared<testing::FakeAuthenticator>();
+    ShellFixture shell({.adjust = [&](Dependencies& services) { services.authenticator = authenticator; }});
+    shell.tree.file("home/Library/Caches/Google/Chrome/Default/Cache/data_0", std::string(64 * 1024, 'x'));
+    shell.showAndLaunch();
+    MainWindow& window = testing::mainWindowOf(shell);
+    AppModel& model = shell.model();
+    const auto text = [&model](const LocalizedMessage& message) { return model.localizer().qtext(message); };
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    ASSERT_TRUE(tabTo(window, window.scanButton()));
+    press(window, Qt::Key_Space);
+    ASSERT_TRUE(scanEnded(model));
+    auto* table = shownNamed<CandidateTable>(window, text(L::roomfind::tableA11y()));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return table->tableModel().indexOfRow("provider:browserCaches").isValid(); }, stepWait));
+    ASSERT_TRUE(tabTo(window, *table));
+    const QModelIndex caches = table->tableModel().indexOfRow("provider:browserCaches");
+    press(window, Qt::Key_Home);
+    for (int row = 0; row < 50 && table->currentIndex().row() != caches.row(); ++row) press(window, Qt::Key_Down);
+    ASSERT_EQ(table->currentIndex().row(), caches.row());
+    press(window, Qt::Key_Space);
+    ASSERT_EQ(model.selection().selected.size(), 1u);
+    testing::saveSheetScreenshot(shell, "keyboard-table-focus");
+    // The footer is in the window's Tab order, after the screen.
+    ASSERT_TRUE(tabTo(window, window.selectionBar().reviewButton()));
+    ASSERT_TRUE(tabTo(window, window.sidebar().list()));
+    testing::saveSheetScreenshot(shell, "keyboard-sidebar-focus");
+    ASSERT_TRUE(tabTo(window, *table));
+
+    press(window, Qt::Key_Return);
+    QAbstractButton* confirm = awaitButton(window, text(L::plan::reviewButtonMoveToTrash(1)));
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_NE(window.planSheet(), nullptr);
+    ASSERT_TRUE(tabTo(*window.planSheet(), *confirm));
+    press(window, Qt::Key_Space);
+    QAbstractButton* done = awaitButton(window, text(L::common::done()));
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(authenticator->requests(), 1);
+    QTest::keyClick(window.planSheet(), Qt::Key_Return);
+    EXPECT_EQ(model.flow(), std::nullopt) << "Return pressed Done";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.planSheet() == nullptr; }, stepWait));
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <array>
+#include <future>
+#include <string>
+
+#include "core/base/FileDescriptor.h"
+#include "core/privileged/HelperFrame.h"
+#include "support/ErrnoError.h"
+
+namespace qm {
+namespace {
+
+std::array<FileDescriptor, 2> socketPair() {
+    std::array<int, 2> ends{};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) testing::throwErrno("socketpair");
+    return {FileDescriptor(ends[0]), FileDescriptor(ends[1])};
+}
+
+// The bytes waiting to be read at `fd`, left there.
+std::size_t waitingBytes(int fd) {
+    std::string buffer(1 << 20, '\0');
+    const ssize_t count = ::recv(fd, buffer.data(), buffer.size(), MSG_PEEK | MSG_DONTWAIT);
+    return count < 0 ? 0 : static_cast<std::size_t>(count);
+}
+
+// Whoever waits for the frame's last byte (a client about to call again) cannot have it before
+// the writer's call: a short frame goes out whole after it, a long one all but its last byte
+// before it (here the socket holds it all, so nobody has to read meanwhile).
+TEST(HelperFrameTests, TheFinishingCallComesBeforeThePeerCanHaveTheWholeFrame) {
+    constexpr std::size_t longFrame = 64 * 1024;
+    static_assert(longFrame > HelperFrame::framedAtOnceBytes);
+    const struct {
+        std::size_t payloadBytes;
+        std::size_t readableAtTheCall;
+    } cases[] = {
+        {0, 0},
+        {1000, 0},
+        {HelperFrame::framedAtOnceBytes - 4, 0},
+        {HelperFrame::framedAtOnceBytes - 3, HelperFrame::framedAtOnceBytes},
+        {longFrame, longFrame + 3},
+    };
+    for (const auto& row : cases) {
+        const auto [writer, reader] = socketPair();
+        const int buffer = 1 << 20;
+        ASSERT_EQ(::setsockopt(writer.get(), SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer), 0);
+        const std::string payload(row.payloadBytes, 'p');
+        std::size_t readable = 0;
+        int calls = 0;
+        HelperFrame::send(writer.get(), payload, [&] {
+            ++calls;
+            readable = waitingBytes(reader.get());
+        });
+        EXPECT_EQ(calls, 1) << row.payloadBytes;
+        EXPECT_EQ(readable, row.readableAtTheCall) << row.payloadBytes;
+        const auto received = HelperFrame::receive(reader.get(), row.payloadBytes, std::nullopt);
+        EXPECT_EQ(received.status, HelperFrame::Received::Status::frame) << row.payloadBytes;
+        EXPECT_TRUE(received.payload == payload) << row.payloadBytes;
+    }
+}
+
+// A read that takes what came first waits only for what has not come yet.
+TEST(HelperFrameTests, AReadTakingWhatCameWaitsOnlyWhenNothingCame) {
+    using HelperFrame::FirstRead;
+    using Arrival = HelperFrame::Received::Status;
+    const struct {
+        FirstRead first;
+        bool sentBefore;
+        Arrival status;
+        int waits;
+    } cases[] = {
+        {FirstRead::waits, true, Arrival::frame, 2},
+        {FirstRead::takesWhatCame, true, Arrival::frame, 0},
+        {FirstRead::takesWhatCame, false, Arrival::timedOut, 1},
+    };
+    for (const auto& row : cases) {
+        const auto [writer, reader] = socketPair();
+        if (row.sentBefore) HelperFrame::send(writer.get(), "frame");
+        int waits = 0;
+        // A wait that finds nothing gives up at once, as one past its deadline does.
+        const HelperFrame::Waiter passed = [&](int fd, HelperFrame::Deadline) {
+            ++waits;
+            return waitingBytes(fd) > 0;
+        };
+        const auto received = HelperFrame::receive(reader.get(), 16, HelperFrame::Clock::now(), passed, row.first);
+        EXPECT_EQ(received.status, row.status) << waits;
+        EXPECT_EQ(waits, row.waits);
+    }
+}
+
+// A frame larger than the socket holds goes out in parts while the peer reads, both ways of
+// sending.
+TEST(HelperFrameTests, FrameLargerThanTheSocketArrivesWhole) {
+    std::string payload(4 << 20, '\0');
+    for (std::size_t index = 0; index < payload.size(); ++index) payload[index] = static_cast<char>(index * 7);
+    for (const bool withCall : {false, true}) {
+        const auto [writer, reader] = socketPair();
+        auto received = std::async(std::launch::async, [&, fd = reader.get()] {
+            return HelperFrame::receive(fd, payload.size(), std::nullopt);
+        });
+        if (withCall) {
+            HelperFrame::send(writer.get(), payload, [] {});
+        } else {
+            HelperFrame::send(writer.get(), payload);
+        }
+        const auto frame = received.get();
+        EXPECT_EQ(frame.status, HelperFrame::Received::Status::frame) << withCall;
+        EXPECT_TRUE(frame.payload == payload) << withCall;
+    }
+}
+
+}  // namespace
+}  // namespace qm
