@@ -14,7 +14,8 @@
 #include "app/ui/history/ReportOpener.h"
 #include "app/ui/kit/ClearRows.h"
 #include "app/ui/kit/Divider.h"
-#include "app/ui/kit/ElidedLabel.h"
+#include "app/ui/kit/MiddleElidedLabel.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Shapes.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
@@ -34,21 +35,15 @@ CleanupCard::CleanupCard(AppModel& model, Workspace& workspace, Cleanup cleanup,
       model_(model),
       workspace_(workspace),
       cleanup_(std::move(cleanup)),
-      title_(new QLabel),
+      title_(screenText(Theme::bodyStrongFont(), Theme::ink(), TextWrap::oneLine)),
       rows_(new QVBoxLayout) {
     const Localizer& localizer = model.localizer();
-    const auto& reports = model.reports();
-    const auto match = std::find_if(reports.begin(), reports.end(), [this](const std::string& path) {
-        return AuditReportWriter::matchesReport(path, cleanup_.reportID, cleanup_.date);
-    });
-    if (match != reports.end()) report_ = *match;
+    report_ = matchingReport();
 
-    Theme::styleText(*title_, Theme::bodyStrongFont(), Theme::ink());
-    title_->setTextFormat(Qt::PlainText);
     title_->setText(localizer.qtext(
         L::history::putBackCleanupTitle(MessageDate{cleanup_.date, DateStyle::abbreviated, TimeStyle::shortened})));
     const auto count = static_cast<std::int64_t>(cleanup_.items.size());
-    moved_ = new ElidedLabel(
+    moved_ = new MiddleElidedLabel(
         localizer.qtext(report_ ? L::history::putBackCleanupMovedCountWithReport(count, reportName(*report_))
                                 : L::history::putBackCleanupMovedCount(count)),
         Theme::captionFont(), Theme::secondaryText());
@@ -75,13 +70,18 @@ CleanupCard::CleanupCard(AppModel& model, Workspace& workspace, Cleanup cleanup,
     header->setContentsMargins(16, 12, 16, 12);
     header->setSpacing(12);
     header->addLayout(titles, 1);
-    if (cleanup_.ready.size() >= 2) {
-        putBackAll_ =
-            new ThemedButton(ButtonStyle::secondary, localizer.qtext(L::history::putBackCleanupButtonPutBackAll(
-                                                         static_cast<std::int64_t>(cleanup_.ready.size()))));
-        header->addWidget(putBackAll_, 0, Qt::AlignVCenter);
-        connect(putBackAll_, &QPushButton::clicked, this, [this] { model_.putBack(cleanup_.ready); });
-    }
+    readyCount_ = cleanup_.ready.size();
+    putBackAll_ = new ThemedButton(ButtonStyle::secondary, putBackAllText());
+    // Hidden, never shown here: shown before the card takes it, it would be a window of its own.
+    if (readyCount_ < 2) putBackAll_->hide();
+    header->addWidget(putBackAll_, 0, Qt::AlignVCenter);
+    connect(putBackAll_, &QPushButton::clicked, this, [this] {
+        std::vector<TrashedItem> ready;
+        for (const PutBackRow* row : rows()) {
+            if (PutBackRow::stateOf(model_, row->itemID()).is<PutBackState::Ready>()) ready.push_back(row->item());
+        }
+        model_.putBack(ready);
+    });
 
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
@@ -96,6 +96,58 @@ CleanupCard::CleanupCard(AppModel& model, Workspace& workspace, Cleanup cleanup,
     stack->addLayout(rows_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
+
+std::optional<std::string> CleanupCard::matchingReport() const {
+    const auto& reports = model_.reports();
+    const auto match = std::find_if(reports.begin(), reports.end(), [this](const std::string& path) {
+        return AuditReportWriter::matchesReport(path, cleanup_.reportID, cleanup_.date);
+    });
+    return match == reports.end() ? std::nullopt : std::optional<std::string>(*match);
+}
+
+QString CleanupCard::putBackAllText() const {
+    return model_.localizer().qtext(L::history::putBackCleanupButtonPutBackAll(static_cast<std::int64_t>(readyCount_)));
+}
+
+bool CleanupCard::follow(Cleanup fresh) {
+    if (fresh.reportID != cleanup_.reportID || fresh.date != cleanup_.date || fresh.items != cleanup_.items ||
+        matchingReport() != report_) {
+        return false;
+    }
+    cleanup_ = std::move(fresh);
+    followStates();
+    return true;
+}
+
+void CleanupCard::followStates() {
+    readyCount_ = 0;
+    const std::vector<PutBackRow*> shown = rows();
+    for (std::size_t index = 0; index < shown.size(); ++index) {
+        const PutBackState now = PutBackRow::stateOf(model_, shown[index]->itemID());
+        if (now.is<PutBackState::Ready>()) ++readyCount_;
+        if (!shown[index]->follow(PutBackRow::factsOf(model_, shown[index]->itemID(), now))) {
+            replaceRow(shown[index], cleanup_.items[index], now);
+        }
+    }
+    showPutBackAll();
+}
+
+void CleanupCard::showPutBackAll() {
+    putBackAll_->setText(putBackAllText());
+    putBackAll_->setVisible(readyCount_ >= 2);
+}
+
+void CleanupCard::replaceRow(PutBackRow* old, const TrashedItem& item, const PutBackState& state) {
+    // Made inside the card: a row without a parent would be a window of its own for a moment.
+    auto* row = new PutBackRow(model_, workspace_, item, state, this);
+    delete rows_->replaceWidget(old, row);
+    // Later, not at once: the button whose click led here may be on it.
+    old->hide();
+    old->deleteLater();
+    row->show();
+}
+
+ThemedButton* CleanupCard::putBackAllButton() const { return putBackAll_->isHidden() ? nullptr : putBackAll_; }
 
 std::vector<PutBackRow*> CleanupCard::rows() const { return rowsOf<PutBackRow>(*rows_); }
 

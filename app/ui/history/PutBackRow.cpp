@@ -8,7 +8,7 @@
 #include "app/model/Localizer.h"
 #include "app/ui/history/PutBackStatus.h"
 #include "app/ui/kit/DayTimeText.h"
-#include "app/ui/kit/ElidedLabel.h"
+#include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
@@ -95,20 +95,22 @@ PutBackRow::PutBackRow(AppModel& model, Workspace& workspace, const TrashedItem&
       model_(model),
       workspace_(workspace),
       item_(item),
+      itemID_(item.id()),
       state_(state),
+      facts_(factsOf(model, itemID_, state)),
       kind_(new SymbolLabel(13)),
       name_(nullptr),
       origin_(nullptr),
-      size_(new QLabel),
+      size_(screenText(Theme::numberFont(), Theme::ink(), TextWrap::oneLine)),
       status_(new PutBackStatus(statusLook(model, item, state))) {
     const Localizer& localizer = model.localizer();
     const QColor& ink = dimmed(state) ? Theme::secondaryText() : Theme::ink();
     const bool folder = item.identity && item.identity->fileType == FileType::directory;
     kind_->setSymbol(folder ? "folder" : "doc", Theme::secondaryText());
-    name_ = new ElidedLabel(QString::fromStdString(item.name), Theme::bodyFont(), ink);
+    name_ = new MiddleElidedLabel(QString::fromStdString(item.name), Theme::bodyFont(), ink);
     const std::string from = abbreviatedPath(parentFolder(item.originalPath), model.user().homeDirectory);
-    origin_ = new ElidedLabel(localizer.qtext(L::history::putBackRowFrom(from)), Theme::captionFont(),
-                              Theme::secondaryText());
+    origin_ = new MiddleElidedLabel(localizer.qtext(L::history::putBackRowFrom(from)), Theme::captionFont(),
+                                    Theme::secondaryText());
     Theme::styleText(*size_, Theme::numberFont(), ink);
     size_->setText(item.estimatedBytes ? QString::fromStdString(item.estimatedBytes->decimalText())
                                        : QStringLiteral("—"));
@@ -144,10 +146,37 @@ PutBackRow::PutBackRow(AppModel& model, Workspace& workspace, const TrashedItem&
     row->addWidget(column(110, action_, Qt::AlignRight));
     setMinimumHeight(44);
 
+    speak();
+}
+
+void PutBackRow::speak() {
     QStringList spoken{name_->fullText()};
     if (explanation_) spoken << explanation_->text();
     spoken << origin_->fullText() << size_->text() << status_->text();
     setAccessibleName(spoken.join(", "));
+}
+
+PutBackState PutBackRow::stateOf(const AppModel& model, const std::string& itemID) {
+    const auto found = model.putBackStates().find(itemID);
+    return found == model.putBackStates().end() ? PutBackState{PutBackState::Unverifiable{}} : found->second;
+}
+
+PutBackRow::Facts PutBackRow::factsOf(const AppModel& model, const std::string& itemID, const PutBackState& state) {
+    const auto time = model.putBackTimes().find(itemID);
+    return {state, model.puttingBack().contains(itemID),
+            time == model.putBackTimes().end() ? std::nullopt : std::optional<Timestamp>(time->second)};
+}
+
+bool PutBackRow::follow(const Facts& facts) {
+    Facts busyAside = facts_;
+    busyAside.busy = facts.busy;
+    if (!(busyAside == facts)) return false;
+    if (facts.busy == facts_.busy) return true;
+    facts_ = facts;
+    status_->setLook(statusLook(model_, item_, state_));
+    if (action_ && state_.is<S::Ready>()) action_->setEnabled(!facts.busy);
+    speak();
+    return true;
 }
 
 void PutBackRow::showFolder() {

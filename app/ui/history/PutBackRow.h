@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
+
 #include <QWidget>
+
+#include "core/base/Timestamp.h"
 
 #include "core/execution/PutBackState.h"
 #include "core/execution/TrashedItem.h"
@@ -10,7 +14,7 @@ class QLabel;
 namespace qm {
 
 class AppModel;
-class ElidedLabel;
+class MiddleElidedLabel;
 class PutBackStatus;
 class SymbolLabel;
 class ThemedButton;
@@ -28,12 +32,29 @@ public:
     PutBackRow(AppModel& model, Workspace& workspace, const TrashedItem& item, const PutBackState& state,
                QWidget* parent = nullptr);
 
+    // Everything of the model the row shows for its item: a row whose facts are unchanged is kept.
+    struct Facts {
+        PutBackState state;
+        bool busy = false;
+        std::optional<Timestamp> putBackAt;
+        bool operator==(const Facts&) const = default;
+    };
+    static Facts factsOf(const AppModel& model, const std::string& itemID, const PutBackState& state);
+    // The item's state: its entry in the model's states, or "cannot be checked" without one.
+    static PutBackState stateOf(const AppModel& model, const std::string& itemID);
+    // The item's key in the model's put-back fields, made once.
+    const std::string& itemID() const { return itemID_; }
+    const Facts& facts() const { return facts_; }
+    // Shows the facts in place when only whether the item is on its way changed (Put Back All
+    // marks every row at once); false, and nothing changed, when the row must be built again.
+    bool follow(const Facts& facts);
+
     const TrashedItem& item() const { return item_; }
     SymbolLabel& kindSymbol() const { return *kind_; }
-    ElidedLabel& nameLabel() const { return *name_; }
+    MiddleElidedLabel& nameLabel() const { return *name_; }
     // None for a state with nothing to explain (ready, back in place).
     QLabel* explanationLabel() const { return explanation_; }
-    ElidedLabel& originLabel() const { return *origin_; }
+    MiddleElidedLabel& originLabel() const { return *origin_; }
     QLabel& sizeLabel() const { return *size_; }
     PutBackStatus& status() const { return *status_; }
     // Put Back or Show Folder; none when the state offers no action.
@@ -41,15 +62,19 @@ public:
 
 private:
     void showFolder();
+    // Its accessible name: every text it shows, in order.
+    void speak();
 
     AppModel& model_;
     Workspace& workspace_;
     TrashedItem item_;
+    std::string itemID_;
     PutBackState state_;
+    Facts facts_;
     SymbolLabel* kind_;
-    ElidedLabel* name_;
+    MiddleElidedLabel* name_;
     QLabel* explanation_ = nullptr;
-    ElidedLabel* origin_;
+    MiddleElidedLabel* origin_;
     QLabel* size_;
     PutBackStatus* status_;
     ThemedButton* action_ = nullptr;

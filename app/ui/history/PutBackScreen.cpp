@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -39,6 +40,13 @@ std::vector<CleanupCard::Cleanup> cleanups(const AppModel& model) {
     return groups;
 }
 
+LocalizedMessage summaryOf(const AppModel& model, std::int64_t ready, ByteCount size, std::size_t reports) {
+    if (ready > 0) {
+        return L::history::putBackSummaryReady(ready, size.decimalText(), static_cast<std::int64_t>(reports));
+    }
+    return model.trashedItems().empty() ? L::history::putBackSummaryNothing() : L::history::putBackSummaryNothingNow();
+}
+
 LocalizedMessage summary(const AppModel& model) {
     std::int64_t ready = 0;
     ByteCount size;
@@ -49,10 +57,7 @@ LocalizedMessage summary(const AppModel& model) {
         if (item.estimatedBytes) size.bytes += item.estimatedBytes->bytes;
         reports.insert(item.reportID);
     }
-    if (ready > 0) {
-        return L::history::putBackSummaryReady(ready, size.decimalText(), static_cast<std::int64_t>(reports.size()));
-    }
-    return model.trashedItems().empty() ? L::history::putBackSummaryNothing() : L::history::putBackSummaryNothingNow();
+    return summaryOf(model, ready, size, reports.size());
 }
 
 }  // namespace
@@ -78,16 +83,39 @@ PutBackScreen::PutBackScreen(AppModel& model, Workspace& workspace, QWidget* par
     }
     for (QWidget* part : std::initializer_list<QWidget*>{summary_, emptyCard_, cleanups_, howItWorks_}) addPart(part);
 
-    for (auto signal : {&AppModel::trashedItemsChanged, &AppModel::putBackStatesChanged, &AppModel::puttingBackChanged,
-                        &AppModel::putBackTimesChanged, &AppModel::reportsChanged}) {
-        refreshOn(signal);
+    for (auto signal : {&AppModel::trashedItemsChanged, &AppModel::reportsChanged}) refreshOn(signal);
+    // An answer of a put back changes only states: each row looks up its own item, and nothing
+    // is copied or built again for the others.
+    for (auto signal :
+         {&AppModel::putBackStatesChanged, &AppModel::puttingBackChanged, &AppModel::putBackTimesChanged}) {
+        connect(&model_, signal, this, &PutBackScreen::followStates);
     }
     refresh();
 }
 
 PutBackState PutBackScreen::stateOf(const AppModel& model, const TrashedItem& item) {
-    const auto found = model.putBackStates().find(item.id());
-    return found == model.putBackStates().end() ? PutBackState{PutBackState::Unverifiable{}} : found->second;
+    return PutBackRow::stateOf(model, item.id());
+}
+
+void PutBackScreen::followStates() {
+    // The cards hold the items as the model has them: their rows' states give the summary.
+    std::int64_t ready = 0;
+    ByteCount size;
+    std::set<Uuid> reports;
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focusOnCards = focus && cleanups_->isAncestorOf(focus);
+    if (focusOnCards) focus_.remember(focusControls());
+    for (CleanupCard* card : cards()) {
+        card->followStates();
+        for (const PutBackRow* row : card->rows()) {
+            if (!row->facts().state.is<PutBackState::Ready>()) continue;
+            ++ready;
+            if (row->item().estimatedBytes) size.bytes += row->item().estimatedBytes->bytes;
+            reports.insert(card->cleanup().reportID);
+        }
+    }
+    if (focusOnCards) focus_.restore(focusControls());
+    summary_->setText(model_.localizer().qtext(summaryOf(model_, ready, size, reports.size())));
 }
 
 void PutBackScreen::reload() { model_.reloadPutBack(); }
@@ -105,6 +133,44 @@ std::vector<RowFocus::Control> PutBackScreen::focusControls() const {
     return controls;
 }
 
+// Each card follows its cleanup in place, so an answer redraws the rows it changed and the page
+// keeps its place; a card is built again only when its cleanup is no longer the same one.
+void PutBackScreen::showCleanups() {
+    // Only while the keyboard focus is on a card: following it looks at every control.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focusOnCards = focus && cleanups_->isAncestorOf(focus);
+    if (focusOnCards) focus_.remember(focusControls());
+    std::vector<CleanupCard*> shown = cards();
+    const std::string language = model_.localizer().localeName();
+    if (language != cardsLanguage_) {
+        clearRows(*cleanupStack_);
+        shown.clear();
+        cardsLanguage_ = language;
+    }
+    const auto state = [this](const TrashedItem& item) { return stateOf(model_, item); };
+    std::vector<CleanupCard::Cleanup> fresh = cleanups(model_);
+    for (std::size_t index = 0; index < fresh.size(); ++index) {
+        if (index < shown.size() && shown[index]->follow(fresh[index])) continue;
+        auto* card = new CleanupCard(model_, workspace_, std::move(fresh[index]), state, cleanups_);
+        if (index < shown.size()) {
+            delete cleanupStack_->replaceWidget(shown[index], card);
+            shown[index]->hide();
+            shown[index]->deleteLater();
+        } else {
+            cleanupStack_->addWidget(card);
+        }
+        // At once rather than from the event loop, so its controls can take the focus now.
+        card->show();
+    }
+    for (std::size_t index = fresh.size(); index < shown.size(); ++index) {
+        cleanupStack_->removeWidget(shown[index]);
+        shown[index]->hide();
+        shown[index]->deleteLater();
+    }
+    cleanups_->setVisible(cleanupStack_->count() > 0);
+    if (focusOnCards) focus_.restore(focusControls());
+}
+
 void PutBackScreen::refresh() {
     const Localizer& localizer = model_.localizer();
     header().titleLabel().setText(localizer.qtext(L::history::putBackTitle()));
@@ -113,17 +179,7 @@ void PutBackScreen::refresh() {
     emptyText_->setText(localizer.qtext(L::history::putBackEmpty()));
     emptyCard_->setVisible(model_.trashedItems().empty());
 
-    focus_.remember(focusControls());
-    clearRows(*cleanupStack_);
-    const auto state = [this](const TrashedItem& item) { return stateOf(model_, item); };
-    for (CleanupCard::Cleanup& cleanup : cleanups(model_)) {
-        auto* card = new CleanupCard(model_, workspace_, std::move(cleanup), state);
-        cleanupStack_->addWidget(card);
-        // At once rather than from the event loop, so its controls can take the focus now.
-        card->show();
-    }
-    cleanups_->setVisible(cleanupStack_->count() > 0);
-    focus_.restore(focusControls());
+    showCleanups();
 
     howItWorksTitle_->setText(localizer.qtext(L::history::putBackHowItWorksTitle()));
     const LocalizedMessage texts[] = {L::history::putBackHowItWorksOnlyOwnMoves(),

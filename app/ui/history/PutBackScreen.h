@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "app/ui/history/HistoryScreen.h"
@@ -36,6 +37,9 @@ public:
 private:
     void reload() override;
     void refresh() override;
+    void showCleanups();
+    // The model's states changed, not its items: the rows and the summary follow in place.
+    void followStates();
     // The cards' buttons, by cleanup, as the focus follows them across a refresh.
     std::vector<RowFocus::Control> focusControls() const;
 
@@ -48,6 +52,8 @@ private:
     SymbolTextLabel* howItWorksTitle_;
     std::vector<QLabel*> howItWorksTexts_;
     RowFocus focus_;
+    // The language the cards were built in: another builds them again.
+    std::string cardsLanguage_;
 };
 
 }  // namespace qm

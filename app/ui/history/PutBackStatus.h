@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace qm {
@@ -29,6 +30,9 @@ public:
 
     explicit PutBackStatus(const Look& look, QWidget* parent = nullptr);
 
+    // Shows another look in place: Put Back All turns every row busy at once.
+    void setLook(const Look& look);
+
     const Look& look() const { return look_; }
     QString text() const;
 
@@ -38,6 +42,9 @@ protected:
 private:
     Look look_;
     QLabel* text_;
+    SymbolLabel* badgeSymbol_;
+    SymbolLabel* plainSymbol_;
+    QWidget* busy_;
 };
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "app/model/Localizer.h"
+#include "app/ui/kit/KeyNames.h"
 #include "app/ui/kit/ReturnKey.h"
 #include "app/ui/kit/Shapes.h"
 #include "app/ui/kit/Theme.h"
@@ -55,7 +56,7 @@ ClassTab::ClassTab(int position, LocalizedMessage title, LocalizedMessage help, 
       title_(std::move(title)),
       help_(std::move(help)),
       localizer_(localizer),
-      hint_(QStringLiteral("\u2318") + QString::number(position + 1)) {
+      hint_(withDesktopKeys(QStringLiteral("\u2318") + QString::number(position + 1))) {
     static const bool installed = [] {
         QAccessible::installFactory(classTabAccessible);
         return true;
@@ -72,8 +73,8 @@ ClassTab::ClassTab(int position, LocalizedMessage title, LocalizedMessage help, 
 void ClassTab::render() {
     titleText_ = localizer_.qtext(title_);
     setText(titleText_);
-    setToolTip(localizer_.qtext(help_));
-    setAccessibleName(localizer_.qtext(L::roomfind::tabA11y(title_, std::to_string(position_ + 1))));
+    setToolTip(withDesktopKeys(localizer_.qtext(help_)));
+    setAccessibleName(withDesktopKeys(localizer_.qtext(L::roomfind::tabA11y(title_, std::to_string(position_ + 1)))));
     updateGeometry();
     update();
 }

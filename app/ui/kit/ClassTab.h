@@ -8,10 +8,10 @@ namespace qm {
 
 class Localizer;
 
-// One tab of the class tab strip: its title, the hint "⌘1".."⌘5" in its bottom trailing corner,
+// One tab of the class tab strip: its title, the hint "Ctrl+1".."Ctrl+5" in its bottom trailing corner,
 // a white outlined face while selected. The title is measured in its semibold form whatever the
 // selection, so selecting a tab moves and resizes nothing. Accessibility reads it as a page tab
-// ("Re-creatable, ⌘2") with the selected state.
+// ("Re-creatable, Ctrl+2") with the selected state.
 class ClassTab final : public QAbstractButton {
     Q_OBJECT
 

@@ -34,6 +34,7 @@ HeadingLabel::HeadingLabel(const QString& text, QWidget* parent) : QLabel(text, 
         return true;
     }();
     Q_UNUSED(installed);
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
 }
 

@@ -1,17 +1,23 @@
 #include "app/ui/kit/ScreenText.h"
 
+#include <QTextDocument>
+
 #include "app/ui/kit/Theme.h"
 
 namespace qm {
 
-QLabel* screenText(const QFont& font, const QColor& colour, TextWrap wrap) {
-    auto* label = new QLabel;
+QLabel* screenText(const QFont& font, const QColor& colour, TextWrap wrap, const QString& text) {
+    auto* label = new QLabel(text);
     Theme::styleText(*label, font, colour);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap == TextWrap::wraps);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (wrap == TextWrap::wraps) label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return label;
+}
+
+QString plainToolTip(const QString& text) {
+    return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 }  // namespace qm

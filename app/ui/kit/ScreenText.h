@@ -4,9 +4,13 @@
 
 namespace qm {
 
-// A plain-text label of the palette for the settings screens; one that wraps takes its full
+// The one way a screen makes a label: plain text in a font and colour of the palette, so a
+// file named "<b>x" reads as it is named and never as markup. One that wraps takes its full
 // height and is never cut off.
 enum class TextWrap { wraps, oneLine };
-QLabel* screenText(const QFont& font, const QColor& colour, TextWrap wrap = TextWrap::wraps);
+QLabel* screenText(const QFont& font, const QColor& colour, TextWrap wrap = TextWrap::wraps, const QString& text = {});
+
+// A tooltip that shows the text as it is: Qt reads a tooltip that looks like markup as markup.
+QString plainToolTip(const QString& text);
 
 }  // namespace qm

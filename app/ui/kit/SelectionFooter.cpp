@@ -1,4 +1,5 @@
 #include "app/ui/kit/SelectionFooter.h"
+#include "app/ui/kit/ScreenText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,10 +14,10 @@
 namespace qm {
 
 SelectionFooter::SelectionFooter(std::size_t leadingLinks, QWidget* parent)
-    : QWidget(parent), summary_(new QLabel), note_(new QLabel) {
+    : QWidget(parent),
+      summary_(screenText(Theme::bodyStrongFont(), Theme::ink(), TextWrap::oneLine)),
+      note_(screenText(Theme::captionFont(), Theme::inkSecondary(), TextWrap::oneLine)) {
     setFixedHeight(height);
-    Theme::styleText(*summary_, Theme::bodyStrongFont(), Theme::ink());
-    Theme::styleText(*note_, Theme::captionFont(), Theme::inkSecondary());
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(summary_);

@@ -1,4 +1,5 @@
 #include "app/ui/kit/WarningNotice.h"
+#include "app/ui/kit/ScreenText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,11 +21,9 @@ constexpr qreal noticeCornerRadius = 8;
 WarningNotice::WarningNotice(QWidget* parent)
     : QWidget(parent),
       symbol_(new SymbolLabel(14)),
-      label_(new QLabel),
+      label_(screenText(Theme::bodyFont(), Theme::ink())),
       button_(new ThemedButton(ButtonStyle::secondary, {})) {
     symbol_->setSymbol("exclamationmark.triangle", Theme::warning());
-    Theme::styleText(*label_, Theme::bodyFont(), Theme::ink());
-    label_->setWordWrap(true);
     // At most two lines of the body font.
     label_->setMaximumHeight(2 * QFontMetrics(Theme::bodyFont()).lineSpacing());
     auto* row = new QHBoxLayout(this);

@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "app/model/Localizer.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Symbols.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/plansheet/PlanTexts.h"
@@ -51,8 +52,9 @@ struct OutcomeList::Row {
     QVariant value(int role) const {
         switch (role) {
             case Qt::DisplayRole:
-            case Qt::ToolTipRole:
                 return name();
+            case Qt::ToolTipRole:
+                return plainToolTip(name());
             case Qt::AccessibleTextRole:
                 return name() + ": " + outcome();
             case outcomeTextRole:

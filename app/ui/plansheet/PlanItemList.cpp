@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 
 #include "app/model/Localizer.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Shapes.h"
 #include "app/ui/kit/Theme.h"
 #include "core/base/AbbreviatedPath.h"
@@ -39,6 +40,7 @@ struct PlanItemList::Row {
             case Qt::DisplayRole:
                 return name;
             case Qt::ToolTipRole:
+                return plainToolTip(location);
             case locationRole:
                 return location;
             case Qt::AccessibleTextRole:

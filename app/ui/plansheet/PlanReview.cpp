@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,6 +18,7 @@
 #include "app/ui/plansheet/MethodPicker.h"
 #include "app/ui/plansheet/PlanItemList.h"
 #include "app/ui/plansheet/PlanTexts.h"
+#include "core/base/AbbreviatedPath.h"
 #include "core/catalog/L.h"
 #include "core/plugins/PluginProcessRules.h"
 #include "core/protection/MusicProductionProfile.h"
@@ -25,6 +27,43 @@
 namespace qm {
 
 namespace {
+
+// Scrolls its label once the label is taller than `most`, and is as tall as the label until then,
+// so a long list of refusals never pushes the summary and the buttons off the screen.
+class BoundedText final : public QScrollArea {
+public:
+    BoundedText(QLabel* label, int most) : label_(label), most_(most) {
+        setWidget(label);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        viewport()->setAutoFillBackground(false);
+        label->setAutoFillBackground(false);
+    }
+
+    // As tall as the label, at most `most`; a sheet held to its window may take it down to a
+    // few lines.
+    void fit() {
+        const int width = std::max(viewport()->width(), 1);
+        const int needed = label_->heightForWidth(width);
+        setMaximumHeight(std::min(most_, needed));
+        setMinimumHeight(std::min(needed, 3 * label_->fontMetrics().lineSpacing()));
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), maximumHeight()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        fit();
+    }
+
+private:
+    QLabel* label_;
+    int most_;
+};
 
 SymbolTextLabel* symbolText(const std::string& symbol, const QFont& font, const QColor& colour) {
     auto* label = new SymbolTextLabel(symbol, font, colour);
@@ -51,6 +90,7 @@ PlanReview::PlanReview(AppModel& model, DeletionPlan plan, std::optional<QString
       rejected_(new QWidget),
       rejectedToggle_(new QToolButton),
       rejectedList_(screenText(Theme::captionFont(), Theme::secondaryText())),
+      rejectedArea_(new BoundedText(rejectedList_, maximumRejectedHeight)),
       hostRow_(nullptr),
       hostWarning_(nullptr),
       hostCheckAgain_(nullptr),
@@ -128,6 +168,17 @@ QWidget* PlanReview::makeMethodArea() {
     return area;
 }
 
+QString PlanReview::locationOf(const PlanRejection& rejection) const {
+    const auto& candidates = model_.results().candidates;
+    if (const auto found = candidates.find(rejection.id); found != candidates.end()) {
+        return QString::fromStdString(abbreviatedPath(found->second.location, model_.user().homeDirectory));
+    }
+    static constexpr std::string_view pathPrefix = "path:";
+    const std::string& raw = rejection.id.rawValue;
+    if (!raw.starts_with(pathPrefix)) return {};
+    return QString::fromStdString(abbreviatedPath(raw.substr(pathPrefix.size()), model_.user().homeDirectory));
+}
+
 QWidget* PlanReview::makeRejected() {
     auto* column = new QVBoxLayout(rejected_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -141,10 +192,10 @@ QWidget* PlanReview::makeRejected() {
     connect(rejectedToggle_, &QToolButton::toggled, this, [this](bool on) {
         showRejected_ = on;
         rejectedToggle_->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
-        rejectedList_->setVisible(on);
+        rejectedArea_->setVisible(on);
     });
     column->addWidget(rejectedToggle_, 0, Qt::AlignLeft);
-    column->addWidget(rejectedList_);
+    column->addWidget(rejectedArea_);
     return rejected_;
 }
 
@@ -227,14 +278,18 @@ void PlanReview::refresh() {
     rejected_->setVisible(left > 0);
     rejectedToggle_->setText(text(L::plan::reviewNotIncludedHeader(static_cast<std::int64_t>(left))));
     rejectedToggle_->setArrowType(showRejected_ ? Qt::DownArrow : Qt::RightArrow);
-    rejectedList_->setVisible(showRejected_);
+    rejectedArea_->setVisible(showRejected_);
     QStringList lines;
     for (const auto* list : {&plan_.rejected, &plan_.droppedAsContained}) {
         for (const PlanRejection& rejection : *list) {
-            lines << QStringLiteral("• ") + text(rejection.name) + ": " + text(rejection.reason);
+            // Its location tells apart the many items of one name ("node_modules").
+            const QString location = locationOf(rejection);
+            lines << QStringLiteral("• ") + text(rejection.name) + (location.isEmpty() ? "" : " (" + location + ")") +
+                         ": " + text(rejection.reason);
         }
     }
     rejectedList_->setText(lines.join('\n'));
+    static_cast<BoundedText*>(rejectedArea_)->fit();
 
     const bool hostRunning =
         pluginPlan && std::any_of(plan_.rejected.begin(), plan_.rejected.end(), [](const PlanRejection& rejection) {

@@ -7,6 +7,7 @@
 #include "core/execution/DeletionPlan.h"
 
 class QLabel;
+class QScrollArea;
 class QToolButton;
 
 namespace qm {
@@ -27,6 +28,9 @@ class PlanReview final : public QWidget {
     Q_OBJECT
 
 public:
+    // The refusals scroll past this height, as the outcome list does.
+    static constexpr int maximumRejectedHeight = 220;
+
     PlanReview(AppModel& model, DeletionPlan plan, std::optional<QString> note, QWidget* parent = nullptr);
 
     const DeletionPlan& plan() const { return plan_; }
@@ -57,6 +61,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where a left-out item lies, from the home folder; empty for one that is not a path.
+    QString locationOf(const PlanRejection& rejection) const;
     QWidget* makeMethodArea();
     QWidget* makeRejected();
     QWidget* makeWarningRow(SymbolTextLabel*& warning, ThemedButton*& button);
@@ -82,6 +88,7 @@ private:
     QWidget* rejected_;
     QToolButton* rejectedToggle_;
     QLabel* rejectedList_;
+    QScrollArea* rejectedArea_;
     QWidget* hostRow_;
     SymbolTextLabel* hostWarning_;
     ThemedButton* hostCheckAgain_;

@@ -1,5 +1,7 @@
 #include "app/ui/plansheet/PlanSheet.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QVBoxLayout>
@@ -88,8 +90,10 @@ void PlanSheet::focusFirstControl() {
 
 void PlanSheet::fitHeight() {
     QLayout* column = layout();
-    const int height =
+    int height =
         column->hasHeightForWidth() ? column->totalHeightForWidth(sheetWidth) : column->totalSizeHint().height();
+    // Never taller than the window it sits on: its long lists give way and scroll.
+    if (parentWidget()) height = std::min(height, parentWidget()->window()->height());
     resize(sheetWidth, std::max(height, minimumSheetHeight));
     column->activate();
 }

@@ -10,6 +10,7 @@
 #include "app/plugins/PluginPageText.h"
 #include "app/ui/kit/HeadingLabel.h"
 #include "app/ui/kit/MiddleElidedLabel.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
@@ -30,27 +31,24 @@ const QFont& pathFont() {
     return font;
 }
 
-QLabel* captionLabel(const QString& text, const QColor& colour) {
-    auto* label = new QLabel(text);
-    Theme::styleText(*label, Theme::captionFont(), colour);
-    return label;
-}
-
 QWidget* folderRow(const PluginRootCoverage& coverage, const std::string& home, const Localizer& localizer) {
     auto* row = new QWidget;
     auto* parts = new QHBoxLayout(row);
     parts->setContentsMargins(0, 0, 0, 0);
     parts->setSpacing(12);
-    auto* path = new MiddleElidedLabel(QString::fromStdString(abbreviatedPath(coverage.root.path, home)));
-    Theme::styleText(*path, pathFont(), Theme::ink());
-    path->setToolTip(QString::fromStdString(coverage.root.path));
+    auto* path = new MiddleElidedLabel(QString::fromStdString(abbreviatedPath(coverage.root.path, home)), pathFont(),
+                                       Theme::ink());
+    path->setFullToolTip(QString::fromStdString(coverage.root.path));
     parts->addWidget(path, 1, Qt::AlignTop);
     auto* states = new QVBoxLayout;
     states->setSpacing(1);
-    states->addWidget(captionLabel(localizer.qtext(coverage.status.summary()), Theme::inkSecondary()), 0,
-                      Qt::AlignRight);
+    states->addWidget(screenText(Theme::captionFont(), Theme::inkSecondary(), TextWrap::oneLine,
+                                 localizer.qtext(coverage.status.summary())),
+                      0, Qt::AlignRight);
     for (const LocalizedMessage& note : coverage.notes) {
-        states->addWidget(captionLabel(localizer.qtext(note), Theme::inkTertiary()), 0, Qt::AlignRight);
+        states->addWidget(
+            screenText(Theme::captionFont(), Theme::inkTertiary(), TextWrap::oneLine, localizer.qtext(note)), 0,
+            Qt::AlignRight);
     }
     parts->addLayout(states);
     return row;
@@ -63,14 +61,13 @@ PluginAccessCard::PluginAccessCard(AppModel& app, PluginCleanerModel& plugins, Q
       app_(app),
       plugins_(plugins),
       title_(new HeadingLabel({})),
-      summary_(new QLabel),
+      summary_(screenText(Theme::captionFont(), Theme::inkSecondary(), TextWrap::oneLine)),
       toggle_(new ThemedButton(ButtonStyle::link, {})),
       folders_(new QWidget),
       folderRows_(new QVBoxLayout(folders_)) {
     auto* symbol = new SymbolLabel(13);
     symbol->setSymbol("folder", Theme::ink());
     Theme::styleText(*title_, Theme::bodyStrongFont(), Theme::ink());
-    Theme::styleText(*summary_, Theme::captionFont(), Theme::inkSecondary());
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
     header->addWidget(symbol);
@@ -114,9 +111,8 @@ void PluginAccessCard::refresh() {
     if (const auto& hosts = plugins_.hosts()) {
         std::vector<std::string> searched;
         for (const std::string& folder : hosts->searched) searched.push_back(abbreviatedPath(folder, home));
-        auto* line = captionLabel(localizer.qtext(PluginPageText::searchLocations(searched)), Theme::inkSecondary());
-        line->setWordWrap(true);
-        folderRows_->addWidget(line);
+        folderRows_->addWidget(screenText(Theme::captionFont(), Theme::inkSecondary(), TextWrap::wraps,
+                                          localizer.qtext(PluginPageText::searchLocations(searched))));
     }
 }
 

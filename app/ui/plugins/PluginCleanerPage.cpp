@@ -16,6 +16,7 @@
 #include "app/ui/kit/HeadingLabel.h"
 #include "app/ui/kit/PathActions.h"
 #include "app/ui/kit/PausedNotice.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SearchField.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
@@ -47,9 +48,7 @@ QHBoxLayout* stripRow(QFrame& strip) {
 }
 
 QLabel* wrappedLabel(int lines) {
-    auto* label = new QLabel;
-    Theme::styleText(*label, Theme::bodyFont(), Theme::ink());
-    label->setWordWrap(true);
+    QLabel* label = screenText(Theme::bodyFont(), Theme::ink());
     label->setMaximumHeight(lines * QFontMetrics(Theme::bodyFont()).lineSpacing());
     return label;
 }
@@ -62,8 +61,8 @@ PluginCleanerPage::PluginCleanerPage(AppModel& app, PluginCleanerModel& plugins,
       plugins_(plugins),
       actions_(std::make_unique<DesktopPathActions>()),
       title_(new HeadingLabel({})),
-      subtitle_(new QLabel),
-      machine_(new QLabel),
+      subtitle_(screenText(Theme::bodyFont(), Theme::inkSecondary(), TextWrap::oneLine)),
+      machine_(screenText(Theme::captionFont(), Theme::ink(), TextWrap::oneLine)),
       machineCapsule_(new QFrame),
       paused_(new PausedNotice(app)),
       hostBanner_(tintedStrip("hostRunning", Theme::warningTint(), 8)),
@@ -77,7 +76,7 @@ PluginCleanerPage::PluginCleanerPage(AppModel& app, PluginCleanerModel& plugins,
       question_(new HeadingLabel({})),
       dawMode_(new QRadioButton),
       manualMode_(new QRadioButton),
-      keptFormats_(new QLabel),
+      keptFormats_(screenText(Theme::captionFont(), Theme::inkSecondary())),
       editChoices_(new ThemedButton(ButtonStyle::link, {})),
       hosts_(new PluginHostsPane(plugins, app.localizer())),
       formats_(new PluginFormatsPane(app, plugins)) {
@@ -93,7 +92,6 @@ PluginCleanerPage::PluginCleanerPage(AppModel& app, PluginCleanerModel& plugins,
 
     // The header: title and subtitle, and the machine capsule.
     Theme::styleText(*title_, Theme::titleFont(), Theme::ink());
-    Theme::styleText(*subtitle_, Theme::bodyFont(), Theme::inkSecondary());
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(title_);
@@ -104,7 +102,6 @@ PluginCleanerPage::PluginCleanerPage(AppModel& app, PluginCleanerModel& plugins,
                                        .arg(Theme::surface().name(), Theme::border().name()));
     auto* cpu = new SymbolLabel(12);
     cpu->setSymbol("cpu", Theme::inkSecondary());
-    Theme::styleText(*machine_, Theme::captionFont(), Theme::ink());
     auto* capsule = new QHBoxLayout(machineCapsule_);
     capsule->setContentsMargins(8, 4, 8, 4);
     capsule->setSpacing(5);
@@ -143,8 +140,6 @@ PluginCleanerPage::PluginCleanerPage(AppModel& app, PluginCleanerModel& plugins,
     auto* modes = new QButtonGroup(this);
     modes->addButton(dawMode_);
     modes->addButton(manualMode_);
-    Theme::styleText(*keptFormats_, Theme::captionFont(), Theme::inkSecondary());
-    keptFormats_->setWordWrap(true);
     keptFormats_->setMaximumHeight(2 * QFontMetrics(Theme::captionFont()).lineSpacing());
     auto* choice = new QHBoxLayout;
     choice->setSpacing(16);

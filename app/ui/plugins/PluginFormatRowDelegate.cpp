@@ -9,6 +9,7 @@
 #include <QToolTip>
 
 #include "app/ui/kit/ReviewCheckbox.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Shapes.h"
 #include "app/ui/kit/Symbols.h"
 #include "app/ui/kit/Theme.h"
@@ -52,12 +53,13 @@ void drawText(QPainter& painter, const QRect& rect, const QString& text, const Q
     painter.drawText(rect, flags, QFontMetrics(font).elidedText(text, elide, rect.width()));
 }
 
-// Up to two wrapped lines; a longer text loses its middle so both ends stay readable.
+// Up to two lines, wrapped between words and never inside one ("(Unused)"); a longer text loses
+// its middle so both ends stay readable.
 void drawTwoLines(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& colour,
                   Qt::TextElideMode elide) {
     const QFontMetrics metrics(font);
     QString shown = text;
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
     if (metrics.boundingRect(rect.adjusted(0, 0, 0, 1000), flags, shown).height() > rect.height()) {
         shown = metrics.elidedText(text, elide, rect.width() * 2 - metrics.averageCharWidth() * 4);
     }
@@ -81,18 +83,19 @@ PluginFormatRowDelegate::FormatLayout PluginFormatRowDelegate::formatLayout(cons
     layout.box = QRect(header.left(), middle - symbolSide / 2, symbolSide, symbolSide);
     const int nameWidth = textWidth(Theme::bodyStrongFont(), format->name);
     layout.toggle = QRect(layout.box.right() + 1 + spacing, header.top(), chevronWidth + 6 + nameWidth, headerHeight);
-    // From the trailing edge: the count, then the tags before it.
+    // From the trailing edge: the count, then the tags before it, the last tag nearest the count.
     int right = header.right() + 1;
     const int countWidth = textWidth(Theme::numberFont(), format->count);
     layout.count = QRect(right - countWidth, header.top(), countWidth, headerHeight);
     right = layout.count.left() - spacing;
     std::vector<Part> tags;
-    for (const auto& tag : format->tags) {
-        const int width = textWidth(tagFont(), tag.text) + 12;
+    for (auto tag = format->tags.rbegin(); tag != format->tags.rend(); ++tag) {
+        const int width = textWidth(tagFont(), tag->text) + 12;
         const int height = QFontMetrics(tagFont()).height() + 2;
-        tags.push_back({QRect(right - width, middle - height / 2, width, height), tag.help});
+        tags.push_back({QRect(right - width, middle - height / 2, width, height), tag->help});
         right -= width + spacing;
     }
+    // In the tags' own order, so each is painted in its own box and answers with its own tooltip.
     std::reverse(tags.begin(), tags.end());
     layout.tags = std::move(tags);
     if (!format->keepReason.isEmpty()) {
@@ -250,7 +253,7 @@ bool PluginFormatRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vi
         QToolTip::hideText();
         return true;
     }
-    QToolTip::showText(event->globalPos(), help, view);
+    QToolTip::showText(event->globalPos(), plainToolTip(help), view);
     return true;
 }
 

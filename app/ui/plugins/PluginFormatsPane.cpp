@@ -10,6 +10,7 @@
 #include "app/model/Localizer.h"
 #include "app/plugins/PluginCleanerModel.h"
 #include "app/ui/kit/HeadingLabel.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SearchField.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
@@ -26,14 +27,14 @@ PluginFormatsPane::PluginFormatsPane(AppModel& app, PluginCleanerModel& plugins,
       plugins_(plugins),
       title_(new HeadingLabel({})),
       progress_(new QProgressBar),
-      activity_(new QLabel),
+      activity_(screenText(Theme::captionFont(), Theme::inkSecondary(), TextWrap::oneLine)),
       search_(new SearchField),
       prompt_(new QWidget),
-      promptText_(new QLabel),
+      promptText_(screenText(Theme::captionFont(), Theme::inkSecondary())),
       scanButton_(new ThemedButton(ButtonStyle::primary, {})),
       hint_(new QWidget),
-      hintTitle_(new QLabel),
-      hintText_(new QLabel),
+      hintTitle_(screenText(Theme::bodyStrongFont(), Theme::inkSecondary(), TextWrap::oneLine)),
+      hintText_(screenText(Theme::captionFont(), Theme::inkTertiary())),
       list_(new PluginFormatList(app, plugins)) {
     setMinimumWidth(minimumWidth);
     QVBoxLayout& content = this->content();
@@ -44,7 +45,6 @@ PluginFormatsPane::PluginFormatsPane(AppModel& app, PluginCleanerModel& plugins,
     progress_->setRange(0, 0);
     progress_->setFixedSize(40, 6);
     progress_->setTextVisible(false);
-    Theme::styleText(*activity_, Theme::captionFont(), Theme::inkSecondary());
     search_->setMinimumWidth(160);
     search_->setMaximumWidth(240);
     auto* header = new QHBoxLayout;
@@ -56,8 +56,6 @@ PluginFormatsPane::PluginFormatsPane(AppModel& app, PluginCleanerModel& plugins,
     header->addWidget(search_);
     content.addLayout(header);
 
-    Theme::styleText(*promptText_, Theme::captionFont(), Theme::inkSecondary());
-    promptText_->setWordWrap(true);
     auto* prompt = new QHBoxLayout(prompt_);
     prompt->setContentsMargins(0, 4, 0, 4);
     prompt->setSpacing(10);
@@ -67,9 +65,6 @@ PluginFormatsPane::PluginFormatsPane(AppModel& app, PluginCleanerModel& plugins,
 
     auto* hintSymbol = new SymbolLabel(22);
     hintSymbol->setSymbol("checklist", Theme::inkTertiary());
-    Theme::styleText(*hintTitle_, Theme::bodyStrongFont(), Theme::inkSecondary());
-    Theme::styleText(*hintText_, Theme::captionFont(), Theme::inkTertiary());
-    hintText_->setWordWrap(true);
     hintText_->setAlignment(Qt::AlignHCenter);
     auto* hint = new QVBoxLayout(hint_);
     hint->setContentsMargins(0, 6, 0, 6);

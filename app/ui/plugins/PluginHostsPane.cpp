@@ -10,6 +10,7 @@
 #include "app/plugins/PluginCleanerModel.h"
 #include "app/plugins/PluginPageText.h"
 #include "app/ui/kit/HeadingLabel.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/plugins/PluginTag.h"
@@ -36,17 +37,15 @@ PluginHostsPane::PluginHostsPane(PluginCleanerModel& plugins, const Localizer& l
       plugins_(plugins),
       localizer_(localizer),
       title_(new HeadingLabel({})),
-      instructions_(new QLabel),
+      instructions_(screenText(Theme::captionFont(), Theme::inkSecondary())),
       otherHost_(new QCheckBox),
-      otherHostDetail_(new QLabel),
-      status_(new QLabel) {
+      otherHostDetail_(screenText(Theme::captionFont(), Theme::inkSecondary(), TextWrap::oneLine)),
+      status_(screenText(Theme::captionFont(), Theme::inkSecondary())) {
     setFixedWidth(width);
     QVBoxLayout& content = this->content();
     content.setContentsMargins(14, 14, 14, 14);
     content.setSpacing(8);
     Theme::styleText(*title_, Theme::bodyStrongFont(), Theme::ink());
-    Theme::styleText(*instructions_, Theme::captionFont(), Theme::inkSecondary());
-    instructions_->setWordWrap(true);
     content.addWidget(title_);
     content.addWidget(instructions_);
     auto* familyRows = new QVBoxLayout;
@@ -75,7 +74,6 @@ PluginHostsPane::PluginHostsPane(PluginCleanerModel& plugins, const Localizer& l
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Theme::border().name()));
     content.addWidget(divider);
     otherHost_->setFont(Theme::bodyFont());
-    Theme::styleText(*otherHostDetail_, Theme::captionFont(), Theme::inkSecondary());
     otherHostDetail_->setContentsMargins(22, 0, 0, 0);
     auto* other = new QVBoxLayout;
     other->setSpacing(1);
@@ -86,7 +84,6 @@ PluginHostsPane::PluginHostsPane(PluginCleanerModel& plugins, const Localizer& l
         plugins_.setOtherHost(on);
         refresh();
     });
-    status_->setWordWrap(true);
     content.addWidget(status_);
     content.addStretch();
 
@@ -125,7 +122,7 @@ void PluginHostsPane::refreshRow(DAWFamily family, FamilyRow& row) {
     const std::vector<DetectedHost> found = hosts ? hosts->hostsOfFamily(family) : std::vector<DetectedHost>{};
     if (!found.empty()) {
         auto* badge = new PluginTag(localizer_.qtext(L::plugins::dawsInstalledBadge()), badgeLook());
-        badge->setToolTip(QString::fromStdString(PluginPageText::installedHelp(found, localizer_)));
+        badge->setToolTip(plainToolTip(QString::fromStdString(PluginPageText::installedHelp(found, localizer_))));
         row.parts->addWidget(badge);
     }
     row.parts->addStretch();
@@ -134,8 +131,8 @@ void PluginHostsPane::refreshRow(DAWFamily family, FamilyRow& row) {
         row.parts->addWidget(new PluginTag(QString::fromStdString(std::string(shortName(format))), formatTagLook()));
     }
     const QString help = QString::fromStdString(PluginPageText::familyHelp(family, loaded, localizer_));
-    row.row->setToolTip(help);
-    row.box->setToolTip(help);
+    row.row->setToolTip(plainToolTip(help));
+    row.box->setToolTip(plainToolTip(help));
 }
 
 }  // namespace qm

@@ -8,6 +8,7 @@
 #include "app/model/Localizer.h"
 #include "app/plugins/PluginCleanerModel.h"
 #include "app/plugins/PluginPageText.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Shapes.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
@@ -22,7 +23,7 @@ PluginScanStatusPill::PluginScanStatusPill(PluginCleanerModel& plugins, const Lo
       localizer_(localizer),
       symbol_(new SymbolLabel(13)),
       progress_(new QProgressBar),
-      text_(new QLabel),
+      text_(screenText(Theme::captionFont(), Theme::inkSecondary(), TextWrap::oneLine)),
       cancel_(new ThemedButton(ButtonStyle::link, {})) {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -9,6 +9,7 @@ namespace qm {
 
 PluginTag::PluginTag(const QString& text, Look look, QWidget* parent) : QLabel(text, parent), look_(std::move(look)) {
     Theme::styleText(*this, look_.font, look_.ink);
+    setTextFormat(Qt::PlainText);
     setContentsMargins(look_.horizontalPadding, look_.verticalPadding, look_.horizontalPadding, look_.verticalPadding);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

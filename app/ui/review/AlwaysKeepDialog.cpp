@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/review/InspectorContent.h"
@@ -19,17 +20,13 @@ constexpr int dialogWidth = 380;
 
 AlwaysKeepDialog::AlwaysKeepDialog(QWidget* parent)
     : QDialog(parent),
-      title_(new QLabel),
-      message_(new QLabel),
+      title_(screenText(Theme::bodyStrongFont(), Theme::ink())),
+      message_(screenText(Theme::bodyFont(), Theme::ink())),
       note_(new QLineEdit),
       keep_(new ThemedButton(ButtonStyle::primary, {})),
       cancel_(new ThemedButton(ButtonStyle::secondary, {})) {
     setWindowModality(Qt::WindowModal);
     setFixedWidth(dialogWidth);
-    Theme::styleText(*title_, Theme::bodyStrongFont(), Theme::ink());
-    Theme::styleText(*message_, Theme::bodyFont(), Theme::ink());
-    title_->setWordWrap(true);
-    message_->setWordWrap(true);
     // Return in the note field keeps the item, as the dialog's default button; Escape cancels.
     keep_->setDefault(true);
 
@@ -60,6 +57,9 @@ void AlwaysKeepDialog::present(const QString& title, const QString& message, con
     note_->setAccessibleName(placeholder);
     keep_->setText(keep);
     cancel_->setText(cancel);
+    // A window does not take its wrapped labels' height for its width by itself: the message
+    // would be cut to the height of its unwrapped line.
+    setFixedHeight(layout()->totalHeightForWidth(dialogWidth));
     note_->setFocus();
 }
 

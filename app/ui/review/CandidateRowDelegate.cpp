@@ -1,6 +1,9 @@
 #include "app/ui/review/CandidateRowDelegate.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,6 +30,8 @@ namespace {
 using Activity = CandidateTableModel::GroupFigures::Activity;
 
 constexpr int cellPadding = 8;
+// Kept clear at the trailing edge of a class cell.
+constexpr int classCellTrailing = 4;
 constexpr int chevronSide = 10;
 // Item names stand right of where a group's chevron is, so the rows read as nested.
 constexpr int nameIndent = chevronSide + 8;
@@ -123,8 +128,13 @@ void CandidateRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             paintClass(*painter, cell, index, ratio);
             break;
         case CandidateTableModel::owner:
-            drawLine(*painter, index.data().toString(), Theme::captionFont(), Theme::inkSecondary(),
-                     cell.left() + cellPadding, cell);
+            if (group) {
+                // Drawn last of the cells it spans, so the cells before it paint nothing over it.
+                paintGroupTitle(*painter, groupTitleBand(option, cell), index);
+            } else {
+                drawLine(*painter, index.data().toString(), Theme::captionFont(), Theme::inkSecondary(),
+                         cell.left() + cellPadding, cell);
+            }
             break;
         case CandidateTableModel::size: {
             painter->setFont(Theme::numberFont());
@@ -187,7 +197,6 @@ void CandidateRowDelegate::paintSelection(QPainter& painter, const QRect& cell, 
 
 void CandidateRowDelegate::paintGroupName(QPainter& painter, const QRect& cell, const QModelIndex& index, bool expanded,
                                           qreal ratio) const {
-    const Localizer& localizer = model_.appModel().localizer();
     // The disclosure chevron: pointing right while closed, down while open.
     const QPointF centre(cell.left() + cellPadding + chevronSide / 2.0, cell.center().y() + 1);
     QPainterPath chevron;
@@ -204,17 +213,30 @@ void CandidateRowDelegate::paintGroupName(QPainter& painter, const QRect& cell, 
     painter.setPen(QPen(Theme::inkSecondary(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(chevron);
 
-    int left = cell.left() + cellPadding + nameIndent;
     const ProviderID* source = model_.groupSource(index);
-    drawSymbol(painter, providerSymbol(source ? source->rawValue : std::string()), Theme::inkSecondary(), 13, left,
-               symbolFrame, cell, ratio);
-    left += symbolFrame + nameSpacing;
+    drawSymbol(painter, providerSymbol(source ? source->rawValue : std::string()), Theme::inkSecondary(), 13,
+               cell.left() + cellPadding + nameIndent, symbolFrame, cell, ratio);
+}
+
+// A group row has no class or owner: its title and count take the Name, Class and Owner cells.
+QRect CandidateRowDelegate::groupTitleBand(const QStyleOptionViewItem& option, const QRect& ownerCell) {
+    const auto* view = qobject_cast<const QTreeView*>(option.widget);
+    if (!view) return ownerCell;
+    const int left = view->header()->sectionViewportPosition(CandidateTableModel::name);
+    return {left, ownerCell.top(), ownerCell.right() + 1 - left, ownerCell.height()};
+}
+
+void CandidateRowDelegate::paintGroupTitle(QPainter& painter, const QRect& band, const QModelIndex& index) const {
+    const Localizer& localizer = model_.appModel().localizer();
+    const QRect cell = band;
+    int left = cell.left() + cellPadding + nameIndent + symbolFrame + nameSpacing;
     const auto* figures = model_.groupFigures(index);
     const QString count = localizer.qtext(L::roomfind::groupRowCount(figures ? figures->itemCount : 0));
     const QSize badge = CountBadge::badgeSize(count);
     // The title gives way to the count badge, which is never cut.
     const QRect titleBand(cell.left(), cell.top(), cell.width() - badge.width() - nameSpacing, cell.height());
-    left = drawLine(painter, index.data().toString(), Theme::bodyStrongFont(), Theme::ink(), left, titleBand);
+    left = drawLine(painter, index.siblingAtColumn(CandidateTableModel::name).data().toString(),
+                    Theme::bodyStrongFont(), Theme::ink(), left, titleBand);
     const QRectF badgeShape(left + nameSpacing, cell.center().y() + 1 - badge.height() / 2.0, badge.width(),
                             badge.height());
     if (badgeShape.right() <= cell.right()) CountBadge::paintBadge(painter, badgeShape, count);
@@ -240,6 +262,20 @@ void CandidateRowDelegate::paintItemName(QPainter& painter, const QRect& cell, c
              QRect(cell.left(), top + body.height() + 1, cell.width(), caption.height()), Qt::ElideMiddle);
 }
 
+int CandidateRowDelegate::classCellWidth(const QString& label) {
+    return cellPadding + ClassBadge::badgeSize(label).width() + classCellTrailing;
+}
+
+int CandidateRowDelegate::widestClassCell(const Localizer& localizer) {
+    int widest = 0;
+    for (const LocalizedMessage& label :
+         {L::class_::recreatable(), L::class_::reviewFirst(), L::class_::personalBackup(), L::class_::protected_(),
+          L::class_::notInspected(), L::class_::accessRequired()}) {
+        widest = std::max(widest, classCellWidth(localizer.qtext(label)));
+    }
+    return widest;
+}
+
 void CandidateRowDelegate::paintClass(QPainter& painter, const QRect& cell, const QModelIndex& index,
                                       qreal ratio) const {
     const Candidate* candidate = model_.candidate(index);
@@ -247,7 +283,7 @@ void CandidateRowDelegate::paintClass(QPainter& painter, const QRect& cell, cons
     const ClassStyle style = ClassStyle::forCandidate(*candidate);
     const QString text = model_.appModel().localizer().qtext(style.label);
     const QSize size = ClassBadge::badgeSize(text);
-    painter.setClipRect(cell.adjusted(0, 0, -4, 0));
+    painter.setClipRect(cell.adjusted(0, 0, -classCellTrailing, 0));
     ClassBadge::paintBadge(
         painter,
         QRectF(cell.left() + cellPadding, cell.center().y() + 1 - size.height() / 2.0, size.width(), size.height()),

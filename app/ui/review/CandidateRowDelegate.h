@@ -8,6 +8,8 @@ class CandidateTableModel;
 
 // Paints the candidate table's cells (no widget per row) and takes the clicks on what they draw:
 // the checkbox, a group's disclosure chevron and its "Select recommended" link.
+class Localizer;
+
 class CandidateRowDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -20,6 +22,13 @@ public:
     static QRect checkboxRect(const QRect& cell);
     static QRect chevronRect(const QRect& cell);
     QRect linkRect(const QRect& cell, const QModelIndex& index) const;
+    // Where a group row's title and count go: a group has no class or owner, so from the Name
+    // cell to the end of the Owner cell (`ownerCell`) of the view that `option` paints.
+    static QRect groupTitleBand(const QStyleOptionViewItem& option, const QRect& ownerCell);
+    // How wide a class cell must be to show the badge of `label` whole.
+    static int classCellWidth(const QString& label);
+    // The width of the widest class cell in the chosen language: every badge fits in it.
+    static int widestClassCell(const Localizer& localizer);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -35,6 +44,7 @@ protected:
 private:
     void paintSelection(QPainter& painter, const QRect& cell, const QModelIndex& index, qreal ratio) const;
     void paintFocus(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintGroupTitle(QPainter& painter, const QRect& band, const QModelIndex& index) const;
     void paintGroupName(QPainter& painter, const QRect& cell, const QModelIndex& index, bool expanded,
                         qreal ratio) const;
     void paintItemName(QPainter& painter, const QRect& cell, const QModelIndex& index, qreal ratio) const;

@@ -12,6 +12,7 @@
 #include "app/model/Localizer.h"
 #include "app/ui/kit/PathActions.h"
 #include "app/ui/kit/RowMenu.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/review/CandidateRowDelegate.h"
 #include "app/ui/review/CandidateTableModel.h"
@@ -27,6 +28,16 @@ struct ColumnWidth {
 };
 constexpr ColumnWidth columnWidths[] = {{40, 44}, {200, 270}, {110, 124}, {70, 110}, {70, 82}, {120, 190}};
 
+ColumnWidth widthOf(int column, const Localizer& localizer) {
+    ColumnWidth width = columnWidths[column];
+    // A class badge is never cut: the column holds the widest one of the chosen language.
+    if (column == CandidateTableModel::itemClass) {
+        const int badge = CandidateRowDelegate::widestClassCell(localizer);
+        width = {std::max(width.minimum, badge), std::max(width.ideal, badge)};
+    }
+    return width;
+}
+
 }  // namespace
 
 CandidateTable::CandidateTable(AppModel& model, QWidget* parent)
@@ -34,7 +45,9 @@ CandidateTable::CandidateTable(AppModel& model, QWidget* parent)
       model_(model),
       tableModel_(new CandidateTableModel(model, this)),
       delegate_(new CandidateRowDelegate(*tableModel_, this)),
-      actions_(std::make_unique<DesktopPathActions>()) {
+      actions_(std::make_unique<DesktopPathActions>()),
+      noMatch_(screenText(Theme::bodyFont(), Theme::inkSecondary())) {
+    noMatch_->setParent(viewport());
     setModel(tableModel_);
     setItemDelegate(delegate_);
     // The delegate draws the disclosure chevron in the name column, so checkboxes line up.
@@ -58,13 +71,13 @@ CandidateTable::CandidateTable(AppModel& model, QWidget* parent)
     columns->setSortIndicatorShown(true);
     columns->setMinimumSectionSize(columnWidths[0].minimum);
     for (int column = 0; column < CandidateTableModel::columns; ++column) {
-        columns->resizeSection(column, columnWidths[column].ideal);
+        columns->resizeSection(column, widthOf(column, model_.localizer()).ideal);
     }
     columns->setSectionResizeMode(CandidateTableModel::selection, QHeaderView::Fixed);
     columns->setSectionResizeMode(CandidateTableModel::status, QHeaderView::Stretch);
     connect(columns, &QHeaderView::sectionClicked, this, &CandidateTable::sortBy);
     connect(columns, &QHeaderView::sectionResized, this, [this, columns](int column, int, int width) {
-        const int minimum = columnWidths[column].minimum;
+        const int minimum = widthOf(column, model_.localizer()).minimum;
         if (width < minimum && columns->sectionResizeMode(column) == QHeaderView::Interactive) {
             columns->resizeSection(column, minimum);
         }
@@ -73,7 +86,13 @@ CandidateTable::CandidateTable(AppModel& model, QWidget* parent)
 
     connect(tableModel_, &CandidateTableModel::aboutToRebuild, this, &CandidateTable::keepPlace);
     connect(tableModel_, &CandidateTableModel::rebuilt, this, &CandidateTable::restorePlace);
-    const auto name = [this] { setAccessibleName(model_.localizer().qtext(L::roomfind::tableA11y())); };
+    noMatch_->setAlignment(Qt::AlignCenter);
+    noMatch_->hide();
+    const auto name = [this] {
+        setAccessibleName(model_.localizer().qtext(L::roomfind::tableA11y()));
+        noMatch_->setText(model_.localizer().qtext(L::roomfind::searchNoMatch()));
+        fitColumns();
+    };
     connect(&model_.localizer(), &Localizer::choiceChanged, this, name);
     name();
     connect(&model_, &AppModel::expansionChanged, this, &CandidateTable::applyExpansion);
@@ -102,7 +121,12 @@ void CandidateTable::keepPlace() {
 
 void CandidateTable::restorePlace() {
     following_ = true;
+    noMatch_->setVisible(tableModel_->rowCount() == 0 && !model_.results().candidates.empty());
     applyExpansion();
+    // A focused row the rebuild no longer lists (a search hides it) is no longer explained.
+    if (const auto& focused = model_.focused(); focused && !tableModel_->indexOfRow(*focused).isValid()) {
+        model_.setFocused(std::nullopt);
+    }
     showFocused();
     if (place_) {
         const QModelIndex top = place_->topRow.empty() ? QModelIndex() : tableModel_->indexOfRow(place_->topRow);
@@ -151,10 +175,12 @@ void CandidateTable::storeExpansion(const QModelIndex& index, bool expanded) {
     model_.setExpansion(std::move(expansion));
 }
 
-void CandidateTable::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTreeView::currentChanged(current, previous);
-    if (following_ || !current.isValid()) return;
-    model_.setFocused(tableModel_->rowValue(current).id);
+// Only a selection moves the focus: Qt also makes a row current on its own (the first row when
+// the table takes the keyboard focus), and the inspector would explain a row nobody chose.
+void CandidateTable::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTreeView::selectionChanged(selected, deselected);
+    if (following_ || selected.isEmpty()) return;
+    model_.setFocused(tableModel_->rowValue(selected.indexes().front()).id);
 }
 
 void CandidateTable::sortBy(int column) {
@@ -178,18 +204,23 @@ void CandidateTable::showSortIndicator() {
 
 void CandidateTable::resizeEvent(QResizeEvent* event) {
     QTreeView::resizeEvent(event);
+    noMatch_->setGeometry(viewport()->rect().adjusted(24, 24, -24, -24));
+    fitColumns();
+}
+
+void CandidateTable::fitColumns() {
     // Narrower than the ideal widths, every column gives up the same share of its slack down to
     // its minimum, so Size and Status stay in view rather than behind a horizontal scroll.
     int ideal = 0;
     int minimum = 0;
-    for (const ColumnWidth& width : columnWidths) {
-        ideal += width.ideal;
-        minimum += width.minimum;
+    for (int column = 0; column < CandidateTableModel::columns; ++column) {
+        ideal += widthOf(column, model_.localizer()).ideal;
+        minimum += widthOf(column, model_.localizer()).minimum;
     }
     const double share = std::clamp(static_cast<double>(viewport()->width() - minimum) / (ideal - minimum), 0.0, 1.0);
     for (int column = 0; column < CandidateTableModel::columns; ++column) {
         if (header()->sectionResizeMode(column) != QHeaderView::Interactive) continue;
-        const ColumnWidth& width = columnWidths[column];
+        const ColumnWidth width = widthOf(column, model_.localizer());
         header()->resizeSection(column, width.minimum + static_cast<int>(share * (width.ideal - width.minimum)));
     }
 }

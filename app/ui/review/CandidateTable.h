@@ -6,6 +6,7 @@
 
 #include <QTreeView>
 
+class QLabel;
 class QMenu;
 
 namespace qm {
@@ -36,7 +37,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     // Where the view stood before a rebuild: the top row's id and how far it was scrolled past.
@@ -52,6 +53,8 @@ private:
     void showFocused();
     void storeExpansion(const QModelIndex& index, bool expanded);
     void sortBy(int column);
+    // Shares the room among the columns, down to each one's least width.
+    void fitColumns();
     void showSortIndicator();
 
     AppModel& model_;
@@ -60,6 +63,8 @@ private:
     std::unique_ptr<PathActions> actions_;
     std::unique_ptr<QMenu> menu_;
     std::optional<Place> place_;
+    // Said in place of rows when the class and the search hide every candidate.
+    QLabel* noMatch_;
     // Set while the view follows the model, so its own signals are not written back.
     bool following_ = false;
 };

@@ -12,6 +12,7 @@
 #include "app/model/RowStatus.h"
 #include "app/ui/kit/ClassStyle.h"
 #include "app/ui/kit/ReviewCheckbox.h"
+#include "app/ui/kit/ScreenText.h"
 #include "core/base/AbbreviatedPath.h"
 #include "core/catalog/L.h"
 #include "core/measure/DirectoryMeasurer.h"
@@ -683,7 +684,7 @@ QVariant CandidateTableModel::data(const QModelIndex& index, int role) const {
             return cellText(index);
         case Qt::ToolTipRole: {
             const QString help = cellHelp(index);
-            return help.isEmpty() ? QVariant() : QVariant(help);
+            return help.isEmpty() ? QVariant() : QVariant(plainToolTip(help));
         }
         case Qt::AccessibleTextRole:
             return accessibleText(index);

@@ -5,6 +5,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
@@ -16,11 +17,9 @@ EmptyResults::EmptyResults(AppModel& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
       symbol_(new SymbolLabel(28)),
-      text_(new QLabel),
+      text_(screenText(Theme::bodyFont(), Theme::inkSecondary())),
       scanNow_(new ThemedButton(ButtonStyle::primary, {})),
-      note_(new QLabel) {
-    Theme::styleText(*text_, Theme::bodyFont(), Theme::inkSecondary());
-    Theme::styleText(*note_, Theme::captionFont(), Theme::inkSecondary());
+      note_(screenText(Theme::captionFont(), Theme::inkSecondary())) {
     for (QLabel* label : {text_, note_}) {
         label->setAlignment(Qt::AlignHCenter);
         label->setWordWrap(true);

@@ -13,6 +13,7 @@
 #include "app/ui/kit/HeadingLabel.h"
 #include "app/ui/kit/KeyValueRow.h"
 #include "app/ui/kit/MiddleElidedLabel.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
@@ -59,10 +60,8 @@ std::pair<QFont, QColor> look(InspectorTone tone) {
     return {monospaced(), Theme::ink()};
 }
 
-QLabel* blockLabel(const QString& text, const QFont& font, const QColor& colour, bool wraps = true) {
-    auto* label = new QLabel(text);
-    Theme::styleText(*label, font, colour);
-    label->setWordWrap(wraps);
+QLabel* blockLabel(const QString& text, const QFont& font, const QColor& colour, TextWrap wrap = TextWrap::wraps) {
+    QLabel* label = screenText(font, colour, wrap, text);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -83,9 +82,7 @@ QWidget* lineView(const InspectorLine& line) {
     const auto [font, colour] = look(line.tone);
     const QString text = QString::fromStdString(line.text);
     if (line.tone == InspectorTone::path) {
-        auto* label = new MiddleElidedLabel(text);
-        Theme::styleText(*label, font, colour);
-        return label;
+        return new MiddleElidedLabel(text, font, colour);
     }
     QLabel* label = blockLabel(text, font, colour);
     capLines(*label, line.maxLines);
@@ -102,8 +99,7 @@ QWidget* lineView(const InspectorLine& line) {
 
 // A small rounded tag: a text, and a symbol when given, in a colour on its tint.
 QLabel* capsule(const QString& text, const QFont& font, const QColor& colour, const QColor& tint) {
-    auto* label = new QLabel(text);
-    label->setFont(font);
+    QLabel* label = screenText(font, colour, TextWrap::oneLine, text);
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 1px 6px; }")
                              .arg(colour.name(), tint.name()));
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -152,9 +148,8 @@ QWidget* location(const InspectorBlock::Location& block, const InspectorBlockVie
     auto* line = new Outlined(6);
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(8, 6, 8, 6);
-    auto* path = new MiddleElidedLabel(QString::fromStdString(block.shown));
-    Theme::styleText(*path, monospaced(), Theme::inkSecondary());
-    path->setToolTip(QString::fromStdString(block.full));
+    auto* path = new MiddleElidedLabel(QString::fromStdString(block.shown), monospaced(), Theme::inkSecondary());
+    path->setFullToolTip(QString::fromStdString(block.full));
     path->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(path, &QWidget::customContextMenuRequested, path, [path, context](const QPoint& at) {
         auto* menu = new QMenu(path);
@@ -183,7 +178,7 @@ QWidget* rows(const InspectorBlock::Rows& block, const Localizer& localizer) {
             auto* line = new QHBoxLayout(classRow);
             line->setContentsMargins(0, 0, 0, 0);
             line->addWidget(blockLabel(QString::fromStdString(block.classKey.value_or("")), Theme::bodyFont(),
-                                       Theme::inkSecondary(), false));
+                                       Theme::inkSecondary(), TextWrap::oneLine));
             line->addStretch();
             line->addWidget(new ClassBadge(*block.classStyle, localizer));
             layout->addWidget(classRow);
@@ -272,9 +267,7 @@ QWidget* duplicate(const InspectorBlock::Duplicate& block) {
     grid->addWidget(differences, 3, 2);
     grid->addWidget(rowLabel(block.locationLabel), 4, 0);
     for (const auto& [text, position] : {std::pair{block.archiveLocation, 1}, std::pair{block.survivorLocation, 2}}) {
-        auto* path = new MiddleElidedLabel(QString::fromStdString(text));
-        Theme::styleText(*path, caption, Theme::ink());
-        grid->addWidget(path, 4, position);
+        grid->addWidget(new MiddleElidedLabel(QString::fromStdString(text), caption, Theme::ink()), 4, position);
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);

@@ -14,6 +14,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/ui/kit/PathActions.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
@@ -59,7 +60,7 @@ InspectorPane::InspectorPane(AppModel& model, PathActions& actions, QWidget* par
       footer_(new Footer),
       keep_(new ThemedButton(ButtonStyle::secondary, {})),
       reveal_(new ThemedButton(ButtonStyle::secondary, {})),
-      emptyText_(new QLabel) {
+      emptyText_(screenText(Theme::bodyFont(), Theme::inkSecondary())) {
     setMinimumWidth(minimumWidth);
     setMaximumWidth(maximumWidth);
     paintWhite(*this);
@@ -103,8 +104,6 @@ InspectorPane::InspectorPane(AppModel& model, PathActions& actions, QWidget* par
     emptyLayout->setSpacing(8);
     auto* symbol = new SymbolLabel(22);
     symbol->setSymbol("sidebar.right", Theme::inkTertiary());
-    Theme::styleText(*emptyText_, Theme::bodyFont(), Theme::inkSecondary());
-    emptyText_->setWordWrap(true);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyLayout->addStretch();
     emptyLayout->addWidget(symbol, 0, Qt::AlignHCenter);

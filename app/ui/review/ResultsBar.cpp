@@ -5,6 +5,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/ui/kit/KeyNames.h"
 #include "app/ui/kit/SearchField.h"
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/review/CandidateTableModel.h"
@@ -54,7 +55,7 @@ int ResultsBar::groupActionsWidth() const { return groupActions_->sizeHint().wid
 void ResultsBar::retranslate() {
     const Localizer& localizer = model_.localizer();
     search_->setPrompt(localizer.qtext(L::roomfind::searchPlaceholder()));
-    search_->setToolTip(localizer.qtext(L::roomfind::searchHelp()));
+    search_->setToolTip(withDesktopKeys(localizer.qtext(L::roomfind::searchHelp())));
     search_->setClearText(localizer.qtext(L::roomfind::searchClear()));
     collapseAll_->setText(localizer.qtext(L::roomfind::groupsCollapseAll()));
     collapseAll_->setToolTip(localizer.qtext(L::roomfind::groupsCollapseAllHelp()));

@@ -10,6 +10,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/model/ScanPillText.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Shapes.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
@@ -52,7 +53,7 @@ ScanStatusPill::ScanStatusPill(AppModel& model, QWidget* parent)
       model_(model),
       symbol_(new SymbolLabel(pillSymbolSide)),
       progress_(new QProgressBar),
-      text_(new QLabel),
+      text_(screenText(Theme::captionFont(), Theme::inkSecondary(), TextWrap::oneLine)),
       pause_(new ThemedButton(ButtonStyle::link, {})),
       resume_(new ThemedButton(ButtonStyle::link, {})),
       cancel_(new ThemedButton(ButtonStyle::link, {})) {

@@ -13,7 +13,7 @@
 #include "app/ui/kit/CardRows.h"
 #include "app/ui/kit/ClearRows.h"
 #include "app/ui/kit/Confirmation.h"
-#include "app/ui/kit/ElidedLabel.h"
+#include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SettingsLinks.h"
 #include "app/ui/kit/SymbolTextLabel.h"
@@ -119,8 +119,8 @@ void AlwaysKeepCard::rebuildRows() {
         line->setContentsMargins(0, 0, 0, 0);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(new ElidedLabel(QString::fromStdString(abbreviatedPath(entry.path, home)),
-                                         ElidedLabel::monospaced(12), Theme::ink()));
+        texts->addWidget(new MiddleElidedLabel(QString::fromStdString(abbreviatedPath(entry.path, home)),
+                                               MiddleElidedLabel::monospaced(12), Theme::ink()));
         auto* detail = screenText(Theme::captionFont(), Theme::secondaryText());
         texts->addWidget(detail);
         details_.emplace_back(entry, detail);

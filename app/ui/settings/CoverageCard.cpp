@@ -9,7 +9,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/ui/kit/ClearRows.h"
-#include "app/ui/kit/ElidedLabel.h"
+#include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolTextLabel.h"
 #include "app/ui/kit/Theme.h"
@@ -54,7 +54,8 @@ void CoverageCard::refresh() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(12);
-        line->addWidget(new ElidedLabel(location, ElidedLabel::monospaced(11), Theme::ink()), 1, Qt::AlignTop);
+        line->addWidget(new MiddleElidedLabel(location, MiddleElidedLabel::monospaced(11), Theme::ink()), 1,
+                        Qt::AlignTop);
         auto* status = screenText(Theme::captionFont(), Theme::secondaryText());
         status->setObjectName("status");
         status->setText(localizer.qtext(record.status.summary()));
@@ -80,7 +81,7 @@ QStringList CoverageCard::rowTexts() const {
     QStringList texts;
     for (int index = 0; index < rows_->count(); ++index) {
         QWidget* row = rows_->itemAt(index)->widget();
-        texts << row->findChild<ElidedLabel*>()->fullText() + " | " + row->findChild<QLabel*>("status")->text();
+        texts << row->findChild<MiddleElidedLabel*>()->fullText() + " | " + row->findChild<QLabel*>("status")->text();
     }
     return texts;
 }

@@ -10,6 +10,7 @@
 #include "app/model/Localizer.h"
 #include "app/ui/kit/Card.h"
 #include "app/ui/kit/ScreenHeader.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Theme.h"
 #include "core/catalog/L.h"
 #include "core/concurrency/CancellationError.h"
@@ -30,15 +31,6 @@ LocalizedMessage optionText(LanguageChoice choice) {
     return L::settings::languageOptionAutomatic();
 }
 
-QLabel* wrappingLabel(const QFont& font, const QColor& colour) {
-    auto* label = new QLabel;
-    Theme::styleText(*label, font, colour);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
 }  // namespace
 
 LanguageScreen::LanguageScreen(AppModel& model, QWidget* parent)
@@ -48,10 +40,10 @@ LanguageScreen::LanguageScreen(AppModel& model, QWidget* parent)
       header_(new ScreenHeader({}, {})),
       picker_(new QWidget),
       options_(new QButtonGroup(this)),
-      current_(wrappingLabel(Theme::bodyFont(), Theme::ink())),
-      automaticFootnote_(wrappingLabel(Theme::captionFont(), Theme::secondaryText())),
-      manualFootnote_(wrappingLabel(Theme::captionFont(), Theme::secondaryText())),
-      appliesNow_(wrappingLabel(Theme::captionFont(), Theme::secondaryText())) {
+      current_(screenText(Theme::bodyFont(), Theme::ink())),
+      automaticFootnote_(screenText(Theme::captionFont(), Theme::secondaryText())),
+      manualFootnote_(screenText(Theme::captionFont(), Theme::secondaryText())),
+      appliesNow_(screenText(Theme::captionFont(), Theme::secondaryText())) {
     auto* optionColumn = new QVBoxLayout(picker_);
     optionColumn->setContentsMargins(0, 0, 0, 0);
     optionColumn->setSpacing(6);

@@ -8,7 +8,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/ui/kit/ClearRows.h"
-#include "app/ui/kit/ElidedLabel.h"
+#include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
@@ -67,8 +67,8 @@ void PathList::setContent(const QString& title, const QString& note, const std::
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(new ElidedLabel(QString::fromStdString(abbreviatedPath(path, home)),
-                                        ElidedLabel::monospaced(11), Theme::ink()),
+        line->addWidget(new MiddleElidedLabel(QString::fromStdString(abbreviatedPath(path, home)),
+                                              MiddleElidedLabel::monospaced(11), Theme::ink()),
                         1);
         auto* remove = new ThemedButton(ButtonStyle::link, localizer.qtext(L::common::remove()));
         remove->setAccessibleDescription(QString::fromStdString(path));
@@ -89,7 +89,7 @@ std::vector<ThemedButton*> PathList::removeButtons() const {
 QStringList PathList::shownPaths() const {
     QStringList shown;
     for (int index = 0; index < rowStack_->count(); ++index) {
-        shown << rowStack_->itemAt(index)->widget()->findChild<ElidedLabel*>()->fullText();
+        shown << rowStack_->itemAt(index)->widget()->findChild<MiddleElidedLabel*>()->fullText();
     }
     return shown;
 }

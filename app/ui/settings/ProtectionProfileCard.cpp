@@ -16,7 +16,7 @@
 #include "app/ui/kit/CardRows.h"
 #include "app/ui/kit/Confirmation.h"
 #include "app/ui/kit/CountBadge.h"
-#include "app/ui/kit/ElidedLabel.h"
+#include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolTextLabel.h"
 #include "app/ui/kit/Theme.h"
@@ -89,9 +89,8 @@ void ProtectionProfileCard::build() {
         for (const ProtectionRule& rule : rules) {
             auto* toggle = new QCheckBox;
             toggle->setFont(Theme::bodyFont());
-            auto* id = new QLabel(QString::fromStdString(rule.id));
-            Theme::styleText(*id, ElidedLabel::monospaced(10), Theme::tertiaryText());
-            id->setTextFormat(Qt::PlainText);
+            QLabel* id = screenText(MiddleElidedLabel::monospaced(10), Theme::tertiaryText(), TextWrap::oneLine,
+                                    QString::fromStdString(rule.id));
             id->setContentsMargins(22, 0, 0, 0);
             auto* row = new QVBoxLayout;
             row->setSpacing(1);

@@ -8,8 +8,8 @@
 #include "app/model/Localizer.h"
 #include "app/ui/kit/CardRows.h"
 #include "app/ui/kit/Divider.h"
-#include "app/ui/kit/ElidedLabel.h"
 #include "app/ui/kit/KeyValueRow.h"
+#include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolTextLabel.h"
 #include "app/ui/kit/Theme.h"
@@ -36,8 +36,8 @@ SpotlightVolumeCard::SpotlightVolumeCard(AppModel& model, SpotlightVolumeStatus 
     const Localizer& localizer = model.localizer();
     const QString volumeName = QString::fromStdString(status_.volume.name);
     name_->setText(volumeName);
-    auto* mountPoint = new ElidedLabel(QString::fromStdString(status_.volume.mountPoint), ElidedLabel::monospaced(11),
-                                       Theme::secondaryText());
+    auto* mountPoint = new MiddleElidedLabel(QString::fromStdString(status_.volume.mountPoint),
+                                             MiddleElidedLabel::monospaced(11), Theme::secondaryText());
     mountPoint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     indexing_->keyLabel().setText(localizer.qtext(L::spotlight::fieldIndexing()));
     indexing_->valueLabel().setText(localizer.qtext(status_.statusText));

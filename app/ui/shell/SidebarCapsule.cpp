@@ -4,18 +4,19 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Shapes.h"
 #include "app/ui/kit/Symbols.h"
 #include "app/ui/kit/Theme.h"
 
 namespace qm {
 
-SidebarCapsule::SidebarCapsule(const std::string& symbol, QWidget* parent) : QWidget(parent), text_(new QLabel) {
+SidebarCapsule::SidebarCapsule(const std::string& symbol, QWidget* parent)
+    : QWidget(parent), text_(screenText(Theme::captionFont(), Theme::ink(), TextWrap::oneLine)) {
     setProperty("symbol", QString::fromStdString(symbol));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto* icon = new QLabel;
     icon->setPixmap(Symbols::pixmap(symbol, Theme::ink(), 11, devicePixelRatioF()));
-    Theme::styleText(*text_, Theme::captionFont(), Theme::ink());
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 5, 10, 5);
     row->setSpacing(6);

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/model/Localizer.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Theme.h"
 
 namespace qm {
@@ -12,19 +13,13 @@ StartupFailureView::StartupFailureView(Localizer& localizer, AppStartup::Failure
     : QWidget(parent),
       localizer_(localizer),
       failure_(std::move(failure)),
-      message_(new QLabel),
-      advice_(new QLabel),
-      summary_(new QLabel(QString::fromStdString(failure_.summary))) {
+      message_(screenText(Theme::bodyFont(), Theme::ink())),
+      advice_(screenText(Theme::bodyFont(), Theme::ink())),
+      summary_(screenText(Theme::captionFont(), Theme::inkSecondary(), TextWrap::oneLine,
+                          QString::fromStdString(failure_.summary))) {
     setMinimumSize(480, 120);
     setAutoFillBackground(true);
-    Theme::styleText(*message_, Theme::bodyFont(), Theme::ink());
-    message_->setWordWrap(true);
-    Theme::styleText(*advice_, Theme::bodyFont(), Theme::ink());
-    advice_->setWordWrap(true);
-    // A folder's name is shown as it is, never as markup.
-    advice_->setTextFormat(Qt::PlainText);
     advice_->setVisible(failure_.advice.has_value());
-    Theme::styleText(*summary_, Theme::captionFont(), Theme::inkSecondary());
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     summary_->setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(this);

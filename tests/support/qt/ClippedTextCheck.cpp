@@ -28,7 +28,8 @@ QSize neededSize(QWidget& widget) {
 QRect visiblePart(QWidget& widget, QWidget& window) {
     QRect visible(QPoint(0, 0), widget.size());
     QPoint offset(0, 0);
-    for (QWidget* child = &widget; child != &window && child->parentWidget(); child = child->parentWidget()) {
+    for (QWidget* child = &widget; child != &window && !child->isWindow() && child->parentWidget();
+         child = child->parentWidget()) {
         offset += child->pos();
         QWidget* parent = child->parentWidget();
         if (qobject_cast<QAbstractScrollArea*>(parent->parentWidget())) break;

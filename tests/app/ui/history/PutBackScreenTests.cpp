@@ -15,7 +15,7 @@
 #include "app/ui/history/PutBackScreen.h"
 #include "app/ui/history/PutBackStatus.h"
 #include "app/ui/kit/Card.h"
-#include "app/ui/kit/ElidedLabel.h"
+#include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"

@@ -7,6 +7,7 @@
 #include "app/ui/kit/Symbols.h"
 #include "app/ui/kit/Theme.h"
 #include "core/model/Candidate.h"
+#include "core/model/ScanScope.h"
 
 namespace qm {
 namespace {
@@ -77,7 +78,9 @@ TEST(ProviderSymbol, KnownSourcesHaveTheirOwnSymbolAndEverythingElseAFolder) {
     const std::pair<const char*, const char*> cases[] = {
         {"browserCaches", "globe"},
         {"projectEnvironments", "folder.badge.gearshape"},
-        {"deviceBackup", "externaldrive.badge.timemachine"},
+        {"deviceBackups", "externaldrive.badge.timemachine"},
+        {"simulators", "iphone"},
+        {"largeLocations", "chart.pie"},
         {"assistantStorage", "text.bubble"},
         {"docker", "cube.box"},
         {"Docker", "folder"},
@@ -86,13 +89,17 @@ TEST(ProviderSymbol, KnownSourcesHaveTheirOwnSymbolAndEverythingElseAFolder) {
         {"spotlight", "folder"},
     };
     for (const auto& [id, symbol] : cases) EXPECT_EQ(providerSymbol(id), symbol) << '"' << id << '"';
+    // Every source the scan runs by default has its own symbol.
+    for (const ProviderID& id : ScanScope::defaultScope("/nonexistent").enabledProviders) {
+        EXPECT_NE(providerSymbol(id.rawValue), "folder") << id.rawValue;
+    }
 }
 
 TEST(Symbols, EveryNameTheKitShowsHasADrawing) {
     std::vector<std::string> names{"checkmark", "minus"};
     for (const char* id : {"browserCaches", "installers", "developmentCaches", "projectEnvironments", "actionsRunner",
-                           "docker", "simulator", "deviceBackup", "finalCut", "trash", "archiveDuplicates",
-                           "largeLocation", "hiddenHomeCleanup", "hiddenHomeInventory", "assistantStorage", ""}) {
+                           "docker", "simulators", "deviceBackups", "finalCut", "trash", "archiveDuplicates",
+                           "largeLocations", "hiddenHomeCleanup", "hiddenHomeInventory", "assistantStorage", ""}) {
         names.push_back(providerSymbol(id));
     }
     for (const auto itemClass : {ItemClass::recreatable, ItemClass::reviewFirst, ItemClass::personalData,

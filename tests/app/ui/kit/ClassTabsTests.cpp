@@ -96,18 +96,18 @@ TEST(ClassTabs, TitlesTooltipsAndAccessibilityInBothLanguages) {
         const char* accessible;
     };
     const Expected english[] = {
-        {"All", "Show every class (⌘1)", "All, ⌘1"},
-        {"Re-creatable", "Show only Re-creatable items (⌘2)", "Re-creatable, ⌘2"},
-        {"Review first", "Show only Review first items (⌘3)", "Review first, ⌘3"},
-        {"Personal", "Show only Personal items (⌘4)", "Personal, ⌘4"},
-        {"Protected", "Show only Protected items (⌘5)", "Protected, ⌘5"},
+        {"All", "Show every class (Ctrl+1)", "All, Ctrl+1"},
+        {"Re-creatable", "Show only Re-creatable items (Ctrl+2)", "Re-creatable, Ctrl+2"},
+        {"Review first", "Show only Review first items (Ctrl+3)", "Review first, Ctrl+3"},
+        {"Personal", "Show only Personal items (Ctrl+4)", "Personal, Ctrl+4"},
+        {"Protected", "Show only Protected items (Ctrl+5)", "Protected, Ctrl+5"},
     };
     const Expected korean[] = {
-        {"전체", "모든 분류 보기(⌘1)", "전체, ⌘1"},
-        {"재생성 가능", "재생성 가능 항목만 보기(⌘2)", "재생성 가능, ⌘2"},
-        {"먼저 검토", "먼저 검토 항목만 보기(⌘3)", "먼저 검토, ⌘3"},
-        {"개인 자료", "개인 자료 항목만 보기(⌘4)", "개인 자료, ⌘4"},
-        {"보호됨", "보호됨 항목만 보기(⌘5)", "보호됨, ⌘5"},
+        {"전체", "모든 분류 보기(Ctrl+1)", "전체, Ctrl+1"},
+        {"재생성 가능", "재생성 가능 항목만 보기(Ctrl+2)", "재생성 가능, Ctrl+2"},
+        {"먼저 검토", "먼저 검토 항목만 보기(Ctrl+3)", "먼저 검토, Ctrl+3"},
+        {"개인 자료", "개인 자료 항목만 보기(Ctrl+4)", "개인 자료, Ctrl+4"},
+        {"보호됨", "보호됨 항목만 보기(Ctrl+5)", "보호됨, Ctrl+5"},
     };
     shown.tabs->setCurrent(1);
     const auto check = [&](const Expected(&expected)[ClassTabs::count]) {
@@ -119,7 +119,8 @@ TEST(ClassTabs, TitlesTooltipsAndAccessibilityInBothLanguages) {
             EXPECT_EQ(accessible->text(QAccessible::Name), expected[position].accessible);
             EXPECT_EQ(accessible->role(), QAccessible::PageTab);
             EXPECT_EQ(accessible->state().selected, position == 1) << position;
-            EXPECT_EQ(tab.hint(), QStringLiteral("⌘") + QString::number(position + 1));
+            // The keys of this desktop: Ctrl, not the command key.
+            EXPECT_EQ(tab.hint(), QStringLiteral("Ctrl+") + QString::number(position + 1));
         }
     };
     check(english);

@@ -124,8 +124,8 @@ ControlGallery::ControlGallery(const Localizer& localizer) {
 
     auto* symbols = addRow(*column, "providerSymbol of every source, and of any other");
     for (const char* id : {"browserCaches", "installers", "developmentCaches", "projectEnvironments", "actionsRunner",
-                           "docker", "simulator", "deviceBackup", "finalCut", "trash", "archiveDuplicates",
-                           "largeLocation", "hiddenHomeCleanup", "hiddenHomeInventory", "assistantStorage", "other"}) {
+                           "docker", "simulators", "deviceBackups", "finalCut", "trash", "archiveDuplicates",
+                           "largeLocations", "hiddenHomeCleanup", "hiddenHomeInventory", "assistantStorage", "other"}) {
         auto* symbol = new QLabel;
         const auto name = providerSymbol(id);
         symbol->setPixmap(Symbols::pixmap(name, Theme::accent(), 20, devicePixelRatioF()));

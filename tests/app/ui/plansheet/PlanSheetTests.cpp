@@ -3,6 +3,7 @@
 #include <functional>
 #include <future>
 
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "app/ui/plansheet/PlanItemList.h"
 #include "app/ui/plansheet/PlanReview.h"
 #include "app/ui/plansheet/ResultsView.h"
+#include "app/ui/shell/MainWindow.h"
 #include "core/catalog/L.h"
 #include "support/DeletionMethods.h"
 #include "support/qt/KeyboardAccessCheck.h"
@@ -170,13 +172,38 @@ TEST(PlanSheetTest, RefusedItemsAndRunningAppsAreListedWithTheirWayOut) {
     plan.droppedAsContained = {{CandidateID("path:/d"), "Inner", "Inside First."}};
     PlanReview& review = reviewOf(testing::showFlow(shell, PlanFlow{PlanFlow::Review{plan}}));
     EXPECT_EQ(review.rejectedDisclosure().text(), "Not included (3)");
-    EXPECT_EQ(review.rejectedList().text(), "• First: Protected.\n• Second: Gone.\n• Inner: Inside First.");
+    EXPECT_EQ(review.rejectedList().text(),
+              "• First (/r1): Protected.\n• Second (/r2): Gone.\n• Inner (/d): Inside First.");
     EXPECT_TRUE(review.rejectedList().isVisible());
     review.rejectedDisclosure().click();
     EXPECT_FALSE(review.rejectedList().isVisible());
     EXPECT_TRUE(review.appsRunningWarning().isVisible());
     EXPECT_TRUE(review.appsRunningWarning().text().startsWith("Safari is running. Quit first:"));
     EXPECT_FALSE(review.hostRunningWarning().isVisible());
+}
+
+// Forty folders of one name, all refused, in a small window: each line says where its folder
+// lies, and the list scrolls so the summary and the buttons stay on the screen.
+TEST(PlanSheetTest, ManyRefusalsScrollAndEachSaysWhereItLies) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    MainWindow& window = testing::mainWindowOf(shell);
+    window.resize(1200, 680);
+    DeletionPlan plan = testing::planOf({homeItem(shell, "cache", testing::trash, {testing::trash})});
+    const std::string home = shell.model().user().homeDirectory;
+    for (int project = 0; project < 40; ++project) {
+        const std::string folder = home + "/Projects/p" + std::to_string(project) + "/node_modules";
+        plan.rejected.push_back({CandidateID("path:" + folder), "node_modules", "Changed since the scan."});
+    }
+    PlanSheet& sheet = testing::showFlow(shell, PlanFlow{PlanFlow::Review{plan}});
+    PlanReview& review = reviewOf(sheet);
+    QTest::qWait(0);
+    const QStringList lines = review.rejectedList().text().split('\n');
+    ASSERT_EQ(lines.size(), 40);
+    EXPECT_EQ(lines[7].toStdString(), "• node_modules (~/Projects/p7/node_modules): Changed since the scan.");
+    EXPECT_LE(review.rejectedList().parentWidget()->parentWidget()->height(), PlanReview::maximumRejectedHeight);
+    EXPECT_LE(sheet.height(), window.height());
+    EXPECT_TRUE(review.confirmButton().isVisible());
 }
 
 TEST(PlanSheetTest, EscapeCancelsTheReviewButReturnNeverConfirmsIt) {
@@ -345,6 +372,7 @@ TEST(PlanSheetTest, TheListsTakeTheFocusAndTheArrowsReadTheirRows) {
         SCOPED_TRACE(c.name);
         PlanSheet& sheet = testing::showFlow(shell, c.flow);
         QAbstractItemView& list = c.list(sheet);
+        QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         // Tab reaches the list among the sheet's controls, in order, and it has a name.
         EXPECT_EQ(testing::keyboardAndAccessibilityProblems(sheet), std::vector<std::string>{});
         for (int step = 0; step < 20 && !list.hasFocus(); ++step)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "app/plugins/PluginCleanerModel.h"
 #include "app/ui/kit/SearchField.h"
 #include "app/ui/kit/SymbolLabel.h"
+#include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/plugins/PluginAccessCard.h"
 #include "app/ui/plugins/PluginCleanerPage.h"
@@ -58,6 +60,8 @@ struct PluginPageFrame {
         column->addWidget(page, 1);
         column->addWidget(bar);
         window.resize(1208, 836);
+        tester = std::make_unique<QAbstractItemModelTester>(&list().listModel(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
 
     PluginCleanerModel& cleaner() { return *home.cleaner; }
@@ -86,6 +90,7 @@ struct PluginPageFrame {
     PluginScanStatusPill* pill;
     PluginCleanerPage* page;
     PluginSelectionBar* bar;
+    std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
 PluginScanEvent::Root rootOf(PluginFormat format, std::string path, LocationStatus status) {
@@ -163,6 +168,20 @@ TEST(PluginFormatsPane, BundleRowsTickSelectAllAndShowWhyOthersAreKept) {
     for (const auto& tag : vst3.tags) tags.push_back(tag.text.toStdString());
     EXPECT_EQ(tags, (std::vector<std::string>{"1 Intel-only", "1 unknown", "2 of 3 eligible"}));
     EXPECT_EQ(vst3.selectAll, CheckboxMark::off);
+    // Each tag is painted, left to right, in a box that holds its own text and carries its own tooltip.
+    const QModelIndex vst3Index = frame.rows().formatIndex(PluginFormat::vst3);
+    const auto layout = frame.list().rowDelegate().formatLayout(QRect(0, 0, 700, 60), vst3Index);
+    ASSERT_EQ(layout.tags.size(), vst3.tags.size());
+    const QFontMetrics tagMetrics(Theme::systemFont(10, QFont::DemiBold));
+    for (std::size_t tag = 0; tag < layout.tags.size(); ++tag) {
+        SCOPED_TRACE(vst3.tags[tag].text.toStdString());
+        EXPECT_GE(layout.tags[tag].rect.width(), tagMetrics.horizontalAdvance(vst3.tags[tag].text));
+        EXPECT_EQ(layout.tags[tag].help, vst3.tags[tag].help);
+        if (tag > 0) {
+            EXPECT_GT(layout.tags[tag].rect.left(), layout.tags[tag - 1].rect.right());
+        }
+    }
+    EXPECT_LT(layout.tags.back().rect.right(), layout.count.left());
 
     frame.rows().toggleExpanded(frame.rows().formatIndex(PluginFormat::vst3));
     const QModelIndex format = frame.rows().formatIndex(PluginFormat::vst3);

@@ -1,19 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include "app/model/AppModel.h"
+#include "app/ui/kit/ClassStyle.h"
 #include "app/ui/kit/PathActions.h"
 #include "app/ui/review/CandidateRowDelegate.h"
 #include "app/ui/review/CandidateTable.h"
 #include "app/ui/review/CandidateTableModel.h"
 #include "support/qt/Screenshot.h"
+#include "support/qt/ShownText.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/ReviewTestCandidates.h"
 #include "tests/app/ui/support/ShellFixture.h"
@@ -39,6 +44,8 @@ struct TableFixture {
         table->setPathActions(std::make_unique<NoPathActions>());
         table->resize(1000, 600);
         table->show();
+        tester =
+            std::make_unique<QAbstractItemModelTester>(&rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         return *table;
     }
     CandidateTableModel& rows() { return table->tableModel(); }
@@ -48,10 +55,12 @@ struct TableFixture {
         const QRect box = CandidateRowDelegate::checkboxRect(table->visualRect(index.siblingAtColumn(0)));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, box.center());
     }
-    QString tip(const QModelIndex& index) { return index.data(Qt::ToolTipRole).toString(); }
+    // The tooltip as a person reads it.
+    QString tip(const QModelIndex& index) { return testing::shownToolTip(index.data(Qt::ToolTipRole).toString()); }
 
     testing::FixtureModel fixture;
     std::unique_ptr<CandidateTable> table;
+    std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
 const std::string browserGroup = "provider:browserCaches";
@@ -78,6 +87,50 @@ TEST(CandidateTableTest, GroupsStartClosedAndFollowExpandAllWithItsExceptions) {
     testing::addToResults(t.model(), {{.name = "c"}});
     t.rows().rebuild();
     EXPECT_TRUE(table.isExpanded(t.row(browserGroup)));
+}
+
+TEST(CandidateTableTest, ANameCellsTooltipReadsTheLocationAsItIs) {
+    for (const std::string name : {"Setup <b>v2 <s>OK.dmg", "a&lt;b&gt; installer.dmg", "설치 <i>파일</i>"}) {
+        TableFixture t;
+        const auto items = testing::addToResults(t.model(), {{.name = name}});
+        t.model().setExpansion({true, {}});
+        t.show();
+        EXPECT_EQ(t.tip(t.row(TableFixture::itemRow(items[0]), CandidateTableModel::name)).toStdString(),
+                  items[0].location);
+    }
+}
+
+// The table paints its badges, so no label reports them cut: each badge is measured against its
+// column, in both languages and in a narrow window.
+TEST(CandidateTableTest, EveryClassBadgeFitsItsColumnWhateverTheWidth) {
+    for (const std::string language : {"en", "ko"}) {
+        TableFixture t(testing::bundleLocalizer(language));
+        std::vector<ReviewRow> rows;
+        for (const ItemClass itemClass : {ItemClass::recreatable, ItemClass::reviewFirst, ItemClass::personalData,
+                                          ItemClass::protected_, ItemClass::notInspected}) {
+            rows.push_back({.name = "item" + std::to_string(rows.size()), .itemClass = itemClass});
+        }
+        const auto items = testing::addToResults(t.model(), rows);
+        t.model().setExpansion({true, {}});
+        CandidateTable& table = t.show();
+        for (const int width : {1000, 640}) {
+            table.resize(width, 600);
+            QTest::qWait(0);
+            const int room = table.header()->sectionSize(CandidateTableModel::itemClass);
+            // A group row has no class or owner: its title takes their cells too.
+            QStyleOptionViewItem option;
+            option.widget = &table;
+            const QModelIndex group = t.row(browserGroup, CandidateTableModel::owner);
+            const QRect band = CandidateRowDelegate::groupTitleBand(option, table.visualRect(group));
+            EXPECT_EQ(band.left(), table.visualRect(group.siblingAtColumn(CandidateTableModel::name)).left());
+            EXPECT_EQ(band.right(), table.visualRect(group).right());
+            for (const Candidate& item : items) {
+                const QString label = t.model().localizer().qtext(ClassStyle::forCandidate(item).label);
+                EXPECT_LE(CandidateRowDelegate::classCellWidth(label), room)
+                    << language << " at " << width << ": " << label.toStdString();
+            }
+        }
+    }
 }
 
 TEST(CandidateTableTest, InformationGroupShowsADashItsNoteAndNoCheckbox) {
@@ -217,6 +270,46 @@ TEST(CandidateTableTest, KeyboardTicksMovesAndFolds) {
     EXPECT_EQ(t.model().focused(), browserGroup);
     QTest::keyClick(&table, Qt::Key_Left);
     EXPECT_FALSE(t.model().expansion().isExpanded(browserGroup));
+}
+
+// Qt makes the first row current when the table takes the keyboard focus (after Expand All, or
+// when the window is shown again); nobody chose it, so the inspector must not explain it.
+TEST(CandidateTableTest, OnlyTheUsersSelectionMovesTheFocus) {
+    TableFixture t;
+    const auto items = testing::addToResults(t.model(), {{.name = "big", .bytes = 20}});
+    CandidateTable& table = t.show();
+    t.model().setExpansion({true, {}});
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&table, &focusIn);
+    ASSERT_TRUE(table.currentIndex().isValid());
+    EXPECT_EQ(t.model().focused(), std::nullopt);
+
+    // Clicking the row Qt made current selects it, and so focuses it.
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.currentIndex()).center());
+    EXPECT_EQ(t.model().focused(), t.rows().rowValue(table.currentIndex()).id);
+}
+
+TEST(CandidateTableTest, ASearchThatHidesEveryRowSaysSoAndTheFocusFollows) {
+    TableFixture t;
+    const auto items = testing::addToResults(t.model(), {{.name = "chrome"}});
+    t.model().setExpansion({true, {}});
+    CandidateTable& table = t.show();
+    t.model().setFocused(TableFixture::itemRow(items[0]));
+    const auto noMatch = [&] {
+        for (QLabel* label : table.viewport()->findChildren<QLabel*>()) {
+            if (label->isVisible()) return label->text().toStdString();
+        }
+        return std::string();
+    };
+    EXPECT_EQ(noMatch(), "");
+    t.model().setSearch("zzz");
+    t.rows().rebuild();
+    EXPECT_EQ(t.rows().rowCount(), 0);
+    EXPECT_EQ(noMatch(), "No items match the search and the chosen class.");
+    EXPECT_EQ(t.model().focused(), std::nullopt);
+    t.model().setSearch("");
+    t.rows().rebuild();
+    EXPECT_EQ(noMatch(), "");
 }
 
 TEST(CandidateTableTest, RebuildsKeepFocusAndScrollAndBatchesAreThrottled) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -10,14 +12,17 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/ui/kit/HeadingLabel.h"
+#include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/PathActions.h"
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/review/AlwaysKeepDialog.h"
 #include "app/ui/review/InspectorPane.h"
 #include "core/model/ProviderIDs.h"
 #include "support/DeletionMethods.h"
+#include "support/qt/ClippedTextCheck.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "support/qt/Screenshot.h"
+#include "support/qt/ShownText.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/ReviewTestCandidates.h"
 #include "tests/app/ui/review/InspectorTestFacts.h"
@@ -149,6 +154,30 @@ TEST_F(InspectorPaneTest, AlwaysKeepAsksWithANoteKeptAsTypedAndStartsEmptyEachTi
     EXPECT_EQ(model.exclusions()[1].note, std::nullopt);
 }
 
+// Names are shown as they are named: Qt would read the first two as markup.
+TEST_F(InspectorPaneTest, NamesAndPathsReadAsTheyAreNamedInThePaneTheDialogAndTooltips) {
+    for (const std::string name : {"Setup <b>v2 <s>OK.dmg", "a&lt;b&gt; installer.dmg", "설치 <i>파일</i>.dmg"}) {
+        SCOPED_TRACE(name);
+        Candidate candidate = at(home + "/Downloads/" + name);
+        candidate.name = LocalizedMessage(name);
+        focus(candidate);
+        EXPECT_EQ(testing::textsReadAsMarkup(window), std::vector<std::string>{});
+        const QString shownName = QString::fromStdString(name);
+        const auto headings = pane->findChildren<HeadingLabel*>();
+        EXPECT_TRUE(std::any_of(headings.begin(), headings.end(),
+                                [&](HeadingLabel* heading) { return testing::shownText(*heading) == shownName; }));
+        const auto elided = pane->findChildren<MiddleElidedLabel*>();
+        ASSERT_FALSE(elided.empty());
+        EXPECT_EQ(testing::shownToolTip(elided.front()->toolTip()).toStdString(), candidate.location);
+
+        AlwaysKeepDialog& dialog = pressAlwaysKeep();
+        EXPECT_EQ(testing::textsReadAsMarkup(dialog), std::vector<std::string>{});
+        EXPECT_EQ(testing::clippedTexts(dialog), std::vector<std::string>{});
+        EXPECT_TRUE(testing::shownText(dialog.messageLabel()).contains(shownName));
+        dialog.reject();
+    }
+}
+
 TEST_F(InspectorPaneTest, AProtectedItemCanBeRevealedButNotKeptAgain) {
     Candidate candidate = at(home + "/Music");
     candidate.itemClass = ItemClass::protected_;
@@ -256,6 +285,12 @@ TEST_P(InspectorPaneScreens, Screenshots) {
                                         .inspectedAt = std::chrono::system_clock::now()};
     focus(item);
     screenshot("evidence");
+    // The confirmation takes the height its wrapped message needs.
+    AlwaysKeepDialog& dialog = pressAlwaysKeep();
+    QTest::qWait(20);
+    EXPECT_EQ(testing::clippedTexts(dialog), std::vector<std::string>{});
+    testing::saveScreenshot(dialog, language_, "inspector-always-keep");
+    dialog.reject();
 
     Candidate copy = at(home + "/Music/Archive/Take 3.wav");
     copy.providerID = "archiveDuplicates";

@@ -124,7 +124,7 @@ TEST(ReviewScreenTest, EscapeClearsTheSearchAndLeavesTheFieldWhileClearingKeepsT
     SearchField& search = f.screen.resultsBar().searchField();
     EXPECT_EQ(search.field().placeholderText(), "Search candidates");
     EXPECT_EQ(search.field().accessibleName(), "Search candidates");
-    EXPECT_EQ(search.toolTip(), "Search by name, path or owner (⌘F)");
+    EXPECT_EQ(search.toolTip(), "Search by name, path or owner (Ctrl+F)");
     EXPECT_FALSE(search.clearButton().isVisible());
 
     f.model.focusSearch();
@@ -255,6 +255,35 @@ TEST(ReviewScreenTest, TheMainWindowShowsTheReviewReachableByKeyboardInBothLangu
             shell.model().setScanState(state);
             EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{}) << language;
         }
+    }
+}
+
+// Screens a person looks at: names that look like markup and Hangul names in every class, the
+// inspector on one of them, and a search that matches nothing.
+TEST(ReviewScreenTest, ScreenshotsOfNamesHoldingMarkupAndHangul) {
+    for (const std::string language : {"en", "ko"}) {
+        testing::ShellFixture shell({.language = language});
+        shell.showAndLaunch();
+        AppModel& model = shell.model();
+        model.setScanState(State::finished);
+        const auto items = testing::addToResults(
+            model,
+            {{.name = "Setup <b>v2 <s>OK.dmg", .source = "installers", .bytes = 250'000'000, .recommended = true},
+             {.name = "a&lt;b&gt; installer.dmg", .source = "installers", .bytes = 90'000'000},
+             {.name = "설치 파일 <i>모음</i>", .itemClass = ItemClass::reviewFirst, .bytes = 40'000'000},
+             {.name = "개인 백업",
+              .source = "deviceBackups",
+              .itemClass = ItemClass::personalData,
+              .bytes = 4'000'000'000},
+             {.name = "Simulator runtime", .source = "simulators", .itemClass = ItemClass::notInspected},
+             {.name = "Music", .itemClass = ItemClass::protected_, .bytes = 1'000}});
+        model.setExpansion(GroupExpansion{true, {}});
+        model.setShowInspector(true);
+        model.setFocused("c:" + items[0].id.rawValue);
+        QWidget& window = shell.app->window();
+        testing::saveScreenshots(window, language, "review-names-markup-hangul");
+        model.setSearch("zzz");
+        testing::saveScreenshots(window, language, "review-search-no-match");
     }
 }
 

@@ -14,7 +14,7 @@
 
 #include "app/model/PathPresence.h"
 #include "app/ui/kit/CountBadge.h"
-#include "app/ui/kit/ElidedLabel.h"
+#include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/SymbolTextLabel.h"
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/settings/AlwaysKeepCard.h"
@@ -72,7 +72,7 @@ protected:
     QStringList detailLines() const {
         QStringList lines;
         for (QLabel* label : alwaysKeep.rows().findChildren<QLabel*>()) {
-            if (!qobject_cast<ElidedLabel*>(label)) lines << label->text();
+            if (!qobject_cast<MiddleElidedLabel*>(label)) lines << label->text();
         }
         return lines;
     }
@@ -203,7 +203,7 @@ TEST_F(ProtectionScreenTest, EntriesShowTheirShortenedPathNoteDateAndWhetherThey
     const QList<QLabel*> labels = alwaysKeep.rows().findChildren<QLabel*>();
     QStringList texts;
     for (QLabel* label : labels) {
-        if (auto* elided = qobject_cast<ElidedLabel*>(label)) {
+        if (auto* elided = qobject_cast<MiddleElidedLabel*>(label)) {
             texts << elided->fullText();
         } else {
             texts << label->text();

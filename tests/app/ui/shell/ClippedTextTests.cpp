@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -37,11 +38,19 @@ TEST(ClippedTextTest, FindsTextsCutByTheirFrameOrByAnAncestor) {
     holder->setGeometry(0, 120, 30, 30);
     auto* inside = new QPushButton("Cut", holder);
     inside->setGeometry(0, 0, inside->sizeHint().width(), inside->sizeHint().height());
+    // A dialog of the window is checked within its own frame, not the window's.
+    auto* dialog = new QDialog(&window);
+    dialog->setGeometry(500, 0, 300, 100);
+    auto* message = new QLabel("A dialog's line", dialog);
+    message->setGeometry(0, 60, 20, 30);
     window.show();
+    dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
 
     const auto problems = testing::clippedTexts(window);
-    ASSERT_EQ(problems.size(), 3U) << ::testing::PrintToString(problems);
+    ASSERT_EQ(problems.size(), 4U) << ::testing::PrintToString(problems);
+    EXPECT_TRUE(problems[3].starts_with("QLabel \"A dialog's line\" needs")) << problems[3];
     EXPECT_TRUE(problems[0].starts_with("QLabel \"A label much wider")) << problems[0];
     EXPECT_TRUE(problems[1].starts_with("QLabel \"Words that wrap")) << problems[1];
     EXPECT_TRUE(problems[2].starts_with("QPushButton \"Cut\" is cut to 30x")) << problems[2];
