@@ -86,11 +86,8 @@ int main(int argc, char** argv) {
     }
     return bench::guardedMain([&] {
         const bench::WorkFolder work(arguments.workParent());
-        std::string tree = arguments.at(1, "");
-        if (tree.empty()) {
-            tree = work.path() + "/home";
-            bench::run({QUILLMOOR_PYTHON, QUILLMOOR_MAKE_TREE, tree, "--files", arguments.small ? "200" : "1000000"});
-        }
+        const std::string tree = bench::givenOrNewHomeTree(work, arguments.at(1, ""), QUILLMOOR_PYTHON,
+                                                           QUILLMOOR_MAKE_TREE, arguments.small ? "200" : "1000000");
         const std::string self = std::filesystem::read_symlink("/proc/self/exe");
         bench::run({"sh", "-c", "exec du -s \"$0\" >/dev/null", tree});  // warms the cache for both
         std::printf("once:\n");

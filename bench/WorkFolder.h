@@ -19,4 +19,9 @@ private:
     std::string path_;
 };
 
+// The tree a benchmark walks: `given` when it is not empty, otherwise a new home tree of `files`
+// file entries, made in `work` by the project's generator (`generator`, run by `python`).
+std::string givenOrNewHomeTree(const WorkFolder& work, const std::string& given, const std::string& python,
+                               const std::string& generator, const std::string& files);
+
 }  // namespace qm::bench

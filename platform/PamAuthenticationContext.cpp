@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/catalog/L.h"
+
 namespace qm {
 
 namespace {
@@ -69,8 +71,28 @@ struct HandleEnd {
     void operator()(pam_handle_t* handle) const { ::pam_end(handle, *status); }
 };
 
-AuthenticationContext::Error error(int code, std::string description) {
+AuthenticationContext::Error error(int code, LocalizedMessage description) {
     return AuthenticationContext::Error{true, code, std::move(description)};
+}
+
+// PAM's own texts are English only and unpunctuated: each outcome gets a sentence of the app's.
+LocalizedMessage pamMessage(int status) {
+    switch (status) {
+        case PAM_AUTH_ERR:
+            return L::auth::pamWrongPassword();
+        case PAM_MAXTRIES:
+            return L::auth::pamTooManyAttempts();
+        case PAM_USER_UNKNOWN:
+            return L::auth::pamUnknownUser();
+        case PAM_ACCT_EXPIRED:
+        case PAM_PERM_DENIED:
+            return L::auth::pamAccountRefused();
+        case PAM_NEW_AUTHTOK_REQD:
+        case PAM_AUTHTOK_EXPIRED:
+            return L::auth::pamPasswordExpired();
+        default:
+            return L::auth::pamNotChecked();
+    }
 }
 
 }  // namespace
@@ -91,10 +113,10 @@ PamAuthenticationContext::Options PamAuthenticationContext::currentUser(Prompt p
 
 AuthenticationContext::Capability PamAuthenticationContext::canEvaluate(Policy policy) {
     if (policy == Policy::biometrics) {
-        return {false, error(biometryNotAvailable, "This computer has no biometric sensor.")};
+        return {false, error(biometryNotAvailable, L::auth::biometryNotAvailable())};
     }
-    if (options_.userName.empty()) return {false, error(notInteractive, "The user running the app is not known.")};
-    if (!options_.prompt) return {false, error(notInteractive, "No password prompt can be shown.")};
+    if (options_.userName.empty()) return {false, error(notInteractive, L::auth::pamUnknownUser())};
+    if (!options_.prompt) return {false, error(notInteractive, L::auth::pamNoPrompt())};
     return {true, std::nullopt};
 }
 
@@ -107,18 +129,18 @@ AuthenticationContext::Evaluation PamAuthenticationContext::evaluate(Policy poli
                      ? ::pam_start_confdir(options_.service.c_str(), options_.userName.c_str(), &functions,
                                            options_.configDirectory->c_str(), &raw)
                      : ::pam_start(options_.service.c_str(), options_.userName.c_str(), &functions, &raw);
-    if (status != PAM_SUCCESS) return {false, error(notInteractive, ::pam_strerror(raw, status))};
+    if (status != PAM_SUCCESS) return {false, error(notInteractive, L::auth::pamNotChecked())};
     const std::unique_ptr<pam_handle_t, HandleEnd> handle(raw, HandleEnd{&status});
     status = ::pam_authenticate(raw, PAM_DISALLOW_NULL_AUTHTOK);
     if (status == PAM_SUCCESS) status = ::pam_acct_mgmt(raw, PAM_DISALLOW_NULL_AUTHTOK);
-    if (conversation.cancelled) return {false, error(userCancel, "The password prompt was cancelled.")};
+    if (conversation.cancelled) return {false, error(userCancel, L::auth::pamCancelled())};
     switch (status) {
         case PAM_SUCCESS:
             return {true, std::nullopt};
         case PAM_AUTHINFO_UNAVAIL:
-            return {false, error(notInteractive, ::pam_strerror(raw, status))};
+            return {false, error(notInteractive, pamMessage(status))};
         default:
-            return {false, error(authenticationFailed, ::pam_strerror(raw, status))};
+            return {false, error(authenticationFailed, pamMessage(status))};
     }
 }
 

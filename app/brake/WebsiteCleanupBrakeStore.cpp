@@ -231,8 +231,9 @@ void WebsiteCleanupBrakeStore::complete(const std::shared_ptr<BrakeRefreshFlight
         schedulePeriodic(lock);
     }
     lock.unlock();
-    flight->markCompleted();
+    // Told before the flight ends: whoever waits on the refresh finds the change already reported.
     if (changed) changed();
+    flight->markCompleted();
 }
 
 void WebsiteCleanupBrakeStore::schedulePeriodic(Lock&) {

@@ -6,6 +6,7 @@
 #include "app/help/HelpObjectReader.h"
 #include "app/model/Localizer.h"
 #include "app/model/MainBundle.h"
+#include "core/base/UnicodeText.h"
 
 namespace qm {
 
@@ -113,7 +114,8 @@ std::optional<std::string> HelpController::topicTitle(const std::string& id) con
     return text(topic->title);
 }
 
-bool HelpController::isSearching() const { return !isBlankHelpString(query_); }
+// Any Unicode white space counts, as an ideographic or no-break space typed alone.
+bool HelpController::isSearching() const { return !trimmed(query_).empty(); }
 
 void HelpController::open(const HelpDestination& destination) {
     if (destination == destination_) return;

@@ -438,6 +438,8 @@ public:
     // Asks for a rebuild of the confirmed volume's index unless the cleanup brake pauses Spotlight
     // or a request is pending; `done` runs only for a request that was started.
     void rebuildSpotlightIndex(VolumeInfo volume, Done done = {});
+    // The app became the active application: the cleanup brake's store may refresh, on a worker.
+    void appBecameActive(Done done = {});
 
 signals:
     void settingsChanged();

@@ -41,17 +41,17 @@ bool AppModel::refusePlan(const DeletionPlan& plan) {
         setFlow(PlanFlow{PlanFlow::Review{plan, *notice}});
         return true;
     }
+    if (!settings_.scope.includeAdvancedReview &&
+        std::any_of(plan.items.begin(), plan.items.end(), isHiddenReviewItem)) {
+        setFlow(PlanFlow{PlanFlow::Review{plan, L::model::planNoteReviewOff()}});
+        return true;
+    }
     if (refuseStalePluginPlan(plan)) return true;
     // A removal killed half-way could not be recovered without its record; the Trash needs none.
     if (services_.removalRecordsProblem && std::any_of(plan.items.begin(), plan.items.end(), [](const PlanItem& item) {
             return std::holds_alternative<DeletionMethod::PermanentDelete>(item.method.value);
         })) {
         setFlow(PlanFlow{PlanFlow::Review{plan, *services_.removalRecordsProblem}});
-        return true;
-    }
-    if (!settings_.scope.includeAdvancedReview &&
-        std::any_of(plan.items.begin(), plan.items.end(), isHiddenReviewItem)) {
-        setFlow(PlanFlow{PlanFlow::Review{plan, L::model::planNoteReviewOff()}});
         return true;
     }
     // The sheet reads the brake itself to show which items it pauses, so the note stays empty.

@@ -96,9 +96,16 @@ void AppModel::execute(std::shared_ptr<const DeletionPlan> plan) {
             return EngineForRun{makeEngine(protect(exclusions), std::make_shared<ExecutionJournal>(journalURL)), *plan,
                                 room ? std::make_shared<AuditReportRoom>(std::move(*room)) : nullptr};
         },
-        [this, run, options = runOptions(*plan)](WorkOutcome<EngineForRun> made) mutable {
+        [this, run, plan, options = runOptions(*plan)](WorkOutcome<EngineForRun> made) mutable {
             // An engine that could not be made ends the run before any item, as a cut-short stream would.
             if (!made.hasValue()) return endRun(run);
+            // The stores, the Plugin Cleaner or the brake may have changed while the engine was made:
+            // a plan that may no longer run goes back to review before its engine sees it.
+            if (refusePlan(*plan)) {
+                run_.reset();
+                setCleanupApprovalPending(false);
+                return;
+            }
             std::shared_ptr<ExecutionEngine> engine = std::move(made.value().engine);
             run->keepReportRoom(std::move(made.value().reportRoom));
             setEngine(engine);
@@ -150,9 +157,11 @@ void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
     // once that worker is done with it.
     auto execution = std::make_shared<ExecutionReport>(run->takeReport(services_.clock()));
     std::shared_ptr<const DeletionPlan> plan = run->progress().plan;
-    // The profile's rules are counted, never compiled.
+    // The profile's rules are counted, never compiled: those on, as the Protection screen counts them.
     const ProtectionProfile profile =
         settings_.applyingOverrides(MusicProductionProfile::profile(services_.user.homeDirectory));
+    const auto rulesOn = std::count_if(profile.rules.begin(), profile.rules.end(),
+                                       [](const ProtectionRule& rule) { return rule.isEnabled; });
     AuditReport audit{
         .id = Uuid::random(),
         .createdAt = services_.clock(),
@@ -161,7 +170,7 @@ void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
         .plan = {},
         .execution = {},
         .protectionProfileName = std::string(MusicProductionProfile::name),
-        .protectionRuleCount = static_cast<std::int64_t>(profile.rules.size()),
+        .protectionRuleCount = static_cast<std::int64_t>(rulesOn),
         .exclusions = exclusionPaths(exclusions_),
     };
     WorkerFlow::run(

@@ -117,6 +117,15 @@ void AppModel::startCleanupBrake() {
         this, [store = services_.brakeStore] { store->start(); }, [](WorkOutcome<void>) {});
 }
 
+void AppModel::appBecameActive(Done done) {
+    if (!services_.brakeStore) return;
+    WorkerFlow::run(
+        this, [store = services_.brakeStore] { store->appActivated(); },
+        [done = std::move(done)](WorkOutcome<void>) {
+            if (done) done();
+        });
+}
+
 void AppModel::loadReports() {
     const std::string directory = services_.settingsStore->reportsDirectory();
     WorkerFlow::run(

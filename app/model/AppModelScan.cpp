@@ -196,7 +196,7 @@ void AppModel::changeSettings(const SettingsChange& change) {
 void AppModel::saveSettings(SettingsChange change) {
     struct Failure {
         AppSettings stored;
-        std::string reason;
+        LocalizedMessage reason;
     };
     settingsSaves_->queue(std::move(change));
     WorkerFlow::run(
@@ -206,7 +206,7 @@ void AppModel::saveSettings(SettingsChange change) {
                 saves->writeQueued();
                 return std::nullopt;
             } catch (const std::exception& error) {
-                return Failure{store->settings(), error.what()};
+                return Failure{store->settings(), LocalizedMessage::describing(error)};
             }
         },
         [this](WorkOutcome<std::optional<Failure>> outcome) {

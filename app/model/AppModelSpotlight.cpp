@@ -64,12 +64,13 @@ void AppModel::rebuildSpotlightIndex(VolumeInfo volume, Done done) {
     WorkerFlow::run(
         this,
         [brakeStore = services_.brakeStore, service = services_.spotlight, authenticator = services_.authenticator,
-         livePolicy = livePolicy(),
-         confirmation = RebuildConfirmation{volume.mountPoint, volume.name, services_.clock()}] {
+         livePolicy = livePolicy(), clock = services_.clock, volume = std::move(volume)] {
             if (brakeStore) {
                 brakeStore->refreshIfStale();
                 if (auto reason = spotlightBrakeReason(brakeStore->brake())) return *reason;
             }
+            // Confirmed now: the wait for the brake's answer is not part of the confirmation's age.
+            const RebuildConfirmation confirmation{volume.mountPoint, volume.name, clock()};
             // The brake in force right before the request is sent decides.
             const auto rebuild =
                 attempt([&] { return service->requestRebuild(confirmation, *authenticator, livePolicy); });

@@ -24,6 +24,7 @@ public:
     std::optional<CleanupBrake> brake() const override { return store_->brake(); }
     void refreshIfStale() override { store_->refreshIfStale(); }
     void start() override { store_->start(); }
+    void appActivated() override { store_->trigger(CleanupBrakeTrigger::activation); }
     // The callback runs later on the GUI thread, never on the caller's.
     void setOnRulesChange(std::function<void()> callback) override;
 

@@ -23,6 +23,9 @@ public:
     // returns when that ended (about 3 s at most). Blocks: call it on a worker. A store that never
     // fetches returns at once.
     virtual void refreshIfStale() = 0;
+    // The app became the active application: a refresh unless the last attempt began under
+    // 900 s ago. May start a fetch: call it on a worker.
+    virtual void appActivated() = 0;
 };
 
 }  // namespace qm

@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t tarBlockSize = Parser::blockSize;
 constexpr std::uint64_t largestEntrySize = (std::uint64_t{1} << 62) - 1;
 constexpr std::size_t nameLengthInProblems = 80;
+// Beyond this many entries (48 MiB of them) the list grows as it fills.
+constexpr std::uint64_t maxEntriesReserved = 1 << 20;
 
 struct HeaderField {
     std::size_t offset;
@@ -129,7 +131,12 @@ bool isSparseFileKey(std::string_view key) {
 
 }  // namespace
 
-Parser::Parser(Limits limits) : limits_(limits) {}
+Parser::Parser(Limits limits) : limits_(limits) {
+    // Room for every entry the limit allows, taken at once: pages no entry reaches cost address
+    // space only, and the list is never copied to a larger one, whose new pages would all fault.
+    const auto most = static_cast<std::uint64_t>(std::max<std::int64_t>(limits.maxEntries, 0)) + 1;
+    listing_.entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(most, maxEntriesReserved)));
+}
 
 void Parser::feed(std::span<const std::uint8_t> bytes) {
     if (bytes.empty() || isDone_) {

@@ -1,6 +1,7 @@
 #include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
 #include "core/execution/ExecutionEngine.h"
+#include "core/execution/ToolFailureReason.h"
 #include "core/model/DockerIdentifier.h"
 #include "core/tooloutput/DockerFields.h"
 
@@ -139,7 +140,7 @@ ItemOutcome ExecutionEngine::removeDockerObject(const PlanItem& item, const Exec
         if (refusal) return Outcome::skipped(std::move(*refusal));
         if (auto reason = liveBrakeReason(item, options)) return Outcome::skipped(wrapped(*reason));
         const auto removal = run(removeCommand(*target), target->kind == DockerKind::buildCache ? 300 : 120);
-        if (!removal.succeeded()) return Outcome::failed(LocalizedMessage::verbatim(trimmed(removal.stderrText())));
+        if (!removal.succeeded()) return Outcome::failed(toolFailureReason("docker", removal));
         return Outcome{Outcome::Removed{item.estimatedBytes}};
     } catch (const DockerQueryFailure& failure) {
         return Outcome::failed(failure.reason);

@@ -1,7 +1,7 @@
 #include "core/base/NameText.h"
-#include "core/base/UnicodeText.h"
 #include "core/catalog/L.h"
 #include "core/execution/ExecutionEngine.h"
+#include "core/execution/ToolFailureReason.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/system/ProcessOwnerMatching.h"
 #include "core/tooloutput/SimctlParser.h"
@@ -82,7 +82,7 @@ ItemOutcome ExecutionEngine::deleteSimulatorDevice(const PlanItem& item, const s
         }
         if (auto reason = liveBrakeReason(item, options)) return Outcome::skipped(wrapped(*reason));
         const auto deletion = services_.tools->run(services_.xcrun, {"simctl", "delete", udid}, deletionTimeout);
-        if (!deletion.succeeded()) return Outcome::failed(LocalizedMessage::verbatim(trimmed(deletion.stderrText())));
+        if (!deletion.succeeded()) return Outcome::failed(toolFailureReason("simctl", deletion));
         return Outcome{Outcome::Removed{item.estimatedBytes}};
     } catch (const std::exception& error) {
         return Outcome::failed(errorMessage(error));
@@ -128,7 +128,7 @@ ItemOutcome ExecutionEngine::deleteSimulatorRuntime(const PlanItem& item, const 
         if (auto reason = liveBrakeReason(item, options)) return Outcome::skipped(wrapped(*reason));
         const auto deletion =
             services_.tools->run(services_.xcrun, {"simctl", "runtime", "delete", identifier}, deletionTimeout);
-        if (!deletion.succeeded()) return Outcome::failed(LocalizedMessage::verbatim(trimmed(deletion.stderrText())));
+        if (!deletion.succeeded()) return Outcome::failed(toolFailureReason("simctl", deletion));
         return Outcome{Outcome::Removed{item.estimatedBytes}};
     } catch (const std::exception& error) {
         return Outcome::failed(errorMessage(error));

@@ -43,6 +43,10 @@ struct DirectoryMeasurer {
     // for; a larger tree is measured again from its start on a supervised walk thread. Walks with
     // low I/O, and all walks while a walk is stuck, go to a walk thread at once. 0: every walk does.
     std::int64_t callerThreadEntries = 256;
+    // When set, exactly this many threads read a large walk's folders (Readers::start), whatever
+    // MeasureOptions::threads, the processors and the disk say: for a test that must see many
+    // threads at once on few cores.
+    std::optional<std::size_t> readingThreads;
     // When set, the measured item is reached from this folder (normalised) one component at a
     // time without following a link, so a folder on the way swapped for a link stops the walk
     // instead of redirecting it; otherwise the path is resolved as given. The helper sets "/".

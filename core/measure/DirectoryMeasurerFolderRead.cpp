@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <string_view>
 
 #include "core/base/ErrnoDescription.h"
@@ -23,6 +25,60 @@ bool isDeniedAccess(int error) { return error == EACCES || error == EPERM; }
 
 ReadNote unreadableNote(LocalizedMessage reason) { return ReadNote{ReadNote::Kind::unreadable, 0, std::move(reason)}; }
 
+// The stream of an open folder, counted in `open` while it lives; one allocation a folder.
+std::shared_ptr<DirectoryStream> countedStream(FileDescriptor folder,
+                                               const std::shared_ptr<std::atomic<std::size_t>>& open) {
+    struct Counted {
+        DirectoryStream stream;
+        std::shared_ptr<std::atomic<std::size_t>> open;
+        Counted(FileDescriptor folder, std::shared_ptr<std::atomic<std::size_t>> counter)
+            : stream(std::move(folder)), open(std::move(counter)) {
+            *open += 1;
+        }
+        ~Counted() { *open -= 1; }
+        Counted(const Counted&) = delete;
+        Counted& operator=(const Counted&) = delete;
+    };
+    auto counted = std::make_shared<Counted>(std::move(folder), open);
+    return std::shared_ptr<DirectoryStream>(counted, &counted->stream);
+}
+
+// What the examination of some of a folder's entries found beside their identities.
+struct Examined {
+    std::vector<ReadNote> notes;
+    std::vector<std::pair<std::size_t, std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder>>> subfolders;
+};
+
+// Examines the entries `begin` to `end` (excluded) of the folder open at `folder` at `path`, of
+// `depth`, into their places in `read.identities`, and the rest into `found`.
+void examine(DirectoryMeasurer::FolderRead& read, int folder, std::size_t begin, std::size_t end,
+             const std::string& path, std::int64_t depth, const DirectoryMeasurer::FolderRead::Rules& rules,
+             Examined& found) {
+    std::string subfolderPath;
+    for (std::size_t index = begin; index < end; ++index) {
+        EntryStatus status;
+        const int statError = EntryStatus::read(folder, read.names.cString(index), status);
+        if (statError == 0 && status.isOnMountOf(rules.root)) {
+            if (status.identity.fileType == FileType::directory) {
+                assignChildPath(subfolderPath, path, read.names[index]);
+                if (rules.entersFolder(status.identity, subfolderPath, depth + 1)) {
+                    found.subfolders.emplace_back(index, nullptr);
+                }
+            }
+            read.identities[index] = std::move(status.identity);
+        } else if (statError == 0) {
+            // Another mount (a volume, a bound folder) is not part of the item: never counted or entered.
+            found.notes.push_back(ReadNote{ReadNote::Kind::otherVolume, index, std::nullopt});
+        } else if (isDeniedAccess(statError)) {
+            found.notes.push_back(ReadNote{ReadNote::Kind::deniedEntry, index, std::nullopt});
+        } else if (statError == ENOENT) {
+            found.notes.push_back(unreadableNote(folderReadMessages::unreadableContentsChanged()));
+        } else {
+            found.notes.push_back(unreadableNote(folderReadMessages::unreadableItemNotExamined()));
+        }
+    }
+}
+
 }  // namespace
 
 bool DirectoryMeasurer::FolderRead::Rules::excludes(const std::string& path) const {
@@ -41,7 +97,9 @@ bool DirectoryMeasurer::FolderRead::Rules::entersFolder(const FileIdentity& iden
 DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::open(const DirectoryStream& parent, const char* name,
                                                                   std::uint64_t inode, const std::string& path,
                                                                   std::int64_t depth, const Rules& rules,
-                                                                  FolderNames::Collector& names, const GoOn& goOn) {
+                                                                  FolderNames::Collector& names, const GoOn& goOn,
+                                                                  const Together& together) {
+    const auto began = std::chrono::steady_clock::now();
     FileDescriptor folder(::openat(parent.fd(), name, folderOpenFlags));
     if (!folder.isOpen()) {
         const int error = errno;
@@ -63,12 +121,14 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::open(const Director
         read.notes.push_back(unreadableNote(folderReadMessages::unreadableContentsChanged()));
         return read;
     }
-    return list(std::move(folder), path, depth, rules, names, goOn);
+    return list(std::move(folder), path, depth, rules, names, goOn, together, began);
 }
 
 DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor folder, const std::string& path,
                                                                   std::int64_t depth, const Rules& rules,
-                                                                  FolderNames::Collector& names, const GoOn& goOn) {
+                                                                  FolderNames::Collector& names, const GoOn& goOn,
+                                                                  const Together& together,
+                                                                  std::chrono::steady_clock::time_point began) {
     // Where the heartbeat goes: a read no longer wanted stops there, its names let go.
     const auto beat = [&](std::size_t listed) {
         rules.job.heartbeat();
@@ -78,50 +138,64 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor
         }
     };
     FolderRead read;
-    auto stream = std::make_shared<DirectoryStream>(std::move(folder));
-    if (!stream->isOpen()) {
+    if (!folder.isOpen()) {
         read.notes.push_back(unreadableNote(folderReadMessages::unreadableFolderNotListed()));
         return read;
     }
+    const auto stream = countedStream(std::move(folder), rules.openStreams);
+    bool answered = false;
     const int error = stream->forEachName([&](std::string_view name) {
+        if (!answered) {
+            answered = true;
+            read.latency = std::chrono::steady_clock::now() - began;
+        }
         names.add(name);
         if (names.size() % folderReadHeartbeatEvery == 0) beat(names.size());
     });
+    if (!answered) read.latency = std::chrono::steady_clock::now() - began;
     if (error != 0) {
         read.notes.push_back(
             unreadableNote(folderReadMessages::unreadableFolderListedIncompletely(errnoDescription(error))));
     }
     read.names = names.take();
 
-    read.identities.reserve(read.names.size());
-    std::string subfolderPath;
-    for (std::size_t index = 0; index < read.names.size(); ++index) {
-        if ((index + 1) % folderReadHeartbeatEvery == 0) beat(read.names.size());
-        EntryStatus status;
-        const int statError = EntryStatus::read(stream->fd(), read.names.cString(index), status);
-        if (statError == 0 && status.isOnMountOf(rules.root)) {
-            if (status.identity.fileType == FileType::directory) {
-                assignChildPath(subfolderPath, path, read.names[index]);
-                if (rules.entersFolder(status.identity, subfolderPath, depth + 1)) {
-                    read.subfolders.emplace_back(index, nullptr);
-                }
-            }
-            read.identities.emplace_back(std::move(status.identity));
-            continue;
-        }
-        read.identities.emplace_back(std::nullopt);
-        if (statError == 0) {
-            // Another mount (a volume, a bound folder) is not part of the item: never counted or entered.
-            read.notes.push_back(ReadNote{ReadNote::Kind::otherVolume, index, std::nullopt});
-        } else if (isDeniedAccess(statError)) {
-            read.notes.push_back(ReadNote{ReadNote::Kind::deniedEntry, index, std::nullopt});
-        } else if (statError == ENOENT) {
-            read.notes.push_back(unreadableNote(folderReadMessages::unreadableContentsChanged()));
-        } else {
-            read.notes.push_back(unreadableNote(folderReadMessages::unreadableItemNotExamined()));
+    const std::size_t count = read.names.size();
+    read.identities.resize(count);
+    const std::size_t pieces = (count + examinedPerPiece - 1) / examinedPerPiece;
+    if (pieces <= 1) {
+        // Most folders: one piece, found straight into the read.
+        Examined found{std::move(read.notes), {}};
+        examine(read, stream->fd(), 0, count, path, depth, rules, found);
+        if (count == examinedPerPiece) rules.job.heartbeat();
+        read.notes = std::move(found.notes);
+        read.subfolders = std::move(found.subfolders);
+        read.stream = stream;
+        read.listed = true;
+        return read;
+    }
+    std::vector<Examined> examined(pieces);
+    const auto piece = [&](std::size_t at) {
+        const std::size_t begin = at * examinedPerPiece;
+        const std::size_t end = std::min(count, begin + examinedPerPiece);
+        examine(read, stream->fd(), begin, end, path, depth, rules, examined[at]);
+        if (end - begin == examinedPerPiece) rules.job.heartbeat();
+    };
+    const auto goesOn = [&] { return !goOn || goOn(count); };
+    if (together && pieces > 1) {
+        if (!together(pieces, piece, goesOn)) throw Stopped{};
+    } else {
+        for (std::size_t at = 0; at < pieces; ++at) {
+            piece(at);
+            if (at + 1 < pieces && !goesOn()) throw Stopped{};
         }
     }
-    read.stream = std::move(stream);
+    // In the order of the entries, as if examined one after the other.
+    for (Examined& found : examined) {
+        std::move(found.notes.begin(), found.notes.end(), std::back_inserter(read.notes));
+        std::move(found.subfolders.begin(), found.subfolders.end(), std::back_inserter(read.subfolders));
+    }
+    read.stream = stream;
+    read.listed = true;
     return read;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -47,6 +49,11 @@ struct DirectoryMeasurer::FolderRead {
         const std::vector<std::string>& excluding;  // in the walk's normal form
         std::optional<std::int64_t> maxDepth;
         WalkJob& job;  // beaten every 256 names, so that one huge folder never looks stalled
+        // Whether a folder's descriptor stays open until the walk is done with the folder (the
+        // walk reads links through it); otherwise it closes once its subfolders are open.
+        bool keepsStreams = false;
+        // The walk's folder descriptors open at this moment, on every thread.
+        std::shared_ptr<std::atomic<std::size_t>> openStreams = std::make_shared<std::atomic<std::size_t>>(0);
 
         // Whether `path` lies inside one of the excluded paths.
         bool excludes(const std::string& path) const;
@@ -56,8 +63,12 @@ struct DirectoryMeasurer::FolderRead {
     };
 
     // Open while the folder's entries may still be examined or opened through it; none when the
-    // folder could not be opened or listed (the notes say why).
+    // folder could not be opened or listed (the notes say why), and once its subfolders hold it
+    // unless the rules keep streams.
     std::shared_ptr<const DirectoryStream> stream;
+    bool listed = false;
+    // From the start of the opening to the first names read: how long the disk took to answer.
+    std::chrono::steady_clock::duration latency{};
     FolderNames names;  // in the order the file system gave them
     // None when the entry could not be examined or lies on another mount.
     std::vector<std::optional<FileIdentity>> identities;
@@ -66,22 +77,33 @@ struct DirectoryMeasurer::FolderRead {
     // the folder is queued for reading (Readers::queue).
     std::vector<std::pair<std::size_t, std::shared_ptr<Subfolder>>> subfolders;
 
-    bool isListed() const { return stream != nullptr; }
+    bool isListed() const { return listed; }
 
     // Asked every 256 entries, with the number of names this read has listed so far: false once
     // the read is no longer wanted, which then ends by throwing Stopped. Empty: it always goes on.
     using GoOn = std::function<bool(std::size_t listed)>;
     struct Stopped {};
+    // Runs piece(0) to piece(pieces - 1), each once, on the calling thread and on whichever of the
+    // walk's threads are free meanwhile, and returns once every piece begun has run. `goOn` is
+    // asked on the calling thread after each of its own pieces; once it says no, the pieces not
+    // begun are left undone and false is returned. Empty: the calling thread runs them all.
+    using Together = std::function<bool(std::size_t pieces, const std::function<void(std::size_t)>& piece,
+                                        const std::function<bool()>& goOn)>;
+    // The entries examined as one piece: a huge folder's pieces are examined on several threads.
+    static constexpr std::size_t examinedPerPiece = 256;
 
-    // Lists the open folder `folder` at `path` (at `depth`) and examines each entry relative to
-    // it; `names` is the calling thread's and keeps its memory from folder to folder.
+    // Lists the open folder `folder` at `path` (at `depth`), opened from `began` on, and examines
+    // each entry relative to it; `names` is the calling thread's and keeps its memory from folder
+    // to folder.
+    // Its entries are examined piece by piece through `together`.
     static FolderRead list(FileDescriptor folder, const std::string& path, std::int64_t depth, const Rules& rules,
-                           FolderNames::Collector& names, const GoOn& goOn);
+                           FolderNames::Collector& names, const GoOn& goOn, const Together& together,
+                           std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now());
     // Opens the entry `name` (known as `inode`) of the open folder `parent`, checks that it is
     // that folder on the root's mount, and lists it.
     static FolderRead open(const DirectoryStream& parent, const char* name, std::uint64_t inode,
                            const std::string& path, std::int64_t depth, const Rules& rules,
-                           FolderNames::Collector& names, const GoOn& goOn);
+                           FolderNames::Collector& names, const GoOn& goOn, const Together& together);
 };
 
 }  // namespace qm

@@ -1,7 +1,6 @@
 #include "core/measure/DirectoryMeasurerReaders.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -16,16 +15,24 @@ namespace {
 
 // How often a held-back thread looks again whether the scan is still paused.
 constexpr std::chrono::milliseconds heldBackRecheck{50};
+// The walk's reads timed for the disk's answer, enough for a median.
+constexpr std::size_t latenciesKept = 64;
+
+using State = DirectoryMeasurer::FolderRead::Subfolder::State;
 
 }  // namespace
 
-DirectoryMeasurer::Readers::Readers(const FolderRead::Rules& rules, bool lowIO) : rules_(rules), lowIO_(lowIO) {}
+DirectoryMeasurer::Readers::Readers(const FolderRead::Rules& rules, bool lowIO)
+    : rules_(rules),
+      lowIO_(lowIO),
+      together_([this](std::size_t pieces, const std::function<void(std::size_t)>& piece,
+                       const std::function<bool()>& goOn) { return examineTogether(pieces, piece, goOn); }) {}
 
 DirectoryMeasurer::Readers::~Readers() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        changed_.notify_all();
+        workToDo_.notify_all();
     }
     for (std::thread& thread : reading_) thread.join();
 }
@@ -34,18 +41,29 @@ void DirectoryMeasurer::Readers::start(std::size_t threads, std::optional<std::i
     if (!reading_.empty() || threads < 2) return;
     if (entryBudget) entryBudget_ = static_cast<std::size_t>(std::max<std::int64_t>(*entryBudget, 0));
     try {
-        reading_.reserve(threads - 1);
-        while (reading_.size() < threads - 1) reading_.emplace_back([this] { serve(); });
+        reading_.reserve(threads);
+        while (reading_.size() < threads) reading_.emplace_back([this] { serve(); });
     } catch (const std::system_error&) {
         // Fewer readers only make the walk slower: it reads whatever no thread has begun.
     }
 }
 
+std::optional<DirectoryMeasurer::Readers::Latency> DirectoryMeasurer::Readers::typicalLatency() const {
+    if (latencies_.empty()) return std::nullopt;
+    std::vector<Latency> sorted = latencies_;
+    const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    return *middle;
+}
+
 DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::readRoot(FileDescriptor folder, const std::string& path) {
     FolderRead read = ownRead([&](const FolderRead::GoOn& goOn) {
-        return FolderRead::list(std::move(folder), path, 0, rules_, names_, goOn);
+        FolderRead root = FolderRead::list(std::move(folder), path, 0, rules_, names_, goOn, together_);
+        makeSubfolders(root, {}, path, 0);
+        return root;
     });
-    queue(read, {}, path, 0);
+    std::lock_guard lock(mutex_);
+    queue(read, false);
     return read;
 }
 
@@ -57,15 +75,16 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::ownRead(
     try {
         FolderRead read = reading(goOn);
         entriesListed_ += read.names.size();
+        if (reading_.empty() && latencies_.size() < latenciesKept && read.isListed())
+            latencies_.push_back(read.latency);
         return read;
     } catch (const FolderRead::Stopped&) {
         throw CancellationError();
     }
 }
 
-void DirectoryMeasurer::Readers::queue(FolderRead& read, const std::vector<std::uint32_t>& order,
-                                       const std::string& path, std::int64_t depth) {
-    if (read.subfolders.empty()) return;
+void DirectoryMeasurer::Readers::makeSubfolders(FolderRead& read, const std::vector<std::uint32_t>& order,
+                                                const std::string& path, std::int64_t depth) const {
     for (auto& [index, subfolder] : read.subfolders) {
         subfolder = std::make_shared<Subfolder>();
         subfolder->order.reserve(order.size() + 1);
@@ -77,58 +96,83 @@ void DirectoryMeasurer::Readers::queue(FolderRead& read, const std::vector<std::
         subfolder->inode = read.identities[index]->inode;
         subfolder->depth = depth + 1;
     }
-    std::lock_guard lock(mutex_);
-    for (auto& [index, subfolder] : read.subfolders) waiting_.insert(subfolder);
-    // Every time: whether threads read beside is for the walk thread alone to know (reading_).
-    changed_.notify_all();
+    if (!rules_.keepsStreams) read.stream.reset();  // its subfolders hold it while they need it
+}
+
+void DirectoryMeasurer::Readers::queue(const FolderRead& read, bool readerGoesOn) {
+    for (const auto& [index, subfolder] : read.subfolders) waiting_.insert(subfolder);
+    // One thread for each folder, as many as wait; those reading take the rest in turn.
+    const std::size_t forOthers = read.subfolders.size() - (readerGoesOn && !read.subfolders.empty() ? 1 : 0);
+    for (std::size_t woken = 0; woken < std::min(forOthers, idle_); ++woken) workToDo_.notify_one();
 }
 
 DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::take(const std::shared_ptr<Subfolder>& subfolder) {
+    if (subfolder->state.load(std::memory_order_acquire) == State::read) return handOver(*subfolder);
     std::unique_lock lock(mutex_);
     while (true) {
-        switch (subfolder->state) {
-            case Subfolder::State::waiting:
+        switch (subfolder->state.load(std::memory_order_acquire)) {
+            case State::waiting:
                 waiting_.erase(subfolder);
-                subfolder->state = Subfolder::State::taken;
+                subfolder->state = State::taken;
                 lock.unlock();
-                return ownRead([&](const FolderRead::GoOn& goOn) { return readNow(*subfolder, names_, goOn); });
-            case Subfolder::State::read: {
-                subfolder->state = Subfolder::State::taken;
-                foldersAhead_ -= 1;
-                changed_.notify_all();
-                if (subfolder->failure) std::rethrow_exception(subfolder->failure);
-                FolderRead read = std::move(*subfolder->read);
-                subfolder->read.reset();
-                entriesAhead_ -= read.names.size();
-                return read;
-            }
-            case Subfolder::State::reading:
-                // Another thread reads it: read what the walk needs next meanwhile, or wait.
-                if (auto next = claimNext()) {
-                    lock.unlock();
-                    readAhead(next, names_);
-                    lock.lock();
-                } else {
-                    changed_.wait(lock);
-                }
+                return ownRead([&](const FolderRead::GoOn& goOn) {
+                    FolderRead read = readNow(*subfolder, names_, goOn);
+                    std::lock_guard queueing(mutex_);
+                    queue(read, false);
+                    return read;
+                });
+            case State::read:
+                lock.unlock();
+                return handOver(*subfolder);
+            case State::reading:
+                // Meanwhile the walk helps examine a huge folder, most likely the one it waits for.
+                if (helpExamine(lock)) break;
+                awaited_ = subfolder.get();
+                awaitedRead_.wait(lock);
+                awaited_ = nullptr;
                 break;
-            case Subfolder::State::taken:
+            case State::taken:
                 throw std::logic_error("a folder of the walk was taken twice");
         }
     }
 }
 
+DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::handOver(Subfolder& subfolder) {
+    subfolder.state.store(State::taken, std::memory_order_relaxed);
+    if (subfolder.failure) std::rethrow_exception(subfolder.failure);
+    FolderRead read = std::move(*subfolder.read);
+    subfolder.read.reset();
+    entriesAhead_ -= read.names.size();
+    // Threads held back for the window go on once half of it is free, not at every folder taken.
+    if (windowWasFull_.load(std::memory_order_relaxed) && entriesAhead_ <= maxEntriesAhead / 2 &&
+        *rules_.openStreams <= maxStreamsOpen / 2) {
+        std::lock_guard lock(mutex_);
+        windowWasFull_ = false;
+        workToDo_.notify_all();
+    }
+    return read;
+}
+
+bool DirectoryMeasurer::Readers::windowIsFull() const {
+    return entriesAhead_ >= maxEntriesAhead || *rules_.openStreams >= maxStreamsOpen;
+}
+
 std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder> DirectoryMeasurer::Readers::claimNext() {
-    if (waiting_.empty() || foldersAhead_ >= maxFoldersAhead || entriesAhead_ >= maxEntriesAhead) return nullptr;
+    if (waiting_.empty()) return nullptr;
+    if (windowIsFull()) {
+        windowWasFull_ = true;
+        return nullptr;
+    }
     // Once the budget is listed the walk reads for itself whatever it still takes.
     if (entryBudget_ && entriesListed_ >= *entryBudget_) return nullptr;
     std::shared_ptr<Subfolder> next = std::move(waiting_.extract(waiting_.begin()).value());
-    next->state = Subfolder::State::reading;
-    foldersAhead_ += 1;
+    next->state = State::reading;
     return next;
 }
 
-void DirectoryMeasurer::Readers::readAhead(const std::shared_ptr<Subfolder>& subfolder, FolderNames::Collector& names) {
+void DirectoryMeasurer::Readers::readAhead(const std::shared_ptr<Subfolder>& subfolder, FolderNames::Collector& names,
+                                           std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
     // Names count against the budget as they are listed, so that threads reading at once stop
     // together once it is reached; a read stopped midway keeps its count, so no thread starts it over.
     std::size_t counted = 0;
@@ -142,32 +186,91 @@ void DirectoryMeasurer::Readers::readAhead(const std::shared_ptr<Subfolder>& sub
     try {
         read = readNow(*subfolder, names, goOn);
         entriesListed_ += read->names.size() - counted;
+        entriesAhead_ += read->names.size();
     } catch (const FolderRead::Stopped&) {
         // Untouched but for the reading: the walk, or a thread later, reads it from the start.
-        std::lock_guard lock(mutex_);
-        subfolder->state = Subfolder::State::waiting;
-        foldersAhead_ -= 1;
+        lock.lock();
+        subfolder->state = State::waiting;
         waiting_.insert(subfolder);
-        changed_.notify_all();
+        if (awaited_ == subfolder.get()) awaitedRead_.notify_one();
         return;
     } catch (...) {
         failure = std::current_exception();
     }
-    std::lock_guard lock(mutex_);
-    if (read) entriesAhead_ += read->names.size();
+    lock.lock();
+    // Queued first: once the state says read, the walk may take the read without the lock.
+    if (read) queue(*read, true);
     subfolder->read = std::move(read);
     subfolder->failure = failure;
-    subfolder->state = Subfolder::State::read;
-    changed_.notify_all();
+    subfolder->state.store(State::read, std::memory_order_release);
+    if (awaited_ == subfolder.get()) awaitedRead_.notify_one();
 }
 
 DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::readNow(Subfolder& subfolder, FolderNames::Collector& names,
                                                                   const FolderRead::GoOn& goOn) {
     FolderRead read = FolderRead::open(*subfolder.parent, subfolder.path.c_str() + subfolder.nameStart, subfolder.inode,
-                                       subfolder.path, subfolder.depth, rules_, names, goOn);
+                                       subfolder.path, subfolder.depth, rules_, names, goOn, together_);
     subfolder.parent.reset();  // the parent's descriptor closes once its last subfolder is open
-    queue(read, subfolder.order, subfolder.path, subfolder.depth);
+    makeSubfolders(read, subfolder.order, subfolder.path, subfolder.depth);
     return read;
+}
+
+bool DirectoryMeasurer::Readers::examineTogether(std::size_t pieces, const std::function<void(std::size_t)>& piece,
+                                                 const std::function<bool()>& goOn) {
+    const auto work = std::make_shared<SharedExamination>();
+    work->pieces = pieces;
+    work->piece = &piece;
+    {
+        std::lock_guard lock(mutex_);
+        examining_.push_back(work);
+        for (std::size_t woken = 0; woken < std::min(pieces - 1, idle_); ++woken) workToDo_.notify_one();
+        if (awaited_) awaitedRead_.notify_one();
+    }
+    // However this thread leaves, no helper may still run a piece: `piece` is its own.
+    struct Done {
+        Readers& readers;
+        const std::shared_ptr<SharedExamination>& work;
+        ~Done() {
+            std::unique_lock lock(readers.mutex_);
+            std::erase(readers.examining_, work);
+            readers.helped_.wait(lock, [&] { return work->helping == 0; });
+        }
+    } done{*this, work};
+    bool goesOn = true;
+    for (std::size_t at; goesOn && (at = work->next++) < pieces;) {
+        piece(at);
+        if (!goOn()) {
+            goesOn = false;
+            work->next = pieces;
+        }
+    }
+    std::unique_lock lock(mutex_);
+    helped_.wait(lock, [&] { return work->helping == 0; });
+    if (work->failure) std::rethrow_exception(work->failure);
+    return goesOn;
+}
+
+bool DirectoryMeasurer::Readers::helpExamine(std::unique_lock<std::mutex>& lock) {
+    if (examining_.empty()) return false;
+    const std::shared_ptr<SharedExamination> work = examining_.front();
+    // Taken off once every piece is begun: whoever looks next finds the next examination.
+    if (work->next >= work->pieces) {
+        examining_.erase(examining_.begin());
+        return true;
+    }
+    work->helping += 1;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+        for (std::size_t at; (at = work->next++) < work->pieces;) (*work->piece)(at);
+    } catch (...) {
+        failure = std::current_exception();
+        work->next = work->pieces;
+    }
+    lock.lock();
+    if (failure && !work->failure) work->failure = failure;
+    if (--work->helping == 0) helped_.notify_all();
+    return true;
 }
 
 bool DirectoryMeasurer::Readers::heldBack() const {
@@ -182,18 +285,17 @@ void DirectoryMeasurer::Readers::serve() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         if (heldBack()) {
-            changed_.wait_for(lock, heldBackRecheck);
+            workToDo_.wait_for(lock, heldBackRecheck);
             continue;
         }
-        auto next = claimNext();
-        if (!next) {
-            changed_.wait(lock);
+        if (helpExamine(lock)) continue;
+        if (auto next = claimNext()) {
+            readAhead(next, names, lock);
             continue;
         }
-        lock.unlock();
-        readAhead(next, names);
-        next.reset();
-        lock.lock();
+        ++idle_;
+        workToDo_.wait(lock);
+        --idle_;
     }
 }
 

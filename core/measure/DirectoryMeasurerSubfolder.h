@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -16,8 +17,9 @@ namespace qm {
 
 // A folder of the walk, found when its parent was read: waiting to be read, being read, read, or
 // taken by the walk. The fields above `state` are written by the thread that finds it, before it
-// is queued, and then used by the one thread that reads it; the rest is guarded by the Readers'
-// lock.
+// is queued, and then used by the one thread that reads it. `state` changes with the Readers' lock
+// held; `read` and `failure` are written before `state` becomes `read` and belong to the walk from
+// then on, so the walk takes a folder read without the lock.
 struct DirectoryMeasurer::FolderRead::Subfolder {
     enum class State { waiting, reading, read, taken };
 
@@ -29,7 +31,7 @@ struct DirectoryMeasurer::FolderRead::Subfolder {
     std::uint64_t inode = 0;
     std::int64_t depth = 0;
 
-    State state = State::waiting;
+    std::atomic<State> state = State::waiting;
     std::optional<FolderRead> read;
     std::exception_ptr failure;
 };

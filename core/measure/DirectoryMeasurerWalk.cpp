@@ -53,9 +53,9 @@ bool isDenial(int error) { return error == EACCES || error == EPERM; }
 using Folder = DirectoryMeasurer::Folder;
 using FolderRead = DirectoryMeasurer::FolderRead;
 
-// One open folder on the walk's stack, with everything it listed (shared with the recorder).
+// One folder on the walk's stack, with everything it listed (shared with the recorder).
 struct Frame {
-    std::shared_ptr<const DirectoryStream> stream;
+    std::shared_ptr<const DirectoryStream> stream;  // open only while the walk reads links through it
     std::shared_ptr<const Folder> folder;
     std::int64_t depth = 0;
     std::size_t index = 0;
@@ -76,7 +76,7 @@ public:
           startedAt_(startedAt),
           recorder_(measurer.maxMatchesRecorded, recordManifest, judging),
           pipeline_(recorder_, job, options.lowIO, measurer.recordBesideAfter),
-          rules_{root_, excluding_, options.maxDepth, job},
+          rules_{root_, excluding_, options.maxDepth, job, recorder_.inspectsPluginBundle()},
           readers_(rules_, options.lowIO),
           began_(Clock::now()) {}
 
@@ -216,7 +216,9 @@ void Walk::loop() {
         if (sinceCheckpoint_ >= options_.entriesPerCheckpoint() && !passCheckpoint()) return;
         if (!readingBeside_ && static_cast<std::size_t>(taken_) > measurer_.readBesideAfter) {
             readingBeside_ = true;
-            readers_.start(WalkThreadCount::choose(options_.threads, root_.identity.device), options_.maxEntries);
+            const std::size_t threads = measurer_.readingThreads.value_or(
+                WalkThreadCount::choose(options_.threads, root_.identity.device, readers_.typicalLatency()));
+            readers_.start(threads, options_.maxEntries);
         }
         // Entering a folder pushes a frame, which may move this one; the Folder itself stays put on
         // the heap, held by the moved frame, so the identity read from it stays valid.

@@ -23,7 +23,7 @@ struct MeasureOptions {
     // Seconds without progress (paused time excluded) before the watchdog gives the walk up.
     double stallTimeout = 60;
     bool lowIO = false;
-    // The folders a walk reads at once, its own thread counted; none: chosen from the processors
+    // The folders a walk reads at once (1: the walk's thread alone); none: chosen from the processors
     // and the disk (WalkThreadCount::choose). Every count gives the same result.
     std::optional<std::int64_t> threads = std::nullopt;
 

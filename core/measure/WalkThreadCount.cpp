@@ -20,11 +20,19 @@ std::size_t usableProcessors() {
 
 }  // namespace
 
-std::size_t choose(std::optional<std::int64_t> asked, std::int64_t device) {
-    if (asked) return static_cast<std::size_t>(std::clamp<std::int64_t>(*asked, 1, most));
-    std::size_t threads = std::min(usableProcessors(), most);
-    if (threads > mostOnRotatingDisk && isRotatingDisk(device)) threads = mostOnRotatingDisk;
+std::size_t fitting(std::optional<std::int64_t> asked, std::size_t processors, bool rotates,
+                    std::optional<std::chrono::steady_clock::duration> latency) {
+    std::size_t threads = asked ? static_cast<std::size_t>(std::clamp<std::int64_t>(*asked, 1, most)) : most;
+    threads = std::min(threads, std::max<std::size_t>(processors, 1));
+    if (!asked && rotates && (!latency || *latency >= seekingLatency)) threads = std::min(threads, mostOnRotatingDisk);
     return threads;
+}
+
+std::size_t choose(std::optional<std::int64_t> asked, std::int64_t device,
+                   std::optional<std::chrono::steady_clock::duration> latency) {
+    const std::size_t processors = usableProcessors();
+    const bool rotates = !asked && processors > mostOnRotatingDisk && isRotatingDisk(device);
+    return fitting(asked, processors, rotates, latency);
 }
 
 bool isRotatingDisk(std::int64_t device) {

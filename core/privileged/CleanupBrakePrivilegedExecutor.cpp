@@ -1,5 +1,7 @@
 #include "core/privileged/CleanupBrakePrivilegedExecutor.h"
 
+#include "core/catalog/L.h"
+
 namespace qm {
 
 CleanupBrakePrivilegedExecutor::CleanupBrakePrivilegedExecutor(std::shared_ptr<PrivilegedExecuting> inner,
@@ -26,9 +28,8 @@ std::optional<LocalizedMessage> CleanupBrakePrivilegedExecutor::brakeMessage(con
     }
     if (removalSource_) return brake.reason(*removalSource_);
     if (brake.wholeVersion) return brake.wholeVersion;
-    if (!brake.sources.empty()) {
-        return LocalizedMessage::verbatim("Cleaning is paused until this item's source can be checked.");
-    }
+    // A removal no source owns is refused while any source is paused, with the sources' own reason.
+    if (!brake.sources.empty()) return L::cleanupBrake::sourceReason();
     return std::nullopt;
 }
 

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "core/catalog/LocalizedMessage.h"
+
 namespace qm {
 
 // One authentication context of the platform: the prompt that asks the person for biometrics or
@@ -26,11 +28,11 @@ public:
     static constexpr int notInteractive = -1004;
 
     // An error of the context: an authentication error with its code, or (not `isAuthenticationError`)
-    // an error of any other kind. `description` is the platform's own localized text.
+    // an error of any other kind. `description` is the platform's own text, in the user's language.
     struct Error {
         bool isAuthenticationError = true;
         int code = 0;
-        std::string description;
+        LocalizedMessage description;
     };
     // Whether a policy can be evaluated now, and the error that says why not, when there is one.
     struct Capability {

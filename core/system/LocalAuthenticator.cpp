@@ -39,7 +39,7 @@ LocalizedMessage LocalAuthenticator::errorMessage(const AuthenticationContext::E
         case Context::passcodeNotSet:
             return L::auth::passcodeNotSet();
         default:
-            return LocalizedMessage::verbatim(error.description);
+            return error.description;
     }
 }
 
@@ -77,7 +77,7 @@ AuthenticationOutcome LocalAuthenticator::authenticate(const std::string& reason
         return {AuthOutcome::Failed{L::auth::notAuthenticated()}};
     }
     const auto& error = *evaluation.error;
-    if (!error.isAuthenticationError) return {AuthOutcome::Failed{LocalizedMessage::verbatim(error.description)}};
+    if (!error.isAuthenticationError) return {AuthOutcome::Failed{error.description}};
     switch (error.code) {
         case Context::userCancel:
         case Context::systemCancel:

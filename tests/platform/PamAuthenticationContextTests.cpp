@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalog/L.h"
 #include "platform/PamAuthenticationContext.h"
 #include "support/FileContents.h"
 #include "support/FixtureTree.h"
@@ -75,6 +76,7 @@ TEST(PamAuthenticationContext, OffersNoBiometryAndNeedsAPromptAndAUser) {
     const auto owner = noPrompt.canEvaluate(Context::Policy::deviceOwner);
     EXPECT_FALSE(owner.canEvaluate);
     EXPECT_EQ(owner.error->code, Context::notInteractive);
+    EXPECT_EQ(owner.error->description, L::auth::pamNoPrompt());
 
     options.prompt = [](const std::string&, const std::string&) { return std::optional<std::string>(); };
     EXPECT_TRUE(PamAuthenticationContext(options).canEvaluate(Context::Policy::deviceOwner).canEvaluate);
@@ -128,6 +130,8 @@ TEST(PamAuthenticationContext, ChecksTheUsersOwnPasswordThroughTheInstalledServi
     EXPECT_FALSE(refused.success);
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->code, Context::authenticationFailed);
+    // The app's own sentence, never PAM's English text.
+    EXPECT_EQ(refused.error->description, L::auth::pamWrongPassword());
 
     auto cancelled = context(std::nullopt, tree.path("pam").string());
     const auto withdrawn = cancelled.evaluate(Context::Policy::deviceOwner, "r");

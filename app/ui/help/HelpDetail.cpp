@@ -1,5 +1,6 @@
 #include "app/ui/help/HelpDetail.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -25,6 +26,16 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour) 
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
+}
+
+// The page's controls that the keyboard reaches, in the order they were made.
+QList<QWidget*> keyboardControls(QWidget* content) {
+    QList<QWidget*> controls;
+    if (content == nullptr) return controls;
+    for (QWidget* child : content->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) != 0) controls.push_back(child);
+    }
+    return controls;
 }
 
 }  // namespace
@@ -54,6 +65,9 @@ HelpDetail::HelpDetail(HelpController& controller, QWidget* parent)
 
 void HelpDetail::rebuild(bool toTop) {
     const int position = scroll_->verticalScrollBar()->value();
+    // The same page built again keeps the keyboard on the control that had it (a pressed contact
+    // button); a new page leaves the focus where the window puts it.
+    const qsizetype focused = toTop ? -1 : keyboardControls(scroll_->widget()).indexOf(QApplication::focusWidget());
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(content);
@@ -97,6 +111,9 @@ void HelpDetail::rebuild(bool toTop) {
     scroll_->widget()->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->verticalScrollBar()->setValue(toTop ? 0 : position);
+    if (const QList<QWidget*> controls = keyboardControls(content); focused >= 0 && focused < controls.size()) {
+        controls[focused]->setFocus(Qt::OtherFocusReason);
+    }
     emit pageBuilt();
 }
 

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "core/catalog/L.h"
+
 namespace qm {
 
 QMessageBox* openConfirmation(QWidget& parent, const ConfirmationTexts& texts, std::function<void()> confirmed,
@@ -10,6 +12,8 @@ QMessageBox* openConfirmation(QWidget& parent, const ConfirmationTexts& texts, s
     auto* box = new QMessageBox(&parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(texts.destructive ? QMessageBox::Warning : QMessageBox::Information);
+    // Titled as every window of the app is: its name, the same in every language.
+    box->setWindowTitle(QString::fromStdString(L::app::name().english));
     box->setText(texts.title);
     box->setInformativeText(texts.message);
     auto* confirm =

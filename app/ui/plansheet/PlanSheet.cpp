@@ -58,7 +58,9 @@ void PlanSheet::follow() {
         if (same) return progressView()->setProgress(running->progress);
         next = new ExecutionProgressView(model_, running->progress);
     } else if (const auto* done = std::get_if<PlanFlow::Done>(&flow->value)) {
-        next = new ResultsView(model_, links_, done->report, done->reportURL, done->reportProblem);
+        static const DeletionPlan noPlan;
+        next = new ResultsView(model_, links_, done->report, done->plan ? *done->plan : noPlan, done->reportURL,
+                               done->reportProblem);
     }
     if (stage_ != nullptr) {
         layout()->removeWidget(stage_);

@@ -1,6 +1,7 @@
 #include "app/ui/plansheet/PlanTexts.h"
 
 #include <algorithm>
+#include <map>
 
 #include "app/ui/kit/Theme.h"
 #include "core/catalog/L.h"
@@ -76,6 +77,17 @@ bool offersMethodChoice(const PlanItem& item, const ScanResults& results) {
         return std::find(methods.begin(), methods.end(), DeletionMethod{method}) != methods.end();
     };
     return offers(DeletionMethod::MoveToTrash{}) && offers(DeletionMethod::PermanentDelete{});
+}
+
+ByteCount reviewedRemovedBytes(const ExecutionReport& report, const DeletionPlan& plan) {
+    std::map<CandidateID, ByteCount> reviewed;
+    for (const PlanItem& item : plan.items) reviewed.emplace(item.id, item.estimatedBytes.value_or(ByteCount{}));
+    ByteCount total{};
+    for (const ItemResult& result : report.results) {
+        if (!result.outcome.is<ItemOutcome::Removed>()) continue;
+        if (const auto found = reviewed.find(result.id); found != reviewed.end()) total += found->second;
+    }
+    return total;
 }
 
 MeasuredFigure measuredFigure(const ExecutionReport& report) {

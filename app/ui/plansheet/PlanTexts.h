@@ -28,6 +28,10 @@ LocalizedMessage summary(const DeletionPlan& plan);
 bool offersMethodChoice(const PlanItem& item, const ScanResults& results);
 bool isPathItem(const PlanItem& item);
 
+// The "Estimated removed" figure, as its note says: the reviewed sizes of the plan's items the run
+// deleted permanently. (The report's own total counts the bytes each removal reported.)
+ByteCount reviewedRemovedBytes(const ExecutionReport& report, const DeletionPlan& plan);
+
 // The measured free-space figure: zero with the nothing-removed note when nothing went, else the
 // signed change ("−2.50 MB" with U+2212, "+0 bytes") or "Unavailable" without both samples.
 struct MeasuredFigure {

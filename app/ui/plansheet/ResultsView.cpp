@@ -21,14 +21,14 @@
 
 namespace qm {
 
-ResultsView::ResultsView(AppModel& model, SettingsLinks& links, const ExecutionReport& report,
+ResultsView::ResultsView(AppModel& model, SettingsLinks& links, const ExecutionReport& report, const DeletionPlan& plan,
                          std::optional<std::string> reportURL, std::optional<LocalizedMessage> reportProblem,
                          QWidget* parent)
     : QWidget(parent),
       model_(model),
       shown_{.stopped = report.wasCancelled,
              .brakeSummary = WebsiteCleanupBrakeCopy::stoppedSummary(report),
-             .removedBytes = report.estimatedRemovedBytes.decimalText(),
+             .removedBytes = PlanTexts::reviewedRemovedBytes(report, plan).decimalText(),
              .trashedBytes = report.estimatedTrashedBytes.decimalText(),
              .measured = PlanTexts::measuredFigure(report),
              .counts = L::plan::resultCounts(report.succeeded(), report.partiallyRemoved(), report.skipped(),

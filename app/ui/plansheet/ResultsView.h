@@ -27,9 +27,9 @@ class ResultsView final : public QWidget {
     Q_OBJECT
 
 public:
-    // The plan that ran is carried by the flow; nothing of it is shown. Only what is shown of the
+    // The plan that ran gives the reviewed sizes of what was removed. Only what is shown of the
     // report is kept, never its results: a run's report may hold thousands.
-    ResultsView(AppModel& model, SettingsLinks& links, const ExecutionReport& report,
+    ResultsView(AppModel& model, SettingsLinks& links, const ExecutionReport& report, const DeletionPlan& plan,
                 std::optional<std::string> reportURL, std::optional<LocalizedMessage> reportProblem = std::nullopt,
                 QWidget* parent = nullptr);
 

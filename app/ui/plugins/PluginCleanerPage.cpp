@@ -197,6 +197,8 @@ PluginCleanerPage::PluginCleanerPage(AppModel& app, PluginCleanerModel& plugins,
     for (auto signal : {&AppModel::settingsChanged, &AppModel::flowChanged, &AppModel::settingsProblemChanged}) {
         connect(&app_, signal, this, &PluginCleanerPage::refresh);
     }
+    // The host choices live in the settings, which a reset or a failed save may change.
+    connect(&app_, &AppModel::settingsChanged, hosts_, &PluginHostsPane::refresh);
     connect(&app_.localizer(), &Localizer::choiceChanged, this, &PluginCleanerPage::refresh);
     refresh();
 }

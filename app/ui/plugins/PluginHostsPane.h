@@ -37,6 +37,9 @@ public:
     QCheckBox& otherHostBox() { return *otherHost_; }
     QLabel& statusLine() { return *status_; }
 
+    // Redraws the pane from the model: the detection, the scan state and the stored choices.
+    void refresh();
+
 private:
     struct FamilyRow {
         QWidget* row;
@@ -44,7 +47,6 @@ private:
         QHBoxLayout* parts;
     };
 
-    void refresh();
     void refreshRow(DAWFamily family, FamilyRow& row);
 
     PluginCleanerModel& plugins_;

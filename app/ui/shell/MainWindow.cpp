@@ -108,10 +108,18 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
     setCentralWidget(body);
 
     connect(&model_, &AppModel::sidebarChanged, this, &MainWindow::showScreen);
-    for (auto signal : {&AppModel::scanStateChanged, &AppModel::showInspectorChanged, &AppModel::sidebarChanged}) {
+    // The Plugin Cleaner's scan button follows its scan, the settings and the plan sheet too.
+    for (auto signal : {&AppModel::scanStateChanged, &AppModel::showInspectorChanged, &AppModel::sidebarChanged,
+                        &AppModel::settingsProblemChanged, &AppModel::flowChanged}) {
         connect(&model_, signal, this, &MainWindow::refreshToolbar);
     }
+    if (plugins_) {
+        for (auto signal : {&PluginCleanerModel::stateChanged, &PluginCleanerModel::scannedAtChanged}) {
+            connect(plugins_, signal, this, &MainWindow::refreshToolbar);
+        }
+    }
     connect(&model_, &AppModel::flowChanged, this, &MainWindow::followFlow);
+    connect(activation_, &AppActivation::activated, &model_, [this] { model_.appBecameActive(); });
     connect(&model_, &AppModel::alertChanged, this, &MainWindow::followAlert);
     connect(&model_, &AppModel::alertPartsChanged, this, &MainWindow::followAlert);
     connect(&model_.localizer(), &Localizer::choiceChanged, this, &MainWindow::retranslate);
@@ -190,7 +198,7 @@ void MainWindow::refreshToolbar() {
         const bool scanned = plugins && plugins->scannedAt().has_value();
         scanButton_->setText(localizer.qtext(scanned ? L::toolbar::rescanPlugins() : L::toolbar::scanPlugins()));
         scanButton_->setEnabled(plugins && plugins->canScan());
-        scanButton_->setToolTip({});
+        scanButton_->setToolTip(plugins_ ? QString::fromStdString(plugins_->scanButtonHelp()) : QString());
     } else {
         const AppModel::ScanState state = model_.scanState();
         scanButton_->setText(localizer.qtext(L::toolbar::rescan()));

@@ -23,6 +23,11 @@ ProviderDescriptor DeviceBackupProvider::descriptor() const { return ProviderReg
 
 void DeviceBackupProvider::scan(const ScanContext& context, const Emit& emit) const {
     const std::string root = context.user.homeDirectory + "/Library/Application Support/MobileSync/Backup";
+    // Backups inside a place the user chose not to scan are never read.
+    if (context.isExcludedFromScan(root)) {
+        emitNotScanned(emit, providerID, root, L::core::scan::coverageExcluded());
+        return;
+    }
     std::vector<MeasuredEntry> entries;
     try {
         entries = listDirectory(root);
@@ -39,15 +44,18 @@ void DeviceBackupProvider::scan(const ScanContext& context, const Emit& emit) co
         }
         return;
     }
+    // The coverage counts the bytes the backups were measured at, as the review shows them.
+    ByteCount measured{};
     for (const MeasuredEntry& entry : entries) {
         if (entry.identity.fileType != FileType::directory) continue;
         context.control->checkpoint();
         if (auto candidate = CandidateFactory::makePathCandidate(backupDescription(entry.path, root), context)) {
+            measured += candidate->size.preferredBytes().value_or(ByteCount{});
             emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
         }
     }
     emitCoverage(emit, providerID, root,
-                 {LocationStatus::Scanned{static_cast<std::int64_t>(entries.size()), ByteCount{0}}});
+                 {LocationStatus::Scanned{static_cast<std::int64_t>(entries.size()), measured}});
 }
 
 std::optional<PropertyListDictionary> DeviceBackupProvider::readPropertyList(int folderFD, const std::string& name) {

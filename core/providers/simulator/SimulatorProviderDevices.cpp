@@ -115,17 +115,20 @@ void SimulatorProvider::scanDevicesAndRuntimes(const ScanContext& context, const
         scanRuntimes(context, devices, emit);
         return;
     }
+    // The coverage counts the bytes the devices were measured at, as the review shows them.
+    ByteCount measured{};
     for (const Device& device : devices) {
         context.control->checkpoint();
         const auto folder = deviceFolder(device, devicesFolder);
         if (!folder) continue;
         const auto made = CandidateFactory::makePathCandidate(deviceDescription(device, *folder, owners), context);
         if (!made) continue;
+        measured += made->size.preferredBytes().value_or(ByteCount{});
         emit(ScanEvent{
             ScanEvent::Candidate{made->withKind({CandidateKind::SimulatorDevice{device.udid}}, *folder, false)}});
     }
     SimulatorCoverage::emit(emit, devicesFolder,
-                            {LocationStatus::Scanned{static_cast<std::int64_t>(devices.size()), ByteCount{0}}});
+                            {LocationStatus::Scanned{static_cast<std::int64_t>(devices.size()), measured}});
     scanRuntimes(context, devices, emit);
 }
 

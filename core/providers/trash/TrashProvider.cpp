@@ -9,6 +9,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
 #include "core/rules/RuleIDs.h"
+#include "core/scan/CoverageEvents.h"
 #include "core/scan/ProviderRegistry.h"
 
 namespace qm {
@@ -63,19 +64,27 @@ void TrashProvider::scan(const ScanContext& context, const Emit& emit) const {
 
 void TrashProvider::scanUserTrash(const ScanContext& context, const Emit& emit) const {
     const std::string folder = context.user.homeDirectory + "/.Trash";
+    // A Trash inside a place the user chose not to scan is never entered.
+    if (context.isExcludedFromScan(folder)) {
+        emitNotScanned(emit, providerID, folder, L::core::scan::coverageExcluded());
+        return;
+    }
     bool listing = true;
     try {
         const std::vector<MeasuredEntry> entries = listDirectory(folder);
         listing = false;
+        // The coverage counts the bytes its items were measured at, as the review shows them.
+        ByteCount measured{};
         for (const MeasuredEntry& entry : entries) {
             context.control->checkpoint();
             if (lastPathComponent(entry.path) == folderMetadataName) continue;
             if (auto candidate = makeCandidate_(userTrashItem(entry.path), context)) {
+                measured += candidate->size.preferredBytes().value_or(ByteCount{});
                 emit({ScanEvent::Candidate{std::move(*candidate)}});
             }
         }
         const auto count = static_cast<std::int64_t>(entries.size());
-        emit({ScanEvent::Coverage{{folder, providerID, {LocationStatus::Scanned{count, ByteCount{}}}, 0}}});
+        emit({ScanEvent::Coverage{{folder, providerID, {LocationStatus::Scanned{count, measured}}, 0}}});
     } catch (const CancellationError&) {
         throw;
     } catch (const std::exception& error) {

@@ -67,6 +67,10 @@ void applyHelperInspection(const ContentInspection& inspection, CandidateFields&
 }  // namespace
 
 void TrashProvider::scanRootTrash(const ScanContext& context, const Emit& emit) const {
+    if (context.isExcludedFromScan(rootTrashPath_)) {
+        emit({ScanEvent::Coverage{rootCoverage({LocationStatus::NotScanned{L::core::scan::coverageExcluded()}})}});
+        return;
+    }
     if (!context.privileged) {
         reportRootTrashUnavailable(context, emit);
         return;
@@ -83,13 +87,16 @@ void TrashProvider::scanRootTrash(const ScanContext& context, const Emit& emit) 
         reportRootTrashUnavailable(context, emit);
         return;
     }
+    ByteCount measured{};
     for (const TrashEntry& entry : *listing) {
         if (lastPathComponent(entry.path) == folderMetadataName) continue;
         context.control->checkpoint();
-        emit({ScanEvent::Candidate{inspectRootItem(entry, *context.privileged, context)}});
+        Candidate candidate = inspectRootItem(entry, *context.privileged, context);
+        measured += candidate.size.preferredBytes().value_or(ByteCount{});
+        emit({ScanEvent::Candidate{std::move(candidate)}});
     }
     const auto count = static_cast<std::int64_t>(listing->size());
-    emit({ScanEvent::Coverage{rootCoverage({LocationStatus::Scanned{count, ByteCount::zero}})}});
+    emit({ScanEvent::Coverage{rootCoverage({LocationStatus::Scanned{count, measured}})}});
 }
 
 Candidate TrashProvider::inspectRootItem(const TrashEntry& entry, PrivilegedInspecting& helper,

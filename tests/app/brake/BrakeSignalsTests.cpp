@@ -1,4 +1,5 @@
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -60,11 +61,21 @@ TEST(BoottimeTimerTest, RunsWhatIsDueAndDropsWhatIsCancelled) {
     std::atomic<int> ran = 0;
     {
         BoottimeTimer timer;
+        // The timer's thread is held in a first action while the others are scheduled and one,
+        // due at once, is cancelled: it must never run, however the two threads are scheduled.
+        std::promise<void> holding;
+        std::promise<void> release;
+        timer.schedule(std::chrono::milliseconds(0), [&] {
+            holding.set_value();
+            release.get_future().wait();
+        });
+        holding.get_future().wait();
         timer.schedule(std::chrono::milliseconds(30), [&] { ran += 1; });
-        const auto cancelled = timer.schedule(std::chrono::milliseconds(10), [&] { ran += 10; });
+        const auto cancelled = timer.schedule(std::chrono::milliseconds(0), [&] { ran += 10; });
         timer.schedule(std::chrono::hours(1), [&] { ran += 100; });
         timer.cancel(cancelled);
-        for (int wait = 0; wait < 200 && ran.load() == 0; ++wait)
+        release.set_value();
+        for (int wait = 0; wait < 1000 && ran.load() == 0; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(ran.load(), 1);

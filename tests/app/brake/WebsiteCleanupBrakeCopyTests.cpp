@@ -2,6 +2,8 @@
 
 #include "app/brake/WebsiteCleanupBrakeCopy.h"
 #include "core/catalog/L.h"
+#include "core/privileged/CleanupBrakePrivilegedExecutor.h"
+#include "core/privileged/PrivilegedRemover.h"
 #include "tests/app/brake/BrakeDocuments.h"
 
 namespace qm {
@@ -13,6 +15,16 @@ ItemOutcome moved() { return {ItemOutcome::MovedToTrash{"/t"}}; }
 ItemOutcome removed() { return {ItemOutcome::Removed{std::nullopt}}; }
 ItemOutcome partial() { return {ItemOutcome::PartiallyRemoved{std::nullopt, 1, LocalizedMessage::verbatim("kept")}}; }
 ItemOutcome skippedFor(const std::string& text) { return ItemOutcome::skipped(LocalizedMessage::verbatim(text)); }
+
+// A privileged removal the gate cannot trace to a source, refused while one source is paused; the
+// helper is never asked.
+ItemOutcome untracedRefusal() {
+    CleanupBrakePrivilegedExecutor gate(nullptr, std::nullopt, [] {
+        return std::optional<RemovalPolicy>{
+            RemovalPolicy{CleanupBrake{std::nullopt, {{ProviderID{"docker"}, L::cleanupBrake::sourceReason()}}}}};
+    });
+    return PrivilegedRemover::outcome(gate.perform({PrivilegedRequest::RemovePath{}}));
+}
 
 ExecutionReport reportOf(const std::vector<ItemOutcome>& outcomes) {
     ExecutionReport report;
@@ -41,6 +53,7 @@ TEST(WebsiteCleanupBrakeCopyTest, SummarisesWhatTheBrakeStopped) {
         {"first item stopped", {whole, whole}, L::cleanupBrake::stoppedNone()},
         {"one trashed", {moved(), refusedWhole}, L::cleanupBrake::stoppedOne()},
         {"helper refused a source", {moved(), refusedSource}, L::cleanupBrake::stoppedSource()},
+        {"untraced removal refused", {moved(), untracedRefusal()}, L::cleanupBrake::stoppedSource()},
         {"source then whole", {source, whole}, L::cleanupBrake::stoppedNone()},
         {"other reasons", {moved(), skippedFor("Gone. Nothing was removed.")}, std::nullopt},
         {"reason without suffix", {skippedFor(docs::wholeText)}, std::nullopt},

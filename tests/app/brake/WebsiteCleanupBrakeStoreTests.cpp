@@ -5,6 +5,7 @@
 
 #include "app/brake/BrakeBase64.h"
 #include "app/brake/WebsiteCleanupBrakeStore.h"
+#include "app/model/MainBundle.h"
 #include "core/model/Json.h"
 #include "support/FileContents.h"
 #include "support/FixtureTree.h"
@@ -317,6 +318,26 @@ TEST(WebsiteCleanupBrakeProductionTest, ReadsTheInfoAndMakesAFetcherOnlyForAnEnd
                                                            {"9223372036854775808", 0}}) {
         info["CFBundleVersion"] = text;
         EXPECT_EQ(WebsiteCleanupBrakeStore::production(info, tree.path().string()).build, build) << text;
+    }
+}
+
+// The bundle as the build lays it out: a rule for its own version and build, or for every
+// build up to its own, pauses it.
+TEST(WebsiteCleanupBrakeProductionTest, TheBuiltBundleHasAVersionAndBuildARuleMatches) {
+    const auto bundle = MainBundle::at(std::filesystem::path(QM_BUNDLE_RESOURCES_DIR).parent_path().string());
+    ASSERT_TRUE(bundle);
+    CleanupBrakeHTTP::Info info;
+    for (const char* key : {"CFBundleShortVersionString", "CFBundleVersion"}) {
+        if (auto text = bundle->infoText(key)) info.emplace(key, std::move(*text));
+    }
+    testing::FixtureTree tree;
+    const auto setup = WebsiteCleanupBrakeStore::production(info, tree.path().string());
+    EXPECT_FALSE(setup.version.empty());
+    EXPECT_GE(setup.build, 1);
+    for (const auto& match : {docs::exact(setup.version, setup.build), docs::upToBuild(setup.build)}) {
+        const auto snapshot = CleanupBrakeSnapshot::decode(docs::document({docs::wholeRule(match)}).dump());
+        EXPECT_EQ(CleanupBrakeSnapshot::applicableRules(setup.version, setup.build, snapshot.rules).size(), 1u)
+            << match.dump();
     }
 }
 

@@ -132,8 +132,10 @@ TEST(HelpControllerTest, ATopicAskedForBeforeLoadingIsMissingAndAFailureStays) {
     controller.setQuery("scope");
     EXPECT_TRUE(controller.isSearching());
     EXPECT_TRUE(controller.results().empty());
-    controller.setQuery("   ");
-    EXPECT_FALSE(controller.isSearching());
+    for (const std::string blank : {"   ", "\u3000", "\u00a0\n", " \u2009\t"}) {
+        controller.setQuery(blank);
+        EXPECT_FALSE(controller.isSearching()) << blank;
+    }
 }
 
 TEST(HelpControllerTest, ActionsReportWhatTheSystemAnswered) {

@@ -138,6 +138,10 @@ TEST(AppModelConfirmation, APlanThatMayNotRunIsNeverConfirmed) {
 
     confirming.confirm(hidden);
     EXPECT_EQ(model.flow(), (PlanFlow{PlanFlow::Review{hidden, L::model::planNoteReviewOff()}}));
+    // The review being off is told before a plug-in item from no plan the Plugin Cleaner built.
+    const DeletionPlan hiddenAndStale = testing::planOf({itemOf("hiddenHomeInventory"), itemOf("pluginCleaner")});
+    confirming.confirm(hiddenAndStale);
+    EXPECT_EQ(model.flow(), (PlanFlow{PlanFlow::Review{hiddenAndStale, L::model::planNoteReviewOff()}}));
 
     model.setFlow(PlanFlow{PlanFlow::Review{empty}});
     model.confirmPlan(empty);

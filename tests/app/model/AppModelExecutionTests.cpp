@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
 #include <QTest>
 
+#include "core/catalog/L.h"
+#include "core/protection/MusicProductionProfile.h"
 #include "support/DeletionMethods.h"
 #include "support/PrivateMount.h"
 #include "tests/app/model/ModelTestServices.h"
@@ -122,6 +125,12 @@ TEST(AppModelExecution, AFixtureHomeGoesFromScanToRunToPutBack) {
     EXPECT_TRUE(model.selection().isEmpty());
     ASSERT_TRUE(done->reportURL);
     EXPECT_NE(textOf(*done->reportURL).find("\"appVersion\": \"dev\""), std::string::npos);
+    // The rules the report counts are those the Protection screen counts as on (one is off at first).
+    const ProtectionProfile profile = MusicProductionProfile::profile(model.user().homeDirectory);
+    const auto rulesOn = std::count_if(profile.rules.begin(), profile.rules.end(),
+                                       [](const ProtectionRule& rule) { return rule.isEnabled; });
+    ASSERT_LT(rulesOn, static_cast<std::ptrdiff_t>(profile.rules.size()));
+    EXPECT_NE(textOf(*done->reportURL).find("\"protectionRuleCount\": " + std::to_string(rulesOn)), std::string::npos);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return model.reports().size() == 1 && model.trashedItems().size() == 1; }, 10'000));
     const TrashedItem item = model.trashedItems().front();
@@ -232,6 +241,7 @@ public:
     void start() override {}
     void setOnRulesChange(std::function<void()>) override {}
     void refreshIfStale() override {}
+    void appActivated() override {}
 
 private:
     const std::thread::id testThread_ = std::this_thread::get_id();
@@ -335,6 +345,54 @@ TEST(AppModelExecution, CancelBeforeTheEngineExistsStillStopsTheRun) {
         std::count_if(done->report.results.begin(), done->report.results.end(),
                       [](const ItemResult& result) { return result.outcome.is<ItemOutcome::Cancelled>(); });
     EXPECT_GE(cancelled, 2);
+}
+
+// The plan is checked once more when its engine is made: what made it unfit while the engine was
+// being made sends it back to review with that check's note, and its engine never runs.
+TEST(AppModelExecution, APlanThatBecameUnfitWhileItsEngineWasMadeNeverRuns) {
+    const struct Case {
+        const char* name;
+        std::function<void(testing::FixtureModel&)> meanwhile;
+        std::optional<LocalizedMessage> note;
+    } cases[] = {
+        {"settings unreadable",
+         [](testing::FixtureModel& fixture) { fixture.model->setSettingsProblem(L::model::settingsUnreadable()); },
+         L::model::settingsUnreadable()},
+        {"brake",
+         [](testing::FixtureModel& fixture) {
+             fixture.brake->setBrake(CleanupBrake{L::cleanupBrake::wholeReason(), {}});
+         },
+         std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        auto making = std::make_shared<std::atomic<bool>>(false);
+        testing::FixtureModel fixture(nullptr, [&](Dependencies& services) {
+            services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+            services.makeEngine = [inner = services.makeEngine, released, making](
+                                      ProtectionEngine protection, std::shared_ptr<ExecutionJournal> journal) {
+                making->store(true);
+                released.wait();
+                return inner(std::move(protection), std::move(journal));
+            };
+        });
+        AppModel& model = *fixture.model;
+        const DeletionPlan plan = browserCacheFolders(fixture, {"one", "two"});
+        int engines = 0;
+        QObject::connect(&model, &AppModel::engineChanged, [&] { engines += model.engine() != nullptr ? 1 : 0; });
+        model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+        model.confirmPlan(plan);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return making->load(); }, 30'000));
+        test.meanwhile(fixture);
+        release.set_value();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.cleanupApprovalPending(); }, 30'000));
+
+        EXPECT_EQ(model.flow(), (PlanFlow{PlanFlow::Review{plan, test.note}}));
+        EXPECT_EQ(engines, 0);
+        EXPECT_TRUE(std::filesystem::exists(fixture.tree.path("home/one")));
+    }
 }
 
 // Closing the outcome starts a new scan of its list; closing any other sheet starts nothing.

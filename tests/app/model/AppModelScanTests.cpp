@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "app/model/AppModel.h"
 #include "app/model/WorkerFlow.h"
 #include "core/catalog/L.h"
 #include "core/concurrency/CancellationError.h"
+#include "core/fs/FileSystemError.h"
 #include "core/plugins/PluginFolders.h"
 #include "core/settings/SettingsStore.h"
 #include "tests/app/model/ModelTestServices.h"
@@ -269,6 +271,11 @@ TEST(AppModelScanTest, AFailedSaveBringsBackTheStoredSettingsAndSaysWhy) {
     ASSERT_TRUE(eventually([&] { return model->alert().has_value(); }));
     EXPECT_EQ(model->settings().scope.lowIOMode, stored);
     EXPECT_EQ(model->alert()->key, "alert.settings.saveFailed");
+    // The reason is the error's own message (which the interface language renders), not its text.
+    const auto* reason = std::get_if<LocalizedMessage::Argument::Message>(&model->alert()->arguments.at(0).value);
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(*reason->message,
+              FileSystemError::fromErrno(EISDIR, model->settingsStore()->directory() + "/settings.json").message());
 }
 
 TEST(AppModelScanTest, QuickSavesReachTheFileInTheOrderTheyWereMade) {

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ protected:
     std::shared_ptr<std::vector<VolumeInfo>> mounted = std::make_shared<std::vector<VolumeInfo>>();
     std::shared_ptr<testing::FakeHelper> helper = std::make_shared<testing::FakeHelper>();
     std::shared_ptr<testing::FakeAuthenticator> authenticator = std::make_shared<testing::FakeAuthenticator>();
+    // How many refreshes of the brake's answer had happened when the model last read the time.
+    std::shared_ptr<std::atomic<int>> refreshesAtClockRead = std::make_shared<std::atomic<int>>(-1);
     testing::FixtureModel fixture{nullptr, [this](Dependencies& services) {
                                       mdutil.withStdout("/Volumes/x:\n\tIndexing enabled.\n").install();
                                       services.spotlight =
@@ -39,6 +42,10 @@ protected:
                                                                              helper, ToolPath{mdutil.path().string()});
                                       services.volumes = [volumes = mounted] { return *volumes; };
                                       services.authenticator = authenticator;
+                                      services.clock = [this, inner = services.clock] {
+                                          refreshesAtClockRead->store(fixture.brake->refreshes.load());
+                                          return inner();
+                                      };
                                   }};
     AppModel& model = *fixture.model;
 };
@@ -91,6 +98,13 @@ TEST_F(AppModelSpotlightTest, ABrakeStopsTheRebuildBeforeAnyoneIsAsked) {
     EXPECT_EQ(authenticator->requests(), 0);
     EXPECT_TRUE(helper->requests().empty());
     EXPECT_FALSE(started);
+}
+
+TEST_F(AppModelSpotlightTest, TheConfirmationIsTimedOnceTheBrakesAnswerIsRefreshed) {
+    helper->answer = PrivilegedResponse{PrivilegedResponse::RebuildAccepted{""}};
+    ASSERT_TRUE(rebuildFinishes("data"));
+    EXPECT_EQ(fixture.brake->refreshes, 1);
+    EXPECT_EQ(refreshesAtClockRead->load(), 1);
 }
 
 TEST_F(AppModelSpotlightTest, TheRebuildOutcomeIsOneMessage) {

@@ -6,11 +6,13 @@
 
 #include <thread>
 
+#include "app/model/AppModel.h"
 #include "app/model/CleanupBrakeStoreConnection.h"
 #include "support/FixtureTree.h"
 #include "tests/app/brake/BrakeDocuments.h"
 #include "tests/app/brake/FakeBrakeFetch.h"
 #include "tests/app/brake/FakeBrakeTime.h"
+#include "tests/app/model/ModelTestServices.h"
 
 namespace qm {
 namespace {
@@ -23,10 +25,9 @@ void withoutSignals(WebsiteCleanupBrakeStore::Setup& setup) {
 }
 #pragma pop_macro("signals")
 
-TEST(CleanupBrakeStoreConnectionTest, NewRulesReachTheModelOnTheGuiThreadOnly) {
-    testing::FixtureTree tree;
-    auto timeline = std::make_shared<braketime::Timeline>();
-    auto fetch = std::make_shared<brakefetch::FakeFetch>();
+std::shared_ptr<WebsiteCleanupBrakeStore> makeStore(const testing::FixtureTree& tree,
+                                                    std::shared_ptr<braketime::Timeline> timeline,
+                                                    std::shared_ptr<brakefetch::FakeFetch> fetch) {
     WebsiteCleanupBrakeStore::Setup setup;
     setup.version = "2.4";
     setup.build = 7;
@@ -35,7 +36,14 @@ TEST(CleanupBrakeStoreConnectionTest, NewRulesReachTheModelOnTheGuiThreadOnly) {
     setup.now = [timeline] { return timeline->now(); };
     setup.timer = std::make_unique<braketime::Timer>(timeline);
     withoutSignals(setup);
-    auto store = std::make_shared<WebsiteCleanupBrakeStore>(std::move(setup));
+    return std::make_shared<WebsiteCleanupBrakeStore>(std::move(setup));
+}
+
+TEST(CleanupBrakeStoreConnectionTest, NewRulesReachTheModelOnTheGuiThreadOnly) {
+    testing::FixtureTree tree;
+    auto timeline = std::make_shared<braketime::Timeline>();
+    auto fetch = std::make_shared<brakefetch::FakeFetch>();
+    auto store = makeStore(tree, timeline, fetch);
     CleanupBrakeStoreConnection connection(store);
     EXPECT_FALSE(connection.brake());
 
@@ -52,6 +60,36 @@ TEST(CleanupBrakeStoreConnectionTest, NewRulesReachTheModelOnTheGuiThreadOnly) {
     EXPECT_EQ(calls, 0) << "the word waits for the GUI thread";
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 5000));
     EXPECT_EQ(calledOn, QCoreApplication::instance()->thread());
+}
+
+// The app's activation reaches the store through the model, under its rule: no refresh while the
+// last attempt began under 900 s ago.
+TEST(CleanupBrakeStoreConnectionTest, ActivationThroughTheModelRefreshesFrom900SecondsOn) {
+    testing::FixtureTree tree;
+    auto timeline = std::make_shared<braketime::Timeline>();
+    auto fetch = std::make_shared<brakefetch::FakeFetch>();
+    auto store = makeStore(tree, timeline, fetch);
+    const auto localizer = testing::englishLocalizer();
+    Dependencies services = AppServices::production(
+        std::nullopt, testing::fixtureOptions(tree.folder("home").string(), *localizer, nullptr));
+    services.brakeStore = std::make_shared<CleanupBrakeStoreConnection>(store);
+    AppModel model(std::move(services));
+    const auto activate = [&] {
+        bool done = false;
+        model.appBecameActive([&] { done = true; });
+        return QTest::qWaitFor([&] { return done; }, 10000);
+    };
+
+    ASSERT_TRUE(activate());
+    // No answer is scripted, so each attempt fails at once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->failures() == 1; }, 10000)) << "the first activation asks";
+    timeline->advance(std::chrono::seconds(899));
+    ASSERT_TRUE(activate());
+    EXPECT_EQ(fetch->calls(), 1);
+    timeline->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(activate());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store->failures() == 2; }, 10000));
+    EXPECT_EQ(fetch->calls(), 2);
 }
 
 }  // namespace

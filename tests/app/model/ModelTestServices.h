@@ -93,6 +93,7 @@ public:
         if (onRefresh) onRefresh();
     }
     void start() override { ++starts; }
+    void appActivated() override { ++activations; }
     void setOnRulesChange(std::function<void()> callback) override { onRulesChange_ = std::move(callback); }
     // Changes the brake as a fetch would, without word to the model.
     void replaceBrake(std::optional<CleanupBrake> brake) {
@@ -110,6 +111,7 @@ public:
     std::optional<CleanupBrake> brakeOnRefresh;
     std::atomic<int> refreshes = 0;
     std::atomic<int> starts = 0;
+    std::atomic<int> activations = 0;
     std::function<void()> onRefresh;
 
 private:

@@ -198,6 +198,12 @@ TEST(ExecutionEngineSimulator, AReplacedFolderARunningProgramAndAFailedDeletion)
     failing.xcrun.replying({"simctl", "list"}, devicesJSON({deviceJSON(udid, "Shutdown", std::nullopt)}))
         .replying({"simctl", "delete"}, "", 1, "Unable to delete: busy\n");
     EXPECT_EQ(failing.deleteDevice(), ItemOutcome::failed(LocalizedMessage::verbatim("Unable to delete: busy")));
+
+    // A tool that fails without a word still leaves a reason.
+    SimulatorFixture silent;
+    silent.xcrun.replying({"simctl", "list"}, devicesJSON({deviceJSON(udid, "Shutdown", std::nullopt)}))
+        .replying({"simctl", "delete"}, "", 3, " \n");
+    EXPECT_EQ(silent.deleteDevice(), ItemOutcome::failed(L::exec::reasonToolFailedSilently("simctl", std::int64_t{3})));
 }
 
 TEST(ExecutionEngineSimulator, DeletesAReadyRuntimeThatOnlyUnavailableShutDownDevicesUse) {

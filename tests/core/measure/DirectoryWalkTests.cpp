@@ -601,11 +601,13 @@ protected:
         return std::make_shared<DescendantPolicy>(engine.descendantPolicy(root_, ContentRole::generic, {}));
     }
 
-    MeasurementResult walk(MeasureOptions options, std::int64_t threads, const std::vector<std::string>& excluding,
-                           WalkJob* job = nullptr) {
-        options.threads = threads;
+    // With exactly `threads` reading, however few processors there are.
+    MeasurementResult walk(const MeasureOptions& options, std::size_t threads,
+                           const std::vector<std::string>& excluding, WalkJob* job = nullptr) {
+        DirectoryMeasurer reading = measurer();
+        reading.readingThreads = threads;
         WalkJob own;
-        return measurer().walk(root_, options, job ? *job : own, policy().get(), excluding, true, {});
+        return reading.walk(root_, options, job ? *job : own, policy().get(), excluding, true, {});
     }
 
     // A folder of `count` empty files below the root.
@@ -638,7 +640,7 @@ protected:
                 if (single.matchedCount <= 4) differences += "too few protected entries to keep examples in order\n";
                 if ((single.size.deniedCount > 3) != expectDenials) differences += "denials not as expected\n";
             }
-            for (const std::int64_t threads : {2, 4, 8, 8}) {
+            for (const std::size_t threads : {2, 4, 8, 8}) {
                 const std::string parallel = fullText(walk(walkCase.options, threads, walkCase.excluding));
                 if (parallel != singleText) {
                     differences += walkCase.name + std::string(" with ") + std::to_string(threads) + " threads:\n" +
@@ -731,6 +733,29 @@ TEST(CallerThreadWalk, SmallTreesAreWalkedWhereTheyAreAskedFor) {
     }
 }
 
+// A folder of more entries than one piece of examination is examined by several threads at once;
+// its entries, subfolders and examples still come in the order one thread finds them.
+TEST_F(ParallelWalk, HugeFoldersGiveTheSingleThreadedResult) {
+    makeRandomTree(tree_, "home/Sessions", 99, false);
+    for (const std::string huge : {"home/Sessions/huge", "home/Sessions/wide", "home/Sessions/wide/deeper"}) {
+        tree_.folder(huge);
+        for (int index = 0; index < 900; ++index) {
+            const std::string path = huge + "/n" + std::to_string(index);
+            if (index % 97 == 0) {
+                tree_.folder(path);
+                tree_.file(path + "/inside.wav", 7);
+            } else if (index % 13 == 0) {
+                tree_.file(path + "take.wav", 5);
+            } else if (index % 17 == 0) {
+                tree_.symlink(path, "n1");
+            } else {
+                tree_.file(path, index % 3);
+            }
+        }
+    }
+    EXPECT_EQ(differencesAcrossThreadCounts(false), "");
+}
+
 // A scan paused mid-walk holds every thread and then goes on to the same result; cancelled while
 // paused, the walk ends with the cancellation, its threads stopped.
 TEST_F(ParallelWalk, PauseAndCancelLeaveTheResultAlone) {
@@ -742,9 +767,9 @@ TEST_F(ParallelWalk, PauseAndCancelLeaveTheResultAlone) {
         ScanControl control;
         control.pause();
         auto walking = std::async(std::launch::async, [&] {
-            MeasureOptions options = frequent;
-            options.threads = 4;
-            MeasurementResult result = measurer().measure(root_, options, &control, policy(), {}, true);
+            DirectoryMeasurer reading = measurer();
+            reading.readingThreads = 4;
+            MeasurementResult result = reading.measure(root_, frequent, &control, policy(), {}, true);
             result.inspection.inspectedAt = {};
             return result;
         });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,10 +18,45 @@ TEST(MeasureOptions, CheckpointEveryIsAtLeastOne) {
         EXPECT_EQ(MeasureOptions{.checkpointEvery = asked}.entriesPerCheckpoint(), used) << asked;
 }
 
-TEST(MeasureOptions, AskedThreadsRangeFromOneToTheAutomaticMost) {
-    for (const auto& [asked, used] :
-         {std::pair<std::int64_t, std::size_t>{-3, 1}, {0, 1}, {1, 1}, {5, 5}, {8, 8}, {9, 8}, {4096, 8}})
-        EXPECT_EQ(WalkThreadCount::choose(asked, 0), used) << asked;
+TEST(WalkThreadCount, FitsTheAskTheProcessorsAndTheDisk) {
+    using namespace std::chrono_literals;
+    const struct {
+        std::optional<std::int64_t> asked;
+        std::size_t processors;
+        bool rotates;
+        std::optional<std::chrono::steady_clock::duration> latency;
+        std::size_t threads;
+    } cases[] = {
+        {-3, 16, false, {}, 1},
+        {0, 16, false, {}, 1},
+        {1, 16, false, {}, 1},
+        {5, 16, false, {}, 5},
+        {8, 16, false, {}, 8},
+        {9, 16, false, {}, 8},
+        {4096, 16, false, {}, 8},
+        {std::nullopt, 16, false, {}, 8},
+        // No more threads than processors, asked or not.
+        {8, 4, false, {}, 4},
+        {std::nullopt, 4, false, {}, 4},
+        {std::nullopt, 1, false, {}, 1},
+        {std::nullopt, 0, false, {}, 1},
+        // A disk that says it rotates is believed when it answers as slowly as a seek, or before
+        // anything was timed; one that answers at once does not seek.
+        {std::nullopt, 4, true, 8ms, 2},
+        {std::nullopt, 4, true, 2ms, 2},
+        {std::nullopt, 4, true, std::nullopt, 2},
+        {std::nullopt, 4, true, 300us, 4},
+        {std::nullopt, 4, true, 20us, 4},
+        {std::nullopt, 1, true, 8ms, 1},
+        // An asked count is not the disk's to lower.
+        {4, 8, true, 8ms, 4},
+    };
+    for (const auto& fit : cases) {
+        EXPECT_EQ(WalkThreadCount::fitting(fit.asked, fit.processors, fit.rotates, fit.latency), fit.threads)
+            << "asked " << fit.asked.value_or(-1) << ", " << fit.processors << " processors, rotates " << fit.rotates
+            << ", latency "
+            << (fit.latency ? std::chrono::duration_cast<std::chrono::microseconds>(*fit.latency).count() : -1);
+    }
 }
 
 TEST(MeasureOptions, Presets) {

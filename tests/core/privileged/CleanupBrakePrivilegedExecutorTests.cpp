@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/catalog/L.h"
 #include "core/privileged/CleanupBrakePrivilegedExecutor.h"
 #include "support/RejectedResponse.h"
 
@@ -70,8 +71,8 @@ TEST_F(CleanupBrakePrivilegedExecutorTests, SourcesStopTheirOwnChanges) {
 
     brake(CleanupBrake{std::nullopt, {{ProviderID{"caches"}, "caches paused"}}});
     EXPECT_EQ(gate(std::nullopt).perform(anyRemoval),
-              rejected("Cleaning is paused until this item's source can be checked."));
-    EXPECT_TRUE(gate(std::nullopt).brakeMessage(anyRemoval, *policy->cleanupBrake)->isVerbatim());
+              rejected("Cleaning is paused for this source while a problem is checked."));
+    EXPECT_EQ(gate(std::nullopt).brakeMessage(anyRemoval, *policy->cleanupBrake), L::cleanupBrake::sourceReason());
     EXPECT_EQ(gate(ProviderID{"caches"}).perform(anyRemoval), rejected("caches paused"));
 }
 

@@ -168,6 +168,24 @@ TEST(HelpWindowTest, LinksAndRowsMoveThroughTheHistory) {
     EXPECT_FALSE(help.window.backButton().isEnabled()) << "a new visit starts with no history";
 }
 
+// A contact button pressed from the keyboard keeps the focus while its outcome redraws the page.
+TEST(HelpWindowTest, TheKeyboardStaysOnThePressedContactButton) {
+    testing::FixtureTree tree;
+    HelpFixture help("en", everyBlockGuide(tree), HelpTarget::appStore);
+    help.controller.openTopic("contact");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&help.window));
+    for (const QString title : {"Copy Email Address", "Email Support"}) {
+        ThemedButton* button = help.pageButton(title);
+        ASSERT_NE(button, nullptr) << title.toStdString();
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        ASSERT_TRUE(help.controller.lastOutcome()) << title.toStdString();
+        const auto* focused = qobject_cast<ThemedButton*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr) << title.toStdString();
+        EXPECT_EQ(focused->text(), title);
+    }
+}
+
 TEST(HelpWindowTest, EveryPageStartsWithTheEnglishNoticeInKoreanOnly) {
     for (const std::string language : {"en", "ko"}) {
         HelpFixture help(language);

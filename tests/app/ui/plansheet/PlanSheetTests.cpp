@@ -299,11 +299,19 @@ TEST(PlanSheetTest, ResultsCountTheOutcomesAndDoneIsTheDefault) {
     report.freeSpaceBefore = testing::freeSpaceOf(10'000'000);
     report.freeSpaceAfter = testing::freeSpaceOf(7'500'000);
     report.wasCancelled = true;
+    report.estimatedRemovedBytes = ByteCount{2'000};
+    // Reviewed at 5,000 bytes; the removal reported 2,000.
+    PlanItem removed;
+    removed.id = CandidateID("path:/b");
+    removed.estimatedBytes = ByteCount{5'000};
     ResultsView* view =
-        testing::showFlow(shell, PlanFlow{PlanFlow::Done{
-                                     report, std::make_shared<const DeletionPlan>(testing::planOf({})), "/tmp/r.json"}})
+        testing::showFlow(
+            shell, PlanFlow{PlanFlow::Done{report, std::make_shared<const DeletionPlan>(testing::planOf({removed})),
+                                           "/tmp/r.json"}})
             .resultsView();
     ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->removedFigure().valueLabel().text().toStdString(), ByteCount{5'000}.decimalText())
+        << "the sum of the reviewed sizes, as the figure's note says";
     EXPECT_EQ(view->titleLabel().text(), "Stopped — remaining items were not touched");
     EXPECT_FALSE(view->showsBrakeSummary());
     EXPECT_EQ(view->countsLabel().text(), "2 succeeded · 0 partly · 1 skipped · 1 failed");

@@ -304,6 +304,15 @@ TEST(PluginCleanerPage, ChoosingYourselfHidesTheHostsAndSaysWhatStaysKept) {
                              .unreadable = {{"/Users/a/Applications", "denied"}, {"/Applications", "denied"}}});
     EXPECT_EQ(hosts.statusLine().text().toStdString(),
               "Detection is incomplete: /Applications, /Users/a/Applications could not be read.");
+
+    // Choices that change in the settings (a reset, a save that failed) show at once.
+    AppSettings settings = frame.home.model().settings();
+    settings.pluginChoices = frame.cleaner().choices();
+    settings.pluginChoices->families.erase(DAWFamily::reaper);
+    settings.pluginChoices->otherHost = false;
+    frame.home.model().setSettings(settings);
+    EXPECT_FALSE(hosts.familyBox(DAWFamily::reaper).isChecked());
+    EXPECT_FALSE(hosts.otherHostBox().isChecked());
 }
 
 TEST(PluginCleanerPage, OnlyTheFirstRunningHostIsShownAndCheckAgainWaitsForTheScan) {
@@ -396,13 +405,21 @@ testing::ShellFixture::Options withPluginCleaner(std::shared_ptr<PluginCleanerMo
             }};
 }
 
-TEST(PluginCleanerPage, FindGoesToThePluginSearchAndEveryControlIsReachedAndNamed) {
-    auto cleaner =
+// The app's window on a real Plugin Cleaner, shown and launched.
+struct PluginShell {
+    PluginShell() { shell.showAndLaunch(); }
+    MainWindow& window() { return dynamic_cast<MainWindow&>(shell.app->window()); }
+
+    std::shared_ptr<PluginCleanerModel> cleaner =
         std::make_shared<PluginCleanerModel>(MachineDescription{.isAppleSilicon = true, .osVersion = "14.4"});
-    testing::ShellFixture shell(withPluginCleaner(cleaner));
-    shell.showAndLaunch();
-    auto& window = dynamic_cast<MainWindow&>(shell.app->window());
-    shell.model().setSidebar(SidebarItem::pluginCleaner);
+    testing::ShellFixture shell{withPluginCleaner(cleaner)};
+};
+
+TEST(PluginCleanerPage, FindGoesToThePluginSearchAndEveryControlIsReachedAndNamed) {
+    PluginShell app;
+    const auto& cleaner = app.cleaner;
+    MainWindow& window = app.window();
+    app.shell.model().setSidebar(SidebarItem::pluginCleaner);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cleaner->scannedAt().has_value(); }, 60'000));
     auto* page = dynamic_cast<PluginCleanerPage*>(&window.currentScreen());
     ASSERT_NE(page, nullptr);
@@ -416,6 +433,31 @@ TEST(PluginCleanerPage, FindGoesToThePluginSearchAndEveryControlIsReachedAndName
     EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{});
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->formatsPane().searchField().field().hasFocus(); }));
+}
+
+// The toolbar's scan button follows the plug-in scan while the page stays shown: its text, whether
+// it may be pressed and its help.
+TEST(PluginCleanerPage, TheToolbarsScanButtonFollowsThePluginScan) {
+    PluginShell app;
+    const auto& cleaner = app.cleaner;
+    testing::ShellFixture& shell = app.shell;
+    ThemedButton& button = app.window().scanButton();
+    // The first visit starts the scan.
+    shell.model().setSidebar(SidebarItem::pluginCleaner);
+    EXPECT_EQ(button.text().toStdString(), "Scan Plug-ins");
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(button.toolTip().toStdString(), L::plugins::toolbarScanHelpScan().english);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cleaner->scannedAt().has_value(); }, 60'000));
+    EXPECT_EQ(button.text().toStdString(), "Rescan Plug-ins");
+    EXPECT_TRUE(button.isEnabled());
+    EXPECT_EQ(button.toolTip().toStdString(), L::plugins::toolbarScanHelpRescan().english);
+
+    shell.model().setSettingsProblem(LocalizedMessage::verbatim("unreadable"));
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(button.toolTip().toStdString(), L::plugins::toolbarScanHelpSettingsUnreadable().english);
+    shell.model().setSettingsProblem(std::nullopt);
+    EXPECT_TRUE(button.isEnabled());
 }
 
 // The page in each state a person looks at, in English and Korean.

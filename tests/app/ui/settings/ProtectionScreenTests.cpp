@@ -136,6 +136,7 @@ TEST_F(ProtectionScreenTest, TurningARuleOffAsksAndKeepOnOrEscapeLeavesTheSettin
         QMessageBox* box = profile.turnOffConfirmation();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text(), "Turn off this protection rule?");
+        EXPECT_EQ(box->windowTitle(), "Tide Well");
         EXPECT_TRUE(
             box->informativeText().startsWith("“" + model.localizer().qtext(rule.reason) + "” stops protecting"));
         QPushButton* keepOn = testing::buttonOf(*box, "Keep On");

@@ -94,8 +94,11 @@ TEST(DeviceBackupProviderTest, DescribesEachBackupFromItsPropertyLists) {
     run.scan();
 
     ASSERT_EQ(run.candidates.size(), 2u);
-    EXPECT_EQ(run.coverage,
-              (std::vector<LocationCoverage>{row(run.root(), {LocationStatus::Scanned{3, ByteCount{0}}})}));
+    // Every listed entry counts; the bytes are those the backups measured.
+    const ByteCount measured = run.candidates[0].size.preferredBytes().value_or(ByteCount{}) +
+                               run.candidates[1].size.preferredBytes().value_or(ByteCount{});
+    EXPECT_GT(measured, ByteCount{0});
+    EXPECT_EQ(run.coverage, (std::vector<LocationCoverage>{row(run.root(), {LocationStatus::Scanned{3, measured}})}));
 
     // Folders in path order: "00008030..." before "A-backup".
     const Candidate& bare = run.candidates[0];
@@ -125,6 +128,21 @@ TEST(DeviceBackupProviderTest, DescribesEachBackupFromItsPropertyLists) {
     EXPECT_EQ(ada.evidence[3].title.english, "Snapshot state: finished");
     EXPECT_EQ(ada.evidence[3].detail, backup::evidenceMetadataOnly());
     EXPECT_EQ(ada.evidence[3].confidence, Confidence::medium);
+}
+
+// Backups inside a place the user chose not to scan are never read.
+TEST(DeviceBackupProviderTest, AnExcludedRootIsNotEntered) {
+    for (const std::string excluded : {"/", "~/Library"}) {
+        SCOPED_TRACE(excluded);
+        BackupRun run;
+        run.write("A-backup", "Info.plist", plist("<key>Device Name</key><string>Ada's iPhone</string>"));
+        ScanContextFields fields = testing::contextFields(run.tree.path("home").string());
+        fields.scope.excludedPaths = {excluded};
+        run.scan(ScanContext(std::move(fields)));
+        EXPECT_EQ(run.coverage, (std::vector<LocationCoverage>{
+                                    row(run.root(), {LocationStatus::NotScanned{L::core::scan::coverageExcluded()}})}));
+        EXPECT_TRUE(run.candidates.empty());
+    }
 }
 
 TEST(DeviceBackupProviderTest, DamagedOrHostilePropertyListsFallBackWithoutBlocking) {

@@ -111,7 +111,19 @@ struct SimulatorRun {
 };
 
 LocationStatus notScanned(const LocalizedMessage& reason) { return {LocationStatus::NotScanned{reason}}; }
-LocationStatus scanned(std::int64_t items) { return {LocationStatus::Scanned{items, ByteCount{0}}}; }
+LocationStatus scanned(std::int64_t items, ByteCount bytes = ByteCount{0}) {
+    return {LocationStatus::Scanned{items, bytes}};
+}
+// What the devices the run offered were measured at.
+ByteCount deviceBytes(const SimulatorRun& run) {
+    ByteCount bytes{};
+    for (const Candidate& candidate : run.candidates) {
+        if (std::holds_alternative<CandidateKind::SimulatorDevice>(candidate.kind.value)) {
+            bytes += candidate.size.preferredBytes().value_or(ByteCount{});
+        }
+    }
+    return bytes;
+}
 
 TEST(SimulatorProviderTest, DescriptorIsTheRegistrysEntry) {
     EXPECT_EQ(SimulatorProvider().descriptor(), ProviderRegistry::descriptor("simulators"));
@@ -150,7 +162,8 @@ TEST(SimulatorProviderTest, ScansDevicesThenRuntimesThenXcodeCaches) {
               (Strings{"simulator.device:CCCC-3333", "simulator.device:AAAA-1111", "simulator.device:BBBB-2222",
                        run.devices(), "simulator.runtime:A0000000-0000-0000-0000-000000000002",
                        "simulator.runtime:B1C2D3E4-0000-0000-0000-000000000001", "path:" + derivedData}));
-    EXPECT_EQ(run.coverage[0], (LocationCoverage{run.devices(), "simulators", scanned(3), 0}));
+    EXPECT_GT(deviceBytes(run), ByteCount{0});
+    EXPECT_EQ(run.coverage[0], (LocationCoverage{run.devices(), "simulators", scanned(3, deviceBytes(run)), 0}));
 
     const Candidate& shutdown = run.candidate("simulator.device:AAAA-1111");
     EXPECT_EQ(shutdown.kind, (CandidateKind{CandidateKind::SimulatorDevice{"AAAA-1111"}}));
@@ -244,7 +257,7 @@ TEST(SimulatorProviderTest, DeviceFoldersOutsideTheDevicesFolderGiveNothingButSt
     ASSERT_EQ(run.order.size(), 4u);
     EXPECT_EQ(run.order[0], "simulator.device:AAAA-1111");
     EXPECT_EQ(run.candidates[0].location, devices + "/AAAA-1111");
-    EXPECT_EQ(run.coverage[0].status, scanned(7));
+    EXPECT_EQ(run.coverage[0].status, scanned(7, deviceBytes(run)));
     // Every listed device still counts for the runtime.
     EXPECT_EQ(run.candidate("simulator.runtime:B1C2D3E4-0000-0000-0000-000000000001").summary.english,
               "A simulator runtime (the OS image simulators boot). 7 devices use it.");
@@ -288,7 +301,7 @@ TEST(SimulatorProviderTest, AnUnusableRuntimeListIsReportedAfterTheDevices) {
         run.answer(runtimeCommand, output, exitCode);
         run.scan();
         ASSERT_EQ(run.coverage.size(), 2u) << output;
-        EXPECT_EQ(run.coverage[0].status, scanned(3));
+        EXPECT_EQ(run.coverage[0].status, scanned(3, deviceBytes(run)));
         EXPECT_EQ(run.coverage[1], (LocationCoverage{"Simulator runtimes", "simulators", notScanned(reason), 0}));
         EXPECT_EQ(run.candidates.size(), 3u);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalog/L.h"
 #include "core/concurrency/CancellationError.h"
 #include "core/fs/FileSystemError.h"
 #include "core/providers/DefaultProviders.h"
@@ -79,7 +80,9 @@ struct TrashFixture {
     }
 };
 
-LocationStatus scanned(std::int64_t items) { return {LocationStatus::Scanned{items, ByteCount::zero}}; }
+LocationStatus scanned(std::int64_t items, ByteCount bytes = ByteCount::zero) {
+    return {LocationStatus::Scanned{items, bytes}};
+}
 
 TrashEntry rootEntry(const std::string& path, std::uint32_t uid = 0) { return TrashEntry{path, FileIdentity{}, uid}; }
 
@@ -103,8 +106,13 @@ TEST(TrashProviderTest, UserTrashItemsInPathOrderSkippingFolderMetadata) {
     EXPECT_EQ(folder.evidence.front().title.english, "In the current user's Trash");
     EXPECT_EQ(folder.evidence.front().ruleID, RuleID("J1"));
     EXPECT_EQ(folder.size.fileCount, 1);
-    // .DS_Store is counted as listed, but never offered.
-    EXPECT_EQ(events.coverage.front(), (LocationCoverage{fixture.userTrash, "trash", scanned(3), 0}));
+    // .DS_Store is counted as listed, but never offered; the bytes are those the items measured.
+    ByteCount measured{};
+    for (const Candidate& item : events.candidates) {
+        if (item.location.starts_with(fixture.userTrash)) measured += item.size.preferredBytes().value_or(ByteCount{});
+    }
+    EXPECT_GE(measured, ByteCount{2300});
+    EXPECT_EQ(events.coverage.front(), (LocationCoverage{fixture.userTrash, "trash", scanned(3, measured), 0}));
 }
 
 TEST(TrashProviderTest, UserTrashCoverageByWhatHappened) {
@@ -176,6 +184,23 @@ TEST(TrashProviderTest, MissingEmptyOrUnlistableUserTrash) {
     linked.tree.symlink("home/.Trash", "../elsewhere");
     const Events events = linked.scan();
     EXPECT_TRUE(std::holds_alternative<LocationStatus::NotScanned>(events.coverage.front().status.value));
+}
+
+// A Trash inside a place the user chose not to scan is never entered, the user's nor the root's.
+TEST(TrashProviderTest, ExcludedTrashesAreNotEntered) {
+    TrashFixture fixture;
+    fixture.tree.file("home/.Trash/a", 10);
+    fixture.helper = std::make_shared<FakeHelper>();
+    fixture.helper->unreachable = true;
+    ScanContextFields fields = testing::contextFields(fixture.home);
+    fields.privileged = fixture.helper;
+    fields.scope.excludedPaths = {"/"};
+    const Events events = fixture.scan(TrashProvider(CandidateFactory::makePathCandidate, fixture.rootTrash),
+                                       ScanContext(std::move(fields)));
+    const LocationStatus excluded{LocationStatus::NotScanned{L::core::scan::coverageExcluded()}};
+    EXPECT_EQ(events.coverage, (std::vector<LocationCoverage>{{fixture.userTrash, "trash", excluded, 0},
+                                                              {fixture.rootTrash, "trash", excluded, 0}}));
+    EXPECT_TRUE(events.candidates.empty());
 }
 
 TEST(TrashProviderTest, CancellationEndsTheScanWithoutCoverageOrRootStage) {
