@@ -73,9 +73,10 @@ struct DirectoryMeasurer {
     static bool isPackagePath(std::string_view path);
 
     // Measures the item at `path` (on a supervised walk thread, WalkSupervisor::run, unless it
-    // fits `callerThreadEntries`) and blocks until the walk answers: its result, or the stalled result when it was given up on. `control`
-    // (may be null) pauses and cancels the walk; so does a stop requested through `stop`. The
-    // other arguments are those of walk(). Throws what walk() throws.
+    // fits `callerThreadEntries`) and blocks until the walk answers: its result, or the stalled
+    // result when it was given up on. `control` (may be null) pauses and cancels the walk; so does
+    // a stop requested through `stop`. The other arguments are those of walk(). Throws what walk()
+    // throws.
     MeasurementResult measure(const std::string& path, const MeasureOptions& options, const ScanControl* control,
                               std::shared_ptr<const EntryJudging> judging, std::vector<std::string> excluding,
                               bool recordManifest, const std::stop_token& stop = {}) const;
