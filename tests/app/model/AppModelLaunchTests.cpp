@@ -16,6 +16,7 @@
 #include "core/execution/ExecutionJournal.h"
 #include "core/execution/InterruptedRuns.h"
 #include "core/fs/FileIdentityReading.h"
+#include "core/fs/StagingFolderName.h"
 #include "core/removal/RemovalRecord.h"
 #include "core/removal/RemovalStepTestHook.h"
 #include "core/removal/SafeRemover.h"
@@ -25,6 +26,15 @@
 
 namespace qm {
 namespace {
+
+// The removal records in the folder (its spare record file is none).
+std::size_t recordsIn(const std::string& folder) {
+    std::size_t records = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        records += isStagingFolderName(entry.path().filename().string()) ? 1 : 0;
+    }
+    return records;
+}
 
 using testing::RecordingLogSink;
 
@@ -193,13 +203,13 @@ TEST(AppModelLaunchTest, ARunKilledDuringAPermanentRemovalIsRecoveredReportedAnd
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    ASSERT_FALSE(std::filesystem::is_empty(data + "/removal-records")) << "the killed removal left its record";
+    ASSERT_EQ(recordsIn(data + "/removal-records"), 1u) << "the killed removal left its record";
 
     fixture.start();
     std::optional<std::vector<AlertPart>> toldBeforeTheScan;
     fixture.launch([&] { toldBeforeTheScan = fixture.model->alertParts(); });
 
-    EXPECT_TRUE(std::filesystem::is_empty(data + "/removal-records"));
+    EXPECT_EQ(recordsIn(data + "/removal-records"), 0u) << "the folder keeps only its spare";
     for (const auto& entry : std::filesystem::directory_iterator(fixture.tree.path("home/Projects/app"))) {
         EXPECT_EQ(entry.path().filename(), "node_modules") << "no staging folder stays";
     }
