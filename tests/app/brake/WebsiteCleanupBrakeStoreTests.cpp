@@ -6,6 +6,7 @@
 #include "app/brake/BrakeBase64.h"
 #include "app/brake/WebsiteCleanupBrakeStore.h"
 #include "app/model/MainBundle.h"
+#include "core/catalog/L.h"
 #include "core/model/Json.h"
 #include "support/FileContents.h"
 #include "support/FixtureTree.h"

@@ -34,6 +34,7 @@ public:
         return std::nullopt;
     }
     void refreshIfStale() override {}
+    void appActivated() override {}
     void start() override {}
     void setOnRulesChange(std::function<void()>) override {}
     void hold() { held_ = true; }
