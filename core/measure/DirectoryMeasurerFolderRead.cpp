@@ -130,9 +130,9 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor
                                                                   const Together& together,
                                                                   std::chrono::steady_clock::time_point began) {
     // Where the heartbeat goes: a read no longer wanted stops there, its names let go.
-    const auto beat = [&](std::size_t listed) {
+    const auto beat = [&](std::size_t namesListed) {
         rules.job.heartbeat();
-        if (goOn && !goOn(listed)) {
+        if (goOn && !goOn(namesListed)) {
             names.take();
             throw Stopped{};
         }
