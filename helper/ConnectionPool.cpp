@@ -14,24 +14,27 @@ ConnectionPool::~ConnectionPool() {
     for (auto& thread : threads_) thread.request_stop();
 }
 
-void ConnectionPool::offer(FileDescriptor connection, uid_t uid) {
+std::optional<ConnectionPool::Clock::time_point> ConnectionPool::offer(FileDescriptor connection, uid_t uid) {
+    Clock::time_point until;
     {
         const std::lock_guard guard(lock_);
         auto& places = places_[uid];
         if (places >= limits_.maxConnectionsPerUser || waiting_.size() >= limits_.maxWaiting) {
             if (places == 0) places_.erase(uid);
-            return;  // closed unanswered
+            return std::nullopt;  // closed unanswered
         }
         ++places;
         const auto wait =
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits_.waitSeconds));
-        waiting_.push_back({std::move(connection), uid, Clock::now() + wait});
+        until = Clock::now() + wait;
+        waiting_.push_back({std::move(connection), uid, until});
         if (waiting_.size() > freeThreads_ && threads_.size() < limits_.maxConnections) {
             threads_.emplace_back([this](std::stop_token stop) { work(std::move(stop)); });
         }
     }
     // Outside the lock, so that the thread woken does not wait for it at once.
     ready_.notify_one();
+    return until;
 }
 
 std::optional<ConnectionPool::Clock::duration> ConnectionPool::closeOverdue() {

@@ -39,8 +39,9 @@ public:
     // Closes the waiting connections and waits for the threads, which finish what they serve.
     ~ConnectionPool();
 
-    // Takes a connection accepted from a process of `uid`, or closes it (see above).
-    void offer(FileDescriptor connection, uid_t uid);
+    // Takes a connection accepted from a process of `uid`, or closes it (see above): when it
+    // waits unserved past the time returned, closeOverdue closes it; none when it was closed.
+    std::optional<Clock::time_point> offer(FileDescriptor connection, uid_t uid);
     // Closes the waiting connections whose time is up; how long until the next one's is, none
     // when none waits.
     std::optional<Clock::duration> closeOverdue();
