@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "app/ui/shell/MainWindow.h"
-#include "support/qt/ShownText.h"
 #include "support/IsoTime.h"
+#include "support/qt/ShownText.h"
 #include "tests/app/ui/support/ScreenFakes.h"
 #include "tests/app/ui/support/ShellFixture.h"
 
@@ -59,7 +59,8 @@ TEST(MarkupNamesScreenshotTest, TheScreensShowTheNamesAsWritten) {
         const Uuid report = Uuid::random();
         std::vector<TrashedItem> items;
         std::map<std::string, PutBackState> states;
-        const PutBackState kinds[] = {PutBackState{PutBackState::Ready{}}, PutBackState{PutBackState::OriginalOccupied{}},
+        const PutBackState kinds[] = {PutBackState{PutBackState::Ready{}},
+                                      PutBackState{PutBackState::OriginalOccupied{}},
                                       PutBackState{PutBackState::BackInPlace{}}};
         for (std::size_t index = 0; index < namesOfNote.size(); ++index) {
             const std::string& name = namesOfNote[index];
