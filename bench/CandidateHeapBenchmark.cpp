@@ -27,8 +27,11 @@ using namespace qm;
 long heapInUse() { return static_cast<long>(mallinfo2().uordblks); }
 
 Evidence ruleEvidence(const std::string& app) {
-    return Evidence{L::core::browser::evidenceKnownCacheFolder(app), std::nullopt, {EvidenceSource::Rule{}},
-                    Confidence::high, RuleID("BR-PAGE")};
+    return Evidence{L::core::browser::evidenceKnownCacheFolder(app),
+                    std::nullopt,
+                    {EvidenceSource::Rule{}},
+                    Confidence::high,
+                    RuleID("BR-PAGE")};
 }
 
 Evidence installationEvidence(const std::string& app) {
