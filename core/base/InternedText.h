@@ -15,7 +15,7 @@ namespace qm {
 class InternedText {
 public:
     InternedText() = default;
-    InternedText(std::string_view text);                                     // NOLINT(google-explicit-constructor)
+    InternedText(std::string_view text);  // NOLINT(google-explicit-constructor)
     InternedText(const std::string& text) : InternedText(std::string_view(text)) {}  // NOLINT
     InternedText(const char* text) : InternedText(std::string_view(text)) {}         // NOLINT
 

@@ -61,7 +61,9 @@ public:
     bool operator==(const SharedArray& other) const {
         return block_ == other.block_ || std::equal(begin(), end(), other.begin(), other.end());
     }
-    bool operator==(const std::vector<T>& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
+    bool operator==(const std::vector<T>& other) const {
+        return std::equal(begin(), end(), other.begin(), other.end());
+    }
 
 private:
     struct Block {
