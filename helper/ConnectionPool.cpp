@@ -10,28 +10,32 @@ ConnectionPool::~ConnectionPool() {
     {
         const std::lock_guard guard(lock_);
         waiting_.clear();
+        stopping_ = true;
     }
-    for (auto& thread : threads_) thread.request_stop();
+    ready_.notify_all();
 }
 
-void ConnectionPool::offer(FileDescriptor connection, uid_t uid) {
+std::optional<ConnectionPool::Clock::time_point> ConnectionPool::offer(FileDescriptor connection, uid_t uid) {
+    Clock::time_point until;
     {
         const std::lock_guard guard(lock_);
         auto& places = places_[uid];
         if (places >= limits_.maxConnectionsPerUser || waiting_.size() >= limits_.maxWaiting) {
             if (places == 0) places_.erase(uid);
-            return;  // closed unanswered
+            return std::nullopt;  // closed unanswered
         }
         ++places;
         const auto wait =
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits_.waitSeconds));
-        waiting_.push_back({std::move(connection), uid, Clock::now() + wait});
+        until = Clock::now() + wait;
+        waiting_.push_back({std::move(connection), uid, until});
         if (waiting_.size() > freeThreads_ && threads_.size() < limits_.maxConnections) {
-            threads_.emplace_back([this](std::stop_token stop) { work(std::move(stop)); });
+            threads_.emplace_back([this] { work(); });
         }
     }
     // Outside the lock, so that the thread woken does not wait for it at once.
     ready_.notify_one();
+    return until;
 }
 
 std::optional<ConnectionPool::Clock::duration> ConnectionPool::closeOverdue() {
@@ -55,13 +59,15 @@ void ConnectionPool::release(uid_t uid) {
     if (--places_[uid] == 0) places_.erase(uid);
 }
 
-void ConnectionPool::work(std::stop_token stop) {
+void ConnectionPool::work() {
     std::unique_lock guard(lock_);
     for (;;) {
         ++freeThreads_;
-        const bool taken = ready_.wait(guard, stop, [this] { return !waiting_.empty(); });
+        // A plain condition variable: one that also watched a stop token took a second lock at
+        // every wake-up, which the listener's next offer then had to wait for.
+        ready_.wait(guard, [this] { return stopping_ || !waiting_.empty(); });
         --freeThreads_;
-        if (!taken) return;
+        if (stopping_) return;
         Waiting next = std::move(waiting_.front());
         waiting_.pop_front();
         if (next.until < Clock::now()) {

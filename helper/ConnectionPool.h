@@ -9,7 +9,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -39,8 +38,9 @@ public:
     // Closes the waiting connections and waits for the threads, which finish what they serve.
     ~ConnectionPool();
 
-    // Takes a connection accepted from a process of `uid`, or closes it (see above).
-    void offer(FileDescriptor connection, uid_t uid);
+    // Takes a connection accepted from a process of `uid`, or closes it (see above): when it
+    // waits unserved past the time returned, closeOverdue closes it; none when it was closed.
+    std::optional<Clock::time_point> offer(FileDescriptor connection, uid_t uid);
     // Closes the waiting connections whose time is up; how long until the next one's is, none
     // when none waits.
     std::optional<Clock::duration> closeOverdue();
@@ -54,18 +54,19 @@ private:
         Clock::time_point until;
     };
 
-    void work(std::stop_token stop);
+    void work();
     // One place of `uid` is free again. The lock is held.
     void release(uid_t uid);
 
     const HelperLimits limits_;
     const Serve serve_;
     mutable std::mutex lock_;
-    std::condition_variable_any ready_;
+    std::condition_variable ready_;
     std::deque<Waiting> waiting_;
     std::map<uid_t, std::size_t> places_;
     std::size_t serving_ = 0;
     std::size_t freeThreads_ = 0;
+    bool stopping_ = false;
     // Last, so the threads stop before anything they use goes.
     std::vector<std::jthread> threads_;
 };

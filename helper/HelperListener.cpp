@@ -52,11 +52,21 @@ void HelperListener::run() {
                                      FileDescriptor connection, const ConnectionPool::FreePlace& freePlace) {
         HelperConnection::serve(std::move(connection), freePlace, *check, context, *idle, limits);
     });
+    // When the first connection in the pool's line may be overdue, none while none waits: the pool
+    // is asked only then, so that accepting does not take the lock its threads are about to need.
+    std::optional<ConnectionPool::Clock::time_point> overdueAt;
     for (;;) {
         int timeout = milliseconds(limits_.idlePoll);
-        if (const auto overdue = pool.closeOverdue()) {
-            const auto next = std::chrono::ceil<std::chrono::milliseconds>(*overdue).count();
-            timeout = std::min(timeout, static_cast<int>(next));
+        if (overdueAt) {
+            const auto now = ConnectionPool::Clock::now();
+            if (*overdueAt <= now) {
+                const auto next = pool.closeOverdue();
+                overdueAt = next ? std::optional(now + *next) : std::nullopt;
+            }
+            if (overdueAt) {
+                const auto next = std::chrono::ceil<std::chrono::milliseconds>(*overdueAt - now).count();
+                timeout = std::min(timeout, static_cast<int>(next));
+            }
         }
         pollfd entry{listening_.get(), POLLIN, 0};
         const int ready = ::poll(&entry, 1, timeout);
@@ -64,11 +74,17 @@ void HelperListener::run() {
             if (!isShortage(errno)) throw std::system_error(errno, std::generic_category(), "waiting for clients");
             pause_(limits_.acceptPauseSeconds);
         }
+        bool offered = false;
         if (ready > 0) {
             FileDescriptor connection(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (connection.isOpen()) {
                 idle_->touch();
-                if (const auto uid = regularPeer(connection.get())) pool.offer(std::move(connection), *uid);
+                if (const auto uid = regularPeer(connection.get())) {
+                    const auto until = pool.offer(std::move(connection), *uid);
+                    // The line is in the order of the deadlines: an earlier one stays first.
+                    if (until && !overdueAt) overdueAt = until;
+                    offered = true;
+                }
             } else if (isShortage(errno)) {
                 // The connection stays in the socket's queue until a descriptor is free again.
                 pause_(limits_.acceptPauseSeconds);
@@ -76,7 +92,8 @@ void HelperListener::run() {
                 throw std::system_error(errno, std::generic_category(), "accepting a client");
             }
         }
-        if (pool.isIdle() && idle_->mayExit()) return;
+        // A connection just handed on is work in hand: asking would only take the locks again.
+        if (!offered && pool.isIdle() && idle_->mayExit()) return;
     }
 }
 

@@ -52,6 +52,7 @@ void PluginCleanerModel::scan() {
     storeKeepContext();
     setState(ScanState::scanning);
     assign(roots_, {}, &PluginCleanerModel::rootsChanged);
+    groups_.reset();
     assign(bundles_, {}, &PluginCleanerModel::bundlesChanged);
     setLastRun(std::nullopt);
     control_ = std::make_shared<ScanControl>();
@@ -94,6 +95,7 @@ void PluginCleanerModel::handle(std::vector<PluginScanEvent> events, std::int64_
         if (auto* bundle = std::get_if<PluginScanEvent::Bundle>(&event.value)) {
             const CandidateID id = bundle->candidate.id;
             bundles_.insert_or_assign(id, std::move(bundle->candidate));
+            groups_.reset();
             bundlesAdded = true;
             continue;
         }
@@ -135,6 +137,7 @@ void PluginCleanerModel::settleProtection() {
 void PluginCleanerModel::applyCheckedCandidates(const std::vector<Candidate>& candidates) {
     if (candidates.empty()) return;
     for (const Candidate& candidate : candidates) bundles_.insert_or_assign(candidate.id, candidate);
+    groups_.reset();
     // These were judged elsewhere: the end of a running scan judges every bundle again.
     scanProtection_.reset();
     emit bundlesChanged();
@@ -143,6 +146,7 @@ void PluginCleanerModel::applyCheckedCandidates(const std::vector<Candidate>& ca
 void PluginCleanerModel::applyRunResults(const std::vector<CandidateID>& removed) {
     std::size_t erased = 0;
     for (const CandidateID& id : removed) erased += bundles_.erase(id);
+    groups_.reset();
     if (erased > 0) emit bundlesChanged();
 }
 

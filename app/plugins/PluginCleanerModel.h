@@ -170,12 +170,17 @@ private:
     void apply(PluginScanEvent event);
     // At a scan's end: the protection in force applied to the bundles, then refreshSelectable.
     void settleProtection();
+    // The bundles of one group (a format's display name) in the order of their ids, gathered in
+    // one pass after each change of the bundles: the formats pane asks for every format at once.
+    const std::vector<const Candidate*>& bundlesOfGroup(const std::string& group) const;
     Timestamp now() const;
 
     QPointer<AppModel> app_;
     ScanState state_ = ScanState::idle;
     std::int64_t generation_ = 0;
     std::map<CandidateID, Candidate> bundles_;
+    // bundlesOfGroup's answers; dropped wherever a bundle is added or removed.
+    mutable std::optional<std::map<std::string, std::vector<const Candidate*>, std::less<>>> groups_;
     std::vector<PluginRootCoverage> roots_;
     std::optional<HostDetection> hosts_;
     std::optional<Timestamp> scannedAt_;

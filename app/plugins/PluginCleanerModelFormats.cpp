@@ -41,12 +41,19 @@ QString trimmedSearch(const std::string& search) {
 
 }  // namespace
 
-std::vector<Candidate> PluginCleanerModel::allBundles(PluginFormat format) const {
-    const std::string group = displayName(format);
-    std::vector<Candidate> found;
-    for (const auto& [id, bundle] : bundles_) {
-        if (bundle.group == group) found.push_back(bundle);
+const std::vector<const Candidate*>& PluginCleanerModel::bundlesOfGroup(const std::string& group) const {
+    if (!groups_) {
+        groups_.emplace();
+        for (const auto& [id, bundle] : bundles_) (*groups_)[bundle.group].push_back(&bundle);
     }
+    static const std::vector<const Candidate*> none;
+    const auto found = groups_->find(group);
+    return found == groups_->end() ? none : found->second;
+}
+
+std::vector<Candidate> PluginCleanerModel::allBundles(PluginFormat format) const {
+    std::vector<Candidate> found;
+    for (const Candidate* bundle : bundlesOfGroup(displayName(format))) found.push_back(*bundle);
     return found;
 }
 
@@ -78,12 +85,10 @@ std::vector<const Candidate*> PluginCleanerModel::shownBundles(PluginFormat form
         const Candidate* bundle;
     };
     std::vector<Shown> shown;
-    const std::string group = displayName(format);
-    for (const auto& [id, bundle] : bundles_) {
-        if (bundle.group != group) continue;
-        const QString name = render(bundle.name);
-        if (!needle.isEmpty() && !matches(bundle, name)) continue;
-        shown.push_back({collator.sortKey(name), &bundle});
+    for (const Candidate* bundle : bundlesOfGroup(displayName(format))) {
+        const QString name = render(bundle->name);
+        if (!needle.isEmpty() && !matches(*bundle, name)) continue;
+        shown.push_back({collator.sortKey(name), bundle});
     }
     std::ranges::sort(shown, [](const Shown& a, const Shown& b) { return a.key.compare(b.key) < 0; });
     std::vector<const Candidate*> sorted;
@@ -93,12 +98,11 @@ std::vector<const Candidate*> PluginCleanerModel::shownBundles(PluginFormat form
 }
 
 PluginFormatSummary PluginCleanerModel::formatSummary(PluginFormat format) const {
-    const std::string group = displayName(format);
     const PluginEligibility judged = eligibility();
     PluginFormatSummary summary;
     std::vector<SizeMeasurement> sizes;
-    for (const auto& [id, bundle] : bundles_) {
-        if (bundle.group != group) continue;
+    for (const Candidate* each : bundlesOfGroup(displayName(format))) {
+        const Candidate& bundle = *each;
         ++summary.total;
         sizes.push_back(bundle.size);
         const auto& plugin = bundle.pluginSummary;

@@ -132,6 +132,8 @@ ProtectionEngine HelperRequestValidator::protection(std::uint32_t uid,
 
 ProtectionEngine HelperRequestValidator::protectionIn(std::uint32_t uid, const std::string& home,
                                                       const std::vector<std::string>& additionalProtectedPaths) const {
+    // The kept engine has no Always keep list of its own: an inspection takes it as it is.
+    if (additionalProtectedPaths.empty()) return engines_->engine(uid, home);
     const std::string note = L::helper::validationAlwaysKeepNote().english;
     const auto now = std::chrono::system_clock::now();
     std::vector<Exclusion> exclusions;

@@ -228,6 +228,16 @@ EntryVerdict verdictByName(const DescendantPolicy& policy, std::string_view name
 
 }  // namespace
 
+std::shared_ptr<const DescendantPolicy::ExtensionIndex> DescendantPolicy::noExtensions() {
+    static const auto none = std::make_shared<const ExtensionIndex>();
+    return none;
+}
+
+std::shared_ptr<const DescendantPolicy::NameRules> DescendantPolicy::noNames() {
+    static const auto none = std::make_shared<const NameRules>();
+    return none;
+}
+
 void DescendantPolicy::ExtensionIndex::add(std::string_view extension, std::shared_ptr<const ProtectionRule> rule) {
     if (extensions_.add(extension)) rules_.push_back(std::move(rule));
 }

@@ -72,10 +72,15 @@ struct DescendantPolicy final : EntryJudging {
     GlobRules globs;
     // Each extension (lower case) to the first extension rule that lists it; shared between
     // policies that exempt the same categories, so building and dropping a policy stays cheap.
-    std::shared_ptr<const ExtensionIndex> extensionIndex = std::make_shared<const ExtensionIndex>();
+    std::shared_ptr<const ExtensionIndex> extensionIndex = noExtensions();
     // The name rules of the categories not exempted, shared the same way: their screen is the
     // costly part of a policy to build.
-    std::shared_ptr<const NameRules> names = std::make_shared<const NameRules>();
+    std::shared_ptr<const NameRules> names = noNames();
+
+    // One empty index and one empty set of name rules for every policy made before its rules are
+    // given, so that making one builds no screen only to drop it.
+    static std::shared_ptr<const ExtensionIndex> noExtensions();
+    static std::shared_ptr<const NameRules> noNames();
 
     // The context of the walked root, from the root's name and role and the names of its entries
     // (the walk passes none). A plug-in bundle root is a package named after its bundle stem.

@@ -82,7 +82,12 @@ private:
 
 }  // namespace
 
-GlobRules::GlobRules() : GlobRules(std::vector<ProtectionRule>{}) {}
+// No rules compile to the same thing every time: one set serves every empty GlobRules, so a policy
+// made before its rules are given costs nothing to build.
+GlobRules::GlobRules() {
+    static const auto none = std::make_shared<const Compiled>(std::vector<ProtectionRule>{});
+    compiled_ = none;
+}
 
 GlobRules::GlobRules(std::vector<ProtectionRule> rules)
     : compiled_(std::make_shared<const Compiled>(std::move(rules))) {}

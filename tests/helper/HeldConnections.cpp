@@ -36,6 +36,9 @@ HeldConnections::HeldConnections(const std::string& socketPath, uid_t uid, std::
         // The root side of the holder: only the child of `uid` must keep the pipes' ends it uses.
         releaseWrite.reset();
         readyRead.reset();
+        // Lambdas here take no structured bindings: clang 14 cannot capture them.
+        const int ready = readyWrite.get();
+        const int release = releaseRead.get();
         const auto outcome = UnprivilegedChild(uid, uid).run([&] {
             std::vector<FileDescriptor> held;
             for (std::size_t index = 0; index < count; ++index) {
@@ -47,9 +50,9 @@ HeldConnections::HeldConnections(const std::string& socketPath, uid_t uid, std::
                     throwErrno("sending a first byte");
             }
             const char made = 1;
-            if (::write(readyWrite.get(), &made, 1) != 1) throwErrno("telling the connections are made");
+            if (::write(ready, &made, 1) != 1) throwErrno("telling the connections are made");
             char none = 0;
-            if (::read(releaseRead.get(), &none, 1) < 0) throwErrno("waiting to let go");
+            if (::read(release, &none, 1) < 0) throwErrno("waiting to let go");
             return std::string();
         });
         if (!outcome.succeeded) std::fprintf(stderr, "holder: %s\n", outcome.failure.c_str());

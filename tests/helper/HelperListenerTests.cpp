@@ -13,6 +13,7 @@
 #include "core/privileged/PrivilegedCodec.h"
 #include "core/privileged/UnixSocket.h"
 #include "helper/HelperListener.h"
+#include "support/AddressSanitizerRuntime.h"
 #include "support/ErrnoError.h"
 #include "support/FixtureTree.h"
 #include "support/UnprivilegedChild.h"
@@ -39,11 +40,9 @@ rlim_t lowestFreeDescriptor() {
 // A listener in this process, serving this process's own regular-user child as the app: the
 // child sends a ping before the listener runs and reads the reply once it has ended.
 TEST(HelperListenerTests, AcceptWithoutDescriptorsPausesAndGoesOn) {
-#ifdef __SANITIZE_ADDRESS__
     // The sanitizers probe memory through a pipe of their own, so with no descriptor left their
     // type check reports a false error before the listener's pause can be seen.
-    GTEST_SKIP() << "needs descriptors the sanitizer runtime takes for itself";
-#endif
+    if (testing::underAddressSanitizer) GTEST_SKIP() << "needs descriptors the sanitizer runtime takes for itself";
     if (!UnprivilegedChild::dropsPrivileges()) GTEST_SKIP() << "the app's peer needs root to be played";
     testing::FixtureTree tree;
     const auto folder = tree.folder("own");

@@ -82,6 +82,10 @@ PluginCleanerPage::PluginCleanerPage(AppModel& app, PluginCleanerModel& plugins,
       formats_(new PluginFormatsPane(app, plugins)) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // A DAW ticked or a scan's rows change how tall the page is: a scroll bar that came and went
+    // with that would move everything sideways.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab reaches the controls and scrolls them into view; the page itself takes no focus.
     setFocusPolicy(Qt::NoFocus);
     auto* page = new QWidget;

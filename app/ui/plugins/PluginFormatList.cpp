@@ -71,7 +71,7 @@ int PluginFormatList::contentHeight() const {
         if (!formatRow || !formatRow->expanded) continue;
         for (const auto& bundle : formatRow->bundles) {
             height += PluginFormatRowDelegate::bundleRowHeight +
-                      (bundle.reason.isEmpty() ? 0 : PluginFormatRowDelegate::bundleReasonHeight);
+                      (bundle.hasReason ? PluginFormatRowDelegate::bundleReasonHeight : 0);
         }
     }
     return height;

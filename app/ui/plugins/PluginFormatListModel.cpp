@@ -20,11 +20,8 @@ constexpr std::array<PluginFormat, 5> formatOrder{PluginFormat::vst2, PluginForm
 // A format row's internal id; a bundle row's is its format row's number plus one.
 constexpr quintptr formatRowId = 0;
 
-PluginFormatListModel::BundleRow bundleRowOf(const Candidate& bundle, const PluginEligibility& judged,
-                                             const SelectionModel& selection, const std::string& home,
-                                             const Localizer& localizer) {
-    PluginFormatListModel::BundleRow row;
-    row.id = bundle.id;
+void fillTexts(PluginFormatListModel::BundleRow& row, const Candidate& bundle, const PluginEligibility& judged,
+               const std::string& home, const Localizer& localizer) {
     row.name = localizer.qtext(bundle.name);
     if (bundle.pluginSummary && bundle.pluginSummary->info) {
         if (const auto version = bundle.pluginSummary->info->versionText())
@@ -39,15 +36,12 @@ PluginFormatListModel::BundleRow bundleRowOf(const Candidate& bundle, const Plug
         row.intelOnly = MachOHeader::isIntelOnly(bundle.pluginSummary->architectures);
     }
     row.size = QString::fromStdString(bundle.size.displayText());
-    row.selectable = judged.isSelectable(bundle);
-    row.selected = selection.contains(bundle.id);
     QStringList parts{row.name};
     if (!row.version.isEmpty()) parts << row.version;
     parts << row.path << row.size;
     if (row.hasArchitecture) parts << row.architecture;
     if (!row.reason.isEmpty()) parts << row.reason;
     row.accessibleText = parts.join(", ");
-    return row;
 }
 
 // Over the selectable bundles the search shows: none without any, else on, off or mixed.
@@ -92,8 +86,7 @@ void PluginFormatListModel::scheduleRebuild() {
     rebuildTimer_.start(static_cast<int>(std::max<qint64>(0, rebuildIntervalMs - since)));
 }
 
-PluginFormatListModel::FormatRow PluginFormatListModel::formatRowOf(PluginFormat format,
-                                                                    const PluginEligibility& judged) const {
+PluginFormatListModel::FormatRow PluginFormatListModel::formatRowOf(PluginFormat format) const {
     const Localizer& localizer = app_.localizer();
     FormatRow row;
     row.format = format;
@@ -103,8 +96,11 @@ PluginFormatListModel::FormatRow PluginFormatListModel::formatRowOf(PluginFormat
     if (reason) row.keepReason = localizer.qtext(reason->message());
     // One pass over what the search shows gives the mark and, when open, the rows.
     const std::vector<const Candidate*> shown = plugins_.shownBundles(format);
+    std::vector<bool> selectable;
+    selectable.reserve(shown.size());
     for (const Candidate* bundle : shown) {
-        if (judged.isSelectable(*bundle)) row.shownSelectable.push_back(bundle->id);
+        selectable.push_back(judged_.isSelectable(*bundle));
+        if (selectable.back()) row.shownSelectable.push_back(bundle->id);
     }
     row.selectAll = selectAllMarkOf(row.shownSelectable, plugins_.selection());
     row.selectAllHelp = localizer.qtext(L::plugins::formatRowSelectAllHelp(std::string(shortName(format))));
@@ -129,20 +125,33 @@ PluginFormatListModel::FormatRow PluginFormatListModel::formatRowOf(PluginFormat
     row.toggleText =
         localizer.qtext(row.expanded ? L::plugins::formatRowA11yCollapse(name) : L::plugins::formatRowA11yExpand(name));
     if (row.expanded) {
-        const std::string& home = app_.user().homeDirectory;
-        for (const Candidate* bundle : shown) {
-            row.bundles.push_back(bundleRowOf(*bundle, judged, plugins_.selection(), home, localizer));
+        row.bundles.reserve(shown.size());
+        for (std::size_t place = 0; place < shown.size(); ++place) {
+            BundleRow& bundle = row.bundles.emplace_back();
+            bundle.id = shown[place]->id;
+            bundle.selectable = selectable[place];
+            bundle.selected = plugins_.selection().contains(bundle.id);
+            // Only a bundle that cannot be ticked has a reason.
+            bundle.hasReason = !bundle.selectable;
         }
     }
     return row;
+}
+
+void PluginFormatListModel::fill(BundleRow& row) const {
+    row.filled = true;
+    const auto found = plugins_.bundles().find(row.id);
+    // Gone since the rows were built: the rebuild on its way drops the row.
+    if (found == plugins_.bundles().end()) return;
+    fillTexts(row, found->second, judged_, app_.user().homeDirectory, app_.localizer());
 }
 
 void PluginFormatListModel::rebuild() {
     rebuildTimer_.stop();
     beginResetModel();
     rows_.clear();
-    const PluginEligibility judged = plugins_.eligibility();
-    for (PluginFormat format : formatOrder) rows_.push_back(formatRowOf(format, judged));
+    judged_ = plugins_.eligibility();
+    for (PluginFormat format : formatOrder) rows_.push_back(formatRowOf(format));
     endResetModel();
     sinceRebuild_.start();
     emit rebuilt();
@@ -169,11 +178,17 @@ const PluginFormatListModel::FormatRow* PluginFormatListModel::formatRow(const Q
     return &rows_[index.row()];
 }
 
-const PluginFormatListModel::BundleRow* PluginFormatListModel::bundleRow(const QModelIndex& index) const {
+const PluginFormatListModel::BundleRow* PluginFormatListModel::bundleShape(const QModelIndex& index) const {
     if (!index.isValid() || index.internalId() == formatRowId) return nullptr;
     const auto format = static_cast<std::size_t>(index.internalId() - 1);
     if (format >= rows_.size() || index.row() >= static_cast<int>(rows_[format].bundles.size())) return nullptr;
     return &rows_[format].bundles[index.row()];
+}
+
+const PluginFormatListModel::BundleRow* PluginFormatListModel::bundleRow(const QModelIndex& index) const {
+    const BundleRow* shape = bundleShape(index);
+    if (shape && !shape->filled) fill(rows_[index.internalId() - 1].bundles[index.row()]);
+    return shape;
 }
 
 QModelIndex PluginFormatListModel::formatIndex(PluginFormat format) const {

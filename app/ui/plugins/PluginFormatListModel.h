@@ -20,9 +20,10 @@ class AppModel;
 class PluginCleanerModel;
 
 // The formats pane's rows over the Plugin Cleaner: the five formats in their order and, under
-// each open one, the bundles the search shows. Every text a row paints is worked out when the
-// rows are built, so painting and scrolling never ask the model; a scan's bundles rebuild the
-// rows at most ten times a second, the selection only refreshes the marks.
+// each open one, the bundles the search shows. Every text a format row paints is worked out when
+// the rows are built, and a bundle row's when it is first asked for (most are never painted), so
+// painting and scrolling never ask the model again; a scan's bundles rebuild the rows at most ten
+// times a second, the selection only refreshes the marks.
 class PluginFormatListModel final : public QAbstractItemModel {
     Q_OBJECT
 
@@ -31,6 +32,12 @@ public:
 
     struct BundleRow {
         CandidateID id;
+        bool selectable = false;
+        bool selected = false;
+        // Whether it says why it cannot be ticked (a taller row); known from the start.
+        bool hasReason = false;
+        // The texts below are worked out on the first bundleRow() for the row.
+        bool filled = false;
         QString name;
         QString version;  // empty: none
         QString path;     // written short
@@ -40,8 +47,6 @@ public:
         bool hasArchitecture = false;
         bool intelOnly = false;
         QString size;
-        bool selectable = false;
-        bool selected = false;
         QString accessibleText;
     };
 
@@ -75,7 +80,10 @@ public:
     void rebuild();
 
     const FormatRow* formatRow(const QModelIndex& index) const;
+    // A bundle row with its texts.
     const BundleRow* bundleRow(const QModelIndex& index) const;
+    // The same row as it is, perhaps without its texts: enough for its height and its box.
+    const BundleRow* bundleShape(const QModelIndex& index) const;
     QModelIndex formatIndex(PluginFormat format) const;
     // The bundle of a bundle row as the model has it now; null for a format row or a bundle gone.
     const Candidate* candidate(const QModelIndex& index) const;
@@ -102,11 +110,15 @@ signals:
 private:
     void scheduleRebuild();
     void refreshMarks();
-    FormatRow formatRowOf(PluginFormat format, const PluginEligibility& judged) const;
+    FormatRow formatRowOf(PluginFormat format) const;
+    // The row's texts from its bundle as the model has it now, judged as at the rebuild.
+    void fill(BundleRow& row) const;
 
     AppModel& app_;
     PluginCleanerModel& plugins_;
-    std::vector<FormatRow> rows_;
+    // Bundle rows are filled in when first asked for, by const readers too.
+    mutable std::vector<FormatRow> rows_;
+    PluginEligibility judged_;
     QTimer rebuildTimer_;
     QElapsedTimer sinceRebuild_;
 };

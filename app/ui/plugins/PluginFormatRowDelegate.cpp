@@ -142,8 +142,8 @@ PluginFormatRowDelegate::BundleLayout PluginFormatRowDelegate::bundleLayout(cons
 
 QSize PluginFormatRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (model_.formatRow(index)) return {option.rect.width(), formatRowHeight};
-    const auto* bundle = model_.bundleRow(index);
-    return {option.rect.width(), bundleRowHeight + (bundle && !bundle->reason.isEmpty() ? bundleReasonHeight : 0)};
+    const auto* bundle = model_.bundleShape(index);
+    return {option.rect.width(), bundleRowHeight + (bundle && bundle->hasReason ? bundleReasonHeight : 0)};
 }
 
 void PluginFormatRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -86,6 +86,8 @@ public:
 
     AppModel& appModel() const { return model_; }
     const Sort& sort() const { return sort_; }
+    // Qt's own sort(column, order) stays callable beside the accessor above.
+    using QAbstractItemModel::sort;
     void setSort(Sort sort);
 
     // Brings the rows up to date with the model now (a pending throttled rebuild is dropped).

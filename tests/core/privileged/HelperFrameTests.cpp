@@ -49,9 +49,10 @@ TEST(HelperFrameTests, TheFinishingCallComesBeforeThePeerCanHaveTheWholeFrame) {
         const std::string payload(row.payloadBytes, 'p');
         std::size_t readable = 0;
         int calls = 0;
+        const int readerDescriptor = reader.get();
         HelperFrame::send(writer.get(), payload, [&] {
             ++calls;
-            readable = waitingBytes(reader.get());
+            readable = waitingBytes(readerDescriptor);
         });
         EXPECT_EQ(calls, 1) << row.payloadBytes;
         EXPECT_EQ(readable, row.readableAtTheCall) << row.payloadBytes;

@@ -17,6 +17,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/removal/PartialRemovalError.h"
 #include "core/removal/SafeRemover.h"
+#include "support/AddressSanitizerRuntime.h"
 #include "support/FixtureTree.h"
 
 namespace qm {
@@ -77,11 +78,9 @@ TEST(SafeRemovalDepth, RemovesADeepTreeOnASmallStack) {
 
 // One descriptor stays open per level; running out of them stops the removal with an error.
 TEST(SafeRemovalDepth, RunningOutOfDescriptorsIsAnError) {
-#ifdef __SANITIZE_ADDRESS__
     // The sanitizers probe memory through a pipe of their own, so with no descriptor left their
     // type check reports a false error before the removal's own error can be seen.
-    GTEST_SKIP() << "needs descriptors the sanitizer runtime takes for itself";
-#endif
+    if (testing::underAddressSanitizer) GTEST_SKIP() << "needs descriptors the sanitizer runtime takes for itself";
     testing::FixtureTree tree;
     const auto item = tree.folder("item");
     const auto manifest = makeDeepChain(item, 300);

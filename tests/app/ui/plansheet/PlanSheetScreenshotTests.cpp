@@ -45,8 +45,8 @@ DeletionPlan pictureReviewPlan(ShellFixture& shell) {
     plan.estimatedImmediatelyReclaimableBytes = ByteCount{4'650'000'000};
     plan.protectionProfileName = "Music Production";
     plan.rejected = {
-        {CandidateID("path:/a"), LocalizedMessage::verbatim("Ableton cache"), L::planner::reasonSystemLocation()}};
-    plan.droppedAsContained = {{CandidateID("path:/b"), LocalizedMessage::verbatim("Chrome code cache"),
+        {CandidateID{"path:/a"}, LocalizedMessage::verbatim("Ableton cache"), L::planner::reasonSystemLocation()}};
+    plan.droppedAsContained = {{CandidateID{"path:/b"}, LocalizedMessage::verbatim("Chrome code cache"),
                                 L::planner::reasonContainedInSelected(LocalizedMessage::verbatim("Chrome cache"))}};
     return plan;
 }

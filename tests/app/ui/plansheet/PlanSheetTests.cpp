@@ -49,7 +49,7 @@ PlanItem homeItem(ShellFixture& shell, const std::string& name, const DeletionMe
 
 ItemResult resultOf(const std::string& name, ItemOutcome outcome) {
     ItemResult result{};
-    result.id = CandidateID("path:/" + name);
+    result.id = CandidateID{"path:/" + name};
     result.name = LocalizedMessage::verbatim(name);
     result.outcome = std::move(outcome);
     return result;
@@ -168,8 +168,8 @@ TEST(PlanSheetTest, RefusedItemsAndRunningAppsAreListedWithTheirWayOut) {
     shell.showAndLaunch();
     DeletionPlan plan = testing::planOf({homeItem(shell, "cache", testing::trash, {testing::trash})});
     plan.items[0].softRestrictions = {Restriction{Restriction::RunningApplication{"com.apple.Safari", "Safari"}}};
-    plan.rejected = {{CandidateID("path:/r1"), "First", "Protected."}, {CandidateID("path:/r2"), "Second", "Gone."}};
-    plan.droppedAsContained = {{CandidateID("path:/d"), "Inner", "Inside First."}};
+    plan.rejected = {{CandidateID{"path:/r1"}, "First", "Protected."}, {CandidateID{"path:/r2"}, "Second", "Gone."}};
+    plan.droppedAsContained = {{CandidateID{"path:/d"}, "Inner", "Inside First."}};
     PlanReview& review = reviewOf(testing::showFlow(shell, PlanFlow{PlanFlow::Review{plan}}));
     EXPECT_EQ(review.rejectedDisclosure().text(), "Not included (3)");
     EXPECT_EQ(review.rejectedList().text(),
@@ -193,7 +193,7 @@ TEST(PlanSheetTest, ManyRefusalsScrollAndEachSaysWhereItLies) {
     const std::string home = shell.model().user().homeDirectory;
     for (int project = 0; project < 40; ++project) {
         const std::string folder = home + "/Projects/p" + std::to_string(project) + "/node_modules";
-        plan.rejected.push_back({CandidateID("path:" + folder), "node_modules", "Changed since the scan."});
+        plan.rejected.push_back({CandidateID{"path:" + folder}, "node_modules", "Changed since the scan."});
     }
     PlanSheet& sheet = testing::showFlow(shell, PlanFlow{PlanFlow::Review{plan}});
     PlanReview& review = reviewOf(sheet);
@@ -302,7 +302,7 @@ TEST(PlanSheetTest, ResultsCountTheOutcomesAndDoneIsTheDefault) {
     report.estimatedRemovedBytes = ByteCount{2'000};
     // Reviewed at 5,000 bytes; the removal reported 2,000.
     PlanItem removed;
-    removed.id = CandidateID("path:/b");
+    removed.id = CandidateID{"path:/b"};
     removed.estimatedBytes = ByteCount{5'000};
     ResultsView* view =
         testing::showFlow(

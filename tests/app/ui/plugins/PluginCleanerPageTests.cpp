@@ -461,6 +461,42 @@ TEST(PluginCleanerPage, TheToolbarsScanButtonFollowsThePluginScan) {
 }
 
 // The page in each state a person looks at, in English and Korean.
+// The rows follow now, and the layouts and the scroll bars follow them.
+void settle(PluginPageFrame& frame) {
+    frame.rows();
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+}
+
+// Ticking a DAW changes how tall the page is (the formats pane's hint goes, the rows' reasons
+// change): the page keeps its width whether or not that takes it past the window's bottom.
+TEST(PluginCleanerPage, TickingADAWKeepsThePageAsWide) {
+    for (const std::string language : {"en", "ko"}) {
+        SCOPED_TRACE(language);
+        PluginPageFrame frame(testing::bundleLocalizer(language));
+        frame.show();
+        QWidget& content = *frame.page->widget();
+        QCheckBox& bitwig = frame.page->hostsPane().familyBox(DAWFamily::bitwigStudio);
+        frame.window.resize(1208, 3000);
+        settle(frame);
+        const int around = frame.window.height() - frame.page->viewport()->height();
+        const int unticked = content.sizeHint().height();
+        bitwig.click();
+        settle(frame);
+        const int ticked = content.sizeHint().height();
+        ASSERT_NE(ticked, unticked);
+        // A window whose bottom lies between the two heights.
+        frame.window.resize(1208, around + (ticked + unticked) / 2);
+        settle(frame);
+        const int width = content.width();
+        bitwig.click();
+        settle(frame);
+        EXPECT_EQ(content.width(), width);
+        bitwig.click();
+        settle(frame);
+        EXPECT_EQ(content.width(), width);
+    }
+}
+
 TEST(PluginCleanerPage, Screenshots) {
     for (const std::string language : {"en", "ko"}) {
         PluginPageFrame frame(testing::bundleLocalizer(language));

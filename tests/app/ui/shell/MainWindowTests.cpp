@@ -223,7 +223,7 @@ TEST(MainWindowTest, TheSelectionBarSumsUpTheSelection) {
         shell.model(), {{.name = "a", .bytes = 2'000'000, .recommended = true}, {.name = "b", .bytes = 500'000}});
     QTest::mouseClick(&bar.selectRecommendedButton(), Qt::LeftButton);
     EXPECT_EQ(bar.summary().toStdString(),
-              "1 item selected · about " + ByteCount(2'000'000).decimalText() + " estimated");
+              "1 item selected · about " + ByteCount{2'000'000}.decimalText() + " estimated");
     EXPECT_TRUE(bar.clearButton().isEnabled());
     shell.model().toggleSelection(candidates[1]);
     EXPECT_TRUE(bar.summary().startsWith("2 items selected · about ")) << bar.summary().toStdString();
