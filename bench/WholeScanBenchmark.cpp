@@ -4,20 +4,25 @@
 // with the system's process table, tool runner and clock. The project folders of the tree ("code"
 // and "projects" beside those the default scope finds) are its project roots. Prints the
 // candidates and seconds of each source that ran, the seconds of the scan and the process's peak memory.
-//   bench-whole-scan HOME
+//   bench-whole-scan HOME [FINDINGS]  (FINDINGS: a file to write every candidate and coverage record
+//                                      to, as sorted JSON lines without times, to compare two builds)
 //   bench-whole-scan [--small]  (a new tree of 100,000 file entries, or 200, in a work folder)
 // bench/whole-scan-vs-du.sh runs it beside `du -s` (and gdu or ncdu) of the same tree.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
 #include "WorkFolder.h"
+#include "core/model/Json.h"
 #include "core/providers/DefaultProviders.h"
 #include "core/scan/ScanCoordinator.h"
 #include "core/system/SystemProcessInspector.h"
@@ -37,8 +42,34 @@ qm::ScanContext contextFor(const std::string& home) {
     return qm::ScanContext(std::move(fields));
 }
 
-// Scans the home with every source and prints what the scan found and took.
-void scan(const std::string& home) {
+// The JSON of a finding without its times, which differ from scan to scan.
+template <class Finding>
+std::string timeless(const Finding& finding) {
+    qm::json::Value value = qm::json::encode(finding, qm::json::Encoder::planDigest());
+    const auto strip = [](auto& self, qm::json::Value& node) -> void {
+        if (node.is_object()) {
+            for (const char* key : {"discoveredAt", "inspectedAt", "duration"}) node.erase(key);
+        }
+        if (node.is_structured()) {
+            for (auto& child : node) self(self, child);
+        }
+    };
+    strip(strip, value);
+    return value.dump();
+}
+
+// The candidate or coverage record of the event, if it is one, as timeless JSON.
+void keepFinding(const qm::ScanEvent& event, std::vector<std::string>& found) {
+    if (const auto* item = std::get_if<qm::ScanEvent::Candidate>(&event.value)) {
+        found.push_back(timeless(item->candidate));
+    } else if (const auto* coverage = std::get_if<qm::ScanEvent::Coverage>(&event.value)) {
+        found.push_back(timeless(coverage->coverage));
+    }
+}
+
+// Scans the home with every source and prints what the scan found and took; with `findings`,
+// writes every candidate and coverage record there too.
+void scan(const std::string& home, const std::string& findings) {
     const qm::ScanContext context = contextFor(home);
     auto coordinator = std::make_shared<qm::ScanCoordinator>(qm::ProviderRegistry::defaultProviders(), 2);
     std::map<std::string, std::int64_t> finished;
@@ -47,6 +78,7 @@ void scan(const std::string& home) {
     std::map<std::string, double> seconds;
     std::size_t failed = 0;
     std::int64_t candidates = 0;
+    std::vector<std::string> found;
     const double scanSeconds = qm::bench::secondsOf([&] {
         auto stream = coordinator->start(context);
         while (auto event = stream->next()) {
@@ -62,6 +94,8 @@ void scan(const std::string& home) {
                 failed += 1;
             } else if (const auto* end = std::get_if<qm::ScanEvent::Finished>(&event->value)) {
                 candidates = end->summary.candidateCount;
+            } else if (!findings.empty()) {
+                keepFinding(*event, found);
             }
         }
         coordinator->waitUntilFinished();
@@ -74,6 +108,10 @@ void scan(const std::string& home) {
     std::printf("candidates     %lld\n", static_cast<long long>(candidates));
     std::printf("scan           %.3f s\n", scanSeconds);
     std::printf("peak memory    %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    if (findings.empty()) return;
+    std::ranges::sort(found);
+    std::ofstream written(findings);
+    for (const std::string& line : found) written << line << '\n';
 }
 
 }  // namespace
@@ -82,13 +120,13 @@ int main(int argc, char** argv) {
     return qm::bench::guardedMain([&] {
         const auto arguments = qm::bench::BenchmarkArguments::parse(argc, argv);
         if (!arguments.positional.empty()) {
-            scan(arguments.at(0, "."));
+            scan(arguments.at(0, "."), arguments.at(1, ""));
             return 0;
         }
         const qm::bench::WorkFolder work("/var/tmp");
         const std::string home = work.path() + "/home";
         qm::bench::run({QUILLMOOR_PYTHON, QUILLMOOR_MAKE_TREE, home, "--files", arguments.small ? "200" : "100000"});
-        scan(home);
+        scan(home, "");
         return 0;
     });
 }

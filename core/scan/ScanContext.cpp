@@ -110,13 +110,20 @@ std::optional<MeasurementResult> ScanContext::measure(std::string_view path, Con
     if (!lstatIdentityIfPresent(expanded)) return std::nullopt;
     // A walk too small to reach its own checkpoint must still hold while paused and end when cancelled.
     control->checkpoint();
+    const bool shared = sharedMeasurements && role == ContentRole::generic && exempted.empty() && !options &&
+                        !recordManifest && !applyProtection;
+    if (shared) {
+        if (auto earlier = sharedMeasurements->find(expanded)) return earlier;
+    }
     const AsyncSemaphore::Permit permit(*ioBudget);
     std::shared_ptr<const EntryJudging> judging;
     if (applyProtection)
         judging = std::make_shared<DescendantPolicy>(protection.descendantPolicy(expanded, role, exempted));
     // The walk normalises and folds the exclusions itself, dropping those that do not normalise.
-    return measurer.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(), std::move(judging),
-                            descentExclusions(expanded), recordManifest);
+    MeasurementResult result = measurer.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(),
+                                                std::move(judging), descentExclusions(expanded), recordManifest);
+    if (shared) sharedMeasurements->keep(expanded, result);
+    return result;
 }
 
 std::optional<ScanContext::Listing> ScanContext::list(std::string_view path) const {

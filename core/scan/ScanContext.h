@@ -27,6 +27,7 @@
 #include "core/rules/CleanupRuleChecking.h"
 #include "core/scan/PluginRuleChecking.h"
 #include "core/scan/PrivilegedInspecting.h"
+#include "core/scan/SharedMeasurements.h"
 #include "core/system/ProcessInspecting.h"
 #include "core/system/ToolRunning.h"
 
@@ -77,6 +78,10 @@ public:
 
     explicit ScanContext(ScanContextFields fields);
 
+    // Null: every measurement walks. The scan coordinator gives each scan its own, which every
+    // copy of the scan's context shares.
+    std::shared_ptr<SharedMeasurements> sharedMeasurements;
+
     // The copy the hidden-folder review's sources get: its control is the review's control when
     // there is one (which the copy then no longer carries); otherwise an unchanged copy.
     ScanContext forAdvancedReview() const;
@@ -113,6 +118,9 @@ public:
     // protection policy of the engine for the role and exemptions when `applyProtection`. None
     // when the path cannot be lstat-ed (then no permit is taken). Throws what the walk throws
     // (CancellationError when the scan is cancelled); the permit is given back in every case.
+    // A plain measurement (generic role, no exemptions, protection or manifest, the default
+    // options) is shared through `sharedMeasurements`: the path's earlier result, when there is
+    // one, is given without a walk or permit.
     std::optional<MeasurementResult> measure(std::string_view path, ContentRole role,
                                              const std::set<ProtectionCategory>& exempted,
                                              const std::optional<MeasureOptions>& options, bool recordManifest,

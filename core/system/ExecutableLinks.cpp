@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "core/system/ProcLink.h"
@@ -34,6 +35,8 @@ bool hasEnded(const FileDescriptor& process) {
     return ::poll(&look, 1, 0) != 0;
 }
 
+std::string exeLink(std::int32_t pid) { return "/proc/" + std::to_string(pid) + "/exe"; }
+
 }  // namespace
 
 ExecutableLinks::ExecutableLinks(std::size_t mostKept, KernelThreadTest isKernelThread)
@@ -50,7 +53,7 @@ std::size_t ExecutableLinks::defaultMostKept() {
 
 std::optional<std::string> ExecutableLinks::read(std::int32_t pid) {
     std::lock_guard lock(mutex_);
-    return readLocked(pid);
+    return readLocked(pid).value;
 }
 
 std::vector<std::optional<std::string>> ExecutableLinks::readAll(const std::vector<std::int32_t>& pids) {
@@ -59,33 +62,78 @@ std::vector<std::optional<std::string>> ExecutableLinks::readAll(const std::vect
     dropEndedKernelThreads();
     std::vector<std::optional<std::string>> paths;
     paths.reserve(pids.size());
+    std::vector<DeniedRead> deniedReads;
     for (const auto pid : pids) {
         if (kernelThreads_.contains(pid)) {
             paths.emplace_back();
-            continue;
+        } else if (const auto kept = denied_.find(pid); kept != denied_.end()) {
+            paths.push_back(readProcLink(kept->second.link.get(), "").value);
+            if (!paths.back()) deniedReads.push_back({paths.size() - 1, kept->second.keptAs});
+        } else {
+            paths.push_back(readAndLearn(pid));
         }
-        paths.push_back(readLocked(pid));
-        if (!paths.back() && isKernelThread_ && pid > 0 && !notKernelThreads_.contains(pid)) learnKernelThread(pid);
     }
+    rereadEnded(pids, deniedReads, paths);
     return paths;
 }
 
-std::optional<std::string> ExecutableLinks::readLocked(std::int32_t pid) {
+ProcAnswer<std::string> ExecutableLinks::readLocked(std::int32_t pid) {
     if (const auto kept = links_.find(pid); kept != links_.end()) {
         // A link answers while the process it was opened on lives, and that process is then the
         // one with this pid.
-        if (auto path = readProcLink(kept->second.get(), "").value) return path;
+        if (auto answer = readProcLink(kept->second.get(), ""); answer.value) return answer;
         links_.erase(kept);
     }
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    auto path = readProcLink(AT_FDCWD, link.c_str()).value;
-    // Only a process with a program is worth a link: the others (kernel threads among them) are
-    // read by path, or known as kernel threads.
-    if (!path || mostKept_ == 0) return path;
+    const std::string link = exeLink(pid);
+    auto answer = readProcLink(AT_FDCWD, link.c_str());
+    // Only a process with a program is worth a link here: kernel threads are known as such, and
+    // a process whose program may not be read is kept with its process descriptor.
+    if (!answer.value || mostKept_ == 0) return answer;
     makeRoomForOneMore();
     FileDescriptor opened(::open(link.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (opened.isOpen()) links_.emplace(pid, std::move(opened));
-    return path;
+    return answer;
+}
+
+std::optional<std::string> ExecutableLinks::readAndLearn(std::int32_t pid) {
+    auto answer = readLocked(pid);
+    if (answer.value) return std::move(answer.value);
+    if (isKernelThread_ && pid > 0 && !notKernelThreads_.contains(pid)) learnKernelThread(pid);
+    if (answer.error == EACCES && !kernelThreads_.contains(pid)) keepDenied(pid);
+    return std::nullopt;
+}
+
+void ExecutableLinks::rereadEnded(const std::vector<std::int32_t>& pids, const std::vector<DeniedRead>& reads,
+                                  std::vector<std::optional<std::string>>& paths) {
+    if (reads.empty()) return;
+    // Looked at after the reads: a process running now was running when its link was read, so
+    // the refusal was its own. A link of a process that ended refuses too, whoever holds the pid.
+    std::vector<pollfd> looks;
+    for (const auto& read : reads) {
+        const auto kept = denied_.find(pids[read.index]);
+        const bool same = kept != denied_.end() && kept->second.keptAs == read.keptAs;
+        looks.push_back({same ? kept->second.process.get() : -1, POLLIN, 0});
+    }
+    const bool looked = ::poll(looks.data(), looks.size(), 0) >= 0;
+    for (std::size_t look = 0; look < reads.size(); ++look) {
+        if (looked && looks[look].fd >= 0 && looks[look].revents == 0) continue;
+        const auto pid = pids[reads[look].index];
+        if (looks[look].fd >= 0) denied_.erase(pid);
+        paths[reads[look].index] = readAndLearn(pid);
+    }
+}
+
+void ExecutableLinks::keepDenied(std::int32_t pid) {
+    if (mostKept_ == 0 || pid <= 0) return;
+    // The process descriptor first: the process still running after the link was opened held the
+    // pid throughout, so the link is its own.
+    FileDescriptor process = processDescriptor(pid);
+    if (!process.isOpen()) return;
+    const std::string path = exeLink(pid);
+    FileDescriptor link(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!link.isOpen() || hasEnded(process)) return;
+    makeRoomForOneMore();
+    denied_.insert_or_assign(pid, DeniedLink{std::move(link), std::move(process), ++deniedKept_});
 }
 
 void ExecutableLinks::dropEndedKernelThreads() {
@@ -120,9 +168,10 @@ void ExecutableLinks::learnKernelThread(std::int32_t pid) {
 }
 
 void ExecutableLinks::makeRoomForOneMore() {
-    if (links_.size() + kernelThreads_.size() < mostKept_) return;
+    if (links_.size() + kernelThreads_.size() + 2 * denied_.size() < mostKept_) return;
     links_.clear();
     kernelThreads_.clear();
+    denied_.clear();
 }
 
 }  // namespace qm

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base/FileDescriptor.h"
+#include "core/system/ProcCalls.h"
 
 namespace qm {
 
@@ -24,13 +25,19 @@ namespace qm {
 // On kernels where a kernel thread can never run a program (6.1 on), kernel threads met once are
 // kept as process descriptors: readAll() then answers them with no read while one look at all
 // those descriptors shows them still running, so the same thread holds the pid.
+//
+// A process whose program this process may not read (another user's) is kept too, as its link
+// and its process descriptor: readAll() reads that link again each time, so a process that
+// became readable shows its path, and answers none only while one look after the read shows the
+// process still running; one that ended is read afresh by path.
 class ExecutableLinks {
 public:
     // Whether process `pid` is a kernel thread; asked only of a process without a readable program.
     using KernelThreadTest = std::function<bool(std::int32_t pid)>;
 
-    // Keeps at most `mostKept` links and kernel-thread descriptors open; when full, all are closed
-    // and kept anew, so those of processes that ended and were not read again do not pile up.
+    // Keeps at most `mostKept` descriptors open (links, kernel threads' and, two each, those of
+    // processes whose program may not be read); when full, all are closed and kept anew, so those
+    // of processes that ended and were not read again do not pile up.
     // Without `isKernelThread`, kernel threads are read by path each time.
     explicit ExecutableLinks(std::size_t mostKept = defaultMostKept(), KernelThreadTest isKernelThread = {});
 
@@ -47,7 +54,27 @@ public:
     static std::size_t defaultMostKept();
 
 private:
-    std::optional<std::string> readLocked(std::int32_t pid);
+    // The link of a process whose program could not be read, with the process it was opened on.
+    struct DeniedLink {
+        FileDescriptor link;
+        FileDescriptor process;
+        std::uint64_t keptAs = 0;  // tells this link from a later one kept for the same pid
+    };
+    // A read through a denied link that found no program: at `index` of the list.
+    struct DeniedRead {
+        std::size_t index;
+        std::uint64_t keptAs;
+    };
+
+    ProcAnswer<std::string> readLocked(std::int32_t pid);
+    // readLocked, then what a read that found no program teaches: a kernel thread, or a process
+    // whose program may not be read.
+    std::optional<std::string> readAndLearn(std::int32_t pid);
+    // Reads again by path the processes answered none through a denied link that have ended
+    // since, or whose link is no longer kept.
+    void rereadEnded(const std::vector<std::int32_t>& pids, const std::vector<DeniedRead>& reads,
+                     std::vector<std::optional<std::string>>& paths);
+    void keepDenied(std::int32_t pid);
     // Closes the descriptors of kernel threads that have ended (all of them when the look fails).
     void dropEndedKernelThreads();
     // Keeps process `pid`, which has no readable program, as a kernel thread when it is one.
@@ -57,6 +84,8 @@ private:
     std::mutex mutex_;
     std::unordered_map<std::int32_t, FileDescriptor> links_;
     std::unordered_map<std::int32_t, FileDescriptor> kernelThreads_;
+    std::unordered_map<std::int32_t, DeniedLink> denied_;
+    std::uint64_t deniedKept_ = 0;
     // Processes without a readable program found not to be kernel threads: not asked again (such
     // a pid is read by path each time, whatever holds it later).
     std::unordered_set<std::int32_t> notKernelThreads_;

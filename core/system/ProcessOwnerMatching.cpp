@@ -23,14 +23,17 @@ bool pathContainsAnyFragment(const std::string& path, const std::vector<std::str
     });
 }
 
-bool executableLiesWithin(const std::optional<std::string>& executablePath, std::string_view folder) {
-    if (!executablePath) return false;
-    const auto path = PathPolicy::normalized(*executablePath);
-    const auto normalFolder = PathPolicy::normalized(folder);
-    return path && normalFolder && liesInside(*path, *normalFolder);
-}
-
 }  // namespace
+
+ExecutableFolder::ExecutableFolder(std::string_view folder) : folder_(PathPolicy::normalized(folder)) {}
+
+bool ExecutableFolder::holds(const std::optional<std::string>& executablePath) const {
+    if (!executablePath || !folder_) return false;
+    // A path in normal form is its own normalisation: no copy is made of it.
+    if (PathPolicy::isNormal(*executablePath)) return liesInside(*executablePath, *folder_);
+    const auto path = PathPolicy::normalized(*executablePath);
+    return path && liesInside(*path, *folder_);
+}
 
 bool matches(const ProcessOwner& owner, const RunningProcess& process) {
     if (!owner.processNames.empty() && !hasNameAmong(process, owner.processNames)) return false;
@@ -42,7 +45,9 @@ bool matches(const ProcessOwner& owner, const RunningProcess& process) {
         return false;
     }
     if (owner.nameContains && process.name.find(*owner.nameContains) == std::string::npos) return false;
-    if (owner.executableWithin && !executableLiesWithin(process.executablePath, *owner.executableWithin)) return false;
+    if (owner.executableWithin && !ExecutableFolder(*owner.executableWithin).holds(process.executablePath)) {
+        return false;
+    }
     return !owner.userID || process.uid == *owner.userID;
 }
 

@@ -32,6 +32,17 @@ std::string displayName(const ProcessOwner& owner, const RunningProcess& process
 // name and the owner's action text (its pid is not compared).
 bool isShown(const ProcessOwner& owner, const RunningProcess& process, const std::vector<Restriction>& restrictions);
 
+// A folder that executables are tested against, normalised once for the many processes of a
+// list: holds(path) is what `matches` answers for an owner with only `executableWithin`.
+class ExecutableFolder {
+public:
+    explicit ExecutableFolder(std::string_view folder);
+    bool holds(const std::optional<std::string>& executablePath) const;
+
+private:
+    std::optional<std::string> folder_;  // none when the folder cannot be normalised
+};
+
 // The owner that recognises processes only by an executable inside `folder`.
 ProcessOwner ownerRunningFrom(std::string folder);
 

@@ -100,6 +100,7 @@ ProcessSnapshot SystemProcessInspector::snapshot() const {
 
 std::vector<RunningProcess> SystemProcessInspector::processesExecutableWithin(std::string_view folder) const {
     const auto owner = ownerRunningFrom(std::string(folder));
+    const ExecutableFolder within(folder);
     const auto ids = calls_.processIDs();
     if (!ids.value) return {};
     std::vector<std::int32_t> pids;
@@ -120,7 +121,7 @@ std::vector<RunningProcess> SystemProcessInspector::processesExecutableWithin(st
     for (std::size_t index = 0; index < pids.size(); ++index) {
         const auto pid = pids[index];
         const auto& path = paths[index];
-        if (!path || !matches(owner, RunningProcess{pid, 0, 0, {}, utf8Repaired(*path)})) continue;
+        if (!path || !within.holds(utf8Repaired(*path))) continue;
         auto process = listed(pid, unresolved);
         if (process && matches(owner, *process)) found.push_back(std::move(*process));
     }

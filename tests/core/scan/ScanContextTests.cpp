@@ -186,6 +186,47 @@ TEST_F(ScanContextFilesTest, CancelledMeasurementGivesThePermitBack) {
     EXPECT_EQ(context.ioBudget->available(), 2);
 }
 
+TEST_F(ScanContextFilesTest, OnlyPlainMeasurementsAreSharedWithinTheScan) {
+    context.sharedMeasurements = std::make_shared<SharedMeasurements>();
+    ASSERT_EQ(context.measure("~/folder", ContentRole::generic, {}, std::nullopt, false, false)->size.fileCount, 3);
+    tree.file("home/folder/e", 1);
+    ScanContext unshared = context;
+    unshared.sharedMeasurements = nullptr;
+    const struct {
+        const char* name;
+        const ScanContext& measuring;
+        ContentRole role;
+        std::set<ProtectionCategory> exempted;
+        std::optional<MeasureOptions> options;
+        bool manifest;
+        bool protection;
+        std::int64_t files;
+    } cases[] = {
+        {"the same plain measurement", context, ContentRole::generic, {}, std::nullopt, false, false, 3},
+        {"with protection", context, ContentRole::generic, {}, std::nullopt, false, true, 4},
+        {"with a manifest", context, ContentRole::generic, {}, std::nullopt, true, false, 4},
+        {"with options", context, ContentRole::generic, {}, MeasureOptions{}, false, false, 4},
+        {"of another role", context, ContentRole::dependencyTree, {}, std::nullopt, false, false, 4},
+        {"with exemptions",
+         context,
+         ContentRole::generic,
+         {ProtectionCategory::credentials},
+         std::nullopt,
+         false,
+         false,
+         4},
+        {"without sharing", unshared, ContentRole::generic, {}, std::nullopt, false, false, 4},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto result =
+            test.measuring.measure("~/folder", test.role, test.exempted, test.options, test.manifest, test.protection);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->size.fileCount, test.files);
+    }
+    EXPECT_EQ(context.ioBudget->available(), 2);
+}
+
 TEST_F(ScanContextFilesTest, ExistenceTestsDoNotFollowLinks) {
     tree.symlink("home/link", "folder");
     tree.symlink("home/dangling", "nowhere");

@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
 #include "core/concurrency/CancellationError.h"
 #include "core/scan/ScanCoordinator.h"
+#include "support/FixtureTree.h"
 #include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
@@ -267,6 +269,23 @@ TEST_F(ScanCoordinatorTest, TheSourcesOfAScanShareReadingsOfTheProcessTable) {
     runScan({provider("trash", askEachItem), provider("installers", askEachItem)});
     EXPECT_GE(table->reads, 1);
     EXPECT_LT(table->reads, asked);
+}
+
+TEST_F(ScanCoordinatorTest, EachScanSharesItsOwnPlainMeasurements) {
+    testing::FixtureTree tree;
+    tree.file("home/cache/a", 3);
+    context = makeContext(tree.path("home").string());
+    std::vector<std::int64_t> files;
+    std::mutex mutex;
+    const auto measureThenAdd = [&](const ScanContext& scan, const Emit&) {
+        const auto result = scan.measure("~/cache", ContentRole::generic, {}, std::nullopt, false, false);
+        std::lock_guard lock(mutex);
+        files.push_back(result->size.fileCount);
+        tree.file("home/cache/" + std::to_string(files.size()), 1);
+    };
+    runScan({provider("trash", measureThenAdd), provider("installers", measureThenAdd)}, 1);
+    runScan({provider("trash", measureThenAdd)}, 1);
+    EXPECT_EQ(files, (std::vector<std::int64_t>{1, 1, 3}));
 }
 
 TEST_F(ScanCoordinatorTest, AnEarlierScanEndingDoesNotEndTheLaterOne) {

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -464,6 +465,61 @@ TEST(SystemProcessInspectorOnProc, KernelThreadsKeptBetweenListsStillHaveNoProgr
             EXPECT_LE(asked, kernelThreads);
         }
     }
+}
+
+// Another user's process is kept between lists, yet read each time: one that turns into this
+// user's and runs a program shows that program at the next list, one that ended shows none.
+TEST(SystemProcessInspectorOnProc, AProcessWhoseProgramCannotBeReadShowsItOnceItCan) {
+    if (!UnprivilegedChild::dropsPrivileges()) GTEST_SKIP() << "needs root to run a child as another user";
+    FixtureTree tree;
+    const auto tools = tree.folder("tools");
+    std::filesystem::copy_file("/bin/sleep", tools / "sleep");
+    // A root child that becomes the unprivileged user and runs the program once told to; the
+    // end of `ran`, closed on its exec, tells that the exec went through.
+    int go[2];
+    int ran[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe2(ran, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(go[1]);
+        ::close(ran[0]);
+        char cue = 0;
+        if (::read(go[0], &cue, 1) == 1 && ::setgid(UnprivilegedChild::kNobody) == 0 &&
+            ::setuid(UnprivilegedChild::kNobody) == 0) {
+            ::execl((tools / "sleep").c_str(), "sleep", "30", static_cast<char*>(nullptr));
+        }
+        ::_exit(127);
+    }
+    ::close(go[0]);
+    ::close(ran[1]);
+    const auto outcome = UnprivilegedChild().run([&] {
+        ExecutableLinks links(64, isKernelThreadNow);
+        const auto shown = [&] { return links.readAll({child}).front().value_or("none"); };
+        std::string seen = shown() + "|" + shown();
+        char cue = 'x';
+        if (::write(go[1], &cue, 1) != 1) return std::string("cannot cue the child");
+        while (::read(ran[0], &cue, 1) > 0) {
+        }
+        // The exec makes the program readable a little after it closed `ran`: a read by path
+        // tells when.
+        const std::filesystem::path exe = "/proc/" + std::to_string(child) + "/exe";
+        std::error_code error;
+        while (std::filesystem::read_symlink(exe, error).empty() && error == std::errc::permission_denied) {
+            std::this_thread::yield();
+        }
+        seen += "|" + shown();
+        ::kill(child, SIGKILL);
+        while (shown() != "none") {
+        }
+        return seen + "|" + shown();
+    });
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(go[1]);
+    ::close(ran[0]);
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value, "none|none|" + (tools / "sleep").string() + "|none");
 }
 
 TEST(SystemProcessInspectorOnProc, AnotherUsersProcessHasNoPathAndItsFilesCannotBeRead) {
