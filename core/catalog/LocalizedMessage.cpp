@@ -6,7 +6,7 @@
 
 namespace qm {
 
-LocalizedMessage::LocalizedMessage(std::string messageKey, std::string text, std::vector<Argument> values)
+LocalizedMessage::LocalizedMessage(InternedText messageKey, std::string text, SharedArray<Argument> values)
     : key(std::move(messageKey)), english(std::move(text)), arguments(std::move(values)) {}
 
 LocalizedMessage::LocalizedMessage(const char* text) : english(text) {}

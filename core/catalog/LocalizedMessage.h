@@ -9,13 +9,17 @@
 #include <variant>
 #include <vector>
 
+#include "core/base/InternedText.h"
+#include "core/base/SharedArray.h"
 #include "core/catalog/MessageDate.h"
 
 namespace qm {
 
 // A user-visible text: a catalog key, the finished English text and the typed arguments a
 // translation needs. An empty key marks a text shown unchanged in every language. Messages are
-// immutable values, copied freely between threads.
+// immutable values, copied freely between threads. Keys come from the catalog's small vocabulary
+// and are kept once; the arguments are shared by copies, so a message costs little more than its
+// English text.
 struct LocalizedMessage {
     struct Argument;
     enum class Conjunction { and_, or_ };
@@ -24,12 +28,12 @@ struct LocalizedMessage {
     static constexpr std::string_view listAndKey = "common.list.and";
     static constexpr std::string_view listOrKey = "common.list.or";
 
-    std::string key;
+    InternedText key;
     std::string english;
-    std::vector<Argument> arguments;
+    SharedArray<Argument> arguments;
 
     LocalizedMessage() = default;
-    LocalizedMessage(std::string key, std::string english, std::vector<Argument> arguments);
+    LocalizedMessage(InternedText key, std::string english, SharedArray<Argument> arguments);
     // A plain string is a verbatim message: shown unchanged, recorded without arguments.
     LocalizedMessage(const char* text);  // NOLINT(google-explicit-constructor)
     LocalizedMessage(std::string text);  // NOLINT(google-explicit-constructor)

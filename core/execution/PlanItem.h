@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/execution/OutOfLine.h"
+#include "core/base/OutOfLine.h"
 #include "core/model/ByteCount.h"
 #include "core/model/CandidateID.h"
 #include "core/model/CandidateKind.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/Hashing.h"
+#include "core/base/OutOfLine.h"
 #include "core/base/Timestamp.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/CandidateID.h"
@@ -33,14 +34,15 @@ namespace qm {
 
 // Everything a candidate says but its identifier, as a source states it when it builds one. The
 // defaults are the cautious ones: not inspected, nothing known, nothing to remove with; every
-// field has one, so a source names only the fields it knows.
+// field has one, so a source names only the fields it knows. The large records few candidates
+// carry are kept out of line, so a scan of a million findings fits in memory.
 struct CandidateFields {
     ProviderID providerID{};
-    std::string group{};
+    InternedText group{};
     CandidateKind kind{};
     LocalizedMessage name{};
     std::string location{};
-    std::optional<LocalizedMessage> owner{};
+    OutOfLine<LocalizedMessage> owner{};
     ItemClass itemClass = ItemClass::notInspected;
     std::optional<Priority> priority{};
     SizeMeasurement size{};
@@ -53,16 +55,16 @@ struct CandidateFields {
     Permission requiredPermission = Permission::none;
     std::vector<DeletionMethod> availableMethods{};
     std::optional<FileIdentity> identity{};
-    std::optional<ProtectionDecision> protection{};
-    std::optional<DuplicateInfo> duplicate{};
-    std::optional<ContentInspection> inspection{};
+    OutOfLine<ProtectionDecision> protection{};
+    OutOfLine<DuplicateInfo> duplicate{};
+    OutOfLine<ContentInspection> inspection{};
     std::vector<ExecutionPrecondition> preconditions{};
     std::vector<ProcessOwner> owners{};
     bool isRecommended = false;
     Timestamp discoveredAt{};
-    std::optional<CleanupRuleEvidence> cleanupRule{};
-    std::optional<PluginBundleEvidence> pluginBundle{};
-    std::optional<PluginBundleSummary> pluginSummary{};
+    OutOfLine<CleanupRuleEvidence> cleanupRule{};
+    OutOfLine<PluginBundleEvidence> pluginBundle{};
+    OutOfLine<PluginBundleSummary> pluginSummary{};
 
     bool operator==(const CandidateFields&) const = default;
 };

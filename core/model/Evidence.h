@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/base/OutOfLine.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/Confidence.h"
 #include "core/model/EvidenceSource.h"
@@ -14,7 +15,7 @@ namespace qm {
 // from, how sure it is and the rule-catalog entry it rests on, if any.
 struct Evidence {
     LocalizedMessage title;
-    std::optional<LocalizedMessage> detail;
+    OutOfLine<LocalizedMessage> detail;
     EvidenceSource source;
     Confidence confidence = Confidence::low;
     std::optional<RuleID> ruleID;

@@ -32,6 +32,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/InternedText.h"
+#include "core/base/OutOfLine.h"
 #include "core/base/Timestamp.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/JsonError.h"
@@ -196,6 +198,9 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+// A value kept out of line reads and writes as the optional it stands for.
+template <class T>
+struct IsOptional<OutOfLine<T>> : std::true_type {};
 
 template <class T>
 struct IsVector : std::false_type {};
@@ -367,6 +372,8 @@ Value encode(const T& value, const Encoder& encoder) {
         return Value(value);
     } else if constexpr (std::is_same_v<T, std::string>) {
         return Value(value);
+    } else if constexpr (std::is_same_v<T, InternedText>) {
+        return Value(value.str());
     } else if constexpr (std::is_same_v<T, Timestamp>) {
         if (encoder.dates() == DateForm::iso8601) return Value(detail::isoText(value));
         return Value(detail::secondsSince2001(value));
@@ -422,6 +429,9 @@ T decode(const Value& json, Decoder& decoder) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!json.is_string()) detail::mismatch(decoder, "String", json);
         return json.get<std::string>();
+    } else if constexpr (std::is_same_v<T, InternedText>) {
+        if (!json.is_string()) detail::mismatch(decoder, "String", json);
+        return InternedText(json.get_ref<const std::string&>());
     } else if constexpr (std::is_same_v<T, Timestamp>) {
         if (decoder.dates() == DateForm::iso8601) {
             const auto text = decode<std::string>(json, decoder);

@@ -173,6 +173,8 @@ void Writer::write(const T& value) {
         number(value);
     } else if constexpr (std::is_same_v<T, std::string>) {
         string(value);
+    } else if constexpr (std::is_same_v<T, InternedText>) {
+        string(value.str());
     } else if constexpr (std::is_same_v<T, Timestamp>) {
         if (encoder_.dates() == DateForm::iso8601) {
             if (std::array<char, 20> text{}; detail::isoTextInto(value, text)) {

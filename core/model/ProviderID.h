@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "core/base/InternedText.h"
 #include "core/model/Json.h"
 
 namespace qm {
@@ -11,7 +12,7 @@ namespace qm {
 // The identifier of a scan source, such as "browserCaches". Any text is a valid identifier; it
 // is written in JSON as its raw value alone.
 struct ProviderID {
-    std::string rawValue;
+    InternedText rawValue;  // of a small vocabulary, so kept once
 
     // The Spotlight index rebuild, braked like a source; it names no scan source.
     static const ProviderID spotlight;

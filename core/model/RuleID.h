@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "core/base/InternedText.h"
 #include "core/model/Json.h"
 
 namespace qm {
@@ -11,7 +12,7 @@ namespace qm {
 // An entry of the rule catalog, such as "C1" or "HS2". Any text is a valid identifier; it is
 // written in JSON as its raw value alone.
 struct RuleID {
-    std::string rawValue;
+    InternedText rawValue;  // of a small vocabulary, so kept once
 
     RuleID() = default;
     explicit RuleID(std::string raw) : rawValue(std::move(raw)) {}

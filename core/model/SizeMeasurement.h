@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/base/OutOfLine.h"
 #include "core/model/ByteCount.h"
 #include "core/model/Json.h"
 #include "core/model/SizeBasis.h"
@@ -41,7 +42,7 @@ struct SizeMeasurement {
     std::int64_t crossDeviceSkipped = 0;
     std::int64_t deniedCount = 0;
     SizeBasis basis = SizeBasis::unavailable;
-    std::optional<LinkedFiles> linkedFiles{};  // present only when there was at least one
+    OutOfLine<LinkedFiles> linkedFiles{};  // present only when there was at least one
 
     // No totals, no counts, basis unavailable.
     static SizeMeasurement unavailable();

@@ -214,7 +214,7 @@ void CandidateRowDelegate::paintGroupName(QPainter& painter, const QRect& cell, 
     painter.drawPath(chevron);
 
     const ProviderID* source = model_.groupSource(index);
-    drawSymbol(painter, providerSymbol(source ? source->rawValue : std::string()), Theme::inkSecondary(), 13,
+    drawSymbol(painter, providerSymbol(source ? source->rawValue.str() : std::string()), Theme::inkSecondary(), 13,
                cell.left() + cellPadding + nameIndent, symbolFrame, cell, ratio);
 }
 

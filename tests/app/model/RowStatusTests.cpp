@@ -28,13 +28,13 @@ Candidate with(ReviewRow row, std::vector<Restriction> restrictions = {}) {
 Candidate eligibleHiddenDownload() {
     Candidate candidate = with({.name = "node-v20", .source = ProviderIDs::hiddenHomeCleanup});
     candidate.cleanupRule.emplace();
-    candidate.cleanupRule->rule = CleanupRuleKind::nodeDownload;
+    candidate.cleanupRule.edit().rule = CleanupRuleKind::nodeDownload;
     return candidate;
 }
 
 TEST(RowStatusTest, TheFirstStepOfTheDecisionListThatAppliesGivesTheText) {
     Candidate protectedAndUpdated = with({.name = "kept", .protectedByDecision = true}, {pendingUpdate()});
-    protectedAndUpdated.protection->reasons = {LocalizedMessage::verbatim("Part of a music library")};
+    protectedAndUpdated.protection.edit().reasons = {LocalizedMessage::verbatim("Part of a music library")};
     Candidate uninspectedRecommended = with({.name = "u", .itemClass = ItemClass::notInspected, .recommended = true});
     Candidate hiddenButBlocked = eligibleHiddenDownload();
     hiddenButBlocked.restrictions = {dependency()};

@@ -57,7 +57,7 @@ TEST(PluginSelection, EachKeptBundleSaysWhyAndTicksFollowTheRules) {
          },
          "Kept", false},
         {"outside the app's plug-in folders",
-         [](Candidate& bundle, auto&) { bundle.pluginBundle->root = "/Library/Audio/Plug-Ins/VST3"; },
+         [](Candidate& bundle, auto&) { bundle.pluginBundle.edit().root = "/Library/Audio/Plug-Ins/VST3"; },
          L::plugins::keptSystemFolder().english, false},
         {"protected items inside",
          [](Candidate& bundle, auto&) { bundle.inspection = ContentInspection{.protectedCount = 2}; }, std::nullopt,

@@ -72,14 +72,16 @@ TEST(HelperReplyTests, ProtectedReasonsAreNestedMessages) {
     EXPECT_EQ(nested->message->key, "helper.validation.protectionProfileFallback");
 
     const auto keep = HelperReply::message("Protected: Always keep: Always keep (from the app)");
-    const auto* keepReason = std::get_if<LocalizedMessage::Argument::Message>(&keep.arguments.at(0).value);
+    ASSERT_EQ(keep.arguments.size(), 1u);
+    const auto* keepReason = std::get_if<LocalizedMessage::Argument::Message>(&keep.arguments[0].value);
     ASSERT_NE(keepReason, nullptr);
     EXPECT_EQ(keepReason->message->key, "core.protection.alwaysKeep.withNote.reason");
 
     for (const std::string unknown : {"", "two reasons; joined"}) {
         const auto other = HelperReply::message("Protected: " + unknown);
         EXPECT_EQ(other.key, "helper.validation.protected");
-        const auto* verbatim = std::get_if<LocalizedMessage::Argument::Message>(&other.arguments.at(0).value);
+        ASSERT_EQ(other.arguments.size(), 1u);
+        const auto* verbatim = std::get_if<LocalizedMessage::Argument::Message>(&other.arguments[0].value);
         ASSERT_NE(verbatim, nullptr);
         EXPECT_TRUE(verbatim->message->isVerbatim());
         EXPECT_EQ(verbatim->message->english, unknown);
