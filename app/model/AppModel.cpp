@@ -141,13 +141,19 @@ void AppModel::setTrashedItems(std::vector<TrashedItem> value) {
     assign(trashedItems_, std::move(value), &AppModel::trashedItemsChanged, Notify::whenDifferent);
 }
 void AppModel::setPutBackStates(std::map<std::string, PutBackState> value) {
-    assign(putBackStates_, std::move(value), &AppModel::putBackStatesChanged, Notify::whenDifferent);
+    if (value == putBackStates_) return;
+    assign(putBackStates_, std::move(value), &AppModel::putBackStatesChanged, Notify::always);
+    putBackItemsDidChange(std::nullopt);
 }
 void AppModel::setPutBackTimes(std::map<std::string, Timestamp> value) {
-    assign(putBackTimes_, std::move(value), &AppModel::putBackTimesChanged, Notify::whenDifferent);
+    if (value == putBackTimes_) return;
+    assign(putBackTimes_, std::move(value), &AppModel::putBackTimesChanged, Notify::always);
+    putBackItemsDidChange(std::nullopt);
 }
 void AppModel::setPuttingBack(std::set<std::string> value) {
-    assign(puttingBack_, std::move(value), &AppModel::puttingBackChanged, Notify::whenDifferent);
+    if (value == puttingBack_) return;
+    assign(puttingBack_, std::move(value), &AppModel::puttingBackChanged, Notify::always);
+    putBackItemsDidChange(std::nullopt);
 }
 void AppModel::setPutBackGate(std::shared_ptr<ReadGate> value) {
     assign(putBackGate_, std::move(value), &AppModel::putBackGateChanged, Notify::whenDifferent);

@@ -23,6 +23,7 @@
 #include "app/model/PlanWorkflow.h"
 #include "app/model/PluginPlanReview.h"
 #include "app/model/ProviderInfo.h"
+#include "app/model/PutBackChange.h"
 #include "app/model/ReadGate.h"
 #include "app/model/ResultsChange.h"
 #include "app/model/ReviewGroup.h"
@@ -135,6 +136,8 @@ public:
     const std::set<std::string>& puttingBack() const { return puttingBack_; }
     const std::shared_ptr<ReadGate>& putBackGate() const { return putBackGate_; }
     std::int64_t putBackLoadGeneration() const { return putBackLoadGeneration_; }
+    // What the last change of the put-back fields concerned, as `putBackItemsChanged` said.
+    const PutBackChange& putBackChange() const { return putBackChange_; }
     // processes
     const std::shared_ptr<const ProcessInspecting>& processInspector() const { return processInspector_; }
     // alerts
@@ -473,6 +476,9 @@ signals:
     void puttingBackChanged();
     void putBackGateChanged();
     void putBackLoadGenerationChanged();
+    // After the field signals of one change of the put-back states, times or items on their
+    // way: putBackChange() says which items it concerned. A step of a put back signals once.
+    void putBackItemsChanged();
     void processInspectorChanged();
     void alertChanged();
     void alertPartsChanged();
@@ -544,6 +550,9 @@ private:
     // One request of put back, and the next item of the first queued one.
     struct PutBackRun;
     void putBackNext(const std::shared_ptr<PutBackRun>& run);
+    // Says that a change of the put-back fields concerned these items only (or, without them,
+    // any item).
+    void putBackItemsDidChange(std::optional<std::vector<std::string>> touched);
     void endPutBack(const PutBackRun& run);
 
     // Applies one batch of the scan of `generation`, handed over in order by its task.
@@ -574,6 +583,7 @@ private:
     // Shared with the workers that write it, which may outlive the model.
     std::shared_ptr<SettingsSaveQueue> settingsSaves_;
     ResultsChange resultsChange_;
+    PutBackChange putBackChange_;
     // The running or last scan's task; destroyed first, so quitting cancels and joins it.
     std::unique_ptr<ScanTask> scanTask_;
     LaunchStage launchStage_ = LaunchStage::notStarted;

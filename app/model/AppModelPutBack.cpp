@@ -116,13 +116,16 @@ void AppModel::reloadPutBack() {
 }
 
 void AppModel::putBack(const std::vector<TrashedItem>& items) {
-    std::set<std::string> keys = puttingBack_;
     auto run = std::make_shared<PutBackRun>();
+    std::vector<std::string> marked;
     for (const TrashedItem& item : items) {
-        if (keys.insert(item.id()).second) run->items.push_back(item);
+        if (!puttingBack_.insert(item.id()).second) continue;
+        run->items.push_back(item);
+        marked.push_back(item.id());
     }
     if (run->items.empty()) return;
-    setPuttingBack(std::move(keys));
+    emit puttingBackChanged();
+    putBackItemsDidChange(std::move(marked));
     putBackRuns_.push_back(run);
     if (putBackRuns_.size() == 1) putBackNext(run);
 }
@@ -177,34 +180,49 @@ void AppModel::putBackNext(const std::shared_ptr<PutBackRun>& run) {
             PutBack::keepLatestMoveReady(sharing, attempt.sharing);
             return attempt;
         },
+        // One answer changes the fields of its own item and those sharing its Trash path, in
+        // place: its cost does not grow with the number of items listed.
         [this, run](WorkOutcome<PutBackAttempt> outcome) {
             const TrashedItem& done = run->items[run->next++];
-            std::set<std::string> keys = puttingBack_;
-            keys.erase(done.id());
+            std::vector<std::string> touched{done.id()};
             // A move that was cancelled leaves the item in the Trash, its state and the journal
             // untouched.
             if (!outcome.hasValue()) {
                 ++run->notPutBack;
-                setPuttingBack(std::move(keys));
+                puttingBack_.erase(done.id());
+                emit puttingBackChanged();
+                putBackItemsDidChange(std::move(touched));
                 putBackNext(run);
                 return;
             }
             PutBackAttempt& attempt = outcome.value();
             if (attempt.moved) {
                 ++run->putBack;
-                std::map<std::string, Timestamp> times = putBackTimes_;
-                times[done.id()] = services_.clock();
-                setPutBackTimes(std::move(times));
+                putBackTimes_.insert_or_assign(done.id(), services_.clock());
+                emit putBackTimesChanged();
             } else if (!attempt.state.is<PutBackState::BackInPlace>()) {
                 run->kept.push_back(done.name + ": " + localizer().text(attempt.state.explanation()));
             }
-            std::map<std::string, PutBackState> states = putBackStates_;
             keepSystemRefusals(putBackStates_, attempt.sharing);
-            for (auto& [key, state] : attempt.sharing) states.insert_or_assign(key, std::move(state));
-            setPutBackStates(std::move(states));
-            setPuttingBack(std::move(keys));
+            bool statesChanged = false;
+            for (auto& [key, state] : attempt.sharing) {
+                const auto known = putBackStates_.find(key);
+                if (known != putBackStates_.end() && known->second == state) continue;
+                putBackStates_.insert_or_assign(key, std::move(state));
+                statesChanged = true;
+                if (key != done.id()) touched.push_back(key);
+            }
+            if (statesChanged) emit putBackStatesChanged();
+            puttingBack_.erase(done.id());
+            emit puttingBackChanged();
+            putBackItemsDidChange(std::move(touched));
             putBackNext(run);
         });
+}
+
+void AppModel::putBackItemsDidChange(std::optional<std::vector<std::string>> touched) {
+    putBackChange_ = PutBackChange{std::move(touched)};
+    emit putBackItemsChanged();
 }
 
 void AppModel::endPutBack(const PutBackRun& run) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/help/HelpController.h"
+#include "app/ui/kit/KeyNames.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
 
@@ -20,7 +21,7 @@ HelpSidebar::HelpSidebar(HelpController& controller, QWidget* parent)
       list_(new QListWidget),
       contact_(new ThemedButton(ButtonStyle::link, "Contact Support")) {
     search_->setPlaceholderText("Search Help");
-    search_->setToolTip("Search the topics of this guide (⌘F)");
+    search_->setToolTip(withDesktopKeys("Search the topics of this guide (⌘F)"));
     search_->setAccessibleName("Search Help");
     search_->setClearButtonEnabled(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);

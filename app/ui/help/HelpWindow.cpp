@@ -10,6 +10,7 @@
 #include "app/model/Localizer.h"
 #include "app/ui/help/HelpDetail.h"
 #include "app/ui/help/HelpSidebar.h"
+#include "app/ui/kit/KeyNames.h"
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/kit/WindowBody.h"
 #include "app/ui/kit/WindowFit.h"
@@ -58,9 +59,9 @@ QWidget* HelpWindow::makeToolbar() {
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
     back_->setSymbol("chevron.left");
-    back_->setToolTip("Back (⌘[)");
+    back_->setToolTip(withDesktopKeys("Back (⌘[)"));
     forward_->setSymbol("chevron.right");
-    forward_->setToolTip("Forward (⌘])");
+    forward_->setToolTip(withDesktopKeys("Forward (⌘])"));
     index_->setSymbol("list.bullet");
     index_->setToolTip("Show all topics");
     row->addWidget(back_);

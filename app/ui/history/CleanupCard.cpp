@@ -28,6 +28,12 @@ namespace {
 
 constexpr qreal cornerRadius = 10;
 
+// The row's item's estimated size, when it is ready; sums wrap as the summary's do.
+std::uint64_t readyBytes(const PutBackRow& row) {
+    if (!row.facts().state.is<PutBackState::Ready>() || !row.item().estimatedBytes) return 0;
+    return row.item().estimatedBytes->bytes;
+}
+
 }  // namespace
 
 CleanupCard::CleanupCard(AppModel& model, Workspace& workspace, Cleanup cleanup, const StateOf& state, QWidget* parent)
@@ -36,7 +42,8 @@ CleanupCard::CleanupCard(AppModel& model, Workspace& workspace, Cleanup cleanup,
       workspace_(workspace),
       cleanup_(std::move(cleanup)),
       title_(screenText(Theme::bodyStrongFont(), Theme::ink(), TextWrap::oneLine)),
-      rows_(new QVBoxLayout) {
+      rowList_(new QWidget),
+      rows_(new QVBoxLayout(rowList_)) {
     const Localizer& localizer = model.localizer();
     report_ = matchingReport();
 
@@ -70,7 +77,16 @@ CleanupCard::CleanupCard(AppModel& model, Workspace& workspace, Cleanup cleanup,
     header->setContentsMargins(16, 12, 16, 12);
     header->setSpacing(12);
     header->addLayout(titles, 1);
-    readyCount_ = cleanup_.ready.size();
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    for (std::size_t index = 0; index < cleanup_.items.size(); ++index) {
+        const TrashedItem& item = cleanup_.items[index];
+        auto* row = new PutBackRow(model, workspace, item, state(item));
+        rows_->addWidget(row);
+        rowIndexes_[row->itemID()].push_back(index);
+        if (row->facts().state.is<PutBackState::Ready>()) ++readyCount_;
+        readySize_.bytes += readyBytes(*row);
+    }
     putBackAll_ = new ThemedButton(ButtonStyle::secondary, putBackAllText());
     // Hidden, never shown here: shown before the card takes it, it would be a window of its own.
     if (readyCount_ < 2) putBackAll_->hide();
@@ -83,17 +99,14 @@ CleanupCard::CleanupCard(AppModel& model, Workspace& workspace, Cleanup cleanup,
         model_.putBack(ready);
     });
 
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
-    for (const TrashedItem& item : cleanup_.items)
-        rows_->addWidget(new PutBackRow(model, workspace, item, state(item)));
-
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addLayout(header);
     stack->addWidget(divider());
-    stack->addLayout(rows_);
+    // The rows in a widget of their own: a change of the header (Put Back All's count) lays out
+    // the header, not every row.
+    stack->addWidget(rowList_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
 
@@ -120,31 +133,53 @@ bool CleanupCard::follow(Cleanup fresh) {
 }
 
 void CleanupCard::followStates() {
-    readyCount_ = 0;
-    const std::vector<PutBackRow*> shown = rows();
-    for (std::size_t index = 0; index < shown.size(); ++index) {
-        const PutBackState now = PutBackRow::stateOf(model_, shown[index]->itemID());
-        if (now.is<PutBackState::Ready>()) ++readyCount_;
-        if (!shown[index]->follow(PutBackRow::factsOf(model_, shown[index]->itemID(), now))) {
-            replaceRow(shown[index], cleanup_.items[index], now);
+    for (std::size_t index = 0; index < cleanup_.items.size(); ++index) followRow(index);
+    showPutBackAll();
+}
+
+void CleanupCard::followItems(const std::vector<std::string>& itemIDs) {
+    bool followed = false;
+    for (const std::string& itemID : itemIDs) {
+        const auto found = rowIndexes_.find(itemID);
+        if (found == rowIndexes_.end()) continue;
+        for (std::size_t index : found->second) followRow(index);
+        followed = true;
+    }
+    if (followed) showPutBackAll();
+}
+
+bool CleanupCard::followingTakesFocus(const std::vector<std::string>& itemIDs, const QWidget& focus) const {
+    std::size_t ready = readyCount_;
+    bool rowTakesIt = false;
+    for (const std::string& itemID : itemIDs) {
+        const auto found = rowIndexes_.find(itemID);
+        if (found == rowIndexes_.end()) continue;
+        for (std::size_t index : found->second) {
+            const PutBackRow& row = rowAt(index);
+            const PutBackRow::Facts now = PutBackRow::factsOf(model_, itemID, PutBackRow::stateOf(model_, itemID));
+            ready = ready + now.state.is<PutBackState::Ready>() - row.facts().state.is<PutBackState::Ready>();
+            if (!(now == row.facts()) && row.isAncestorOf(&focus)) rowTakesIt = true;
         }
     }
-    showPutBackAll();
+    return rowTakesIt || (&focus == putBackAll_ && ready < 2);
+}
+
+void CleanupCard::followRow(std::size_t index) {
+    PutBackRow& row = rowAt(index);
+    if (row.facts().state.is<PutBackState::Ready>()) --readyCount_;
+    readySize_.bytes -= readyBytes(row);
+    row.follow(PutBackRow::factsOf(model_, row.itemID(), PutBackRow::stateOf(model_, row.itemID())));
+    if (row.facts().state.is<PutBackState::Ready>()) ++readyCount_;
+    readySize_.bytes += readyBytes(row);
+}
+
+PutBackRow& CleanupCard::rowAt(std::size_t index) const {
+    return *static_cast<PutBackRow*>(rows_->itemAt(static_cast<int>(index))->widget());
 }
 
 void CleanupCard::showPutBackAll() {
     putBackAll_->setText(putBackAllText());
     putBackAll_->setVisible(readyCount_ >= 2);
-}
-
-void CleanupCard::replaceRow(PutBackRow* old, const TrashedItem& item, const PutBackState& state) {
-    // Made inside the card: a row without a parent would be a window of its own for a moment.
-    auto* row = new PutBackRow(model_, workspace_, item, state, this);
-    delete rows_->replaceWidget(old, row);
-    // Later, not at once: the button whose click led here may be on it.
-    old->hide();
-    old->deleteLater();
-    row->show();
 }
 
 ThemedButton* CleanupCard::putBackAllButton() const { return putBackAll_->isHidden() ? nullptr : putBackAll_; }
@@ -161,7 +196,7 @@ void CleanupCard::paintEvent(QPaintEvent*) {
     painter.fillRect(shape, Theme::surface());
     // Every second row, from the second, lies on a faint tint from edge to edge.
     for (int index = 1; index < rows_->count(); index += 2) {
-        painter.fillRect(rows_->itemAt(index)->widget()->geometry(), Theme::rowStripe());
+        painter.fillRect(rows_->itemAt(index)->widget()->geometry().translated(rowList_->pos()), Theme::rowStripe());
     }
     painter.setClipping(false);
     Shapes::outline(painter, shape, cornerRadius, Theme::border());

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include "core/base/Timestamp.h"
 #include "core/execution/PutBackState.h"
 #include "core/execution/TrashedItem.h"
+#include "core/model/ByteCount.h"
 #include "core/model/Uuid.h"
 
 class QLabel;
@@ -42,15 +44,21 @@ public:
     CleanupCard(AppModel& model, Workspace& workspace, Cleanup cleanup, const StateOf& state,
                 QWidget* parent = nullptr);
 
-    // Takes the cleanup as the model has it now, rebuilding only the rows whose facts changed;
-    // false, and nothing changed, when the card must be built again (other items, another
-    // report).
+    // Takes the cleanup as the model has it now, each row following its item in place; false,
+    // and nothing changed, when the card must be built again (other items, another report).
     bool follow(Cleanup fresh);
     // Takes the items' states, whether they are on their way and when they went back as the
     // model has them now, for the same items: each row looks up only its own.
     void followStates();
-    // The ready items and their number as the card last followed them.
+    // The same for the rows of these items only; the card's other rows are not looked at.
+    void followItems(const std::vector<std::string>& itemIDs);
+    // Whether following these items would take the keyboard focus from `focus`: its row changes
+    // (its action may go or turn off), or Put Back All goes.
+    bool followingTakesFocus(const std::vector<std::string>& itemIDs, const QWidget& focus) const;
+    // The number of ready items and the sum of their estimated sizes as the card last followed
+    // them.
     std::size_t readyCount() const { return readyCount_; }
+    ByteCount readySize() const { return readySize_; }
 
     const Cleanup& cleanup() const { return cleanup_; }
     // The report file of the cleanup; none when no report in the folder matches it.
@@ -67,7 +75,10 @@ protected:
 
 private:
     std::optional<std::string> matchingReport() const;
-    void replaceRow(PutBackRow* old, const TrashedItem& item, const PutBackState& state);
+    // Takes the row at `index` as the model has its item now, the ready figures with it.
+    void followRow(std::size_t index);
+    // The row at `index`, as the items are listed.
+    PutBackRow& rowAt(std::size_t index) const;
     void showPutBackAll();
     QString putBackAllText() const;
 
@@ -79,8 +90,12 @@ private:
     MiddleElidedLabel* moved_ = nullptr;
     ThemedButton* openReport_ = nullptr;
     ThemedButton* putBackAll_ = nullptr;
+    QWidget* rowList_;
     QVBoxLayout* rows_;
+    // Where each item's rows are among the rows (an item listed twice has two).
+    std::unordered_map<std::string, std::vector<std::size_t>> rowIndexes_;
     std::size_t readyCount_ = 0;
+    ByteCount readySize_;
 };
 
 }  // namespace qm

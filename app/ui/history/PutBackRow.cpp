@@ -7,6 +7,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/ui/history/PutBackStatus.h"
+#include "app/ui/kit/ButtonLook.h"
 #include "app/ui/kit/DayTimeText.h"
 #include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/ScreenText.h"
@@ -39,11 +40,11 @@ PutBackStatus::Look plain(const char* symbol, const LocalizedMessage& text, cons
     return {Form::plain, symbol, localizer.qtext(text), Theme::secondaryText(), {}};
 }
 
-PutBackStatus::Look statusLook(const AppModel& model, const TrashedItem& item, const PutBackState& state) {
-    const Localizer& localizer = model.localizer();
-    if (model.puttingBack().contains(item.id())) {
+PutBackStatus::Look statusLook(const Localizer& localizer, const PutBackRow::Facts& facts) {
+    if (facts.busy) {
         return {Form::busy, "", localizer.qtext(L::history::putBackRowPuttingBack()), Theme::secondaryText(), {}};
     }
+    const PutBackState& state = facts.state;
     const auto amber = [&](const LocalizedMessage& text) {
         return badge("exclamationmark.triangle", text, localizer, Theme::amber(), Theme::amberBackground());
     };
@@ -51,11 +52,10 @@ PutBackStatus::Look statusLook(const AppModel& model, const TrashedItem& item, c
         return badge("trash", L::history::putBackStatusInTrash(), localizer, Theme::slate(), Theme::slateTint());
     }
     if (state.is<S::BackInPlace>()) {
-        const auto time = model.putBackTimes().find(item.id());
         const LocalizedMessage text =
-            time == model.putBackTimes().end()
-                ? L::history::putBackStatusBackInPlace()
-                : L::history::putBackStatusBackInPlaceAt(dayTimeText(time->second, localizer.localeName()));
+            facts.putBackAt
+                ? L::history::putBackStatusBackInPlaceAt(dayTimeText(*facts.putBackAt, localizer.localeName()))
+                : L::history::putBackStatusBackInPlace();
         return badge("checkmark.circle", text, localizer, Theme::green(), Theme::greenBackground());
     }
     if (state.is<S::NotInTrash>()) return plain("eye.slash", L::history::putBackStatusNotInTrash(), localizer);
@@ -77,13 +77,15 @@ bool offersShowFolder(const PutBackState& state) {
     return state.is<S::OriginalOccupied>() || state.is<S::FolderMissing>() || state.is<S::NotPermitted>();
 }
 
-// A column of fixed width holding `content` at one edge.
-QWidget* column(int width, QWidget* content, Qt::Alignment alignment) {
+// A column of fixed size holding `contents` at one edge, as high as the Put Back button. Fixed
+// both ways, it keeps a change of what it holds (a status, an action) from laying out the card's
+// every row again.
+QWidget* column(int width, std::initializer_list<QWidget*> contents, Qt::Alignment alignment) {
     auto* holder = new QWidget;
-    holder->setFixedWidth(width);
+    holder->setFixedSize(width, *ButtonLook::height(ButtonStyle::secondary));
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (content) layout->addWidget(content, 0, alignment | Qt::AlignVCenter);
+    for (QWidget* content : contents) layout->addWidget(content, 0, alignment | Qt::AlignVCenter);
     return holder;
 }
 
@@ -96,62 +98,77 @@ PutBackRow::PutBackRow(AppModel& model, Workspace& workspace, const TrashedItem&
       workspace_(workspace),
       item_(item),
       itemID_(item.id()),
-      state_(state),
       facts_(factsOf(model, itemID_, state)),
       kind_(new SymbolLabel(13)),
-      name_(nullptr),
+      name_(new MiddleElidedLabel(QString::fromStdString(item.name), Theme::bodyFont(), Theme::ink())),
+      explanation_(screenText(Theme::captionFont(), Theme::secondaryText())),
       origin_(nullptr),
       size_(screenText(Theme::numberFont(), Theme::ink(), TextWrap::oneLine)),
-      status_(new PutBackStatus(statusLook(model, item, state))) {
+      status_(new PutBackStatus(statusLook(model.localizer(), facts_))),
+      putBack_(new ThemedButton(ButtonStyle::secondary, model.localizer().qtext(L::common::putBack()))),
+      showFolder_(
+          new ThemedButton(ButtonStyle::link, model.localizer().qtext(L::history::putBackRowButtonShowFolder()))) {
     const Localizer& localizer = model.localizer();
-    const QColor& ink = dimmed(state) ? Theme::secondaryText() : Theme::ink();
     const bool folder = item.identity && item.identity->fileType == FileType::directory;
     kind_->setSymbol(folder ? "folder" : "doc", Theme::secondaryText());
-    name_ = new MiddleElidedLabel(QString::fromStdString(item.name), Theme::bodyFont(), ink);
     const std::string from = abbreviatedPath(parentFolder(item.originalPath), model.user().homeDirectory);
     origin_ = new MiddleElidedLabel(localizer.qtext(L::history::putBackRowFrom(from)), Theme::captionFont(),
                                     Theme::secondaryText());
-    Theme::styleText(*size_, Theme::numberFont(), ink);
     size_->setText(item.estimatedBytes ? QString::fromStdString(item.estimatedBytes->decimalText())
                                        : QStringLiteral("—"));
+    connect(putBack_, &QPushButton::clicked, this, [this] { model_.putBack({item_}); });
+    connect(showFolder_, &QPushButton::clicked, this, &PutBackRow::showFolder);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(name_);
-    if (!state.is<S::Ready>() && !state.is<S::BackInPlace>()) {
-        explanation_ = screenText(Theme::captionFont(), Theme::secondaryText());
-        explanation_->setText(localizer.qtext(state.explanation()));
-        texts->addWidget(explanation_);
-    }
+    texts->addWidget(explanation_);
     texts->addWidget(origin_);
 
-    if (state.is<S::Ready>()) {
-        action_ = new ThemedButton(ButtonStyle::secondary, localizer.qtext(L::common::putBack()));
-        action_->setEnabled(!model.puttingBack().contains(item.id()));
-        connect(action_, &QPushButton::clicked, this, [this] { model_.putBack({item_}); });
-    } else if (offersShowFolder(state)) {
-        action_ = new ThemedButton(ButtonStyle::link, localizer.qtext(L::history::putBackRowButtonShowFolder()));
-        connect(action_, &QPushButton::clicked, this, &PutBackRow::showFolder);
-    }
-    if (action_) action_->setAccessibleDescription(QString::fromStdString(item.name));
+    for (ThemedButton* action : {putBack_, showFolder_})
+        action->setAccessibleDescription(QString::fromStdString(item.name));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(10);
-    row->addWidget(column(16, kind_, Qt::AlignHCenter));
+    row->addWidget(column(16, {kind_}, Qt::AlignHCenter));
     row->addLayout(texts, 1);
     row->addSpacing(12);
-    row->addWidget(column(90, size_, Qt::AlignRight));
-    row->addWidget(column(230, status_, Qt::AlignLeft));
-    row->addWidget(column(110, action_, Qt::AlignRight));
+    row->addWidget(column(90, {size_}, Qt::AlignRight));
+    row->addWidget(column(230, {status_}, Qt::AlignLeft));
+    row->addWidget(column(110, {putBack_, showFolder_}, Qt::AlignRight));
     setMinimumHeight(44);
 
+    showState();
+    showProgress();
+}
+
+ThemedButton* PutBackRow::actionButton() const {
+    if (!putBack_->isHidden()) return putBack_;
+    return showFolder_->isHidden() ? nullptr : showFolder_;
+}
+
+void PutBackRow::showState() {
+    const PutBackState& state = facts_.state;
+    const QColor& ink = dimmed(state) ? Theme::secondaryText() : Theme::ink();
+    Theme::styleText(*name_, Theme::bodyFont(), ink);
+    Theme::styleText(*size_, Theme::numberFont(), ink);
+    const bool explained = !state.is<S::Ready>() && !state.is<S::BackInPlace>();
+    if (explained) explanation_->setText(model_.localizer().qtext(state.explanation()));
+    explanation_->setVisible(explained);
+    putBack_->setVisible(state.is<S::Ready>());
+    showFolder_->setVisible(offersShowFolder(state));
+}
+
+void PutBackRow::showProgress() {
+    status_->setLook(statusLook(model_.localizer(), facts_));
+    putBack_->setEnabled(!facts_.busy);
     speak();
 }
 
 void PutBackRow::speak() {
     QStringList spoken{name_->fullText()};
-    if (explanation_) spoken << explanation_->text();
+    if (explanationLabel()) spoken << explanation_->text();
     spoken << origin_->fullText() << size_->text() << status_->text();
     setAccessibleName(spoken.join(", "));
 }
@@ -167,21 +184,17 @@ PutBackRow::Facts PutBackRow::factsOf(const AppModel& model, const std::string& 
             time == model.putBackTimes().end() ? std::nullopt : std::optional<Timestamp>(time->second)};
 }
 
-bool PutBackRow::follow(const Facts& facts) {
-    Facts busyAside = facts_;
-    busyAside.busy = facts.busy;
-    if (!(busyAside == facts)) return false;
-    if (facts.busy == facts_.busy) return true;
+void PutBackRow::follow(const Facts& facts) {
+    if (facts == facts_) return;
+    const bool stateChanged = !(facts.state == facts_.state);
     facts_ = facts;
-    status_->setLook(statusLook(model_, item_, state_));
-    if (action_ && state_.is<S::Ready>()) action_->setEnabled(!facts.busy);
-    speak();
-    return true;
+    if (stateChanged) showState();
+    showProgress();
 }
 
 void PutBackRow::showFolder() {
     std::string folder = parentFolder(item_.originalPath);
-    if (state_.is<S::FolderMissing>()) folder = parentFolder(folder);
+    if (facts_.state.is<S::FolderMissing>()) folder = parentFolder(folder);
     workspace_.reveal(folder);
 }
 

@@ -22,9 +22,8 @@ class Workspace;
 
 // One item a cleanup moved to the Trash: what it is, its name, why it cannot go back (when it
 // cannot), the folder it came from, its size, its status and at most one action: Put Back when
-// it is ready, Show Folder when what stands in its way is in that folder. Built from the item,
-// its state and the model's put-back fields as they are now; the card builds it again when they
-// change.
+// it is ready, Show Folder when what stands in its way is in that folder. Shows the item, its
+// state and the model's put-back fields as they are now, and follows them in place.
 class PutBackRow final : public QWidget {
     Q_OBJECT
 
@@ -45,22 +44,25 @@ public:
     // The item's key in the model's put-back fields, made once.
     const std::string& itemID() const { return itemID_; }
     const Facts& facts() const { return facts_; }
-    // Shows the facts in place when only whether the item is on its way changed (Put Back All
-    // marks every row at once); false, and nothing changed, when the row must be built again.
-    bool follow(const Facts& facts);
+    // Shows the facts in place; nothing is touched when they are the ones shown.
+    void follow(const Facts& facts);
 
     const TrashedItem& item() const { return item_; }
     SymbolLabel& kindSymbol() const { return *kind_; }
     MiddleElidedLabel& nameLabel() const { return *name_; }
     // None for a state with nothing to explain (ready, back in place).
-    QLabel* explanationLabel() const { return explanation_; }
+    QLabel* explanationLabel() const { return explanation_->isHidden() ? nullptr : explanation_; }
     MiddleElidedLabel& originLabel() const { return *origin_; }
     QLabel& sizeLabel() const { return *size_; }
     PutBackStatus& status() const { return *status_; }
     // Put Back or Show Folder; none when the state offers no action.
-    ThemedButton* actionButton() const { return action_; }
+    ThemedButton* actionButton() const;
 
 private:
+    // What the state shows: the inks, the explanation and which action there is.
+    void showState();
+    // What follows the put back: the status, whether Put Back can be pressed, the spoken name.
+    void showProgress();
     void showFolder();
     // Its accessible name: every text it shows, in order.
     void speak();
@@ -69,15 +71,16 @@ private:
     Workspace& workspace_;
     TrashedItem item_;
     std::string itemID_;
-    PutBackState state_;
     Facts facts_;
     SymbolLabel* kind_;
     MiddleElidedLabel* name_;
-    QLabel* explanation_ = nullptr;
+    QLabel* explanation_;
     MiddleElidedLabel* origin_;
     QLabel* size_;
     PutBackStatus* status_;
-    ThemedButton* action_ = nullptr;
+    // At most one of them is shown.
+    ThemedButton* putBack_;
+    ThemedButton* showFolder_;
 };
 
 }  // namespace qm

@@ -1,7 +1,6 @@
 #include "app/ui/history/PutBackScreen.h"
 
 #include <algorithm>
-#include <set>
 
 #include <QApplication>
 #include <QLabel>
@@ -47,19 +46,6 @@ LocalizedMessage summaryOf(const AppModel& model, std::int64_t ready, ByteCount 
     return model.trashedItems().empty() ? L::history::putBackSummaryNothing() : L::history::putBackSummaryNothingNow();
 }
 
-LocalizedMessage summary(const AppModel& model) {
-    std::int64_t ready = 0;
-    ByteCount size;
-    std::set<Uuid> reports;
-    for (const TrashedItem& item : model.trashedItems()) {
-        if (!PutBackScreen::stateOf(model, item).is<PutBackState::Ready>()) continue;
-        ++ready;
-        if (item.estimatedBytes) size.bytes += item.estimatedBytes->bytes;
-        reports.insert(item.reportID);
-    }
-    return summaryOf(model, ready, size, reports.size());
-}
-
 }  // namespace
 
 PutBackScreen::PutBackScreen(AppModel& model, Workspace& workspace, QWidget* parent)
@@ -84,12 +70,9 @@ PutBackScreen::PutBackScreen(AppModel& model, Workspace& workspace, QWidget* par
     for (QWidget* part : std::initializer_list<QWidget*>{summary_, emptyCard_, cleanups_, howItWorks_}) addPart(part);
 
     for (auto signal : {&AppModel::trashedItemsChanged, &AppModel::reportsChanged}) refreshOn(signal);
-    // An answer of a put back changes only states: each row looks up its own item, and nothing
-    // is copied or built again for the others.
-    for (auto signal :
-         {&AppModel::putBackStatesChanged, &AppModel::puttingBackChanged, &AppModel::putBackTimesChanged}) {
-        connect(&model_, signal, this, &PutBackScreen::followStates);
-    }
+    // An answer of a put back changes only states, of its own item and few others: only their
+    // rows follow, and nothing is copied or built again for the others.
+    connect(&model_, &AppModel::putBackItemsChanged, this, &PutBackScreen::followStates);
     refresh();
 }
 
@@ -98,24 +81,32 @@ PutBackState PutBackScreen::stateOf(const AppModel& model, const TrashedItem& it
 }
 
 void PutBackScreen::followStates() {
-    // The cards hold the items as the model has them: their rows' states give the summary.
+    const std::optional<std::vector<std::string>>& touched = model_.putBackChange().touched;
+    const std::vector<CleanupCard*> shown = cards();
+    // Following the focus looks at every control: only when the control that has it may go.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focusMayGo = focus && cleanups_->isAncestorOf(focus) &&
+                            (!touched || std::any_of(shown.begin(), shown.end(), [&](const CleanupCard* card) {
+                                return card->followingTakesFocus(*touched, *focus);
+                            }));
+    if (focusMayGo) focus_.remember(focusControls());
+    for (CleanupCard* card : shown) touched ? card->followItems(*touched) : card->followStates();
+    if (focusMayGo) focus_.restore(focusControls());
+    showSummaryOfCards();
+}
+
+// The cards hold the items as the model has them: their ready figures give the summary.
+void PutBackScreen::showSummaryOfCards() {
     std::int64_t ready = 0;
     ByteCount size;
-    std::set<Uuid> reports;
-    const QWidget* focus = QApplication::focusWidget();
-    const bool focusOnCards = focus && cleanups_->isAncestorOf(focus);
-    if (focusOnCards) focus_.remember(focusControls());
-    for (CleanupCard* card : cards()) {
-        card->followStates();
-        for (const PutBackRow* row : card->rows()) {
-            if (!row->facts().state.is<PutBackState::Ready>()) continue;
-            ++ready;
-            if (row->item().estimatedBytes) size.bytes += row->item().estimatedBytes->bytes;
-            reports.insert(card->cleanup().reportID);
-        }
+    std::size_t reports = 0;
+    for (const CleanupCard* card : cards()) {
+        if (card->readyCount() == 0) continue;
+        ready += static_cast<std::int64_t>(card->readyCount());
+        size.bytes += card->readySize().bytes;
+        ++reports;
     }
-    if (focusOnCards) focus_.restore(focusControls());
-    summary_->setText(model_.localizer().qtext(summaryOf(model_, ready, size, reports.size())));
+    summary_->setText(model_.localizer().qtext(summaryOf(model_, ready, size, reports)));
 }
 
 void PutBackScreen::reload() { model_.reloadPutBack(); }
@@ -175,11 +166,11 @@ void PutBackScreen::refresh() {
     const Localizer& localizer = model_.localizer();
     header().titleLabel().setText(localizer.qtext(L::history::putBackTitle()));
     header().subtitleLabel().setText(localizer.qtext(L::history::putBackSubtitle()));
-    summary_->setText(localizer.qtext(summary(model_)));
     emptyText_->setText(localizer.qtext(L::history::putBackEmpty()));
     emptyCard_->setVisible(model_.trashedItems().empty());
 
     showCleanups();
+    showSummaryOfCards();
 
     howItWorksTitle_->setText(localizer.qtext(L::history::putBackHowItWorksTitle()));
     const LocalizedMessage texts[] = {L::history::putBackHowItWorksOnlyOwnMoves(),

@@ -38,8 +38,10 @@ private:
     void reload() override;
     void refresh() override;
     void showCleanups();
-    // The model's states changed, not its items: the rows and the summary follow in place.
+    // The model's states changed, not its items: the rows and the summary follow in place,
+    // only the rows of the items the change concerned when the model names them.
     void followStates();
+    void showSummaryOfCards();
     // The cards' buttons, by cleanup, as the focus follows them across a refresh.
     std::vector<RowFocus::Control> focusControls() const;
 

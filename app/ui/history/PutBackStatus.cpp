@@ -25,10 +25,15 @@ PutBackStatus::PutBackStatus(const Look& look, QWidget* parent)
     }
     row->addWidget(text_, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setLook(look);
+    showLook(look);
 }
 
 void PutBackStatus::setLook(const Look& look) {
+    if (look == look_) return;
+    showLook(look);
+}
+
+void PutBackStatus::showLook(const Look& look) {
     look_ = look;
     const bool badge = look.form == Form::badge;
     const bool busy = look.form == Form::busy;

@@ -26,11 +26,13 @@ public:
         QString text;
         QColor ink;
         QColor tint;  // the capsule's, for `badge`
+        bool operator==(const Look&) const = default;
     };
 
     explicit PutBackStatus(const Look& look, QWidget* parent = nullptr);
 
-    // Shows another look in place: Put Back All turns every row busy at once.
+    // Shows another look in place (Put Back All turns every row busy at once); the same look
+    // changes nothing.
     void setLook(const Look& look);
 
     const Look& look() const { return look_; }
@@ -40,6 +42,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showLook(const Look& look);
+
     Look look_;
     QLabel* text_;
     SymbolLabel* badgeSymbol_;

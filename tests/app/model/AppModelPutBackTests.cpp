@@ -171,6 +171,34 @@ TEST(AppModelPutBack, RequestsRunInTurnAndSkipItemsAlreadyOnTheirWay) {
     EXPECT_EQ(putting.model.scanState(), AppModel::ScanState::paused) << "no scan starts while one is paused";
 }
 
+// Each change says which items it concerned: the request every item it marks, an answer its own
+// item and those read again with it that changed, a field set whole any item.
+TEST(AppModelPutBack, EachChangeNamesTheItemsItConcerned) {
+    PutBackFixture putting;
+    putting.model.setScanState(AppModel::ScanState::paused);
+    const TrashedItem a = trashedItem("A");
+    TrashedItem sharingA = trashedItem("A again");
+    sharingA.trashPath = a.trashPath;
+    const TrashedItem b = trashedItem("B");
+    putting.model.setTrashedItems({a, sharingA, b});
+    putting.model.setPutBackStates({{a.id(), PutBackState{PutBackState::Ready{}}},
+                                    {sharingA.id(), PutBackState{PutBackState::Ready{}}},
+                                    {b.id(), PutBackState{PutBackState::Ready{}}}});
+    // What reading the item that shares A's Trash path finds once A is back.
+    putting.diskState = PutBackState{PutBackState::NotInTrash{}};
+    std::vector<std::optional<std::vector<std::string>>> changes;
+    QObject::connect(&putting.model, &AppModel::putBackItemsChanged, &putting.model,
+                     [&] { changes.push_back(putting.model.putBackChange().touched); });
+
+    putting.model.putBack({a, b});
+    ASSERT_TRUE(putting.settled());
+    putting.model.setPutBackStates({});
+    const std::vector<std::optional<std::vector<std::string>>> expected{std::vector<std::string>{a.id(), b.id()},
+                                                                        std::vector<std::string>{a.id(), sharingA.id()},
+                                                                        std::vector<std::string>{b.id()}, std::nullopt};
+    EXPECT_EQ(changes, expected);
+}
+
 // The reload reads every reported item; a refusal the system gave stays while the disk reads
 // ready, and a closed gate reads nothing from the disk.
 TEST(AppModelPutBack, ReloadKeepsTheSystemsRefusalAndAClosedGateReadsNothing) {

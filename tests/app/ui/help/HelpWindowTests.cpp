@@ -229,6 +229,17 @@ TEST(HelpWindowTest, ArticleBlocksDrawAsWrittenAndTheStepsNumbersLineUp) {
     EXPECT_EQ(help.pageButton("Privacy Policy")->toolTip().toStdString(), "https://norvale.dev/tide-well/privacy");
 }
 
+// The shortcuts the tips name are this desktop's keys, the ones the window answers to.
+TEST(HelpWindowTest, TipsNameTheShortcutsWithTheDesktopKeys) {
+    HelpFixture help("en");
+    const std::pair<QWidget*, const char*> tips[] = {
+        {&help.window.backButton(), "Back (Ctrl+[)"},
+        {&help.window.forwardButton(), "Forward (Ctrl+])"},
+        {&help.window.sidebar().searchField(), "Search the topics of this guide (Ctrl+F)"},
+    };
+    for (const auto& [control, tip] : tips) EXPECT_EQ(control->toolTip().toStdString(), tip);
+}
+
 TEST(HelpWindowTest, EveryControlIsReachedByTabAndNamed) {
     HelpFixture help("en");
     EXPECT_EQ(testing::keyboardAndAccessibilityProblems(help.window), std::vector<std::string>{});

@@ -12,6 +12,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/ui/kit/HeadingLabel.h"
+#include "app/ui/kit/KeyValueRow.h"
 #include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/PathActions.h"
 #include "app/ui/kit/ThemedButton.h"
@@ -175,6 +176,27 @@ TEST_F(InspectorPaneTest, NamesAndPathsReadAsTheyAreNamedInThePaneTheDialogAndTo
         EXPECT_EQ(testing::clippedTexts(dialog), std::vector<std::string>{});
         EXPECT_TRUE(testing::shownText(dialog.messageLabel()).contains(shownName));
         dialog.reject();
+    }
+}
+
+// A fact whose value fits on one line takes one line, at every width the column has and after
+// an item whose facts wrapped.
+TEST_F(InspectorPaneTest, AOneLineFactIsOneLineHigh) {
+    Candidate wrapped = at(home + "/Library/Caches/com.example.Browser/Cache Data");
+    wrapped.owner = LocalizedMessage("An owner whose name is long enough to wrap in the column");
+    Candidate plain = at(home + "/Library/Caches/x");
+    plain.owner = LocalizedMessage("Example Browser");
+    for (const int width : {300, 380, 460}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 760);
+        focus(wrapped);
+        focus(plain);
+        QTest::qWait(20);
+        for (KeyValueRow* row : pane->findChildren<KeyValueRow*>()) {
+            QLabel& value = row->valueLabel();
+            if (value.fontMetrics().horizontalAdvance(value.text()) > value.contentsRect().width()) continue;
+            EXPECT_EQ(row->height(), value.heightForWidth(QWIDGETSIZE_MAX)) << value.text().toStdString();
+        }
     }
 }
 

@@ -21,17 +21,17 @@ namespace {
 // The items of one cleanup. With the sanitizers the screen builds their rows in a few seconds.
 constexpr int itemCount = 1000;
 
-// Put Back All of a large cleanup: each answer redraws only its own row, so the GUI thread
-// never stalls however many items there are, and the page stays where the user scrolled it.
-// Left out of the runs for now: each answer still looks at every row, and at 1,000 items the
-// window waits up to 300 ms on one of them (the click that marks every row, up to 800 ms).
-TEST(PutBackLongWorkTest, DISABLED_PutBackAllOfAThousandItemsKeepsTheWindowAndThePlace) {
+// Put Back All of a large cleanup: each answer changes its own item alone, its row follows in
+// place (no row is built again), the GUI thread never stalls however many items there are, and
+// the page stays where the user scrolled it.
+TEST(PutBackLongWorkTest, PutBackAllOfAThousandItemsKeepsTheWindowAndThePlace) {
     std::mutex mutex;
-    std::size_t moved = 0;
+    std::vector<std::string> moved;
     testing::FixtureModel fixture{nullptr, [&](Dependencies& services) {
-                                      services.putBackMove = [&](const TrashedItem&, const std::vector<std::string>&) {
+                                      services.putBackMove = [&](const TrashedItem& item,
+                                                                 const std::vector<std::string>&) {
                                           const std::lock_guard lock(mutex);
-                                          ++moved;
+                                          moved.push_back(item.id());
                                       };
                                   }};
     AppModel& model = *fixture.model;
@@ -61,6 +61,7 @@ TEST(PutBackLongWorkTest, DISABLED_PutBackAllOfAThousandItemsKeepsTheWindowAndTh
     ASSERT_EQ(screen.cards().size(), 1u);
     CleanupCard& card = *screen.cards().front();
     ASSERT_NE(card.putBackAllButton(), nullptr);
+    const std::vector<PutBackRow*> rows = card.rows();
 
     QScrollBar& page = *screen.verticalScrollBar();
     QTest::qWait(0);
@@ -68,17 +69,32 @@ TEST(PutBackLongWorkTest, DISABLED_PutBackAllOfAThousandItemsKeepsTheWindowAndTh
     const int place = page.value();
     ASSERT_GT(place, 0);
 
-    // Marking every row as on its way happens once, in the click; the answers that follow must
-    // never hold the window.
+    // What each change of the run concerned: the click marks every item, then each answer
+    // names its own item alone, so only its row follows.
+    std::vector<std::vector<std::string>> changes;
+    QObject::connect(&model, &AppModel::putBackItemsChanged, &screen, [&] {
+        changes.push_back(model.putBackChange().touched.value_or(std::vector<std::string>{"every item"}));
+    });
     card.putBackAllButton()->click();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes.front().size(), static_cast<std::size_t>(itemCount));
+    EXPECT_EQ(rows.back()->status().look().form, PutBackStatus::Form::busy);
+    // From the first answer on: marking every row is the click's work, done once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes.size() > 1; }, 600'000));
     testing::GuiStallDetector stalls;
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 600'000));
     EXPECT_LT(stalls.longestGap(), testing::GuiStallDetector::longestAllowedGap);
-    EXPECT_EQ(moved, static_cast<std::size_t>(itemCount));
+
+    ASSERT_EQ(moved.size(), static_cast<std::size_t>(itemCount));
+    ASSERT_EQ(changes.size(), static_cast<std::size_t>(itemCount) + 1);
+    for (std::size_t answer = 0; answer < moved.size(); ++answer) {
+        ASSERT_EQ(changes[answer + 1], std::vector<std::string>{moved[answer]}) << "answer " << answer;
+    }
     ASSERT_EQ(screen.cards().size(), 1u);
     EXPECT_EQ(screen.cards().front(), &card) << "the card followed its cleanup";
+    EXPECT_EQ(card.rows(), rows) << "every row followed its item in place";
     EXPECT_EQ(card.putBackAllButton(), nullptr);
-    EXPECT_TRUE(card.rows().back()->status().text().startsWith("Back in place"));
+    for (const PutBackRow* row : rows) ASSERT_TRUE(row->status().text().startsWith("Back in place"));
     EXPECT_EQ(page.value(), place);
     model.setAlertParts({});
 }
