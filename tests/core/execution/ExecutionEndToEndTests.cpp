@@ -123,7 +123,7 @@ TEST(ExecutionEndToEnd, AFixtureHomeIsScannedPlannedAndExecuted) {
         EXPECT_EQ(lines[index + 1]["id"]["rawValue"], plan.items[index].id.rawValue);
         EXPECT_TRUE(lines[index + 1]["outcome"].contains(outcomes[index]));
     }
-    EXPECT_EQ(lines[2]["outcome"]["skipped"]["reason"], L::exec::reasonContentsChanged(3, 4).english);
+    EXPECT_EQ(lines[2]["outcome"]["skipped"]["reason"], L::exec::reasonContentsChanged(3, 4).english.str());
     EXPECT_EQ(lines[3]["outcome"]["partiallyRemoved"]["reason"],
               "1 item appeared or changed during removal and was kept.");
     EXPECT_EQ(
