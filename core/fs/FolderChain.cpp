@@ -7,6 +7,7 @@
 
 #include "core/base/FolderOpenFlags.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/LinkFreeOpen.h"
 #include "core/fs/SafePath.h"
 
 namespace qm {
@@ -49,6 +50,15 @@ FileDescriptor openFolderChain(const std::string& folder, const std::string& tru
 
     const auto all = target.components();
     const std::size_t skipped = reached.components().size();
+    if (skipped < all.size()) {
+        // Mostly no link is on the way: one call that passes none reaches the folder; otherwise the
+        // walk below says which component stops it.
+        std::string rest = all[skipped];
+        for (std::size_t i = skipped + 1; i < all.size(); ++i) rest += '/' + all[i];
+        if (auto reachedAtOnce = openWithoutLinks(current.get(), rest, folderOpenFlags); reachedAtOnce.isOpen()) {
+            return reachedAtOnce;
+        }
+    }
     for (std::size_t i = skipped; i < all.size(); ++i) {
         const std::string& name = all[i];
         const std::string prefix = (reached.path == "/" ? "" : reached.path) + "/" + name;
