@@ -23,6 +23,10 @@ namespace qm {
 // waiting together; a connection beyond that, or beyond a full line, is closed at once, and one
 // that waited `waitSeconds` without a thread is closed unanswered. A served connection holds its
 // place until its serve frees it, at the latest until the serve ends. Thread-safe.
+//
+// With an intake, a free thread takes the next connection from the listening socket itself and
+// serves it, so that a call is not handed from one thread to another; the listener accepts (and
+// offers) only while no free thread is taking connections.
 class ConnectionPool {
 public:
     using Clock = std::chrono::steady_clock;
@@ -31,8 +35,29 @@ public:
     using FreePlace = std::function<void()>;
     using Serve = std::function<void(FileDescriptor connection, const FreePlace& freePlace)>;
 
-    // `serve` runs on the pool's threads and must not throw.
+    // A connection taken from the listening socket and the uid of its peer's process.
+    struct Accepted {
+        FileDescriptor connection;
+        uid_t uid = 0;
+    };
+    // How the free threads take connections themselves.
+    struct Intake {
+        // The listening socket, non-blocking.
+        int listening = -1;
+        // Accepts one connection from `listening`: none when nothing was waiting or the connection
+        // was closed at once. Throws std::system_error when the socket itself fails; the thread
+        // then leaves taking to the listener.
+        std::function<std::optional<Accepted>(int listening)> accept;
+        // Told, with the pool's lock held, when the last thread taking connections has stopped
+        // taking them and no new one may start: the listener takes them until one is free again.
+        std::function<void()> noneTaking;
+    };
+
+    // `serve` runs on the pool's threads and must not throw. With an intake one thread starts at
+    // once to take connections; without one, or when the descriptors it needs cannot be had, the
+    // threads serve only what is offered.
     ConnectionPool(const HelperLimits& limits, Serve serve);
+    ConnectionPool(const HelperLimits& limits, Serve serve, Intake intake);
     ConnectionPool(const ConnectionPool&) = delete;
     ConnectionPool& operator=(const ConnectionPool&) = delete;
     // Closes the waiting connections and waits for the threads, which finish what they serve.
@@ -46,6 +71,8 @@ public:
     std::optional<Clock::duration> closeOverdue();
     // Nothing served and nothing waiting.
     bool isIdle() const;
+    // A free thread waits for the next connection on the listening socket.
+    bool takesConnections() const;
 
 private:
     struct Waiting {
@@ -55,17 +82,35 @@ private:
     };
 
     void work();
+    // Waits on the listening socket (and the pool's wake-up) through `events`, then serves what it
+    // accepted. The lock is held on entry and on return. False when the socket failed.
+    bool takeAndServe(int events, std::unique_lock<std::mutex>& guard);
+    // Serves a connection that holds a place of `uid`, counted as served, and sees first that the
+    // next connection finds a thread taking it or the listener. The lock is held on entry and on
+    // return, not during the serve.
+    void serveHeld(FileDescriptor connection, uid_t uid, std::unique_lock<std::mutex>& guard);
+    // The threads' own watch of the listening socket and the wake-up; closed when not to be had.
+    FileDescriptor watchIntake() const;
+    void startThread();
+    // Wakes the threads taking connections; the lock is held.
+    void wakeTaking() const;
+    // Takes one of the places of `uid`; false when the user holds all its share. The lock is held.
+    bool holdPlace(uid_t uid);
     // One place of `uid` is free again. The lock is held.
     void release(uid_t uid);
 
     const HelperLimits limits_;
     const Serve serve_;
+    const Intake intake_;
+    // Readable while the taking threads are to look at the line or stop; open only with an intake.
+    const FileDescriptor wake_;
     mutable std::mutex lock_;
     std::condition_variable ready_;
     std::deque<Waiting> waiting_;
     std::map<uid_t, std::size_t> places_;
     std::size_t serving_ = 0;
     std::size_t freeThreads_ = 0;
+    std::size_t taking_ = 0;
     bool stopping_ = false;
     // Last, so the threads stop before anything they use goes.
     std::vector<std::jthread> threads_;
