@@ -7,11 +7,11 @@
 
 namespace qm {
 
-FileDescriptor openWithoutLinks(int folder, const std::string& relative, int flags) {
+FileDescriptor openWithoutLinks(int folder, const std::string& path, int flags) {
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags);
     how.resolve = RESOLVE_NO_SYMLINKS;
-    return FileDescriptor(static_cast<int>(::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how)));
+    return FileDescriptor(static_cast<int>(::syscall(SYS_openat2, folder, path.c_str(), &how, sizeof how)));
 }
 
 }  // namespace qm

@@ -198,15 +198,19 @@ std::optional<std::string> symlinkedComponent(std::string_view path, std::string
     // Enter the last trusted folder as it is (links there are trusted), then descend without
     // following anything, so a component swapped for a link on the way is seen, never crossed.
     const std::string anchor = first == 0 ? std::string("/") : prefixes[first - 1];
+    // Mostly there is no link: one call that passes none tells so (from "/" by the full path, "/"
+    // being no link); otherwise the walk says which.
+    if (first == 0 && openWithoutLinks(AT_FDCWD, *normal, O_PATH | O_CLOEXEC).isOpen()) return std::nullopt;
     FileDescriptor folder(::open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen()) {
         if (isMissing(errno)) return std::nullopt;
         throw FileSystemError::fromErrno(errno, prefixes[first]);
     }
-    // Mostly there is no link: one call that passes none tells so; otherwise the walk says which.
-    std::string rest = pieces[first];
-    for (std::size_t index = first + 1; index < pieces.size(); ++index) rest += '/' + pieces[index];
-    if (openWithoutLinks(folder.get(), rest, O_PATH | O_CLOEXEC).isOpen()) return std::nullopt;
+    if (first > 0) {
+        std::string rest = pieces[first];
+        for (std::size_t index = first + 1; index < pieces.size(); ++index) rest += '/' + pieces[index];
+        if (openWithoutLinks(folder.get(), rest, O_PATH | O_CLOEXEC).isOpen()) return std::nullopt;
+    }
     for (std::size_t index = first; index < prefixes.size(); ++index) {
         const std::string& name = pieces[index];
         struct stat status {};

@@ -25,19 +25,24 @@ TEST(FolderChain, ReachesTheFolderOrNamesWhatStopsIt) {
     const std::string root = tree.path("root").string();
     const struct {
         std::string folder;
+        std::string trustedRoot;
         std::optional<FileSystemError::Case> error;
     } cases[] = {
-        {root + "/a/b/c", std::nullopt},
-        {root, std::nullopt},
-        {tree.path("outside/d").string(), std::nullopt},
-        {root + "/a/middle/c", FileSystemError::IsSymlink{root + "/a/middle"}},
-        {root + "/a/b/last", FileSystemError::IsSymlink{root + "/a/b/last"}},
-        {root + "/a/file/c", FileSystemError::NotADirectory{root + "/a/file"}},
-        {root + "/a/missing/c", FileSystemError::NotFound{root + "/a/missing/c"}},
+        {root + "/a/b/c", root, std::nullopt},
+        {root, root, std::nullopt},
+        {tree.path("outside/d").string(), root, std::nullopt},
+        {root + "/a/middle/c", root, FileSystemError::IsSymlink{root + "/a/middle"}},
+        {root + "/a/b/last", root, FileSystemError::IsSymlink{root + "/a/b/last"}},
+        {root + "/a/file/c", root, FileSystemError::NotADirectory{root + "/a/file"}},
+        {root + "/a/missing/c", root, FileSystemError::NotFound{root + "/a/missing/c"}},
+        // From "/" itself, as the helper reaches its items.
+        {root + "/a/b/c", "/", std::nullopt},
+        {root + "/a/middle/c", "/", FileSystemError::IsSymlink{root + "/a/middle"}},
+        {root + "/a/b/last", "/", FileSystemError::IsSymlink{root + "/a/b/last"}},
     };
     for (const auto& row : cases) {
         try {
-            const auto fd = openFolderChain(row.folder, root);
+            const auto fd = openFolderChain(row.folder, row.trustedRoot);
             struct stat opened {};
             struct stat named {};
             ASSERT_EQ(::fstat(fd.get(), &opened), 0) << row.folder;
