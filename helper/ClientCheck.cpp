@@ -73,10 +73,13 @@ std::optional<AuthorizationSubject> ClientCheck::admit(int connection) const {
     if (!UserEnvironment::isRegularUser(credentials.uid)) return std::nullopt;
     const auto pidfd = peerPidfd(connection, credentials.pid);
     if (!pidfd.isOpen() || pidOfPidfd(pidfd.get()) != credentials.pid) return std::nullopt;
-    const auto started = processStartTime(credentials.pid);
+    const auto process = PeerStartTimes::of(pidfd.get());
+    const auto kept = process ? startTimes_->kept(*process) : std::nullopt;
+    const auto started = kept ? kept : processStartTime(credentials.pid);
     if (!started || !runs(credentials.pid, appBinary_)) return std::nullopt;
     // Still the peer: what was read above described it, not a successor under its number.
     if (!alive(pidfd.get())) return std::nullopt;
+    if (process && !kept) startTimes_->keep(*process, *started);
     return AuthorizationSubject{credentials.pid, *started, credentials.uid};
 }
 
