@@ -33,7 +33,7 @@ ConnectionPool::ConnectionPool(const HelperLimits& limits, Serve serve)
 ConnectionPool::ConnectionPool(const HelperLimits& limits, Serve serve, Intake intake)
     : limits_(limits), serve_(std::move(serve)), intake_(std::move(intake)), wake_(wakeUpFor(intake_)) {
     // One thread takes the first connection, so that not even it is handed over.
-    if (wake_.isOpen()) {
+    if (wake_.isOpen() && limits_.maxConnections > 0) {
         const std::lock_guard guard(lock_);
         startThread();
     }
@@ -127,6 +127,8 @@ FileDescriptor ConnectionPool::watchIntake() const {
 void ConnectionPool::work() {
     FileDescriptor events = watchIntake();
     std::unique_lock guard(lock_);
+    // A thread started to take connections that cannot leaves them to the listener.
+    if (wake_.isOpen() && !events.isOpen() && taking_ == 0 && intake_.noneTaking) intake_.noneTaking();
     while (!stopping_) {
         if (!waiting_.empty()) {
             Waiting next = std::move(waiting_.front());

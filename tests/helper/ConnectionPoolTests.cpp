@@ -185,5 +185,25 @@ TEST(ConnectionPoolTests, WithEveryThreadServingTheListenerTakesOver) {
     EXPECT_EQ(readToEnd(second.client.get()), "s");
 }
 
+// Threads that cannot watch the socket (here: a file, which epoll refuses) leave the connections
+// to the listener at once, and serve what it offers.
+TEST(ConnectionPoolTests, ThreadsThatCannotWatchTheSocketLeaveItToTheListener) {
+    testing::FixtureTree tree;
+    const FileDescriptor file(::open(tree.file("not-a-socket", "").c_str(), O_RDONLY | O_CLOEXEC));
+    std::promise<void> noneTaking;
+    std::once_flag toldOnce;
+    ConnectionPool pool(HelperLimits{.maxConnections = 1},
+                        [&](FileDescriptor connection, const ConnectionPool::FreePlace&) {
+                            [[maybe_unused]] const auto written = ::write(connection.get(), "s", 1);
+                        },
+                        {file.get(), [](int) { return std::optional<ConnectionPool::Accepted>(); },
+                         [&] { std::call_once(toldOnce, [&] { noneTaking.set_value(); }); }});
+    EXPECT_EQ(noneTaking.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    EXPECT_FALSE(pool.takesConnections());
+    auto offered = connectionTagged('a');
+    EXPECT_TRUE(pool.offer(std::move(offered.server), kUser));
+    EXPECT_EQ(readToEnd(offered.client.get()), "s");
+}
+
 }  // namespace
 }  // namespace qm
