@@ -94,7 +94,8 @@ public:
     int fd() const { return fd_.get(); }
     FileDescriptor connectTagged(char tag) const {
         auto client = UnixSocket::connect(path_);
-        if (::write(client.get(), &tag, 1) != 1) testing::throwErrno("tagging a connection");
+        // A connection the pool closes at once may be gone before its tag: what it reads tells.
+        [[maybe_unused]] const auto sent = ::send(client.get(), &tag, 1, MSG_NOSIGNAL);
         return client;
     }
 
