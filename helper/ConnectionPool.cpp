@@ -31,9 +31,13 @@ ConnectionPool::ConnectionPool(const HelperLimits& limits, Serve serve)
     : ConnectionPool(limits, std::move(serve), Intake{}) {}
 
 ConnectionPool::ConnectionPool(const HelperLimits& limits, Serve serve, Intake intake)
-    : limits_(limits), serve_(std::move(serve)), intake_(std::move(intake)), wake_(wakeUpFor(intake_)) {
+    : limits_(limits),
+      serve_(std::move(serve)),
+      intake_(std::move(intake)),
+      wake_(wakeUpFor(intake_)),
+      listenerAccepts_(!wake_.isOpen() || limits_.maxConnections == 0) {
     // One thread takes the first connection, so that not even it is handed over.
-    if (wake_.isOpen() && limits_.maxConnections > 0) {
+    if (!listenerAccepts_) {
         const std::lock_guard guard(lock_);
         startThread();
     }
@@ -44,7 +48,11 @@ ConnectionPool::~ConnectionPool() {
         const std::lock_guard guard(lock_);
         waiting_.clear();
         stopping_ = true;
-        wakeTaking();
+        if (wake_.isOpen()) {
+            // Never read: it stays readable for every taking thread.
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(wake_.get(), &one, sizeof one);
+        }
     }
     ready_.notify_all();
 }
@@ -58,8 +66,7 @@ std::optional<ConnectionPool::Clock::time_point> ConnectionPool::offer(FileDescr
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits_.waitSeconds));
         until = Clock::now() + wait;
         waiting_.push_back({std::move(connection), uid, until});
-        if (waiting_.size() > freeThreads_ + taking_ && threads_.size() < limits_.maxConnections) startThread();
-        if (freeThreads_ == 0 && taking_ > 0) wakeTaking();
+        if (waiting_.size() > freeThreads_ && threads_.size() < limits_.maxConnections) startThread();
     }
     // Outside the lock, so that the thread woken does not wait for it at once.
     ready_.notify_one();
@@ -83,9 +90,13 @@ bool ConnectionPool::isIdle() const {
     return waiting_.empty() && serving_ == 0;
 }
 
-bool ConnectionPool::takesConnections() const {
+bool ConnectionPool::listenerAccepts() {
     const std::lock_guard guard(lock_);
-    return taking_ > 0;
+    if (listenerAccepts_ && wake_.isOpen() && waiting_.empty() && freeTakers_ > 0) {
+        listenerAccepts_ = false;
+        ready_.notify_all();
+    }
+    return listenerAccepts_;
 }
 
 bool ConnectionPool::holdPlace(uid_t uid) {
@@ -106,11 +117,10 @@ void ConnectionPool::startThread() {
     threads_.emplace_back([this] { work(); });
 }
 
-void ConnectionPool::wakeTaking() const {
-    if (!wake_.isOpen()) return;
-    const std::uint64_t one = 1;
-    // The counter cannot overflow here: it only counts wake-ups until a taking thread clears it.
-    [[maybe_unused]] const auto written = ::write(wake_.get(), &one, sizeof one);
+void ConnectionPool::leaveToListener() {
+    if (listenerAccepts_ || taking_ > 0) return;
+    listenerAccepts_ = true;
+    if (intake_.tellListener) intake_.tellListener();
 }
 
 FileDescriptor ConnectionPool::watchIntake() const {
@@ -128,7 +138,7 @@ void ConnectionPool::work() {
     FileDescriptor events = watchIntake();
     std::unique_lock guard(lock_);
     // A thread started to take connections that cannot leaves them to the listener.
-    if (wake_.isOpen() && !events.isOpen() && taking_ == 0 && intake_.noneTaking) intake_.noneTaking();
+    if (wake_.isOpen() && !events.isOpen()) leaveToListener();
     while (!stopping_) {
         if (!waiting_.empty()) {
             Waiting next = std::move(waiting_.front());
@@ -138,14 +148,25 @@ void ConnectionPool::work() {
                 continue;
             }
             serveHeld(std::move(next.connection), next.uid, guard);
-        } else if (events.isOpen()) {
-            if (!takeAndServe(events.get(), guard)) events = {};
+        } else if (events.isOpen() && !listenerAccepts_) {
+            if (!takeAndServe(events.get(), guard)) {
+                events = {};
+                leaveToListener();
+            }
         } else {
+            const bool mayTake = events.isOpen();
             ++freeThreads_;
+            if (mayTake) {
+                ++freeTakers_;
+                // Free to take the connections back from the listener, which hands them over
+                // only between its waits, so that one of the two accepts at a time.
+                if (listenerAccepts_ && intake_.tellListener) intake_.tellListener();
+            }
             // A plain condition variable: one that also watched a stop token took a second lock at
             // every wake-up, which the listener's next offer then had to wait for.
-            ready_.wait(guard, [this] { return stopping_ || !waiting_.empty(); });
+            ready_.wait(guard, [&] { return stopping_ || !waiting_.empty() || (mayTake && !listenerAccepts_); });
             --freeThreads_;
+            if (mayTake) --freeTakers_;
         }
     }
 }
@@ -166,33 +187,21 @@ bool ConnectionPool::takeAndServe(int events, std::unique_lock<std::mutex>& guar
     }
     guard.lock();
     --taking_;
-    if (failed) {
-        if (taking_ == 0 && intake_.noneTaking) intake_.noneTaking();
-        return false;
-    }
-    if (!accepted) {
-        // Woken for the line or to stop. The line is looked at next; once it is empty, the
-        // wake-up is spent (a stop stays readable for every thread).
-        if (ready > 0 && event.data.fd == wake_.get() && waiting_.empty() && !stopping_) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const auto read = ::read(wake_.get(), &count, sizeof count);
-        }
-        return true;
-    }
-    // Beyond the user's share the connection is closed at once, as the listener closes it.
-    if (!holdPlace(accepted->uid)) return true;
+    // Nothing came (woken to stop, or another thread took it), or beyond the user's share the
+    // connection is closed at once, as the listener closes it.
+    if (failed || !accepted || !holdPlace(accepted->uid)) return !failed;
     // Served even when the pool is stopping: it was accepted, and the pool waits for its serve.
     serveHeld(std::move(accepted->connection), accepted->uid, guard);
     return true;
 }
 
 void ConnectionPool::serveHeld(FileDescriptor connection, uid_t uid, std::unique_lock<std::mutex>& guard) {
-    if (wake_.isOpen() && taking_ == 0 && !stopping_) {
+    if (!listenerAccepts_ && taking_ == 0 && !stopping_) {
         // The next connection finds a thread taking it, or the listener.
         if (threads_.size() < limits_.maxConnections) {
             startThread();
-        } else if (intake_.noneTaking) {
-            intake_.noneTaking();
+        } else {
+            leaveToListener();
         }
     }
     ++serving_;

@@ -115,9 +115,9 @@ void HelperListener::run() {
                 timeout = std::min(timeout, static_cast<int>(next));
             }
         }
-        // While a free thread of the pool takes the connections itself, the listener only waits
-        // to be told that none does any more.
-        const bool acceptsHere = !pool.takesConnections();
+        // While the pool's threads take the connections themselves, the listener only waits to
+        // be told to look again.
+        const bool acceptsHere = pool.listenerAccepts();
         std::array<pollfd, 2> entries{{{wake_.get(), POLLIN, 0}, {listening_.get(), POLLIN, 0}}};
         const int ready = ::poll(entries.data(), acceptsHere ? 2 : 1, timeout);
         if (ready < 0 && errno != EINTR) {

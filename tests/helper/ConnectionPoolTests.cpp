@@ -7,6 +7,8 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -106,14 +108,14 @@ private:
 };
 
 // The intake of a pool: every connection accepted as the user's.
-ConnectionPool::Intake intakeOf(const ListeningSocket& socket, std::function<void()> noneTaking) {
+ConnectionPool::Intake intakeOf(const ListeningSocket& socket, std::function<void()> tellListener) {
     return {socket.fd(),
             [](int listening) -> std::optional<ConnectionPool::Accepted> {
                 FileDescriptor connection(::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC));
                 if (!connection.isOpen()) return std::nullopt;
                 return ConnectionPool::Accepted{std::move(connection), kUser};
             },
-            std::move(noneTaking)};
+            std::move(tellListener)};
 }
 
 // Until the connection is closed or a long while passed; what `readToEnd` would read, or
@@ -159,12 +161,34 @@ TEST(ConnectionPoolTests, ThreadsTakeConnectionsWithinTheUsersShare) {
     EXPECT_EQ(readUntilClosed(third.get()), "s");
 }
 
+// Counts how often the pool told the listener to look again, and waits for a count.
+class Told {
+public:
+    std::function<void()> callback() {
+        return [this] {
+            const std::lock_guard guard(lock_);
+            ++count_;
+            changed_.notify_all();
+        };
+    }
+    // Whether the count was reached (within a long while, so a fault fails instead of hanging).
+    bool reached(int count) {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, std::chrono::minutes(1), [&] { return count_ >= count; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int count_ = 0;
+};
+
 // When every thread serves and no more may start, the listener is told to take the connections,
-// and one it offers waits in the line until a thread is free.
-TEST(ConnectionPoolTests, WithEveryThreadServingTheListenerTakesOver) {
+// and one it offers waits in the line until a thread is free; once a thread is free, the listener
+// is told again and hands the connections back to it.
+TEST(ConnectionPoolTests, WithEveryThreadServingTheListenerTakesOverAndHandsBack) {
     const ListeningSocket socket;
-    std::promise<void> noneTaking;
-    std::once_flag toldOnce;
+    Told told;
     std::promise<void> firstMayEnd;
     auto mayEnd = firstMayEnd.get_future().share();
     ConnectionPool pool(
@@ -173,17 +197,22 @@ TEST(ConnectionPoolTests, WithEveryThreadServingTheListenerTakesOver) {
             char tag = 0;
             if (::read(connection.get(), &tag, 1) != 1) return;
             if (tag == 'a') mayEnd.wait();
-            [[maybe_unused]] const auto written = ::write(connection.get(), "s", 1);
+            [[maybe_unused]] const auto written = ::send(connection.get(), "s", 1, MSG_NOSIGNAL);
         },
-        intakeOf(socket, [&] { std::call_once(toldOnce, [&] { noneTaking.set_value(); }); }));
+        intakeOf(socket, told.callback()));
+    EXPECT_FALSE(pool.listenerAccepts());
     const auto first = socket.connectTagged('a');
-    EXPECT_EQ(noneTaking.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
-    EXPECT_FALSE(pool.takesConnections());
+    ASSERT_TRUE(told.reached(1));
+    EXPECT_TRUE(pool.listenerAccepts());
     auto second = connectionTagged('b');
     EXPECT_TRUE(pool.offer(std::move(second.server), kUser));
     firstMayEnd.set_value();
     EXPECT_EQ(readToEnd(first.get()), "s");
     EXPECT_EQ(readToEnd(second.client.get()), "s");
+    ASSERT_TRUE(told.reached(2));
+    EXPECT_FALSE(pool.listenerAccepts());
+    const auto third = socket.connectTagged('c');
+    EXPECT_EQ(readUntilClosed(third.get()), "s");
 }
 
 // Threads that cannot watch the socket (here: a file, which epoll refuses) leave the connections
@@ -191,16 +220,14 @@ TEST(ConnectionPoolTests, WithEveryThreadServingTheListenerTakesOver) {
 TEST(ConnectionPoolTests, ThreadsThatCannotWatchTheSocketLeaveItToTheListener) {
     testing::FixtureTree tree;
     const FileDescriptor file(::open(tree.file("not-a-socket", "").c_str(), O_RDONLY | O_CLOEXEC));
-    std::promise<void> noneTaking;
-    std::once_flag toldOnce;
+    Told told;
     ConnectionPool pool(HelperLimits{.maxConnections = 1},
                         [&](FileDescriptor connection, const ConnectionPool::FreePlace&) {
                             [[maybe_unused]] const auto written = ::write(connection.get(), "s", 1);
                         },
-                        {file.get(), [](int) { return std::optional<ConnectionPool::Accepted>(); },
-                         [&] { std::call_once(toldOnce, [&] { noneTaking.set_value(); }); }});
-    EXPECT_EQ(noneTaking.get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
-    EXPECT_FALSE(pool.takesConnections());
+                        {file.get(), [](int) { return std::optional<ConnectionPool::Accepted>(); }, told.callback()});
+    ASSERT_TRUE(told.reached(1));
+    EXPECT_TRUE(pool.listenerAccepts());
     auto offered = connectionTagged('a');
     EXPECT_TRUE(pool.offer(std::move(offered.server), kUser));
     EXPECT_EQ(readToEnd(offered.client.get()), "s");
