@@ -1,5 +1,7 @@
 #include "core/providers/project/ProjectEnvironmentProvider.h"
 
+#include <algorithm>
+
 #include "core/base/NameText.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/PathPolicy.h"
@@ -52,7 +54,7 @@ void ProjectEnvironmentProvider::scan(const ScanContext& context, const Emit& em
         const auto identity = lstatIdentityIfPresent(context.expand(root));
         if (!identity) continue;
         const std::size_t threads = threads_.value_or(
-            WalkThreadCount::choose(static_cast<std::int64_t>(mostThreads), identity->device, std::nullopt));
+            std::min(mostThreads, WalkThreadCount::choose(std::nullopt, identity->device, std::nullopt)));
         Walk walking{context, emit, identity->device, std::nullopt, {}};
         if (threads > 1) walking.projects.emplace(threads, *context.control, emit);
         walk(context.expand(root), 0, walking);
