@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <map>
 #include <optional>
 #include <set>
@@ -22,21 +21,11 @@ namespace qm {
 // the tool that wrote it), tool caches and installed Node packages. Source and assets are never
 // candidates. The walk never follows a link, never crosses into another volume and never enters
 // dependency trees, build output, bundles or excluded folders. It emits candidates, and a
-// coverage row only for a project root that is there but cannot be read. The projects found are
-// scanned on threads beside the walk; their candidates still come in the walk's order.
+// coverage row only for a project root that is there but cannot be read.
 class ProjectEnvironmentProvider final : public CandidateProvider {
 public:
     static inline const ProviderID providerID{"projectEnvironments"};
     static constexpr int deepestListedDepth = 4;
-    // The most threads that scan projects beside the walk, and how many projects in a row each
-    // takes at a time (handing over each one alone would cost about as much as it gains).
-    static constexpr std::size_t mostThreads = 4;
-    static constexpr std::size_t projectsAtATime = 64;
-
-    // `threads`: how many threads scan the projects found beside the walk (below 2: the walk's
-    // own thread, each project as it is found); none: as many as the processors and the disk
-    // allow, at most mostThreads.
-    explicit ProjectEnvironmentProvider(std::optional<std::size_t> threads = std::nullopt);
 
     // The names whose presence makes a folder a project, of any entry type.
     static const std::set<std::string, std::less<>>& projectMarkers();
@@ -87,15 +76,10 @@ public:
     static std::vector<std::string> folderEntryNames(const std::string& folder);
 
 private:
-    // One root's walk (ProjectEnvironmentProvider.cpp).
-    struct Walk;
     // Lists the folder and scans it when it is a project, then walks its sub-folders on the same
     // volume as the root.
-    void walk(const std::string& path, int depth, Walk& walking) const;
-    // Hands the projects found and not yet handed on to the threads that scan them.
-    void handOn(Walk& walking) const;
-
-    std::optional<std::size_t> threads_;
+    void walk(const std::string& path, int depth, std::int64_t rootDevice, const ScanContext& context,
+              const Emit& emit) const;
 };
 
 }  // namespace qm

@@ -223,29 +223,6 @@ TEST(ProjectEnvironmentProviderTest, AnotherVolumeIsNeverEntered) {
     EXPECT_EQ(run.locations(), (Strings{run.code("here/.tox")}));
 }
 
-// Scanned on threads beside the walk, projects give their candidates in the walk's order, root
-// after root, as when each is scanned where it is found.
-TEST(ProjectEnvironmentProviderTest, ThreadsKeepTheWalksOrder) {
-    ProjectRun run;
-    for (int index = 0; index < 150; ++index) {
-        const std::string project = "home/Code/p" + std::to_string(index);
-        run.tree.file(project + "/package.json", "{}");
-        run.tree.file(project + "/node_modules/m/index.js", 10);
-        if (index % 7 == 0) run.tree.file(project + "/sub/Makefile", "");
-        if (index % 7 == 0) run.tree.file(project + "/sub/.tox/x", 1);
-    }
-    run.tree.file("home/plain", 1);
-    run.scope.projectRoots = {"~/Code", "~/plain", "~/Code"};
-    const ScanContext context = run.context();
-    testing::ProviderEvents serial;
-    testing::ProviderEvents threaded;
-    ProjectEnvironmentProvider(1).scan(context, serial.emit());
-    ProjectEnvironmentProvider(3).scan(context, threaded.emit());
-    ASSERT_EQ(serial.sequence.size(), 2 * (150 + 22) + 1);
-    EXPECT_EQ(serial.sequence[150 + 22], "coverage " + run.home() + "/plain");
-    EXPECT_EQ(threaded.sequence, serial.sequence);
-}
-
 TEST(ProjectEnvironmentProviderTest, NoRootsNoEventsAndCancellingStops) {
     ProjectRun none;
     none.scope.projectRoots = {};
