@@ -10,13 +10,15 @@
 #include <string_view>
 #include <utility>
 
+#include "core/base/TextComparisons.h"
+
 namespace qm {
 
 // An immutable text that copies share: one counted block holds the characters, and each holder
 // keeps a pointer to it and where its own part begins, so a path and the identifier that ends in
 // it are stored once. It reads and compares like the std::string it was made from; the empty text
 // holds no block. Copies may be made and dropped on any thread.
-class SharedText {
+class SharedText : public TextComparisons<SharedText> {
 public:
     SharedText() = default;
     SharedText(std::string_view text);                                           // NOLINT(google-explicit-constructor)
@@ -75,12 +77,6 @@ public:
 
     bool operator==(const SharedText& other) const { return sharesWith(other) || view() == other.view(); }
     std::strong_ordering operator<=>(const SharedText& other) const { return view() <=> other.view(); }
-    bool operator==(std::string_view other) const { return view() == other; }
-    std::strong_ordering operator<=>(std::string_view other) const { return view() <=> other; }
-    bool operator==(const std::string& other) const { return view() == other; }
-    std::strong_ordering operator<=>(const std::string& other) const { return view() <=> std::string_view(other); }
-    bool operator==(const char* other) const { return view() == other; }
-    std::strong_ordering operator<=>(const char* other) const { return view() <=> std::string_view(other); }
 
 private:
     struct Block {

@@ -16,6 +16,7 @@
 
 #include "core/base/InternedText.h"
 #include "core/base/SharedArray.h"
+#include "core/base/TextComparisons.h"
 #include "core/catalog/MessageDate.h"
 
 namespace qm {
@@ -52,11 +53,12 @@ struct LocalizedMessage {
     };
 
     // The message's English text. It reads and compares like the const std::string it holds.
-    class English : public BodyReference {
+    class English : public BodyReference, public TextComparisons<English> {
     public:
         using BodyReference::BodyReference;
 
         const std::string& str() const;
+        std::string_view view() const { return str(); }
         operator const std::string&() const { return str(); }  // NOLINT(google-explicit-constructor)
         operator std::string_view() const { return str(); }    // NOLINT(google-explicit-constructor)
 
@@ -83,12 +85,6 @@ struct LocalizedMessage {
 
         bool operator==(const English& other) const { return body_ == other.body_ || str() == other.str(); }
         std::strong_ordering operator<=>(const English& other) const { return str() <=> other.str(); }
-        bool operator==(std::string_view other) const { return str() == other; }
-        std::strong_ordering operator<=>(std::string_view other) const { return std::string_view(str()) <=> other; }
-        bool operator==(const std::string& other) const { return str() == other; }
-        std::strong_ordering operator<=>(const std::string& other) const { return str() <=> other; }
-        bool operator==(const char* other) const { return str() == other; }
-        std::strong_ordering operator<=>(const char* other) const { return std::string_view(str()) <=> other; }
     };
 
     // The message's arguments. They read and compare like the const array they are kept in.
