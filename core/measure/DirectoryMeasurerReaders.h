@@ -42,8 +42,13 @@ public:
     static constexpr std::size_t maxEntriesAhead = 65536;
     static constexpr std::size_t maxStreamsOpen = 128;
 
-    // `rules` outlives the readers; `lowIO` is the walk's.
-    Readers(const FolderRead::Rules& rules, bool lowIO);
+    // Thrown by readRoot() and take() once the names listed exceed the limit the readers were
+    // made with: the tree holds more entries than the walk was meant for.
+    struct BeyondLimit {};
+
+    // `rules` outlives the readers; `lowIO` is the walk's. With `namesLimit`, a read on the walk's
+    // thread stops as soon as the names listed in all exceed it, before their entries are examined.
+    Readers(const FolderRead::Rules& rules, bool lowIO, std::optional<std::size_t> namesLimit = std::nullopt);
     // Stops the reading threads, dropping what they have not read, and waits for them.
     ~Readers();
     Readers(const Readers&) = delete;
@@ -55,6 +60,10 @@ public:
     // takes, when it has a limit. Never throws: when the system refuses a thread the walk goes on
     // with those that started, and with none it reads every folder itself, as single-threaded.
     void start(std::size_t threads, std::optional<std::int64_t> entryBudget);
+    // Starts them as start() does, with `threads()` threads, once a read on the walk's thread lists
+    // a folder that takes the names listed in all beyond `names`, before its entries are examined:
+    // the threads then share that examination instead of leaving a huge first folder to the walk.
+    void startBeyond(std::size_t names, std::function<std::size_t()> threads, std::optional<std::int64_t> entryBudget);
     // Lists the walk's open root folder at `path` on this thread and queues its subfolders.
     // Throws CancellationError when the walk is cancelled or given up during the read, as take() does.
     FolderRead readRoot(FileDescriptor folder, const std::string& path);
@@ -74,6 +83,11 @@ private:
         std::atomic<std::size_t> next = 0;                        // the next piece to begin; pieces and above: none
         std::size_t helping = 0;                                  // threads running its pieces beside; under the lock
         std::exception_ptr failure;                               // what stopped a helper; under the lock
+    };
+    struct Starting {
+        std::size_t names;
+        std::function<std::size_t()> threads;
+        std::optional<std::int64_t> entryBudget;
     };
     struct EarlierInWalk {
         bool operator()(const std::shared_ptr<Subfolder>& a, const std::shared_ptr<Subfolder>& b) const {
@@ -100,7 +114,8 @@ private:
     // latency kept before start(), and ended by CancellationError when the walk is cancelled or
     // given up meanwhile.
     FolderRead ownRead(const std::function<FolderRead(const FolderRead::GoOn&)>& reading);
-    FolderRead readNow(Subfolder& subfolder, FolderNames::Collector& names, const FolderRead::GoOn& goOn);
+    FolderRead readNow(Subfolder& subfolder, FolderNames::Collector& names, const FolderRead::GoOn& goOn,
+                       const FolderRead::Together& together);
     // Gives the walk a folder read ahead: the window has room again.
     FolderRead handOver(Subfolder& subfolder);
     // FolderRead::Together over the walk's threads: idle reading threads and the walk waiting for
@@ -117,10 +132,13 @@ private:
 
     const FolderRead::Rules& rules_;
     const bool lowIO_;
+    const std::optional<std::size_t> namesLimit_;
     FolderNames::Collector names_;    // the walk thread's
     std::vector<Latency> latencies_;  // of the walk thread's reads before start()
     std::vector<std::thread> reading_;
+    std::optional<Starting> starting_;  // the walk thread's
     const FolderRead::Together together_;
+    const FolderRead::Together ownTogether_;  // the walk thread's: may start the threads first
 
     std::mutex mutex_;
     std::condition_variable workToDo_;     // the idle reading threads wait here
