@@ -119,7 +119,7 @@ void DirectoryMeasurer::Readers::makeSubfolders(FolderRead& read, const std::vec
 }
 
 void DirectoryMeasurer::Readers::queue(const FolderRead& read, bool readerGoesOn) {
-    for (const auto& [index, subfolder] : read.subfolders) waiting_.insert(subfolder);
+    for (const auto& [index, subfolder] : read.subfolders) wait(subfolder);
     // One thread for each folder, as many as wait; those reading take the rest in turn.
     const std::size_t forOthers = read.subfolders.size() - (readerGoesOn && !read.subfolders.empty() ? 1 : 0);
     for (std::size_t woken = 0; woken < std::min(forOthers, idle_); ++woken) workToDo_.notify_one();
@@ -131,7 +131,7 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::take(const std::shared
     while (true) {
         switch (subfolder->state.load(std::memory_order_acquire)) {
             case State::waiting:
-                waiting_.erase(subfolder);
+                // Left among the waiting folders, which drop it once it comes first (claimNext).
                 subfolder->state = State::taken;
                 lock.unlock();
                 return ownRead([&](const FolderRead::GoOn& goOn) {
@@ -176,7 +176,20 @@ bool DirectoryMeasurer::Readers::windowIsFull() const {
     return entriesAhead_ >= maxEntriesAhead || *rules_.openStreams >= maxStreamsOpen;
 }
 
+void DirectoryMeasurer::Readers::wait(std::shared_ptr<Subfolder> subfolder) {
+    waiting_.push_back(std::move(subfolder));
+    std::push_heap(waiting_.begin(), waiting_.end(), LaterInWalk{});
+}
+
+std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder> DirectoryMeasurer::Readers::firstWaiting() {
+    std::pop_heap(waiting_.begin(), waiting_.end(), LaterInWalk{});
+    std::shared_ptr<Subfolder> first = std::move(waiting_.back());
+    waiting_.pop_back();
+    return first;
+}
+
 std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder> DirectoryMeasurer::Readers::claimNext() {
+    while (!waiting_.empty() && waiting_.front()->state != State::waiting) firstWaiting();
     if (waiting_.empty()) return nullptr;
     if (windowIsFull()) {
         windowWasFull_ = true;
@@ -184,7 +197,7 @@ std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder> DirectoryMeasurer::Rea
     }
     // Once the budget is listed the walk reads for itself whatever it still takes.
     if (entryBudget_ && entriesListed_ >= *entryBudget_) return nullptr;
-    std::shared_ptr<Subfolder> next = std::move(waiting_.extract(waiting_.begin()).value());
+    std::shared_ptr<Subfolder> next = firstWaiting();
     next->state = State::reading;
     return next;
 }
@@ -210,7 +223,7 @@ void DirectoryMeasurer::Readers::readAhead(const std::shared_ptr<Subfolder>& sub
         // Untouched but for the reading: the walk, or a thread later, reads it from the start.
         lock.lock();
         subfolder->state = State::waiting;
-        waiting_.insert(subfolder);
+        wait(subfolder);
         if (awaited_ == subfolder.get()) awaitedRead_.notify_one();
         return;
     } catch (...) {

@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,9 +88,10 @@ private:
         std::function<std::size_t()> threads;
         std::optional<std::int64_t> entryBudget;
     };
-    struct EarlierInWalk {
+    // Orders the waiting folders as a heap whose first is the one the walk takes first.
+    struct LaterInWalk {
         bool operator()(const std::shared_ptr<Subfolder>& a, const std::shared_ptr<Subfolder>& b) const {
-            return a->order < b->order;
+            return b->order < a->order;
         }
     };
 
@@ -102,6 +102,10 @@ private:
     // Queues the subfolders of `read` and wakes as many idle threads as they give work, one less
     // when the calling thread reads on. Called with the lock held.
     void queue(const FolderRead& read, bool readerGoesOn);
+    // Adds a folder to the waiting ones. Called with the lock held.
+    void wait(std::shared_ptr<Subfolder> subfolder);
+    // Takes the waiting folder the walk takes first (there is one) off the heap. Called with the lock held.
+    std::shared_ptr<Subfolder> firstWaiting();
     // The waiting folder the walk takes first, now being read; null when there is none, the
     // folders read ahead fill the window or the entry budget is listed. Called with the lock held.
     std::shared_ptr<Subfolder> claimNext();
@@ -145,7 +149,9 @@ private:
     std::condition_variable awaitedRead_;  // the walk waits here for `awaited_`, or pieces to help with
     std::condition_variable helped_;       // a reading thread waits here for the helpers of its pieces
     std::vector<std::shared_ptr<SharedExamination>> examining_;
-    std::set<std::shared_ptr<Subfolder>, EarlierInWalk> waiting_;
+    // The folders found and not yet read, as a heap (LaterInWalk), without a node to allocate for
+    // each; a folder the walk read itself stays in it, taken, until it comes first.
+    std::vector<std::shared_ptr<Subfolder>> waiting_;
     std::size_t idle_ = 0;                       // reading threads waiting for work
     const Subfolder* awaited_ = nullptr;         // the folder the walk waits for
     std::atomic<bool> windowWasFull_ = false;    // a thread held back for the window; set with the lock held

@@ -295,7 +295,8 @@ void Walk::enter(Frame& parent, std::size_t index, std::uint32_t node) {
     const std::string_view name = parent.folder->names[index];
     DirectoryContext context =
         judging_ ? judging_->context(childPath_, name, read.names.views(), parent.folder->context) : DirectoryContext{};
-    push(std::move(read), childPath_, std::move(context), parent.depth + 1, node);  // `parent` may move from here
+    // The folder's path, as `childPath_`, was made when its parent was read; no reader needs it now.
+    push(std::move(read), std::move(subfolder->path), std::move(context), parent.depth + 1, node);  // `parent` may move
 }
 
 void Walk::applyNotes(const FolderRead& read, const std::string& path) {
