@@ -80,6 +80,13 @@ int runEngine(const std::string& work) {
     ExecutionEngine engine(bench::ReviewedFolders::services(home(work), work));
     const auto report = engine.execute(plan, bench::ReviewedFolders::options(home(work)), [](ExecutionEvent) {});
     if (report.succeeded() == static_cast<std::int64_t>(plan.items.size())) return 0;
+    for (const auto& result : report.results) {
+        if (!std::holds_alternative<ItemOutcome::Skipped>(result.outcome.value) &&
+            !std::holds_alternative<ItemOutcome::Failed>(result.outcome.value))
+            continue;
+        std::fprintf(stderr, "first left: %s\n", json::Encoder::shared().text(result.outcome).c_str());
+        break;
+    }
     std::fprintf(stderr, "the engine left %zu of %zu items\n",
                  plan.items.size() - static_cast<std::size_t>(report.succeeded()), plan.items.size());
     return 1;

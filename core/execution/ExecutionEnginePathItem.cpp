@@ -166,8 +166,12 @@ ItemOutcome ExecutionEngine::removeAfterLastLooks(const PlanItem& item, const st
                                                   const FileIdentity& recorded, const PathPlacement& placement,
                                                   const ExecutionOptions& options) {
     const auto& [target, unit, owners] = placement;
-    if (auto reason = checkOwners(owners, item.softRestrictions, path, options, true, unit.has_value())) {
-        return Outcome::skipped(*reason);
+    // Owners may be asked to quit before the contents are read. An item with neither owners nor a
+    // rule has nothing to ask: its only look is the same one taken after the contents below.
+    if (!owners.empty() || unit) {
+        if (auto reason = checkOwners(owners, item.softRestrictions, path, options, true, unit.has_value())) {
+            return Outcome::skipped(*reason);
+        }
     }
     const auto executable = item.pluginBundle ? std::optional(item.pluginBundle->info.executable) : std::nullopt;
     if (target) {

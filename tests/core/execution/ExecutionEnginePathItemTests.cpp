@@ -112,8 +112,9 @@ TEST(ExecutionEnginePathItem, ChecksRefuseInOrderAndTheFirstRefusalWins) {
              f.processes->processes = {RunningProcess{42, 1, 0, "tool", f.home + "/cache/bin/tool"}};
          },
          "tool (pid 42) is running from inside it now. Stop it, then review it again.", true},
-        {"started from inside after the first look",
-         [](EngineFixture& f, PlanItem&, ExecutionOptions&) {
+        {"started from inside after the owners' look",
+         [](EngineFixture& f, PlanItem& item, ExecutionOptions&) {
+             item.owners = std::vector<ProcessOwner>{ProcessOwner{.processNames = {"not running"}}};
              f.processes->beforeLook = [&f](int look, std::vector<RunningProcess>& processes) {
                  if (look == 2) processes = {RunningProcess{43, 1, 0, "late", f.home + "/cache/late"}};
              };
