@@ -337,7 +337,8 @@ void Walk::noteDenied(const std::string& path) {
 
 MeasurementResult Walk::finish(const std::string& rootPath) {
     pipeline_.finish();
-    if (recorder_.manifest) recorder_.manifest->settleOrder();
+    // On as many threads as read the walk's folders, which are done with them now.
+    if (recorder_.manifest) recorder_.manifest->settleOrder(std::max<std::size_t>(readers_.threadCount(), 1));
     recorder_.closePluginBundle(tally_.links, rootPath);
     SizeMeasurement size = std::move(tally_.size);
     size.logical = size.logical.value_or(ByteCount{});
