@@ -23,25 +23,49 @@ std::optional<std::uint64_t> parseBase256(std::span<const std::uint8_t> field) {
 }
 
 std::optional<std::uint64_t> parseOctal(std::span<const std::uint8_t> field) {
-    std::size_t i = 0;
-    while (i < field.size() && isPadding(field[i])) {
-        ++i;
+    const std::uint8_t* byte = field.data();
+    const std::uint8_t* const end = byte + field.size();
+    while (byte != end && isPadding(*byte)) {
+        ++byte;
     }
     std::uint64_t value = 0;
-    for (; i < field.size() && !isPadding(field[i]); ++i) {
-        const std::uint8_t byte = field[i];
-        if (byte < '0' || byte > '7') {
-            return std::nullopt;
+    for (; byte != end; ++byte) {
+        const auto digit = static_cast<std::uint8_t>(*byte - '0');
+        if (digit > 7) {
+            break;
         }
         if (value >= (std::uint64_t{1} << 61)) {
             return std::nullopt;
         }
-        value = value * 8 + (byte - '0');
+        value = value * 8 + digit;
     }
-    if (!std::all_of(field.begin() + static_cast<std::ptrdiff_t>(i), field.end(), isPadding)) {
-        return std::nullopt;
+    // Only padding may follow the digits.
+    for (; byte != end; ++byte) {
+        if (!isPadding(*byte)) {
+            return std::nullopt;
+        }
     }
     return value;
+}
+
+bool isNormalComponent(std::string_view piece) { return !piece.empty() && piece != "." && piece != ".."; }
+
+// One pass over `name`: false at its first empty, "." or ".." component, or, when `asciiOnly`,
+// when a byte is outside ASCII.
+bool hasOnlyNormalComponents(std::string_view name, bool asciiOnly) {
+    std::size_t start = 0;
+    std::uint8_t highBits = 0;
+    for (std::size_t index = 0; index < name.size(); ++index) {
+        const auto byte = static_cast<std::uint8_t>(name[index]);
+        highBits |= byte;
+        if (byte == '/') {
+            if (!isNormalComponent(name.substr(start, index - start))) {
+                return false;
+            }
+            start = index + 1;
+        }
+    }
+    return isNormalComponent(name.substr(start)) && !(asciiOnly && (highBits & 0x80) != 0);
 }
 
 }  // namespace
@@ -79,21 +103,9 @@ std::optional<std::string> normalizedEntryPath(std::string_view name) {
     return path;
 }
 
-bool isNormalEntryPath(std::string_view name) {
-    if (name.empty()) {
-        return true;
-    }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t slash = std::min(name.find('/', start), name.size());
-        const std::string_view piece = name.substr(start, slash - start);
-        if (piece.empty() || piece == "." || piece == "..") {
-            return false;
-        }
-        start = slash + 1;
-    }
-    return true;
-}
+bool isNormalEntryPath(std::string_view name) { return name.empty() || hasOnlyNormalComponents(name, false); }
+
+bool isPlainNormalEntryPath(std::string_view name) { return name.empty() || hasOnlyNormalComponents(name, true); }
 
 std::optional<std::vector<PaxRecord>> parsePaxRecords(std::span<const std::uint8_t> bytes) {
     std::vector<PaxRecord> records;

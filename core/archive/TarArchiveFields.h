@@ -26,6 +26,9 @@ std::optional<std::string> normalizedEntryPath(std::string_view name);
 // Whether `name` is its own normal form (the empty text is): no empty, "." or ".." component,
 // so no leading or trailing "/". Tells without building a text.
 bool isNormalEntryPath(std::string_view name);
+// Whether `name` is its own normal form and ASCII, so valid UTF-8 as it is: most header names
+// are, and are taken without a repair or normalising pass.
+bool isPlainNormalEntryPath(std::string_view name);
 
 // The records of a pax header ("<length> <key>=<value>\n" each, the length counting the whole
 // record), in order. Nothing when a record is malformed or non-zero bytes follow a zero byte.

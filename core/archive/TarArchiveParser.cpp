@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "core/archive/TarArchiveFields.h"
@@ -20,6 +21,9 @@ constexpr std::uint64_t largestEntrySize = (std::uint64_t{1} << 62) - 1;
 constexpr std::size_t nameLengthInProblems = 80;
 // Beyond this many entries (48 MiB of them) the list grows as it fills.
 constexpr std::uint64_t maxEntriesReserved = 1 << 20;
+// Entry lines go to the hasher a few kilobytes at a time: one call for each line of 50-odd bytes
+// costs more than hashing it.
+constexpr std::size_t linesHashedAtOnce = 8 << 10;
 
 struct HeaderField {
     std::size_t offset;
@@ -35,29 +39,51 @@ constexpr std::string_view posixMagic{"ustar\0", 6};
 
 std::uint64_t roundedUpToBlock(std::uint64_t size) { return (size + tarBlockSize - 1) / tarBlockSize * tarBlockSize; }
 
-// A zero-terminated text field (all of it when no zero byte), decoded with replacement.
-std::string textField(std::span<const std::uint8_t> bytes) {
-    const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
-    return utf8Repaired(bytes.first(static_cast<std::size_t>(end - bytes.begin())));
+// A zero-terminated field's bytes before its zero byte (all of them when none).
+std::span<const std::uint8_t> zeroTerminated(std::span<const std::uint8_t> bytes) {
+    const void* const end = std::memchr(bytes.data(), 0, bytes.size());
+    return bytes.first(end == nullptr ? bytes.size()
+                                      : static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - bytes.data()));
 }
+
+// A zero-terminated text field, decoded with replacement.
+std::string textField(std::span<const std::uint8_t> bytes) { return utf8Repaired(zeroTerminated(bytes)); }
 
 std::span<const std::uint8_t> field(Parser::Block block, HeaderField where) {
     return block.subspan(where.offset, where.width);
 }
 
+// Whether the header joins a prefix field before its name: a POSIX header whose prefix is set.
+bool hasPathPrefix(Parser::Block block) {
+    const auto magic = field(block, magicField);
+    return std::equal(magic.begin(), magic.end(), posixMagic.begin(), posixMagic.end()) &&
+           block[prefixField.offset] != 0;
+}
+
 // The entry name a header gives: its name field, after the prefix field in a POSIX header.
 std::string headerPath(Parser::Block block) {
     std::string name = textField(field(block, nameField));
-    const auto magic = field(block, magicField);
-    if (std::equal(magic.begin(), magic.end(), posixMagic.begin(), posixMagic.end())) {
-        std::string path = textField(field(block, prefixField));
-        if (!path.empty()) {
-            path += '/';
-            path += name;
-            return path;
-        }
+    if (!hasPathPrefix(block)) {
+        return name;
     }
-    return name;
+    std::string path = textField(field(block, prefixField));
+    path += '/';
+    path += name;
+    return path;
+}
+
+// The header's name field when it is the whole entry path, ASCII and already normal, as most
+// are: it needs no repair and no normalising. Nothing otherwise.
+std::optional<std::string_view> plainHeaderPath(Parser::Block block) {
+    if (hasPathPrefix(block)) {
+        return std::nullopt;
+    }
+    const auto name = zeroTerminated(field(block, nameField));
+    const std::string_view text(reinterpret_cast<const char*>(name.data()), name.size());
+    if (!isPlainNormalEntryPath(text)) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 // The sum of a header block's bytes, taken without a branch per byte so that the loop runs on
@@ -136,6 +162,7 @@ Parser::Parser(Limits limits) : limits_(limits) {
     // space only, and the list is never copied to a larger one, whose new pages would all fault.
     const auto most = static_cast<std::uint64_t>(std::max<std::int64_t>(limits.maxEntries, 0)) + 1;
     listing_.entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(most, maxEntriesReserved)));
+    lines_.reserve(linesHashedAtOnce + 256);
 }
 
 void Parser::feed(std::span<const std::uint8_t> bytes) {
@@ -221,19 +248,14 @@ void Parser::readHeader(Block block) {
 }
 
 void Parser::readEntry(EntryKind kind, Block block, std::uint64_t headerSize) {
-    std::string path = nextPath_ ? std::move(*nextPath_) : headerPath(block);
+    auto normalPath = entryPath(block);
     const std::uint64_t size = nextSize_.value_or(headerSize);
     nextPath_.reset();
     nextSize_.reset();
-
-    if (!isNormalEntryPath(path)) {
-        auto normalized = normalizedEntryPath(path);
-        if (!normalized) {
-            fail(L::core::archive::problemEntryNameLeavesArchive(leadingCharacters(path, nameLengthInProblems)));
-            return;
-        }
-        path = std::move(*normalized);
+    if (!normalPath) {
+        return;
     }
+    std::string& path = *normalPath;
     if (path.empty()) {
         if (kind != EntryKind::directory) {
             fail(L::core::archive::problemEntryWithoutName());
@@ -252,20 +274,44 @@ void Parser::readEntry(EntryKind kind, Block block, std::uint64_t headerSize) {
     skip_ = roundedUpToBlock(size);
 }
 
+std::optional<std::string> Parser::entryPath(Block block) {
+    if (!nextPath_) {
+        if (const auto plain = plainHeaderPath(block)) {
+            return std::string(*plain);
+        }
+    }
+    std::string path = nextPath_ ? std::move(*nextPath_) : headerPath(block);
+    if (isNormalEntryPath(path)) {
+        return path;
+    }
+    auto normalized = normalizedEntryPath(path);
+    if (!normalized) {
+        fail(L::core::archive::problemEntryNameLeavesArchive(leadingCharacters(path, nameLengthInProblems)));
+    }
+    return normalized;
+}
+
 void Parser::appendEntry(Entry entry) {
     std::array<char, 20> digits{};
     char* const digitsEnd = std::to_chars(digits.data(), digits.data() + digits.size(), entry.size).ptr;
-    line_.assign(entry.path);
-    line_ += '\0';
-    line_ += json::rawValue(entry.kind);
-    line_ += '\0';
-    line_.append(digits.data(), digitsEnd);
-    line_ += '\n';
-    hasher_.update(line_.data(), line_.size());
+    lines_ += entry.path;
+    lines_ += '\0';
+    lines_ += json::rawValue(entry.kind);
+    lines_ += '\0';
+    lines_.append(digits.data(), digitsEnd);
+    lines_ += '\n';
+    if (lines_.size() >= linesHashedAtOnce) {
+        hashPendingLines();
+    }
     listing_.entries.push_back(std::move(entry));
     if (static_cast<std::int64_t>(listing_.entries.size()) > limits_.maxEntries) {
         fail(L::core::archive::problemTooManyEntries(currentNumberFormatter()->grouped(limits_.maxEntries)));
     }
+}
+
+void Parser::hashPendingLines() {
+    hasher_.update(lines_.data(), lines_.size());
+    lines_.clear();
 }
 
 void Parser::applyMetadata(std::uint8_t type, std::span<const std::uint8_t> bytes) {
@@ -332,6 +378,7 @@ Listing Parser::finish() {
     if (!isDone_) {
         fail(L::core::archive::problemEndsBeforeEndMarker());
     }
+    hashPendingLines();
     listing_.digest = Sha256::hex(hasher_.finish());
     return std::move(listing_);
 }

@@ -49,7 +49,11 @@ private:
     void readEntry(EntryKind kind, Block block, std::uint64_t headerSize);
     void applyMetadata(std::uint8_t type, std::span<const std::uint8_t> bytes);
     void applyPaxRecords(std::uint8_t type, std::span<const std::uint8_t> bytes);
+    // The normalised path of the entry `block` heads: the pending long name or pax path, else the
+    // header's own. Nothing, the problem recorded, when it leaves the archive.
+    std::optional<std::string> entryPath(Block block);
     void appendEntry(Entry entry);
+    void hashPendingLines();
 
     Limits limits_;
     Listing listing_;
@@ -63,7 +67,7 @@ private:
     std::optional<std::uint64_t> nextSize_;
     std::uint64_t expanded_ = 0;
     Sha256 hasher_;
-    std::string line_;  // the entry line being hashed, kept to reuse its memory
+    std::string lines_;  // entry lines not yet hashed
 };
 
 }  // namespace qm::TarArchive

@@ -292,6 +292,11 @@ TEST_F(TarListing, EntryNamesAreNormalised) {
         {"/etc/x", '0', {}, {"an entry's name leaves the archive (/etc/x)"}},
         {"a/../b", '5', {}, {"an entry's name leaves the archive (a/../b)"}},
         {"bad\xff", '0', {"bad\xef\xbf\xbd"}, {}},
+        {"caf\xc3\xa9/./x", '0', {"caf\xc3\xa9/x"}, {}},
+        {"d\xc3\xa9j\xc3\xa0/x", '0', {"d\xc3\xa9j\xc3\xa0/x"}, {}},
+        {"a/.../b.", '0', {"a/.../b."}, {}},
+        {std::string(99, 'n') + "/", '5', {std::string(99, 'n')}, {}},
+        {std::string(100, 'n'), '0', {std::string(100, 'n')}, {}},  // the whole field, no zero byte
     };
     for (const auto& testCase : cases) {
         const auto listing =
@@ -555,6 +560,27 @@ TEST_F(TarListing, DigestIgnoresContentsTimesAndOwners) {
     EXPECT_NE(first.digest, other.digest);
 }
 
+TEST_F(TarListing, DigestCoversEveryEntryBeforeAProblemOfAnyLength) {
+    // Kilobytes of entry lines, one of them longer than all the others together, then damage.
+    TarBuilder builder;
+    std::string lines;
+    const auto add = [&](const std::string& path) {
+        builder.file(path, "");
+        lines += path + std::string("\0file\0", 6) + "0\n";
+    };
+    for (int index = 0; index < 400; ++index) {
+        add("folder/entry-with-a-name-of-forty-bytes-" + std::to_string(index));
+    }
+    const std::string longPath = "long/" + std::string(20000, 'l');
+    builder.pax({{"path", longPath}}).file("ignored", "");
+    lines += longPath + std::string("\0file\0", 6) + "0\n";
+    add("last");
+    const auto listing = listBytes(builder.header({.name = "bad", .checksumError = 1}).bytes());
+    EXPECT_EQ(listing.entries.size(), 402U);
+    EXPECT_EQ(problemTexts(listing), std::vector<std::string>{"an entry header is damaged"});
+    EXPECT_EQ(listing.digest, digestOfLines(lines));
+}
+
 TEST_F(TarListing, ProblemSummaryJoinsTheFirstTwoProblems) {
     TarArchiveListing listing;
     listing.problems = {"one", "two", "three"};
@@ -724,6 +750,11 @@ TEST(TarArchiveFields, EntryPaths) {
     for (const std::string_view name : {"", "a", "a/b", "a/.../b", ".a/b.", "a..", ".", "..", "/", "/a", "a/", "a//b",
                                         "./a", "a/.", "a/./b", "a/../b", "a/.."}) {
         EXPECT_EQ(TarArchive::isNormalEntryPath(name), TarArchive::normalizedEntryPath(name) == name) << name;
+        EXPECT_EQ(TarArchive::isPlainNormalEntryPath(name), TarArchive::isNormalEntryPath(name)) << name;
+    }
+    for (const std::string_view name : {"caf\xc3\xa9", "a/\xff", "\x80/b", "a/b\xc3\xa9"}) {
+        EXPECT_TRUE(TarArchive::isNormalEntryPath(name)) << name;
+        EXPECT_FALSE(TarArchive::isPlainNormalEntryPath(name)) << name;
     }
 }
 
