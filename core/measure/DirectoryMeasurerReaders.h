@@ -85,6 +85,7 @@ private:
         std::size_t helping = 0;                                  // threads running its pieces beside; under the lock
         std::exception_ptr failure;                               // what stopped a helper; under the lock
     };
+    // What startBeyond() starts the threads with, and when.
     struct Starting {
         std::size_t names;
         std::function<std::size_t()> threads;
