@@ -131,8 +131,10 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::take(const std::shared
     while (true) {
         switch (subfolder->state.load(std::memory_order_acquire)) {
             case State::waiting:
-                // Left among the waiting folders, which drop it once it comes first (claimNext).
+                // The walk takes folders in the heap's order: once taken, this one and any taken
+                // before it are the first there.
                 subfolder->state = State::taken;
+                dropTaken();
                 lock.unlock();
                 return ownRead([&](const FolderRead::GoOn& goOn) {
                     FolderRead read = readNow(*subfolder, names_, goOn, ownTogether_);
@@ -188,8 +190,12 @@ std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder> DirectoryMeasurer::Rea
     return first;
 }
 
-std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder> DirectoryMeasurer::Readers::claimNext() {
+void DirectoryMeasurer::Readers::dropTaken() {
     while (!waiting_.empty() && waiting_.front()->state != State::waiting) firstWaiting();
+}
+
+std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder> DirectoryMeasurer::Readers::claimNext() {
+    dropTaken();
     if (waiting_.empty()) return nullptr;
     if (windowIsFull()) {
         windowWasFull_ = true;

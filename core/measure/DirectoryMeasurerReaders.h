@@ -109,6 +109,8 @@ private:
     void wait(std::shared_ptr<Subfolder> subfolder);
     // Takes the waiting folder the walk takes first (there is one) off the heap. Called with the lock held.
     std::shared_ptr<Subfolder> firstWaiting();
+    // Drops the folders the walk read itself from the top of the heap. Called with the lock held.
+    void dropTaken();
     // The waiting folder the walk takes first, now being read; null when there is none, the
     // folders read ahead fill the window or the entry budget is listed. Called with the lock held.
     std::shared_ptr<Subfolder> claimNext();
@@ -153,7 +155,7 @@ private:
     std::condition_variable helped_;       // a reading thread waits here for the helpers of its pieces
     std::vector<std::shared_ptr<SharedExamination>> examining_;
     // The folders found and not yet read, as a heap (LaterInWalk), without a node to allocate for
-    // each; a folder the walk read itself stays in it, taken, until it comes first.
+    // each; a folder the walk reads itself is taken off once no folder before it waits.
     std::vector<std::shared_ptr<Subfolder>> waiting_;
     std::size_t idle_ = 0;                       // reading threads waiting for work
     const Subfolder* awaited_ = nullptr;         // the folder the walk waits for
