@@ -70,8 +70,6 @@ public:
     // begun it; otherwise it waits for the thread reading it. Rethrows what stopped a thread
     // reading it; throws CancellationError as readRoot() does.
     FolderRead take(const std::shared_ptr<Subfolder>& subfolder);
-    // The reading threads started: none before start().
-    std::size_t threadCount() const { return reading_.size(); }
     // The median time from opening a folder to its first names among the reads this thread made
     // before start(): how long the disk takes to answer. None before any read.
     std::optional<Latency> typicalLatency() const;

@@ -337,8 +337,7 @@ void Walk::noteDenied(const std::string& path) {
 
 MeasurementResult Walk::finish(const std::string& rootPath) {
     pipeline_.finish();
-    // On as many threads as read the walk's folders, which are done with them now.
-    if (recorder_.manifest) recorder_.manifest->settleOrder(std::max<std::size_t>(readers_.threadCount(), 1));
+    if (recorder_.manifest) recorder_.manifest->settleOrder();
     recorder_.closePluginBundle(tally_.links, rootPath);
     SizeMeasurement size = std::move(tally_.size);
     size.logical = size.logical.value_or(ByteCount{});

@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <functional>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 #include "core/base/PrefaultedPages.h"
 
@@ -21,10 +16,6 @@ constexpr std::size_t nodesPerBlock = 8192;
 constexpr std::size_t nameBlockSize = 1 << 16;
 constexpr std::size_t largestName = nameBlockSize - 1;
 constexpr std::size_t nameBlockCount = 1 << 16;  // a name's reference holds its block in 16 bits
-// Manifests of fewer entries are put in order on one thread: more would cost more than they save.
-constexpr std::size_t orderedApartFrom = 65536;
-// Smaller folders are read where they are met: each read apart costs a few allocations.
-constexpr std::size_t leastReadApart = 64;
 
 // A vector of `count` copies of `value` whose pages, when many, are made present at once.
 template <typename T>
@@ -304,7 +295,7 @@ std::uint32_t Manifest::addChild(std::uint32_t folder, std::string_view name, co
     return index;
 }
 
-void Manifest::make(Made part, std::size_t threads) const {
+void Manifest::make(Made part) const {
     if ((made_.load(std::memory_order_acquire) & part) != 0) return;
     const std::lock_guard lock(ordering_);
     std::uint8_t made = made_.load(std::memory_order_relaxed);
@@ -314,7 +305,7 @@ void Manifest::make(Made part, std::size_t threads) const {
         made |= madeIndex | madeCount;
     } else {
         if ((made & madeOrder) == 0) {
-            sortEntries(threads);
+            sortEntries();
             made = static_cast<std::uint8_t>((made | madeOrder | madeCount) & ~madeRanks);
         }
         if (part == madeRanks) {
@@ -409,7 +400,7 @@ const std::vector<std::uint32_t>& Manifest::order() const {
 // a name holds no "/". So each folder's keys are sorted once, and the order is read depth first.
 // Entries added by addChild and not yet indexed are placed here as the index would place them:
 // of a name a folder lists twice the first is read, and nothing inside the others.
-void Manifest::sortEntries(std::size_t threads) const {
+void Manifest::sortEntries() const {
     Storage& storage = *storage_;
     const std::size_t nodeCount = storage.size();
     // Each node's children, in one array: those of node n from first[n] to first[n + 1]. Counted
@@ -463,19 +454,11 @@ void Manifest::sortEntries(std::size_t threads) const {
         }
         return leftLength < rightLength;
     };
-    struct Level {
-        std::size_t begin;
-        std::size_t next;
-    };
-    // One depth-first reading: the keys of every folder on the way down, each folder's after its
-    // parent's.
-    struct Reading {
-        std::vector<Key> keys;
-        std::vector<Level> levels;
-    };
+    // The keys of every folder on the way down, each folder's after its parent's.
+    std::vector<Key> keys;
     // Marks all but the first of each name the folder lists more than once as shadows and drops
     // their keys (those of one name need not meet once an entry without keys of its own is absent).
-    const auto dropRepeated = [&](Reading& reading, std::uint32_t folder, std::size_t begin) {
+    const auto dropRepeated = [&](std::uint32_t folder, std::size_t begin) {
         std::vector<std::uint32_t> named(children.begin() + first[folder], children.begin() + first[folder + 1]);
         std::stable_sort(named.begin(), named.end(), [&](std::uint32_t left, std::uint32_t right) {
             return storage.nameOf(storage.nodes[left]) < storage.nameOf(storage.nodes[right]);
@@ -486,13 +469,16 @@ void Manifest::sortEntries(std::size_t threads) const {
                 entry.state = Node::State::shadow;
             }
         }
-        std::vector<Key>& keys = reading.keys;
         keys.erase(std::remove_if(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.end(),
                                   [&](const Key& key) { return storage.nodes[key.node].state == Node::State::shadow; }),
                    keys.end());
     };
-    const auto open = [&](Reading& reading, std::uint32_t folder) {
-        std::vector<Key>& keys = reading.keys;
+    struct Level {
+        std::size_t begin;
+        std::size_t next;
+    };
+    std::vector<Level> levels;
+    const auto open = [&](std::uint32_t folder) {
         const std::size_t begin = keys.size();
         bool anyAbsent = false;
         // The children's nodes are fetched together rather than one miss after another.
@@ -515,135 +501,24 @@ void Manifest::sortEntries(std::size_t threads) const {
         if (anyAbsent || std::adjacent_find(sorted, keys.end(), [&](const Key& left, const Key& right) {
                              return !before(left, right);
                          }) != keys.end()) {
-            dropRepeated(reading, folder, begin);
+            dropRepeated(folder, begin);
         }
-        reading.levels.push_back({begin, begin});
+        levels.push_back({begin, begin});
     };
-    // Reads on depth first from where `reading` stands, appending entries to `out` in path order;
-    // before each key, apart(keys, at, place in `out`) may leave a run of that folder's keys from
-    // `at` to be read on their own and give how many it left (0: none).
-    const auto readOn = [&](Reading& reading, std::vector<std::uint32_t>& out, const auto& apart) {
-        while (!reading.levels.empty()) {
-            Level& level = reading.levels.back();
-            if (level.next == reading.keys.size()) {
-                reading.keys.resize(level.begin);
-                reading.levels.pop_back();
-                continue;
-            }
-            if (const std::size_t left = apart(reading.keys, level.next, out.size())) {
-                level.next += left;
-                continue;
-            }
-            const Key key = reading.keys[level.next++];
-            if (!key.inside) {
-                out.push_back(key.node);
-            } else {
-                open(reading, key.node);  // may move `level`
-            }
+    open(rootIndex);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == keys.size()) {
+            keys.resize(level.begin);
+            levels.pop_back();
+            continue;
         }
-    };
-    const auto noneApart = [](const std::vector<Key>&, std::size_t, std::size_t) { return std::size_t{0}; };
-    Reading fromRoot;
-    open(fromRoot, rootIndex);
-    if (threads < 2 || nodeCount < orderedApartFrom) {
-        readOn(fromRoot, order_, noneApart);
-    } else {
-        // Runs of a folder's keys holding up to an eighth of a thread's share are read apart on
-        // several threads, each subtree's shadows its own, and their orders put in their places
-        // after; a larger folder is opened and split further. A node's folder is added before it,
-        // so one pass backwards counts the nodes below each.
-        std::vector<std::uint32_t> below = filledVector<std::uint32_t>(nodeCount, 1);
-        for (std::size_t index = nodeCount - 1; index > 0; --index) below[storage.nodes[index].folder] += below[index];
-        const std::size_t most = nodeCount / (threads * 8);
-        struct Apart {
-            std::size_t place;
-            Reading reading;
-            std::vector<std::uint32_t> order;
-        };
-        // The runs left to read apart, read by the helpers as soon as they are found (a deque
-        // keeps them in place meanwhile); however this thread leaves, the helpers are joined first.
-        struct Handing {
-            std::deque<Apart> aparts;
-            std::mutex mutex;
-            std::condition_variable foundMore;
-            std::size_t next = 0;
-            bool allFound = false;
-            std::exception_ptr failure;
-            std::vector<std::thread> helpers;
-
-            void finishFinding() {
-                {
-                    const std::lock_guard lock(mutex);
-                    allFound = true;
-                }
-                foundMore.notify_all();
-            }
-            ~Handing() {
-                finishFinding();
-                for (std::thread& helper : helpers) helper.join();
-            }
-        } handing;
-        const auto readApart = [&] {
-            std::unique_lock lock(handing.mutex);
-            while (true) {
-                handing.foundMore.wait(lock, [&] { return handing.next < handing.aparts.size() || handing.allFound; });
-                if (handing.next == handing.aparts.size() || handing.failure) return;
-                Apart& apart = handing.aparts[handing.next++];
-                lock.unlock();
-                try {
-                    readOn(apart.reading, apart.order, noneApart);
-                } catch (...) {
-                    lock.lock();
-                    if (!handing.failure) handing.failure = std::current_exception();
-                    continue;
-                }
-                lock.lock();
-            }
-        };
-        try {
-            while (handing.helpers.size() + 1 < threads) handing.helpers.emplace_back(readApart);
-        } catch (const std::system_error&) {
-            // Fewer helpers only take longer: this thread reads what they leave.
+        const Key key = keys[level.next++];
+        if (key.inside) {
+            open(key.node);  // may move `level`
+        } else {
+            order_.push_back(key.node);
         }
-        readOn(fromRoot, order_, [&](const std::vector<Key>& keys, std::size_t at, std::size_t place) {
-            std::size_t end = at;
-            std::size_t size = 0;
-            for (; end < keys.size(); ++end) {
-                const std::size_t weight = keys[end].inside ? below[keys[end].node] : 1;
-                if ((keys[end].inside && weight > most) || (size > 0 && size + weight > most)) break;
-                size += weight;
-            }
-            if (size < leastReadApart) return std::size_t{0};
-            Apart apart{place,
-                        {std::vector<Key>(keys.begin() + static_cast<std::ptrdiff_t>(at),
-                                          keys.begin() + static_cast<std::ptrdiff_t>(end)),
-                         {Level{0, 0}}},
-                        {}};
-            apart.order.reserve(size);
-            {
-                const std::lock_guard lock(handing.mutex);
-                handing.aparts.push_back(std::move(apart));
-            }
-            handing.foundMore.notify_one();
-            return end - at;
-        });
-        handing.finishFinding();
-        readApart();
-        for (std::thread& helper : handing.helpers) helper.join();
-        handing.helpers.clear();
-        if (handing.failure) std::rethrow_exception(handing.failure);
-        const std::deque<Apart>& aparts = handing.aparts;
-        std::vector<std::uint32_t> whole;
-        whole.reserve(nodeCount);
-        std::size_t from = 0;
-        for (const Apart& apart : aparts) {
-            whole.insert(whole.end(), order_.begin() + static_cast<std::ptrdiff_t>(from),
-                         order_.begin() + static_cast<std::ptrdiff_t>(apart.place));
-            whole.insert(whole.end(), apart.order.begin(), apart.order.end());
-            from = apart.place;
-        }
-        whole.insert(whole.end(), order_.begin() + static_cast<std::ptrdiff_t>(from), order_.end());
-        order_.swap(whole);
     }
     count_ = order_.size();
     storage.countedCount = nodeCount;

@@ -113,8 +113,8 @@ public:
     const_iterator lower_bound(std::string_view path) const;
 
     // Works out the path order and the count now, so that later iterating and counting find them
-    // made; a large manifest on up to `threads` threads at once.
-    void settleOrder(std::size_t threads = 1) const { make(madeOrder, threads); }
+    // made.
+    void settleOrder() const { order(); }
 
     // The same paths with equal identities.
     bool operator==(const Manifest& other) const;
@@ -138,11 +138,11 @@ private:
     std::uint32_t indexOf(std::string_view path) const;
     std::uint32_t addNode(std::uint32_t folder, std::string_view name);
     // Makes `part` (one of Made) under the lock for a read, unless it is made.
-    void make(Made part, std::size_t threads = 1) const;
+    void make(Made part) const;
     void indexPending() const;
     void changed(std::uint8_t stale);
     const std::vector<std::uint32_t>& order() const;
-    void sortEntries(std::size_t threads) const;
+    void sortEntries() const;
     void rankEntries() const;
     void appendPath(std::uint32_t node, std::string& path) const;
     std::string pathOf(std::uint32_t node) const;

@@ -335,40 +335,6 @@ TEST(Manifest, AMixedFillingReadsAsThePlainWayWhicheverReadComesFirst) {
     }
 }
 
-// A manifest large enough to be put in order on several threads, of folders of many sizes, with
-// names listed twice and folders only passed through, reads as the plain way does.
-TEST(Manifest, OrderedOnSeveralThreadsReadsAsThePlainWay) {
-    std::mt19937 random(20261219);
-    const auto randomName = [&] { return std::string(1, "abc-.0"[random() % 6]) + std::to_string(random() % 60); };
-    Manifest manifest;
-    PlainManifest plain;
-    std::uint64_t number = 0;
-    const auto add = [&](std::size_t folder, const std::string& name) {
-        ++number;
-        const auto node = manifest.addChild(static_cast<std::uint32_t>(folder), name, identityNumber(number));
-        EXPECT_EQ(node, plain.addChild(folder, name, identityNumber(number)));
-        return node;
-    };
-    for (int top = 0; top < 60; ++top) {
-        const std::string topName = randomName() + "t" + std::to_string(top);
-        const auto topFolder = add(Manifest::rootIndex, topName);
-        for (int middle = 0; middle < 30; ++middle) {
-            const auto folder = add(topFolder, randomName());
-            for (int leaf = 0, leaves = static_cast<int>(random() % 100); leaf < leaves; ++leaf)
-                add(folder, randomName());
-            if (random() % 10 == 0) {
-                const std::string path = topName + "/" + randomName() + "/" + randomName();
-                ++number;
-                EXPECT_EQ(manifest.emplace(path, identityNumber(number)), plain.emplace(path, identityNumber(number)));
-            }
-        }
-    }
-    ASSERT_GT(plain.nodes.size(), 65536U);
-    manifest.settleOrder(4);
-    EXPECT_EQ(manifest.size(), plain.reference.size());
-    EXPECT_EQ(entriesOf(manifest), entriesOf(plain.reference));
-}
-
 // A name listed again beside a folder only passed through (which has no entry of its own) or
 // beside an entry added by path: the first is kept, whichever part is made first.
 TEST(Manifest, ANameListedAgainBesideAFolderOnlyPassedThroughKeepsTheFirst) {
