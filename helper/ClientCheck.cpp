@@ -1,6 +1,5 @@
 #include "helper/ClientCheck.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,15 +7,13 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
-#include <string_view>
 #include <utility>
 
 #include "core/base/FileDescriptor.h"
 #include "core/system/UserEnvironment.h"
+#include "helper/PidfdProcess.h"
 #include "helper/ProcessStartTime.h"
 
 namespace qm {
@@ -50,33 +47,6 @@ FileDescriptor peerPidfd(int connection, pid_t pid) {
     return opened;
 }
 
-// The process the pidfd stands for, as its descriptor's information gives it; -1 when unreadable.
-pid_t pidOf(int pidfd) {
-    const FileDescriptor info(::open(("/proc/self/fdinfo/" + std::to_string(pidfd)).c_str(), O_RDONLY | O_CLOEXEC));
-    std::array<char, 1024> text{};
-    std::size_t filled = 0;
-    while (info.isOpen() && filled < text.size() - 1) {
-        const ssize_t count = ::read(info.get(), text.data() + filled, text.size() - 1 - filled);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
-        filled += static_cast<std::size_t>(count);
-    }
-    const std::string_view lines(text.data(), filled);
-    for (std::size_t start = 0; start < lines.size();) {
-        const std::size_t end = std::min(lines.find('\n', start), lines.size());
-        const auto line = lines.substr(start, end - start);
-        if (line.starts_with("Pid:")) {
-            auto number = line.substr(4);
-            while (!number.empty() && (number.front() == ' ' || number.front() == '\t')) number.remove_prefix(1);
-            pid_t pid = -1;
-            const auto parsed = std::from_chars(number.data(), number.data() + number.size(), pid);
-            return parsed.ec == std::errc() ? pid : -1;
-        }
-        start = end + 1;
-    }
-    return -1;
-}
-
 bool alive(int pidfd) { return ::syscall(SYS_pidfd_send_signal, pidfd, 0, nullptr, 0) == 0; }
 
 bool runs(pid_t pid, const std::string& binary) {
@@ -102,11 +72,14 @@ std::optional<AuthorizationSubject> ClientCheck::admit(int connection) const {
     if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return std::nullopt;
     if (!UserEnvironment::isRegularUser(credentials.uid)) return std::nullopt;
     const auto pidfd = peerPidfd(connection, credentials.pid);
-    if (!pidfd.isOpen() || pidOf(pidfd.get()) != credentials.pid) return std::nullopt;
-    const auto started = processStartTime(credentials.pid);
+    if (!pidfd.isOpen() || pidOfPidfd(pidfd.get()) != credentials.pid) return std::nullopt;
+    const auto process = PeerStartTimes::of(pidfd.get());
+    const auto kept = process ? startTimes_->kept(*process) : std::nullopt;
+    const auto started = kept ? kept : processStartTime(credentials.pid);
     if (!started || !runs(credentials.pid, appBinary_)) return std::nullopt;
     // Still the peer: what was read above described it, not a successor under its number.
     if (!alive(pidfd.get())) return std::nullopt;
+    if (process && !kept) startTimes_->keep(*process, *started);
     return AuthorizationSubject{credentials.pid, *started, credentials.uid};
 }
 

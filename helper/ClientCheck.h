@@ -1,13 +1,15 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include "helper/AuthorizationSubject.h"
+#include "helper/PeerStartTimes.h"
 
 namespace qm {
 
 // Which connections the helper serves: a regular user's process running the installed app binary.
 // The binary's path is fixed when the helper is built, never read from the environment or a file.
-// A value, safe to share between threads.
+// A value, safe to share between threads; its copies share the start times kept of the callers.
 class ClientCheck {
 public:
     explicit ClientCheck(std::string appBinary);
@@ -22,6 +24,7 @@ public:
 
 private:
     std::string appBinary_;
+    std::shared_ptr<PeerStartTimes> startTimes_ = std::make_shared<PeerStartTimes>();
 };
 
 }  // namespace qm

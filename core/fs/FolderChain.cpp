@@ -7,6 +7,7 @@
 
 #include "core/base/FolderOpenFlags.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/LinkFreeOpen.h"
 #include "core/fs/SafePath.h"
 
 namespace qm {
@@ -45,10 +46,22 @@ FileDescriptor openFolderChain(const std::string& folder, const std::string& tru
     const SafePath root = SafePath::unchecked(SafePath::normalize(trustedRoot).value_or("/"));
     const bool insideRoot = target.isWithin(root);
     SafePath reached = insideRoot ? root : SafePath::unchecked("/");
-    FileDescriptor current = openTrustedFolder(reached.path);
-
     const auto all = target.components();
     const std::size_t skipped = reached.components().size();
+    FileDescriptor current;
+    if (skipped < all.size()) {
+        // Mostly no link is on the way: one call that passes none reaches the folder (from "/" by
+        // its full path, "/" being no link); otherwise the walk below says which component stops it.
+        std::string rest = target.path;
+        if (reached.path != "/") {
+            current = openTrustedFolder(reached.path);
+            rest = all[skipped];
+            for (std::size_t i = skipped + 1; i < all.size(); ++i) rest += '/' + all[i];
+        }
+        auto reachedAtOnce = openWithoutLinks(current.isOpen() ? current.get() : AT_FDCWD, rest, folderOpenFlags);
+        if (reachedAtOnce.isOpen()) return reachedAtOnce;
+    }
+    if (!current.isOpen()) current = openTrustedFolder(reached.path);
     for (std::size_t i = skipped; i < all.size(); ++i) {
         const std::string& name = all[i];
         const std::string prefix = (reached.path == "/" ? "" : reached.path) + "/" + name;

@@ -9,8 +9,9 @@ namespace qm {
 // Opens `folder` (a normalised path) for acting relative to it, without ever following a
 // symbolic link below `trustedRoot` (a normalised path; the caller vouches for it and for every
 // folder above it). When the folder lies inside the root, the root is opened and the folder is
-// reached from it one component at a time with O_NOFOLLOW; otherwise every component from "/"
-// is opened that way. Nothing resolves the full path, so a folder swapped for a link while the
+// reached from it in one call that crosses and follows no link (or, where that fails, one
+// component at a time with O_NOFOLLOW, to tell why); otherwise every component from "/" is
+// reached that way. Nothing follows a link on the way, so a folder swapped for a link while the
 // chain is opened stops it instead of redirecting it.
 //
 // Throws FileSystemError: `isSymlink` naming the first component that is a link,

@@ -1,9 +1,7 @@
 #include "core/fs/PathPolicy.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include "core/base/FileDescriptor.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FoldedPath.h"
+#include "core/fs/LinkFreeOpen.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/fs/SafePath.h"
 #include "core/fs/StagingFolderName.h"
@@ -135,16 +134,6 @@ bool equalsAny(std::string_view path, const std::array<std::string_view, N>& pat
 // Whether a failed step means the rest of the path cannot exist, rather than an error.
 bool isMissing(int code) { return code == ENOENT; }
 
-// `relative` reached below `folder` (O_PATH) in one call that passes through no symbolic link and
-// follows none, the last component's included; closed on any failure (a link on the way, a missing
-// component, a kernel without the call), when the caller walks the components to learn why.
-FileDescriptor openWithoutLinks(int folder, const std::string& relative) {
-    open_how how{};
-    how.flags = O_PATH | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    return FileDescriptor(static_cast<int>(::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how)));
-}
-
 }  // namespace
 
 bool isNormal(std::string_view path) {
@@ -209,15 +198,19 @@ std::optional<std::string> symlinkedComponent(std::string_view path, std::string
     // Enter the last trusted folder as it is (links there are trusted), then descend without
     // following anything, so a component swapped for a link on the way is seen, never crossed.
     const std::string anchor = first == 0 ? std::string("/") : prefixes[first - 1];
+    // Mostly there is no link: one call that passes none tells so (from "/" by the full path, "/"
+    // being no link); otherwise the walk says which.
+    if (first == 0 && openWithoutLinks(AT_FDCWD, *normal, O_PATH | O_CLOEXEC).isOpen()) return std::nullopt;
     FileDescriptor folder(::open(anchor.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen()) {
         if (isMissing(errno)) return std::nullopt;
         throw FileSystemError::fromErrno(errno, prefixes[first]);
     }
-    // Mostly there is no link: one call that passes none tells so; otherwise the walk says which.
-    std::string rest = pieces[first];
-    for (std::size_t index = first + 1; index < pieces.size(); ++index) rest += '/' + pieces[index];
-    if (openWithoutLinks(folder.get(), rest).isOpen()) return std::nullopt;
+    if (first > 0) {
+        std::string rest = pieces[first];
+        for (std::size_t index = first + 1; index < pieces.size(); ++index) rest += '/' + pieces[index];
+        if (openWithoutLinks(folder.get(), rest, O_PATH | O_CLOEXEC).isOpen()) return std::nullopt;
+    }
     for (std::size_t index = first; index < prefixes.size(); ++index) {
         const std::string& name = pieces[index];
         struct stat status {};

@@ -89,8 +89,7 @@ std::optional<std::string> HelperClient::exchange(const std::string& bytes, cons
     if (serverUID(connection.get()) != options_.serverUID)
         throw HelperClientError(HelperClientError::ProxyUnavailable{});
     try {
-        HelperFrame::send(connection.get(), bytes);
-        HelperFrame::send(connection.get(), form);
+        HelperFrame::sendBoth(connection.get(), bytes, form);
     } catch (const std::system_error& error) {
         // Closed by the helper before the request was all sent: it cannot have read it.
         if (error.code() == std::errc::broken_pipe || error.code() == std::errc::connection_reset) return std::nullopt;

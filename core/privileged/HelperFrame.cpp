@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <span>
 #include <system_error>
 
 namespace qm::HelperFrame {
@@ -18,6 +19,29 @@ namespace {
 constexpr std::size_t kHeaderBytes = 4;
 
 [[noreturn]] void throwSocketError(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+
+// Writes the parts whole, in as few calls as the socket allows.
+void writeParts(int fd, std::span<iovec> parts) {
+    while (!parts.empty()) {
+        msghdr message{};
+        message.msg_iov = parts.data();
+        message.msg_iovlen = parts.size();
+        const ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            throwSocketError("sending a frame to the helper socket");
+        }
+        auto written = static_cast<std::size_t>(sent);
+        while (!parts.empty() && written >= parts.front().iov_len) {
+            written -= parts.front().iov_len;
+            parts = parts.subspan(1);
+        }
+        if (!parts.empty()) {
+            parts.front().iov_base = static_cast<char*>(parts.front().iov_base) + written;
+            parts.front().iov_len -= written;
+        }
+    }
+}
 
 // The frame's two parts, its header and its payload, as one run of bytes.
 class Frame {
@@ -31,28 +55,23 @@ public:
 
     std::size_t size() const { return header_.size() + payload_.size(); }
 
-    // Writes the bytes from `sent` up to `end`, in as few calls as the socket allows.
-    void write(int fd, std::size_t sent, std::size_t end) const {
-        while (sent < end) {
-            std::array<iovec, 2> parts{};
-            std::size_t count = 0;
-            if (sent < header_.size()) {
-                parts[count++] = {const_cast<char*>(header_.data() + sent), std::min(header_.size(), end) - sent};
-            }
-            if (end > header_.size()) {
-                const std::size_t from = std::max(sent, header_.size()) - header_.size();
-                parts[count++] = {const_cast<char*>(payload_.data() + from), end - header_.size() - from};
-            }
-            msghdr message{};
-            message.msg_iov = parts.data();
-            message.msg_iovlen = count;
-            const ssize_t written = ::sendmsg(fd, &message, MSG_NOSIGNAL);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                throwSocketError("sending a frame to the helper socket");
-            }
-            sent += static_cast<std::size_t>(written);
+    // The bytes from `from` up to `end`, as at most two parts.
+    std::size_t parts(std::size_t from, std::size_t end, std::span<iovec, 2> into) const {
+        std::size_t count = 0;
+        if (from < header_.size()) {
+            into[count++] = {const_cast<char*>(header_.data() + from), std::min(header_.size(), end) - from};
         }
+        if (end > header_.size()) {
+            const std::size_t start = std::max(from, header_.size()) - header_.size();
+            into[count++] = {const_cast<char*>(payload_.data() + start), end - header_.size() - start};
+        }
+        return count;
+    }
+
+    // Writes the bytes from `from` up to `end`.
+    void write(int fd, std::size_t from, std::size_t end) const {
+        std::array<iovec, 2> all{};
+        writeParts(fd, std::span(all).first(parts(from, end, all)));
     }
 
 private:
@@ -120,6 +139,15 @@ bool pollReadable(int fd, Deadline deadline) {
 void send(int fd, std::string_view payload) {
     const Frame frame(payload);
     frame.write(fd, 0, frame.size());
+}
+
+void sendBoth(int fd, std::string_view first, std::string_view second) {
+    const Frame one(first);
+    const Frame two(second);
+    std::array<iovec, 4> all{};
+    const std::size_t count = one.parts(0, one.size(), std::span(all).first<2>());
+    const std::size_t more = two.parts(0, two.size(), std::span(all).subspan(count).first<2>());
+    writeParts(fd, std::span(all).first(count + more));
 }
 
 void send(int fd, std::string_view payload, const std::function<void()>& finishing) {

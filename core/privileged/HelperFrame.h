@@ -25,6 +25,10 @@ bool pollReadable(int fd, Deadline deadline);
 // Writes the frame whole (never raising SIGPIPE). Throws std::system_error.
 void send(int fd, std::string_view payload);
 
+// Writes two frames whole, one after the other, in one call where the socket has room, so that
+// the peer never wakes to the first alone. Throws std::system_error.
+void sendBoth(int fd, std::string_view first, std::string_view second);
+
 // A frame this long or shorter goes into a socket with nothing queued at once (its buffer holds
 // far more), without waiting for the peer to read.
 inline constexpr std::size_t framedAtOnceBytes = 16 * 1024;

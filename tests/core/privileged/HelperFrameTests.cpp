@@ -112,5 +112,31 @@ TEST(HelperFrameTests, FrameLargerThanTheSocketArrivesWhole) {
     }
 }
 
+// Two frames sent together arrive as the two frames, in order, also when either is larger than
+// the socket holds and goes out in parts.
+TEST(HelperFrameTests, TwoFramesSentTogetherArriveWholeInOrder) {
+    std::string large(4 << 20, '\0');
+    for (std::size_t index = 0; index < large.size(); ++index) large[index] = static_cast<char>(index * 7);
+    const std::string small(32, 'f');
+    const std::string empty;
+    const struct {
+        const std::string& first;
+        const std::string& second;
+    } cases[] = {{small, small}, {large, small}, {small, large}, {empty, small}};
+    for (const auto& row : cases) {
+        const auto [writer, reader] = socketPair();
+        auto received = std::async(std::launch::async, [&, fd = reader.get()] {
+            auto first = HelperFrame::receive(fd, large.size(), std::nullopt);
+            return std::pair(std::move(first), HelperFrame::receive(fd, large.size(), std::nullopt));
+        });
+        HelperFrame::sendBoth(writer.get(), row.first, row.second);
+        const auto [first, second] = received.get();
+        EXPECT_TRUE(first.status == HelperFrame::Received::Status::frame && first.payload == row.first)
+            << row.first.size() << "+" << row.second.size();
+        EXPECT_TRUE(second.status == HelperFrame::Received::Status::frame && second.payload == row.second)
+            << row.first.size() << "+" << row.second.size();
+    }
+}
+
 }  // namespace
 }  // namespace qm
