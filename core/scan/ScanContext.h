@@ -27,6 +27,7 @@
 #include "core/rules/CleanupRuleChecking.h"
 #include "core/scan/PluginRuleChecking.h"
 #include "core/scan/PrivilegedInspecting.h"
+#include "core/scan/SharedListings.h"
 #include "core/scan/SharedMeasurements.h"
 #include "core/system/ProcessInspecting.h"
 #include "core/system/ToolRunning.h"
@@ -81,6 +82,9 @@ public:
     // Null: every measurement walks. The scan coordinator gives each scan its own, which every
     // copy of the scan's context shares.
     std::shared_ptr<SharedMeasurements> sharedMeasurements;
+    // Null: every start folder is listed by each source that starts from it
+    // (SourceListing::listOrReport). Given and shared as sharedMeasurements is.
+    std::shared_ptr<SharedListings> sharedListings;
 
     // The copy the hidden-folder review's sources get: its control is the review's control when
     // there is one (which the copy then no longer carries); otherwise an unchanged copy.

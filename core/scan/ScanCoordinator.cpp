@@ -46,8 +46,10 @@ std::shared_ptr<ScanEventStream> ScanCoordinator::start(const ScanContext& conte
     // Every item found asks for the running programs: the scan reads the table once a second.
     ScanContext scanning = context;
     scanning.processes = RecentProcessInspector::over(context.processes);
-    // A folder that several sources measure alike is walked once in each scan.
+    // A folder that several sources measure alike is walked once in each scan, and one they
+    // start from is listed once.
     scanning.sharedMeasurements = std::make_shared<SharedMeasurements>();
+    scanning.sharedListings = std::make_shared<SharedListings>();
     auto scan =
         std::make_unique<Scan>(Scan{weak_from_this(), maxConcurrentProviders_, std::move(enabled), std::move(scanning),
                                     stream, std::make_shared<ScanCollector>(), context.now(), completion});

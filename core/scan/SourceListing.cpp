@@ -3,6 +3,7 @@
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
+#include "core/fs/PathPolicy.h"
 #include "core/rules/UnitDiscovery.h"
 #include "core/scan/CoverageEvents.h"
 
@@ -16,6 +17,16 @@ std::optional<std::vector<MeasuredEntry>> listOrReport(const std::string& path, 
         if (lstatIdentityIfPresent(path)) emitNotScanned(emit, source, path, CleanupRules::unreadableMessage(error));
     }
     return std::nullopt;
+}
+
+std::optional<std::vector<MeasuredEntry>> listOrReport(const ScanContext& context, const std::string& path,
+                                                       const ProviderID& source, const CandidateProvider::Emit& emit) {
+    const auto normalized = PathPolicy::normalized(path);
+    if (!normalized || !context.sharedListings) return listOrReport(path, source, emit);
+    if (auto earlier = context.sharedListings->find(*normalized)) return earlier;
+    auto listing = listOrReport(path, source, emit);
+    if (listing) context.sharedListings->keep(*normalized, *listing);
+    return listing;
 }
 
 std::vector<MeasuredEntry> listOrEmpty(const std::string& path) {

@@ -30,7 +30,7 @@ std::vector<std::string> findLibraries(const ScanContext& context, const Candida
     std::vector<std::string> libraries;
     for (const std::string& given : roots) {
         const std::string root = context.expand(given);
-        const auto listing = SourceListing::listOrReport(root, FinalCutProvider::providerID, emit);
+        const auto listing = SourceListing::listOrReport(context, root, FinalCutProvider::providerID, emit);
         if (!listing) continue;
         for (const MeasuredEntry& entry : *listing) {
             if (entry.identity.fileType != FileType::directory) continue;

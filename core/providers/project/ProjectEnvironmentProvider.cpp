@@ -48,7 +48,7 @@ void ProjectEnvironmentProvider::walk(const std::string& path, int depth, std::i
     context.control->checkpoint();
     // A project root that cannot be read gets a coverage row; a folder below it is skipped
     // without one.
-    const auto listing = depth == 0 ? SourceListing::listOrReport(*normalized, providerID, emit)
+    const auto listing = depth == 0 ? SourceListing::listOrReport(context, *normalized, providerID, emit)
                                     : std::optional{SourceListing::listOrEmpty(*normalized)};
     if (!listing) return;
     const bool isProject = std::any_of(listing->begin(), listing->end(), [](const MeasuredEntry& entry) {

@@ -1,9 +1,17 @@
-#include <optional>
+#include <fcntl.h>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "core/base/CanonicalOrder.h"
+#include "core/base/FileDescriptor.h"
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
+#include "core/fs/DirectoryStream.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
+#include "core/fs/PathPolicy.h"
 #include "core/providers/project/ProjectEnvironmentProvider.h"
 #include "core/rules/RuleIDs.h"
 #include "core/scan/CandidateFactory.h"
@@ -108,11 +116,24 @@ RuleID ruleOf(Kind kind) {
 }  // namespace
 
 std::vector<std::string> ProjectEnvironmentProvider::releaseArtifacts(const std::string& folder) {
+    // Names are all it takes, so the entries are not examined one by one as a listing would.
+    const auto normalized = PathPolicy::normalized(folder);
+    if (!normalized) return {};
+    DirectoryStream stream(
+        FileDescriptor(::open(normalized->c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC)));
     std::vector<std::string> names;
-    for (const std::string& name : folderEntryNames(folder)) {
+    if (!stream.isOpen() || stream.readNames(names) != 0) return {};
+    std::erase_if(names, [](const std::string& name) {
         const std::string_view extension = nameExtension(name);
-        if (!extension.empty() && releaseArtifactExtensions().contains(extension)) names.push_back(name);
-    }
+        return extension.empty() || !releaseArtifactExtensions().contains(extension);
+    });
+    // In the order a listing of the folder gives them.
+    const std::string prefix = *normalized == "/" ? "/" : *normalized + "/";
+    std::vector<std::pair<std::string, std::string>> keyed;
+    for (std::string& name : names) keyed.emplace_back(canonicalForm(prefix + name), std::move(name));
+    std::ranges::sort(keyed);
+    names.clear();
+    for (auto& [key, name] : keyed) names.push_back(std::move(name));
     return names;
 }
 

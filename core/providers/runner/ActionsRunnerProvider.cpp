@@ -94,7 +94,7 @@ void ActionsRunnerProvider::scan(const ScanContext& context, const Emit& emit) c
         if (!exists(expanded) || context.isExcludedFromScan(expanded) || !listedRoots.insert(expanded).second) {
             continue;
         }
-        const auto entries = SourceListing::listOrReport(expanded, providerID, emit);
+        const auto entries = SourceListing::listOrReport(context, expanded, providerID, emit);
         if (!entries) continue;
         for (const auto& entry : *entries) {
             if (entry.identity.fileType != FileType::directory) continue;

@@ -6,6 +6,7 @@
 #include "core/scan/SourceListing.h"
 #include "support/FixtureTree.h"
 #include "tests/core/providers/ProviderEvents.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {
@@ -64,6 +65,39 @@ TEST(SourceListingTest, ListOrEmptyGivesNothingForWhatCannotBeListed) {
         EXPECT_TRUE(SourceListing::listOrEmpty(tree.path(name).string()).empty()) << name;
     }
     EXPECT_TRUE(SourceListing::listOrEmpty("relative/folder").empty());
+}
+
+// Within one scan a start folder is listed once: a later source gets the first listing, however it
+// spells the path. A folder that could not be listed is tried and reported again.
+TEST(SourceListingTest, AScansStartFoldersAreListedOnceAndFailuresAgain) {
+    testing::FixtureTree tree;
+    tree.file("home/folder/a", 1);
+    ScanContext context = testing::makeContext(tree.path("home").string());
+    context.sharedListings = std::make_shared<SharedListings>();
+    const std::string folder = tree.path("home/folder").string();
+    const std::string later = tree.path("home/later").string();
+    const auto names = [&](const std::string& path) {
+        testing::ProviderEvents events;
+        std::vector<std::string> found;
+        if (const auto listing = SourceListing::listOrReport(context, path, "installers", events.emit())) {
+            for (const MeasuredEntry& entry : *listing) found.push_back(entry.path);
+        }
+        found.push_back(std::to_string(events.coverage.size()) + " rows");
+        return found;
+    };
+    EXPECT_EQ(names(folder), (std::vector<std::string>{folder + "/a", "0 rows"}));
+    EXPECT_EQ(names(later), (std::vector<std::string>{"0 rows"}));
+    tree.file("home/folder/b", 1);
+    tree.file("home/later/c", 1);
+    tree.file("home/unreadable", 1);
+    EXPECT_EQ(names(folder + "/"), (std::vector<std::string>{folder + "/a", "0 rows"}));
+    EXPECT_EQ(names(later), (std::vector<std::string>{later + "/c", "0 rows"}));
+    const std::string file = tree.path("home/unreadable").string();
+    EXPECT_EQ(names(file), (std::vector<std::string>{"1 rows"}));
+    EXPECT_EQ(names(file), (std::vector<std::string>{"1 rows"}));
+
+    context.sharedListings = nullptr;
+    EXPECT_EQ(names(folder), (std::vector<std::string>{folder + "/a", folder + "/b", "0 rows"}));
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+// Present only when LeakSanitizer shares the process.
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
+
 // Leaks LeakSanitizer reports in app tests that are not ours; nothing else belongs here. They
 // live in the binary, since an environment list does not survive test discovery's properties.
 extern "C" const char* __lsan_default_suppressions() {
@@ -39,5 +42,10 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Leaks are looked for while the application and Qt's threads still live: at exit, a Qt
+    // thread still ending holds its thread data where the leak check does not look, and its
+    // block would be reported. The check at exit then does not run again.
+    if (__lsan_do_leak_check != nullptr) __lsan_do_leak_check();
+    return result;
 }
