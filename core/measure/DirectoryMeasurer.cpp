@@ -1,6 +1,5 @@
 #include "core/measure/DirectoryMeasurer.h"
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -37,21 +36,15 @@ std::optional<MeasurementResult> DirectoryMeasurer::measureOnCallerThread(
     if (callerThreadEntries <= 0 || options.lowIO || WalkSupervisor::StuckCounter::shared().count() > 0) {
         return std::nullopt;
     }
-    // Within the caller's own limit the walk's answer is final, its entry-budget gap included.
-    const bool ownLimitFits = options.maxEntries && *options.maxEntries <= callerThreadEntries;
-    MeasureOptions small = options;
-    if (!ownLimitFits) small.maxEntries = callerThreadEntries;
     WalkJob job(control != nullptr ? control->signal() : nullptr);
     std::stop_callback onStop(stop, [&job] { job.markCancelled(); });
     IOPolicy::preventMaterializationForThread();
-    auto result = walk(path, small, job, judging, excluding, recordManifest, std::chrono::system_clock::now());
-    if (!ownLimitFits && result.wasTruncated &&
-        std::ranges::any_of(result.inspection.gaps, [](const InspectionGap& gap) {
-            return std::holds_alternative<InspectionGap::EntryBudget>(gap.value);
-        })) {
-        return std::nullopt;
+    const Timestamp startedAt = std::chrono::system_clock::now();
+    // Within the caller's own limit the walk's answer is final, its entry-budget gap included.
+    if (options.maxEntries && *options.maxEntries <= callerThreadEntries) {
+        return walk(path, options, job, judging, excluding, recordManifest, startedAt);
     }
-    return result;
+    return walkWithin(callerThreadEntries, path, options, job, judging, excluding, recordManifest, startedAt);
 }
 
 MeasurementResult DirectoryMeasurer::measure(const std::string& path, const MeasureOptions& options,

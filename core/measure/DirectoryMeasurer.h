@@ -35,8 +35,9 @@ struct DirectoryMeasurer {
     // The entries a walk records on its own thread before the rest is recorded beside it
     // (DirectoryMeasurerPipeline.h).
     std::size_t recordBesideAfter = 4096;
-    // The entries a walk takes before folders are read ahead of it on threads of its own
-    // (DirectoryMeasurerReaders.h, as many as MeasureOptions::threads says).
+    // The entries a walk takes, or the names it lists before it examines their entries, before
+    // folders are read ahead of it on threads of its own (DirectoryMeasurerReaders.h, as many as
+    // MeasureOptions::threads says).
     std::size_t readBesideAfter = 1024;
     // The entries a walk may take on the caller's own thread: a tree that fits is measured there,
     // as its caller already looked at the item itself, without a walk thread to hand it to and wait
@@ -100,6 +101,12 @@ struct DirectoryMeasurer {
     std::vector<MeasuredEntry> list(const std::string& path) const;
 
 private:
+    // The walk, as walk() makes it, of a tree of at most `entries` entries below the root; none
+    // as soon as the folders listed show that it holds more, before their entries are examined.
+    std::optional<MeasurementResult> walkWithin(std::int64_t entries, const std::string& path,
+                                                const MeasureOptions& options, WalkJob& job,
+                                                const EntryJudging* judging, const std::vector<std::string>& excluding,
+                                                bool recordManifest, Timestamp startedAt) const;
     // The walk on the caller's thread when it fits `callerThreadEntries`; none when the walk must
     // go to a walk thread, or went beyond the entries.
     std::optional<MeasurementResult> measureOnCallerThread(const std::string& path, const MeasureOptions& options,

@@ -54,7 +54,7 @@ struct Examined {
 void examine(DirectoryMeasurer::FolderRead& read, int folder, std::size_t begin, std::size_t end,
              const std::string& path, std::int64_t depth, const DirectoryMeasurer::FolderRead::Rules& rules,
              Examined& found) {
-    std::string subfolderPath;
+    thread_local std::string subfolderPath;  // keeps its memory from folder to folder
     for (std::size_t index = begin; index < end; ++index) {
         EntryStatus status;
         const int statError = EntryStatus::read(folder, read.names.cString(index), status);

@@ -22,11 +22,21 @@ using State = DirectoryMeasurer::FolderRead::Subfolder::State;
 
 }  // namespace
 
-DirectoryMeasurer::Readers::Readers(const FolderRead::Rules& rules, bool lowIO)
+DirectoryMeasurer::Readers::Readers(const FolderRead::Rules& rules, bool lowIO, std::optional<std::size_t> namesLimit)
     : rules_(rules),
       lowIO_(lowIO),
+      namesLimit_(namesLimit),
       together_([this](std::size_t pieces, const std::function<void(std::size_t)>& piece,
-                       const std::function<bool()>& goOn) { return examineTogether(pieces, piece, goOn); }) {}
+                       const std::function<bool()>& goOn) { return examineTogether(pieces, piece, goOn); }),
+      ownTogether_(
+          [this](std::size_t pieces, const std::function<void(std::size_t)>& piece, const std::function<bool()>& goOn) {
+              if (starting_ && entriesListed_ + pieces * FolderRead::examinedPerPiece > starting_->names) {
+                  const Starting starting = std::move(*starting_);
+                  starting_.reset();
+                  start(starting.threads(), starting.entryBudget);
+              }
+              return examineTogether(pieces, piece, goOn);
+          }) {}
 
 DirectoryMeasurer::Readers::~Readers() {
     {
@@ -38,6 +48,7 @@ DirectoryMeasurer::Readers::~Readers() {
 }
 
 void DirectoryMeasurer::Readers::start(std::size_t threads, std::optional<std::int64_t> entryBudget) {
+    starting_.reset();
     if (!reading_.empty() || threads < 2) return;
     if (entryBudget) entryBudget_ = static_cast<std::size_t>(std::max<std::int64_t>(*entryBudget, 0));
     try {
@@ -46,6 +57,11 @@ void DirectoryMeasurer::Readers::start(std::size_t threads, std::optional<std::i
     } catch (const std::system_error&) {
         // Fewer readers only make the walk slower: it reads whatever no thread has begun.
     }
+}
+
+void DirectoryMeasurer::Readers::startBeyond(std::size_t names, std::function<std::size_t()> threads,
+                                             std::optional<std::int64_t> entryBudget) {
+    if (reading_.empty()) starting_ = Starting{names, std::move(threads), entryBudget};
 }
 
 std::optional<DirectoryMeasurer::Readers::Latency> DirectoryMeasurer::Readers::typicalLatency() const {
@@ -58,7 +74,7 @@ std::optional<DirectoryMeasurer::Readers::Latency> DirectoryMeasurer::Readers::t
 
 DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::readRoot(FileDescriptor folder, const std::string& path) {
     FolderRead read = ownRead([&](const FolderRead::GoOn& goOn) {
-        FolderRead root = FolderRead::list(std::move(folder), path, 0, rules_, names_, goOn, together_);
+        FolderRead root = FolderRead::list(std::move(folder), path, 0, rules_, names_, goOn, ownTogether_);
         makeSubfolders(root, {}, path, 0);
         return root;
     });
@@ -69,8 +85,10 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::readRoot(FileDescripto
 
 DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::ownRead(
     const std::function<FolderRead(const FolderRead::GoOn&)>& reading) {
-    const FolderRead::GoOn goOn = [this](std::size_t) {
-        return !rules_.job.isCancelled() && !rules_.job.isAbandoned();
+    bool beyondLimit = false;
+    const FolderRead::GoOn goOn = [&](std::size_t listed) {
+        beyondLimit = namesLimit_ && entriesListed_ + listed > *namesLimit_;
+        return !beyondLimit && !rules_.job.isCancelled() && !rules_.job.isAbandoned();
     };
     try {
         FolderRead read = reading(goOn);
@@ -79,6 +97,7 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::ownRead(
             latencies_.push_back(read.latency);
         return read;
     } catch (const FolderRead::Stopped&) {
+        if (beyondLimit) throw BeyondLimit();
         throw CancellationError();
     }
 }
@@ -100,7 +119,7 @@ void DirectoryMeasurer::Readers::makeSubfolders(FolderRead& read, const std::vec
 }
 
 void DirectoryMeasurer::Readers::queue(const FolderRead& read, bool readerGoesOn) {
-    for (const auto& [index, subfolder] : read.subfolders) waiting_.insert(subfolder);
+    for (const auto& [index, subfolder] : read.subfolders) wait(subfolder);
     // One thread for each folder, as many as wait; those reading take the rest in turn.
     const std::size_t forOthers = read.subfolders.size() - (readerGoesOn && !read.subfolders.empty() ? 1 : 0);
     for (std::size_t woken = 0; woken < std::min(forOthers, idle_); ++woken) workToDo_.notify_one();
@@ -112,11 +131,13 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::take(const std::shared
     while (true) {
         switch (subfolder->state.load(std::memory_order_acquire)) {
             case State::waiting:
-                waiting_.erase(subfolder);
+                // The walk takes folders in the heap's order: once taken, this one and any taken
+                // before it are the first there.
                 subfolder->state = State::taken;
+                dropTaken();
                 lock.unlock();
                 return ownRead([&](const FolderRead::GoOn& goOn) {
-                    FolderRead read = readNow(*subfolder, names_, goOn);
+                    FolderRead read = readNow(*subfolder, names_, goOn, ownTogether_);
                     std::lock_guard queueing(mutex_);
                     queue(read, false);
                     return read;
@@ -157,7 +178,24 @@ bool DirectoryMeasurer::Readers::windowIsFull() const {
     return entriesAhead_ >= maxEntriesAhead || *rules_.openStreams >= maxStreamsOpen;
 }
 
+void DirectoryMeasurer::Readers::wait(std::shared_ptr<Subfolder> subfolder) {
+    waiting_.push_back(std::move(subfolder));
+    std::push_heap(waiting_.begin(), waiting_.end(), LaterInWalk{});
+}
+
+std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder> DirectoryMeasurer::Readers::firstWaiting() {
+    std::pop_heap(waiting_.begin(), waiting_.end(), LaterInWalk{});
+    std::shared_ptr<Subfolder> first = std::move(waiting_.back());
+    waiting_.pop_back();
+    return first;
+}
+
+void DirectoryMeasurer::Readers::dropTaken() {
+    while (!waiting_.empty() && waiting_.front()->state != State::waiting) firstWaiting();
+}
+
 std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder> DirectoryMeasurer::Readers::claimNext() {
+    dropTaken();
     if (waiting_.empty()) return nullptr;
     if (windowIsFull()) {
         windowWasFull_ = true;
@@ -165,7 +203,7 @@ std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder> DirectoryMeasurer::Rea
     }
     // Once the budget is listed the walk reads for itself whatever it still takes.
     if (entryBudget_ && entriesListed_ >= *entryBudget_) return nullptr;
-    std::shared_ptr<Subfolder> next = std::move(waiting_.extract(waiting_.begin()).value());
+    std::shared_ptr<Subfolder> next = firstWaiting();
     next->state = State::reading;
     return next;
 }
@@ -184,14 +222,14 @@ void DirectoryMeasurer::Readers::readAhead(const std::shared_ptr<Subfolder>& sub
     std::optional<FolderRead> read;
     std::exception_ptr failure;
     try {
-        read = readNow(*subfolder, names, goOn);
+        read = readNow(*subfolder, names, goOn, together_);
         entriesListed_ += read->names.size() - counted;
         entriesAhead_ += read->names.size();
     } catch (const FolderRead::Stopped&) {
         // Untouched but for the reading: the walk, or a thread later, reads it from the start.
         lock.lock();
         subfolder->state = State::waiting;
-        waiting_.insert(subfolder);
+        wait(subfolder);
         if (awaited_ == subfolder.get()) awaitedRead_.notify_one();
         return;
     } catch (...) {
@@ -207,9 +245,10 @@ void DirectoryMeasurer::Readers::readAhead(const std::shared_ptr<Subfolder>& sub
 }
 
 DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::readNow(Subfolder& subfolder, FolderNames::Collector& names,
-                                                                  const FolderRead::GoOn& goOn) {
+                                                                  const FolderRead::GoOn& goOn,
+                                                                  const FolderRead::Together& together) {
     FolderRead read = FolderRead::open(*subfolder.parent, subfolder.path.c_str() + subfolder.nameStart, subfolder.inode,
-                                       subfolder.path, subfolder.depth, rules_, names, goOn, together_);
+                                       subfolder.path, subfolder.depth, rules_, names, goOn, together);
     subfolder.parent.reset();  // the parent's descriptor closes once its last subfolder is open
     makeSubfolders(read, subfolder.order, subfolder.path, subfolder.depth);
     return read;

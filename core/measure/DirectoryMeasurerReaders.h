@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,8 +41,13 @@ public:
     static constexpr std::size_t maxEntriesAhead = 65536;
     static constexpr std::size_t maxStreamsOpen = 128;
 
-    // `rules` outlives the readers; `lowIO` is the walk's.
-    Readers(const FolderRead::Rules& rules, bool lowIO);
+    // Thrown by readRoot() and take() once the names listed exceed the limit the readers were
+    // made with: the tree holds more entries than the walk was meant for.
+    struct BeyondLimit {};
+
+    // `rules` outlives the readers; `lowIO` is the walk's. With `namesLimit`, a read on the walk's
+    // thread stops as soon as the names listed in all exceed it, before their entries are examined.
+    Readers(const FolderRead::Rules& rules, bool lowIO, std::optional<std::size_t> namesLimit = std::nullopt);
     // Stops the reading threads, dropping what they have not read, and waits for them.
     ~Readers();
     Readers(const Readers&) = delete;
@@ -55,6 +59,10 @@ public:
     // takes, when it has a limit. Never throws: when the system refuses a thread the walk goes on
     // with those that started, and with none it reads every folder itself, as single-threaded.
     void start(std::size_t threads, std::optional<std::int64_t> entryBudget);
+    // Starts them as start() does, with `threads()` threads, once a read on the walk's thread lists
+    // a folder that takes the names listed in all beyond `names`, before its entries are examined:
+    // the threads then share that examination instead of leaving a huge first folder to the walk.
+    void startBeyond(std::size_t names, std::function<std::size_t()> threads, std::optional<std::int64_t> entryBudget);
     // Lists the walk's open root folder at `path` on this thread and queues its subfolders.
     // Throws CancellationError when the walk is cancelled or given up during the read, as take() does.
     FolderRead readRoot(FileDescriptor folder, const std::string& path);
@@ -75,9 +83,16 @@ private:
         std::size_t helping = 0;                                  // threads running its pieces beside; under the lock
         std::exception_ptr failure;                               // what stopped a helper; under the lock
     };
-    struct EarlierInWalk {
+    // What startBeyond() starts the threads with, and when.
+    struct Starting {
+        std::size_t names;
+        std::function<std::size_t()> threads;
+        std::optional<std::int64_t> entryBudget;
+    };
+    // Orders the waiting folders as a heap whose first is the one the walk takes first.
+    struct LaterInWalk {
         bool operator()(const std::shared_ptr<Subfolder>& a, const std::shared_ptr<Subfolder>& b) const {
-            return a->order < b->order;
+            return b->order < a->order;
         }
     };
 
@@ -88,6 +103,12 @@ private:
     // Queues the subfolders of `read` and wakes as many idle threads as they give work, one less
     // when the calling thread reads on. Called with the lock held.
     void queue(const FolderRead& read, bool readerGoesOn);
+    // Adds a folder to the waiting ones. Called with the lock held.
+    void wait(std::shared_ptr<Subfolder> subfolder);
+    // Takes the waiting folder the walk takes first (there is one) off the heap. Called with the lock held.
+    std::shared_ptr<Subfolder> firstWaiting();
+    // Drops the folders the walk read itself from the top of the heap. Called with the lock held.
+    void dropTaken();
     // The waiting folder the walk takes first, now being read; null when there is none, the
     // folders read ahead fill the window or the entry budget is listed. Called with the lock held.
     std::shared_ptr<Subfolder> claimNext();
@@ -100,7 +121,8 @@ private:
     // latency kept before start(), and ended by CancellationError when the walk is cancelled or
     // given up meanwhile.
     FolderRead ownRead(const std::function<FolderRead(const FolderRead::GoOn&)>& reading);
-    FolderRead readNow(Subfolder& subfolder, FolderNames::Collector& names, const FolderRead::GoOn& goOn);
+    FolderRead readNow(Subfolder& subfolder, FolderNames::Collector& names, const FolderRead::GoOn& goOn,
+                       const FolderRead::Together& together);
     // Gives the walk a folder read ahead: the window has room again.
     FolderRead handOver(Subfolder& subfolder);
     // FolderRead::Together over the walk's threads: idle reading threads and the walk waiting for
@@ -117,17 +139,22 @@ private:
 
     const FolderRead::Rules& rules_;
     const bool lowIO_;
+    const std::optional<std::size_t> namesLimit_;
     FolderNames::Collector names_;    // the walk thread's
     std::vector<Latency> latencies_;  // of the walk thread's reads before start()
     std::vector<std::thread> reading_;
+    std::optional<Starting> starting_;  // the walk thread's
     const FolderRead::Together together_;
+    const FolderRead::Together ownTogether_;  // the walk thread's: may start the threads first
 
     std::mutex mutex_;
     std::condition_variable workToDo_;     // the idle reading threads wait here
     std::condition_variable awaitedRead_;  // the walk waits here for `awaited_`, or pieces to help with
     std::condition_variable helped_;       // a reading thread waits here for the helpers of its pieces
     std::vector<std::shared_ptr<SharedExamination>> examining_;
-    std::set<std::shared_ptr<Subfolder>, EarlierInWalk> waiting_;
+    // The folders found and not yet read, as a heap (LaterInWalk), without a node to allocate for
+    // each; a folder the walk reads itself is taken off once no folder before it waits.
+    std::vector<std::shared_ptr<Subfolder>> waiting_;
     std::size_t idle_ = 0;                       // reading threads waiting for work
     const Subfolder* awaited_ = nullptr;         // the folder the walk waits for
     std::atomic<bool> windowWasFull_ = false;    // a thread held back for the window; set with the lock held

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "core/base/ErrnoDescription.h"
 #include "core/base/FolderOpenFlags.h"
@@ -66,8 +67,11 @@ struct Frame {
 
 class Walk {
 public:
+    // With `namesLimit`, the walk gives up (Readers::BeyondLimit) as soon as the folders it
+    // listed hold more names than that.
     Walk(const DirectoryMeasurer& measurer, const MeasureOptions& options, WalkJob& job, const EntryJudging* judging,
-         std::vector<std::string> excluding, bool recordManifest, Timestamp startedAt)
+         std::vector<std::string> excluding, bool recordManifest, Timestamp startedAt,
+         std::optional<std::size_t> namesLimit = std::nullopt)
         : measurer_(measurer),
           options_(options),
           job_(job),
@@ -77,7 +81,7 @@ public:
           recorder_(measurer.maxMatchesRecorded, recordManifest, judging),
           pipeline_(recorder_, job, options.lowIO, measurer.recordBesideAfter),
           rules_{root_, excluding_, options.maxDepth, job, recorder_.inspectsPluginBundle()},
-          readers_(rules_, options.lowIO),
+          readers_(rules_, options.lowIO, namesLimit),
           began_(Clock::now()) {}
 
     MeasurementResult run(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath);
@@ -100,6 +104,8 @@ private:
     void push(FolderRead read, std::string path, DirectoryContext context, std::int64_t depth, std::uint32_t node);
     // False when the walk must stop here: a budget ran out.
     bool passCheckpoint();
+    // How many threads read ahead of the walk once it is large.
+    std::size_t readingThreads() const;
     void noteDenied(const std::string& path);
     MeasurementResult finish(const std::string& rootPath);
 
@@ -190,6 +196,10 @@ void Walk::enterRoot(const std::string& givenPath, const std::string& openablePa
         static_cast<std::int64_t>(opened.st_dev) != root.device) {
         throw FileSystemError::identityMismatch(givenPath);
     }
+    if (!options_.maxEntries || *options_.maxEntries > static_cast<std::int64_t>(measurer_.readBesideAfter)) {
+        readers_.startBeyond(
+            measurer_.readBesideAfter, [this] { return readingThreads(); }, options_.maxEntries);
+    }
     FolderRead read = readers_.readRoot(std::move(folder), rootPath);
     applyNotes(read, rootPath);
     if (!read.isListed()) return;
@@ -216,15 +226,18 @@ void Walk::loop() {
         if (sinceCheckpoint_ >= options_.entriesPerCheckpoint() && !passCheckpoint()) return;
         if (!readingBeside_ && static_cast<std::size_t>(taken_) > measurer_.readBesideAfter) {
             readingBeside_ = true;
-            const std::size_t threads = measurer_.readingThreads.value_or(
-                WalkThreadCount::choose(options_.threads, root_.identity.device, readers_.typicalLatency()));
-            readers_.start(threads, options_.maxEntries);
+            readers_.start(readingThreads(), options_.maxEntries);
         }
         // Entering a folder pushes a frame, which may move this one; the Folder itself stays put on
         // the heap, held by the moved frame, so the identity read from it stays valid.
         if (const std::optional<FileIdentity>& identity = frame.folder->identities[index])
             take(frame, index, *identity);
     }
+}
+
+std::size_t Walk::readingThreads() const {
+    return measurer_.readingThreads.value_or(
+        WalkThreadCount::choose(options_.threads, root_.identity.device, readers_.typicalLatency()));
 }
 
 bool Walk::passCheckpoint() {
@@ -282,7 +295,8 @@ void Walk::enter(Frame& parent, std::size_t index, std::uint32_t node) {
     const std::string_view name = parent.folder->names[index];
     DirectoryContext context =
         judging_ ? judging_->context(childPath_, name, read.names.views(), parent.folder->context) : DirectoryContext{};
-    push(std::move(read), childPath_, std::move(context), parent.depth + 1, node);  // `parent` may move from here
+    // The folder's path, as `childPath_`, was made when its parent was read; no reader needs it now.
+    push(std::move(read), std::move(subfolder->path), std::move(context), parent.depth + 1, node);  // `parent` may move
 }
 
 void Walk::applyNotes(const FolderRead& read, const std::string& path) {
@@ -371,19 +385,48 @@ std::vector<std::string> comparableExclusions(const std::vector<std::string>& ex
     return comparable;
 }
 
+// The normal form of `path`, which is opened (a trailing "/" would follow a link at the root).
+std::string openableRoot(const std::string& path) {
+    auto openable = PathPolicy::normalized(path);
+    if (!openable) throw FileSystemError::invalidPath(path);
+    return std::move(*openable);
+}
+
 }  // namespace
 
 MeasurementResult DirectoryMeasurer::walk(const std::string& path, const MeasureOptions& options, WalkJob& job,
                                           const EntryJudging* judging, const std::vector<std::string>& excluding,
                                           bool recordManifest, Timestamp startedAt) const {
-    // The normal form is opened (a trailing "/" would follow a link at the root); entry paths
-    // are built from it with the data volume folded, the form excluded paths and protection rules
-    // are compared in.
-    auto openable = PathPolicy::normalized(path);
-    if (!openable) throw FileSystemError::invalidPath(path);
-    const std::string rootPath = foldingDataVolume(*openable);
+    // Entry paths are built from the openable form with the data volume folded, the form
+    // excluded paths and protection rules are compared in.
+    const std::string openable = openableRoot(path);
     Walk walk(*this, options, job, judging, comparableExclusions(excluding), recordManifest, startedAt);
-    return walk.run(path, *openable, rootPath);
+    return walk.run(path, openable, foldingDataVolume(openable));
+}
+
+std::optional<MeasurementResult> DirectoryMeasurer::walkWithin(std::int64_t entries, const std::string& path,
+                                                               const MeasureOptions& options, WalkJob& job,
+                                                               const EntryJudging* judging,
+                                                               const std::vector<std::string>& excluding,
+                                                               bool recordManifest, Timestamp startedAt) const {
+    MeasureOptions within = options;
+    within.maxEntries = entries;
+    const std::string openable = openableRoot(path);
+    // Every name listed in a folder the walk enters is an entry it takes, unless a budget stops
+    // it first: once the names exceed `entries`, the walk would stop at its entry budget.
+    Walk walk(*this, within, job, judging, comparableExclusions(excluding), recordManifest, startedAt,
+              static_cast<std::size_t>(std::max<std::int64_t>(entries, 0)));
+    try {
+        MeasurementResult result = walk.run(path, openable, foldingDataVolume(openable));
+        if (result.wasTruncated && std::ranges::any_of(result.inspection.gaps, [](const InspectionGap& gap) {
+                return std::holds_alternative<InspectionGap::EntryBudget>(gap.value);
+            })) {
+            return std::nullopt;
+        }
+        return result;
+    } catch (const Readers::BeyondLimit&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace qm

@@ -37,17 +37,11 @@ void WalkJob::checkpoint() {
 }
 
 bool WalkJob::isCancelled() const {
-    {
-        std::lock_guard lock(mutex_);
-        if (cancelled_) return true;
-    }
+    if (cancelled_.load(std::memory_order_acquire)) return true;
     return signal_ && signal_->currentState() == ScanControlState::cancelled;
 }
 
-bool WalkJob::isAbandoned() const {
-    std::lock_guard lock(mutex_);
-    return abandoned_;
-}
+bool WalkJob::isAbandoned() const { return abandoned_.load(std::memory_order_acquire); }
 
 void WalkJob::markCancelled() {
     std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -56,8 +57,9 @@ public:
 private:
     mutable std::mutex mutex_;
     std::int64_t progress_ = 0;
-    bool cancelled_ = false;
-    bool abandoned_ = false;
+    // Changed with the lock held, read without it: a walk's threads ask at every folder.
+    std::atomic<bool> cancelled_ = false;
+    std::atomic<bool> abandoned_ = false;
     bool finished_ = false;
     Partial partial_;
     const std::shared_ptr<ControlSignal> signal_;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
@@ -651,6 +652,24 @@ protected:
         return differences;
     }
 
+    // 900 entries in the folder `huge`: files, links and a few folders.
+    void fillHuge(const std::string& huge) {
+        tree_.folder(huge);
+        for (int index = 0; index < 900; ++index) {
+            const std::string path = huge + "/n" + std::to_string(index);
+            if (index % 97 == 0) {
+                tree_.folder(path);
+                tree_.file(path + "/inside.wav", 7);
+            } else if (index % 13 == 0) {
+                tree_.file(path + "take.wav", 5);
+            } else if (index % 17 == 0) {
+                tree_.symlink(path, "n1");
+            } else {
+                tree_.file(path, index % 3);
+            }
+        }
+    }
+
     std::string home() const { return tree_.path("home").string(); }
 
     FixtureTree tree_;
@@ -678,6 +697,8 @@ public:
     }
     DirectoryContext context(std::string_view, std::string_view, const std::vector<std::string_view>&,
                              const DirectoryContext&) const override {
+        std::lock_guard lock(mutex_);
+        enteredOn_.insert(static_cast<pid_t>(::gettid()));
         return {};
     }
     EntryVerdict classify(const std::string&, std::string_view, bool, const DirectoryContext&) const override {
@@ -687,10 +708,16 @@ public:
                                                    const std::string&) const override {
         return {};
     }
+    bool enteredAFolderOn(pid_t thread) const {
+        std::lock_guard lock(mutex_);
+        return enteredOn_.contains(thread);
+    }
     mutable std::atomic<pid_t> walkedOn{0};
 
 private:
     std::set<ProtectionCategory> none_;
+    mutable std::mutex mutex_;
+    mutable std::set<pid_t> enteredOn_;  // the threads that entered a folder (read it whole)
 };
 
 // A tree that fits the caller's share of entries is walked on the caller's own thread; a larger
@@ -733,27 +760,49 @@ TEST(CallerThreadWalk, SmallTreesAreWalkedWhereTheyAreAskedFor) {
     }
 }
 
+// A tree whose names already show it is beyond the caller's share goes to a walk thread before
+// the caller's thread examines the entries of the folder that shows it.
+TEST(CallerThreadWalk, LargeFoldersAreLeftToTheWalkThread) {
+    FixtureTree tree;
+    for (int index = 0; index < 2000; ++index) tree.file("large/huge/f" + std::to_string(index), 1);
+    ThreadNotingJudging judging;
+    DirectoryMeasurer measurer;
+    const auto result =
+        measurer.measure(tree.path("large"), MeasureOptions::standard(), nullptr,
+                         std::shared_ptr<const EntryJudging>(&judging, [](const EntryJudging*) {}), {}, true);
+    EXPECT_EQ(result.inspection.entryCount, 2002);
+    EXPECT_FALSE(judging.enteredAFolderOn(static_cast<pid_t>(::gettid())));
+    EXPECT_NE(judging.walkedOn, static_cast<pid_t>(::gettid()));
+}
+
 // A folder of more entries than one piece of examination is examined by several threads at once;
 // its entries, subfolders and examples still come in the order one thread finds them.
 TEST_F(ParallelWalk, HugeFoldersGiveTheSingleThreadedResult) {
     makeRandomTree(tree_, "home/Sessions", 99, false);
     for (const std::string huge : {"home/Sessions/huge", "home/Sessions/wide", "home/Sessions/wide/deeper"}) {
-        tree_.folder(huge);
-        for (int index = 0; index < 900; ++index) {
-            const std::string path = huge + "/n" + std::to_string(index);
-            if (index % 97 == 0) {
-                tree_.folder(path);
-                tree_.file(path + "/inside.wav", 7);
-            } else if (index % 13 == 0) {
-                tree_.file(path + "take.wav", 5);
-            } else if (index % 17 == 0) {
-                tree_.symlink(path, "n1");
-            } else {
-                tree_.file(path, index % 3);
-            }
-        }
+        fillHuge(huge);
     }
     EXPECT_EQ(differencesAcrossThreadCounts(false), "");
+}
+
+// Threads that start once the walk has listed a huge first folder share its examination with the
+// walk; the result, of a whole walk and of one stopped by its budget, is still the single-threaded one.
+TEST_F(ParallelWalk, ThreadsStartedInAHugeFolderGiveTheSingleThreadedResult) {
+    fillHuge("home/Sessions/huge");
+    MeasureOptions budget = MeasureOptions::standard();
+    budget.maxEntries = 700;
+    for (const MeasureOptions& options : {MeasureOptions::standard(), budget}) {
+        std::string single;
+        for (const std::size_t threads : {1, 2, 4, 8}) {
+            DirectoryMeasurer reading = measurer();
+            reading.readBesideAfter = 500;
+            reading.readingThreads = threads;
+            WalkJob job;
+            const std::string text = fullText(reading.walk(root_, options, job, policy().get(), {}, true, {}));
+            if (threads == 1) single = text;
+            EXPECT_EQ(text, single) << threads << " threads, budget " << options.maxEntries.value_or(0);
+        }
+    }
 }
 
 // A scan paused mid-walk holds every thread and then goes on to the same result; cancelled while
