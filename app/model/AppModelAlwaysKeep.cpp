@@ -38,7 +38,7 @@ auto callStore(ExclusionStore& store, Call&& call) {
 // is a full path; none for Docker objects, simulators and information rows.
 std::optional<std::string> judgedPath(const Candidate& candidate) {
     if (const auto* path = std::get_if<CandidateKind::Path>(&candidate.kind.value)) return path->path;
-    if (candidate.location.starts_with('/')) return candidate.location;
+    if (candidate.location.starts_with("/")) return candidate.location;
     return std::nullopt;
 }
 

@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/TextComparisons.h"
+
 namespace qm {
 
 // A text from a small vocabulary (catalog keys, source identifiers, group labels), kept once for
 // the whole process: each holder costs one pointer, and equal texts are the same pointer. It reads
 // and compares like the std::string it holds; the empty text holds none.
-class InternedText {
+class InternedText : public TextComparisons<InternedText> {
 public:
     InternedText() = default;
     InternedText(std::string_view text);  // NOLINT(google-explicit-constructor)
@@ -20,6 +22,7 @@ public:
     InternedText(const char* text) : InternedText(std::string_view(text)) {}         // NOLINT
 
     const std::string& str() const { return text_ ? *text_ : empty_; }
+    std::string_view view() const { return str(); }
     operator const std::string&() const { return str(); }  // NOLINT(google-explicit-constructor)
     operator std::string_view() const { return str(); }    // NOLINT(google-explicit-constructor)
 
@@ -34,12 +37,6 @@ public:
 
     bool operator==(const InternedText& other) const { return text_ == other.text_; }
     std::strong_ordering operator<=>(const InternedText& other) const { return str() <=> other.str(); }
-    bool operator==(std::string_view other) const { return str() == other; }
-    std::strong_ordering operator<=>(std::string_view other) const { return std::string_view(str()) <=> other; }
-    bool operator==(const std::string& other) const { return str() == other; }
-    std::strong_ordering operator<=>(const std::string& other) const { return str() <=> other; }
-    bool operator==(const char* other) const { return str() == other; }
-    std::strong_ordering operator<=>(const char* other) const { return std::string_view(str()) <=> other; }
 
 private:
     inline static const std::string empty_{};

@@ -6,12 +6,9 @@
 
 namespace qm {
 
-LocalizedMessage::LocalizedMessage(InternedText messageKey, std::string text, SharedArray<Argument> values)
-    : key(std::move(messageKey)), english(std::move(text)), arguments(std::move(values)) {}
+LocalizedMessage::LocalizedMessage(const char* text) : LocalizedMessage({}, text, {}) {}
 
-LocalizedMessage::LocalizedMessage(const char* text) : english(text) {}
-
-LocalizedMessage::LocalizedMessage(std::string text) : english(std::move(text)) {}
+LocalizedMessage::LocalizedMessage(std::string text) : LocalizedMessage({}, std::move(text), {}) {}
 
 LocalizedMessage LocalizedMessage::verbatim(std::string text) { return LocalizedMessage(std::move(text)); }
 

@@ -1,36 +1,116 @@
 #pragma once
 
+#include <atomic>
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "core/base/InternedText.h"
 #include "core/base/SharedArray.h"
+#include "core/base/TextComparisons.h"
 #include "core/catalog/MessageDate.h"
 
 namespace qm {
 
 // A user-visible text: a catalog key, the finished English text and the typed arguments a
 // translation needs. An empty key marks a text shown unchanged in every language. Messages are
-// immutable values, copied freely between threads. Keys come from the catalog's small vocabulary
-// and are kept once; the arguments are shared by copies, so a message costs little more than its
-// English text.
+// immutable values, copied freely between threads. Equal messages share one stored body (key,
+// English and arguments), kept while any message holds it, so the same text on a million
+// findings is kept once and a message costs three pointers.
 struct LocalizedMessage {
     struct Argument;
+    struct Body;
     enum class Conjunction { and_, or_ };
 
     static constexpr std::string_view joinedKey = "@joined";
     static constexpr std::string_view listAndKey = "common.list.and";
     static constexpr std::string_view listOrKey = "common.list.or";
 
+    // One counted reference to a shared body; none for the empty message.
+    class BodyReference {
+    public:
+        BodyReference() = default;
+        explicit BodyReference(const Body* body) : body_(body) {}
+        BodyReference(const BodyReference& other);
+        BodyReference(BodyReference&& other) noexcept : body_(std::exchange(other.body_, nullptr)) {}
+        BodyReference& operator=(BodyReference other) noexcept {
+            std::swap(body_, other.body_);
+            return *this;
+        }
+        ~BodyReference();
+
+    protected:
+        const Body* body_ = nullptr;
+    };
+
+    // The message's English text. It reads and compares like the const std::string it holds.
+    class English : public BodyReference, public TextComparisons<English> {
+    public:
+        using BodyReference::BodyReference;
+
+        const std::string& str() const;
+        std::string_view view() const { return str(); }
+        operator const std::string&() const { return str(); }  // NOLINT(google-explicit-constructor)
+        operator std::string_view() const { return str(); }    // NOLINT(google-explicit-constructor)
+
+        bool empty() const { return str().empty(); }
+        std::size_t size() const { return str().size(); }
+        std::size_t length() const { return str().size(); }
+        const char* c_str() const { return str().c_str(); }
+        const char* data() const { return str().data(); }
+        auto begin() const { return str().begin(); }
+        auto end() const { return str().end(); }
+        char front() const { return str().front(); }
+        char back() const { return str().back(); }
+        char operator[](std::size_t index) const { return str()[index]; }
+        std::size_t find(std::string_view text, std::size_t from = 0) const { return str().find(text, from); }
+        std::size_t find(char character, std::size_t from = 0) const { return str().find(character, from); }
+        std::size_t rfind(std::string_view text, std::size_t from = std::string::npos) const {
+            return str().rfind(text, from);
+        }
+        std::string substr(std::size_t from, std::size_t count = std::string::npos) const {
+            return str().substr(from, count);
+        }
+        bool starts_with(std::string_view prefix) const { return str().starts_with(prefix); }
+        bool ends_with(std::string_view suffix) const { return str().ends_with(suffix); }
+
+        bool operator==(const English& other) const { return body_ == other.body_ || str() == other.str(); }
+        std::strong_ordering operator<=>(const English& other) const { return str() <=> other.str(); }
+    };
+
+    // The message's arguments. They read and compare like the const array they are kept in.
+    class Arguments : public BodyReference {
+    public:
+        using BodyReference::BodyReference;
+
+        const SharedArray<Argument>& array() const;
+        operator const SharedArray<Argument>&() const { return array(); }  // NOLINT(google-explicit-constructor)
+
+        std::size_t size() const { return array().size(); }
+        bool empty() const { return array().empty(); }
+        const Argument* begin() const { return array().begin(); }
+        const Argument* end() const { return array().end(); }
+        const Argument& operator[](std::size_t index) const { return array()[index]; }
+        const Argument& front() const { return array().front(); }
+        const Argument& back() const { return array().back(); }
+        std::vector<Argument> vector() const;
+
+        bool operator==(const Arguments& other) const { return body_ == other.body_ || array() == other.array(); }
+        bool operator==(const std::vector<Argument>& other) const { return array() == other; }
+    };
+
     InternedText key;
-    std::string english;
-    SharedArray<Argument> arguments;
+    English english;
+    Arguments arguments;
 
     LocalizedMessage() = default;
     LocalizedMessage(InternedText key, std::string english, SharedArray<Argument> arguments);
@@ -56,6 +136,9 @@ struct LocalizedMessage {
     static std::string englishJoined(const std::vector<LocalizedMessage>& parts, std::string_view separator);
 
     bool operator==(const LocalizedMessage& other) const;
+
+    // The bodies stored now, for the check that they are freed with their last message.
+    static std::size_t storedBodyCount();
 };
 
 // One value a translation needs, in one of three kinds.
@@ -89,12 +172,61 @@ struct LocalizedMessage::Argument {
     bool operator==(const Argument&) const = default;
 };
 
+// What equal messages share. Made and freed only by LocalizedMessage, which keeps each body once.
+struct LocalizedMessage::Body {
+    mutable std::atomic<std::uint32_t> references{1};
+    std::size_t hash = 0;
+    InternedText key;
+    std::string english;
+    SharedArray<Argument> arguments;
+
+    // Called by the last reference's release: forgets the body and frees it.
+    static void dispose(const Body* body);
+};
+
+inline LocalizedMessage::BodyReference::BodyReference(const BodyReference& other) : body_(other.body_) {
+    if (body_) body_->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+inline LocalizedMessage::BodyReference::~BodyReference() {
+    if (body_ && body_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) Body::dispose(body_);
+}
+
+inline const std::string& LocalizedMessage::English::str() const {
+    static const std::string none;
+    return body_ ? body_->english : none;
+}
+
+inline const SharedArray<LocalizedMessage::Argument>& LocalizedMessage::Arguments::array() const {
+    static const SharedArray<Argument> none;
+    return body_ ? body_->arguments : none;
+}
+
+inline std::vector<LocalizedMessage::Argument> LocalizedMessage::Arguments::vector() const { return array().vector(); }
+
+inline std::ostream& operator<<(std::ostream& stream, const LocalizedMessage::English& text) {
+    return stream << text.str();
+}
+inline std::string operator+(const LocalizedMessage::English& text, std::string_view more) {
+    return std::string(text.str()).append(more);
+}
+inline std::string operator+(std::string_view before, const LocalizedMessage::English& text) {
+    return std::string(before).append(text.str());
+}
+inline std::string operator+(const std::string& before, const LocalizedMessage::English& text) {
+    return std::string(before).append(text.str());
+}
+inline std::string operator+(const char* before, const LocalizedMessage::English& text) {
+    return std::string(before).append(text.str());
+}
+
 // A value that becomes a message argument: text, a 32- or 64-bit integer (decimal digits, no
 // grouping), a nested message or a date.
 class MessageArgument {
 public:
-    MessageArgument(std::string text);          // NOLINT(google-explicit-constructor)
-    MessageArgument(std::string_view text);     // NOLINT(google-explicit-constructor)
+    MessageArgument(std::string text);       // NOLINT(google-explicit-constructor)
+    MessageArgument(std::string_view text);  // NOLINT(google-explicit-constructor)
+    MessageArgument(const LocalizedMessage::English& text) : MessageArgument(text.str()) {}  // NOLINT
     MessageArgument(const char* text);          // NOLINT(google-explicit-constructor)
     MessageArgument(std::int64_t value);        // NOLINT(google-explicit-constructor)
     MessageArgument(std::int32_t value);        // NOLINT(google-explicit-constructor)
@@ -121,6 +253,22 @@ public:
 template <>
 struct std::hash<qm::LocalizedMessage> {
     std::size_t operator()(const qm::LocalizedMessage& message) const;
+};
+
+// Hashes as the std::string it holds.
+template <>
+struct std::hash<qm::LocalizedMessage::English> {
+    std::size_t operator()(const qm::LocalizedMessage::English& text) const {
+        return std::hash<std::string>{}(text.str());
+    }
+};
+
+// Hashes as the array it reads.
+template <>
+struct std::hash<qm::LocalizedMessage::Arguments> {
+    std::size_t operator()(const qm::LocalizedMessage::Arguments& arguments) const {
+        return qm::hashValue(arguments.array());
+    }
 };
 
 template <>

@@ -42,7 +42,7 @@ void settleContainment(std::vector<PlanItem>& items, std::vector<PlanRejection>&
     PathContainment selected;
     selected.reserve(items.size());
     for (std::size_t index = 0; index < items.size(); ++index) {
-        const std::string* path = items[index].kind.pathOrNull();
+        const SharedText* path = items[index].kind.pathOrNull();
         if (!path) continue;
         if (auto normal = PathPolicy::normalized(*path)) paths.push_back({index, selected.add(std::move(*normal))});
     }

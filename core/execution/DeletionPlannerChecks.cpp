@@ -38,7 +38,7 @@ std::optional<LocalizedMessage> DeletionPlanner::refusal(const Candidate& candid
         blocking != restrictions.end()) {
         return blocking->message();
     }
-    const std::string* path = candidate.kind.pathOrNull();
+    const SharedText* path = candidate.kind.pathOrNull();
     if (path) {
         const PlanRemovalPlaces places(*scope.pluginZones, scope.zoneRestriction, *cleanupRules, protection.home());
         if (auto reason = pathRefusal(candidate, *path, places, accepted)) return reason;

@@ -9,6 +9,10 @@ namespace qm {
 
 Candidate::Candidate(CandidateFields fields) : CandidateFields(std::move(fields)), id(CandidateID::forKind(kind)) {
     restrictions = uniqued(restrictions);
+    if (auto* path = std::get_if<CandidateKind::Path>(&kind.value)) {
+        path->path = id.rawValue.from(id.rawValue.size() - path->path.size());
+        if (location == path->path) location = path->path;
+    }
 }
 
 Candidate Candidate::withKind(CandidateKind newKind, std::optional<std::string> newLocation,

@@ -41,7 +41,7 @@ struct CandidateFields {
     InternedText group{};
     CandidateKind kind{};
     LocalizedMessage name{};
-    std::string location{};
+    SharedText location{};
     OutOfLine<LocalizedMessage> owner{};
     ItemClass itemClass = ItemClass::notInspected;
     std::optional<Priority> priority{};
@@ -76,7 +76,8 @@ struct Candidate : CandidateFields {
     CandidateID id;
 
     Candidate() = default;
-    // Sets `id` to CandidateID::forKind(kind) and passes the restrictions through uniqued().
+    // Sets `id` to CandidateID::forKind(kind) and passes the restrictions through uniqued(). A
+    // path kind, and a location equal to it, read the end of the identifier's text.
     explicit Candidate(CandidateFields fields);
 
     // A new candidate built from this one's fields with another kind (so another `id`), and the

@@ -7,7 +7,7 @@ namespace {
 
 struct Prefixed {
     std::string_view prefix;
-    const std::string& payload;
+    std::string_view payload;
 };
 
 Prefixed prefixed(const CandidateKind::Path& kind) { return {"path:", kind.path}; }
@@ -25,7 +25,7 @@ CandidateID CandidateID::forKind(const CandidateKind& kind) {
     return std::visit(
         [](const auto& alternative) {
             const Prefixed parts = prefixed(alternative);
-            return CandidateID{std::string(parts.prefix) + parts.payload};
+            return CandidateID{SharedText(std::string(parts.prefix).append(parts.payload))};
         },
         kind.value);
 }

@@ -7,7 +7,7 @@ std::optional<std::string> CandidateKind::pathValue() const {
     return std::nullopt;
 }
 
-const std::string* CandidateKind::pathOrNull() const {
+const SharedText* CandidateKind::pathOrNull() const {
     const auto* path = std::get_if<Path>(&value);
     return path ? &path->path : nullptr;
 }

@@ -5,15 +5,16 @@
 #include <variant>
 
 #include "core/base/Hashing.h"
+#include "core/base/SharedText.h"
 #include "core/model/Json.h"
 
 namespace qm {
 
 // What a candidate is: a path, a Docker object, a simulator device or runtime, or an information
-// row that only reports. Every case carries one string.
+// row that only reports. Every case carries one string; a path shares its candidate's identifier.
 struct CandidateKind {
     struct Path {
-        std::string path;
+        SharedText path;
         bool operator==(const Path&) const = default;
     };
     struct DockerContainer {
@@ -52,7 +53,7 @@ struct CandidateKind {
     // The path of a `path` kind; none for every other kind, `information` included.
     std::optional<std::string> pathValue() const;
     // The same without a copy: null for every kind but `path`.
-    const std::string* pathOrNull() const;
+    const SharedText* pathOrNull() const;
 
     bool operator==(const CandidateKind&) const = default;
 };

@@ -1,5 +1,8 @@
 #include "core/model/CleanupRuleKind.h"
 
+#include <string>
+#include <utility>
+
 #include "core/catalog/L.h"
 
 namespace qm {
@@ -23,12 +26,13 @@ LocalizedMessage title(CleanupRuleKind kind) {
 }
 
 LocalizedMessage sentenceTitle(CleanupRuleKind kind) {
-    LocalizedMessage message = title(kind);
+    const LocalizedMessage message = title(kind);
+    std::string english = message.english;
     // The titles are fixed ASCII texts, so lower-casing them byte by byte is the whole conversion.
-    for (char& byte : message.english) {
+    for (char& byte : english) {
         if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
     }
-    return LocalizedMessage(message.key, message.english, {});
+    return LocalizedMessage(message.key, std::move(english), {});
 }
 
 std::string_view rootPath(CleanupRuleKind kind) {

@@ -20,7 +20,6 @@ struct FileIdentity {
 
     std::int64_t device = 0;
     std::uint64_t inode = 0;
-    FileType fileType = FileType::regular;
     std::uint64_t size = 0;       // logical size in bytes
     std::uint64_t allocated = 0;  // bytes allocated on disk
     double modificationTime = 0;  // seconds since 1970 with the nanoseconds as a fraction
@@ -28,7 +27,8 @@ struct FileIdentity {
     std::uint32_t flags = 0;  // BSD file flags: always 0 on Linux, except for items a test marked
     std::uint32_t uid = 0;
     std::uint32_t gid = 0;
-    std::uint16_t mode = 0;  // permission, set-id and sticky bits; no type bits
+    std::uint16_t mode = 0;                 // permission, set-id and sticky bits; no type bits
+    FileType fileType = FileType::regular;  // beside the mode, so the two share one word
     // When the item was made, where the file system reports it: an item deleted and made again
     // under a reused inode number differs here.
     std::optional<double> birthTime = std::nullopt;

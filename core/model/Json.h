@@ -34,6 +34,7 @@
 
 #include "core/base/InternedText.h"
 #include "core/base/OutOfLine.h"
+#include "core/base/SharedText.h"
 #include "core/base/Timestamp.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/JsonError.h"
@@ -374,6 +375,8 @@ Value encode(const T& value, const Encoder& encoder) {
         return Value(value);
     } else if constexpr (std::is_same_v<T, InternedText>) {
         return Value(value.str());
+    } else if constexpr (std::is_same_v<T, SharedText>) {
+        return Value(value.str());
     } else if constexpr (std::is_same_v<T, Timestamp>) {
         if (encoder.dates() == DateForm::iso8601) return Value(detail::isoText(value));
         return Value(detail::secondsSince2001(value));
@@ -432,6 +435,9 @@ T decode(const Value& json, Decoder& decoder) {
     } else if constexpr (std::is_same_v<T, InternedText>) {
         if (!json.is_string()) detail::mismatch(decoder, "String", json);
         return InternedText(json.get_ref<const std::string&>());
+    } else if constexpr (std::is_same_v<T, SharedText>) {
+        if (!json.is_string()) detail::mismatch(decoder, "String", json);
+        return SharedText(json.get_ref<const std::string&>());
     } else if constexpr (std::is_same_v<T, Timestamp>) {
         if (decoder.dates() == DateForm::iso8601) {
             const auto text = decode<std::string>(json, decoder);

@@ -175,6 +175,8 @@ void Writer::write(const T& value) {
         string(value);
     } else if constexpr (std::is_same_v<T, InternedText>) {
         string(value.str());
+    } else if constexpr (std::is_same_v<T, SharedText>) {
+        string(value.view());
     } else if constexpr (std::is_same_v<T, Timestamp>) {
         if (encoder_.dates() == DateForm::iso8601) {
             if (std::array<char, 20> text{}; detail::isoTextInto(value, text)) {

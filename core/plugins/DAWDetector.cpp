@@ -124,7 +124,7 @@ std::vector<MeasuredEntry> listFolder(const std::string& folder, HostDetection& 
         }
         detection.unreadable[folder] = std::holds_alternative<FileSystemError::AccessDenied>(error.value())
                                            ? "access denied"
-                                           : error.message().english;
+                                           : error.message().english.str();
     } catch (const std::exception& error) {
         detection.unreadable[folder] = error.what();
     }

@@ -29,7 +29,7 @@ std::vector<InspectorBlock> InspectorContent::candidateBlocks(const AppModel& mo
     std::vector<InspectorBlock> blocks;
     blocks.push_back(
         {InspectorBlock::Header{localizer.text(candidate.name), providerSymbol(candidate.providerID.rawValue)}});
-    if (candidate.location.starts_with('/')) {
+    if (candidate.location.starts_with("/")) {
         blocks.push_back({InspectorBlock::Location{abbreviatedPath(candidate.location, model.user().homeDirectory),
                                                    candidate.location, localizer.text(L::common::showInFinder())}});
     }
@@ -105,7 +105,7 @@ bool InspectorContent::canAlwaysKeep(const Candidate& candidate) {
     return canReveal(candidate) && !candidate.isProtected();
 }
 
-bool InspectorContent::canReveal(const Candidate& candidate) { return candidate.location.starts_with('/'); }
+bool InspectorContent::canReveal(const Candidate& candidate) { return candidate.location.starts_with("/"); }
 
 std::string InspectorContent::keepTitle(const Localizer& localizer, const Candidate& candidate) {
     return localizer.text(L::inspector::alwaysKeepTitle(candidate.name));

@@ -54,7 +54,7 @@ bool InspectorContent::allowsMethod(const AppModel& model, DeletionMethod method
 }
 
 std::optional<CleanupRuleKind> InspectorContent::cleanupRuleKind(const AppModel& model, const Candidate& candidate) {
-    const std::string* path = candidate.kind.pathOrNull();
+    const SharedText* path = candidate.kind.pathOrNull();
     if (path == nullptr) return std::nullopt;
     const auto unit = CleanupRules::unit(*path, model.user().homeDirectory);
     if (!unit) return std::nullopt;

@@ -33,7 +33,8 @@ std::optional<PlanFlow::Done> awaitDone(const AppModel& model) {
     if (!QTest::qWaitFor([&] { return done() != nullptr; }, 30'000)) {
         const auto* review = model.flow() ? std::get_if<PlanFlow::Review>(&model.flow()->value) : nullptr;
         ADD_FAILURE() << "the sheet shows " << (model.flow() ? model.flow()->identity() : "nothing") << " "
-                      << (review && review->note ? review->note->english : "") << " " << model.cleanupApprovalPending();
+                      << (review && review->note ? review->note->english.str() : "") << " "
+                      << model.cleanupApprovalPending();
         return std::nullopt;
     }
     return *done();

@@ -82,7 +82,7 @@ TEST(DeletionPlanTest, DigestChangesWithEveryWrittenFieldAndIgnoresLinkedFiles) 
     const std::vector<PlanItem> base{pathItem("/Users/a/x")};
     const std::string baseDigest = DeletionPlan::computeDigest(base);
     const std::vector<std::pair<std::string, std::function<void(PlanItem&)>>> changes{
-        {"id", [](PlanItem& item) { item.id.rawValue += "2"; }},
+        {"id", [](PlanItem& item) { item.id.rawValue = item.id.rawValue + "2"; }},
         {"providerID", [](PlanItem& item) { item.providerID = "docker"; }},
         {"kind", [](PlanItem& item) { item.kind = CandidateKind{CandidateKind::Path{"/Users/a/y"}}; }},
         {"name", [](PlanItem& item) { item.name = "y"; }},

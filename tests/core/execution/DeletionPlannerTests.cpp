@@ -276,7 +276,7 @@ TEST(DeletionPlannerTest, AcceptedItemsCarryWhatTheirKindNeeds) {
     const std::vector<Candidate> candidates{folder, file, bundle, image};
 
     const auto plan = deciding.makePlan(idsOf(candidates), candidates, now);
-    ASSERT_EQ(plan.items.size(), 4u) << (plan.rejected.empty() ? "" : plan.rejected.front().reason.english);
+    ASSERT_EQ(plan.items.size(), 4u) << (plan.rejected.empty() ? "" : plan.rejected.front().reason.english.str());
     // Identifiers in the order of their texts, byte by byte: "docker." < "path:", "C" < "L" < "f".
     EXPECT_EQ(namesOf(plan.items), (std::vector<std::string>{"image sha256:abc", "folder", "bundle", "file"}));
     const auto& docker = plan.items[0];

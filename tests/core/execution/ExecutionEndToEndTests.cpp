@@ -120,10 +120,10 @@ TEST(ExecutionEndToEnd, AFixtureHomeIsScannedPlannedAndExecuted) {
     const char* outcomes[] = {"removed", "skipped", "partiallyRemoved"};
     for (std::size_t index = 0; index < 3; ++index) {
         SCOPED_TRACE(index);
-        EXPECT_EQ(lines[index + 1]["id"]["rawValue"], plan.items[index].id.rawValue);
+        EXPECT_EQ(lines[index + 1]["id"]["rawValue"], plan.items[index].id.rawValue.str());
         EXPECT_TRUE(lines[index + 1]["outcome"].contains(outcomes[index]));
     }
-    EXPECT_EQ(lines[2]["outcome"]["skipped"]["reason"], L::exec::reasonContentsChanged(3, 4).english);
+    EXPECT_EQ(lines[2]["outcome"]["skipped"]["reason"], L::exec::reasonContentsChanged(3, 4).english.str());
     EXPECT_EQ(lines[3]["outcome"]["partiallyRemoved"]["reason"],
               "1 item appeared or changed during removal and was kept.");
     EXPECT_EQ(

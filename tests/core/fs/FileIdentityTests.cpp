@@ -20,7 +20,6 @@ namespace {
 FileIdentity sampleIdentity() {
     return FileIdentity{.device = 1,
                         .inode = 977,
-                        .fileType = FileType::regular,
                         .size = 500,
                         .allocated = 4096,
                         .modificationTime = 86400.25,
@@ -28,7 +27,8 @@ FileIdentity sampleIdentity() {
                         .flags = 0,
                         .uid = 501,
                         .gid = 20,
-                        .mode = 0644};
+                        .mode = 0644,
+                        .fileType = FileType::regular};
 }
 
 TEST(FileIdentityFromStat, ConvertsEveryField) {
@@ -47,7 +47,6 @@ TEST(FileIdentityFromStat, ConvertsEveryField) {
 
     EXPECT_EQ(identity, (FileIdentity{.device = 7,
                                       .inode = 123456789012ULL,
-                                      .fileType = FileType::regular,
                                       .size = 1500,
                                       .allocated = 4096,
                                       .modificationTime = 86400.25,
@@ -55,7 +54,8 @@ TEST(FileIdentityFromStat, ConvertsEveryField) {
                                       .flags = 0,
                                       .uid = 501,
                                       .gid = 20,
-                                      .mode = 04000 | 01000 | 0640}));
+                                      .mode = 04000 | 01000 | 0640,
+                                      .fileType = FileType::regular}));
 }
 
 TEST(FileIdentityFromStat, NegativeSizesBecomeZero) {

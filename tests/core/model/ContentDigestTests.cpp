@@ -10,7 +10,6 @@ namespace {
 FileIdentity fileEntry() {
     return FileIdentity{.device = 1,
                         .inode = 977,
-                        .fileType = FileType::regular,
                         .size = 500,
                         .allocated = 4096,
                         .modificationTime = 86400.25,
@@ -18,13 +17,13 @@ FileIdentity fileEntry() {
                         .flags = 0,
                         .uid = 501,
                         .gid = 20,
-                        .mode = 0644};
+                        .mode = 0644,
+                        .fileType = FileType::regular};
 }
 
 FileIdentity folderEntry() {
     return FileIdentity{.device = -1,
                         .inode = 2,
-                        .fileType = FileType::directory,
                         .size = 64,
                         .allocated = 0,
                         .modificationTime = 1.5,
@@ -32,7 +31,8 @@ FileIdentity folderEntry() {
                         .flags = 0x40000000,
                         .uid = 0,
                         .gid = 0,
-                        .mode = 0755};
+                        .mode = 0755,
+                        .fileType = FileType::directory};
 }
 
 TEST(ContentDigestTest, NewDigestText) { EXPECT_EQ(ContentDigest{}.text(), std::string(64, '0') + "-0"); }

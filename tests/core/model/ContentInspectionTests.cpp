@@ -25,7 +25,6 @@ const Timestamp someTime = Timestamp(std::chrono::seconds(1'700'000'000));
 FileIdentity fileIdentity(std::uint32_t flags) {
     return FileIdentity{.device = 1,
                         .inode = 9,
-                        .fileType = FileType::regular,
                         .size = 10,
                         .allocated = 4096,
                         .modificationTime = 5.5,
@@ -33,7 +32,8 @@ FileIdentity fileIdentity(std::uint32_t flags) {
                         .flags = flags,
                         .uid = 501,
                         .gid = 20,
-                        .mode = 0644};
+                        .mode = 0644,
+                        .fileType = FileType::regular};
 }
 
 ContentInspection cleanInspection() {

@@ -27,7 +27,7 @@ TEST_P(DAWCompatibilitySupport, AnswersFromTheTable) {
         EXPECT_EQ(fact, nullptr);
     } else {
         ASSERT_NE(fact, nullptr);
-        EXPECT_EQ(fact->note ? fact->note->english : "", c.note);
+        EXPECT_EQ(fact->note ? fact->note->english.str() : "", c.note);
     }
 }
 

@@ -30,7 +30,7 @@ TEST_P(PluginKeepRulesReason, KeepsWhatAHostMayLoad) {
     const KeepCase& c = GetParam();
     const auto reason = PluginKeepRules::reason(c.format, c.context);
     EXPECT_EQ(reason, c.reason);
-    EXPECT_EQ(reason ? reason->message().english : "", c.text);
+    EXPECT_EQ(reason ? reason->message().english.str() : "", c.text);
     EXPECT_EQ(PluginKeepRules::decide(c.format, c.context), reason);
 }
 

@@ -63,7 +63,7 @@ struct GateFixture {
         fields.availableMethods = {permanentRemoval};
         const Candidate candidate(std::move(fields));
         const auto plan = DeletionPlanner{protection(), permanentRemoval}.makePlan({candidate.id}, {candidate}, {});
-        return plan.rejected.empty() ? "" : plan.rejected.front().reason.english;
+        return plan.rejected.empty() ? "" : plan.rejected.front().reason.english.str();
     }
 
     std::string runReason(const std::string& path) const {
@@ -91,7 +91,7 @@ struct GateFixture {
             {},  RemovalPolicy{}, 5.0,     {},      std::nullopt, std::nullopt, {}};
         const auto outcome = engine.removePathItem(item, path, options);
         const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value);
-        return skipped ? skipped->reason.english : "";
+        return skipped ? skipped->reason.english.str() : "";
     }
 
     std::string helperReason(const std::string& path) const {

@@ -125,7 +125,7 @@ TEST(RuleEvidence, ValidationRefusesInItsOrder) {
     const auto text = [&](std::optional<CleanupRuleEvidence> given, const CleanupUnit& unit,
                           std::optional<FileIdentity> identity) -> std::string {
         const auto refusal = validate(given, unit, identity);
-        return refusal ? refusal->english : "holds";
+        return refusal ? refusal->english.str() : "holds";
     };
     EXPECT_EQ(text(evidence, unitOfHS1, folderIdentity()), "holds");
     EXPECT_EQ(text(std::nullopt, unitOfHS1, folderIdentity()),

@@ -27,7 +27,7 @@ class ZoneRestrictionTest : public ::testing::Test {
 protected:
     std::string text(const std::string& path) const {
         const auto refusal = zoneRestriction(path, home);
-        return refusal ? refusal->english : "free";
+        return refusal ? refusal->english.str() : "free";
     }
 
     testing::FixtureTree tree;

@@ -111,7 +111,7 @@ TEST(ProviderDescriptorTest, EqualityAndHashingCoverEveryField) {
     EXPECT_EQ(base, same);
     EXPECT_EQ(std::hash<ProviderDescriptor>{}(base), std::hash<ProviderDescriptor>{}(same));
     ProviderDescriptor otherSummary = base;
-    otherSummary.summary.english = "Summary!";
+    otherSummary.summary = LocalizedMessage(base.summary.key, "Summary!", base.summary.arguments);
     EXPECT_NE(base, otherSummary);
     ProviderDescriptor otherPermission = base;
     otherPermission.requiredPermission = Permission::administrator;

@@ -534,7 +534,7 @@ TEST(SystemProcessInspectorOnProc, AnotherUsersProcessHasNoPathAndItsFilesCannot
         const auto* unobservable = std::get_if<FileUse::Unobservable>(&use.value);
         return std::string(root->executablePath ? "path" : "no path") + "|" + root->name + "|" +
                (std::holds_alternative<ProcessObservation::Partial>(snapshot.observation.value) ? "partial" : "other") +
-               "|" + (unobservable ? unobservable->message.english : "observable");
+               "|" + (unobservable ? unobservable->message.english.str() : "observable");
     });
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     std::string shortName = std::filesystem::read_symlink("/proc/self/exe").filename().string().substr(0, 15);

@@ -404,7 +404,7 @@ std::vector<std::string> layoutOf(const CandidateTableModel& rows) {
                         std::to_string(figures.itemCount) + " bytes " + std::to_string(figures.eligibleBytes) +
                         " mark " + (figures.mark ? std::to_string(static_cast<int>(*figures.mark)) : "none") +
                         " recommended " + std::to_string(figures.recommendedToAdd) + " note " +
-                        (figures.note ? figures.note->english : "none"));
+                        (figures.note ? figures.note->english.str() : "none"));
         for (int item = 0; item < rows.rowCount(group); ++item) {
             lines.push_back("  " + rows.rowValue(rows.index(item, 0, group)).id);
         }
