@@ -31,7 +31,7 @@ ScanCoordinator::ScanCoordinator(std::vector<std::shared_ptr<const CandidateProv
 
 std::shared_ptr<ScanEventStream> ScanCoordinator::start(const ScanContext& context) {
     IOPolicy::preventMaterializationForProcess();
-    auto stream = std::make_shared<ScanEventStream>();
+    auto stream = std::make_shared<ScanEventStream>(scanEventGatherWindow);
     std::vector<std::shared_ptr<const CandidateProvider>> enabled;
     for (const auto& provider : providers_) {
         if (context.scope.includes(provider->descriptor().id)) enabled.push_back(provider);
