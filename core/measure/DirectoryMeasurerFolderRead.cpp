@@ -143,16 +143,24 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor
         return read;
     }
     const auto stream = countedStream(std::move(folder), rules.openStreams);
-    bool answered = false;
-    const int error = stream->forEachName([&](std::string_view name) {
-        if (!answered) {
-            answered = true;
-            read.latency = std::chrono::steady_clock::now() - began;
+    struct Listing {
+        FolderRead& read;
+        FolderNames::Collector& names;
+        const decltype(beat)& heartbeat;
+        std::chrono::steady_clock::time_point began;
+        bool answered = false;
+    } listing{read, names, beat, began};
+    // One capture: a callback holding a reference for each of these would make std::function
+    // allocate for every folder.
+    const int error = stream->forEachName([&listing](std::string_view name) {
+        if (!listing.answered) {
+            listing.answered = true;
+            listing.read.latency = std::chrono::steady_clock::now() - listing.began;
         }
-        names.add(name);
-        if (names.size() % folderReadHeartbeatEvery == 0) beat(names.size());
+        listing.names.add(name);
+        if (listing.names.size() % folderReadHeartbeatEvery == 0) listing.heartbeat(listing.names.size());
     });
-    if (!answered) read.latency = std::chrono::steady_clock::now() - began;
+    if (!listing.answered) read.latency = std::chrono::steady_clock::now() - began;
     if (error != 0) {
         read.notes.push_back(
             unreadableNote(folderReadMessages::unreadableFolderListedIncompletely(errnoDescription(error))));
