@@ -62,7 +62,7 @@ std::optional<Candidate> reprotected(const Candidate& candidate, const Protectio
         changed.protection = std::move(decision);
     } else {
         // One restriction that counts the rules inside, however often protection is reapplied.
-        std::erase_if(changed.restrictions, isContainsProtectedItems);
+        erase_if(changed.restrictions, isContainsProtectedItems);
         changed.restrictions.push_back(
             Restriction{Restriction::ContainsProtectedItems{static_cast<std::int64_t>(inside)}});
     }

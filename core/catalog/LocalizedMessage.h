@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/base/InternedText.h"
-#include "core/base/SharedArray.h"
+#include "core/base/SharedVector.h"
 #include "core/base/TextComparisons.h"
 #include "core/catalog/MessageDate.h"
 
@@ -92,8 +92,8 @@ struct LocalizedMessage {
     public:
         using BodyReference::BodyReference;
 
-        const SharedArray<Argument>& array() const;
-        operator const SharedArray<Argument>&() const { return array(); }  // NOLINT(google-explicit-constructor)
+        const SharedVector<Argument>& array() const;
+        operator const SharedVector<Argument>&() const { return array(); }  // NOLINT(google-explicit-constructor)
 
         std::size_t size() const { return array().size(); }
         bool empty() const { return array().empty(); }
@@ -113,7 +113,7 @@ struct LocalizedMessage {
     Arguments arguments;
 
     LocalizedMessage() = default;
-    LocalizedMessage(InternedText key, std::string english, SharedArray<Argument> arguments);
+    LocalizedMessage(InternedText key, std::string english, SharedVector<Argument> arguments);
     // A plain string is a verbatim message: shown unchanged, recorded without arguments.
     LocalizedMessage(const char* text);  // NOLINT(google-explicit-constructor)
     LocalizedMessage(std::string text);  // NOLINT(google-explicit-constructor)
@@ -178,7 +178,7 @@ struct LocalizedMessage::Body {
     std::size_t hash = 0;
     InternedText key;
     std::string english;
-    SharedArray<Argument> arguments;
+    SharedVector<Argument> arguments;
 
     // Called by the last reference's release: forgets the body and frees it.
     static void dispose(const Body* body);
@@ -197,8 +197,8 @@ inline const std::string& LocalizedMessage::English::str() const {
     return body_ ? body_->english : none;
 }
 
-inline const SharedArray<LocalizedMessage::Argument>& LocalizedMessage::Arguments::array() const {
-    static const SharedArray<Argument> none;
+inline const SharedVector<LocalizedMessage::Argument>& LocalizedMessage::Arguments::array() const {
+    static const SharedVector<Argument> none;
     return body_ ? body_->arguments : none;
 }
 

@@ -16,7 +16,7 @@ using Body = LocalizedMessage::Body;
 struct BodyProbe {
     const InternedText& key;
     const std::string& english;
-    const SharedArray<LocalizedMessage::Argument>& arguments;
+    const SharedVector<LocalizedMessage::Argument>& arguments;
     std::size_t hash;
 };
 
@@ -29,7 +29,7 @@ struct BodyHash {
 struct BodyEqual {
     using is_transparent = void;
     static bool same(const Body& body, const InternedText& key, const std::string& english,
-                     const SharedArray<LocalizedMessage::Argument>& arguments) {
+                     const SharedVector<LocalizedMessage::Argument>& arguments) {
         return body.key == key && body.english == english && body.arguments == arguments;
     }
     bool operator()(const Body* left, const Body* right) const {
@@ -55,7 +55,7 @@ bool retain(const Body* body, std::uint32_t count) {
 // body is freed while the lock is held: freeing one releases the messages nested in its arguments.
 class BodyStore {
 public:
-    const Body* share(InternedText key, std::string english, SharedArray<LocalizedMessage::Argument> arguments,
+    const Body* share(InternedText key, std::string english, SharedVector<LocalizedMessage::Argument> arguments,
                       std::uint32_t references) {
         const BodyProbe probe{key, english, arguments, hashValues(key, english, arguments)};
         {
@@ -106,7 +106,7 @@ BodyStore& store() {
 
 void LocalizedMessage::Body::dispose(const Body* body) { store().dispose(body); }
 
-LocalizedMessage::LocalizedMessage(InternedText messageKey, std::string text, SharedArray<Argument> values)
+LocalizedMessage::LocalizedMessage(InternedText messageKey, std::string text, SharedVector<Argument> values)
     : key(messageKey) {
     if (messageKey.empty() && text.empty() && values.empty()) return;
     // One reference for each of the two parts that read the body.

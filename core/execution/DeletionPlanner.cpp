@@ -172,7 +172,7 @@ void DeletionPlanner::fill(PlanItem& item, const Candidate& candidate, Accepted 
     item.requiredPermission = candidate.requiredPermission;
     item.reviewed = std::move(accepted.reviewed);
     item.preconditions = candidate.preconditions;
-    if (!candidate.owners.empty()) item.owners = candidate.owners;
+    if (!candidate.owners.empty()) item.owners = candidate.owners.vector();
     item.cleanupRule = candidate.cleanupRule;
     item.linkedFiles = candidate.size.linkedFiles;
     if (accepted.target) {

@@ -6,6 +6,7 @@
 
 #include "core/base/Hashing.h"
 #include "core/base/OutOfLine.h"
+#include "core/base/SharedVector.h"
 #include "core/base/Timestamp.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/CandidateID.h"
@@ -47,19 +48,19 @@ struct CandidateFields {
     std::optional<Priority> priority{};
     SizeMeasurement size{};
     LocalizedMessage summary{};
-    std::vector<Evidence> evidence{};
-    std::vector<LocalizedMessage> uncertainty{};
+    SharedVector<Evidence> evidence{};
+    SharedVector<LocalizedMessage> uncertainty{};
     LocalizedMessage consequence{};
     Recreatability recreatability{Recreatability::Unknown{}};
-    std::vector<Restriction> restrictions{};
+    SharedVector<Restriction> restrictions{};
     Permission requiredPermission = Permission::none;
-    std::vector<DeletionMethod> availableMethods{};
+    SharedVector<DeletionMethod> availableMethods{};
     std::optional<FileIdentity> identity{};
     OutOfLine<ProtectionDecision> protection{};
     OutOfLine<DuplicateInfo> duplicate{};
     OutOfLine<ContentInspection> inspection{};
-    std::vector<ExecutionPrecondition> preconditions{};
-    std::vector<ProcessOwner> owners{};
+    SharedVector<ExecutionPrecondition> preconditions{};
+    SharedVector<ProcessOwner> owners{};
     bool isRecommended = false;
     Timestamp discoveredAt{};
     OutOfLine<CleanupRuleEvidence> cleanupRule{};

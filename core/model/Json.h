@@ -35,6 +35,7 @@
 #include "core/base/InternedText.h"
 #include "core/base/OutOfLine.h"
 #include "core/base/SharedText.h"
+#include "core/base/SharedVector.h"
 #include "core/base/Timestamp.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/JsonError.h"
@@ -207,6 +208,8 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class T>
 struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsVector<SharedVector<T>> : std::true_type {};
 
 template <class T>
 struct IsSet : std::false_type {};

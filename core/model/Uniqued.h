@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/base/Hashing.h"
@@ -10,8 +11,9 @@ namespace qm {
 
 // The elements in their order, each kept only where no equal element stands before it. Equality
 // is the element's full equality, payloads included. Linear in the length of the list.
-template <class T>
-std::vector<T> uniqued(const std::vector<T>& elements) {
+template <class List>
+List uniqued(const List& elements) {
+    using T = typename List::value_type;
     struct Hasher {
         std::size_t operator()(const T* element) const { return hashValue(*element); }
     };
@@ -24,7 +26,7 @@ std::vector<T> uniqued(const std::vector<T>& elements) {
     for (const T& element : elements) {
         if (seen.insert(&element).second) result.push_back(element);
     }
-    return result;
+    return List(std::move(result));
 }
 
 }  // namespace qm

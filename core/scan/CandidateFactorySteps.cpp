@@ -38,7 +38,7 @@ std::vector<Restriction> ownerRestrictions(const std::vector<ProcessOwner>& owne
     return restrictions;
 }
 
-void mergeRuleOwners(std::vector<ProcessOwner>& owners, const std::optional<CleanupUnit>& unit,
+void mergeRuleOwners(SharedVector<ProcessOwner>& owners, const std::optional<CleanupUnit>& unit,
                      const ScanContext& context) {
     if (!unit) return;
     for (auto& owner : context.cleanupRules->owners(*unit, context.user.uid)) {

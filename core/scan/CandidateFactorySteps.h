@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "core/base/SharedVector.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/ContentInspection.h"
 #include "core/model/ContentRole.h"
@@ -34,7 +35,7 @@ std::vector<Restriction> ownerRestrictions(const std::vector<ProcessOwner>& owne
 
 // Adds the owners the context's cleanup rules name for the unit (none without one), skipping those
 // already listed.
-void mergeRuleOwners(std::vector<ProcessOwner>& owners, const std::optional<CleanupUnit>& unit,
+void mergeRuleOwners(SharedVector<ProcessOwner>& owners, const std::optional<CleanupUnit>& unit,
                      const ScanContext& context);
 
 // The restriction a scan records for the removal gate's first reason where that reason is the

@@ -67,8 +67,8 @@ bool isRecomputed(const Restriction& restriction, const std::vector<ProcessOwner
 }
 
 // Replaces the filesystem evidence of one rule with new facts.
-void replaceFacts(std::vector<Evidence>& evidence, std::string_view rule, const std::vector<LocalizedMessage>& facts) {
-    std::erase_if(evidence, [rule](const Evidence& entry) {
+void replaceFacts(SharedVector<Evidence>& evidence, std::string_view rule, const std::vector<LocalizedMessage>& facts) {
+    erase_if(evidence, [rule](const Evidence& entry) {
         return entry.ruleID && entry.ruleID->rawValue == rule &&
                std::holds_alternative<EvidenceSource::Filesystem>(entry.source.value);
     });
@@ -171,8 +171,8 @@ Candidate reinspect(const Candidate& candidate, const ScanContext& context) {
     const bool isTarget = isPluginCleaner && places.isPluginBundle(*path);
 
     mergeRuleOwners(copy.owners, unit, context);
-    std::erase_if(copy.restrictions,
-                  [&copy](const Restriction& restriction) { return isRecomputed(restriction, copy.owners); });
+    erase_if(copy.restrictions,
+             [&copy](const Restriction& restriction) { return isRecomputed(restriction, copy.owners); });
 
     const auto processes = context.processes->runningProcesses();
     for (auto& restriction : ownerRestrictions(copy.owners, processes))
