@@ -23,9 +23,9 @@ namespace qm {
 
 // A user-visible text: a catalog key, the finished English text and the typed arguments a
 // translation needs. An empty key marks a text shown unchanged in every language. Messages are
-// immutable values, copied freely between threads. Equal messages share one stored body (key,
-// English and arguments), kept while any message holds it, so the same text on a million
-// findings is kept once and a message costs three pointers.
+// immutable values, copied freely between threads. Messages of equal English and arguments share
+// one stored body, kept while any message holds it, so the same text on a million findings is
+// kept once and a message costs three pointers.
 struct LocalizedMessage {
     struct Argument;
     struct Body;
@@ -172,13 +172,14 @@ struct LocalizedMessage::Argument {
     bool operator==(const Argument&) const = default;
 };
 
-// What equal messages share. Made and freed only by LocalizedMessage, which keeps each body once.
+// What messages of equal English and arguments share, whatever their keys. Made and freed only by
+// LocalizedMessage, which keeps each body once.
 struct LocalizedMessage::Body {
     mutable std::atomic<std::uint32_t> references{1};
-    std::size_t hash = 0;
-    InternedText key;
+    std::uint32_t hash = 0;  // of the English and the arguments, for the store's lookups
     std::string english;
     SharedVector<Argument> arguments;
+    mutable const Body* next = nullptr;  // the store's chain of bodies of one hash; changed under its lock
 
     // Called by the last reference's release: forgets the body and frees it.
     static void dispose(const Body* body);

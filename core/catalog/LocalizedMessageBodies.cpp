@@ -1,7 +1,9 @@
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
-#include <unordered_set>
+#include <vector>
 
 #include "core/base/Hashing.h"
 #include "core/catalog/LocalizedMessage.h"
@@ -14,31 +16,72 @@ using Body = LocalizedMessage::Body;
 
 // A message being made, looked up before a body is made for it.
 struct BodyProbe {
-    const InternedText& key;
     const std::string& english;
     const SharedVector<LocalizedMessage::Argument>& arguments;
-    std::size_t hash;
+    std::uint32_t hash;
+
+    bool matches(const Body& body) const {
+        return body.hash == hash && body.english == english && body.arguments == arguments;
+    }
 };
 
-struct BodyHash {
-    using is_transparent = void;
-    std::size_t operator()(const Body* body) const { return body->hash; }
-    std::size_t operator()(const BodyProbe& probe) const { return probe.hash; }
-};
+// The bodies by content, chained through their own `next` link, so a stored body costs its table
+// one bucket pointer and no node of its own. The buckets follow the count both ways, so the table
+// shrinks again when the messages of a large scan are let go. Not locked itself.
+class BodyTable {
+public:
+    const Body* find(const BodyProbe& probe) const {
+        if (buckets_.empty()) return nullptr;
+        for (const Body* body = buckets_[bucket(probe.hash)]; body; body = body->next) {
+            if (probe.matches(*body)) return body;
+        }
+        return nullptr;
+    }
 
-struct BodyEqual {
-    using is_transparent = void;
-    static bool same(const Body& body, const InternedText& key, const std::string& english,
-                     const SharedVector<LocalizedMessage::Argument>& arguments) {
-        return body.key == key && body.english == english && body.arguments == arguments;
+    void insert(const Body* body) {
+        if (count_ >= buckets_.size()) resize(std::max<std::size_t>(minimumBuckets, buckets_.size() * 2));
+        const Body*& head = buckets_[bucket(body->hash)];
+        body->next = head;
+        head = body;
+        ++count_;
     }
-    bool operator()(const Body* left, const Body* right) const {
-        return left == right || same(*left, right->key, right->english, right->arguments);
+
+    // Forgets this very body, if it is listed.
+    void erase(const Body* body) {
+        if (buckets_.empty()) return;
+        for (const Body** link = &buckets_[bucket(body->hash)]; *link; link = &(*link)->next) {
+            if (*link != body) continue;
+            *link = body->next;
+            --count_;
+            if (buckets_.size() > minimumBuckets && count_ < buckets_.size() / 4) resize(buckets_.size() / 2);
+            return;
+        }
     }
-    bool operator()(const BodyProbe& probe, const Body* body) const {
-        return same(*body, probe.key, probe.english, probe.arguments);
+
+    std::size_t size() const { return count_; }
+
+private:
+    static constexpr std::size_t minimumBuckets = 64;
+
+    std::size_t bucket(std::uint32_t hash) const { return hash & (buckets_.size() - 1); }
+
+    // The bucket count stays a power of two, so a hash picks its bucket by its low bits.
+    void resize(std::size_t count) {
+        std::vector<const Body*> old(count, nullptr);
+        old.swap(buckets_);
+        for (const Body* head : old) {
+            while (head) {
+                const Body* next = head->next;
+                const Body*& slot = buckets_[bucket(head->hash)];
+                head->next = slot;
+                slot = head;
+                head = next;
+            }
+        }
     }
-    bool operator()(const Body* body, const BodyProbe& probe) const { return (*this)(probe, body); }
+
+    std::vector<const Body*> buckets_;
+    std::size_t count_ = 0;
 };
 
 // Adds references to a body unless its last holder has already let it go.
@@ -55,24 +98,21 @@ bool retain(const Body* body, std::uint32_t count) {
 // body is freed while the lock is held: freeing one releases the messages nested in its arguments.
 class BodyStore {
 public:
-    const Body* share(InternedText key, std::string english, SharedVector<LocalizedMessage::Argument> arguments,
+    const Body* share(std::string english, SharedVector<LocalizedMessage::Argument> arguments,
                       std::uint32_t references) {
-        const BodyProbe probe{key, english, arguments, hashValues(key, english, arguments)};
+        const BodyProbe probe{english, arguments, static_cast<std::uint32_t>(hashValues(english, arguments))};
         {
             const std::shared_lock reading(mutex_);
-            if (const auto found = bodies_.find(probe); found != bodies_.end() && retain(*found, references)) {
-                return *found;
-            }
+            if (const Body* found = bodies_.find(probe); found && retain(found, references)) return found;
         }
         auto fresh = std::make_unique<Body>();
         fresh->references.store(references, std::memory_order_relaxed);
         fresh->hash = probe.hash;
         const std::unique_lock writing(mutex_);
-        if (const auto found = bodies_.find(probe); found != bodies_.end()) {
-            if (retain(*found, references)) return *found;
+        if (const Body* found = bodies_.find(probe)) {
+            if (retain(found, references)) return found;
             bodies_.erase(found);
         }
-        fresh->key = std::move(key);
         fresh->english = std::move(english);
         fresh->arguments = std::move(arguments);
         bodies_.insert(fresh.get());
@@ -82,7 +122,7 @@ public:
     void dispose(const Body* body) {
         {
             const std::unique_lock writing(mutex_);
-            if (const auto found = bodies_.find(body); found != bodies_.end() && *found == body) bodies_.erase(found);
+            bodies_.erase(body);
         }
         delete body;
     }
@@ -94,7 +134,7 @@ public:
 
 private:
     std::shared_mutex mutex_;
-    std::unordered_set<const Body*, BodyHash, BodyEqual> bodies_;
+    BodyTable bodies_;
 };
 
 BodyStore& store() {
@@ -107,10 +147,11 @@ BodyStore& store() {
 void LocalizedMessage::Body::dispose(const Body* body) { store().dispose(body); }
 
 LocalizedMessage::LocalizedMessage(InternedText messageKey, std::string text, SharedVector<Argument> values)
-    : key(messageKey) {
-    if (messageKey.empty() && text.empty() && values.empty()) return;
+    : key(std::move(messageKey)) {
+    // The key is the message's own; an empty text without arguments needs no body.
+    if (text.empty() && values.empty()) return;
     // One reference for each of the two parts that read the body.
-    const Body* body = store().share(std::move(messageKey), std::move(text), std::move(values), 2);
+    const Body* body = store().share(std::move(text), std::move(values), 2);
     english = English(body);
     arguments = Arguments(body);
 }

@@ -24,19 +24,45 @@ TEST(LocalizedMessageSharing, EqualMessagesShareOneBodyFreedWithTheLast) {
         EXPECT_EQ(first.english.data(), second.english.data());
         EXPECT_EQ(first.arguments.begin(), second.arguments.begin());
 
-        // Same English, another key or other arguments: another body.
+        // Another key with the same English and arguments: another message sharing the body.
         const LocalizedMessage otherKey("sharing.test.other", "Cache of Sharing App", {Argument::text("Sharing App")});
-        const LocalizedMessage verbatim = LocalizedMessage::verbatim("Cache of Sharing App");
         EXPECT_NE(otherKey, first);
+        EXPECT_EQ(otherKey.english.data(), first.english.data());
+        EXPECT_EQ(otherKey.key, "sharing.test.other");
+        // Other arguments: another body.
+        const LocalizedMessage verbatim = LocalizedMessage::verbatim("Cache of Sharing App");
         EXPECT_NE(verbatim, first);
-        EXPECT_NE(otherKey.english.data(), first.english.data());
+        EXPECT_NE(verbatim.english.data(), first.english.data());
+        // A key alone needs no body.
+        const LocalizedMessage keyOnly("sharing.test.empty", "", {});
+        EXPECT_NE(keyOnly, LocalizedMessage());
+        EXPECT_TRUE(keyOnly.isEmpty());
 
         // A body that nests another message releases it when it is freed.
         const LocalizedMessage outer("sharing.test.outer", "Outer", {Argument::message(cacheSummary("Nested App"))});
-        EXPECT_EQ(LocalizedMessage::storedBodyCount(), before + 5);
+        EXPECT_EQ(LocalizedMessage::storedBodyCount(), before + 4);
     }
     EXPECT_EQ(LocalizedMessage::storedBodyCount(), before);
     EXPECT_EQ(LocalizedMessage(), LocalizedMessage::verbatim(""));
+    EXPECT_EQ(LocalizedMessage::storedBodyCount(), before);
+}
+
+// A large scan's unique texts are all kept apart and found again, and all freed with their last
+// message, while the store grows and shrinks.
+TEST(LocalizedMessageSharing, ManyUniqueTextsAreSharedAndFreed) {
+    const std::size_t before = LocalizedMessage::storedBodyCount();
+    {
+        std::vector<LocalizedMessage> held;
+        for (int number = 0; number < 5000; ++number) held.push_back(cacheSummary("App " + std::to_string(number)));
+        EXPECT_EQ(LocalizedMessage::storedBodyCount(), before + 5000);
+        for (int number = 0; number < 5000; number += 7) {
+            const LocalizedMessage again = cacheSummary("App " + std::to_string(number));
+            ASSERT_EQ(again.english.data(), held[static_cast<std::size_t>(number)].english.data());
+        }
+        held.resize(10);
+        EXPECT_EQ(LocalizedMessage::storedBodyCount(), before + 10);
+        EXPECT_EQ(cacheSummary("App 3").english.data(), held[3].english.data());
+    }
     EXPECT_EQ(LocalizedMessage::storedBodyCount(), before);
 }
 
