@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/base/Hashing.h"
+#include "core/base/InternedText.h"
 #include "core/model/Json.h"
 
 namespace qm {
@@ -19,7 +20,7 @@ struct EvidenceSource {
         bool operator==(const Process&) const = default;
     };
     struct Tool {
-        std::string name;
+        InternedText name;  // of the few tools the sources run, so kept once
         bool operator==(const Tool&) const = default;
     };
     struct Rule {
