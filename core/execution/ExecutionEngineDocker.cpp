@@ -20,8 +20,8 @@ struct DockerTarget {
 };
 
 template <class Kind, class Method>
-std::optional<DockerTarget> matching(const PlanItem& item, DockerKind kind, std::string Kind::*kindID,
-                                     std::string Method::*methodID) {
+std::optional<DockerTarget> matching(const PlanItem& item, DockerKind kind, SharedText Kind::*kindID,
+                                     SharedText Method::*methodID) {
     const auto* object = std::get_if<Kind>(&item.kind.value);
     if (!object) return std::nullopt;
     const auto* method = std::get_if<Method>(&item.method.value);

@@ -11,38 +11,38 @@
 namespace qm {
 
 // What a candidate is: a path, a Docker object, a simulator device or runtime, or an information
-// row that only reports. Every case carries one string; a path shares its candidate's identifier.
+// row that only reports. Every case carries one text; a path shares its candidate's identifier.
 struct CandidateKind {
     struct Path {
         SharedText path;
         bool operator==(const Path&) const = default;
     };
     struct DockerContainer {
-        std::string id;
+        SharedText id;
         bool operator==(const DockerContainer&) const = default;
     };
     struct DockerImage {
-        std::string id;
+        SharedText id;
         bool operator==(const DockerImage&) const = default;
     };
     struct DockerVolume {
-        std::string name;
+        SharedText name;
         bool operator==(const DockerVolume&) const = default;
     };
     struct DockerBuildCache {
-        std::string id;
+        SharedText id;
         bool operator==(const DockerBuildCache&) const = default;
     };
     struct SimulatorDevice {
-        std::string udid;
+        SharedText udid;
         bool operator==(const SimulatorDevice&) const = default;
     };
     struct SimulatorRuntime {
-        std::string id;
+        SharedText id;
         bool operator==(const SimulatorRuntime&) const = default;
     };
     struct Information {
-        std::string text;
+        SharedText text;
         bool operator==(const Information&) const = default;
     };
 

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/base/Hashing.h"
+#include "core/base/SharedText.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/Json.h"
 
@@ -22,27 +23,27 @@ struct DeletionMethod {
         bool operator==(const PrivilegedDelete&) const = default;
     };
     struct DockerRemoveContainer {
-        std::string id;
+        SharedText id;
         bool operator==(const DockerRemoveContainer&) const = default;
     };
     struct DockerRemoveImage {
-        std::string id;
+        SharedText id;
         bool operator==(const DockerRemoveImage&) const = default;
     };
     struct DockerRemoveVolume {
-        std::string name;
+        SharedText name;
         bool operator==(const DockerRemoveVolume&) const = default;
     };
     struct DockerRemoveBuildCache {
-        std::string id;
+        SharedText id;
         bool operator==(const DockerRemoveBuildCache&) const = default;
     };
     struct SimulatorDelete {
-        std::string udid;
+        SharedText udid;
         bool operator==(const SimulatorDelete&) const = default;
     };
     struct SimulatorRuntimeDelete {
-        std::string id;
+        SharedText id;
         bool operator==(const SimulatorRuntimeDelete&) const = default;
     };
     struct EmptyTrash {

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/Json.h"
 
 namespace qm {
 
 // The review class of a candidate; its raw value is the case name.
-enum class ItemClass { recreatable, reviewFirst, personalData, protected_, notInspected };
+enum class ItemClass : std::uint8_t { recreatable, reviewFirst, personalData, protected_, notInspected };
 QM_JSON_ENUM(ItemClass, recreatable, reviewFirst, personalData, protected_, notInspected)
 
 // The class's title from the message catalog ("Re-creatable", "Review first"...).
