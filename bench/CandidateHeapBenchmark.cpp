@@ -4,7 +4,9 @@
 // candidate (its size plus the heap it owns), then merged into the scan's results as the app
 // holds them (map, key and the source's seen set included). Prints the bytes per candidate and
 // the heap of the whole merge (goal: at most 500 B per candidate, under 1 GiB for 1,000,000).
-//   bench-candidate-heap [--small]     (--small: 10,000 candidates instead of 1,000,000)
+//   bench-candidate-heap [--small] [fields]
+// --small: 10,000 candidates instead of 1,000,000; fields: first each field's size and the heap
+// that it alone holds, to show where the bytes go.
 #include <malloc.h>
 
 #include <chrono>
@@ -89,6 +91,50 @@ double listBytesPerCandidate(int count) {
     return static_cast<double>(heapInUse() - before) / count + sizeof(Candidate);
 }
 
+// The heap a field holds for itself: what resetting it in every candidate of the list frees.
+template <class Owner, class Field>
+void printField(std::vector<Candidate>& list, const char* name, Field Owner::*member) {
+    const long before = heapInUse();
+    for (auto& candidate : list) candidate.*member = Field{};
+    std::printf("  %-20s %4zu B, heap %6.1f B\n", name, sizeof(Field),
+                static_cast<double>(before - heapInUse()) / static_cast<double>(list.size()));
+}
+
+// Each field in turn; a text that several fields share counts with the last of them.
+void printFields(int count) {
+    std::vector<Candidate> list;
+    for (int number = 0; number < count; ++number) list.push_back(typicalCandidate(number));
+    printField(list, "id", &Candidate::id);
+    printField(list, "providerID", &Candidate::providerID);
+    printField(list, "group", &Candidate::group);
+    printField(list, "kind", &Candidate::kind);
+    printField(list, "name", &Candidate::name);
+    printField(list, "location", &Candidate::location);
+    printField(list, "owner", &Candidate::owner);
+    printField(list, "itemClass", &Candidate::itemClass);
+    printField(list, "priority", &Candidate::priority);
+    printField(list, "size", &Candidate::size);
+    printField(list, "summary", &Candidate::summary);
+    printField(list, "evidence", &Candidate::evidence);
+    printField(list, "uncertainty", &Candidate::uncertainty);
+    printField(list, "consequence", &Candidate::consequence);
+    printField(list, "recreatability", &Candidate::recreatability);
+    printField(list, "restrictions", &Candidate::restrictions);
+    printField(list, "requiredPermission", &Candidate::requiredPermission);
+    printField(list, "availableMethods", &Candidate::availableMethods);
+    printField(list, "identity", &Candidate::identity);
+    printField(list, "protection", &Candidate::protection);
+    printField(list, "duplicate", &Candidate::duplicate);
+    printField(list, "inspection", &Candidate::inspection);
+    printField(list, "preconditions", &Candidate::preconditions);
+    printField(list, "owners", &Candidate::owners);
+    printField(list, "isRecommended", &Candidate::isRecommended);
+    printField(list, "discoveredAt", &Candidate::discoveredAt);
+    printField(list, "cleanupRule", &Candidate::cleanupRule);
+    printField(list, "pluginBundle", &Candidate::pluginBundle);
+    printField(list, "pluginSummary", &Candidate::pluginSummary);
+}
+
 // The heap the scan's results hold after merging the candidates of one source, in bytes.
 long mergedHeap(int count) {
     ScanResults results;
@@ -109,6 +155,7 @@ int main(int argc, char** argv) {
     const auto arguments = bench::BenchmarkArguments::parse(argc, argv);
     return bench::guardedMain([&] {
         const int count = arguments.small ? 10'000 : 1'000'000;
+        if (arguments.at(0, "") == "fields") printFields(count);
         std::printf("sizeof(Candidate)             %8zu B\n", sizeof(Candidate));
         std::printf("one typical candidate         %8.0f B (its size and the heap it owns; goal: at most 500)\n",
                     listBytesPerCandidate(count));
