@@ -111,23 +111,48 @@ void Writer::object(std::span<Member> members) {
     raw('{');
     bool first = true;
     for (const Member& member : members) writeMember(member, first);
-    raw('}');
+    endContainer(first, '}');
 }
 
 void Writer::objectInOrder(std::span<const Member> members, std::span<const std::size_t> order) {
     raw('{');
     bool first = true;
     for (const std::size_t position : order) writeMember(members[position], first);
-    raw('}');
+    endContainer(first, '}');
 }
 
 void Writer::writeMember(const Member& member, bool& first) {
     if (!member.value) return;
-    if (!first) raw(',');
-    first = false;
+    beginElement(first);
     string(member.key);
-    raw(':');
+    raw(encoder_.pretty() ? std::string_view(": ") : std::string_view(":"));
     member.write(*this, member.value);
+}
+
+void Writer::newline() {
+    // nlohmann's pretty form: two spaces a level.
+    static constexpr std::string_view spaces = "                                                                ";
+    raw('\n');
+    for (std::size_t left = depth_ * 2; left > 0;) {
+        const std::size_t piece = std::min(left, spaces.size());
+        raw(spaces.substr(0, piece));
+        left -= piece;
+    }
+}
+
+void Writer::nested(std::string_view text) {
+    if (!encoder_.pretty()) {
+        raw(text);
+        return;
+    }
+    // A line break of the text is always its own structure: strings hold theirs escaped.
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        raw(text.substr(start, end - start));
+        if (end == std::string_view::npos) return;
+        newline();
+        start = end + 1;
+    }
 }
 
 }  // namespace qm::json

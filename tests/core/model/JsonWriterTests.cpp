@@ -49,6 +49,23 @@ struct Shape {
 };
 QM_JSON_WRAPPER(Shape, value)
 
+// A form written by hand as a document of its own, nested, for the pretty text to indent.
+struct Box {
+    std::vector<std::int64_t> sizes;
+};
+json::Value qmJsonEncode(const Box& box, const json::Encoder&) {
+    return json::Value{{"sizes", box.sizes}, {"empty", json::Value::object()}, {"name", "a/b"}};
+}
+[[maybe_unused]] Box qmJsonDecode(std::type_identity<Box>, const json::Value& json, json::Decoder& decoder) {
+    return Box{json::readField<std::vector<std::int64_t>>(json, "sizes", decoder)};
+}
+
+// A record whose every field may be absent.
+struct Sparse {
+    std::optional<std::string> only;
+};
+QM_JSON_RECORD(Sparse, only)
+
 struct Everything {
     std::string text;
     std::optional<std::string> note;
@@ -73,9 +90,12 @@ struct Everything {
     std::map<std::int64_t, std::string> byNumber;
     std::optional<std::vector<Tone>> tones;
     LocalizedMessage message;
+    Box box;
+    Sparse sparse;
+    std::vector<Sparse> sparses;
 };
 QM_JSON_RECORD(Everything, text, note, big, negative, tiny, real, single, flag, tone, level, when, id, kind, label,
-               shape, list, numbers, byLabel, byName, unordered, byNumber, tones, message)
+               shape, list, numbers, byLabel, byName, unordered, byNumber, tones, message, box, sparse, sparses)
 
 std::string streamed(const auto& value, json::DateForm dates = json::DateForm::iso8601) {
     std::string text;
@@ -110,10 +130,13 @@ Everything everything() {
     value.byNumber = {{9, "nine"}, {10, "ten"}, {-1, "minus"}};
     value.tones = std::vector<Tone>{Tone::soft, Tone::loud_};
     value.message = LocalizedMessage::verbatim("Größe: 1/2");
+    value.box = Box{{3, 1}};
+    value.sparse = Sparse{"x"};
+    value.sparses = {Sparse{}, Sparse{"y"}};
     return value;
 }
 
-TEST(JsonWriter, WritesExactlyTheCompactSortedTextOfEveryForm) {
+TEST(JsonWriter, WritesExactlyTheSortedTextOfEveryFormCompactOrPretty) {
     Everything bare;
     bare.kind = Nothing{};
     Everything folder = everything();
@@ -127,6 +150,7 @@ TEST(JsonWriter, WritesExactlyTheCompactSortedTextOfEveryForm) {
     for (const auto& [name, value] : cases) {
         EXPECT_EQ(streamed(value), json::Encoder::planDigest().text(value)) << name;
         EXPECT_EQ(streamed(value, json::DateForm::secondsSince2001), json::Encoder::plain().text(value)) << name;
+        EXPECT_EQ(json::Writer::text(json::Encoder::shared(), value), json::Encoder::shared().text(value)) << name;
     }
 }
 
