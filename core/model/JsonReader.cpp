@@ -21,9 +21,7 @@ locale_t cLocale() {
     return locale;
 }
 
-bool isSpace(char character) {
-    return character == ' ' || character == '\t' || character == '\n' || character == '\r';
-}
+bool isSpace(char character) { return character == ' ' || character == '\t' || character == '\n' || character == '\r'; }
 
 bool isDigit(char character) { return character >= '0' && character <= '9'; }
 
@@ -172,7 +170,7 @@ bool Reader::member(Value& object, Value*& slot) {
 }
 
 bool Reader::string(std::string& into) {
-    ++at_;  // the opening quote
+    ++at_;                    // the opening quote
     std::size_t plain = at_;  // start of the run of bytes taken as they are
     while (at_ < text_.size()) {
         const auto byte = static_cast<unsigned char>(text_[at_]);
