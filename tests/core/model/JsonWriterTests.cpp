@@ -90,12 +90,19 @@ struct Everything {
     std::map<std::int64_t, std::string> byNumber;
     std::optional<std::vector<Tone>> tones;
     LocalizedMessage message;
+};
+QM_JSON_RECORD(Everything, text, note, big, negative, tiny, real, single, flag, tone, level, when, id, kind, label,
+               shape, list, numbers, byLabel, byName, unordered, byNumber, tones, message)
+
+// Every form again, with what only the pretty text lays out differently: a hand-written document
+// nested in it, and objects left with no member.
+struct Layout {
+    Everything everything;
     Box box;
     Sparse sparse;
     std::vector<Sparse> sparses;
 };
-QM_JSON_RECORD(Everything, text, note, big, negative, tiny, real, single, flag, tone, level, when, id, kind, label,
-               shape, list, numbers, byLabel, byName, unordered, byNumber, tones, message, box, sparse, sparses)
+QM_JSON_RECORD(Layout, everything, box, sparse, sparses)
 
 std::string streamed(const auto& value, json::DateForm dates = json::DateForm::iso8601) {
     std::string text;
@@ -130,13 +137,10 @@ Everything everything() {
     value.byNumber = {{9, "nine"}, {10, "ten"}, {-1, "minus"}};
     value.tones = std::vector<Tone>{Tone::soft, Tone::loud_};
     value.message = LocalizedMessage::verbatim("Größe: 1/2");
-    value.box = Box{{3, 1}};
-    value.sparse = Sparse{"x"};
-    value.sparses = {Sparse{}, Sparse{"y"}};
     return value;
 }
 
-TEST(JsonWriter, WritesExactlyTheSortedTextOfEveryFormCompactOrPretty) {
+TEST(JsonWriter, WritesExactlyTheCompactSortedTextOfEveryForm) {
     Everything bare;
     bare.kind = Nothing{};
     Everything folder = everything();
@@ -150,7 +154,20 @@ TEST(JsonWriter, WritesExactlyTheSortedTextOfEveryFormCompactOrPretty) {
     for (const auto& [name, value] : cases) {
         EXPECT_EQ(streamed(value), json::Encoder::planDigest().text(value)) << name;
         EXPECT_EQ(streamed(value, json::DateForm::secondsSince2001), json::Encoder::plain().text(value)) << name;
+    }
+}
+
+TEST(JsonWriter, WritesExactlyThePrettyTextOfEveryForm) {
+    Everything bare;
+    bare.kind = Nothing{};
+    const struct {
+        std::string name;
+        Layout value;
+    } cases[] = {{"every field set", {everything(), Box{{3, 1}}, Sparse{"x"}, {Sparse{}, Sparse{"y"}}}},
+                 {"defaults, absent and empty", {bare, Box{}, Sparse{}, {}}}};
+    for (const auto& [name, value] : cases) {
         EXPECT_EQ(json::Writer::text(json::Encoder::shared(), value), json::Encoder::shared().text(value)) << name;
+        EXPECT_EQ(streamed(value), json::Encoder::planDigest().text(value)) << name;
     }
 }
 
