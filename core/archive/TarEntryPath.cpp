@@ -1,12 +1,13 @@
 #include "core/archive/TarEntryPath.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qm::TarArchive {
 
 EntryPath::EntryPath(std::string_view text) {
     if (text.size() <= inlineCapacity) {
-        std::memcpy(storage_, text.data(), text.size());
+        std::copy_n(text.data(), text.size(), storage_);
         setInlineSize(text.size());
         return;
     }

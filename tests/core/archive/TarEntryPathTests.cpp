@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,7 @@ TEST(TarEntryPath, ReadsAndComparesAsItsString) {
     EXPECT_TRUE(shortPath != std::string("top"));
     EXPECT_LT(shortPath, EntryPath("top/b"));
     EXPECT_NE(shortPath, longPath);
+    EXPECT_TRUE(EntryPath(std::string_view()).empty());
 }
 
 }  // namespace
