@@ -40,11 +40,7 @@ public:
 
     bool empty() const { return view().empty(); }
     std::size_t size() const { return view().size(); }
-    const char* data() const { return view().data(); }
-    auto begin() const { return view().begin(); }
-    auto end() const { return view().end(); }
     bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
-    bool ends_with(std::string_view suffix) const { return view().ends_with(suffix); }
 
     bool operator==(const EntryPath& other) const { return view() == other.view(); }
     std::strong_ordering operator<=>(const EntryPath& other) const { return view() <=> other.view(); }
