@@ -5,22 +5,19 @@
 namespace qm {
 
 void ControlSignal::checkpoint() {
-    std::unique_lock lock(mutex_);
-    condition_.wait(lock, [this] { return state_ != ScanControlState::paused; });
-    const bool cancelled = state_ == ScanControlState::cancelled;
-    lock.unlock();
-    if (cancelled) throw CancellationError();
-}
-
-ScanControlState ControlSignal::currentState() const {
-    std::lock_guard lock(mutex_);
-    return state_;
+    ScanControlState state = currentState();
+    if (state == ScanControlState::paused) {
+        std::unique_lock lock(mutex_);
+        condition_.wait(lock,
+                        [&] { return (state = state_.load(std::memory_order_relaxed)) != ScanControlState::paused; });
+    }
+    if (state == ScanControlState::cancelled) throw CancellationError();
 }
 
 void ControlSignal::publish(ScanControlState state) {
     {
         std::lock_guard lock(mutex_);
-        state_ = state;
+        state_.store(state, std::memory_order_release);
     }
     // Every walk thread of the scan wakes on each change.
     condition_.notify_all();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -22,7 +23,8 @@ public:
     // cancelled); throws CancellationError once cancelled. The mutex is released before throwing.
     void checkpoint();
 
-    ScanControlState currentState() const;
+    // Without the mutex: the readers of a walk ask at every folder.
+    ScanControlState currentState() const { return state_.load(std::memory_order_acquire); }
 
 private:
     friend class ScanControl;
@@ -30,9 +32,11 @@ private:
     // Sets the state and wakes every waiting thread. Only the owning control calls it.
     void publish(ScanControlState state);
 
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable condition_;
-    ScanControlState state_ = ScanControlState::running;
+    // Written only with the mutex held, so that a thread about to wait cannot miss a change;
+    // read without it by currentState() and checkpoint()'s test before it waits.
+    std::atomic<ScanControlState> state_ = ScanControlState::running;
 };
 
 }  // namespace qm

@@ -37,6 +37,7 @@ struct DirectoryMeasurer::Folder {
 // Writes the path of the entry `name` in the folder at `folder` into `buffer`, which is reused
 // from entry to entry: the name alone below "" (the root, in relative paths), "/" + name below "/".
 inline void assignChildPath(std::string& buffer, std::string_view folder, std::string_view name) {
+    buffer.reserve(folder.size() + 1 + name.size());  // a new string grows once, not at each part
     buffer.assign(folder);
     if (!folder.empty() && folder != "/") buffer += '/';
     buffer += name;

@@ -54,16 +54,16 @@ struct Examined {
 void examine(DirectoryMeasurer::FolderRead& read, int folder, std::size_t begin, std::size_t end,
              const std::string& path, std::int64_t depth, const DirectoryMeasurer::FolderRead::Rules& rules,
              Examined& found) {
-    thread_local std::string subfolderPath;  // keeps its memory from folder to folder
+    thread_local std::string subfolderPath;         // keeps its memory from folder to folder
+    thread_local std::vector<std::size_t> entered;  // the same
+    entered.clear();
     for (std::size_t index = begin; index < end; ++index) {
         EntryStatus status;
         const int statError = EntryStatus::read(folder, read.names.cString(index), status);
         if (statError == 0 && status.isOnMountOf(rules.root)) {
             if (status.identity.fileType == FileType::directory) {
                 assignChildPath(subfolderPath, path, read.names[index]);
-                if (rules.entersFolder(status.identity, subfolderPath, depth + 1)) {
-                    found.subfolders.emplace_back(index, nullptr);
-                }
+                if (rules.entersFolder(status.identity, subfolderPath, depth + 1)) entered.push_back(index);
             }
             read.identities[index] = std::move(status.identity);
         } else if (statError == 0) {
@@ -77,6 +77,9 @@ void examine(DirectoryMeasurer::FolderRead& read, int folder, std::size_t begin,
             found.notes.push_back(unreadableNote(folderReadMessages::unreadableItemNotExamined()));
         }
     }
+    // The folders found in one block, however many there are.
+    found.subfolders.reserve(found.subfolders.size() + entered.size());
+    for (const std::size_t index : entered) found.subfolders.emplace_back(index, nullptr);
 }
 
 }  // namespace
@@ -143,16 +146,24 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor
         return read;
     }
     const auto stream = countedStream(std::move(folder), rules.openStreams);
-    bool answered = false;
-    const int error = stream->forEachName([&](std::string_view name) {
-        if (!answered) {
-            answered = true;
-            read.latency = std::chrono::steady_clock::now() - began;
+    struct Listing {
+        FolderRead& read;
+        FolderNames::Collector& names;
+        const decltype(beat)& heartbeat;
+        std::chrono::steady_clock::time_point began;
+        bool answered = false;
+    } listing{read, names, beat, began};
+    // One capture: a callback holding a reference for each of these would make std::function
+    // allocate for every folder.
+    const int error = stream->forEachName([&listing](std::string_view name) {
+        if (!listing.answered) {
+            listing.answered = true;
+            listing.read.latency = std::chrono::steady_clock::now() - listing.began;
         }
-        names.add(name);
-        if (names.size() % folderReadHeartbeatEvery == 0) beat(names.size());
+        listing.names.add(name);
+        if (listing.names.size() % folderReadHeartbeatEvery == 0) listing.heartbeat(listing.names.size());
     });
-    if (!answered) read.latency = std::chrono::steady_clock::now() - began;
+    if (!listing.answered) read.latency = std::chrono::steady_clock::now() - began;
     if (error != 0) {
         read.notes.push_back(
             unreadableNote(folderReadMessages::unreadableFolderListedIncompletely(errnoDescription(error))));

@@ -179,19 +179,20 @@ bool DirectoryMeasurer::Readers::windowIsFull() const {
 }
 
 void DirectoryMeasurer::Readers::wait(std::shared_ptr<Subfolder> subfolder) {
-    waiting_.push_back(std::move(subfolder));
+    const std::span<const std::uint32_t> order = subfolder->order;
+    waiting_.push_back({order, std::move(subfolder)});
     std::push_heap(waiting_.begin(), waiting_.end(), LaterInWalk{});
 }
 
 std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder> DirectoryMeasurer::Readers::firstWaiting() {
     std::pop_heap(waiting_.begin(), waiting_.end(), LaterInWalk{});
-    std::shared_ptr<Subfolder> first = std::move(waiting_.back());
+    std::shared_ptr<Subfolder> first = std::move(waiting_.back().folder);
     waiting_.pop_back();
     return first;
 }
 
 void DirectoryMeasurer::Readers::dropTaken() {
-    while (!waiting_.empty() && waiting_.front()->state != State::waiting) firstWaiting();
+    while (!waiting_.empty() && waiting_.front().folder->state != State::waiting) firstWaiting();
 }
 
 std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder> DirectoryMeasurer::Readers::claimNext() {

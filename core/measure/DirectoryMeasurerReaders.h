@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,10 +91,16 @@ private:
         std::function<std::size_t()> threads;
         std::optional<std::int64_t> entryBudget;
     };
+    // A waiting folder with its place in the walk beside it: the heap, searched with the lock
+    // held, compares places without reaching into the folders, which lie all over the memory.
+    struct Waiting {
+        std::span<const std::uint32_t> order;  // the folder's own, which never changes
+        std::shared_ptr<Subfolder> folder;
+    };
     // Orders the waiting folders as a heap whose first is the one the walk takes first.
     struct LaterInWalk {
-        bool operator()(const std::shared_ptr<Subfolder>& a, const std::shared_ptr<Subfolder>& b) const {
-            return b->order < a->order;
+        bool operator()(const Waiting& a, const Waiting& b) const {
+            return std::ranges::lexicographical_compare(b.order, a.order);
         }
     };
 
@@ -154,7 +162,7 @@ private:
     std::vector<std::shared_ptr<SharedExamination>> examining_;
     // The folders found and not yet read, as a heap (LaterInWalk), without a node to allocate for
     // each; a folder the walk reads itself is taken off once no folder before it waits.
-    std::vector<std::shared_ptr<Subfolder>> waiting_;
+    std::vector<Waiting> waiting_;
     std::size_t idle_ = 0;                       // reading threads waiting for work
     const Subfolder* awaited_ = nullptr;         // the folder the walk waits for
     std::atomic<bool> windowWasFull_ = false;    // a thread held back for the window; set with the lock held

@@ -133,8 +133,9 @@ private:
     bool truncated_ = false;
     bool readingBeside_ = false;  // whether the readers' threads were started
     const Clock::time_point began_;
-    std::string childPath_;          // reused for every entry
-    std::size_t relativeStart_ = 0;  // see Folder::relativeStart
+    std::string childPath_;                    // reused for every entry
+    std::vector<std::string_view> nameViews_;  // reused for every folder entered
+    std::size_t relativeStart_ = 0;            // see Folder::relativeStart
 };
 
 MeasurementResult Walk::run(const std::string& givenPath, const std::string& openablePath,
@@ -203,7 +204,11 @@ void Walk::enterRoot(const std::string& givenPath, const std::string& openablePa
     FolderRead read = readers_.readRoot(std::move(folder), rootPath);
     applyNotes(read, rootPath);
     if (!read.isListed()) return;
-    DirectoryContext context = judging_ ? judging_->rootContext(read.names.views()) : DirectoryContext{};
+    DirectoryContext context;
+    if (judging_) {
+        read.names.viewsInto(nameViews_);
+        context = judging_->rootContext(nameViews_);
+    }
     relativeStart_ = childPath(rootPath, "").size();
     push(std::move(read), rootPath, std::move(context), 0, Manifest::rootIndex);
 }
@@ -293,8 +298,11 @@ void Walk::enter(Frame& parent, std::size_t index, std::uint32_t node) {
     applyNotes(read, childPath_);
     if (!read.isListed()) return;
     const std::string_view name = parent.folder->names[index];
-    DirectoryContext context =
-        judging_ ? judging_->context(childPath_, name, read.names.views(), parent.folder->context) : DirectoryContext{};
+    DirectoryContext context;
+    if (judging_) {
+        read.names.viewsInto(nameViews_);
+        context = judging_->context(childPath_, name, nameViews_, parent.folder->context);
+    }
     // The folder's path, as `childPath_`, was made when its parent was read; no reader needs it now.
     push(std::move(read), std::move(subfolder->path), std::move(context), parent.depth + 1, node);  // `parent` may move
 }

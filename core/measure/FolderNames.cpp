@@ -1,7 +1,5 @@
 #include "core/measure/FolderNames.h"
 
-#include <cstring>
-
 namespace qm {
 
 void FolderNames::Collector::add(std::string_view name) {
@@ -13,17 +11,19 @@ void FolderNames::Collector::add(std::string_view name) {
 FolderNames FolderNames::Collector::take() {
     FolderNames names;
     if (ends_.empty()) return names;
-    names.bytes_ = std::make_unique_for_overwrite<char[]>(bytes_.size());
-    std::memcpy(names.bytes_.get(), bytes_.data(), bytes_.size());
-    names.views_.reserve(ends_.size());
-    std::size_t start = 0;
-    for (const std::size_t end : ends_) {
-        names.views_.emplace_back(names.bytes_.get() + start, end - start);
-        start = end + 1;
-    }
+    const std::size_t endsSize = ends_.size() * sizeof(std::size_t);
+    names.block_ = std::make_unique_for_overwrite<char[]>(endsSize + bytes_.size());
+    std::memcpy(names.block_.get(), ends_.data(), endsSize);
+    std::memcpy(names.block_.get() + endsSize, bytes_.data(), bytes_.size());
+    names.count_ = ends_.size();
     bytes_.clear();
     ends_.clear();
     return names;
+}
+
+void FolderNames::viewsInto(std::vector<std::string_view>& views) const {
+    views.clear();
+    for (std::size_t index = 0; index < count_; ++index) views.push_back((*this)[index]);
 }
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ public:
     virtual std::vector<ProcessOwner> owners(const CleanupUnit& unit, std::uint32_t userID) const = 0;
     // Why ordinary removal is forbidden when the path lies inside or holds a rule location.
     virtual std::optional<LocalizedMessage> zoneRefusal(std::string_view path, std::string_view home) const = 0;
+    // The rules as one scan of the home asks them, when what the disk says about them can be read
+    // once at the scan's start and still give every question of the scan that same answer; none
+    // when these rules are to be asked as they are.
+    virtual std::shared_ptr<const CleanupRuleChecking> forScan(std::string_view /*home*/) const { return nullptr; }
     // Checks the unit against its rule; may read files and take long.
     virtual RuleAssessment assess(const CleanupUnit& unit, const MeasurementResult::Manifest& manifest,
                                   const ContentInspection& inspection, const RuleEnvironment& environment) const = 0;

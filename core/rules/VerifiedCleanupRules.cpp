@@ -1,5 +1,7 @@
 #include "core/rules/VerifiedCleanupRules.h"
 
+#include <utility>
+
 #include "core/rules/RuleAssessor.h"
 #include "core/rules/RuleOwners.h"
 #include "core/rules/UnitRecognition.h"
@@ -15,8 +17,18 @@ std::vector<ProcessOwner> VerifiedCleanupRules::owners(const CleanupUnit& unit, 
     return CleanupRules::owners(unit, userID);
 }
 
+VerifiedCleanupRules::VerifiedCleanupRules(ScanZones zones) : scanZones_(std::move(zones)) {}
+
 std::optional<LocalizedMessage> VerifiedCleanupRules::zoneRefusal(std::string_view path, std::string_view home) const {
+    if (scanZones_ && scanZones_->home == home) return scanZones_->zones.restriction(path);
     return CleanupRules::zoneRestriction(path, home);
+}
+
+std::shared_ptr<const CleanupRuleChecking> VerifiedCleanupRules::forScan(std::string_view home) const {
+    CleanupRules::RuleZones zones(home);
+    if (!zones.foundNoRuleFolder()) return nullptr;
+    return std::shared_ptr<const VerifiedCleanupRules>(
+        new VerifiedCleanupRules(ScanZones{std::string(home), std::move(zones)}));
 }
 
 RuleAssessment VerifiedCleanupRules::assess(const CleanupUnit& unit, const MeasurementResult::Manifest& manifest,

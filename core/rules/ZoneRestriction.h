@@ -42,6 +42,9 @@ public:
     explicit RuleZones(std::string_view home);
     // zoneRestriction(path, home) for the home given.
     std::optional<LocalizedMessage> restriction(std::string_view path) const;
+    // Whether none of the rule folders existed when the value was made: each answer then comes
+    // from the path alone and reads nothing.
+    bool foundNoRuleFolder() const { return roots_.empty(); }
 
 private:
     struct Place {

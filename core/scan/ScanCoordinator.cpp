@@ -31,7 +31,7 @@ ScanCoordinator::ScanCoordinator(std::vector<std::shared_ptr<const CandidateProv
 
 std::shared_ptr<ScanEventStream> ScanCoordinator::start(const ScanContext& context) {
     IOPolicy::preventMaterializationForProcess();
-    auto stream = std::make_shared<ScanEventStream>();
+    auto stream = std::make_shared<ScanEventStream>(scanEventGatherWindow);
     std::vector<std::shared_ptr<const CandidateProvider>> enabled;
     for (const auto& provider : providers_) {
         if (context.scope.includes(provider->descriptor().id)) enabled.push_back(provider);
@@ -60,6 +60,9 @@ std::shared_ptr<ScanEventStream> ScanCoordinator::start(const ScanContext& conte
 
 void ScanCoordinator::run(std::unique_ptr<Scan> owned) {
     const auto completion = owned->completion;
+    // What the rules read of the disk once for the whole scan, on the scan's thread.
+    ScanContext& context = owned->context;
+    if (auto rules = context.cleanupRules->forScan(context.user.homeDirectory)) context.cleanupRules = std::move(rules);
     {
         const Scan& scan = *owned;
         std::atomic<std::size_t> nextProvider{0};

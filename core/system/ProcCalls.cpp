@@ -28,13 +28,12 @@ int processError(int error, std::int32_t pid) { return error == ENOENT && !proce
 
 ProcAnswer<std::string> readLink(const std::string& path) { return readProcLink(AT_FDCWD, path.c_str()); }
 
-ProcAnswer<std::string> readFile(const std::string& path) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!file.isOpen()) return ProcAnswer<std::string>::failure(errno);
+// The whole of an open file from its start: for a file of /proc, as the kernel writes it now.
+ProcAnswer<std::string> readFromStart(int fd) {
     std::string content;
     char chunk[4096];
     while (true) {
-        const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
+        const ssize_t count = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(content.size()));
         if (count > 0) {
             content.append(chunk, static_cast<std::size_t>(count));
         } else if (count == 0) {
@@ -43,6 +42,23 @@ ProcAnswer<std::string> readFile(const std::string& path) {
             return ProcAnswer<std::string>::failure(errno);
         }
     }
+}
+
+ProcAnswer<std::string> readFile(const std::string& path) {
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!file.isOpen()) return ProcAnswer<std::string>::failure(errno);
+    return readFromStart(file.get());
+}
+
+// The kernel's count of tasks made, read through /proc/stat kept open: a reading from the start
+// makes the kernel write the file afresh, and the open and close it spares are a third of the
+// cost of a look at the count. Called by one ProcessListing, under its lock, so no two readings
+// interleave their pieces.
+std::optional<std::uint64_t> readTasksMade(FileDescriptor& stat) {
+    if (!stat.isOpen()) stat.reset(::open("/proc/stat", O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!stat.isOpen()) return std::nullopt;
+    const auto text = readFromStart(stat.get());
+    return text.value ? ProcFiles::readTasksMade(*text.value) : std::nullopt;
 }
 
 // The entries of a folder whose names are decimal numbers.
@@ -89,10 +105,7 @@ ProcAnswer<ProcFiles::Stat> readProcessStat(std::int32_t pid) {
 ProcCalls ProcCalls::system() {
     ProcCalls calls;
     calls.processIDs = [listing = std::make_shared<ProcessListing>(
-                            [] {
-                                const auto stat = readFile("/proc/stat");
-                                return stat.value ? ProcFiles::readTasksMade(*stat.value) : std::nullopt;
-                            },
+                            [stat = std::make_shared<FileDescriptor>()] { return readTasksMade(*stat); },
                             [] { return numberedEntries<std::int32_t>("/proc"); })] { return listing->ids(); };
     calls.status = readStatus;
     calls.executablePath = [](std::int32_t pid) {

@@ -46,5 +46,22 @@ TEST(ClosableQueue, ConsumerWaitsForAnItemAndCloseWakesEveryWaiter) {
     }
 }
 
+TEST(ClosableQueue, AConsumerThatWaitedGathersUntilItsWindowEndsOrTheQueueCloses) {
+    ClosableQueue<int> queue(std::chrono::hours(1));
+    queue.push(1);
+    EXPECT_EQ(queue.next(), 1) << "an item already waiting is taken at once";
+
+    auto gathered = std::async(std::launch::async, [&] { return queue.next(); });
+    ASSERT_EQ(gathered.wait_for(100ms), std::future_status::timeout) << "next() returned with nothing queued";
+    queue.push(2);
+    ASSERT_EQ(gathered.wait_for(100ms), std::future_status::timeout) << "handed over before the window ended";
+    queue.push(3);
+    queue.close();
+    ASSERT_EQ(gathered.wait_for(10s), std::future_status::ready) << "close left the gathering consumer waiting";
+    EXPECT_EQ(gathered.get(), 2);
+    EXPECT_EQ(queue.next(), 3);
+    EXPECT_EQ(queue.next(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace qm

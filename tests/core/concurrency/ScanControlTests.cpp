@@ -178,5 +178,29 @@ TEST(ControlSignal, BlocksWalkThreadsWhilePausedAndWakesThemAll) {
     EXPECT_EQ(third.get(), Outcome::cancelled);
 }
 
+// Walk threads read the state without the mutex, at every folder and checkpoint, while the
+// control changes it: each must see the pauses and resumes and end with the cancellation.
+TEST(ControlSignal, ThreadsReadingTheStateFollowEveryChange) {
+    ScanControl control;
+    const auto signal = control.signal();
+    std::vector<std::future<Outcome>> threads;
+    for (int index = 0; index < 2; ++index) {
+        threads.push_back(checkpointOnThread([signal] {
+            while (true) signal->checkpoint();
+        }));
+        threads.push_back(checkpointOnThread([signal] {
+            while (signal->currentState() != State::cancelled) std::this_thread::yield();
+            throw CancellationError();
+        }));
+    }
+    for (int round = 0; round < 1000; ++round) {
+        control.pause();
+        control.resume();
+    }
+    control.pause();
+    control.cancel();
+    for (auto& thread : threads) EXPECT_EQ(thread.get(), Outcome::cancelled);
+}
+
 }  // namespace
 }  // namespace qm

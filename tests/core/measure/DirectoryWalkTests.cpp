@@ -144,7 +144,11 @@ TEST(DirectoryWalk, CountsDigestsAndRecordsEveryEntry) {
     EXPECT_EQ(result.size.basis, SizeBasis::measured);
     EXPECT_FALSE(result.size.linkedFiles.has_value());
 
-    // The same tree gives the same digest; a change of any entry gives another.
+    // The digest folds every entry with its path relative to the root, whichever thread read it;
+    // the same tree gives the same digest, a change of any entry gives another.
+    ContentDigest expected;
+    for (const auto& [relative, identity] : *result.manifest) expected.add(relative, identity);
+    EXPECT_EQ(result.inspection.digest, expected.text());
     EXPECT_EQ(measured(root).inspection.digest, result.inspection.digest);
     tree.file("root/sub/b.bin", 5001);
     EXPECT_NE(measured(root).inspection.digest, result.inspection.digest);

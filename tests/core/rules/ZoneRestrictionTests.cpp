@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "core/rules/VerifiedCleanupRules.h"
 #include "core/rules/ZoneRestriction.h"
 #include "support/FixtureTree.h"
 
@@ -90,6 +91,29 @@ TEST_F(ZoneRestrictionTest, PlacesCompareFullDeviceNumbersAndRenderThePartsText)
     EXPECT_EQ(CleanupRules::deviceInodeText(folder, false),
               std::to_string(static_cast<std::int32_t>(status.st_dev)) + ":" + std::to_string(status.st_ino));
     EXPECT_EQ(CleanupRules::deviceInode(folder + "/missing", true), std::nullopt);
+}
+
+TEST_F(ZoneRestrictionTest, AScanOfAHomeWithoutRuleFoldersJudgesPathsByTheirNamesAlone) {
+    const VerifiedCleanupRules rules;
+    tree.folder("home/Projects/app");
+    const auto scanned = rules.forScan(home);
+    ASSERT_NE(scanned, nullptr);
+    const auto scanText = [&](const std::string& path, const std::string& asHome) {
+        const auto refusal = scanned->zoneRefusal(path, asHome);
+        return refusal ? refusal->english.str() : "free";
+    };
+    EXPECT_EQ(scanText(home + "/.nvm/.cache/notes.txt", home), insideNode);
+    EXPECT_EQ(scanText(home + "/Projects/app", home), "free");
+
+    // A rule folder made once the scan began, here another name of the projects, is left to the
+    // checks before removal; another home is asked as it is.
+    tree.symlink("home/.maestro", home + "/Projects");
+    EXPECT_EQ(scanText(home + "/Projects/app", home), "free");
+    EXPECT_EQ(text(home + "/Projects/app"), insideMaestro);
+    const std::string other = tree.folder("other").string();
+    tree.symlink("other/.maestro", home + "/Projects");
+    EXPECT_EQ(scanText(home + "/Projects/app", other), insideMaestro);
+    EXPECT_EQ(rules.forScan(home), nullptr) << "a rule folder there: a scan asks for every path";
 }
 
 }  // namespace

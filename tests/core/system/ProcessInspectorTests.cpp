@@ -367,6 +367,23 @@ TEST(SystemProcessInspectorOnProc, FindsAProgramRunningFromInsideAFolderAsItsSna
     EXPECT_EQ(inspector.processesExecutableWithin(tree.path("elsewhere").string()), std::vector<RunningProcess>{});
 }
 
+// Each look reads the count of tasks made afresh, so a program started after one look is listed
+// by the next; and one that ended is gone from it.
+TEST(SystemProcessInspectorOnProc, AProgramStartedAfterALookIsFoundByTheNext) {
+    FixtureTree tree;
+    const auto tools = tree.folder("tools");
+    std::filesystem::copy_file("/bin/sleep", tools / "sleep");
+    const SystemProcessInspector inspector;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(inspector.processesExecutableWithin(tools.string()), std::vector<RunningProcess>{});
+        const SleepingProcess started("/", std::nullopt, tools / "sleep");
+        const auto found = inspector.processesExecutableWithin(tools.string());
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found.front().pid, started.pid());
+    }
+}
+
 // Whether the process is a kernel thread, as the process table says.
 bool isKernelThreadNow(std::int32_t pid) {
     const auto status = ProcCalls::system().status(pid);
