@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the app's reading of the helper's answer, as the helper client decodes
 // a reply frame, and hands what decodes to the parts of the app that act on answers: a removal's
 // outcome, an inspection and the listing of the root user's Trash. Checks that a decoded answer
-// encodes and decodes to itself and that the parts turn any answer into a result without failing.
+// encodes and decodes to itself, that the parts turn any answer into a result without failing, and
+// that the codec reads JSON exactly as nlohmann does.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "core/model/JsonError.h"
+#include "core/model/JsonReader.h"
 #include "core/privileged/PrivilegedCodec.h"
 #include "core/privileged/PrivilegedExecuting.h"
 #include "core/privileged/PrivilegedInspector.h"
@@ -32,10 +34,23 @@ private:
     qm::PrivilegedResponse response_;
 };
 
+// The codec's reader takes exactly the documents nlohmann's strict parser takes, alike.
+void requireReadAsNlohmannDoes(std::string_view bytes) {
+    std::optional<qm::json::Value> expected;
+    try {
+        expected = qm::json::Value::parse(bytes.begin(), bytes.end());
+    } catch (const nlohmann::json::exception&) {
+    }
+    const auto read = qm::json::readDocument(bytes);
+    require(read.has_value() == expected.has_value());
+    if (read) require(*read == *expected && read->dump() == expected->dump());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    requireReadAsNlohmannDoes(bytes);
     std::optional<qm::PrivilegedResponse> response;
     try {
         response = qm::PrivilegedCodec::decode<qm::PrivilegedResponse>(bytes);

@@ -58,6 +58,8 @@ PrivilegedResponse HelperService::carryOut(const HelperRequestValidator::Checked
         const HelperService& service;
         // Validation judged a removal or an inspection by this protection.
         const std::optional<ProtectionEngine>& protection;
+        // The inspected item's folder as validation opened it.
+        const std::shared_ptr<const FileDescriptor>& itemFolder;
         PrivilegedResponse operator()(const PrivilegedRequest::Ping&) const {
             return {PrivilegedResponse::Pong{std::string(HelperIdentity::protocolVersion)}};
         }
@@ -65,7 +67,7 @@ PrivilegedResponse HelperService::carryOut(const HelperRequestValidator::Checked
             return HelperRemoval::perform(removal.path, removal.expected, removal.reviewed, *protection);
         }
         PrivilegedResponse operator()(const PrivilegedRequest::InspectPath& inspection) const {
-            return HelperInspection::perform(inspection.path, *protection);
+            return HelperInspection::perform(inspection.path, *protection, itemFolder);
         }
         PrivilegedResponse operator()(const PrivilegedRequest::ListRootTrash&) const {
             return service.rootTrashListing();
@@ -80,7 +82,7 @@ PrivilegedResponse HelperService::carryOut(const HelperRequestValidator::Checked
             return service.spotlightRebuild(rebuild.volume);
         }
     };
-    return std::visit(Work{*this, checked.protection}, checked.request.value);
+    return std::visit(Work{*this, checked.protection, checked.itemFolder}, checked.request.value);
 }
 
 }  // namespace qm

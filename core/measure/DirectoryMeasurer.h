@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/FileDescriptor.h"
 #include "core/base/Timestamp.h"
 #include "core/concurrency/ScanControl.h"
 #include "core/fs/EntryJudging.h"
@@ -52,6 +53,10 @@ struct DirectoryMeasurer {
     // time without following a link, so a folder on the way swapped for a link stops the walk
     // instead of redirecting it; otherwise the path is resolved as given. The helper sets "/".
     std::optional<std::string> trustedRoot;
+    // When set, the folder the measured item is in, opened already without following a link: the
+    // item is taken from it by name, and the way to it is not resolved again. Shared, since a walk
+    // given up on may outlive its caller.
+    std::shared_ptr<const FileDescriptor> itemFolder;
 
     // What one walk did not look at (DirectoryMeasurerGaps.h).
     struct Gaps;

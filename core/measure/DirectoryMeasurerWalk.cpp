@@ -87,8 +87,9 @@ public:
     MeasurementResult run(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath);
 
 private:
-    // With a trusted root, opens the item's parent through the chain from it (throws
-    // FileSystemError for a link on the way), from which the item is then examined and opened.
+    // Takes the item's folder as given or, with a trusted root, opens it through the chain from
+    // that root (throws FileSystemError for a link on the way); the item is then examined and
+    // opened from it.
     void anchorRoot(const std::string& openablePath);
     MeasurementResult deniedRoot(const std::string& rootPath) const;
     // Opens the root folder and pushes its frame; nothing when it cannot be read (noted as gaps).
@@ -124,9 +125,9 @@ private:
     EntryStatus root_;  // entries on another mount are neither counted nor entered
     const FolderRead::Rules rules_;
     std::vector<Frame> stack_;
-    DirectoryMeasurer::Readers readers_;  // after the stack and the rules: its threads stop first
-    FileDescriptor anchor_;               // the item's parent, open when there is a trusted root
-    std::string rootName_;                // the item's name in it
+    DirectoryMeasurer::Readers readers_;            // after the stack and the rules: its threads stop first
+    std::shared_ptr<const FileDescriptor> anchor_;  // the item's parent, given or reached from a trusted root
+    std::string rootName_;                          // the item's name in it
     std::int64_t taken_ = 0;
     std::uint32_t handedOver_ = 0;  // entries given to the pipeline: the last one's manifest number
     std::int64_t sinceCheckpoint_ = 0;
@@ -141,8 +142,8 @@ private:
 MeasurementResult Walk::run(const std::string& givenPath, const std::string& openablePath,
                             const std::string& rootPath) {
     anchorRoot(openablePath);
-    const int folder = anchor_.isOpen() ? anchor_.get() : AT_FDCWD;
-    const std::string& name = anchor_.isOpen() ? rootName_ : openablePath;
+    const int folder = anchor_ ? anchor_->get() : AT_FDCWD;
+    const std::string& name = anchor_ ? rootName_ : openablePath;
     if (const int error = EntryStatus::read(folder, name.c_str(), root_); error != 0) {
         if (isDenial(error)) return deniedRoot(rootPath);
         throw FileSystemError::fromErrno(error, givenPath);
@@ -163,8 +164,14 @@ MeasurementResult Walk::run(const std::string& givenPath, const std::string& ope
 
 void Walk::anchorRoot(const std::string& openablePath) {
     const auto parent = SafePath::unchecked(openablePath).parent();
-    if (!measurer_.trustedRoot || !parent) return;
-    anchor_ = openFolderChain(parent->path, *measurer_.trustedRoot);
+    if (!parent) return;
+    if (measurer_.itemFolder) {
+        anchor_ = measurer_.itemFolder;
+    } else if (measurer_.trustedRoot) {
+        anchor_ = std::make_shared<const FileDescriptor>(openFolderChain(parent->path, *measurer_.trustedRoot));
+    } else {
+        return;
+    }
     rootName_ = SafePath::unchecked(openablePath).lastComponent();
 }
 
@@ -179,8 +186,8 @@ MeasurementResult Walk::deniedRoot(const std::string& rootPath) const {
 
 void Walk::enterRoot(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath,
                      const FileIdentity& root) {
-    FileDescriptor folder(anchor_.isOpen() ? ::openat(anchor_.get(), rootName_.c_str(), folderOpenFlags)
-                                           : ::open(openablePath.c_str(), folderOpenFlags));
+    FileDescriptor folder(anchor_ ? ::openat(anchor_->get(), rootName_.c_str(), folderOpenFlags)
+                                  : ::open(openablePath.c_str(), folderOpenFlags));
     if (!folder.isOpen()) {
         const int error = errno;
         if (isDenial(error)) {

@@ -1,4 +1,5 @@
 #include "core/model/Json.h"
+#include "core/model/JsonReader.h"
 
 #include <chrono>
 #include <cmath>
@@ -62,11 +63,8 @@ Decoder::Scope::Scope(Decoder& decoder, std::string component) : decoder_(decode
 Decoder::Scope::~Scope() { decoder_.path_.pop_back(); }
 
 Value parse(std::string_view text, const Decoder& decoder) {
-    try {
-        return Value::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::exception&) {
-        decoder.fail(DecodingError::Kind::dataCorrupted, "The given data was not valid JSON.");
-    }
+    if (auto document = readDocument(text)) return std::move(*document);
+    decoder.fail(DecodingError::Kind::dataCorrupted, "The given data was not valid JSON.");
 }
 
 namespace detail {

@@ -58,6 +58,7 @@ public:
     static Encoder plain() { return Encoder(false, DateForm::secondsSince2001); }
 
     DateForm dates() const { return dates_; }
+    bool pretty() const { return pretty_; }
 
     // The JSON text of a value; every "/" is written as "\/". Throws EncodingError.
     template <class T>

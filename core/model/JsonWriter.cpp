@@ -1,4 +1,5 @@
 #include "core/model/JsonWriter.h"
+#include "core/model/JsonUtf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,29 +7,6 @@
 
 namespace qm::json {
 namespace {
-
-// The length of the well-formed UTF-8 sequence at `index`, or 0 when it is ill-formed: no
-// overlong forms, no surrogates, nothing above U+10FFFF (what nlohmann's strict dump accepts).
-std::size_t sequenceLength(std::string_view text, std::size_t index) {
-    const auto byte = [&](std::size_t offset) { return static_cast<std::uint8_t>(text[index + offset]); };
-    const auto follows = [&](std::size_t offset, std::uint8_t low, std::uint8_t high) {
-        return index + offset < text.size() && byte(offset) >= low && byte(offset) <= high;
-    };
-    const std::uint8_t lead = byte(0);
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return follows(1, 0x80, 0xBF) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const std::uint8_t low = lead == 0xE0 ? 0xA0 : 0x80;
-        const std::uint8_t high = lead == 0xED ? 0x9F : 0xBF;
-        return follows(1, low, high) && follows(2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const std::uint8_t low = lead == 0xF0 ? 0x90 : 0x80;
-        const std::uint8_t high = lead == 0xF4 ? 0x8F : 0xBF;
-        return follows(1, low, high) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-}
 
 // nlohmann's escape of each ASCII character, empty for those written as they are; "/" is written
 // "\\/" as Encoder::serialize does. Bytes from 0x80 on begin or continue a UTF-8 sequence.
@@ -87,7 +65,7 @@ void Writer::string(std::string_view text) {
             continue;
         }
         if (code >= 0x80) {
-            const std::size_t length = sequenceLength(text, index);
+            const std::size_t length = utf8SequenceLength(text, index);
             if (length == 0) {
                 // Serialising the text raises nlohmann's own error for it.
                 encoder_.serialize(Value(std::string(text)));
@@ -111,23 +89,48 @@ void Writer::object(std::span<Member> members) {
     raw('{');
     bool first = true;
     for (const Member& member : members) writeMember(member, first);
-    raw('}');
+    endContainer(first, '}');
 }
 
 void Writer::objectInOrder(std::span<const Member> members, std::span<const std::size_t> order) {
     raw('{');
     bool first = true;
     for (const std::size_t position : order) writeMember(members[position], first);
-    raw('}');
+    endContainer(first, '}');
 }
 
 void Writer::writeMember(const Member& member, bool& first) {
     if (!member.value) return;
-    if (!first) raw(',');
-    first = false;
+    beginElement(first);
     string(member.key);
-    raw(':');
+    raw(encoder_.pretty() ? std::string_view(": ") : std::string_view(":"));
     member.write(*this, member.value);
+}
+
+void Writer::newline() {
+    // nlohmann's pretty form: two spaces a level.
+    static constexpr std::string_view spaces = "                                                                ";
+    raw('\n');
+    for (std::size_t left = depth_ * 2; left > 0;) {
+        const std::size_t piece = std::min(left, spaces.size());
+        raw(spaces.substr(0, piece));
+        left -= piece;
+    }
+}
+
+void Writer::nested(std::string_view text) {
+    if (!encoder_.pretty()) {
+        raw(text);
+        return;
+    }
+    // A line break of the text is always its own structure: strings hold theirs escaped.
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        raw(text.substr(start, end - start));
+        if (end == std::string_view::npos) return;
+        newline();
+        start = end + 1;
+    }
 }
 
 }  // namespace qm::json

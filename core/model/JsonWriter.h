@@ -20,11 +20,12 @@ namespace qm::json {
 // Never called: it only gives the hook a declaration to find before argument lookup does.
 void qmJsonWrite() = delete;
 
-// Writes a value's compact JSON text straight to a sink, without building the document first:
-// byte for byte what Encoder::text of a compact encoder gives (keys sorted by their bytes, every
-// "/" written as "\/", numbers as nlohmann spells them), and it throws EncodingError wherever
-// that would. A type with a hand-written form streams through its qmJsonWrite(Writer&, value)
-// when it has one; otherwise its document is built and serialised on its own.
+// Writes a value's JSON text straight to a sink, without building the document first: byte for
+// byte what Encoder::text of its encoder gives (keys sorted by their bytes, every "/" written as
+// "\/", numbers as nlohmann spells them, pretty or compact as the encoder is), and it throws
+// EncodingError wherever that would. A type with a hand-written form streams through its
+// qmJsonWrite(Writer&, value) when it has one; otherwise its document is built and serialised on
+// its own.
 class Writer {
 public:
     // One key of an object and how to write its value; no value means the key is left out.
@@ -34,11 +35,23 @@ public:
         void (*write)(Writer&, const void*) = nullptr;
     };
 
-    // The text goes to `sink` in pieces of some kilobytes, in order; call finish() at the end.
+    // The text of `form` goes to `sink` in pieces of some kilobytes, in order; call finish() at
+    // the end.
+    Writer(const Encoder& form, std::function<void(std::string_view)> sink)
+        : encoder_(form), sink_(std::move(sink)), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {}
+    // The compact text with dates in the given form.
     Writer(DateForm dates, std::function<void(std::string_view)> sink)
-        : encoder_(dates == DateForm::iso8601 ? Encoder::planDigest() : Encoder::plain()),
-          sink_(std::move(sink)),
-          buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {}
+        : Writer(dates == DateForm::iso8601 ? Encoder::planDigest() : Encoder::plain(), std::move(sink)) {}
+
+    // The whole text of a value in the encoder's form.
+    template <class T>
+    static std::string text(const Encoder& form, const T& value) {
+        std::string text;
+        Writer writer(form, [&text](std::string_view piece) { text += piece; });
+        writer.write(value);
+        writer.finish();
+        return text;
+    }
 
     // Hands what is still buffered to the sink.
     void finish() {
@@ -94,12 +107,34 @@ private:
         raw('[');
         bool first = true;
         for (const auto& element : elements) {
-            if (!first) raw(',');
-            first = false;
+            beginElement(first);
             write(element);
         }
-        raw(']');
+        endContainer(first, ']');
     }
+
+    // Before each element of an array or member of an object: the comma after the one before and,
+    // when pretty, a line of its own one level in.
+    void beginElement(bool& first) {
+        if (!first) {
+            raw(',');
+        } else if (encoder_.pretty()) {
+            ++depth_;
+        }
+        first = false;
+        if (encoder_.pretty()) newline();
+    }
+    // The closing mark, on a line of its own when pretty, unless nothing came since the opening one.
+    void endContainer(bool first, char mark) {
+        if (encoder_.pretty() && !first) {
+            --depth_;
+            newline();
+        }
+        raw(mark);
+    }
+    void newline();
+    // A document serialised on its own, its lines indented to where it stands.
+    void nested(std::string_view text);
 
     template <class Number>
     void number(Number value) {
@@ -151,6 +186,7 @@ private:
     std::function<void(std::string_view)> sink_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    std::size_t depth_ = 0;  // the containers open around what is written next, when pretty
 };
 
 template <class T>
@@ -163,7 +199,7 @@ void Writer::write(const T& value) {
         // A wrapper is written as its member alone, as its encoding is.
         write(qmJsonWrapped(value));
     } else if constexpr (Custom<T>) {
-        raw(encoder_.serialize(qmJsonEncode(value, encoder_)));
+        nested(encoder_.serialize(qmJsonEncode(value, encoder_)));
     } else if constexpr (std::is_same_v<T, bool>) {
         raw(value ? "true" : "false");
     } else if constexpr (std::is_integral_v<T>) {
@@ -197,13 +233,12 @@ void Writer::write(const T& value) {
             raw('[');
             bool first = true;
             for (const auto& [key, element] : value) {
-                if (!first) raw(',');
-                first = false;
+                beginElement(first);
                 write(key);
-                raw(',');
+                beginElement(first);
                 write(element);
             }
-            raw(']');
+            endContainer(first, ']');
         }
     } else if constexpr (detail::IsVariant<T>::value) {
         std::visit(

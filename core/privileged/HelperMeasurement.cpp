@@ -1,6 +1,7 @@
 #include "core/privileged/HelperMeasurement.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/fs/ProtectionPaths.h"
@@ -23,9 +24,11 @@ std::vector<std::string> cloudFolders(const std::string& home) {
 
 }  // namespace
 
-MeasurementResult measure(const std::string& path, const ProtectionEngine& protection, bool recordManifest) {
+MeasurementResult measure(const std::string& path, const ProtectionEngine& protection, bool recordManifest,
+                          std::shared_ptr<const FileDescriptor> itemFolder) {
     DirectoryMeasurer measurer;
     measurer.trustedRoot = "/";
+    measurer.itemFolder = std::move(itemFolder);
     return measurer.measure(
         path, MeasureOptions::standard(), nullptr,
         std::make_shared<DescendantPolicy>(protection.descendantPolicy(path, ContentRole::generic, {})),

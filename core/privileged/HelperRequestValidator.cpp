@@ -1,9 +1,13 @@
 #include "core/privileged/HelperRequestValidator.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <chrono>
 
+#include "core/base/FolderOpenFlags.h"
 #include "core/catalog/L.h"
+#include "core/fs/LinkFreeOpen.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/fs/SafePath.h"
@@ -39,7 +43,7 @@ HelperRequestValidator::HelperRequestValidator(MountedVolumePaths mountedVolumeP
 
 HelperRequestValidator::Checked HelperRequestValidator::validate(const PrivilegedRequest& request,
                                                                  std::uint32_t connectionUID) const {
-    Checked checked{request, std::nullopt};
+    Checked checked{request, std::nullopt, nullptr};
     if (auto* removal = std::get_if<PrivilegedRequest::RemovePath>(&checked.request.value)) {
         // A uid mismatch is named as such even for a connection that is no regular user's.
         if (removal->requestingUID != connectionUID) {
@@ -59,7 +63,7 @@ HelperRequestValidator::Checked HelperRequestValidator::validate(const Privilege
         requireRegularUser(connectionUID);
         const std::string home = homeDirectory_(connectionUID);
         inspection->path = placedPath(inspection->path, home);
-        checkLinks(inspection->path);
+        checked.itemFolder = openItemFolder(inspection->path);
         checked.protection = protectionIn(connectionUID, home, {});
     } else if (const auto* status = std::get_if<PrivilegedRequest::SpotlightStatus>(&checked.request.value)) {
         checkMountPoint(status->volume);
@@ -171,6 +175,17 @@ void HelperRequestValidator::checkLinks(const std::string& folded) {
     if (parent) {
         if (auto link = PathPolicy::symlinkedComponent(parent->path, "/")) refuse(Error::SymlinkInPath{*link});
     }
+}
+
+std::shared_ptr<const FileDescriptor> HelperRequestValidator::openItemFolder(const std::string& folded) {
+    const auto parent = SafePath::unchecked(folded).parent();
+    if (!parent) return nullptr;
+    // Mostly nothing on the way is a link, and the one call that passes none opens the folder.
+    if (auto folder = openWithoutLinks(AT_FDCWD, parent->path, folderOpenFlags); folder.isOpen()) {
+        return std::make_shared<const FileDescriptor>(std::move(folder));
+    }
+    checkLinks(folded);
+    return nullptr;
 }
 
 void HelperRequestValidator::checkMountPoint(const std::string& volume) const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "core/base/FileDescriptor.h"
 #include "core/privileged/PrivilegedRequest.h"
 #include "core/privileged/ProtectionEngineCache.h"
 #include "core/protection/ProtectionEngine.h"
@@ -34,10 +35,13 @@ public:
 
     // A request as it is to be carried out: a removal's or inspection's path in its checked form
     // (normalised, the data volume folded away), which is the only path the helper may act on, and
-    // the protection it was judged by (none for the other requests).
+    // the protection it was judged by (none for the other requests). For an inspection, also the
+    // folder the item is in as the check opened it without following a link, for the measurement
+    // to start from (none where it could not be opened: the measurement then finds out why).
     struct Checked {
         PrivilegedRequest request;
         std::optional<ProtectionEngine> protection;
+        std::shared_ptr<const FileDescriptor> itemFolder;
     };
 
     // Checks the request for a connection of `connectionUID`. Changes nothing on disk; reads it
@@ -71,6 +75,8 @@ private:
                     const std::string& home) const;
     // No symbolic link on the way to the folded path.
     static void checkLinks(const std::string& folded);
+    // checkLinks, keeping the item's folder that the check opened.
+    static std::shared_ptr<const FileDescriptor> openItemFolder(const std::string& folded);
 
     MountedVolumePaths mountedVolumePaths_;
     HomeDirectory homeDirectory_;

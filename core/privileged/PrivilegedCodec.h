@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include "core/model/Json.h"
+#include "core/model/JsonWriter.h"
 #include "core/privileged/PrivilegedRequest.h"
 
 // The one JSON form of the privileged messages, used by the app and the helper alike. Stateless:
@@ -15,11 +16,12 @@ inline constexpr std::size_t maxRequestBytes = 1024 * 1024;
 inline constexpr std::size_t maxTextBytes = 4096;
 inline constexpr std::size_t maxProtectedPaths = 4096;
 
-// The JSON bytes of a request or a response: the shared encoder (pretty, keys sorted, ISO 8601
-// dates). Throws json::EncodingError when a nested value has no JSON form.
+// The JSON bytes of a request or a response: the shared encoder's text (pretty, keys sorted, ISO
+// 8601 dates), written without building its document. Throws json::EncodingError when a nested
+// value has no JSON form.
 template <class T>
 std::string encode(const T& value) {
-    return json::Encoder::shared().text(value);
+    return json::Writer::text(json::Encoder::shared(), value);
 }
 
 // The value the JSON bytes hold, read with a fresh ISO 8601 decoder. Throws json::DecodingError.

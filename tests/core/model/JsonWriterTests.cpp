@@ -49,6 +49,23 @@ struct Shape {
 };
 QM_JSON_WRAPPER(Shape, value)
 
+// A form written by hand as a document of its own, nested, for the pretty text to indent.
+struct Box {
+    std::vector<std::int64_t> sizes;
+};
+json::Value qmJsonEncode(const Box& box, const json::Encoder&) {
+    return json::Value{{"sizes", box.sizes}, {"empty", json::Value::object()}, {"name", "a/b"}};
+}
+[[maybe_unused]] Box qmJsonDecode(std::type_identity<Box>, const json::Value& json, json::Decoder& decoder) {
+    return Box{json::readField<std::vector<std::int64_t>>(json, "sizes", decoder)};
+}
+
+// A record whose every field may be absent.
+struct Sparse {
+    std::optional<std::string> only;
+};
+QM_JSON_RECORD(Sparse, only)
+
 struct Everything {
     std::string text;
     std::optional<std::string> note;
@@ -76,6 +93,16 @@ struct Everything {
 };
 QM_JSON_RECORD(Everything, text, note, big, negative, tiny, real, single, flag, tone, level, when, id, kind, label,
                shape, list, numbers, byLabel, byName, unordered, byNumber, tones, message)
+
+// Every form again, with what only the pretty text lays out differently: a hand-written document
+// nested in it, and objects left with no member.
+struct Layout {
+    Everything everything;
+    Box box;
+    Sparse sparse;
+    std::vector<Sparse> sparses;
+};
+QM_JSON_RECORD(Layout, everything, box, sparse, sparses)
 
 std::string streamed(const auto& value, json::DateForm dates = json::DateForm::iso8601) {
     std::string text;
@@ -127,6 +154,20 @@ TEST(JsonWriter, WritesExactlyTheCompactSortedTextOfEveryForm) {
     for (const auto& [name, value] : cases) {
         EXPECT_EQ(streamed(value), json::Encoder::planDigest().text(value)) << name;
         EXPECT_EQ(streamed(value, json::DateForm::secondsSince2001), json::Encoder::plain().text(value)) << name;
+    }
+}
+
+TEST(JsonWriter, WritesExactlyThePrettyTextOfEveryForm) {
+    Everything bare;
+    bare.kind = Nothing{};
+    const struct {
+        std::string name;
+        Layout value;
+    } cases[] = {{"every field set", {everything(), Box{{3, 1}}, Sparse{"x"}, {Sparse{}, Sparse{"y"}}}},
+                 {"defaults, absent and empty", {bare, Box{}, Sparse{}, {}}}};
+    for (const auto& [name, value] : cases) {
+        EXPECT_EQ(json::Writer::text(json::Encoder::shared(), value), json::Encoder::shared().text(value)) << name;
+        EXPECT_EQ(streamed(value), json::Encoder::planDigest().text(value)) << name;
     }
 }
 

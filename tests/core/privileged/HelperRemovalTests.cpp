@@ -171,6 +171,22 @@ TEST_F(HelperRemovalTests, InspectionDoesNotFollowAFolderSwappedForALink) {
                   PrivilegedResponse::Failed{"Refusing to follow symbolic link: " + fixture.home + "/Library/Caches"}});
 }
 
+// The same swap after an inspection's check: the measurement starts from the folder the check
+// opened, so it measures the checked tree, never the look-alike.
+TEST_F(HelperRemovalTests, InspectionMeasuresTheFolderItsCheckOpened) {
+    const std::string path = item();
+    const auto checked = fixture.validator.validate({PrivilegedRequest::InspectPath{path}}, 1000);
+    ASSERT_NE(checked.itemFolder, nullptr);
+    fixture.tree.file("victim/Caches/app/secret", 1);
+    fs::rename(fixture.tree.path("home/Library/Caches"), fixture.tree.path("home/Library/Caches.real"));
+    fixture.tree.symlink("home/Library/Caches", fixture.tree.path("victim/Caches"));
+    const auto answer = HelperInspection::perform(path, *checked.protection, checked.itemFolder);
+    const auto* inspected = std::get_if<PrivilegedResponse::Inspected>(&answer.value);
+    ASSERT_NE(inspected, nullptr) << PrivilegedCodec::encode(answer);
+    EXPECT_EQ(inspected->inspection.entryCount, 4);
+    EXPECT_EQ(inspected->size.logical, ByteCount{300});
+}
+
 // The whole way of a removal: the app encodes the request (under the data-volume prefix the app
 // may record), the helper decodes it within its bounds, checks it and removes the checked path.
 TEST_F(HelperRemovalTests, RequestFromTheAppRemovesTheReviewedItem) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <optional>
@@ -96,6 +97,32 @@ TEST_F(HelperRequestValidatorTests, RefusalsOfRemovals) {
         SCOPED_TRACE(entry.name);
         EXPECT_EQ(refusal(fixture.validator, entry.request, entry.connection), entry.reason);
     }
+}
+
+// An inspection is checked for links on the way as a removal is, and carries the item's folder
+// as the check opened it: none where that folder is not there to open.
+TEST_F(HelperRequestValidatorTests, InspectionsKeepTheFolderTheirLinkCheckOpened) {
+    const std::string app = fixture.cache("app");
+    fixture.tree.file("home/.cache/plain", 1);
+    fixture.tree.folder("elsewhere/Caches");
+    fixture.tree.symlink("home/Library/Logs", fixture.tree.path("elsewhere/Caches"));
+    const auto inspection = [](const std::string& path) {
+        return PrivilegedRequest{PrivilegedRequest::InspectPath{path}};
+    };
+    EXPECT_EQ(refusal(fixture.validator, inspection(home + "/Library/Logs/app")),
+              "A symbolic link is in the path: " + home + "/Library/Logs");
+    EXPECT_EQ(refusal(fixture.validator, inspection(home + "/.cache/plain/sub/item")),
+              "Not a directory: " + home + "/.cache/plain/sub");
+    EXPECT_EQ(fixture.validator.validate(inspection(home + "/.npm/gone/item"), 1000).itemFolder, nullptr);
+
+    const auto checked = fixture.validator.validate(inspection(app), 1000);
+    ASSERT_NE(checked.itemFolder, nullptr);
+    struct stat opened {};
+    struct stat folder {};
+    ASSERT_EQ(::fstat(checked.itemFolder->get(), &opened), 0);
+    ASSERT_EQ(::stat((home + "/Library/Caches").c_str(), &folder), 0);
+    EXPECT_EQ(opened.st_ino, folder.st_ino);
+    EXPECT_EQ(opened.st_dev, folder.st_dev);
 }
 
 // The path is judged as text first: one outside the caller's places is refused before the rules,

@@ -35,6 +35,56 @@ TEST(PrivilegedCodecTests, PingIsAnObjectHoldingAnEmptyObject) {
     EXPECT_EQ(readRequest(text), PrivilegedRequest{PrivilegedRequest::Ping{}});
 }
 
+// The bytes on the socket are the shared encoder's document text, whatever each case holds.
+TEST(PrivilegedCodecTests, EveryCaseTravelsAsTheSharedDocumentText) {
+    const Timestamp when{std::chrono::sys_days{std::chrono::year{2025} / 3 / 1}};
+    PrivilegedRequest::RemovePath removal{
+        "/a/b \"c\"", FileIdentity{.device = 1, .inode = 2, .birthTime = 3.5}, ReviewedContent{}, 1000, {"/k", "/é"}};
+    removal.reviewed.inspectedAt = when;
+    removal.reviewed.exemptions = {ProtectionCategory::video, ProtectionCategory::credentials};
+    ContentInspection inspection;
+    inspection.gaps = {InspectionGap{InspectionGap::AccessDenied{2}}, InspectionGap{InspectionGap::DepthLimit{9}},
+                       InspectionGap{InspectionGap::Unreadable{"no\n/way"}}, InspectionGap{InspectionGap::Cancelled{}}};
+    inspection.protectedCount = 1;
+    inspection.protectedExamples = {ProtectedMatch{"/p", "rule", LocalizedMessage::verbatim("kept")}};
+    inspection.inspectedAt = when;
+    SizeMeasurement size;
+    size.allocated = ByteCount{4096};
+    size.basis = SizeBasis::measured;
+    const std::vector<PrivilegedRequest> requests{
+        {PrivilegedRequest::Ping{}},
+        {removal},
+        {PrivilegedRequest::RemovePath{}},
+        {PrivilegedRequest::ListRootTrash{}},
+        {PrivilegedRequest::InspectPath{"/x/y"}},
+        {PrivilegedRequest::SpotlightStatus{"/"}},
+        {PrivilegedRequest::SpotlightIndexSize{"/V"}},
+        {PrivilegedRequest::SpotlightRebuild{"/V", "t"}},
+    };
+    for (const auto& request : requests) {
+        EXPECT_EQ(PrivilegedCodec::encode(request), json::Encoder::shared().text(request)) << request.value.index();
+    }
+    const std::vector<PrivilegedResponse> responses{
+        {PrivilegedResponse::Pong{"1"}},
+        {PrivilegedResponse::Removed{1, 2, 3, 4}},
+        {PrivilegedResponse::Stopped{1, 2, 3, 4, "r"}},
+        {PrivilegedResponse::TrashListing{}},
+        {PrivilegedResponse::TrashListing{{TrashEntry{"/t/a", FileIdentity{.inode = 7}, 501}, TrashEntry{}}}},
+        {PrivilegedResponse::Inspected{}},
+        {PrivilegedResponse::Inspected{size, inspection}},
+        {PrivilegedResponse::SpotlightStatus{SpotlightRawStatus{"/", true, "on\n"}}},
+        {PrivilegedResponse::SpotlightStatus{SpotlightRawStatus{"/", std::nullopt, ""}}},
+        {PrivilegedResponse::SpotlightIndexSize{ByteCount{5}, "n"}},
+        {PrivilegedResponse::SpotlightIndexSize{std::nullopt, "n"}},
+        {PrivilegedResponse::RebuildAccepted{"ok"}},
+        {PrivilegedResponse::Rejected{"no"}},
+        {PrivilegedResponse::Failed{"bad"}},
+    };
+    for (const auto& response : responses) {
+        EXPECT_EQ(PrivilegedCodec::encode(response), json::Encoder::shared().text(response)) << response.value.index();
+    }
+}
+
 TEST(PrivilegedCodecTests, DocumentsWithoutExactlyOneCaseNameDoNotRead) {
     for (const char* text : {R"({"pong": {}})", R"({"Ping": {}})", R"({})", R"({"ping": {}, "listRootTrash": {}})"}) {
         SCOPED_TRACE(text);
