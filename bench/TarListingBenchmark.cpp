@@ -4,7 +4,8 @@
 // the medians and the median of the ratios of the pairs (goals: at most 1.1 times xz -dc; gzip kept
 // at par) and how well the tree compressed. A tar.xz of a tree of repetitive logs, which compresses
 // far better, is listed beside `xz -dc` too: the less the decoder has to do, the more the listing's
-// own work shows; and one of many small logs, where the work per entry shows most.
+// own work shows; one of many small logs, where the work per entry shows most; and one of a few
+// big logs, where it shows least.
 //   bench-tar-listing [--small] [work folder]     (--small: 20 files a tree, one round)
 //   bench-tar-listing make FOLDER                 (only writes the archives into FOLDER, kept)
 //   bench-tar-listing list ARCHIVE                (one listing, its entries and digest printed)
@@ -123,12 +124,15 @@ struct Archives {
     std::string tree;  // tree.tar: .xz and .gz
     std::string logs;
     std::string smallLogs;
+    std::string bigLogs;
 };
 
 Archives makeArchives(const std::string& work, bool small) {
     using namespace qm;
     const TreeShape wholeFiles{small ? 20 : 20000, 1024, 32 << 10};
     const TreeShape smallFiles{small ? 20 : 150000, 256, 1024};
+    const std::size_t bigSize = small ? 64 << 10 : 24 << 20;
+    const TreeShape bigFiles{small ? 2 : 4, bigSize, bigSize + 1};
     // The tar of a tree of `shape` made by `makeText`, and its size; the tree is removed.
     const auto archived = [&](const std::string& name, TreeShape shape, TextMaker makeText) {
         makeTree(work + "/" + name, shape, makeText);
@@ -149,16 +153,21 @@ Archives makeArchives(const std::string& work, bool small) {
     bench::run({"xz", "-T1", "-6", logs});
     const auto [smallLogs, smallLogsBytes] = archived("small-logs", smallFiles, logText);
     bench::run({"xz", "-T1", "-6", smallLogs});
+    const auto [bigLogs, bigLogsBytes] = archived("big-logs", bigFiles, logText);
+    bench::run({"xz", "-T1", "-6", bigLogs});
 
     std::printf("trees                        %d files each, %ju bytes of tar (text-like), %ju (logs)\n",
                 wholeFiles.files, static_cast<std::uintmax_t>(tarBytes), static_cast<std::uintmax_t>(logsBytes));
     std::printf("                             %d small files, %ju bytes of tar (logs)\n", smallFiles.files,
                 static_cast<std::uintmax_t>(smallLogsBytes));
+    std::printf("                             %d big files, %ju bytes of tar (logs)\n", bigFiles.files,
+                static_cast<std::uintmax_t>(bigLogsBytes));
     printCompression(tar, tarBytes, "xz");
     printCompression(tar, tarBytes, "gz");
     printCompression(logs, logsBytes, "xz");
     printCompression(smallLogs, smallLogsBytes, "xz");
-    return {tar, logs, smallLogs};
+    printCompression(bigLogs, bigLogsBytes, "xz");
+    return {tar, logs, smallLogs, bigLogs};
 }
 
 }  // namespace
@@ -175,12 +184,14 @@ int main(int argc, char** argv) {
         const bench::WorkFolder folder(arguments.workParent());
         const int files = arguments.small ? 20 : 20000;
         const int smallFiles = arguments.small ? 20 : 150000;
+        const int bigFiles = arguments.small ? 2 : 4;
         const int rounds = arguments.small ? 1 : 5;
         const Archives archives = makeArchives(folder.path(), arguments.small);
         const std::string self = std::filesystem::read_symlink("/proc/self/exe");
         compare(self, archives.tree + ".xz", "xz", rounds, files, 1.1);
         compare(self, archives.logs + ".xz", "xz", rounds, files, 1.1);
         compare(self, archives.smallLogs + ".xz", "xz", rounds, smallFiles, 1.1);
+        compare(self, archives.bigLogs + ".xz", "xz", rounds, bigFiles, 1.1);
         compare(self, archives.tree + ".gz", "gzip", rounds, files, 1.0);
         return 0;
     });

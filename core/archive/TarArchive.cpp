@@ -73,7 +73,15 @@ void readPlain(int fd, Parser& parser, const CancellationCheck& isCancelled) {
 
 }  // namespace
 
-std::string Entry::displayPath() const { return kind == EntryKind::directory ? path + "/" : path; }
+std::string Entry::displayPath() const { return kind == EntryKind::directory ? path + "/" : path.str(); }
+
+json::Value qmJsonEncode(const EntryPath& path, const json::Encoder& encoder) {
+    return json::encode(path.str(), encoder);
+}
+
+EntryPath qmJsonDecode(std::type_identity<EntryPath>, const json::Value& json, json::Decoder& decoder) {
+    return json::decode<std::string>(json, decoder);
+}
 
 LocalizedMessage Listing::problemSummary() const { return joinedBySemicolons(problems); }
 

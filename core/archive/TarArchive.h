@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/archive/TarEntryPath.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/Json.h"
 
@@ -20,7 +21,7 @@ QM_JSON_ENUM(EntryKind, file, directory, symlink, hardLink, other)
 struct Entry {
     // The normalised relative path: never empty or absolute, no ".", ".." or empty components,
     // no trailing "/".
-    std::string path;
+    EntryPath path;
     EntryKind kind = EntryKind::file;
     // The pax "size" given for the entry when there was one, else the header's size field.
     std::uint64_t size = 0;
@@ -30,6 +31,8 @@ struct Entry {
 
     bool operator==(const Entry&) const = default;
 };
+json::Value qmJsonEncode(const EntryPath& path, const json::Encoder& encoder);
+EntryPath qmJsonDecode(std::type_identity<EntryPath>, const json::Value& json, json::Decoder& decoder);
 QM_JSON_RECORD(Entry, path, kind, size)
 
 struct Listing {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/base/UnicodeText.h"
 #include "core/base/Utf8Text.h"
 
 namespace qm::TarArchive {
@@ -50,22 +51,22 @@ std::optional<std::uint64_t> parseOctal(std::span<const std::uint8_t> field) {
 
 bool isNormalComponent(std::string_view piece) { return !piece.empty() && piece != "." && piece != ".."; }
 
-// One pass over `name`: false at its first empty, "." or ".." component, or, when `asciiOnly`,
-// when a byte is outside ASCII.
+// False at the name's first empty, "." or ".." component, or, when `asciiOnly`, when a byte is
+// outside ASCII. Hops from slash to slash: a name has a few components, and far more bytes.
 bool hasOnlyNormalComponents(std::string_view name, bool asciiOnly) {
-    std::size_t start = 0;
-    std::uint8_t highBits = 0;
-    for (std::size_t index = 0; index < name.size(); ++index) {
-        const auto byte = static_cast<std::uint8_t>(name[index]);
-        highBits |= byte;
-        if (byte == '/') {
-            if (!isNormalComponent(name.substr(start, index - start))) {
-                return false;
-            }
-            start = index + 1;
-        }
+    if (asciiOnly && !isASCII(name)) {
+        return false;
     }
-    return isNormalComponent(name.substr(start)) && !(asciiOnly && (highBits & 0x80) != 0);
+    while (true) {
+        const std::size_t slash = name.find('/');
+        if (!isNormalComponent(name.substr(0, slash))) {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        name.remove_prefix(slash + 1);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/archive/TarArchiveFields.h"
+#include "core/base/PrefaultedPages.h"
 #include "core/base/Utf8Text.h"
 #include "core/catalog/L.h"
 #include "core/catalog/NumberFormatting.h"
@@ -24,6 +25,9 @@ constexpr std::uint64_t maxEntriesReserved = 1 << 20;
 // Entry lines go to the hasher a few kilobytes at a time: one call for each line of 50-odd bytes
 // costs more than hashing it.
 constexpr std::size_t linesHashedAtOnce = 8 << 10;
+// Past the first stretch, all a small archive fills, the reserved list is made present this many
+// entries (256 KiB) at a time: one call in place of a page fault every 64 entries.
+constexpr std::size_t entriesPrefaultedAtOnce = 4096;
 
 struct HeaderField {
     std::size_t offset;
@@ -162,6 +166,7 @@ Parser::Parser(Limits limits) : limits_(limits) {
     // space only, and the list is never copied to a larger one, whose new pages would all fault.
     const auto most = static_cast<std::uint64_t>(std::max<std::int64_t>(limits.maxEntries, 0)) + 1;
     listing_.entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(most, maxEntriesReserved)));
+    prefaultedEntries_ = std::min(listing_.entries.capacity(), entriesPrefaultedAtOnce);
     lines_.reserve(linesHashedAtOnce + 256);
 }
 
@@ -255,7 +260,7 @@ void Parser::readEntry(EntryKind kind, Block block, std::uint64_t headerSize) {
     if (!normalPath) {
         return;
     }
-    std::string& path = *normalPath;
+    EntryPath& path = *normalPath;
     if (path.empty()) {
         if (kind != EntryKind::directory) {
             fail(L::core::archive::problemEntryWithoutName());
@@ -274,27 +279,28 @@ void Parser::readEntry(EntryKind kind, Block block, std::uint64_t headerSize) {
     skip_ = roundedUpToBlock(size);
 }
 
-std::optional<std::string> Parser::entryPath(Block block) {
+std::optional<EntryPath> Parser::entryPath(Block block) {
     if (!nextPath_) {
         if (const auto plain = plainHeaderPath(block)) {
-            return std::string(*plain);
+            return EntryPath(*plain);
         }
     }
-    std::string path = nextPath_ ? std::move(*nextPath_) : headerPath(block);
+    const std::string path = nextPath_ ? std::move(*nextPath_) : headerPath(block);
     if (isNormalEntryPath(path)) {
-        return path;
+        return EntryPath(path);
     }
-    auto normalized = normalizedEntryPath(path);
+    const auto normalized = normalizedEntryPath(path);
     if (!normalized) {
         fail(L::core::archive::problemEntryNameLeavesArchive(leadingCharacters(path, nameLengthInProblems)));
+        return std::nullopt;
     }
-    return normalized;
+    return EntryPath(*normalized);
 }
 
 void Parser::appendEntry(Entry entry) {
     std::array<char, 20> digits{};
     char* const digitsEnd = std::to_chars(digits.data(), digits.data() + digits.size(), entry.size).ptr;
-    lines_ += entry.path;
+    lines_ += entry.path.view();
     lines_ += '\0';
     lines_ += json::rawValue(entry.kind);
     lines_ += '\0';
@@ -303,10 +309,20 @@ void Parser::appendEntry(Entry entry) {
     if (lines_.size() >= linesHashedAtOnce) {
         hashPendingLines();
     }
+    if (listing_.entries.size() == prefaultedEntries_) {
+        prefaultNextEntries();
+    }
     listing_.entries.push_back(std::move(entry));
     if (static_cast<std::int64_t>(listing_.entries.size()) > limits_.maxEntries) {
         fail(L::core::archive::problemTooManyEntries(currentNumberFormatter()->grouped(limits_.maxEntries)));
     }
+}
+
+void Parser::prefaultNextEntries() {
+    const std::size_t filled = listing_.entries.size();
+    const std::size_t count = std::min(listing_.entries.capacity() - filled, entriesPrefaultedAtOnce);
+    prefaultPages(listing_.entries.data() + filled, count * sizeof(Entry));
+    prefaultedEntries_ = filled + count;
 }
 
 void Parser::hashPendingLines() {

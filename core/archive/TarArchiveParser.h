@@ -51,8 +51,10 @@ private:
     void applyPaxRecords(std::uint8_t type, std::span<const std::uint8_t> bytes);
     // The normalised path of the entry `block` heads: the pending long name or pax path, else the
     // header's own. Nothing, the problem recorded, when it leaves the archive.
-    std::optional<std::string> entryPath(Block block);
+    std::optional<EntryPath> entryPath(Block block);
     void appendEntry(Entry entry);
+    // Makes the next stretch of the reserved entry list present at once.
+    void prefaultNextEntries();
     void hashPendingLines();
 
     Limits limits_;
@@ -67,7 +69,8 @@ private:
     std::optional<std::uint64_t> nextSize_;
     std::uint64_t expanded_ = 0;
     Sha256 hasher_;
-    std::string lines_;  // entry lines not yet hashed
+    std::string lines_;                  // entry lines not yet hashed
+    std::size_t prefaultedEntries_ = 0;  // entries the list holds before it next prefaults
 };
 
 }  // namespace qm::TarArchive

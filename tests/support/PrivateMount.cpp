@@ -43,18 +43,24 @@ PrivateMount PrivateMount::ext4Image(const std::string& image, std::size_t bytes
     }
     const std::string make = "mkfs.ext4 -q -F '" + image + "' >/dev/null 2>&1";
     const FileDescriptor control(::open("/dev/loop-control", O_RDWR | O_CLOEXEC));
-    const int number =
-        control.isOpen() && std::system(make.c_str()) == 0 ? ::ioctl(control.get(), LOOP_CTL_GET_FREE) : -1;
-    const std::string device = "/dev/loop" + std::to_string(number);
-    const FileDescriptor loop(number >= 0 ? ::open(device.c_str(), O_RDWR | O_CLOEXEC) : -1);
+    if (!control.isOpen() || std::system(make.c_str()) != 0) return PrivateMount(target, "", nullptr, 0, nullptr);
     const FileDescriptor backing(::open(image.c_str(), O_RDWR | O_CLOEXEC));
+    if (!backing.isOpen()) return PrivateMount(target, "", nullptr, 0, nullptr);
     loop_config config{};
     config.fd = static_cast<std::uint32_t>(backing.get());
     config.info.lo_flags = LO_FLAGS_AUTOCLEAR;  // the device goes with the mount
-    if (!loop.isOpen() || !backing.isOpen() || ::ioctl(loop.get(), LOOP_CONFIGURE, &config) != 0) {
-        return PrivateMount(target, "", nullptr, 0, nullptr);
+    // Tests run side by side may be handed the same free device; the one that loses asks again.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const int number = ::ioctl(control.get(), LOOP_CTL_GET_FREE);
+        if (number < 0) break;
+        const std::string device = "/dev/loop" + std::to_string(number);
+        const FileDescriptor loop(::open(device.c_str(), O_RDWR | O_CLOEXEC));
+        if (loop.isOpen() && ::ioctl(loop.get(), LOOP_CONFIGURE, &config) == 0) {
+            return PrivateMount(target, device.c_str(), "ext4", 0, nullptr);
+        }
+        if (errno != EBUSY) break;
     }
-    return PrivateMount(target, device.c_str(), "ext4", 0, nullptr);
+    return PrivateMount(target, "", nullptr, 0, nullptr);
 }
 
 PrivateMount PrivateMount::binding(const std::string& source, const std::string& target) {
