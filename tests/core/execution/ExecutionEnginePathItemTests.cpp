@@ -114,7 +114,9 @@ TEST(ExecutionEnginePathItem, ChecksRefuseInOrderAndTheFirstRefusalWins) {
          "tool (pid 42) is running from inside it now. Stop it, then review it again.", true},
         {"started from inside after the owners' look",
          [](EngineFixture& f, PlanItem& item, ExecutionOptions&) {
-             item.owners = std::vector<ProcessOwner>{ProcessOwner{.processNames = {"not running"}}};
+             ProcessOwner owner;
+             owner.processNames = {"not running"};
+             item.owners = std::vector<ProcessOwner>{owner};
              f.processes->beforeLook = [&f](int look, std::vector<RunningProcess>& processes) {
                  if (look == 2) processes = {RunningProcess{43, 1, 0, "late", f.home + "/cache/late"}};
              };

@@ -26,18 +26,18 @@ void expectSameAsNlohmann(const std::string& text) {
     EXPECT_EQ(*read, *expected) << text;
     EXPECT_EQ(read->dump(), expected->dump()) << text;
     const auto kinds = [](const json::Value& document) {
-        std::string kinds;
+        std::string listed;
         // Every value in document order, with its kind.
         std::vector<const json::Value*> pending{&document};
         while (!pending.empty()) {
             const auto* value = pending.back();
             pending.pop_back();
-            kinds += std::to_string(static_cast<int>(value->type()));
+            listed += std::to_string(static_cast<int>(value->type()));
             if (value->is_structured()) {
                 for (const auto& element : *value) pending.push_back(&element);
             }
         }
-        return kinds;
+        return listed;
     };
     EXPECT_EQ(kinds(*read), kinds(*expected)) << text;
 }
