@@ -123,6 +123,12 @@ std::vector<LoopbackHttpServer::Connection> LoopbackHttpServer::connections() co
     return connections_;
 }
 
+bool LoopbackHttpServer::waitForRequest(std::size_t index, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit,
+                             [&] { return index < connections_.size() && !connections_[index].request.empty(); });
+}
+
 bool LoopbackHttpServer::waitForPeerClose(std::size_t index, std::chrono::milliseconds limit) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(

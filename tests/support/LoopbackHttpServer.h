@@ -53,6 +53,8 @@ public:
     // "http://127.0.0.1:<port>" or "https://...", followed by `path`.
     std::string url(std::string_view path) const;
     std::vector<Connection> connections() const;
+    // Waits at most `limit` for the request head of connection `index`; whether it came.
+    bool waitForRequest(std::size_t index, std::chrono::milliseconds limit) const;
     // Waits at most `limit` for the client to close connection `index`; whether it did.
     bool waitForPeerClose(std::size_t index, std::chrono::milliseconds limit) const;
 

@@ -141,7 +141,8 @@ TEST_F(CleanupBrakeHTTPTest, AStopRequestEndsTheTransferAtOnce) {
             kind = error.kind();
         }
     });
-    std::this_thread::sleep_for(milliseconds(100));
+    // Stopped while the answer is awaited, not before the request went out.
+    EXPECT_TRUE(server.waitForRequest(0, milliseconds(30'000)));
     const auto stoppedAt = steady_clock::now();
     stop.request_stop();
     fetching.join();

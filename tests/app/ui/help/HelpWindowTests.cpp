@@ -328,7 +328,7 @@ TEST(MenuCommandsTest, CloseLeavesTheMainWindowWhileAPlanIsOpenButNotTheHelpWind
     EXPECT_FALSE(help.isVisible());
 
     main.activateWindow();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QAction* closeMain = command(main, QKeySequence(Qt::CTRL | Qt::Key_W));
     EXPECT_FALSE(closeMain->isEnabled());
     closeMain->trigger();

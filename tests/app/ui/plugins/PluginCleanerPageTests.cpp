@@ -497,13 +497,33 @@ TEST(PluginCleanerPage, TickingADAWKeepsThePageAsWide) {
     }
 }
 
+// Each format row's texts and the bundles under it, as the list holds them.
+std::vector<std::string> shownRows(const PluginFormatListModel& rows) {
+    std::vector<std::string> shown;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const PluginFormatListModel::FormatRow& format = *rows.formatRow(rows.index(row, 0));
+        shown.push_back(format.name.toStdString() + " " + format.count.toStdString() + " " +
+                        (format.expanded ? "open" : "closed"));
+        for (const PluginFormatListModel::BundleRow& bundle : format.bundles) shown.push_back(bundle.id.rawValue);
+    }
+    return shown;
+}
+
+// Whether the page shows what the models hold now: its list and its notices follow a scan's
+// bundles on their own throttled timers.
+bool showsTheModels(PluginPageFrame& frame) {
+    PluginFormatListModel fresh(frame.home.model(), frame.cleaner());
+    const std::vector<std::string> notices = frame.cleaner().runningHostNotices();
+    return shownRows(frame.list().listModel()) == shownRows(fresh) &&
+           frame.page->hostRunningText().text().toStdString() == (notices.empty() ? "" : notices.front());
+}
+
 TEST(PluginCleanerPage, Screenshots) {
     for (const std::string language : {"en", "ko"}) {
         PluginPageFrame frame(testing::bundleLocalizer(language));
         frame.show();
         const auto save = [&](const std::string& name) {
-            // The rows and notices follow a scan's events on a 100 ms timer.
-            QTest::qWait(150);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheModels(frame); }, 30'000)) << name;
             for (const QSize size : {QSize(1208, 836), QSize(968, 616)}) {
                 frame.window.resize(size);
                 QTest::qWait(50);

@@ -324,9 +324,11 @@ TEST(CandidateTableTest, RebuildsKeepFocusAndScrollAndBatchesAreThrottled) {
     const QModelIndex top = table.indexAt(QPoint(0, 0));
     const std::string topID = t.rows().rowValue(top).id;
 
-    // A rebuild still pending from the set-up ends within one interval; a whole one more passes
-    // before the batches, so the first of them shows at once and only theirs are counted.
-    QTest::qWait(2 * CandidateTableModel::rebuildIntervalMs + 10);
+    // A rebuild still pending from the set-up is done now, and a whole interval passes before the
+    // batches (however late the timers fire), so the first of them shows at once and only theirs
+    // are counted.
+    t.rows().rebuild();
+    QTest::qWait(CandidateTableModel::rebuildIntervalMs + 10);
     QSignalSpy rebuilds(&t.rows(), &CandidateTableModel::rebuilt);
     QSignalSpy resets(&t.rows(), &QAbstractItemModel::modelReset);
     QElapsedTimer sending;
@@ -337,7 +339,7 @@ TEST(CandidateTableTest, RebuildsKeepFocusAndScrollAndBatchesAreThrottled) {
     const auto allowed = [&] { return 1 + sending.elapsed() / CandidateTableModel::rebuildIntervalMs; };
     EXPECT_GE(rebuilds.count(), 1);
     EXPECT_LE(rebuilds.count(), allowed());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return t.rows().rowCount(t.row(browserGroup)) == 220; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.rows().rowCount(t.row(browserGroup)) == 220; }, 30'000));
     EXPECT_LE(rebuilds.count(), allowed());
     // Rows that only arrive are inserted: the view is never reset under the user.
     EXPECT_EQ(resets.count(), 0);

@@ -150,7 +150,8 @@ TEST_F(ProtectionScreenTest, TurningARuleOffAsksAndKeepOnOrEscapeLeavesTheSettin
         } else {
             keepOn->click();
         }
-        QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !profile.pendingDisable() && profile.turnOffConfirmation() == nullptr; }, 30'000));
         EXPECT_FALSE(profile.pendingDisable());
         EXPECT_EQ(profile.turnOffConfirmation(), nullptr);
         EXPECT_TRUE(toggle.isChecked());

@@ -243,16 +243,14 @@ TEST_F(ScopeScreenTest, AnInstallThatNeedsApprovalOpensTheDialogAndLaterClearsTh
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Approve the helper in System Settings");
     testing::buttonOf(*box, "Later")->click();
-    QTest::qWait(10);
-    EXPECT_FALSE(model.helperAwaitingApproval());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.helperAwaitingApproval(); }, 30'000));
     EXPECT_EQ(links.loginItemsOpened, 0);
 
     model.setHelperAwaitingApproval(true);
     ASSERT_NE(screen.approvalDialog(), nullptr);
     testing::buttonOf(*screen.approvalDialog(), "Open Login Items")->click();
-    QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return links.loginItemsOpened > 0 && !model.helperAwaitingApproval(); }, 30'000));
     EXPECT_EQ(links.loginItemsOpened, 1);
-    EXPECT_FALSE(model.helperAwaitingApproval());
 }
 
 TEST_F(ScopeScreenTest, UnreadableSettingsPutTheirCardFirstAndStartOverAsksBeforeActing) {

@@ -10,6 +10,7 @@
 #include "app/ui/shell/MainWindow.h"
 #include "tests/app/model/ReviewTestCandidates.h"
 #include "tests/app/ui/support/ShellFixture.h"
+#include "tests/app/ui/support/TableCatchUp.h"
 
 namespace qm {
 namespace {
@@ -60,6 +61,8 @@ TEST(AccessibilityTreeTest, EveryScreenNamesEachControlAndGivesItARole) {
         for (SidebarItem item : allSidebarItems) {
             shell.model().setSidebar(item);
             QTest::qWait(20);
+            // The review's rows come on the table's own schedule; their cells are checked too.
+            ASSERT_TRUE(testing::waitForTablesToCatchUp(shell.app->window()));
             std::vector<std::string> problems;
             collectProblems(QAccessible::queryAccessibleInterface(&shell.app->window()), "window", problems);
             EXPECT_EQ(problems, std::vector<std::string>{}) << language << " " << static_cast<int>(item);

@@ -11,6 +11,7 @@
 #include "core/catalog/L.h"
 #include "core/fs/FileSystemError.h"
 #include "support/qt/ClippedTextCheck.h"
+#include "tests/app/ui/support/ScreenFakes.h"
 #include "tests/app/ui/support/ShellFixture.h"
 
 namespace qm {
@@ -65,8 +66,9 @@ TEST(ClippedTextTest, EveryScreenOfTheMainWindowFitsItsTextsAtTheMinimumSize) {
             shell.model().setSidebar(item);
             // A screen's checks of the disk answer a moment after it shows, and the layout then
             // follows their texts.
+            testing::settle();
             const auto clipped = [&shell] { return testing::clippedTexts(shell.app->window()); };
-            EXPECT_TRUE(QTest::qWaitFor([&clipped] { return clipped().empty(); }, 2000))
+            EXPECT_TRUE(QTest::qWaitFor([&clipped] { return clipped().empty(); }, 30'000))
                 << language << ", screen " << static_cast<int>(item) << ": " << ::testing::PrintToString(clipped());
         }
     }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "support/qt/Screenshot.h"
+#include "tests/app/ui/support/TableCatchUp.h"
 
 namespace qm::testing {
 
@@ -23,6 +24,7 @@ void saveSheetScreenshot(ShellFixture& shell, const std::string& name) {
     for (const QSize size : {MainWindow::defaultSize, MainWindow::minimumContentSize}) {
         window.resize(size);
         QTest::qWait(50);
+        EXPECT_TRUE(waitForTablesToCatchUp(window)) << name;
         saveScreenshot(window.picture(), shell.language,
                        name + "-" + std::to_string(size.width()) + "x" + std::to_string(size.height()));
     }

@@ -9,6 +9,7 @@
 
 #include "core/settings/SettingsStore.h"
 #include "support/qt/Screenshot.h"
+#include "tests/app/ui/support/TableCatchUp.h"
 
 namespace qm::testing {
 
@@ -58,6 +59,7 @@ void saveScreenshots(QWidget& window, const std::string& language, const std::st
             arrange();
             QTest::qWait(20);
         }
+        EXPECT_TRUE(waitForTablesToCatchUp(window)) << name << suffix;
         saveScreenshot(window, language, name + suffix);
     }
 }
