@@ -122,7 +122,8 @@ private:
     DirectoryMeasurer::Pipeline pipeline_;  // after the recorder: stops before it goes
     DirectoryMeasurer::Gaps gaps_;
     std::vector<std::string> deniedPaths_;
-    EntryStatus root_;  // entries on another mount are neither counted nor entered
+    std::optional<std::vector<std::string>> rootNames_;  // kept when the options ask for them
+    EntryStatus root_;                                   // entries on another mount are neither counted nor entered
     const FolderRead::Rules rules_;
     std::vector<Frame> stack_;
     DirectoryMeasurer::Readers readers_;            // after the stack and the rules: its threads stop first
@@ -211,6 +212,11 @@ void Walk::enterRoot(const std::string& givenPath, const std::string& openablePa
     FolderRead read = readers_.readRoot(std::move(folder), rootPath);
     applyNotes(read, rootPath);
     if (!read.isListed()) return;
+    if (options_.keepRootNames) {
+        rootNames_.emplace();
+        rootNames_->reserve(read.names.size());
+        for (std::size_t index = 0; index < read.names.size(); ++index) rootNames_->emplace_back(read.names[index]);
+    }
     DirectoryContext context;
     if (judging_) {
         read.names.viewsInto(nameViews_);
@@ -385,6 +391,7 @@ MeasurementResult Walk::finish(const std::string& rootPath) {
         inspection.exemptions = judging_->exemptions();
     }
     result.manifest = std::move(recorder_.manifest);
+    result.rootNames = std::move(rootNames_);
     stack_.clear();
     return result;
 }
