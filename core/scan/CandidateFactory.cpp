@@ -153,7 +153,7 @@ void applyMeasurement(PathBuild& build) {
         options->keepRootNames = true;
     }
     std::optional<MeasurementResult> measurement =
-        build.context.measure(build.path, role, exemptions, options, build.unit.has_value(), true);
+        build.context.measureFound(build.path, role, exemptions, options, build.unit.has_value(), true);
     if (description.restrictionsFromNames) {
         const std::vector<std::string>* names =
             measurement && measurement->rootNames ? &*measurement->rootNames : nullptr;
