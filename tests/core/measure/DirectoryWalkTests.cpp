@@ -74,6 +74,21 @@ std::set<std::string> manifestKeys(const MeasurementResult& result) {
 
 FileIdentity identityOf(const std::filesystem::path& path) { return lstatIdentity(path); }
 
+// The root's names come back only when asked for, and only from a root folder the walk listed.
+TEST(DirectoryWalk, KeepsTheRootsNamesOnlyWhenAskedAndListed) {
+    FixtureTree tree;
+    tree.file("root/a", 1);
+    tree.file("root/sub/b", 1);
+    const auto file = tree.file("note.txt", 1);
+    MeasureOptions keeping = MeasureOptions::standard();
+    keeping.keepRootNames = true;
+    EXPECT_FALSE(measured(tree.path("root"), MeasureOptions::standard()).rootNames.has_value());
+    EXPECT_FALSE(measured(file, keeping).rootNames.has_value());
+    const auto names = measured(tree.path("root"), keeping).rootNames;
+    ASSERT_TRUE(names.has_value());
+    EXPECT_EQ(std::set<std::string>(names->begin(), names->end()), (std::set<std::string>{"a", "sub"}));
+}
+
 TEST(DirectoryWalk, ARegularFileRootIsOneEntry) {
     FixtureTree tree;
     const auto file = tree.file("note.txt", 1234);
@@ -787,6 +802,28 @@ TEST_F(ParallelWalk, HugeFoldersGiveTheSingleThreadedResult) {
         fillHuge(huge);
     }
     EXPECT_EQ(differencesAcrossThreadCounts(false), "");
+}
+
+// Reading threads may start at the first entries, midway through the walk or never: the digest is
+// still that of every entry in the manifest, each once, under its own path.
+TEST_F(ParallelWalk, TheDigestIsThatOfEveryEntryWheneverThreadsStart) {
+    makeRandomTree(tree_, "home/Sessions", 31, false);
+    for (const std::size_t readBesideAfter : {0, 100}) {
+        for (const std::size_t threads : {1, 2, 4}) {
+            DirectoryMeasurer reading = measurer();
+            reading.readBesideAfter = readBesideAfter;
+            reading.readingThreads = threads;
+            WalkJob job;
+            const MeasurementResult result =
+                reading.walk(root_, MeasureOptions::standard(), job, policy().get(), {}, true, {});
+            ContentDigest manifest;
+            for (const auto& [path, identity] : *result.manifest) manifest.add(path, identity);
+            ASSERT_GT(manifest.count, 300);
+            EXPECT_EQ(result.inspection.digest, manifest.text())
+                << threads << " threads after " << readBesideAfter << " entries";
+            EXPECT_EQ(result.inspection.entryCount, manifest.count);
+        }
+    }
 }
 
 // Threads that start once the walk has listed a huge first folder share its examination with the
