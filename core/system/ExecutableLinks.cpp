@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 
@@ -42,7 +44,9 @@ std::string exeLink(std::int32_t pid) { return "/proc/" + std::to_string(pid) + 
 ExecutableLinks::ExecutableLinks(std::size_t mostKept, KernelThreadTest isKernelThread)
     : mostKept_(mostKept),
       isKernelThread_(isKernelThread && mostKept > 0 && kernelThreadsRunNoProgram() ? std::move(isKernelThread)
-                                                                                    : KernelThreadTest{}) {}
+                                                                                    : KernelThreadTest{}) {
+    if (isKernelThread_) endedKernelThreads_.reset(::epoll_create1(EPOLL_CLOEXEC));
+}
 
 std::size_t ExecutableLinks::defaultMostKept() {
     constexpr std::size_t ceiling = 1024;
@@ -138,18 +142,21 @@ void ExecutableLinks::keepDenied(std::int32_t pid) {
 
 void ExecutableLinks::dropEndedKernelThreads() {
     if (kernelThreads_.empty()) return;
-    std::vector<pollfd> looks;
-    std::vector<std::int32_t> pids;
-    for (const auto& [pid, process] : kernelThreads_) {
-        looks.push_back({process.get(), POLLIN, 0});
-        pids.push_back(pid);
-    }
-    if (::poll(looks.data(), looks.size(), 0) < 0) {
-        kernelThreads_.clear();
-        return;
-    }
-    for (std::size_t index = 0; index < looks.size(); ++index) {
-        if (looks[index].revents != 0) kernelThreads_.erase(pids[index]);
+    // The watch names only the threads that ended: the running ones cost the look nothing. A
+    // thread's descriptor leaves the watch as it is closed.
+    std::array<epoll_event, 64> ended{};
+    for (;;) {
+        const int count = ::epoll_wait(endedKernelThreads_.get(), ended.data(), static_cast<int>(ended.size()), 0);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            kernelThreads_.clear();
+            return;
+        }
+        std::size_t dropped = 0;
+        for (int index = 0; index < count; ++index) {
+            dropped += kernelThreads_.erase(static_cast<std::int32_t>(ended[static_cast<std::size_t>(index)].data.u64));
+        }
+        if (static_cast<std::size_t>(count) < ended.size() || dropped == 0) return;
     }
 }
 
@@ -162,8 +169,13 @@ void ExecutableLinks::learnKernelThread(std::int32_t pid) {
         return;
     }
     // Still running after its status was read: the status was this thread's, not a later holder's.
-    if (hasEnded(process)) return;
+    if (hasEnded(process) || kernelThreads_.contains(pid)) return;
     makeRoomForOneMore();
+    epoll_event watched{};
+    watched.events = EPOLLIN;
+    watched.data.u64 = static_cast<std::uint64_t>(pid);
+    // Watched from before it is kept: a thread that ends from here on is named by the next look.
+    if (::epoll_ctl(endedKernelThreads_.get(), EPOLL_CTL_ADD, process.get(), &watched) != 0) return;
     kernelThreads_.emplace(pid, std::move(process));
 }
 
