@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 
@@ -142,22 +141,34 @@ void ExecutableLinks::keepDenied(std::int32_t pid) {
 
 void ExecutableLinks::dropEndedKernelThreads() {
     if (kernelThreads_.empty()) return;
-    // The watch names only the threads that ended: the running ones cost the look nothing. A
-    // thread's descriptor leaves the watch as it is closed.
-    std::array<epoll_event, 64> ended{};
-    for (;;) {
-        const int count = ::epoll_wait(endedKernelThreads_.get(), ended.data(), static_cast<int>(ended.size()), 0);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            kernelThreads_.clear();
+    // The watch holds exactly the kept threads' descriptors, so one wait with room for all of them
+    // names every one that ended; the running ones cost the look nothing.
+    std::vector<epoll_event> ended(kernelThreads_.size());
+    int count = -1;
+    do {
+        count = ::epoll_wait(endedKernelThreads_.get(), ended.data(), static_cast<int>(ended.size()), 0);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        forgetKernelThreads();
+        return;
+    }
+    for (int index = 0; index < count; ++index) {
+        const auto kept =
+            kernelThreads_.find(static_cast<std::int32_t>(ended[static_cast<std::size_t>(index)].data.u64));
+        // Each descriptor leaves the watch before it is closed; anything else and none is trusted.
+        if (kept == kernelThreads_.end() ||
+            ::epoll_ctl(endedKernelThreads_.get(), EPOLL_CTL_DEL, kept->second.get(), nullptr) != 0) {
+            forgetKernelThreads();
             return;
         }
-        std::size_t dropped = 0;
-        for (int index = 0; index < count; ++index) {
-            dropped += kernelThreads_.erase(static_cast<std::int32_t>(ended[static_cast<std::size_t>(index)].data.u64));
-        }
-        if (static_cast<std::size_t>(count) < ended.size() || dropped == 0) return;
+        kernelThreads_.erase(kept);
     }
+}
+
+void ExecutableLinks::forgetKernelThreads() {
+    kernelThreads_.clear();
+    // Closing the watch ends its registrations, whatever else may still hold the descriptors.
+    if (isKernelThread_) endedKernelThreads_.reset(::epoll_create1(EPOLL_CLOEXEC));
 }
 
 void ExecutableLinks::learnKernelThread(std::int32_t pid) {
@@ -182,7 +193,7 @@ void ExecutableLinks::learnKernelThread(std::int32_t pid) {
 void ExecutableLinks::makeRoomForOneMore() {
     if (links_.size() + kernelThreads_.size() + 2 * denied_.size() < mostKept_) return;
     links_.clear();
-    kernelThreads_.clear();
+    forgetKernelThreads();
     denied_.clear();
 }
 

@@ -77,6 +77,8 @@ private:
     void keepDenied(std::int32_t pid);
     // Closes the descriptors of kernel threads that have ended (all of them when the look fails).
     void dropEndedKernelThreads();
+    // Closes every kept kernel thread's descriptor, with a new, empty watch.
+    void forgetKernelThreads();
     // Keeps process `pid`, which has no readable program, as a kernel thread when it is one.
     void learnKernelThread(std::int32_t pid);
     void makeRoomForOneMore();
