@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/base/SharedVectorPool.h"
+#include "support/RoundsOnThreads.h"
 
 namespace qm {
 namespace {
@@ -58,21 +58,13 @@ TEST(SharedVectorPool, EditingAPooledListCopiesItFirst) {
 // must neither be lost nor freed while one is still held, and the pool empties with them.
 TEST(SharedVectorPool, ThreadsShareAndDropEqualListsSafely) {
     const std::size_t before = TextPool::size();
-    const std::vector<std::string> apps = {"Alpha", "Beta", "Gamma", "Delta"};
-    std::vector<std::thread> threads;
-    for (int thread = 0; thread < 4; ++thread) {
-        threads.emplace_back([&apps, thread] {
-            for (int round = 0; round < 2000; ++round) {
-                const std::string& app = apps[static_cast<std::size_t>(round + thread) % apps.size()];
-                PooledTexts shared = TextPool::share(PooledTexts{"Cache of " + app, app});
-                const PooledTexts copy = shared;
-                shared = TextPool::share(PooledTexts{"Cache of " + app, app});
-                ASSERT_EQ(std::as_const(shared).data(), copy.data());
-                ASSERT_EQ(copy[1], app);
-            }
-        });
-    }
-    for (auto& thread : threads) thread.join();
+    testing::runRoundsOnThreads({"Alpha", "Beta", "Gamma", "Delta"}, 2000, [](const std::string& app) {
+        PooledTexts shared = TextPool::share(PooledTexts{"Cache of " + app, app});
+        const PooledTexts copy = shared;
+        shared = TextPool::share(PooledTexts{"Cache of " + app, app});
+        ASSERT_EQ(std::as_const(shared).data(), copy.data());
+        ASSERT_EQ(copy[1], app);
+    });
     EXPECT_EQ(TextPool::size(), before);
 }
 

@@ -331,7 +331,7 @@ TEST_F(CandidateFactoryTest, ProtectedLocationsInsideCountOnceWhetherTheWalkMetT
     EXPECT_TRUE(hasRestriction(*candidate, {Restriction::ContainsProtectedItems{3}}));
     const Evidence* found = evidenceTitled(*candidate, "core.provider.evidence.containsProtectedContent");
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->detail->arguments.size(), 4u) << found->detail->english;
+    EXPECT_EQ(found->detail->arguments().size(), 4u) << found->detail->english;
     EXPECT_NE(found->detail->english.find("~/Library/Caches/x/sub/kept — "), std::string::npos)
         << found->detail->english;
 }
