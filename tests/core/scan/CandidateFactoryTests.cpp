@@ -360,7 +360,7 @@ TEST(CoverageTest, StatusFollowsTheSizeBasis) {
               (LocationStatus{LocationStatus::Scanned{4, ByteCount{0}}}));
     result.size.basis = SizeBasis::partial;
     result.size.allocated = ByteCount{9};
-    result.size.deniedCount = 2;
+    result.size.editRareCounts().deniedCount = 2;
     EXPECT_EQ(CandidateFactory::coverage("/p", "trash", result, 0).status,
               (LocationStatus{LocationStatus::Partial{4, ByteCount{9}, 2}}));
     result.size.basis = SizeBasis::unavailable;
