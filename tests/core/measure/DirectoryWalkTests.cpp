@@ -789,6 +789,28 @@ TEST_F(ParallelWalk, HugeFoldersGiveTheSingleThreadedResult) {
     EXPECT_EQ(differencesAcrossThreadCounts(false), "");
 }
 
+// Reading threads may start at the first entries, midway through the walk or never: the digest is
+// still that of every entry in the manifest, each once, under its own path.
+TEST_F(ParallelWalk, TheDigestIsThatOfEveryEntryWheneverThreadsStart) {
+    makeRandomTree(tree_, "home/Sessions", 31, false);
+    for (const std::size_t readBesideAfter : {0, 100}) {
+        for (const std::size_t threads : {1, 2, 4}) {
+            DirectoryMeasurer reading = measurer();
+            reading.readBesideAfter = readBesideAfter;
+            reading.readingThreads = threads;
+            WalkJob job;
+            const MeasurementResult result =
+                reading.walk(root_, MeasureOptions::standard(), job, policy().get(), {}, true, {});
+            ContentDigest manifest;
+            for (const auto& [path, identity] : *result.manifest) manifest.add(path, identity);
+            ASSERT_GT(manifest.count, 300);
+            EXPECT_EQ(result.inspection.digest, manifest.text())
+                << threads << " threads after " << readBesideAfter << " entries";
+            EXPECT_EQ(result.inspection.entryCount, manifest.count);
+        }
+    }
+}
+
 // Threads that start once the walk has listed a huge first folder share its examination with the
 // walk; the result, of a whole walk and of one stopped by its budget, is still the single-threaded one.
 TEST_F(ParallelWalk, ThreadsStartedInAHugeFolderGiveTheSingleThreadedResult) {

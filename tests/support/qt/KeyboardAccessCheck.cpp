@@ -114,7 +114,7 @@ std::vector<std::string> keyboardAndAccessibilityProblems(QWidget& window) {
 
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window)) {
-        problems.push_back("the window never became active");
+        problems.emplace_back("the window never became active");
         return problems;
     }
     expected.front()->setFocus(Qt::TabFocusReason);

@@ -67,28 +67,42 @@ TEST(AccessibilityTreeTest, EveryScreenNamesEachControlAndGivesItARole) {
     }
 }
 
-TEST(AccessibilityTreeTest, RowCheckboxesAreCheckableCellsWithTheirState) {
-    testing::ShellFixture shell;
-    shell.showAndLaunch();
-    testing::addToResults(shell.model(), {{.name = "Cache", .recommended = true}});
-    shell.model().selectRecommended(std::nullopt);
-    QTest::qWait(20);
+struct CheckableCells {
     int checkable = 0;
     int checked = 0;
-    std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(&shell.app->window())};
+};
+
+CheckableCells checkableCells(QWidget& window) {
+    CheckableCells cells;
+    std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(&window)};
     while (!pending.empty()) {
         QAccessibleInterface* node = pending.back();
         pending.pop_back();
         if (!node || !node->isValid()) continue;
         const bool cell = node->role() == QAccessible::Cell || node->role() == QAccessible::TreeItem;
         if (cell && node->state().checkable) {
-            ++checkable;
-            checked += node->state().checked ? 1 : 0;
+            ++cells.checkable;
+            cells.checked += node->state().checked ? 1 : 0;
         }
         for (int child = 0; child < node->childCount(); ++child) pending.push_back(node->child(child));
     }
-    EXPECT_GE(checkable, 1);
-    EXPECT_GE(checked, 1);
+    return cells;
+}
+
+TEST(AccessibilityTreeTest, RowCheckboxesAreCheckableCellsWithTheirState) {
+    testing::ShellFixture shell;
+    shell.showAndLaunch();
+    testing::addToResults(shell.model(), {{.name = "Cache", .recommended = true}});
+    shell.model().selectRecommended(std::nullopt);
+    // The table takes in new results on its own schedule; wait for the row, not for a time.
+    CheckableCells cells;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            cells = checkableCells(shell.app->window());
+            return cells.checkable >= 1 && cells.checked >= 1;
+        },
+        30'000);
+    EXPECT_TRUE(shown) << cells.checkable << " checkable cells, " << cells.checked << " checked";
 }
 
 }  // namespace
