@@ -92,9 +92,14 @@ private:
     // opened from it.
     void anchorRoot(const std::string& openablePath);
     MeasurementResult deniedRoot(const std::string& rootPath) const;
-    // Opens the root folder and pushes its frame; nothing when it cannot be read (noted as gaps).
+    // Opens the root folder, unless `opened` is it already, and pushes its frame; nothing when it
+    // cannot be read (noted as gaps).
     void enterRoot(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath,
-                   const FileIdentity& root);
+                   const FileIdentity& root, FileDescriptor opened);
+    // Opens the root folder examined by name and checks that it is the one examined; not open when
+    // it cannot be read (noted as gaps).
+    FileDescriptor openRoot(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath,
+                            const FileIdentity& root);
     void loop();
     // Counts one listed entry, hands it to the recorder, and enters it when it is a folder.
     void take(Frame& frame, std::size_t index, const FileIdentity& identity);
@@ -122,7 +127,8 @@ private:
     DirectoryMeasurer::Pipeline pipeline_;  // after the recorder: stops before it goes
     DirectoryMeasurer::Gaps gaps_;
     std::vector<std::string> deniedPaths_;
-    EntryStatus root_;  // entries on another mount are neither counted nor entered
+    std::optional<std::vector<std::string>> rootNames_;  // kept when the options ask for them
+    EntryStatus root_;                                   // entries on another mount are neither counted nor entered
     const FolderRead::Rules rules_;
     std::vector<Frame> stack_;
     DirectoryMeasurer::Readers readers_;            // after the stack and the rules: its threads stop first
@@ -144,9 +150,15 @@ MeasurementResult Walk::run(const std::string& givenPath, const std::string& ope
     anchorRoot(openablePath);
     const int folder = anchor_ ? anchor_->get() : AT_FDCWD;
     const std::string& name = anchor_ ? rootName_ : openablePath;
-    if (const int error = EntryStatus::read(folder, name.c_str(), root_); error != 0) {
-        if (isDenial(error)) return deniedRoot(rootPath);
-        throw FileSystemError::fromErrno(error, givenPath);
+    // A folder root is opened first and examined through its descriptor: one look fewer, and what
+    // is examined is what was opened. Anything else, and the root of a mount, is examined by name.
+    FileDescriptor opened(::openat(folder, name.c_str(), folderOpenFlags));
+    if (opened.isOpen() && (EntryStatus::read(opened.get(), "", root_) != 0 || root_.isMountRoot)) opened.reset();
+    if (!opened.isOpen()) {
+        if (const int error = EntryStatus::read(folder, name.c_str(), root_); error != 0) {
+            if (isDenial(error)) return deniedRoot(rootPath);
+            throw FileSystemError::fromErrno(error, givenPath);
+        }
     }
     const FileIdentity& root = root_.identity;
     tally_.countEntry(root);
@@ -156,7 +168,7 @@ MeasurementResult Walk::run(const std::string& givenPath, const std::string& ope
         recorder_.reviewArchive(rootPath, lastPathComponent(rootPath), judging_->rootContext({}));
     }
     if (root.fileType == FileType::directory && !root.isDataless()) {
-        enterRoot(givenPath, openablePath, rootPath, root);
+        enterRoot(givenPath, openablePath, rootPath, root, std::move(opened));
         loop();
     }
     return finish(rootPath);
@@ -184,8 +196,8 @@ MeasurementResult Walk::deniedRoot(const std::string& rootPath) const {
     return result;
 }
 
-void Walk::enterRoot(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath,
-                     const FileIdentity& root) {
+FileDescriptor Walk::openRoot(const std::string& givenPath, const std::string& openablePath,
+                              const std::string& rootPath, const FileIdentity& root) {
     FileDescriptor folder(anchor_ ? ::openat(anchor_->get(), rootName_.c_str(), folderOpenFlags)
                                   : ::open(openablePath.c_str(), folderOpenFlags));
     if (!folder.isOpen()) {
@@ -197,13 +209,20 @@ void Walk::enterRoot(const std::string& givenPath, const std::string& openablePa
         } else {
             gaps_.noteUnreadable(walkMessages::unreadableRootFolderNotOpened(errnoDescription(error)));
         }
-        return;
+        return folder;
     }
     struct stat opened {};
     if (::fstat(folder.get(), &opened) != 0 || opened.st_ino != root.inode ||
         static_cast<std::int64_t>(opened.st_dev) != root.device) {
         throw FileSystemError::identityMismatch(givenPath);
     }
+    return folder;
+}
+
+void Walk::enterRoot(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath,
+                     const FileIdentity& root, FileDescriptor opened) {
+    FileDescriptor folder = opened.isOpen() ? std::move(opened) : openRoot(givenPath, openablePath, rootPath, root);
+    if (!folder.isOpen()) return;
     if (!options_.maxEntries || *options_.maxEntries > static_cast<std::int64_t>(measurer_.readBesideAfter)) {
         readers_.startBeyond(
             measurer_.readBesideAfter, [this] { return readingThreads(); }, options_.maxEntries);
@@ -211,6 +230,11 @@ void Walk::enterRoot(const std::string& givenPath, const std::string& openablePa
     FolderRead read = readers_.readRoot(std::move(folder), rootPath);
     applyNotes(read, rootPath);
     if (!read.isListed()) return;
+    if (options_.keepRootNames) {
+        rootNames_.emplace();
+        rootNames_->reserve(read.names.size());
+        for (std::size_t index = 0; index < read.names.size(); ++index) rootNames_->emplace_back(read.names[index]);
+    }
     DirectoryContext context;
     if (judging_) {
         read.names.viewsInto(nameViews_);
@@ -385,6 +409,7 @@ MeasurementResult Walk::finish(const std::string& rootPath) {
         inspection.exemptions = judging_->exemptions();
     }
     result.manifest = std::move(recorder_.manifest);
+    result.rootNames = std::move(rootNames_);
     stack_.clear();
     return result;
 }

@@ -26,6 +26,9 @@ struct MeasureOptions {
     // The folders a walk reads at once (1: the walk's thread alone); none: chosen from the processors
     // and the disk (WalkThreadCount::choose). Every count gives the same result.
     std::optional<std::int64_t> threads = std::nullopt;
+    // Whether the result keeps the names the root folder lists (MeasurementResult::rootNames), for
+    // a caller that looks at them too and need not list the folder again.
+    bool keepRootNames = false;
 
     // No limits, a checkpoint every 512 entries, 60 s stall time-out: what removal verifies with.
     static MeasureOptions standard() { return {}; }

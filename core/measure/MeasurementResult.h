@@ -32,6 +32,9 @@ struct MeasurementResult {
     ContentInspection inspection;
     // Present only when asked for; no manifest differs from an empty one.
     std::optional<Manifest> manifest;
+    // The names the root folder lists, in the order it lists them: only when asked for
+    // (MeasureOptions::keepRootNames) and the root is a folder the walk listed.
+    std::optional<std::vector<std::string>> rootNames;
 
     bool operator==(const MeasurementResult&) const = default;
 };

@@ -147,8 +147,20 @@ void applyMeasurement(PathBuild& build) {
     const ContentRole role = walkRole(build.isTarget, build.unit, description.contentRole);
     const std::set<ProtectionCategory> exemptions =
         (build.isTarget || build.unit) ? std::set<ProtectionCategory>{} : description.protectionExemptions;
+    std::optional<MeasureOptions> options = description.measureOptions;
+    if (description.restrictionsFromNames) {
+        options = options.value_or(build.context.defaultMeasureOptions());
+        options->keepRootNames = true;
+    }
     std::optional<MeasurementResult> measurement =
-        build.context.measure(build.path, role, exemptions, description.measureOptions, build.unit.has_value(), true);
+        build.context.measureFound(build.path, role, exemptions, options, build.unit.has_value(), true);
+    if (description.restrictionsFromNames) {
+        const std::vector<std::string>* names =
+            measurement && measurement->rootNames ? &*measurement->rootNames : nullptr;
+        const std::vector<Restriction> found = description.restrictionsFromNames(names);
+        const Restriction* after = fields.restrictions.begin() + description.restrictions.size();
+        fields.restrictions.insert(after, found.begin(), found.end());
+    }
     if (!measurement) {
         // It vanished after it was found: nothing was inspected, so nothing may be offered.
         fields.size = SizeMeasurement::unavailable();

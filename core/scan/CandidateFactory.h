@@ -48,6 +48,10 @@ struct PathDescription {
     std::vector<Evidence> evidence;
     std::vector<LocalizedMessage> uncertainty;
     std::vector<Restriction> restrictions;  // what the source already knows holds the item back
+    // What else holds the item back, read from the names its folder lists; put right after
+    // `restrictions`. Given the names the measuring walk listed, so that the folder is not listed
+    // twice, or null when the walk listed none (then the source looks for itself).
+    std::function<std::vector<Restriction>(const std::vector<std::string>* listedNames)> restrictionsFromNames;
     Permission requiredPermission = Permission::none;
     std::vector<DeletionMethod> methods;
     std::set<ProtectionCategory> protectionExemptions;  // not applied by the walk of this item

@@ -7,6 +7,7 @@
 #include "core/base/CanonicalOrder.h"
 #include "core/catalog/L.h"
 #include "core/fs/FileIdentityReading.h"
+#include "core/fs/FileSystemError.h"
 #include "core/fs/PathPolicy.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/fs/SafePath.h"
@@ -108,12 +109,36 @@ std::optional<MeasurementResult> ScanContext::measure(std::string_view path, Con
                                                       bool applyProtection) const {
     const std::string expanded = expand(path);
     if (!lstatIdentityIfPresent(expanded)) return std::nullopt;
+    return walked(expanded, role, exempted, options, recordManifest, applyProtection);
+}
+
+std::optional<MeasurementResult> ScanContext::measureFound(std::string_view path, ContentRole role,
+                                                           const std::set<ProtectionCategory>& exempted,
+                                                           const std::optional<MeasureOptions>& options,
+                                                           bool recordManifest, bool applyProtection) const {
+    const std::string expanded = expand(path);
+    try {
+        MeasurementResult result = walked(expanded, role, exempted, options, recordManifest, applyProtection);
+        // A root the walk could not look at at all is no result when nothing is there any more.
+        if (result.size.basis == SizeBasis::unavailable && !lstatIdentityIfPresent(expanded)) return std::nullopt;
+        return result;
+    } catch (const FileSystemError&) {
+        // Gone since the caller looked: no result, as measure() gives for a path not there.
+        if (!lstatIdentityIfPresent(expanded)) return std::nullopt;
+        throw;
+    }
+}
+
+MeasurementResult ScanContext::walked(const std::string& expanded, ContentRole role,
+                                      const std::set<ProtectionCategory>& exempted,
+                                      const std::optional<MeasureOptions>& options, bool recordManifest,
+                                      bool applyProtection) const {
     // A walk too small to reach its own checkpoint must still hold while paused and end when cancelled.
     control->checkpoint();
     const bool shared = sharedMeasurements && role == ContentRole::generic && exempted.empty() && !options &&
                         !recordManifest && !applyProtection;
     if (shared) {
-        if (auto earlier = sharedMeasurements->find(expanded)) return earlier;
+        if (auto earlier = sharedMeasurements->find(expanded)) return std::move(*earlier);
     }
     const AsyncSemaphore::Permit permit(*ioBudget);
     std::shared_ptr<const EntryJudging> judging;

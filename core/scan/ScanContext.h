@@ -129,6 +129,12 @@ public:
                                              const std::set<ProtectionCategory>& exempted,
                                              const std::optional<MeasureOptions>& options, bool recordManifest,
                                              bool applyProtection) const;
+    // measure() of a path its caller has just lstat-ed itself, without looking again first: none
+    // when the walk finds nothing there (the permit is taken then, and given back).
+    std::optional<MeasurementResult> measureFound(std::string_view path, ContentRole role,
+                                                  const std::set<ProtectionCategory>& exempted,
+                                                  const std::optional<MeasureOptions>& options, bool recordManifest,
+                                                  bool applyProtection) const;
     // The direct children of a folder (every type) with the folder's inspection; none when the
     // path cannot be lstat-ed. Throws as measure().
     std::optional<Listing> list(std::string_view path) const;
@@ -148,6 +154,10 @@ public:
     bool allowsAdvancedReview() const { return scope.includeAdvancedReview; }
 
 private:
+    // The measurement of an expanded path, shared or walked, under a permit.
+    MeasurementResult walked(const std::string& expanded, ContentRole role,
+                             const std::set<ProtectionCategory>& exempted, const std::optional<MeasureOptions>& options,
+                             bool recordManifest, bool applyProtection) const;
     std::optional<Listing> listing(std::string_view path, std::optional<std::int64_t> maxDepth, double stallTimeout,
                                    bool regularFilesOnly) const;
 };

@@ -54,6 +54,8 @@ public:
 
     // The names of the folder's entries with a release-artifact extension, in listing order.
     static std::vector<std::string> releaseArtifacts(const std::string& folder);
+    // The same among `names`, the names the folder lists (as given by a walk that listed it).
+    static std::vector<std::string> releaseArtifacts(const std::string& folder, std::vector<std::string> names);
 
     // The marker that shows a build-output folder was generated, or none.
     static std::optional<LocalizedMessage> generatedFolderEvidence(const std::string& folder,

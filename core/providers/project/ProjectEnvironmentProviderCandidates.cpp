@@ -113,6 +113,15 @@ RuleID ruleOf(Kind kind) {
     return ruleIDs::nodeModules;
 }
 
+// A review of the release artifacts found, naming the first few; none without any.
+std::vector<Restriction> releaseArtifactRestrictions(const std::vector<std::string>& artifacts) {
+    if (artifacts.empty()) return {};
+    const std::vector<std::string> shown(
+        artifacts.begin(), artifacts.begin() + static_cast<std::ptrdiff_t>(std::min(artifacts.size(), namedArtifacts)));
+    return {{Restriction::ManualReview{
+        project::restrictionReleaseArtifacts(joinedText(shown, ", "), static_cast<std::int64_t>(artifacts.size()))}}};
+}
+
 }  // namespace
 
 std::vector<std::string> ProjectEnvironmentProvider::releaseArtifacts(const std::string& folder) {
@@ -123,10 +132,18 @@ std::vector<std::string> ProjectEnvironmentProvider::releaseArtifacts(const std:
         FileDescriptor(::open(normalized->c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC)));
     std::vector<std::string> names;
     if (!stream.isOpen() || stream.readNames(names) != 0) return {};
+    return releaseArtifacts(*normalized, std::move(names));
+}
+
+std::vector<std::string> ProjectEnvironmentProvider::releaseArtifacts(const std::string& folder,
+                                                                      std::vector<std::string> names) {
     std::erase_if(names, [](const std::string& name) {
         const std::string_view extension = nameExtension(name);
         return extension.empty() || !releaseArtifactExtensions().contains(extension);
     });
+    if (names.empty()) return names;
+    const auto normalized = PathPolicy::normalized(folder);
+    if (!normalized) return {};
     // In the order a listing of the folder gives them.
     const std::string prefix = *normalized == "/" ? "/" : *normalized + "/";
     std::vector<std::pair<std::string, std::string>> keyed;
@@ -176,14 +193,12 @@ void ProjectEnvironmentProvider::scanProject(const std::string& projectPath, con
             description.restrictions.push_back(
                 {Restriction::Dependency{project::restrictionProcessRunning(first.name, std::to_string(first.pid))}});
         }
-        const std::vector<std::string> artifacts = releaseArtifacts(context.expand(entry.path));
-        if (!artifacts.empty()) {
-            const std::vector<std::string> shown(
-                artifacts.begin(),
-                artifacts.begin() + static_cast<std::ptrdiff_t>(std::min(artifacts.size(), namedArtifacts)));
-            description.restrictions.push_back({Restriction::ManualReview{project::restrictionReleaseArtifacts(
-                joinedText(shown, ", "), static_cast<std::int64_t>(artifacts.size()))}});
-        }
+        // The measuring walk lists the folder anyway; its names tell of release artifacts too.
+        description.restrictionsFromNames =
+            [folder = context.expand(entry.path)](const std::vector<std::string>* listedNames) {
+                return releaseArtifactRestrictions(listedNames ? releaseArtifacts(folder, *listedNames)
+                                                               : releaseArtifacts(folder));
+            };
         if (description.itemClass == ItemClass::reviewFirst)
             description.uncertainty = {project::uncertaintyPinnedEnvironment()};
         description.provider = providerID;

@@ -74,6 +74,21 @@ std::set<std::string> manifestKeys(const MeasurementResult& result) {
 
 FileIdentity identityOf(const std::filesystem::path& path) { return lstatIdentity(path); }
 
+// The root's names come back only when asked for, and only from a root folder the walk listed.
+TEST(DirectoryWalk, KeepsTheRootsNamesOnlyWhenAskedAndListed) {
+    FixtureTree tree;
+    tree.file("root/a", 1);
+    tree.file("root/sub/b", 1);
+    const auto file = tree.file("note.txt", 1);
+    MeasureOptions keeping = MeasureOptions::standard();
+    keeping.keepRootNames = true;
+    EXPECT_FALSE(measured(tree.path("root"), MeasureOptions::standard()).rootNames.has_value());
+    EXPECT_FALSE(measured(file, keeping).rootNames.has_value());
+    const auto names = measured(tree.path("root"), keeping).rootNames;
+    ASSERT_TRUE(names.has_value());
+    EXPECT_EQ(std::set<std::string>(names->begin(), names->end()), (std::set<std::string>{"a", "sub"}));
+}
+
 TEST(DirectoryWalk, ARegularFileRootIsOneEntry) {
     FixtureTree tree;
     const auto file = tree.file("note.txt", 1234);

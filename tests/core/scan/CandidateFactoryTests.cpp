@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "core/concurrency/CancellationError.h"
 #include "core/fs/DatalessTestMark.h"
@@ -123,6 +126,39 @@ TEST_F(CandidateFactoryTest, RunningOwnerGivesOneRestrictionPerName) {
     EXPECT_EQ(candidate->restrictions,
               (std::vector<Restriction>{{Restriction::RunningProcess{"tool", 7, "Quit it."}},
                                         {Restriction::RunningProcess{"helper", 8, "Quit it."}}}));
+}
+
+// The source's look at the names the item lists takes the walk's listing, and what it finds
+// follows the source's own restrictions, before those of running owners.
+TEST_F(CandidateFactoryTest, RestrictionsFromNamesTakeTheWalksListingAndFollowTheSourcesOwn) {
+    tree.file("home/Library/Caches/note", 10);
+    context = ScanContext(contextFields(home, {}, {testing::process(7, "tool")}));
+    const Restriction own{Restriction::ManualReview{LocalizedMessage::verbatim("own")}};
+    const Restriction fromNames{Restriction::ManualReview{LocalizedMessage::verbatim("from names")}};
+    const Restriction running{Restriction::RunningProcess{"tool", 7, "Quit it."}};
+    struct Case {
+        const char* item;
+        std::optional<std::set<std::string>> names;  // none: the walk listed nothing
+    };
+    for (const Case& each : {Case{"~/Library/Caches/x", std::set<std::string>{"one", "sub"}},
+                             Case{"~/Library/Caches/note", std::nullopt}}) {
+        auto description = describing(each.item);
+        description.restrictions = {own};
+        description.owners = {
+            ProcessOwner{std::nullopt, {"tool"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."}};
+        std::optional<std::set<std::string>> seen;
+        bool asked = false;
+        description.restrictionsFromNames = [&](const std::vector<std::string>* names) {
+            asked = true;
+            if (names) seen = std::set<std::string>(names->begin(), names->end());
+            return std::vector<Restriction>{fromNames};
+        };
+        const auto candidate = make(description);
+        ASSERT_TRUE(candidate.has_value()) << each.item;
+        EXPECT_TRUE(asked) << each.item;
+        EXPECT_EQ(seen, each.names) << each.item;
+        EXPECT_EQ(candidate->restrictions, (std::vector<Restriction>{own, fromNames, running})) << each.item;
+    }
 }
 
 TEST_F(CandidateFactoryTest, ExcludedMissingAndRelativePathsGiveNothing) {

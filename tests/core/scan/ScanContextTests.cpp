@@ -164,6 +164,22 @@ TEST_F(ScanContextFilesTest, MissingPathTakesNoPermit) {
     context.ioBudget->release();
 }
 
+// Without its own look first, a measurement answers as one with it: none for nothing there, and
+// every permit back.
+TEST_F(ScanContextFilesTest, MeasurementOfAFoundPathAnswersAsOneThatLooksFirst) {
+    tree.symlink("home/link", "folder");
+    for (const char* path : {"~/folder", "~/link", "~/folder/b", "~/missing", "~/folder/b/below"}) {
+        const auto found = context.measureFound(path, ContentRole::generic, {}, std::nullopt, false, true);
+        const auto looked = context.measure(path, ContentRole::generic, {}, std::nullopt, false, true);
+        ASSERT_EQ(found.has_value(), looked.has_value()) << path;
+        if (found) {
+            EXPECT_EQ(found->size, looked->size) << path;
+            EXPECT_EQ(found->inspection.digest, looked->inspection.digest) << path;
+        }
+        EXPECT_EQ(context.ioBudget->available(), 2) << path;
+    }
+}
+
 TEST_F(ScanContextFilesTest, MeasurementWaitsForAPermitOfTheSharedBudget) {
     context.ioBudget->acquire();
     context.ioBudget->acquire();
