@@ -21,13 +21,16 @@ constexpr mode_t ownerOnly = 0700;
 constexpr mode_t volumeTrashes = 01333;
 
 // Opens folder `name` of `parentFd` without following a link, making it with `mode` first when
-// it is missing.
+// it is missing. It is there for all but the first item moved: opened at once, no make is tried.
 FileDescriptor openOrMake(int parentFd, const std::string& name, mode_t mode, const std::string& path) {
+    FileDescriptor fd(::openat(parentFd, name.c_str(), folderOpenFlags));
+    if (fd.isOpen()) return fd;
+    if (errno != ENOENT) throw FileSystemError::fromErrno(errno, path);
     const bool made = ::mkdirat(parentFd, name.c_str(), mode) == 0;
     if (!made && errno != EEXIST) {
         throw FileSystemError::fromErrno(errno, path);
     }
-    FileDescriptor fd(::openat(parentFd, name.c_str(), folderOpenFlags));
+    fd.reset(::openat(parentFd, name.c_str(), folderOpenFlags));
     if (!fd.isOpen()) {
         throw FileSystemError::fromErrno(errno, path);
     }

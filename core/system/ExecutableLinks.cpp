@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
@@ -42,7 +43,9 @@ std::string exeLink(std::int32_t pid) { return "/proc/" + std::to_string(pid) + 
 ExecutableLinks::ExecutableLinks(std::size_t mostKept, KernelThreadTest isKernelThread)
     : mostKept_(mostKept),
       isKernelThread_(isKernelThread && mostKept > 0 && kernelThreadsRunNoProgram() ? std::move(isKernelThread)
-                                                                                    : KernelThreadTest{}) {}
+                                                                                    : KernelThreadTest{}) {
+    if (isKernelThread_) endedKernelThreads_.reset(::epoll_create1(EPOLL_CLOEXEC));
+}
 
 std::size_t ExecutableLinks::defaultMostKept() {
     constexpr std::size_t ceiling = 1024;
@@ -138,19 +141,34 @@ void ExecutableLinks::keepDenied(std::int32_t pid) {
 
 void ExecutableLinks::dropEndedKernelThreads() {
     if (kernelThreads_.empty()) return;
-    std::vector<pollfd> looks;
-    std::vector<std::int32_t> pids;
-    for (const auto& [pid, process] : kernelThreads_) {
-        looks.push_back({process.get(), POLLIN, 0});
-        pids.push_back(pid);
-    }
-    if (::poll(looks.data(), looks.size(), 0) < 0) {
-        kernelThreads_.clear();
+    // The watch holds exactly the kept threads' descriptors, so one wait with room for all of them
+    // names every one that ended; the running ones cost the look nothing.
+    std::vector<epoll_event> ended(kernelThreads_.size());
+    int count = -1;
+    do {
+        count = ::epoll_wait(endedKernelThreads_.get(), ended.data(), static_cast<int>(ended.size()), 0);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        forgetKernelThreads();
         return;
     }
-    for (std::size_t index = 0; index < looks.size(); ++index) {
-        if (looks[index].revents != 0) kernelThreads_.erase(pids[index]);
+    for (int index = 0; index < count; ++index) {
+        const auto kept =
+            kernelThreads_.find(static_cast<std::int32_t>(ended[static_cast<std::size_t>(index)].data.u64));
+        // Each descriptor leaves the watch before it is closed; anything else and none is trusted.
+        if (kept == kernelThreads_.end() ||
+            ::epoll_ctl(endedKernelThreads_.get(), EPOLL_CTL_DEL, kept->second.get(), nullptr) != 0) {
+            forgetKernelThreads();
+            return;
+        }
+        kernelThreads_.erase(kept);
     }
+}
+
+void ExecutableLinks::forgetKernelThreads() {
+    kernelThreads_.clear();
+    // Closing the watch ends its registrations, whatever else may still hold the descriptors.
+    if (isKernelThread_) endedKernelThreads_.reset(::epoll_create1(EPOLL_CLOEXEC));
 }
 
 void ExecutableLinks::learnKernelThread(std::int32_t pid) {
@@ -162,15 +180,20 @@ void ExecutableLinks::learnKernelThread(std::int32_t pid) {
         return;
     }
     // Still running after its status was read: the status was this thread's, not a later holder's.
-    if (hasEnded(process)) return;
+    if (hasEnded(process) || kernelThreads_.contains(pid)) return;
     makeRoomForOneMore();
+    epoll_event watched{};
+    watched.events = EPOLLIN;
+    watched.data.u64 = static_cast<std::uint64_t>(pid);
+    // Watched from before it is kept: a thread that ends from here on is named by the next look.
+    if (::epoll_ctl(endedKernelThreads_.get(), EPOLL_CTL_ADD, process.get(), &watched) != 0) return;
     kernelThreads_.emplace(pid, std::move(process));
 }
 
 void ExecutableLinks::makeRoomForOneMore() {
     if (links_.size() + kernelThreads_.size() + 2 * denied_.size() < mostKept_) return;
     links_.clear();
-    kernelThreads_.clear();
+    forgetKernelThreads();
     denied_.clear();
 }
 

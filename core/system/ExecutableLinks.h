@@ -23,8 +23,8 @@ namespace qm {
 // pid taken over by a new process gives the new process's path. Safe to use from several threads.
 //
 // On kernels where a kernel thread can never run a program (6.1 on), kernel threads met once are
-// kept as process descriptors: readAll() then answers them with no read while one look at all
-// those descriptors shows them still running, so the same thread holds the pid.
+// kept as process descriptors: readAll() then answers them with no read while one look at a
+// watch over all those descriptors shows them still running, so the same thread holds the pid.
 //
 // A process whose program this process may not read (another user's) is kept too, as its link
 // and its process descriptor: readAll() reads that link again each time, so a process that
@@ -77,6 +77,8 @@ private:
     void keepDenied(std::int32_t pid);
     // Closes the descriptors of kernel threads that have ended (all of them when the look fails).
     void dropEndedKernelThreads();
+    // Closes every kept kernel thread's descriptor, with a new, empty watch.
+    void forgetKernelThreads();
     // Keeps process `pid`, which has no readable program, as a kernel thread when it is one.
     void learnKernelThread(std::int32_t pid);
     void makeRoomForOneMore();
@@ -84,6 +86,8 @@ private:
     std::mutex mutex_;
     std::unordered_map<std::int32_t, FileDescriptor> links_;
     std::unordered_map<std::int32_t, FileDescriptor> kernelThreads_;
+    // An epoll set of the kept kernel threads' descriptors, each with its pid: ready once ended.
+    FileDescriptor endedKernelThreads_;
     std::unordered_map<std::int32_t, DeniedLink> denied_;
     std::uint64_t deniedKept_ = 0;
     // Processes without a readable program found not to be kernel threads: not asked again (such

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -482,6 +483,50 @@ TEST(SystemProcessInspectorOnProc, KernelThreadsKeptBetweenListsStillHaveNoProgr
             EXPECT_LE(asked, kernelThreads);
         }
     }
+}
+
+// A kept kernel thread that ended is let go at the next list: its pid is looked at afresh, so a
+// process that takes the pid later is never answered as that thread. A child whose program this
+// process may not read (it made itself not dumpable) stands in for a kernel thread; once killed,
+// it stays a zombie until reaped, so looking at it afresh asks the kernel-thread test again.
+TEST(SystemProcessInspectorOnProc, AKeptKernelThreadThatEndedIsLookedAtAfresh) {
+    if (!UnprivilegedChild::dropsPrivileges()) GTEST_SKIP() << "needs root to run as a user without ptrace rights";
+    const auto outcome = UnprivilegedChild().run([] {
+        int ready[2];
+        if (::pipe(ready) != 0) return std::string("no pipe");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            if (::prctl(PR_SET_DUMPABLE, 0) == 0 && ::write(ready[1], "x", 1) == 1) ::pause();
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        char cue = 0;
+        const bool started = ::read(ready[0], &cue, 1) == 1;
+        ::close(ready[0]);
+        int asked = 0;
+        ExecutableLinks links(64, [&](std::int32_t pid) {
+            ++asked;
+            return pid == child;
+        });
+        std::string seen;
+        const auto list = [&] {
+            const auto path = links.readAll({child}).front();
+            seen += (path ? *path : std::string("none")) + ":" + std::to_string(asked) + "|";
+        };
+        if (started) {
+            list();
+            list();
+        }
+        ::kill(child, SIGKILL);
+        siginfo_t ended{};
+        ::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT);
+        list();
+        ::waitpid(child, nullptr, 0);
+        return seen;
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value, "none:1|none:1|none:2|");
 }
 
 // Another user's process is kept between lists, yet read each time: one that turns into this
