@@ -35,7 +35,7 @@ PrivilegedResponse HelperService::spotlightIndexSize(const std::string& volume) 
         return {PrivilegedResponse::SpotlightIndexSize{size.allocated, HelperReply::indexMeasured().english}};
     }
     return {PrivilegedResponse::SpotlightIndexSize{
-        std::nullopt, "Partially measured (" + std::to_string(size.deniedCount) + " denied)."}};
+        std::nullopt, "Partially measured (" + std::to_string(size.deniedCount()) + " denied)."}};
 }
 
 PrivilegedResponse HelperService::spotlightRebuild(const std::string& volume) const {

@@ -94,7 +94,7 @@ std::string Localizer::render(const LocalizedMessage& message, const std::string
     if (code == "en" || message.key.empty()) return message.english;
     const auto table = tables_.find(code);
     if (table == tables_.end()) return message.english;
-    const auto& arguments = message.arguments;
+    const auto& arguments = message.arguments();
     if (message.key == LocalizedMessage::joinedKey && !arguments.empty()) {
         if (const auto* separator = std::get_if<LocalizedMessage::Argument::Text>(&arguments.front().value)) {
             std::string joined;

@@ -13,7 +13,7 @@ namespace qm {
 template <class T>
 std::size_t hashFields(const T& value) {
     std::size_t seed = 0;
-    std::apply([&](const auto&... fields) { (hashCombine(seed, hashValue(value.*(fields.member))), ...); },
+    std::apply([&](const auto&... fields) { (hashCombine(seed, hashValue(fields.read(value))), ...); },
                qmJsonFields(std::type_identity<T>{}));
     return seed;
 }

@@ -31,7 +31,7 @@ struct ValueHasher {
             return std::hash<T>{}(value);
         } else {
             std::size_t seed = 0;
-            std::apply([&](const auto&... fields) { (hashCombine(seed, hashValue(value.*(fields.member))), ...); },
+            std::apply([&](const auto&... fields) { (hashCombine(seed, hashValue(fields.read(value))), ...); },
                        qmJsonFields(std::type_identity<T>{}));
             return seed;
         }

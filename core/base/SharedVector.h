@@ -27,6 +27,9 @@ namespace qm {
 // never written, so copies may be read and dropped on any thread. A reference or iterator taken to
 // change an element is good only until the vector is next copied.
 template <class T>
+class SharedVectorPool;
+
+template <class T>
 class SharedVector {
 public:
     using value_type = T;
@@ -151,13 +154,16 @@ public:
     }
 
 private:
+    friend class SharedVectorPool<T>;
+
     struct Block {
         static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
         static constexpr std::size_t offset = (sizeof(std::uint32_t) * 2 + alignof(T) - 1) / alignof(T) * alignof(T);
 
         std::atomic<std::uint32_t> references{1};
-        std::uint32_t size : 31 = 0;
+        std::uint32_t size : 30 = 0;
         std::uint32_t grown : 1 = 0;
+        std::uint32_t pooled : 1 = 0;  // listed in the pool, so never written again
 
         std::size_t capacity() const { return grown ? std::bit_ceil(std::size_t{size}) : size; }
 
@@ -172,7 +178,7 @@ private:
             return T{std::forward<Arguments>(arguments)...};
         }
     }
-    static constexpr std::size_t maximumSize = (std::size_t{1} << 31) - 1;
+    static constexpr std::size_t maximumSize = (std::size_t{1} << 30) - 1;
 
     static Block* allocate(std::size_t room, bool grown) {
         if (room > maximumSize) throw std::length_error("SharedVector too long");
@@ -182,6 +188,7 @@ private:
     }
     static void release(Block* block) {
         if (!block || block->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        if (block->pooled) forgetPooled(block);
         std::destroy_n(block->items(), block->size);
         discard(block);
     }
@@ -207,7 +214,8 @@ private:
         block_ = block;
     }
 
-    bool isShared() const { return block_->references.load(std::memory_order_acquire) > 1; }
+    // A pooled block counts as shared even with one holder: the pool may hand it out at any time.
+    bool isShared() const { return block_->pooled || block_->references.load(std::memory_order_acquire) > 1; }
     Block* own() {
         if (isShared()) reallocate(block_->size, false);
         return block_;
@@ -231,6 +239,10 @@ private:
         release(std::exchange(block_, fresh));
     }
     void swap(SharedVector& other) noexcept { std::swap(block_, other.block_); }
+
+    // Set by the pool before it lists a block: takes a block whose last holder let it go off the
+    // list, before its elements are destroyed.
+    inline static void (*forgetPooled)(Block* block) = nullptr;
 
     // Written only while this holder is its only one.
     Block* block_ = nullptr;

@@ -23,7 +23,7 @@ bool LocalizedMessage::containsAnyKey(const std::set<std::string, std::less<>>& 
     if (keys.contains(key)) {
         return true;
     }
-    for (const auto& argument : arguments) {
+    for (const auto& argument : arguments()) {
         if (const auto* nested = std::get_if<Argument::Message>(&argument.value)) {
             if (nested->message->containsAnyKey(keys)) {
                 return true;
@@ -92,7 +92,7 @@ std::string LocalizedMessage::englishJoined(const std::vector<LocalizedMessage>&
 }
 
 bool LocalizedMessage::operator==(const LocalizedMessage& other) const {
-    return key == other.key && english == other.english && arguments == other.arguments;
+    return key == other.key && english == other.english && arguments() == other.arguments();
 }
 
 LocalizedMessage::Argument LocalizedMessage::Argument::text(std::string text) {
@@ -137,7 +137,7 @@ MessageArgument::MessageArgument(const MessageDate& date) : argument_(LocalizedM
 }  // namespace qm
 
 std::size_t std::hash<qm::LocalizedMessage>::operator()(const qm::LocalizedMessage& message) const {
-    return qm::hashValues(message.key, message.english, message.arguments);
+    return qm::hashValues(message.key, message.english, message.arguments());
 }
 
 std::size_t std::hash<qm::LocalizedMessage::Argument>::operator()(

@@ -25,7 +25,7 @@ namespace qm {
 // translation needs. An empty key marks a text shown unchanged in every language. Messages are
 // immutable values, copied freely between threads. Messages of equal English and arguments share
 // one stored body, kept while any message holds it, so the same text on a million findings is
-// kept once and a message costs three pointers.
+// kept once and a message costs two pointers: its key and its body.
 struct LocalizedMessage {
     struct Argument;
     struct Body;
@@ -49,6 +49,7 @@ struct LocalizedMessage {
         ~BodyReference();
 
     protected:
+        friend struct LocalizedMessage;
         const Body* body_ = nullptr;
     };
 
@@ -87,30 +88,11 @@ struct LocalizedMessage {
         std::strong_ordering operator<=>(const English& other) const { return str() <=> other.str(); }
     };
 
-    // The message's arguments. They read and compare like the const array they are kept in.
-    class Arguments : public BodyReference {
-    public:
-        using BodyReference::BodyReference;
-
-        const SharedVector<Argument>& array() const;
-        operator const SharedVector<Argument>&() const { return array(); }  // NOLINT(google-explicit-constructor)
-
-        std::size_t size() const { return array().size(); }
-        bool empty() const { return array().empty(); }
-        const Argument* begin() const { return array().begin(); }
-        const Argument* end() const { return array().end(); }
-        const Argument& operator[](std::size_t index) const { return array()[index]; }
-        const Argument& front() const { return array().front(); }
-        const Argument& back() const { return array().back(); }
-        std::vector<Argument> vector() const;
-
-        bool operator==(const Arguments& other) const { return body_ == other.body_ || array() == other.array(); }
-        bool operator==(const std::vector<Argument>& other) const { return array() == other; }
-    };
-
     InternedText key;
     English english;
-    Arguments arguments;
+
+    // The arguments, kept in the body beside the English.
+    const SharedVector<Argument>& arguments() const;
 
     LocalizedMessage() = default;
     LocalizedMessage(InternedText key, std::string english, SharedVector<Argument> arguments);
@@ -198,12 +180,10 @@ inline const std::string& LocalizedMessage::English::str() const {
     return body_ ? body_->english : none;
 }
 
-inline const SharedVector<LocalizedMessage::Argument>& LocalizedMessage::Arguments::array() const {
+inline const SharedVector<LocalizedMessage::Argument>& LocalizedMessage::arguments() const {
     static const SharedVector<Argument> none;
-    return body_ ? body_->arguments : none;
+    return english.body_ ? english.body_->arguments : none;
 }
-
-inline std::vector<LocalizedMessage::Argument> LocalizedMessage::Arguments::vector() const { return array().vector(); }
 
 inline std::ostream& operator<<(std::ostream& stream, const LocalizedMessage::English& text) {
     return stream << text.str();
@@ -261,14 +241,6 @@ template <>
 struct std::hash<qm::LocalizedMessage::English> {
     std::size_t operator()(const qm::LocalizedMessage::English& text) const {
         return std::hash<std::string>{}(text.str());
-    }
-};
-
-// Hashes as the array it reads.
-template <>
-struct std::hash<qm::LocalizedMessage::Arguments> {
-    std::size_t operator()(const qm::LocalizedMessage::Arguments& arguments) const {
-        return qm::hashValue(arguments.array());
     }
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/Hashing.h"
+#include "core/base/RetainIfHeld.h"
 #include "core/catalog/LocalizedMessage.h"
 
 namespace qm {
@@ -84,33 +85,23 @@ private:
     std::size_t count_ = 0;
 };
 
-// Adds references to a body unless its last holder has already let it go.
-bool retain(const Body* body, std::uint32_t count) {
-    std::uint32_t held = body->references.load(std::memory_order_relaxed);
-    while (held != 0) {
-        if (body->references.compare_exchange_weak(held, held + count, std::memory_order_relaxed)) return true;
-    }
-    return false;
-}
-
 // Every body some message holds, at most one per content. A body whose count reached zero may stay
 // listed until its last holder takes the lock to forget it; a lookup meanwhile passes it over. No
 // body is freed while the lock is held: freeing one releases the messages nested in its arguments.
 class BodyStore {
 public:
-    const Body* share(std::string english, SharedVector<LocalizedMessage::Argument> arguments,
-                      std::uint32_t references) {
+    // The body of this content with one more reference, made if there is none.
+    const Body* share(std::string english, SharedVector<LocalizedMessage::Argument> arguments) {
         const BodyProbe probe{english, arguments, static_cast<std::uint32_t>(hashValues(english, arguments))};
         {
             const std::shared_lock reading(mutex_);
-            if (const Body* found = bodies_.find(probe); found && retain(found, references)) return found;
+            if (const Body* found = bodies_.find(probe); found && retainIfHeld(found->references)) return found;
         }
         auto fresh = std::make_unique<Body>();
-        fresh->references.store(references, std::memory_order_relaxed);
         fresh->hash = probe.hash;
         const std::unique_lock writing(mutex_);
         if (const Body* found = bodies_.find(probe)) {
-            if (retain(found, references)) return found;
+            if (retainIfHeld(found->references)) return found;
             bodies_.erase(found);
         }
         fresh->english = std::move(english);
@@ -150,10 +141,7 @@ LocalizedMessage::LocalizedMessage(InternedText messageKey, std::string text, Sh
     : key(std::move(messageKey)) {
     // The key is the message's own; an empty text without arguments needs no body.
     if (text.empty() && values.empty()) return;
-    // One reference for each of the two parts that read the body.
-    const Body* body = store().share(std::move(text), std::move(values), 2);
-    english = English(body);
-    arguments = Arguments(body);
+    english = English(store().share(std::move(text), std::move(values)));
 }
 
 std::size_t LocalizedMessage::storedBodyCount() { return store().size(); }

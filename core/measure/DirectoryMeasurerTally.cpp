@@ -37,7 +37,7 @@ void DirectoryMeasurer::Tally::countEntry(const FileIdentity& identity) {
     }
     if (identity.linkCount >= 2) {
         if (!seenInodes.insert(identity.inode).second) {
-            size.hardLinkDuplicatesSkipped += 1;
+            size.editRareCounts().hardLinkDuplicatesSkipped += 1;
             return;
         }
         if (!identity.isDataless()) linkBytes[identity.inode] = identity.allocated;
@@ -45,8 +45,8 @@ void DirectoryMeasurer::Tally::countEntry(const FileIdentity& identity) {
     size.fileCount += 1;
     size.logical = plus(size.logical, identity.size);
     if (identity.isDataless()) {
-        size.datalessCount += 1;
-        size.datalessLogical.bytes += identity.size;
+        size.editRareCounts().datalessCount += 1;
+        size.editRareCounts().datalessLogical.bytes += identity.size;
     } else {
         size.allocated = plus(size.allocated, identity.allocated);
     }

@@ -203,7 +203,7 @@ FileDescriptor Walk::openRoot(const std::string& givenPath, const std::string& o
     if (!folder.isOpen()) {
         const int error = errno;
         if (isDenial(error)) {
-            tally_.size.deniedCount += 1;
+            tally_.size.editRareCounts().deniedCount += 1;
             gaps_.denied = 1;
             deniedPaths_ = {rootPath};
         } else {
@@ -344,16 +344,16 @@ void Walk::applyNotes(const FolderRead& read, const std::string& path) {
         switch (note.kind) {
             case FolderRead::Note::Kind::otherVolume:
                 // Another mount (a volume, a bound folder) is not part of the item: never counted or entered.
-                tally_.size.crossDeviceSkipped += 1;
+                tally_.size.editRareCounts().crossDeviceSkipped += 1;
                 gaps_.otherVolume += 1;
                 break;
             case FolderRead::Note::Kind::deniedEntry:
-                tally_.size.deniedCount += 1;
+                tally_.size.editRareCounts().deniedCount += 1;
                 assignChildPath(deniedPath, path, read.names[note.index]);
                 noteDenied(deniedPath);
                 break;
             case FolderRead::Note::Kind::deniedFolder:
-                tally_.size.deniedCount += 1;
+                tally_.size.editRareCounts().deniedCount += 1;
                 noteDenied(path);
                 break;
             case FolderRead::Note::Kind::unreadable:

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/base/SharedVectorPool.h"
 #include "core/model/Uniqued.h"
 
 namespace qm {
 
 Candidate::Candidate(CandidateFields fields) : CandidateFields(std::move(fields)), id(CandidateID::forKind(kind)) {
-    restrictions = uniqued(restrictions);
+    // Findings of one source mostly repeat these lists word for word, so each is kept once.
+    evidence = SharedVectorPool<Evidence>::share(std::move(evidence));
+    uncertainty = SharedVectorPool<LocalizedMessage>::share(std::move(uncertainty));
+    restrictions = SharedVectorPool<Restriction>::share(uniqued(restrictions));
+    availableMethods = SharedVectorPool<DeletionMethod>::share(std::move(availableMethods));
     if (auto* path = std::get_if<CandidateKind::Path>(&kind.value)) {
         path->path = id.rawValue.from(id.rawValue.size() - path->path.size());
         if (location == path->path) location = path->path;

@@ -110,8 +110,25 @@ Value parse(std::string_view text, const Decoder& decoder);
 
 template <class T, class M>
 struct Field {
+    using value_type = M;
     std::string_view key;
     M T::*member;
+
+    const M& read(const T& owner) const { return owner.*member; }
+    void write(T& owner, M value) const { owner.*member = std::move(value); }
+};
+
+// A field that a record keeps elsewhere than in a member of its own, read and written through
+// functions; it reads and writes as a member field does.
+template <class T, class M>
+struct AccessorField {
+    using value_type = M;
+    std::string_view key;
+    const M& (*get)(const T& owner);
+    void (*set)(T& owner, M value);
+
+    const M& read(const T& owner) const { return get(owner); }
+    void write(T& owner, M value) const { set(owner, std::move(value)); }
 };
 
 template <class E>
@@ -268,9 +285,10 @@ I decodeInteger(const Value& json, Decoder& decoder) {
                  "Parsed JSON number <" + json.dump() + "> does not fit in " + std::string(integerName<I>()) + ".");
 }
 
-template <class T, class M>
-void encodeField(Value& object, const T& owner, const Field<T, M>& field, const Encoder& encoder) {
-    const M& value = owner.*field.member;
+template <class T, class F>
+void encodeField(Value& object, const T& owner, const F& field, const Encoder& encoder) {
+    using M = typename F::value_type;
+    const M& value = field.read(owner);
     if constexpr (IsOptional<M>::value) {
         if (value) object[std::string(field.key)] = encode(*value, encoder);
     } else {
@@ -278,15 +296,16 @@ void encodeField(Value& object, const T& owner, const Field<T, M>& field, const 
     }
 }
 
-template <class T, class M>
-void decodeField(const Value& object, T& owner, const Field<T, M>& field, Decoder& decoder) {
+template <class T, class F>
+void decodeField(const Value& object, T& owner, const F& field, Decoder& decoder) {
+    using M = typename F::value_type;
     const auto found = object.find(field.key);
     auto scope = decoder.enter(std::string(field.key));
     if constexpr (IsOptional<M>::value) {
         if (found == object.end() || found->is_null()) {
-            owner.*field.member = std::nullopt;
+            field.write(owner, std::nullopt);
         } else {
-            owner.*field.member = decode<typename M::value_type>(*found, decoder);
+            field.write(owner, decode<typename M::value_type>(*found, decoder));
         }
     } else {
         if (found == object.end()) {
@@ -296,7 +315,7 @@ void decodeField(const Value& object, T& owner, const Field<T, M>& field, Decode
         if (found->is_null()) {
             decoder.fail(DecodingError::Kind::valueNotFound, "Expected a value but found null instead.");
         }
-        owner.*field.member = decode<M>(*found, decoder);
+        field.write(owner, decode<M>(*found, decoder));
     }
 }
 

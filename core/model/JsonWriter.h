@@ -251,7 +251,7 @@ void Writer::write(const T& value) {
         std::apply(
             [&](const auto&... fields) {
                 std::array<Member, sizeof...(fields)> members{[&](const auto& field) {
-                    const auto& stored = value.*field.member;
+                    const auto& stored = field.read(value);
                     if constexpr (detail::IsOptional<std::remove_cvref_t<decltype(stored)>>::value) {
                         return presentMember(field.key, stored);
                     } else {

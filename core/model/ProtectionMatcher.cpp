@@ -19,7 +19,7 @@ std::size_t std::hash<qm::ProtectionMatcher>::operator()(const qm::ProtectionMat
     std::size_t seed = matcher.value.index();
     std::visit(
         [&](const auto& alternative) {
-            std::apply([&](const auto& field) { qm::hashCombine(seed, hashPayload(alternative.*(field.member))); },
+            std::apply([&](const auto& field) { qm::hashCombine(seed, hashPayload(field.read(alternative))); },
                        qmJsonFields(std::type_identity<std::decay_t<decltype(alternative)>>{}));
         },
         matcher.value);

@@ -15,6 +15,12 @@ SizeMeasurement SizeMeasurement::reportedByTool(std::optional<std::int64_t> logi
     return measurement;
 }
 
+bool SizeMeasurement::operator==(const SizeMeasurement& other) const {
+    return logical == other.logical && allocated == other.allocated && fileCount == other.fileCount &&
+           directoryCount == other.directoryCount && rareCounts() == other.rareCounts() && basis == other.basis &&
+           linkedFiles == other.linkedFiles;
+}
+
 std::optional<ByteCount> SizeMeasurement::preferredBytes() const { return allocated ? allocated : logical; }
 
 std::string SizeMeasurement::displayText() const {

@@ -32,17 +32,37 @@ struct SizeMeasurement {
         bool operator==(const File&) const = default;
     };
 
+    // The counts most walks leave at zero, kept out of line; none kept reads as all zero.
+    struct RareCounts {
+        std::int64_t datalessCount = 0;
+        ByteCount datalessLogical{};
+        std::int64_t hardLinkDuplicatesSkipped = 0;
+        std::int64_t crossDeviceSkipped = 0;
+        std::int64_t deniedCount = 0;
+        bool operator==(const RareCounts&) const = default;
+    };
+
     std::optional<ByteCount> logical{};    // file lengths of the counted non-folder entries
     std::optional<ByteCount> allocated{};  // bytes on disk, folders included, cloud-only files not
     std::int64_t fileCount = 0;            // a file with several links once
     std::int64_t directoryCount = 0;       // the measured folder itself included
-    std::int64_t datalessCount = 0;
-    ByteCount datalessLogical{};
-    std::int64_t hardLinkDuplicatesSkipped = 0;
-    std::int64_t crossDeviceSkipped = 0;
-    std::int64_t deniedCount = 0;
     SizeBasis basis = SizeBasis::unavailable;
     OutOfLine<LinkedFiles> linkedFiles{};  // present only when there was at least one
+
+    const RareCounts& rareCounts() const {
+        static const RareCounts none;
+        return rareCountsBlock ? *rareCountsBlock : none;
+    }
+    // The counts to change, made on the first change and copied first while others share them.
+    RareCounts& editRareCounts() {
+        if (!rareCountsBlock) rareCountsBlock = RareCounts{};
+        return rareCountsBlock.edit();
+    }
+    const std::int64_t& datalessCount() const { return rareCounts().datalessCount; }
+    const ByteCount& datalessLogical() const { return rareCounts().datalessLogical; }
+    const std::int64_t& hardLinkDuplicatesSkipped() const { return rareCounts().hardLinkDuplicatesSkipped; }
+    const std::int64_t& crossDeviceSkipped() const { return rareCounts().crossDeviceSkipped; }
+    const std::int64_t& deniedCount() const { return rareCounts().deniedCount; }
 
     // No totals, no counts, basis unavailable.
     static SizeMeasurement unavailable();
@@ -67,11 +87,43 @@ struct SizeMeasurement {
     static ByteCount uniqueCount(std::optional<ByteCount> allocatedTotal, std::optional<ByteCount> logicalTotal,
                                  const LinkedFiles* linked, std::unordered_set<File>& seen);
 
-    bool operator==(const SizeMeasurement&) const = default;
+    // Counts kept out of line equal the same counts kept in none.
+    bool operator==(const SizeMeasurement& other) const;
+
+    // Read through rareCounts() and changed through editRareCounts(); public only so that the
+    // measurement stays an aggregate a source may build with designated initializers.
+    OutOfLine<RareCounts> rareCountsBlock{};
 };
 QM_JSON_RECORD(SizeMeasurement::LinkedFiles, device, bytes)
-QM_JSON_RECORD(SizeMeasurement, logical, allocated, fileCount, directoryCount, datalessCount, datalessLogical,
-               hardLinkDuplicatesSkipped, crossDeviceSkipped, deniedCount, basis, linkedFiles)
+
+namespace detail {
+
+// A field of the rare counts, read as zero where none are kept and kept only when it is not zero.
+template <class M, M SizeMeasurement::RareCounts::*member>
+json::AccessorField<SizeMeasurement, M> rareCountField(std::string_view key) {
+    return {key, [](const SizeMeasurement& size) -> const M& { return size.rareCounts().*member; },
+            [](SizeMeasurement& size, M value) {
+                if (value != M{} || size.rareCounts() != SizeMeasurement::RareCounts{}) {
+                    size.editRareCounts().*member = value;
+                }
+            }};
+}
+
+}  // namespace detail
+
+[[maybe_unused]] inline auto qmJsonFields(std::type_identity<SizeMeasurement>) {
+    using Size = SizeMeasurement;
+    using Counts = SizeMeasurement::RareCounts;
+    return std::make_tuple(
+        QM_JSON_FIELD(Size, logical), QM_JSON_FIELD(Size, allocated), QM_JSON_FIELD(Size, fileCount),
+        QM_JSON_FIELD(Size, directoryCount),
+        detail::rareCountField<std::int64_t, &Counts::datalessCount>("datalessCount"),
+        detail::rareCountField<ByteCount, &Counts::datalessLogical>("datalessLogical"),
+        detail::rareCountField<std::int64_t, &Counts::hardLinkDuplicatesSkipped>("hardLinkDuplicatesSkipped"),
+        detail::rareCountField<std::int64_t, &Counts::crossDeviceSkipped>("crossDeviceSkipped"),
+        detail::rareCountField<std::int64_t, &Counts::deniedCount>("deniedCount"), QM_JSON_FIELD(Size, basis),
+        QM_JSON_FIELD(Size, linkedFiles));
+}
 
 }  // namespace qm
 

@@ -183,12 +183,14 @@ void applyMeasurement(PathBuild& build) {
         if (!inspection.gaps.empty() && fields.itemClass != ItemClass::protected_) {
             build.restrict({Restriction::InspectionIncomplete{inspectionGapMessages(inspection.gaps)}});
         }
-        if (measurement->size.deniedCount > 0) {
-            fields.uncertainty.push_back(L::core::provider::uncertaintyDeniedLocations(measurement->size.deniedCount));
+        if (measurement->size.deniedCount() > 0) {
+            fields.uncertainty.push_back(
+                L::core::provider::uncertaintyDeniedLocations(measurement->size.deniedCount()));
         }
     }
-    if (measurement->size.datalessCount > 0) {
-        fields.uncertainty.push_back(L::core::provider::uncertaintyCloudPlaceholders(measurement->size.datalessCount));
+    if (measurement->size.datalessCount() > 0) {
+        fields.uncertainty.push_back(
+            L::core::provider::uncertaintyCloudPlaceholders(measurement->size.datalessCount()));
     }
     if (inspection.reviewCount > 0 && fields.itemClass != ItemClass::protected_) {
         build.restrict(itemsToReview(inspection));

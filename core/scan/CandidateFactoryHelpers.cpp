@@ -55,7 +55,7 @@ LocationCoverage coverage(const std::string& path, const ProviderID& provider,
             record.status = {LocationStatus::Scanned{size.fileCount, bytes}};
             break;
         case SizeBasis::partial:
-            record.status = {LocationStatus::Partial{size.fileCount, bytes, size.deniedCount}};
+            record.status = {LocationStatus::Partial{size.fileCount, bytes, size.deniedCount()}};
             break;
         case SizeBasis::unavailable:
             record.status = {LocationStatus::AccessRequired{Permission::fullDiskAccess}};

@@ -39,9 +39,9 @@ bool isRecomputedDependency(const LocalizedMessage& message, const std::vector<P
     static const std::string insideKey = processRunningInsideMessage("", 0).key;
     static const std::string ownerKey = ownerRunningMessage("", 0, LocalizedMessage::verbatim("")).key;
     if (message.key == insideKey) return true;
-    if (message.key != ownerKey || message.arguments.empty()) return false;
+    if (message.key != ownerKey || message.arguments().empty()) return false;
     return std::ranges::any_of(owners, [&message](const ProcessOwner& owner) {
-        return owner.blocksRemoval && message.arguments.back() == LocalizedMessage::Argument::message(owner.action);
+        return owner.blocksRemoval && message.arguments().back() == LocalizedMessage::Argument::message(owner.action);
     });
 }
 

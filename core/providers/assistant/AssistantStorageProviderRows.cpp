@@ -17,8 +17,8 @@ std::vector<Evidence> rowEvidence(const SizeMeasurement& size, const ProtectionD
     std::vector<Evidence> evidence{{as::evidenceMeasured(size.displayText()),
                                     hidden::evidenceFileFolderCounts(size.fileCount, size.directoryCount), filesystem,
                                     Confidence::high, ruleIDs::assistantStorage}};
-    if (size.hardLinkDuplicatesSkipped > 0) {
-        evidence.push_back({hidden::evidenceHardLinks(size.hardLinkDuplicatesSkipped), std::nullopt, filesystem,
+    if (size.hardLinkDuplicatesSkipped() > 0) {
+        evidence.push_back({hidden::evidenceHardLinks(size.hardLinkDuplicatesSkipped()), std::nullopt, filesystem,
                             Confidence::high, std::nullopt});
     }
     for (const auto& reason : decision.reasons) {
@@ -116,7 +116,7 @@ SizeMeasurement AssistantStorageProvider::measureFiles(const std::vector<Measure
     std::unordered_set<std::uint64_t> linkedInodes;
     for (const auto& entry : entries) {
         if (entry.identity.isHardLinked() && !linkedInodes.insert(entry.identity.inode).second) {
-            ++size.hardLinkDuplicatesSkipped;
+            ++size.editRareCounts().hardLinkDuplicatesSkipped;
             continue;
         }
         *size.logical += ByteCount{entry.identity.size};
@@ -132,7 +132,9 @@ SizeMeasurement AssistantStorageProvider::addMeasurements(const SizeMeasurement&
     sum.allocated = first.allocated.value_or(ByteCount{0}) + second.allocated.value_or(ByteCount{0});
     sum.fileCount += second.fileCount;
     sum.directoryCount += second.directoryCount;
-    sum.hardLinkDuplicatesSkipped += second.hardLinkDuplicatesSkipped;
+    if (second.hardLinkDuplicatesSkipped() != 0) {
+        sum.editRareCounts().hardLinkDuplicatesSkipped += second.hardLinkDuplicatesSkipped();
+    }
     return sum;
 }
 

@@ -39,8 +39,8 @@ Candidate HiddenHomeInventoryProvider::makeCandidate(const ScanContext& context,
     std::vector<Evidence> evidence{evidenceItem(hidden::evidenceAllocatedSize(size.displayText()), filesystem,
                                                 ruleIDs::hiddenHomeFolder,
                                                 hidden::evidenceFileFolderCounts(size.fileCount, size.directoryCount))};
-    if (size.hardLinkDuplicatesSkipped > 0) {
-        evidence.push_back(evidenceItem(hidden::evidenceHardLinks(size.hardLinkDuplicatesSkipped), filesystem));
+    if (size.hardLinkDuplicatesSkipped() > 0) {
+        evidence.push_back(evidenceItem(hidden::evidenceHardLinks(size.hardLinkDuplicatesSkipped()), filesystem));
     }
     if (otherAccount) evidence.push_back(evidenceItem(hidden::evidenceOtherAccount(), filesystem));
     for (const auto& reason : decision.reasons) {

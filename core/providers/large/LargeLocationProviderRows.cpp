@@ -27,12 +27,12 @@ Candidate LargeLocationProvider::makeRow(const ScanContext& context, const Measu
     std::vector<Evidence> evidence{{large::evidenceMeasuredSize(size.displayText()),
                                     large::evidenceCounts(size.fileCount, size.directoryCount), filesystem,
                                     Confidence::high, ruleIDs::largeLocation}};
-    if (size.deniedCount > 0) {
+    if (size.deniedCount() > 0) {
         evidence.push_back(
-            {large::evidenceUnreadable(size.deniedCount), std::nullopt, filesystem, Confidence::high, std::nullopt});
+            {large::evidenceUnreadable(size.deniedCount()), std::nullopt, filesystem, Confidence::high, std::nullopt});
     }
-    if (size.hardLinkDuplicatesSkipped > 0) {
-        evidence.push_back({large::evidenceHardLinks(size.hardLinkDuplicatesSkipped), std::nullopt, filesystem,
+    if (size.hardLinkDuplicatesSkipped() > 0) {
+        evidence.push_back({large::evidenceHardLinks(size.hardLinkDuplicatesSkipped()), std::nullopt, filesystem,
                             Confidence::high, std::nullopt});
     }
     if (decision.isProtected) {

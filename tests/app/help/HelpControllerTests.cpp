@@ -24,7 +24,7 @@ TEST(HelpLabelTableTest, HoldsTheCatalogEntriesOfItsKeysWithoutArguments) {
     const auto& keys = catalogKeys();
     for (const auto& [key, message] : table) {
         EXPECT_EQ(message.key, key);
-        EXPECT_TRUE(message.arguments.empty()) << key;
+        EXPECT_TRUE(message.arguments().empty()) << key;
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
     }
     EXPECT_EQ(table.at("privacy.policy.button").english, "Privacy Policy");

@@ -272,8 +272,8 @@ TEST(AppModelScanTest, AFailedSaveBringsBackTheStoredSettingsAndSaysWhy) {
     EXPECT_EQ(model->settings().scope.lowIOMode, stored);
     EXPECT_EQ(model->alert()->key, "alert.settings.saveFailed");
     // The reason is the error's own message (which the interface language renders), not its text.
-    ASSERT_EQ(model->alert()->arguments.size(), 1u);
-    const auto* reason = std::get_if<LocalizedMessage::Argument::Message>(&model->alert()->arguments[0].value);
+    ASSERT_EQ(model->alert()->arguments().size(), 1u);
+    const auto* reason = std::get_if<LocalizedMessage::Argument::Message>(&model->alert()->arguments()[0].value);
     ASSERT_TRUE(reason);
     EXPECT_EQ(*reason->message,
               FileSystemError::fromErrno(EISDIR, model->settingsStore()->directory() + "/settings.json").message());

@@ -275,7 +275,7 @@ TEST(ArchiveProblemSummary, NamesAtMostTwoProblems) {
     const LocalizedMessage review = ArchiveInspector::incompleteReview(summary);
     EXPECT_EQ(review.key, "core.archive.review.incomplete");
     EXPECT_EQ(review.english, "An archive that could not be fully inspected (multi-part archive; not a ZIP archive).");
-    EXPECT_EQ(review.arguments, std::vector{LocalizedMessage::Argument::message(summary)});
+    EXPECT_EQ(review.arguments(), std::vector{LocalizedMessage::Argument::message(summary)});
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ TEST_F(TarListing, UnknownTypeFlagIsNamedAsOneCharacter) {
               std::vector<std::string>{"an entry of an unsupported type (Z)"});
     const auto listing = listBytes(TarBuilder().header({.name = "a", .type = '\xe9'}).endMarker().bytes());
     EXPECT_EQ(problemTexts(listing), std::vector<std::string>{"an entry of an unsupported type (\xc3\xa9)"});
-    EXPECT_EQ(listing.problems[0].arguments,
+    EXPECT_EQ(listing.problems[0].arguments(),
               std::vector<LocalizedMessage::Argument>{LocalizedMessage::Argument::text("\xc3\xa9")});
 }
 
@@ -511,7 +511,7 @@ TEST_F(TarListing, MetadataLargerThanTheLimitIsRefusedAndOneOfExactlyTheLimitIsR
     ASSERT_EQ(tooLarge.size(), 1048577u);
     const auto refused = listBytes(TarBuilder().metadata('x', tooLarge).file("f", "").endMarker().bytes(), limits);
     EXPECT_EQ(problemTexts(refused), std::vector<std::string>{"an entry's metadata is larger than 1048576 bytes"});
-    EXPECT_EQ(refused.problems[0].arguments,
+    EXPECT_EQ(refused.problems[0].arguments(),
               std::vector<LocalizedMessage::Argument>{LocalizedMessage::Argument::text("1048576")});
 
     const auto exact = record(1048576);

@@ -368,7 +368,7 @@ TEST(ZipDirectoryReader, ProblemMessagesCarryTheirKeysAndArguments) {
     const ZipListing listing = listBytes(zip.bytes());
     ASSERT_EQ(listing.problems.size(), 1u);
     EXPECT_EQ(listing.problems[0].key, "core.archive.problem.damagedEntryMetadata");
-    EXPECT_EQ(listing.problems[0].arguments, std::vector{LocalizedMessage::Argument::text("over")});
+    EXPECT_EQ(listing.problems[0].arguments(), std::vector{LocalizedMessage::Argument::text("over")});
 }
 
 TEST(ZipDirectoryReader, ProblemTextsAndKeys) {
@@ -398,7 +398,7 @@ TEST(ZipDirectoryReader, ProblemTextsAndKeys) {
         EXPECT_EQ(message.key, "core.archive.problem." + key);
         EXPECT_EQ(message.english, english) << key;
     }
-    EXPECT_EQ(ArchiveInspector::tooManyEntriesProblem().arguments,
+    EXPECT_EQ(ArchiveInspector::tooManyEntriesProblem().arguments(),
               std::vector{LocalizedMessage::Argument::text("200,000")});
 }
 

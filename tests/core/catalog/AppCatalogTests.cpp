@@ -312,7 +312,7 @@ TEST(AppModelCatalog, ValidationNoteTakesADateArgument) {
     const auto note = L::model::reportValidationNote(date);
     EXPECT_EQ(note.key, "model.report.validationNote");
     EXPECT_EQ(note.english, "Validation run against a fixture home (" + argument.english() + ").");
-    EXPECT_EQ(note.arguments, std::vector<Argument>{argument});
+    EXPECT_EQ(note.arguments(), std::vector<Argument>{argument});
 }
 
 TEST(PlanSheetCatalog, ButtonsAndSummariesSpellOneAndWriteOtherCountsUngrouped) {
@@ -690,7 +690,7 @@ TEST(UpdatesCatalog, DateArgumentsKeepTheirDateAndEnglish) {
     EXPECT_EQ(message.key, "updates.problem.lastAnswer");
     EXPECT_EQ(message.english,
               "At the last check that got an answer, " + date.english() + ", the App Store listed version 2.4.1.");
-    EXPECT_EQ(message.arguments, (std::vector<Argument>{date, Argument::text("2.4.1")}));
+    EXPECT_EQ(message.arguments(), (std::vector<Argument>{date, Argument::text("2.4.1")}));
 }
 
 }  // namespace

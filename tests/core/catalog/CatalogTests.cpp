@@ -25,7 +25,7 @@ TEST(Catalog, CountedEntryPicksItsFormAndAlwaysStoresTheCount) {
         const auto message = L::core::fs::gapCloudItems(row.count);
         EXPECT_EQ(message.key, "core.fs.gap.cloudItems");
         EXPECT_EQ(message.english, row.english);
-        EXPECT_EQ(message.arguments, std::vector<Argument>{Argument::text(std::to_string(row.count))});
+        EXPECT_EQ(message.arguments(), std::vector<Argument>{Argument::text(std::to_string(row.count))});
     }
     EXPECT_EQ(L::core::fs::gapCloudItems(3), L::core::fs::gapCloudItems(3));
 }
@@ -36,7 +36,7 @@ TEST(Catalog, TwoCountsChooseTheirWordsApartAndGroupInTheLocale) {
     EXPECT_EQ(one.english, "1 file, 0 folders");
     const auto many = L::core::hidden::evidenceFileFolderCounts(20000, 1);
     EXPECT_EQ(many.english, "20,000 files, 1 folder");
-    EXPECT_EQ(many.arguments, (std::vector<Argument>{Argument::text("20,000"), Argument::text("1")}));
+    EXPECT_EQ(many.arguments(), (std::vector<Argument>{Argument::text("20,000"), Argument::text("1")}));
 }
 
 TEST(Catalog, EveryKeyIsUniqueAndNamed) {

@@ -23,7 +23,7 @@ inline void expectEntries(const std::vector<ExpectedEntry>& rows) {
         SCOPED_TRACE(row.key);
         EXPECT_EQ(row.message.key, row.key);
         EXPECT_EQ(row.message.english, row.english);
-        EXPECT_EQ(row.message.arguments, row.arguments);
+        EXPECT_EQ(row.message.arguments(), row.arguments);
     }
 }
 

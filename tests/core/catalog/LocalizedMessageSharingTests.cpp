@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/catalog/LocalizedMessage.h"
+#include "support/RoundsOnThreads.h"
 
 namespace qm {
 namespace {
@@ -22,7 +22,7 @@ TEST(LocalizedMessageSharing, EqualMessagesShareOneBodyFreedWithTheLast) {
         const LocalizedMessage second = cacheSummary("Sharing App");
         EXPECT_EQ(first, second);
         EXPECT_EQ(first.english.data(), second.english.data());
-        EXPECT_EQ(first.arguments.begin(), second.arguments.begin());
+        EXPECT_EQ(first.arguments().begin(), second.arguments().begin());
 
         // Another key with the same English and arguments: another message sharing the body.
         const LocalizedMessage otherKey("sharing.test.other", "Cache of Sharing App", {Argument::text("Sharing App")});
@@ -70,22 +70,14 @@ TEST(LocalizedMessageSharing, ManyUniqueTextsAreSharedAndFreed) {
 // neither be lost nor freed while one is still held.
 TEST(LocalizedMessageSharing, ThreadsMakeAndDropEqualMessagesSafely) {
     const std::size_t before = LocalizedMessage::storedBodyCount();
-    const std::vector<std::string> apps = {"Alpha", "Beta", "Gamma", "Delta"};
-    std::vector<std::thread> threads;
-    for (int thread = 0; thread < 4; ++thread) {
-        threads.emplace_back([&apps, thread] {
-            for (int round = 0; round < 2000; ++round) {
-                const std::string& app = apps[static_cast<std::size_t>(round + thread) % apps.size()];
-                std::vector<LocalizedMessage> held = {cacheSummary(app), LocalizedMessage::verbatim(app)};
-                held.push_back(LocalizedMessage("sharing.test.outer", "Outer", {Argument::message(held.front())}));
-                const LocalizedMessage copy = held.front();
-                held.clear();
-                ASSERT_EQ(copy.english, "Cache of " + app);
-                ASSERT_EQ(copy.arguments.front().english(), app);
-            }
-        });
-    }
-    for (auto& thread : threads) thread.join();
+    testing::runRoundsOnThreads({"Alpha", "Beta", "Gamma", "Delta"}, 2000, [](const std::string& app) {
+        std::vector<LocalizedMessage> held = {cacheSummary(app), LocalizedMessage::verbatim(app)};
+        held.push_back(LocalizedMessage("sharing.test.outer", "Outer", {Argument::message(held.front())}));
+        const LocalizedMessage copy = held.front();
+        held.clear();
+        ASSERT_EQ(copy.english, "Cache of " + app);
+        ASSERT_EQ(copy.arguments().front().english(), app);
+    });
     EXPECT_EQ(LocalizedMessage::storedBodyCount(), before);
 }
 

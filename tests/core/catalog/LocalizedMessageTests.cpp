@@ -24,7 +24,7 @@ TEST(LocalizedMessage, JoinedCombinesOnlyWhatNeedsAKey) {
     const auto mixed = LocalizedMessage::joined({single, "b"}, "; ");
     EXPECT_EQ(mixed.key, "@joined");
     EXPECT_EQ(mixed.english, "A; b");
-    EXPECT_EQ(mixed.arguments,
+    EXPECT_EQ(mixed.arguments(),
               (std::vector<Argument>{Argument::text("; "), Argument::message(single), Argument::message("b")}));
 }
 

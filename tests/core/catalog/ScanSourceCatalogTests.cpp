@@ -252,7 +252,7 @@ TEST(ScanSourceCatalog, DockerTexts) {
          "Build cache k3j5h2l1m9n8 (regular)",
          {Argument::text("k3j5h2l1m9n8"), Argument::text("regular")}},
     });
-    EXPECT_EQ(untagged.arguments, std::vector<Argument>{Argument::text("0123456789ab")});
+    EXPECT_EQ(untagged.arguments(), std::vector<Argument>{Argument::text("0123456789ab")});
 }
 
 TEST(ScanSourceCatalog, DockerCountsPickTheSingularOnlyForOne) {

@@ -460,7 +460,7 @@ TEST(DuplicateVerdictTexts, ReasonsCarryTheirKeysTextsAndArguments) {
     for (const auto& testCase : cases) {
         EXPECT_EQ(testCase.message.key, "core.duplicates." + testCase.key);
         EXPECT_EQ(testCase.message.english, testCase.english) << testCase.key;
-        EXPECT_EQ(testCase.message.arguments, testCase.arguments) << testCase.key;
+        EXPECT_EQ(testCase.message.arguments(), testCase.arguments) << testCase.key;
     }
 }
 

@@ -413,8 +413,8 @@ TEST(DeletionPlannerTest, NamedReasonBuildersCarryTheirReasonAsArgument) {
     const auto nowProtected = DeletionPlanner::nowProtectedReason(LocalizedMessage{"r.key", "Studio files", {}});
     EXPECT_EQ(nowProtected.key, "planner.reason.nowProtected");
     EXPECT_EQ(nowProtected.english, "Now protected: Studio files");
-    ASSERT_EQ(nowProtected.arguments.size(), 1u);
-    EXPECT_EQ(nowProtected.arguments[0].english(), "Studio files");
+    ASSERT_EQ(nowProtected.arguments().size(), 1u);
+    EXPECT_EQ(nowProtected.arguments()[0].english(), "Studio files");
     EXPECT_EQ(DeletionPlanner::nowProtectedReason({}).english, "Now protected: ");
     const auto kept = DeletionPlanner::keptByDawChoicesReason("Needed by REAPER");
     EXPECT_EQ(kept.key, "planner.reason.keptByDawChoices");

@@ -21,7 +21,7 @@ TEST(ExecutionEngineTest, ErrorMessageIsThePresentableMessageElseTheDescriptionV
     const auto plain = ExecutionEngine::errorMessage(std::runtime_error("disk on fire"));
     EXPECT_EQ(plain.key, "");
     EXPECT_EQ(plain.english, "disk on fire");
-    EXPECT_TRUE(plain.arguments.empty());
+    EXPECT_TRUE(plain.arguments().empty());
 }
 
 ProcessOwner owner(std::string name, std::string processName) {

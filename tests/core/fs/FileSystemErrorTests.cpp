@@ -43,7 +43,7 @@ TEST(FileSystemErrorMessage, EachCaseHasItsKeyTextAndPathArgument) {
         const auto message = c.error.message();
         EXPECT_EQ(message.key, c.key);
         EXPECT_EQ(message.english, c.english);
-        EXPECT_EQ(message.arguments, std::vector{LocalizedMessage::Argument::text("/a b")}) << c.key;
+        EXPECT_EQ(message.arguments(), std::vector{LocalizedMessage::Argument::text("/a b")}) << c.key;
         EXPECT_EQ(c.error.description(), c.english);
         EXPECT_STREQ(c.error.what(), c.english);
         EXPECT_EQ(c.error.path(), "/a b");
@@ -54,7 +54,7 @@ TEST(FileSystemErrorMessage, PosixIsVerbatimWithTheSystemText) {
     const auto error = FileSystemError::fromErrno(EIO, "/Volumes/Disk/file");
     const auto message = error.message();
     EXPECT_TRUE(message.key.empty());
-    EXPECT_TRUE(message.arguments.empty());
+    EXPECT_TRUE(message.arguments().empty());
     EXPECT_EQ(message.english, "Input/output error (5): /Volumes/Disk/file");
     EXPECT_EQ(error.description(), message.english);
 }

@@ -205,7 +205,7 @@ TEST(DirectoryWalk, CountsAHardLinkedFileOnceAndRecordsItsBytes) {
     const auto result = measured(root);
     const FileIdentity linked = identityOf(first);
     EXPECT_EQ(result.size.fileCount, 2);
-    EXPECT_EQ(result.size.hardLinkDuplicatesSkipped, 1);
+    EXPECT_EQ(result.size.hardLinkDuplicatesSkipped(), 1);
     EXPECT_EQ(result.size.logical, ByteCount{8192 + 100});
     std::uint64_t allocated = identityOf(root).allocated + identityOf(tree.path("root/one")).allocated +
                               identityOf(tree.path("root/two")).allocated + linked.allocated +
@@ -232,8 +232,8 @@ TEST(DirectoryWalk, CloudOnlyItemsAreCountedNotEntered) {
 
     const auto result = measured(root);
     EXPECT_EQ(result.size.fileCount, 1);
-    EXPECT_EQ(result.size.datalessCount, 1);
-    EXPECT_EQ(result.size.datalessLogical, ByteCount{4096});
+    EXPECT_EQ(result.size.datalessCount(), 1);
+    EXPECT_EQ(result.size.datalessLogical(), ByteCount{4096});
     EXPECT_EQ(result.size.logical, ByteCount{4096});
     EXPECT_EQ(result.size.allocated, ByteCount{identityOf(root).allocated + identityOf(folder).allocated});
     EXPECT_EQ(result.size.directoryCount, 2);
@@ -349,7 +349,7 @@ TEST(DirectoryWalk, AnotherVolumeIsNeitherCountedNorEntered) {
 
     const auto result = measured(root);
     EXPECT_EQ(manifestKeys(result), (std::set<std::string>{"", "here"}));
-    EXPECT_EQ(result.size.crossDeviceSkipped, 1);
+    EXPECT_EQ(result.size.crossDeviceSkipped(), 1);
     EXPECT_EQ(result.size.directoryCount, 1);
     EXPECT_EQ(result.inspection.gaps, std::vector<InspectionGap>{{InspectionGap::OtherVolume{1}}});
     EXPECT_EQ(result.size.basis, SizeBasis::measured);
@@ -367,7 +367,7 @@ TEST(DirectoryWalk, AFolderBoundInsideIsAnotherVolume) {
 
     const auto result = measured(root);
     EXPECT_EQ(manifestKeys(result), (std::set<std::string>{"", "here"}));
-    EXPECT_EQ(result.size.crossDeviceSkipped, 1);
+    EXPECT_EQ(result.size.crossDeviceSkipped(), 1);
     EXPECT_EQ(result.size.logical, ByteCount{10});
 }
 
@@ -387,13 +387,13 @@ TEST(DirectoryWalk, AnOverlayWithLayersOnOtherVolumesIsCountedWhole) {
     EXPECT_EQ(manifestKeys(result), (std::set<std::string>{"", "a", "c", "sub", "sub/b"}));
     EXPECT_EQ(result.size.fileCount, 3);
     EXPECT_EQ(result.size.logical, ByteCount{60});
-    EXPECT_EQ(result.size.crossDeviceSkipped, 0);
+    EXPECT_EQ(result.size.crossDeviceSkipped(), 0);
 }
 
 // The counts of a result, as a child process reports them.
 std::string summary(const MeasurementResult& result) {
     std::ostringstream text;
-    text << "denied=" << result.size.deniedCount << " listed=" << result.deniedPaths.size()
+    text << "denied=" << result.size.deniedCount() << " listed=" << result.deniedPaths.size()
          << " files=" << result.size.fileCount << " folders=" << result.size.directoryCount
          << " basis=" << json::Encoder::plain().text(result.size.basis)
          << " digest=" << !result.inspection.digest.empty()
@@ -658,7 +658,7 @@ protected:
             const std::string singleText = fullText(single);
             if (walkCase.options == MeasureOptions::standard() && walkCase.excluding.empty()) {
                 if (single.matchedCount <= 4) differences += "too few protected entries to keep examples in order\n";
-                if ((single.size.deniedCount > 3) != expectDenials) differences += "denials not as expected\n";
+                if ((single.size.deniedCount() > 3) != expectDenials) differences += "denials not as expected\n";
             }
             for (const std::size_t threads : {2, 4, 8, 8}) {
                 const std::string parallel = fullText(walk(walkCase.options, threads, walkCase.excluding));

@@ -53,7 +53,7 @@ TEST(WalkEntrySteps, CountEntryCountsAMultiplyLinkedFileOnce) {
     tally.countEntry(entry(FileType::regular, 1000, 4096, 7, 2));
     tally.countEntry(entry(FileType::regular, 1000, 4096, 7, 2));
     EXPECT_EQ(tally.size.fileCount, 1);
-    EXPECT_EQ(tally.size.hardLinkDuplicatesSkipped, 1);
+    EXPECT_EQ(tally.size.hardLinkDuplicatesSkipped(), 1);
     EXPECT_EQ(tally.size.allocated, ByteCount{4096});
     EXPECT_EQ(tally.linkBytes, (std::map<std::uint64_t, std::uint64_t>{{7, 4096}}));
 }
@@ -63,8 +63,8 @@ TEST(WalkEntrySteps, CountEntryLeavesCloudOnlyBytesOffTheDisk) {
     tally.countEntry(entry(FileType::regular, 5000, 0, 8, 2, FileIdentity::datalessFlag));
     EXPECT_EQ(tally.size.fileCount, 1);
     EXPECT_EQ(tally.size.logical, ByteCount{5000});
-    EXPECT_EQ(tally.size.datalessCount, 1);
-    EXPECT_EQ(tally.size.datalessLogical, ByteCount{5000});
+    EXPECT_EQ(tally.size.datalessCount(), 1);
+    EXPECT_EQ(tally.size.datalessLogical(), ByteCount{5000});
     EXPECT_EQ(tally.size.allocated, std::nullopt);
     EXPECT_TRUE(tally.linkBytes.empty()) << "a cloud-only file has no bytes to share";
 }

@@ -80,7 +80,7 @@ TEST(InspectionGapTest, MessagesOfEveryCase) {
         const auto message = c.gap.message();
         EXPECT_EQ(message.key, c.key);
         EXPECT_EQ(message.english, c.english);
-        EXPECT_EQ(message.arguments, c.arguments) << c.english;
+        EXPECT_EQ(message.arguments(), c.arguments) << c.english;
     }
     const auto reason = L::core::fs::unreadableFolderNotListed();
     EXPECT_EQ((Gap{Gap::Unreadable{reason}}.message()), reason);

@@ -59,7 +59,7 @@ TEST(InspectionGapMessagesTest, EachGapHasItsOwnText) {
         const auto message = inspectionGapMessages({entry.gap});
         EXPECT_EQ(message.key, entry.key) << entry.english;
         EXPECT_EQ(message.english, entry.english);
-        EXPECT_EQ(message.arguments, entry.arguments) << entry.english;
+        EXPECT_EQ(message.arguments(), entry.arguments) << entry.english;
     }
 }
 

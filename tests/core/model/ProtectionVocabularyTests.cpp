@@ -37,7 +37,7 @@ TEST(ProtectionCategoryTest, CasesTitlesAndRawValues) {
     for (const auto category : cases) {
         const auto raw = std::string(json::rawValue(category));
         EXPECT_EQ(title(category).key, "core.model.protectionCategory." + raw);
-        EXPECT_TRUE(title(category).arguments.empty());
+        EXPECT_TRUE(title(category).arguments().empty());
         EXPECT_EQ(json::fromRawValue<ProtectionCategory>(raw), category);
     }
     EXPECT_EQ(title(ProtectionCategory::userExclusion).english, "Always keep (your choice)");

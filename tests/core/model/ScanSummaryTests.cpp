@@ -41,7 +41,7 @@ TEST(LocationStatusSummary, MeasuredCasesChooseTheirWordsByOneAlone) {
     for (const auto& c : cases) {
         const auto summary = c.status.summary();
         EXPECT_EQ(summary.english, c.english);
-        EXPECT_EQ(summary.arguments, c.arguments) << c.english;
+        EXPECT_EQ(summary.arguments(), c.arguments) << c.english;
         EXPECT_EQ(summary.key, std::holds_alternative<LocationStatus::Scanned>(c.status.value)
                                    ? "core.scan.locationStatus.scanned"
                                    : "core.scan.locationStatus.partial");
@@ -55,18 +55,18 @@ TEST(LocationStatusSummary, UnmeasuredCases) {
     const auto access = LocationStatus{LocationStatus::AccessRequired{Permission::fullDiskAccess}}.summary();
     EXPECT_EQ(access.key, "core.scan.locationStatus.accessRequired");
     EXPECT_EQ(access.english, "Access required · Full Disk Access");
-    EXPECT_EQ(access.arguments, std::vector{A::message(title(Permission::fullDiskAccess))});
+    EXPECT_EQ(access.arguments(), std::vector{A::message(title(Permission::fullDiskAccess))});
 
     const LocalizedMessage reason("some.key", "Excluded in settings", {});
     const auto notScanned = LocationStatus{LocationStatus::NotScanned{reason}}.summary();
     EXPECT_EQ(notScanned.key, "core.scan.locationStatus.notScanned");
     EXPECT_EQ(notScanned.english, "Not scanned · Excluded in settings");
-    EXPECT_EQ(notScanned.arguments, std::vector{A::message(reason)});
+    EXPECT_EQ(notScanned.arguments(), std::vector{A::message(reason)});
 
     const auto notPresent = LocationStatus{LocationStatus::NotPresent{}}.summary();
     EXPECT_EQ(notPresent.key, "core.scan.locationStatus.notPresent");
     EXPECT_EQ(notPresent.english, "Not present");
-    EXPECT_TRUE(notPresent.arguments.empty());
+    EXPECT_TRUE(notPresent.arguments().empty());
 }
 
 TEST(LocationStatusJson, CasesAndKeyRules) {

@@ -102,16 +102,31 @@ TEST(SizeMeasurementJson, RoundTripsEveryField) {
                                 .allocated = ByteCount{2},
                                 .fileCount = 3,
                                 .directoryCount = 4,
-                                .datalessCount = 5,
-                                .datalessLogical = ByteCount{6},
-                                .hardLinkDuplicatesSkipped = 7,
-                                .crossDeviceSkipped = 8,
-                                .deniedCount = 9,
                                 .basis = SizeBasis::partial,
                                 .linkedFiles = SizeMeasurement::LinkedFiles{-1, {{1, 2}, {3, 4}}}};
+    measurement.editRareCounts() = {.datalessCount = 5,
+                                    .datalessLogical = ByteCount{6},
+                                    .hardLinkDuplicatesSkipped = 7,
+                                    .crossDeviceSkipped = 8,
+                                    .deniedCount = 9};
     const auto back = json::Decoder::iso8601().read<SizeMeasurement>(json::Encoder::shared().text(measurement));
     EXPECT_EQ(back, measurement);
     EXPECT_EQ(hashValue(back), hashValue(measurement));
+}
+
+// Counts set back to zero are the same measurement as counts never set, and an edit of a copy
+// leaves the measurement it was copied from as it was.
+TEST(SizeMeasurementRareCounts, ZeroCountsEqualNoneAndCopiesEditApart) {
+    const SizeMeasurement none = measured(10, 1);
+    SizeMeasurement denied = none;
+    denied.editRareCounts().deniedCount = 2;
+    SizeMeasurement reset = denied;
+    reset.editRareCounts().deniedCount = 0;
+    EXPECT_EQ(denied.deniedCount(), 2);
+    EXPECT_NE(denied, none);
+    EXPECT_EQ(reset, none);
+    EXPECT_EQ(hashValue(reset), hashValue(none));
+    EXPECT_EQ(json::Encoder::shared().text(reset), json::Encoder::shared().text(none));
 }
 
 TEST(SizeMeasurementJson, RefusesBadBasisAndOddLinkArrays) {

@@ -36,8 +36,8 @@ LocalizedMessage problemOf(const std::filesystem::path& bundle) {
 
 // The key of the problem's inner message, or of the problem itself when it has none.
 std::string innerKey(const LocalizedMessage& message) {
-    if (message.arguments.empty()) return message.key;
-    const auto* nested = std::get_if<LocalizedMessage::Argument::Message>(&message.arguments.front().value);
+    if (message.arguments().empty()) return message.key;
+    const auto* nested = std::get_if<LocalizedMessage::Argument::Message>(&message.arguments().front().value);
     return nested ? nested->message->key : message.key;
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::string> argumentTexts(const LocalizedMessage& message) {
     std::vector<std::string> texts;
-    for (const auto& argument : message.arguments) texts.push_back(argument.english());
+    for (const auto& argument : message.arguments()) texts.push_back(argument.english());
     return texts;
 }
 
@@ -66,22 +66,22 @@ TEST(HelperReplyTests, ReasonsComeBackAsTheirMessages) {
 TEST(HelperReplyTests, ProtectedReasonsAreNestedMessages) {
     const auto fallback = HelperReply::message("Protected: protection profile");
     EXPECT_EQ(fallback.key, "helper.validation.protected");
-    ASSERT_EQ(fallback.arguments.size(), 1u);
-    const auto* nested = std::get_if<LocalizedMessage::Argument::Message>(&fallback.arguments[0].value);
+    ASSERT_EQ(fallback.arguments().size(), 1u);
+    const auto* nested = std::get_if<LocalizedMessage::Argument::Message>(&fallback.arguments()[0].value);
     ASSERT_NE(nested, nullptr);
     EXPECT_EQ(nested->message->key, "helper.validation.protectionProfileFallback");
 
     const auto keep = HelperReply::message("Protected: Always keep: Always keep (from the app)");
-    ASSERT_EQ(keep.arguments.size(), 1u);
-    const auto* keepReason = std::get_if<LocalizedMessage::Argument::Message>(&keep.arguments[0].value);
+    ASSERT_EQ(keep.arguments().size(), 1u);
+    const auto* keepReason = std::get_if<LocalizedMessage::Argument::Message>(&keep.arguments()[0].value);
     ASSERT_NE(keepReason, nullptr);
     EXPECT_EQ(keepReason->message->key, "core.protection.alwaysKeep.withNote.reason");
 
     for (const std::string unknown : {"", "two reasons; joined"}) {
         const auto other = HelperReply::message("Protected: " + unknown);
         EXPECT_EQ(other.key, "helper.validation.protected");
-        ASSERT_EQ(other.arguments.size(), 1u);
-        const auto* verbatim = std::get_if<LocalizedMessage::Argument::Message>(&other.arguments[0].value);
+        ASSERT_EQ(other.arguments().size(), 1u);
+        const auto* verbatim = std::get_if<LocalizedMessage::Argument::Message>(&other.arguments()[0].value);
         ASSERT_NE(verbatim, nullptr);
         EXPECT_TRUE(verbatim->message->isVerbatim());
         EXPECT_EQ(verbatim->message->english, unknown);

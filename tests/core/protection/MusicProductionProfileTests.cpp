@@ -180,7 +180,7 @@ TEST(MusicProductionProfileTest, RulesCarryTheirMatchersCategoriesAndReasons) {
         EXPECT_EQ(rule.reason.key, row.reasonKey);
         EXPECT_EQ(rule.reason.english, row.english);
         std::vector<std::string> arguments;
-        for (const auto& argument : rule.reason.arguments) arguments.push_back(argument.english());
+        for (const auto& argument : rule.reason.arguments()) arguments.push_back(argument.english());
         EXPECT_EQ(arguments, row.arguments);
     }
 }
@@ -249,7 +249,7 @@ TEST(MusicProductionProfileTest, DisplayNameIsTheCatalogEntryOnlyForTheExactName
     const LocalizedMessage builtIn = MusicProductionProfile::displayName(MusicProductionProfile::profile("/Users/ana"));
     EXPECT_EQ(builtIn.key, "core.protection.profile.name");
     EXPECT_EQ(builtIn.english, "Music Production");
-    EXPECT_TRUE(builtIn.arguments.empty());
+    EXPECT_TRUE(builtIn.arguments().empty());
 
     const LocalizedMessage other = MusicProductionProfile::displayName(ProtectionProfile{"music production", {}});
     EXPECT_EQ(other.key, "");

@@ -205,8 +205,8 @@ TEST(WalkVerdictTest, AmbiguousExtensionsDependOnWhereTheFileIs) {
     EXPECT_EQ(reasonOf(review).key, "core.protection.review.ambiguousExtension.reason");
     EXPECT_EQ(reasonOf(review).english,
               "A .xml file outside a recognised package or build folder; it may belong to a project.");
-    ASSERT_EQ(reasonOf(review).arguments.size(), 1u);
-    EXPECT_EQ(reasonOf(review).arguments[0].english(), "xml");
+    ASSERT_EQ(reasonOf(review).arguments().size(), 1u);
+    EXPECT_EQ(reasonOf(review).arguments()[0].english(), "xml");
     EXPECT_EQ(ruleOf(work.file("old.BAK")), "review MP-ambiguous-ext");
 
     // In a folder of music work, in a plug-in bundle: protected by the rule that lists it.

@@ -85,10 +85,10 @@ TEST(UnreadableMessage, WordsFileSystemErrorsByTheirMessageAndOthersByTheirDescr
     const auto message = CleanupRules::unreadableMessage(notADirectory);
     EXPECT_EQ(message.key, "core.hidden.coverage.unreadable");
     EXPECT_EQ(message.english, "It could not be read (" + notADirectory.message().english + ").");
-    EXPECT_EQ(message.arguments, (std::vector{LocalizedMessage::Argument::message(notADirectory.message())}));
+    EXPECT_EQ(message.arguments(), (std::vector{LocalizedMessage::Argument::message(notADirectory.message())}));
     const auto other = CleanupRules::unreadableMessage(std::runtime_error("broken"));
     EXPECT_EQ(other.english, "It could not be read (broken).");
-    EXPECT_EQ(other.arguments, (std::vector{LocalizedMessage::Argument::text("broken")}));
+    EXPECT_EQ(other.arguments(), (std::vector{LocalizedMessage::Argument::text("broken")}));
 }
 
 }  // namespace

@@ -367,7 +367,7 @@ TEST_F(CandidateFactoryTest, ProtectedLocationsInsideCountOnceWhetherTheWalkMetT
     EXPECT_TRUE(hasRestriction(*candidate, {Restriction::ContainsProtectedItems{3}}));
     const Evidence* found = evidenceTitled(*candidate, "core.provider.evidence.containsProtectedContent");
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->detail->arguments.size(), 4u) << found->detail->english;
+    EXPECT_EQ(found->detail->arguments().size(), 4u) << found->detail->english;
     EXPECT_NE(found->detail->english.find("~/Library/Caches/x/sub/kept — "), std::string::npos)
         << found->detail->english;
 }
@@ -396,7 +396,7 @@ TEST(CoverageTest, StatusFollowsTheSizeBasis) {
               (LocationStatus{LocationStatus::Scanned{4, ByteCount{0}}}));
     result.size.basis = SizeBasis::partial;
     result.size.allocated = ByteCount{9};
-    result.size.deniedCount = 2;
+    result.size.editRareCounts().deniedCount = 2;
     EXPECT_EQ(CandidateFactory::coverage("/p", "trash", result, 0).status,
               (LocationStatus{LocationStatus::Partial{4, ByteCount{9}, 2}}));
     result.size.basis = SizeBasis::unavailable;

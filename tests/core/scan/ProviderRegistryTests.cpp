@@ -30,8 +30,8 @@ TEST(ProviderRegistryTest, SectionsAndPermissions) {
                                                                                    : Permission::none;
         EXPECT_EQ(descriptor.requiredPermission, expected) << descriptor.id.rawValue;
         EXPECT_FALSE(descriptor.title.key.empty());
-        EXPECT_TRUE(descriptor.title.arguments.empty());
-        EXPECT_TRUE(descriptor.summary.arguments.empty());
+        EXPECT_TRUE(descriptor.title.arguments().empty());
+        EXPECT_TRUE(descriptor.summary.arguments().empty());
     }
     EXPECT_EQ(sections,
               (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "HS", "HI", "AS"}));
@@ -111,7 +111,7 @@ TEST(ProviderDescriptorTest, EqualityAndHashingCoverEveryField) {
     EXPECT_EQ(base, same);
     EXPECT_EQ(std::hash<ProviderDescriptor>{}(base), std::hash<ProviderDescriptor>{}(same));
     ProviderDescriptor otherSummary = base;
-    otherSummary.summary = LocalizedMessage(base.summary.key, "Summary!", base.summary.arguments);
+    otherSummary.summary = LocalizedMessage(base.summary.key, "Summary!", base.summary.arguments());
     EXPECT_NE(base, otherSummary);
     ProviderDescriptor otherPermission = base;
     otherPermission.requiredPermission = Permission::administrator;

@@ -151,18 +151,18 @@ TEST(ReinspectionMessagesTest, ReasonsAreTextOrNestedMessages) {
     EXPECT_EQ(asText.english,
               "Not everything inside was inspected (the helper could not inspect it again (busy)), so it cannot be "
               "removed as a whole.");
-    EXPECT_EQ(asText.arguments, std::vector<Argument>{Argument::text("busy")});
-    EXPECT_EQ(asMessage.arguments,
+    EXPECT_EQ(asText.arguments(), std::vector<Argument>{Argument::text("busy")});
+    EXPECT_EQ(asMessage.arguments(),
               std::vector<Argument>{Argument::message(LocalizedMessage("helper.busy", "busy", {}))});
     const auto failed = CandidateFactory::inspectFailedMessage("Input/output error");
     EXPECT_EQ(failed.key, "core.provider.reinspect.inspectFailedWithError");
     EXPECT_EQ(failed.english,
               "Not everything inside was inspected (it could not be inspected again (Input/output error)), so it "
               "cannot be removed as a whole.");
-    EXPECT_EQ(failed.arguments, std::vector<Argument>{Argument::text("Input/output error")});
+    EXPECT_EQ(failed.arguments(), std::vector<Argument>{Argument::text("Input/output error")});
     const auto inside = CandidateFactory::processRunningInsideMessage("node", 812);
     EXPECT_EQ(inside.key, "core.provider.reinspect.processRunningInside");
-    EXPECT_EQ(inside.arguments, (std::vector<Argument>{Argument::text("node"), Argument::text("812")}));
+    EXPECT_EQ(inside.arguments(), (std::vector<Argument>{Argument::text("node"), Argument::text("812")}));
     // Whole sentences: a restriction shows them unchanged rather than wrapping them again.
     EXPECT_EQ(Restriction{Restriction::InspectionIncomplete{failed}}.message(), failed);
 }
@@ -296,8 +296,8 @@ TEST_F(HelperRoadTest, AnswersItCannotUse) {
     ASSERT_EQ(failed.restrictions.size(), 1u);
     const auto& reason = std::get<Restriction::InspectionIncomplete>(failed.restrictions[0].value).reason;
     EXPECT_EQ(reason.key, "core.provider.reinspect.helperFailedWithReason");
-    EXPECT_EQ(reason.arguments, std::vector<LocalizedMessage::Argument>{LocalizedMessage::Argument::message(
-                                    LocalizedMessage::verbatim("The disk went away."))});
+    EXPECT_EQ(reason.arguments(), std::vector<LocalizedMessage::Argument>{LocalizedMessage::Argument::message(
+                                      LocalizedMessage::verbatim("The disk went away."))});
     EXPECT_EQ(failed.restrictions[0].message().english,
               "Not everything inside was inspected (the helper could not inspect it again (The disk went away.)), so "
               "it cannot be removed as a whole.");

@@ -121,8 +121,8 @@ TEST(ScanContextTest, QuitAction) {
     const auto message = ScanContext::quitAction("X");
     EXPECT_EQ(message.key, "core.scan.quitAction.askToQuit");
     EXPECT_EQ(message.english, "Quit X before removal (you will be asked).");
-    ASSERT_EQ(message.arguments.size(), 1u);
-    EXPECT_EQ(message.arguments[0], LocalizedMessage::Argument::text("X"));
+    ASSERT_EQ(message.arguments().size(), 1u);
+    EXPECT_EQ(message.arguments()[0], LocalizedMessage::Argument::text("X"));
 }
 
 class ScanContextFilesTest : public ::testing::Test {

@@ -129,7 +129,7 @@ TEST_F(ExclusionStoreTest, ADamagedListRefusesEveryChangeAndStaysUntouched) {
     EXPECT_EQ(refused.description(),
               "The Always keep list could not be read, so it was not changed: " + expectedProblem.english);
     EXPECT_EQ(refused.message().key, "files.alwaysKeep.unreadableNotChanged");
-    EXPECT_EQ(refused.message().arguments, std::vector{LocalizedMessage::Argument::message(expectedProblem)});
+    EXPECT_EQ(refused.message().arguments(), std::vector{LocalizedMessage::Argument::message(expectedProblem)});
     try {
         store.add("/Users/ana/Music", std::nullopt);
         ADD_FAILURE() << "expected ExclusionStoreError";

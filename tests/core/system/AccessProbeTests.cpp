@@ -24,7 +24,7 @@ TEST(AccessProbe, ProbesTheSixLocationsInTheirFixedOrder) {
     for (const auto& location : locations) {
         rows.push_back(location.name.key + " | " + location.name.english + " | " + location.path + " | " +
                        location.purpose.key + " | " + location.purpose.english);
-        EXPECT_TRUE(location.name.arguments.empty() && location.purpose.arguments.empty());
+        EXPECT_TRUE(location.name.arguments().empty() && location.purpose.arguments().empty());
     }
     EXPECT_EQ(rows, (std::vector<std::string>{
                         "access.location.deviceBackups.name | Device backups | /Users/ann//Library/Application "
@@ -108,7 +108,7 @@ TEST(AccessProbe, SummarizesTheTestableLocations) {
 TEST(AccessProbe, StatusTextsCarryTheirKeysAndCounts) {
     const auto partial = FullDiskAccessStatus::partial(12, 3).displayText();
     EXPECT_EQ(partial.key, "access.fullDiskAccess.state.partial");
-    EXPECT_EQ(partial.arguments,
+    EXPECT_EQ(partial.arguments(),
               (std::vector{LocalizedMessage::Argument::text("12"), LocalizedMessage::Argument::text("3")}));
     EXPECT_EQ(FullDiskAccessStatus::granted().displayText().key, "access.fullDiskAccess.state.granted");
     EXPECT_EQ(FullDiskAccessStatus::notGranted().displayText().key, "access.state.notGranted");

@@ -68,7 +68,7 @@ TEST_F(ToolRunnerTest, ToolsThatCannotRunAreNotInstalledBeforeAnythingStarts) {
             EXPECT_EQ(error, ToolError::notInstalled(tool));
             EXPECT_EQ(error.message().key, "core.system.tool.notInstalled");
             EXPECT_EQ(error.description(), "Tool not installed: " + path.string());
-            EXPECT_EQ(error.message().arguments, std::vector{LocalizedMessage::Argument::text(path)});
+            EXPECT_EQ(error.message().arguments(), std::vector{LocalizedMessage::Argument::text(path)});
         }
     }
     EXPECT_FALSE(std::filesystem::exists(tree.path("ran")));
@@ -85,8 +85,8 @@ TEST_F(ToolRunnerTest, AnExecutableThePlatformRefusesToStartIsALaunchFailure) {
         EXPECT_EQ(error, ToolError::launchFailed(tool, "Exec format error"));
         EXPECT_EQ(error.message().key, "core.system.tool.launchFailed");
         EXPECT_EQ(error.description(), "Could not launch " + tool.path + ": Exec format error");
-        EXPECT_EQ(error.message().arguments, (std::vector{LocalizedMessage::Argument::text(tool.path),
-                                                          LocalizedMessage::Argument::text("Exec format error")}));
+        EXPECT_EQ(error.message().arguments(), (std::vector{LocalizedMessage::Argument::text(tool.path),
+                                                            LocalizedMessage::Argument::text("Exec format error")}));
     }
 }
 

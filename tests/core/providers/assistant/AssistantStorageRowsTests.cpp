@@ -105,7 +105,7 @@ TEST(AssistantStorageRowsTest, MeasureFilesCountsAHardLinkedFileOnce) {
         Provider::measureFiles({entry("a", 100, FileType::regular, 7, 2), entry("b", 100, FileType::regular, 7, 2),
                                 entry("c", 30, FileType::regular, 8, 1)});
     EXPECT_EQ(size.fileCount, 2);
-    EXPECT_EQ(size.hardLinkDuplicatesSkipped, 1);
+    EXPECT_EQ(size.hardLinkDuplicatesSkipped(), 1);
     EXPECT_EQ(size.logical, ByteCount{130});
     EXPECT_EQ(size.basis, SizeBasis::measured);
     EXPECT_EQ(Provider::measureFiles({}), Provider::emptyMeasurement());
@@ -114,11 +114,11 @@ TEST(AssistantStorageRowsTest, MeasureFilesCountsAHardLinkedFileOnce) {
 
 TEST(AssistantStorageRowsTest, AddMeasurementsSumsSizesAndCountsAndKeepsTheFirstsRest) {
     SizeMeasurement second = walked(SizeBasis::partial, 500).size;
-    second.deniedCount = 5;
+    second.editRareCounts().deniedCount = 5;
     second.fileCount = 3;
     second.directoryCount = 2;
     const SizeMeasurement sum = Provider::addMeasurements(Provider::emptyMeasurement(), second);
-    EXPECT_EQ(sum.deniedCount, 0);
+    EXPECT_EQ(sum.deniedCount(), 0);
     EXPECT_EQ(sum.basis, SizeBasis::measured);
     EXPECT_EQ(sum.fileCount, 3);
     EXPECT_EQ(sum.directoryCount, 2);
@@ -181,7 +181,7 @@ TEST(AssistantStorageRowsTest, HardLinkEvidenceAndCountTexts) {
     for (const auto& [skipped, text] : std::vector<std::pair<std::int64_t, std::string>>{
              {1, "1 hard-linked file counted once"}, {3, "3 hard-linked files counted once"}}) {
         MeasurementResult result = walked(SizeBasis::measured, 100);
-        result.size.hardLinkDuplicatesSkipped = skipped;
+        result.size.editRareCounts().hardLinkDuplicatesSkipped = skipped;
         EXPECT_EQ(titles(Provider::allDataRow(codex(), home + "/.codex", result, context)).at(1), text);
     }
     EXPECT_EQ(Provider::allDataRow(codex(), home + "/.codex", walked(SizeBasis::measured, 0), context)
@@ -212,7 +212,7 @@ TEST(AssistantStorageRowsTest, AggregateRowNamesAndTexts) {
     EXPECT_EQ(two.name.english, "2 smaller folders");
     EXPECT_EQ(two.summary.english, "Folders of Claude Code under 1.00 MB each, counted together.");
     EXPECT_EQ(two.consequence.english, "Claude Code state; removing any of it could break Claude Code or lose data.");
-    EXPECT_EQ(two.consequence.arguments.size(), 1U);
+    EXPECT_EQ(two.consequence.arguments().size(), 1U);
     EXPECT_EQ(two.id.rawValue, "info:assistant:" + home + "/.claude#small");
     EXPECT_EQ(two.restrictions.size(), 1U);
     EXPECT_EQ(two.uncertainty.size(), 1U);

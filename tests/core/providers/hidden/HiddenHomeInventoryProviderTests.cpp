@@ -283,7 +283,7 @@ TEST_F(InventoryRowTest, HardLinkedFilesCountedOnceAreEvidence) {
     for (const auto& [count, text] : std::vector<std::pair<std::int64_t, std::string>>{
              {3, "3 hard-linked files counted once"}, {1, "1 hard-linked file counted once"}, {0, ""}}) {
         MeasurementResult linked = measured(20'000'000);
-        linked.size.hardLinkDuplicatesSkipped = count;
+        linked.size.editRareCounts().hardLinkDuplicatesSkipped = count;
         const Candidate candidate = row(".unknown", linked);
         if (text.empty()) {
             EXPECT_EQ(candidate.evidence.size(), 1u);

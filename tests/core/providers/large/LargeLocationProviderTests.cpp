@@ -168,8 +168,8 @@ TEST(LargeLocationProviderTest, RowsOfProtectedAndPartlyReadFolders) {
 
     auto partial = measuredFolder(home + "/Library", 1000);
     partial.second.size.basis = SizeBasis::partial;
-    partial.second.size.deniedCount = 2;
-    partial.second.size.hardLinkDuplicatesSkipped = 1;
+    partial.second.size.editRareCounts().deniedCount = 2;
+    partial.second.size.editRareCounts().hardLinkDuplicatesSkipped = 1;
     const Candidate partialRow = LargeLocationProvider::makeRow(context, partial);
     EXPECT_EQ(partialRow.name, LocalizedMessage::verbatim("~/Library"));
     ASSERT_EQ(partialRow.evidence.size(), 3u);
