@@ -54,8 +54,8 @@ bool matchesSearch(const Candidate& candidate, const QString& needle, const Loca
         containsFolded(candidate.location, needle)) {
         return true;
     }
-    return candidate.owner && (containsFolded(localizer.text(*candidate.owner), needle) ||
-                               containsFolded(candidate.owner->english, needle));
+    return candidate.owner() && (containsFolded(localizer.text(*candidate.owner()), needle) ||
+                                 containsFolded(candidate.owner()->english, needle));
 }
 
 bool isAdvancedReviewSource(const ProviderID& source) { return ScanScope::advancedReviewProviders().contains(source); }
