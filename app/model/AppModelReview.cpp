@@ -70,8 +70,7 @@ ByteCount uniqueTotal(const std::vector<const Candidate*>& kept) {
     ByteCount total = ByteCount::zero;
     for (const Candidate* candidate : kept) {
         const SizeMeasurement& size = candidate->size;
-        total += SizeMeasurement::uniqueCount(size.allocated, size.logical,
-                                              size.linkedFiles ? &*size.linkedFiles : nullptr, seen);
+        total += SizeMeasurement::uniqueCount(size.allocated, size.logical, size.linkedFiles().get(), seen);
     }
     return total;
 }

@@ -25,9 +25,7 @@ public:
         return block_.edit();
     }
 
-    bool operator==(const OutOfLineOrDefault& other) const {
-        return &get() == &other.get() || get() == other.get();
-    }
+    bool operator==(const OutOfLineOrDefault& other) const { return &get() == &other.get() || get() == other.get(); }
 
 private:
     static const T& none() {

@@ -174,7 +174,7 @@ void DeletionPlanner::fill(PlanItem& item, const Candidate& candidate, Accepted 
     item.preconditions = candidate.preconditions();
     if (!candidate.owners().empty()) item.owners = candidate.owners().vector();
     item.cleanupRule = candidate.cleanupRule();
-    item.linkedFiles = candidate.size.linkedFiles;
+    item.linkedFiles = candidate.size.linkedFiles();
     if (accepted.target) {
         item.pluginBundle = candidate.pluginBundle();
         if (pluginContext) item.pluginKeepContext = pluginContext->fingerprint;
