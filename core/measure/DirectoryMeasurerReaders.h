@@ -106,7 +106,7 @@ private:
 
     // Makes the subfolders of `read` (the folder at `path`, `depth`, place `order`), which hold its
     // stream from then on; the read keeps it too only when the rules keep streams.
-    void makeSubfolders(FolderRead& read, const std::vector<std::uint32_t>& order, const std::string& path,
+    void makeSubfolders(FolderRead& read, std::span<const std::uint32_t> order, const std::string& path,
                         std::int64_t depth) const;
     // Queues the subfolders of `read` and wakes as many idle threads as they give work, one less
     // when the calling thread reads on. Called with the lock held.

@@ -266,7 +266,7 @@ void Walk::loop() {
         }
         // Entering a folder pushes a frame, which may move this one; the Folder itself stays put on
         // the heap, held by the moved frame, so the identity read from it stays valid.
-        if (const std::optional<FileIdentity>& identity = frame.folder->identities[index])
+        if (const std::optional<FileIdentity>& identity = frame.folder->names.identity(index))
             take(frame, index, *identity);
     }
 }
@@ -364,8 +364,8 @@ void Walk::applyNotes(const FolderRead& read, const std::string& path) {
 }
 
 void Walk::push(FolderRead read, std::string path, DirectoryContext context, std::int64_t depth, std::uint32_t node) {
-    auto listed = std::make_shared<const Folder>(Folder{std::move(path), relativeStart_, std::move(context),
-                                                        std::move(read.names), std::move(read.identities), node});
+    auto listed = std::make_shared<const Folder>(
+        Folder{std::move(path), relativeStart_, std::move(context), std::move(read.names), node});
     stack_.push_back(Frame{std::move(read.stream), std::move(listed), depth, 0, std::move(read.subfolders), 0});
 }
 
