@@ -293,6 +293,10 @@ bool DirectoryMeasurer::Readers::examineTogether(std::size_t pieces, const std::
     return goesOn;
 }
 
+void DirectoryMeasurer::Readers::runTogether(std::size_t pieces, const std::function<void(std::size_t)>& piece) {
+    examineTogether(pieces, piece, [] { return true; });
+}
+
 bool DirectoryMeasurer::Readers::helpExamine(std::unique_lock<std::mutex>& lock) {
     if (examining_.empty()) return false;
     const std::shared_ptr<SharedExamination> work = examining_.front();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -376,7 +377,12 @@ void Walk::noteDenied(const std::string& path) {
 
 MeasurementResult Walk::finish(const std::string& rootPath) {
     pipeline_.finish();
-    if (recorder_.manifest) recorder_.manifest->settleOrder();
+    // The readers are idle by now: they share the ordering of a large manifest.
+    if (recorder_.manifest) {
+        recorder_.manifest->settleOrder([this](std::size_t pieces, const std::function<void(std::size_t)>& piece) {
+            readers_.runTogether(pieces, piece);
+        });
+    }
     recorder_.closePluginBundle(tally_.links, rootPath);
     SizeMeasurement size = std::move(tally_.size);
     size.logical = size.logical.value_or(ByteCount{});
