@@ -38,6 +38,9 @@ struct PathDescription {
     ProviderID provider;  // "pluginCleaner" for the Plugin Cleaner
     std::string group;
     std::string path;  // may begin with "~"
+    // The path's identity as the source's own listing has just given it, which is then not
+    // looked at again; none: the factory lstats the path.
+    std::optional<FileIdentity> identity;
     LocalizedMessage name;
     std::optional<LocalizedMessage> owner;
     ItemClass itemClass = ItemClass::notInspected;  // proposed
@@ -67,8 +70,8 @@ using MakeCandidate = std::function<std::optional<Candidate>(const PathDescripti
 // The candidate for the path: its identity, protection, measurement and inspection under the
 // scan's I/O budget, the cleanup-rule or plug-in assessment, the restrictions, evidence and
 // uncertainty all this yields, and whether it belongs to the recommended selection. None when the
-// path is excluded by the scope or does not normalise, cannot be lstat-ed, or was inspected
-// completely and holds no file. Throws only what the measurement throws (CancellationError when
+// path is excluded by the scope or does not normalise, cannot be lstat-ed (or, given its identity,
+// is not found by its walk), or was inspected completely and holds no file. Throws only what the measurement throws (CancellationError when
 // the scan is cancelled).
 std::optional<Candidate> makePathCandidate(const PathDescription& description, const ScanContext& context);
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/FileDescriptor.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/fs/MeasuredEntry.h"
 #include "core/model/ContentRole.h"
@@ -48,7 +49,8 @@ public:
     // the candidate factory throws; candidates emitted before stay emitted.
     void scan(const ScanContext& context, const Emit& emit) const override;
 
-    // The candidates among the project's top-level folders, from the listing the walk made.
+    // The candidates among the project's top-level folders, from the listing the walk made (each
+    // folder with its identity, which its candidate takes as it is).
     void scanProject(const std::string& projectPath, const std::vector<MeasuredEntry>& listing,
                      const ScanContext& context, const Emit& emit) const;
 
@@ -78,10 +80,14 @@ public:
     static std::vector<std::string> folderEntryNames(const std::string& folder);
 
 private:
-    // Lists the folder and scans it when it is a project, then walks its sub-folders on the same
-    // volume as the root.
-    void walk(const std::string& path, int depth, std::int64_t rootDevice, const ScanContext& context,
-              const Emit& emit) const;
+    // Lists the folder at `path` (its entry in the open folder `parent`) and visits it.
+    void walk(const FileDescriptor& parent, const std::string& path, int depth, std::int64_t rootDevice,
+              const ScanContext& context, const Emit& emit) const;
+    // Scans the listed folder when it is a project, then walks its sub-folders on the same volume
+    // as the root, relative to `folder` (none when it could not be opened: then they are not walked).
+    // Below a root, a listed entry other than a folder carries no more than its type.
+    void visit(const std::string& path, const std::vector<MeasuredEntry>& listing, const FileDescriptor& folder,
+               int depth, std::int64_t rootDevice, const ScanContext& context, const Emit& emit) const;
 };
 
 }  // namespace qm

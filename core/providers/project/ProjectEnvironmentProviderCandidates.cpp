@@ -204,6 +204,7 @@ void ProjectEnvironmentProvider::scanProject(const std::string& projectPath, con
         description.provider = providerID;
         description.group = projectName;
         description.path = entry.path;
+        description.identity = entry.identity;
         description.owner = LocalizedMessage::verbatim(projectName);
         description.requiredPermission = Permission::none;
         description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};

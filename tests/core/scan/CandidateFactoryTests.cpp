@@ -7,6 +7,7 @@
 
 #include "core/concurrency/CancellationError.h"
 #include "core/fs/DatalessTestMark.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/model/Uuid.h"
 #include "core/scan/CandidateFactory.h"
 #include "support/FixtureTree.h"
@@ -230,6 +231,26 @@ TEST_F(CandidateFactoryTest, ItemThatVanishesBeforeItIsMeasuredCannotBeOffered) 
                                            "core.provider.reinspect.noLongerExists", "It no longer exists.", {})}}}));
     EXPECT_FALSE(candidate->isSelectable());
     EXPECT_FALSE(candidate->isRecommended);
+}
+
+// The identity a source's listing gave stands for the factory's own look: the same candidate,
+// and none when its walk then finds nothing there, as for a path that cannot be lstat-ed.
+TEST_F(CandidateFactoryTest, AnIdentityTheSourceListedStandsForTheFactorysOwnLook) {
+    const std::string item = home + "/Library/Caches/x";
+    auto listed = describing(item);
+    listed.identity = lstatIdentity(item);
+    const auto looked = make(describing(item));
+    const auto taken = make(listed);
+    ASSERT_TRUE(looked && taken);
+    EXPECT_EQ(taken->identity, looked->identity);
+    EXPECT_EQ(taken->size, looked->size);
+    EXPECT_EQ(taken->inspection->digest, looked->inspection->digest);
+
+    auto fields = contextFields(home);
+    fields.cleanupRules = std::make_shared<VanishingRules>(tree.path("home/Library/Caches/x"));
+    context = ScanContext(std::move(fields));
+    EXPECT_FALSE(make(listed).has_value());
+    EXPECT_EQ(context.ioBudget->available(), 2);
 }
 
 TEST_F(CandidateFactoryTest, ProtectedSystemLocation) {
