@@ -154,8 +154,8 @@ bool applyMeasurement(PathBuild& build) {
         options = options.value_or(build.context.defaultMeasureOptions());
         options->keepRootNames = true;
     }
-    std::optional<MeasurementResult> measurement =
-        build.context.measureFound(build.path, role, exemptions, options, build.unit.has_value(), true);
+    std::optional<MeasurementResult> measurement = build.context.measureFound(
+        build.path, role, exemptions, options, build.unit.has_value(), true, description.folder);
     if (!measurement && description.identity) return false;
     if (description.restrictionsFromNames) {
         const std::vector<std::string>* names =

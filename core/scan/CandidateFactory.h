@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
+#include "core/base/FileDescriptor.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/measure/MeasureOptions.h"
 #include "core/measure/MeasurementResult.h"
@@ -41,6 +43,8 @@ struct PathDescription {
     // The path's identity as the source's own listing has just given it, which is then not
     // looked at again; none: the factory lstats the path.
     std::optional<FileIdentity> identity;
+    // The folder the path is in, as the source opened it: the walk takes the item from it by name.
+    std::shared_ptr<const FileDescriptor> folder;
     LocalizedMessage name;
     std::optional<LocalizedMessage> owner;
     ItemClass itemClass = ItemClass::notInspected;  // proposed

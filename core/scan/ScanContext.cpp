@@ -115,10 +115,12 @@ std::optional<MeasurementResult> ScanContext::measure(std::string_view path, Con
 std::optional<MeasurementResult> ScanContext::measureFound(std::string_view path, ContentRole role,
                                                            const std::set<ProtectionCategory>& exempted,
                                                            const std::optional<MeasureOptions>& options,
-                                                           bool recordManifest, bool applyProtection) const {
+                                                           bool recordManifest, bool applyProtection,
+                                                           std::shared_ptr<const FileDescriptor> itemFolder) const {
     const std::string expanded = expand(path);
     try {
-        MeasurementResult result = walked(expanded, role, exempted, options, recordManifest, applyProtection);
+        MeasurementResult result =
+            walked(expanded, role, exempted, options, recordManifest, applyProtection, std::move(itemFolder));
         // A root the walk could not look at at all is no result when nothing is there any more.
         if (result.size.basis == SizeBasis::unavailable && !lstatIdentityIfPresent(expanded)) return std::nullopt;
         return result;
@@ -132,7 +134,7 @@ std::optional<MeasurementResult> ScanContext::measureFound(std::string_view path
 MeasurementResult ScanContext::walked(const std::string& expanded, ContentRole role,
                                       const std::set<ProtectionCategory>& exempted,
                                       const std::optional<MeasureOptions>& options, bool recordManifest,
-                                      bool applyProtection) const {
+                                      bool applyProtection, std::shared_ptr<const FileDescriptor> itemFolder) const {
     // A walk too small to reach its own checkpoint must still hold while paused and end when cancelled.
     control->checkpoint();
     const bool shared = sharedMeasurements && role == ContentRole::generic && exempted.empty() && !options &&
@@ -145,7 +147,9 @@ MeasurementResult ScanContext::walked(const std::string& expanded, ContentRole r
     if (applyProtection)
         judging = std::make_shared<DescendantPolicy>(protection.descendantPolicy(expanded, role, exempted));
     // The walk normalises and folds the exclusions itself, dropping those that do not normalise.
-    MeasurementResult result = measurer.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(),
+    DirectoryMeasurer anchored = measurer;
+    if (itemFolder) anchored.itemFolder = std::move(itemFolder);
+    MeasurementResult result = anchored.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(),
                                                 std::move(judging), descentExclusions(expanded), recordManifest);
     if (shared) sharedMeasurements->keep(expanded, result);
     return result;

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <memory>
+
 #include "core/base/NameText.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
@@ -48,7 +50,8 @@ void ProjectEnvironmentProvider::scan(const ScanContext& context, const Emit& em
         const auto listing = SourceListing::listOrReport(context, *normalized, providerID, emit);
         if (!listing) continue;
         // The folders below are opened relative to the root's, so the way to them is not resolved again.
-        const FileDescriptor folder(::open(normalized->c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+        const auto folder = std::make_shared<const FileDescriptor>(
+            ::open(normalized->c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
         visit(*normalized, *listing, folder, 0, identity->device, context, emit);
     }
 }
@@ -65,22 +68,23 @@ void ProjectEnvironmentProvider::walk(const FileDescriptor& parent, const std::s
     } catch (const FileSystemError&) {
         return;
     }
-    visit(*normalized, listing.entries, listing.folder, depth, rootDevice, context, emit);
+    visit(*normalized, listing.entries, std::make_shared<const FileDescriptor>(std::move(listing.folder)), depth,
+          rootDevice, context, emit);
 }
 
 void ProjectEnvironmentProvider::visit(const std::string& path, const std::vector<MeasuredEntry>& listing,
-                                       const FileDescriptor& folder, int depth, std::int64_t rootDevice,
-                                       const ScanContext& context, const Emit& emit) const {
+                                       const std::shared_ptr<const FileDescriptor>& folder, int depth,
+                                       std::int64_t rootDevice, const ScanContext& context, const Emit& emit) const {
     const bool isProject = std::any_of(listing.begin(), listing.end(), [](const MeasuredEntry& entry) {
         return projectMarkers().contains(lastPathComponent(entry.path));
     });
     if (isProject) {
         if (context.protection.evaluate(path).isProtected) return;
-        scanProject(path, listing, context, emit);
+        scanProject(path, listing, context, emit, folder->isOpen() ? folder : nullptr);
     }
-    if (!folder.isOpen()) return;
+    if (!folder->isOpen()) return;
     for (const MeasuredEntry& entry : listing) {
-        if (isEntered(entry, rootDevice)) walk(folder, entry.path, depth + 1, rootDevice, context, emit);
+        if (isEntered(entry, rootDevice)) walk(*folder, entry.path, depth + 1, rootDevice, context, emit);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,9 +51,11 @@ public:
     void scan(const ScanContext& context, const Emit& emit) const override;
 
     // The candidates among the project's top-level folders, from the listing the walk made (each
-    // folder with its identity, which its candidate takes as it is).
+    // folder with its identity, which its candidate takes as it is), measured from `folder`, the
+    // project's folder as the walk opened it, when given.
     void scanProject(const std::string& projectPath, const std::vector<MeasuredEntry>& listing,
-                     const ScanContext& context, const Emit& emit) const;
+                     const ScanContext& context, const Emit& emit,
+                     const std::shared_ptr<const FileDescriptor>& folder = nullptr) const;
 
     // The names of the folder's entries with a release-artifact extension, in listing order.
     static std::vector<std::string> releaseArtifacts(const std::string& folder);
@@ -86,8 +89,9 @@ private:
     // Scans the listed folder when it is a project, then walks its sub-folders on the same volume
     // as the root, relative to `folder` (none when it could not be opened: then they are not walked).
     // Below a root, a listed entry other than a folder carries no more than its type.
-    void visit(const std::string& path, const std::vector<MeasuredEntry>& listing, const FileDescriptor& folder,
-               int depth, std::int64_t rootDevice, const ScanContext& context, const Emit& emit) const;
+    void visit(const std::string& path, const std::vector<MeasuredEntry>& listing,
+               const std::shared_ptr<const FileDescriptor>& folder, int depth, std::int64_t rootDevice,
+               const ScanContext& context, const Emit& emit) const;
 };
 
 }  // namespace qm

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -251,6 +252,22 @@ TEST_F(CandidateFactoryTest, AnIdentityTheSourceListedStandsForTheFactorysOwnLoo
     context = ScanContext(std::move(fields));
     EXPECT_FALSE(make(listed).has_value());
     EXPECT_EQ(context.ioBudget->available(), 2);
+}
+
+// From the folder the source opened, the item it listed there is measured, even once its path
+// leads elsewhere: the way to it is not resolved again.
+TEST_F(CandidateFactoryTest, AnItemIsMeasuredInTheFolderTheSourceOpened) {
+    const std::string caches = home + "/Library/Caches";
+    auto description = describing(caches + "/x");
+    description.folder = std::make_shared<const FileDescriptor>(::open(caches.c_str(), O_RDONLY | O_DIRECTORY));
+    description.identity = lstatIdentity(caches + "/x");
+    std::filesystem::rename(caches, home + "/Library/Moved");
+    tree.file("home/Library/Caches/x/other", 5000);
+
+    const auto candidate = make(description);
+    ASSERT_TRUE(candidate.has_value());
+    EXPECT_EQ(candidate->size.fileCount, 2);
+    EXPECT_EQ(candidate->size.logical, ByteCount{300});
 }
 
 TEST_F(CandidateFactoryTest, ProtectedSystemLocation) {
