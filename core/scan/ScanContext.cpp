@@ -5,7 +5,9 @@
 #include "core/apps/LaunchServicesAppInventory.h"
 #include "core/base/AbbreviatedPath.h"
 #include "core/base/CanonicalOrder.h"
+#include "core/base/NameText.h"
 #include "core/catalog/L.h"
+#include "core/fs/EntryStatus.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/PathPolicy.h"
@@ -118,15 +120,21 @@ std::optional<MeasurementResult> ScanContext::measureFound(std::string_view path
                                                            bool recordManifest, bool applyProtection,
                                                            std::shared_ptr<const FileDescriptor> itemFolder) const {
     const std::string expanded = expand(path);
+    // Looked for where the walk looked: in the item's folder, when given, which may have moved.
+    const auto isThere = [&expanded, itemFolder] {
+        if (!itemFolder) return lstatIdentityIfPresent(expanded).has_value();
+        EntryStatus status;
+        return EntryStatus::read(itemFolder->get(), std::string(lastPathComponent(expanded)).c_str(), status) == 0;
+    };
     try {
         MeasurementResult result =
-            walked(expanded, role, exempted, options, recordManifest, applyProtection, std::move(itemFolder));
+            walked(expanded, role, exempted, options, recordManifest, applyProtection, itemFolder);
         // A root the walk could not look at at all is no result when nothing is there any more.
-        if (result.size.basis == SizeBasis::unavailable && !lstatIdentityIfPresent(expanded)) return std::nullopt;
+        if (result.size.basis == SizeBasis::unavailable && !isThere()) return std::nullopt;
         return result;
     } catch (const FileSystemError&) {
         // Gone since the caller looked: no result, as measure() gives for a path not there.
-        if (!lstatIdentityIfPresent(expanded)) return std::nullopt;
+        if (!isThere()) return std::nullopt;
         throw;
     }
 }

@@ -255,19 +255,29 @@ TEST_F(CandidateFactoryTest, AnIdentityTheSourceListedStandsForTheFactorysOwnLoo
 }
 
 // From the folder the source opened, the item it listed there is measured, even once its path
-// leads elsewhere: the way to it is not resolved again.
+// leads elsewhere: the way to it is not resolved again. Gone from there, it gives nothing.
 TEST_F(CandidateFactoryTest, AnItemIsMeasuredInTheFolderTheSourceOpened) {
-    const std::string caches = home + "/Library/Caches";
-    auto description = describing(caches + "/x");
-    description.folder = std::make_shared<const FileDescriptor>(::open(caches.c_str(), O_RDONLY | O_DIRECTORY));
-    description.identity = lstatIdentity(caches + "/x");
-    std::filesystem::rename(caches, home + "/Library/Moved");
-    tree.file("home/Library/Caches/x/other", 5000);
+    for (const bool removedFromThere : {false, true}) {
+        SCOPED_TRACE(removedFromThere);
+        testing::FixtureTree fresh;
+        fresh.file("home/Library/Caches/x/one", 100);
+        fresh.file("home/Library/Caches/x/sub/two", 200);
+        const std::string freshHome = fresh.path("home").string();
+        context = makeContext(freshHome);
+        const std::string caches = freshHome + "/Library/Caches";
+        auto description = describing(caches + "/x");
+        description.folder = std::make_shared<const FileDescriptor>(::open(caches.c_str(), O_RDONLY | O_DIRECTORY));
+        description.identity = lstatIdentity(caches + "/x");
+        std::filesystem::rename(caches, freshHome + "/Library/Moved");
+        if (removedFromThere) std::filesystem::remove_all(freshHome + "/Library/Moved/x");
+        fresh.file("home/Library/Caches/x/other", 5000);
 
-    const auto candidate = make(description);
-    ASSERT_TRUE(candidate.has_value());
-    EXPECT_EQ(candidate->size.fileCount, 2);
-    EXPECT_EQ(candidate->size.logical, ByteCount{300});
+        const auto candidate = make(description);
+        ASSERT_EQ(candidate.has_value(), !removedFromThere);
+        if (!candidate) continue;
+        EXPECT_EQ(candidate->size.fileCount, 2);
+        EXPECT_EQ(candidate->size.logical, ByteCount{300});
+    }
 }
 
 TEST_F(CandidateFactoryTest, ProtectedSystemLocation) {
