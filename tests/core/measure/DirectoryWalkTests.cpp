@@ -23,6 +23,7 @@
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/measure/DirectoryMeasurer.h"
+#include "core/measure/FolderPlace.h"
 #include "core/measure/WalkSupervisor.h"
 #include "core/model/ContentDigest.h"
 #include "core/model/Json.h"
@@ -725,6 +726,20 @@ TEST_F(ParallelWalk, EveryThreadCountGivesTheSingleThreadedResult) {
     const auto outcome = UnprivilegedChild().run([&] { return differencesAcrossThreadCounts(true); });
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     EXPECT_EQ(outcome.value, "") << "as another user";
+}
+
+// A chain of folders far deeper than a folder's place is held in place for, with a folder and
+// files beside it at every depth, so the readers choose among several there: every thread count
+// takes them in the single-threaded order.
+TEST_F(ParallelWalk, FoldersFarDownAreTakenInTheSameOrder) {
+    std::string folder = "home/Sessions";
+    for (int depth = 0; depth < 3 * static_cast<int>(FolderPlace::heldInPlace); ++depth) {
+        tree_.file(folder + "/take" + std::to_string(depth) + ".wav", 10);
+        tree_.file(folder + "/notes.txt", depth);
+        tree_.file(folder + "/beside/inside.txt", 3);
+        folder += "/down";
+    }
+    EXPECT_EQ(differencesAcrossThreadCounts(false), "");
 }
 
 // A judging that judges every entry ordinary and notes the thread that walked.
