@@ -245,7 +245,7 @@ TEST_F(CandidateFactoryTest, AnIdentityTheSourceListedStandsForTheFactorysOwnLoo
     ASSERT_TRUE(looked && taken);
     EXPECT_EQ(taken->identity, looked->identity);
     EXPECT_EQ(taken->size, looked->size);
-    EXPECT_EQ(taken->inspection->digest, looked->inspection->digest);
+    EXPECT_EQ(taken->inspection()->digest, looked->inspection()->digest);
 
     auto fields = contextFields(home);
     fields.cleanupRules = std::make_shared<VanishingRules>(tree.path("home/Library/Caches/x"));
