@@ -14,15 +14,15 @@
 namespace qm {
 namespace {
 
-// A child running `sleep`, with SIGTERM ignored when asked; killed and reaped at the end of the
-// scope if it still runs.
+// A child running `sleep` far longer than any wait of the tests, with SIGTERM ignored when asked;
+// killed and reaped at the end of the scope if it still runs.
 class Child {
 public:
     explicit Child(bool ignoresTerm) {
         pid_ = ::fork();
         if (pid_ == 0) {
             if (ignoresTerm) ::signal(SIGTERM, SIG_IGN);  // kept across exec
-            ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+            ::execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         testing::eventually([this] { return record().has_value(); });
