@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/fs/DirectoryContext.h"
 #include "core/measure/DirectoryMeasurer.h"
@@ -23,9 +21,9 @@ struct DirectoryMeasurer::Folder {
     // root's path and a "/" (none after "/"), the same for every folder of a walk.
     std::size_t relativeStart = 0;
     DirectoryContext context;
-    FolderNames names;  // in the order the file system gave them
-    // None when the entry could not be examined or lies on another mount (neither is counted).
-    std::vector<std::optional<FileIdentity>> identities;
+    // In the order the file system gave them, each with its identity: none when the entry could
+    // not be examined or lies on another mount (neither is counted).
+    FolderNames names;
     // The folder's own entry in the manifest. Entries are numbered in the order they are recorded,
     // the root 0, so the walk, which hands them over in that order, knows each number.
     std::uint32_t node = 0;

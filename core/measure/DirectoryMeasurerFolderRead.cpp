@@ -50,7 +50,7 @@ struct Examined {
 };
 
 // Examines the entries `begin` to `end` (excluded) of the folder open at `folder` at `path`, of
-// `depth`, into their places in `read.identities`, and the rest into `found`.
+// `depth`, into their places beside the names of `read`, and the rest into `found`.
 void examine(DirectoryMeasurer::FolderRead& read, int folder, std::size_t begin, std::size_t end,
              const std::string& path, std::int64_t depth, const DirectoryMeasurer::FolderRead::Rules& rules,
              Examined& found) {
@@ -65,7 +65,7 @@ void examine(DirectoryMeasurer::FolderRead& read, int folder, std::size_t begin,
                 assignChildPath(subfolderPath, path, read.names[index]);
                 if (rules.entersFolder(status.identity, subfolderPath, depth + 1)) entered.push_back(index);
             }
-            read.identities[index] = std::move(status.identity);
+            read.names.identity(index) = std::move(status.identity);
         } else if (statError == 0) {
             // Another mount (a volume, a bound folder) is not part of the item: never counted or entered.
             found.notes.push_back(ReadNote{ReadNote::Kind::otherVolume, index, std::nullopt});
@@ -171,7 +171,6 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor
     read.names = names.take();
 
     const std::size_t count = read.names.size();
-    read.identities.resize(count);
     const std::size_t pieces = (count + examinedPerPiece - 1) / examinedPerPiece;
     if (pieces <= 1) {
         // Most folders: one piece, found straight into the read.

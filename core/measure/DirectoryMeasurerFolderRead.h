@@ -69,9 +69,9 @@ struct DirectoryMeasurer::FolderRead {
     bool listed = false;
     // From the start of the opening to the first names read: how long the disk took to answer.
     std::chrono::steady_clock::duration latency{};
-    FolderNames names;  // in the order the file system gave them
-    // None when the entry could not be examined or lies on another mount.
-    std::vector<std::optional<FileIdentity>> identities;
+    // In the order the file system gave them, each with its identity once examined: none when
+    // the entry could not be examined or lies on another mount.
+    FolderNames names;
     std::vector<Note> notes;
     // The entries the walk will enter (Rules::entersFolder), by index; the subfolder is made when
     // the folder is queued for reading (Readers::queue).

@@ -102,17 +102,20 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::ownRead(
     }
 }
 
-void DirectoryMeasurer::Readers::makeSubfolders(FolderRead& read, const std::vector<std::uint32_t>& order,
+void DirectoryMeasurer::Readers::makeSubfolders(FolderRead& read, std::span<const std::uint32_t> order,
                                                 const std::string& path, std::int64_t depth) const {
+    // The folder's subfolders in one block, each holding all of it: two allocations a folder
+    // instead of two a subfolder, most of them freed on another thread than the one that made them.
+    const auto block =
+        read.subfolders.empty() ? nullptr : std::make_shared<std::vector<Subfolder>>(read.subfolders.size());
+    std::size_t made = 0;
     for (auto& [index, subfolder] : read.subfolders) {
-        subfolder = std::make_shared<Subfolder>();
-        subfolder->order.reserve(order.size() + 1);
-        subfolder->order = order;
-        subfolder->order.push_back(static_cast<std::uint32_t>(index));
+        subfolder = std::shared_ptr<Subfolder>(block, &(*block)[made++]);
+        subfolder->order.assign(order, static_cast<std::uint32_t>(index));
         subfolder->parent = read.stream;
         assignChildPath(subfolder->path, path, read.names[index]);
         subfolder->nameStart = subfolder->path.size() - read.names[index].size();
-        subfolder->inode = read.identities[index]->inode;
+        subfolder->inode = read.names.identity(index)->inode;
         subfolder->depth = depth + 1;
     }
     if (!rules_.keepsStreams) read.stream.reset();  // its subfolders hold it while they need it
@@ -179,7 +182,7 @@ bool DirectoryMeasurer::Readers::windowIsFull() const {
 }
 
 void DirectoryMeasurer::Readers::wait(std::shared_ptr<Subfolder> subfolder) {
-    const std::span<const std::uint32_t> order = subfolder->order;
+    const std::span<const std::uint32_t> order = subfolder->order.indexes();
     waiting_.push_back({order, std::move(subfolder)});
     std::push_heap(waiting_.begin(), waiting_.end(), LaterInWalk{});
 }
@@ -251,7 +254,7 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::Readers::readNow(Subfolder& sub
     FolderRead read = FolderRead::open(*subfolder.parent, subfolder.path.c_str() + subfolder.nameStart, subfolder.inode,
                                        subfolder.path, subfolder.depth, rules_, names, goOn, together);
     subfolder.parent.reset();  // the parent's descriptor closes once its last subfolder is open
-    makeSubfolders(read, subfolder.order, subfolder.path, subfolder.depth);
+    makeSubfolders(read, subfolder.order.indexes(), subfolder.path, subfolder.depth);
     return read;
 }
 
@@ -288,6 +291,10 @@ bool DirectoryMeasurer::Readers::examineTogether(std::size_t pieces, const std::
     helped_.wait(lock, [&] { return work->helping == 0; });
     if (work->failure) std::rethrow_exception(work->failure);
     return goesOn;
+}
+
+void DirectoryMeasurer::Readers::runTogether(std::size_t pieces, const std::function<void(std::size_t)>& piece) {
+    examineTogether(pieces, piece, [] { return true; });
 }
 
 bool DirectoryMeasurer::Readers::helpExamine(std::unique_lock<std::mutex>& lock) {

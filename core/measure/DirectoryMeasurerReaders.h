@@ -72,6 +72,9 @@ public:
     // begun it; otherwise it waits for the thread reading it. Rethrows what stopped a thread
     // reading it; throws CancellationError as readRoot() does.
     FolderRead take(const std::shared_ptr<Subfolder>& subfolder);
+    // Runs piece(0) to piece(pieces - 1), each once, on this thread and on whichever reading
+    // threads are idle meanwhile, and returns once every piece has run.
+    void runTogether(std::size_t pieces, const std::function<void(std::size_t)>& piece);
     // The median time from opening a folder to its first names among the reads this thread made
     // before start(): how long the disk takes to answer. None before any read.
     std::optional<Latency> typicalLatency() const;
@@ -106,7 +109,7 @@ private:
 
     // Makes the subfolders of `read` (the folder at `path`, `depth`, place `order`), which hold its
     // stream from then on; the read keeps it too only when the rules keep streams.
-    void makeSubfolders(FolderRead& read, const std::vector<std::uint32_t>& order, const std::string& path,
+    void makeSubfolders(FolderRead& read, std::span<const std::uint32_t> order, const std::string& path,
                         std::int64_t depth) const;
     // Queues the subfolders of `read` and wakes as many idle threads as they give work, one less
     // when the calling thread reads on. Called with the lock held.

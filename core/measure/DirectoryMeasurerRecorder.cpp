@@ -22,7 +22,7 @@ void DirectoryMeasurer::Recorder::record(const Folder& folder, std::size_t index
         paths_.startFolder(folder.path);
     }
     const std::string_view name = folder.names[index];
-    const FileIdentity& identity = *folder.identities[index];
+    const FileIdentity& identity = *folder.names.identity(index);
     const std::string& path = paths_.of(name);
     const std::string_view relative = std::string_view(path).substr(folder.relativeStart);
     digest.add(relative, identity);

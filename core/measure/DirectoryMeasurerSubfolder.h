@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/fs/DirectoryStream.h"
 #include "core/measure/DirectoryMeasurer.h"
 #include "core/measure/DirectoryMeasurerFolderRead.h"
+#include "core/measure/FolderPlace.h"
 
 namespace qm {
 
@@ -24,7 +24,7 @@ struct DirectoryMeasurer::FolderRead::Subfolder {
     enum class State { waiting, reading, read, taken };
 
     // The entry indexes leading to it from the root: the walk takes folders in the order of these.
-    std::vector<std::uint32_t> order;
+    FolderPlace order;
     std::shared_ptr<const DirectoryStream> parent;  // let go once the folder is opened
     std::string path;
     std::size_t nameStart = 0;  // where its name begins in `path`

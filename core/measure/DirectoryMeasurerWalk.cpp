@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -266,7 +267,7 @@ void Walk::loop() {
         }
         // Entering a folder pushes a frame, which may move this one; the Folder itself stays put on
         // the heap, held by the moved frame, so the identity read from it stays valid.
-        if (const std::optional<FileIdentity>& identity = frame.folder->identities[index])
+        if (const std::optional<FileIdentity>& identity = frame.folder->names.identity(index))
             take(frame, index, *identity);
     }
 }
@@ -364,8 +365,8 @@ void Walk::applyNotes(const FolderRead& read, const std::string& path) {
 }
 
 void Walk::push(FolderRead read, std::string path, DirectoryContext context, std::int64_t depth, std::uint32_t node) {
-    auto listed = std::make_shared<const Folder>(Folder{std::move(path), relativeStart_, std::move(context),
-                                                        std::move(read.names), std::move(read.identities), node});
+    auto listed = std::make_shared<const Folder>(
+        Folder{std::move(path), relativeStart_, std::move(context), std::move(read.names), node});
     stack_.push_back(Frame{std::move(read.stream), std::move(listed), depth, 0, std::move(read.subfolders), 0});
 }
 
@@ -376,7 +377,12 @@ void Walk::noteDenied(const std::string& path) {
 
 MeasurementResult Walk::finish(const std::string& rootPath) {
     pipeline_.finish();
-    if (recorder_.manifest) recorder_.manifest->settleOrder();
+    // The readers are idle by now: they share the ordering of a large manifest.
+    if (recorder_.manifest) {
+        recorder_.manifest->settleOrder([this](std::size_t pieces, const std::function<void(std::size_t)>& piece) {
+            readers_.runTogether(pieces, piece);
+        });
+    }
     recorder_.closePluginBundle(tally_.links, rootPath);
     SizeMeasurement size = std::move(tally_.size);
     size.logical = size.logical.value_or(ByteCount{});

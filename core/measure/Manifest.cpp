@@ -16,6 +16,11 @@ constexpr std::size_t nodesPerBlock = 8192;
 constexpr std::size_t nameBlockSize = 1 << 16;
 constexpr std::size_t largestName = nameBlockSize - 1;
 constexpr std::size_t nameBlockCount = 1 << 16;  // a name's reference holds its block in 16 bits
+// A manifest of this many entries or more may order its folders on several threads, once the
+// first levels below the root (at most this many) hold folders enough to share out.
+constexpr std::size_t sharedOrderingFrom = 16384;
+constexpr std::size_t sharedOrderingLevels = 3;
+constexpr std::ptrdiff_t sharedOrderingFolders = 64;
 
 // A vector of `count` copies of `value` whose pages, when many, are made present at once.
 template <typename T>
@@ -295,7 +300,7 @@ std::uint32_t Manifest::addChild(std::uint32_t folder, std::string_view name, co
     return index;
 }
 
-void Manifest::make(Made part) const {
+void Manifest::make(Made part, const Together* together) const {
     if ((made_.load(std::memory_order_acquire) & part) != 0) return;
     const std::lock_guard lock(ordering_);
     std::uint8_t made = made_.load(std::memory_order_relaxed);
@@ -305,7 +310,7 @@ void Manifest::make(Made part) const {
         made |= madeIndex | madeCount;
     } else {
         if ((made & madeOrder) == 0) {
-            sortEntries();
+            sortEntries(together);
             made = static_cast<std::uint8_t>((made | madeOrder | madeCount) & ~madeRanks);
         }
         if (part == madeRanks) {
@@ -399,28 +404,9 @@ const std::vector<std::uint32_t>& Manifest::order() const {
 // everything inside it by "x/", and between those keys the order of whole paths is decided, since
 // a name holds no "/". So each folder's keys are sorted once, and the order is read depth first.
 // Entries added by addChild and not yet indexed are placed here as the index would place them:
-// of a name a folder lists twice the first is read, and nothing inside the others.
-void Manifest::sortEntries() const {
-    Storage& storage = *storage_;
-    const std::size_t nodeCount = storage.size();
-    // Each node's children, in one array: those of node n from first[n] to first[n + 1]. Counted
-    // two places up, summed, and moved down one by filling.
-    std::vector<std::uint32_t> first = filledVector<std::uint32_t>(nodeCount + 2, 0);
-    storage.nodes.visitFrom(1, [&](std::size_t, const Node& entry) {
-        if (entry.state != Node::State::shadow) first[entry.folder + 2] += 1;
-    });
-    for (std::size_t at = 2; at < first.size(); ++at) first[at] += first[at - 1];
-    std::vector<std::uint32_t> children = filledVector<std::uint32_t>(first.back(), 0);
-    storage.nodes.visitFrom(1, [&](std::size_t index, const Node& entry) {
-        if (entry.state != Node::State::shadow) children[first[entry.folder + 1]++] = static_cast<std::uint32_t>(index);
-    });
-    const auto holdsAny = [&](std::uint32_t node) { return first[node + 1] > first[node]; };
-
-    order_.clear();
-    order_.reserve(children.size() + 1);
-    prefaultPages(order_.data(), (children.size() + 1) * sizeof(std::uint32_t));
-    if (storage.nodes[rootIndex].state == Node::State::present) order_.push_back(rootIndex);
-
+// of a name a folder lists twice the first is read, and nothing inside the others. Folders below
+// different keys are ordered apart, and so may be on different threads at once.
+struct Manifest::Ordering {
     struct Key {
         // The key's first 8 bytes, big-endian, padded with zeros: keys whose heads differ are
         // ordered by them alone, without reaching for their names.
@@ -428,17 +414,41 @@ void Manifest::sortEntries() const {
         std::uint32_t node;
         bool inside;  // everything inside the node: its name followed by "/"
     };
+
+    Storage& storage;
+    // Each node's children, in one array: those of node n from first[n] to first[n + 1].
+    std::vector<std::uint32_t> first;
+    std::vector<std::uint32_t> children;
+
+    explicit Ordering(Storage& ordered) : storage(ordered) {
+        const std::size_t nodeCount = storage.size();
+        // Counted two places up, summed, and moved down one by filling.
+        first = filledVector<std::uint32_t>(nodeCount + 2, 0);
+        storage.nodes.visitFrom(1, [&](std::size_t, const Node& entry) {
+            if (entry.state != Node::State::shadow) first[entry.folder + 2] += 1;
+        });
+        for (std::size_t at = 2; at < first.size(); ++at) first[at] += first[at - 1];
+        children = filledVector<std::uint32_t>(first.back(), 0);
+        storage.nodes.visitFrom(1, [&](std::size_t index, const Node& entry) {
+            if (entry.state != Node::State::shadow)
+                children[first[entry.folder + 1]++] = static_cast<std::uint32_t>(index);
+        });
+    }
+
+    bool holdsAny(std::uint32_t node) const { return first[node + 1] > first[node]; }
+
     // A name's first 8 bytes as a number, and those of the name followed by "/".
-    const auto headsOf = [](std::string_view name) {
+    static std::pair<std::uint64_t, std::uint64_t> headsOf(std::string_view name) {
         std::array<unsigned char, 8> bytes{};
         std::memcpy(bytes.data(), name.data(), std::min<std::size_t>(name.size(), 8));
         std::uint64_t head = 0;
         std::memcpy(&head, bytes.data(), 8);
         if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
         const std::uint64_t slash = name.size() < 8 ? std::uint64_t{'/'} << (8 * (7 - name.size())) : 0;
-        return std::pair{head, head | slash};
-    };
-    const auto before = [&](const Key& left, const Key& right) {
+        return {head, head | slash};
+    }
+
+    bool before(const Key& left, const Key& right) const {
         if (left.head != right.head) return left.head < right.head;
         if (left.node == right.node) return right.inside;  // a folder's own key is followed by its contents'
         const std::string_view a = storage.nameOf(storage.nodes[left.node]);
@@ -453,12 +463,12 @@ void Manifest::sortEntries() const {
             if (leftByte != rightByte) return leftByte < rightByte;
         }
         return leftLength < rightLength;
-    };
-    // The keys of every folder on the way down, each folder's after its parent's.
-    std::vector<Key> keys;
+    }
+
     // Marks all but the first of each name the folder lists more than once as shadows and drops
-    // their keys (those of one name need not meet once an entry without keys of its own is absent).
-    const auto dropRepeated = [&](std::uint32_t folder, std::size_t begin) {
+    // their keys from `keys` on from `begin` (those of one name need not meet once an entry without
+    // keys of its own is absent).
+    void dropRepeated(std::uint32_t folder, std::vector<Key>& keys, std::size_t begin) const {
         std::vector<std::uint32_t> named(children.begin() + first[folder], children.begin() + first[folder + 1]);
         std::stable_sort(named.begin(), named.end(), [&](std::uint32_t left, std::uint32_t right) {
             return storage.nameOf(storage.nodes[left]) < storage.nameOf(storage.nodes[right]);
@@ -472,13 +482,10 @@ void Manifest::sortEntries() const {
         keys.erase(std::remove_if(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.end(),
                                   [&](const Key& key) { return storage.nodes[key.node].state == Node::State::shadow; }),
                    keys.end());
-    };
-    struct Level {
-        std::size_t begin;
-        std::size_t next;
-    };
-    std::vector<Level> levels;
-    const auto open = [&](std::uint32_t folder) {
+    }
+
+    // Appends the folder's keys to `keys`, sorted.
+    void open(std::uint32_t folder, std::vector<Key>& keys) const {
         const std::size_t begin = keys.size();
         bool anyAbsent = false;
         // The children's nodes are fetched together rather than one miss after another.
@@ -495,33 +502,87 @@ void Manifest::sortEntries() const {
             if (holdsAny(child)) keys.push_back(Key{insideHead, child, true});
         }
         const auto sorted = keys.begin() + static_cast<std::ptrdiff_t>(begin);
-        std::sort(sorted, keys.end(), before);
+        const auto ordered = [this](const Key& left, const Key& right) { return before(left, right); };
+        std::sort(sorted, keys.end(), ordered);
         // A name listed twice gives equal neighbours, unless an entry is absent (then it has no
         // key of its own to meet the other's).
         if (anyAbsent || std::adjacent_find(sorted, keys.end(), [&](const Key& left, const Key& right) {
                              return !before(left, right);
                          }) != keys.end()) {
-            dropRepeated(folder, begin);
-        }
-        levels.push_back({begin, begin});
-    };
-    open(rootIndex);
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        if (level.next == keys.size()) {
-            keys.resize(level.begin);
-            levels.pop_back();
-            continue;
-        }
-        const Key key = keys[level.next++];
-        if (key.inside) {
-            open(key.node);  // may move `level`
-        } else {
-            order_.push_back(key.node);
+            dropRepeated(folder, keys, begin);
         }
     }
+
+    // The entries the keys stand for, in path order, appended to `order`.
+    void read(std::vector<Key> keys, std::vector<std::uint32_t>& order) const {
+        struct Level {
+            std::size_t begin;
+            std::size_t next;
+        };
+        std::vector<Level> levels{{0, 0}};
+        while (!levels.empty()) {
+            Level& level = levels.back();
+            if (level.next == keys.size()) {
+                keys.resize(level.begin);
+                levels.pop_back();
+                continue;
+            }
+            const Key key = keys[level.next++];
+            if (key.inside) {
+                const std::size_t begin = keys.size();
+                open(key.node, keys);  // may move `level`
+                levels.push_back({begin, begin});
+            } else {
+                order.push_back(key.node);
+            }
+        }
+    }
+};
+
+void Manifest::sortEntries(const Together* together) const {
+    Storage& storage = *storage_;
+    const Ordering ordering(storage);
+    order_.clear();
+    order_.reserve(ordering.children.size() + 1);
+    prefaultPages(order_.data(), (ordering.children.size() + 1) * sizeof(std::uint32_t));
+    if (storage.nodes[rootIndex].state == Node::State::present) order_.push_back(rootIndex);
+    std::vector<Ordering::Key> keys;
+    ordering.open(rootIndex, keys);
+    if (together != nullptr && *together && ordering.children.size() >= sharedOrderingFrom) {
+        // The first levels are opened here until there are folders enough to share out; each is
+        // then read on its own, and their orders are put together in the order of their keys.
+        const auto folders = [&] { return std::ranges::count_if(keys, &Ordering::Key::inside); };
+        for (std::size_t level = 0; level < sharedOrderingLevels && folders() < sharedOrderingFolders; ++level) {
+            std::vector<Ordering::Key> opened;
+            for (const Ordering::Key& key : keys) {
+                if (key.inside) {
+                    ordering.open(key.node, opened);
+                } else {
+                    opened.push_back(key);
+                }
+            }
+            keys.swap(opened);
+        }
+        std::vector<std::size_t> shared;
+        for (std::size_t at = 0; at < keys.size(); ++at) {
+            if (keys[at].inside) shared.push_back(at);
+        }
+        std::vector<std::vector<std::uint32_t>> below(shared.size());
+        (*together)(shared.size(), [&](std::size_t piece) { ordering.read({keys[shared[piece]]}, below[piece]); });
+        std::size_t next = 0;
+        for (const Ordering::Key& key : keys) {
+            if (!key.inside) {
+                order_.push_back(key.node);
+            } else {
+                order_.insert(order_.end(), below[next].begin(), below[next].end());
+                ++next;
+            }
+        }
+    } else {
+        ordering.read(std::move(keys), order_);
+    }
     count_ = order_.size();
-    storage.countedCount = nodeCount;
+    storage.countedCount = storage.size();
 }
 
 void Manifest::rankEntries() const {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -112,9 +113,12 @@ public:
     // The first entry whose path is not before `path` in byte order.
     const_iterator lower_bound(std::string_view path) const;
 
+    // Runs piece(0) to piece(pieces - 1), each once, on the calling thread and on any others it
+    // has at hand, and returns once every piece has run.
+    using Together = std::function<void(std::size_t pieces, const std::function<void(std::size_t)>& piece)>;
     // Works out the path order and the count now, so that later iterating and counting find them
-    // made.
-    void settleOrder() const { order(); }
+    // made; a large manifest shares the work out through `together` when given.
+    void settleOrder(const Together& together = {}) const { make(madeOrder, &together); }
 
     // The same paths with equal identities.
     bool operator==(const Manifest& other) const;
@@ -137,12 +141,14 @@ private:
     // The index of the present entry at `path`, or missing.
     std::uint32_t indexOf(std::string_view path) const;
     std::uint32_t addNode(std::uint32_t folder, std::string_view name);
-    // Makes `part` (one of Made) under the lock for a read, unless it is made.
-    void make(Made part) const;
+    // Makes `part` (one of Made) under the lock for a read, unless it is made; the order through
+    // `together`, when given.
+    void make(Made part, const Together* together = nullptr) const;
     void indexPending() const;
     void changed(std::uint8_t stale);
     const std::vector<std::uint32_t>& order() const;
-    void sortEntries() const;
+    struct Ordering;
+    void sortEntries(const Together* together) const;
     void rankEntries() const;
     void appendPath(std::uint32_t node, std::string& path) const;
     std::string pathOf(std::uint32_t node) const;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/measure/DirectoryMeasurer.h"
+#include "core/measure/FolderPlace.h"
 #include "core/measure/WalkSupervisor.h"
 #include "core/model/ContentDigest.h"
 #include "core/model/Json.h"
@@ -601,6 +603,27 @@ std::string fullText(const MeasurementResult& result) {
     return text.str();
 }
 
+// Where `text` first differs from `expected`: the line's number and both lines from a little
+// before the first byte that differs, cut short, so that a failure reads at a glance.
+std::string firstDifference(const std::string& text, const std::string& expected) {
+    std::istringstream got(text);
+    std::istringstream wanted(expected);
+    std::string gotLine;
+    std::string wantedLine;
+    for (int number = 1;; ++number) {
+        const bool more = static_cast<bool>(std::getline(got, gotLine));
+        const bool moreWanted = static_cast<bool>(std::getline(wanted, wantedLine));
+        if (!more && !moreWanted) return "only in the end of a line";
+        if (more && moreWanted && gotLine == wantedLine) continue;
+        if (!more) gotLine = "(none)";
+        if (!moreWanted) wantedLine = "(none)";
+        const auto at = static_cast<std::size_t>(std::ranges::mismatch(gotLine, wantedLine).in1 - gotLine.begin());
+        const std::size_t from = at > 60 ? at - 60 : 0;
+        return "line " + std::to_string(number) + " from byte " + std::to_string(from) + " is \"" +
+               gotLine.substr(from, 200) + "\" instead of \"" + wantedLine.substr(from, 200) + "\"";
+    }
+}
+
 class ParallelWalk : public ::testing::Test {
 protected:
     ParallelWalk() : root_(tree_.folder("home/Sessions").string()) {}
@@ -663,8 +686,8 @@ protected:
             for (const std::size_t threads : {2, 4, 8, 8}) {
                 const std::string parallel = fullText(walk(walkCase.options, threads, walkCase.excluding));
                 if (parallel != singleText) {
-                    differences += walkCase.name + std::string(" with ") + std::to_string(threads) + " threads:\n" +
-                                   parallel + "\ninstead of\n" + singleText + "\n";
+                    differences += walkCase.name + std::string(" with ") + std::to_string(threads) +
+                                   " threads: " + firstDifference(parallel, singleText) + "\n";
                 }
             }
         }
@@ -703,6 +726,20 @@ TEST_F(ParallelWalk, EveryThreadCountGivesTheSingleThreadedResult) {
     const auto outcome = UnprivilegedChild().run([&] { return differencesAcrossThreadCounts(true); });
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     EXPECT_EQ(outcome.value, "") << "as another user";
+}
+
+// A chain of folders far deeper than a folder's place is held in place for, with a folder and
+// files beside it at every depth, so the readers choose among several there: every thread count
+// takes them in the single-threaded order.
+TEST_F(ParallelWalk, FoldersFarDownAreTakenInTheSameOrder) {
+    std::string folder = "home/Sessions";
+    for (int depth = 0; depth < 3 * static_cast<int>(FolderPlace::heldInPlace); ++depth) {
+        tree_.file(folder + "/take" + std::to_string(depth) + ".wav", 10);
+        tree_.file(folder + "/notes.txt", depth);
+        tree_.file(folder + "/beside/inside.txt", 3);
+        folder += "/down";
+    }
+    EXPECT_EQ(differencesAcrossThreadCounts(false), "");
 }
 
 // A judging that judges every entry ordinary and notes the thread that walked.

@@ -12,8 +12,9 @@ namespace qm {
 namespace {
 
 // Each folder's names as taken from one collector reused from folder to folder, an empty folder
-// between them: the names come back in order, each followed by its NUL, and stay where they are
-// when the list is moved, which leaves the list moved from empty.
+// between them: the names come back in order, each followed by its NUL and with no identity yet,
+// and stay where they are with the identities set when the list is moved, which leaves the list
+// moved from empty.
 TEST(FolderNames, KeepsEachFolderNamesInOrderFromOneReusedCollector) {
     const std::vector<std::vector<std::string>> folders{
         {"a", "a name longer than the sixteen bytes a string keeps in place", "\xff\xfe", "."},
@@ -28,6 +29,10 @@ TEST(FolderNames, KeepsEachFolderNamesInOrderFromOneReusedCollector) {
         FolderNames taken = collector.take();
         EXPECT_EQ(collector.size(), 0U);
         const char* first = taken.size() == 0 ? nullptr : taken.cString(0);
+        for (std::size_t index = 0; index < taken.size(); ++index) {
+            EXPECT_FALSE(taken.identity(index).has_value());
+            if (index % 2 == 0) taken.identity(index) = FileIdentity{.inode = index + 1, .birthTime = 2.5};
+        }
         const FolderNames names = std::move(taken);
         EXPECT_EQ(taken.size(), 0U) << "moved from";
         ASSERT_EQ(names.size(), folder.size());
@@ -41,6 +46,11 @@ TEST(FolderNames, KeepsEachFolderNamesInOrderFromOneReusedCollector) {
             EXPECT_EQ(views[index], folder[index]);
             EXPECT_EQ(std::strlen(names.cString(index)), folder[index].size());
             EXPECT_EQ(std::string_view(names.cString(index)), folder[index]);
+            if (index % 2 == 0) {
+                EXPECT_EQ(names.identity(index), (FileIdentity{.inode = index + 1, .birthTime = 2.5}));
+            } else {
+                EXPECT_FALSE(names.identity(index).has_value());
+            }
         }
     }
 }

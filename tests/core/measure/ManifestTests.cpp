@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -257,6 +258,23 @@ struct PlainManifest {
 // (the order and count, the index of names, the ranks of found entries, or all in a copy).
 enum class FirstRead { size, iteration, find, lowerBound, copy };
 
+// Settles the order through pieces run on three threads, each taking the next piece not begun;
+// gives how many pieces there were (0 when the manifest kept the work to itself).
+std::size_t settleOnThreads(const Manifest& manifest) {
+    std::size_t shared = 0;
+    manifest.settleOrder([&](std::size_t pieces, const std::function<void(std::size_t)>& piece) {
+        shared = pieces;
+        std::atomic<std::size_t> next = 0;
+        std::vector<std::jthread> threads;
+        for (int thread = 0; thread < 3; ++thread) {
+            threads.emplace_back([&] {
+                for (std::size_t at; (at = next++) < pieces;) piece(at);
+            });
+        }
+    });
+    return shared;
+}
+
 // Filled at random by addChild and emplace alike, with names listed twice, entries added below
 // such names and below folders only passed through, names sharing their first bytes (around the
 // eighth), bytes above 0x7f and "/"-neighbours, and read first in `firstRead`'s way after each
@@ -333,6 +351,27 @@ TEST(Manifest, AMixedFillingReadsAsThePlainWayWhicheverReadComesFirst) {
             expectMixedFillingReadsAsThePlainWay(firstRead, seed);
         }
     }
+}
+
+// A manifest large enough to order its folders on several threads, filled as a walk fills it
+// with "/"-neighbours and now and then a name listed twice, reads as the plain way does: each
+// thread marks and drops the repeated names of its own folders.
+TEST(Manifest, AnOrderSettledOnSeveralThreadsReadsAsThePlainWay) {
+    std::mt19937 random(7);
+    const std::vector<std::string> tails{"", "-", ".x", "0", " ", "\xc3\xa9"};
+    Manifest manifest;
+    PlainManifest plain;
+    std::vector<std::string> probes{"", "n1", "n1/"};
+    std::string name;
+    for (std::uint64_t number = 1; number <= 40000; ++number) {
+        const std::size_t folder = random() % 4 == 0 ? 0 : random() % plain.nodes.size();
+        if (random() % 50 != 0) name = "n" + std::to_string(random() % 1000) + tails[random() % tails.size()];
+        const auto node = manifest.addChild(static_cast<std::uint32_t>(folder), name, identityNumber(number));
+        EXPECT_EQ(node, plain.addChild(folder, name, identityNumber(number)));
+        if (number % 1000 == 0) probes.push_back(plain.nodes[node].path);
+    }
+    EXPECT_GT(settleOnThreads(manifest), 1U) << "not shared out";
+    expectReadsLike(manifest, plain.reference, probes);
 }
 
 // A name listed again beside a folder only passed through (which has no entry of its own) or
