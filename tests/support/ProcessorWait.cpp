@@ -44,13 +44,13 @@ std::chrono::nanoseconds LoadFreeStopwatch::elapsed() const {
 
 std::map<pid_t, std::chrono::nanoseconds> LoadFreeStopwatch::waits() const {
     if (!wholeProcess_) return {{::gettid(), processorWaitOfThisThread()}};
-    std::map<pid_t, std::chrono::nanoseconds> waits;
+    std::map<pid_t, std::chrono::nanoseconds> byThread;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
         const pid_t thread = static_cast<pid_t>(std::stol(entry.path().filename().string()));
-        waits[thread] = processorWaitOfThread(thread);
+        byThread[thread] = processorWaitOfThread(thread);
     }
-    return waits;
+    return byThread;
 }
 
 }  // namespace qm::testing
