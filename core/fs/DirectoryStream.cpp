@@ -15,7 +15,7 @@ bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-int forEachNameOf(int folderFd, const std::function<void(std::string_view)>& each) {
+int readEntries(int folderFd, const std::function<void(std::string_view, unsigned char)>& each) {
     // On the stack: one folder's names are read in one call, so no stream needs a buffer of its own.
     alignas(dirent64) char buffer[bufferBytes];
     while (true) {
@@ -28,7 +28,7 @@ int forEachNameOf(int folderFd, const std::function<void(std::string_view)>& eac
         for (ssize_t offset = 0; offset < count;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
             offset += entry->d_reclen;
-            if (!isDotOrDotDot(entry->d_name)) each(entry->d_name);
+            if (!isDotOrDotDot(entry->d_name)) each(entry->d_name, entry->d_type);
         }
     }
 }
@@ -45,7 +45,7 @@ int DirectoryStream::readNames(std::vector<std::string>& names, const std::funct
 int DirectoryStream::readNamesOf(int folderFd, std::vector<std::string>& names,
                                  const std::function<void(std::size_t)>& afterEach) {
     std::size_t kept = 0;
-    return forEachNameOf(folderFd, [&](std::string_view name) {
+    return readEntries(folderFd, [&](std::string_view name, unsigned char) {
         names.emplace_back(name);
         ++kept;
         if (afterEach) afterEach(kept);
@@ -54,7 +54,11 @@ int DirectoryStream::readNamesOf(int folderFd, std::vector<std::string>& names,
 
 int DirectoryStream::forEachName(const std::function<void(std::string_view)>& each) {
     if (!folder_.isOpen()) return EBADF;
-    return forEachNameOf(folder_.get(), each);
+    return readEntries(folder_.get(), [&each](std::string_view name, unsigned char) { each(name); });
+}
+
+int DirectoryStream::forEachEntryOf(int folderFd, const std::function<void(std::string_view, unsigned char)>& each) {
+    return readEntries(folderFd, each);
 }
 
 }  // namespace qm

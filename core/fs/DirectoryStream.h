@@ -34,6 +34,9 @@ public:
     // Calls `each` with every name of the folder but "." and ".." in the order the file system
     // gives them, each followed by a NUL while the call lasts; returns as readNames does.
     int forEachName(const std::function<void(std::string_view)>& each);
+    // forEachName for the open folder `folderFd`, which stays the caller's, with each name's type
+    // as the listing gives it (a dirent DT_ value, DT_UNKNOWN where the file system does not say).
+    static int forEachEntryOf(int folderFd, const std::function<void(std::string_view, unsigned char)>& each);
 
 private:
     FileDescriptor folder_;

@@ -141,7 +141,9 @@ void applyPluginAssessment(PathBuild& build) {
 }
 
 // The walk of the contents and what it found; an item that vanished meanwhile offers nothing.
-void applyMeasurement(PathBuild& build) {
+// False when the walk found nothing where the source's own listing had just found the item: then
+// there is no candidate, as for a path that cannot be lstat-ed.
+bool applyMeasurement(PathBuild& build) {
     const auto& description = build.description;
     auto& fields = build.fields;
     const ContentRole role = walkRole(build.isTarget, build.unit, description.contentRole);
@@ -152,8 +154,9 @@ void applyMeasurement(PathBuild& build) {
         options = options.value_or(build.context.defaultMeasureOptions());
         options->keepRootNames = true;
     }
-    std::optional<MeasurementResult> measurement =
-        build.context.measureFound(build.path, role, exemptions, options, build.unit.has_value(), true);
+    std::optional<MeasurementResult> measurement = build.context.measureFound(
+        build.path, role, exemptions, options, build.unit.has_value(), true, description.folder);
+    if (!measurement && description.identity) return false;
     if (description.restrictionsFromNames) {
         const std::vector<std::string>* names =
             measurement && measurement->rootNames ? &*measurement->rootNames : nullptr;
@@ -167,7 +170,7 @@ void applyMeasurement(PathBuild& build) {
         if (!build.isProtected) fields.itemClass = ItemClass::notInspected;
         build.methods.clear();
         build.restrict({Restriction::NotDeletableHere{unreachableMessage(build.path)}});
-        return;
+        return true;
     }
     fields.size = measurement->size;
     ContentInspection inspection = measurement->inspection;
@@ -200,6 +203,7 @@ void applyMeasurement(PathBuild& build) {
                                                      std::move(detail), Confidence::medium));
     }
     fields.inspection = std::move(inspection);
+    return true;
 }
 
 // Protected locations inside count even where the walk did not meet them. Gives their number.
@@ -235,7 +239,8 @@ std::int64_t applyProtectedInside(PathBuild& build) {
 std::optional<Candidate> makePathCandidate(const PathDescription& description, const ScanContext& context) {
     const std::string path = VolumeLayout::canonicalize(context.expand(description.path));
     if (context.isExcludedFromScan(path)) return std::nullopt;
-    const std::optional<FileIdentity> identity = lstatIdentityIfPresent(path);
+    const std::optional<FileIdentity> identity =
+        description.identity ? description.identity : lstatIdentityIfPresent(path);
     if (!identity) return std::nullopt;
     const bool isPluginCleaner = description.provider == ProviderIDs::pluginCleaner;
     const CheckedRemovalPlaces places = scanPlaces(context, false);
@@ -256,7 +261,7 @@ std::optional<Candidate> makePathCandidate(const PathDescription& description, c
     mergeRuleOwners(fields.owners, build.unit, context);
     applyPlacement(build, refusal);
     applyProtection(build);
-    applyMeasurement(build);
+    if (!applyMeasurement(build)) return std::nullopt;
     const std::int64_t protectedCount = applyProtectedInside(build);
 
     const bool measuredCompletely = fields.size.basis == SizeBasis::measured;

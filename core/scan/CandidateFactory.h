@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
+#include "core/base/FileDescriptor.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/measure/MeasureOptions.h"
 #include "core/measure/MeasurementResult.h"
@@ -38,6 +40,11 @@ struct PathDescription {
     ProviderID provider;  // "pluginCleaner" for the Plugin Cleaner
     std::string group;
     std::string path;  // may begin with "~"
+    // The path's identity as the source's own listing has just given it, which is then not
+    // looked at again; none: the factory lstats the path.
+    std::optional<FileIdentity> identity;
+    // The folder the path is in, as the source opened it: the walk takes the item from it by name.
+    std::shared_ptr<const FileDescriptor> folder;
     LocalizedMessage name;
     std::optional<LocalizedMessage> owner;
     ItemClass itemClass = ItemClass::notInspected;  // proposed
@@ -67,8 +74,8 @@ using MakeCandidate = std::function<std::optional<Candidate>(const PathDescripti
 // The candidate for the path: its identity, protection, measurement and inspection under the
 // scan's I/O budget, the cleanup-rule or plug-in assessment, the restrictions, evidence and
 // uncertainty all this yields, and whether it belongs to the recommended selection. None when the
-// path is excluded by the scope or does not normalise, cannot be lstat-ed, or was inspected
-// completely and holds no file. Throws only what the measurement throws (CancellationError when
+// path is excluded by the scope or does not normalise, cannot be lstat-ed (or, given its identity,
+// is not found by its walk), or was inspected completely and holds no file. Throws only what the measurement throws (CancellationError when
 // the scan is cancelled).
 std::optional<Candidate> makePathCandidate(const PathDescription& description, const ScanContext& context);
 

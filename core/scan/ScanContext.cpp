@@ -5,7 +5,9 @@
 #include "core/apps/LaunchServicesAppInventory.h"
 #include "core/base/AbbreviatedPath.h"
 #include "core/base/CanonicalOrder.h"
+#include "core/base/NameText.h"
 #include "core/catalog/L.h"
+#include "core/fs/EntryStatus.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/PathPolicy.h"
@@ -115,16 +117,24 @@ std::optional<MeasurementResult> ScanContext::measure(std::string_view path, Con
 std::optional<MeasurementResult> ScanContext::measureFound(std::string_view path, ContentRole role,
                                                            const std::set<ProtectionCategory>& exempted,
                                                            const std::optional<MeasureOptions>& options,
-                                                           bool recordManifest, bool applyProtection) const {
+                                                           bool recordManifest, bool applyProtection,
+                                                           std::shared_ptr<const FileDescriptor> itemFolder) const {
     const std::string expanded = expand(path);
+    // Looked for where the walk looked: in the item's folder, when given, which may have moved.
+    const auto isThere = [&expanded, itemFolder] {
+        if (!itemFolder) return lstatIdentityIfPresent(expanded).has_value();
+        EntryStatus status;
+        return EntryStatus::read(itemFolder->get(), std::string(lastPathComponent(expanded)).c_str(), status) == 0;
+    };
     try {
-        MeasurementResult result = walked(expanded, role, exempted, options, recordManifest, applyProtection);
+        MeasurementResult result =
+            walked(expanded, role, exempted, options, recordManifest, applyProtection, itemFolder);
         // A root the walk could not look at at all is no result when nothing is there any more.
-        if (result.size.basis == SizeBasis::unavailable && !lstatIdentityIfPresent(expanded)) return std::nullopt;
+        if (result.size.basis == SizeBasis::unavailable && !isThere()) return std::nullopt;
         return result;
     } catch (const FileSystemError&) {
         // Gone since the caller looked: no result, as measure() gives for a path not there.
-        if (!lstatIdentityIfPresent(expanded)) return std::nullopt;
+        if (!isThere()) return std::nullopt;
         throw;
     }
 }
@@ -132,7 +142,7 @@ std::optional<MeasurementResult> ScanContext::measureFound(std::string_view path
 MeasurementResult ScanContext::walked(const std::string& expanded, ContentRole role,
                                       const std::set<ProtectionCategory>& exempted,
                                       const std::optional<MeasureOptions>& options, bool recordManifest,
-                                      bool applyProtection) const {
+                                      bool applyProtection, std::shared_ptr<const FileDescriptor> itemFolder) const {
     // A walk too small to reach its own checkpoint must still hold while paused and end when cancelled.
     control->checkpoint();
     const bool shared = sharedMeasurements && role == ContentRole::generic && exempted.empty() && !options &&
@@ -145,7 +155,9 @@ MeasurementResult ScanContext::walked(const std::string& expanded, ContentRole r
     if (applyProtection)
         judging = std::make_shared<DescendantPolicy>(protection.descendantPolicy(expanded, role, exempted));
     // The walk normalises and folds the exclusions itself, dropping those that do not normalise.
-    MeasurementResult result = measurer.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(),
+    DirectoryMeasurer anchored = measurer;
+    if (itemFolder) anchored.itemFolder = std::move(itemFolder);
+    MeasurementResult result = anchored.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(),
                                                 std::move(judging), descentExclusions(expanded), recordManifest);
     if (shared) sharedMeasurements->keep(expanded, result);
     return result;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 #include "core/apps/AppInventorying.h"
+#include "core/base/FileDescriptor.h"
 #include "core/base/Timestamp.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/concurrency/AsyncSemaphore.h"
@@ -130,11 +131,14 @@ public:
                                              const std::optional<MeasureOptions>& options, bool recordManifest,
                                              bool applyProtection) const;
     // measure() of a path its caller has just lstat-ed itself, without looking again first: none
-    // when the walk finds nothing there (the permit is taken then, and given back).
+    // when the walk finds nothing there (the permit is taken then, and given back). With
+    // `itemFolder`, the folder the item is in as its caller opened it, the walk takes the item
+    // from it by name instead of resolving the path again.
     std::optional<MeasurementResult> measureFound(std::string_view path, ContentRole role,
                                                   const std::set<ProtectionCategory>& exempted,
                                                   const std::optional<MeasureOptions>& options, bool recordManifest,
-                                                  bool applyProtection) const;
+                                                  bool applyProtection,
+                                                  std::shared_ptr<const FileDescriptor> itemFolder = {}) const;
     // The direct children of a folder (every type) with the folder's inspection; none when the
     // path cannot be lstat-ed. Throws as measure().
     std::optional<Listing> list(std::string_view path) const;
@@ -157,7 +161,8 @@ private:
     // The measurement of an expanded path, shared or walked, under a permit.
     MeasurementResult walked(const std::string& expanded, ContentRole role,
                              const std::set<ProtectionCategory>& exempted, const std::optional<MeasureOptions>& options,
-                             bool recordManifest, bool applyProtection) const;
+                             bool recordManifest, bool applyProtection,
+                             std::shared_ptr<const FileDescriptor> itemFolder = {}) const;
     std::optional<Listing> listing(std::string_view path, std::optional<std::int64_t> maxDepth, double stallTimeout,
                                    bool regularFilesOnly) const;
 };

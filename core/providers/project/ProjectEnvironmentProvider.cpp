@@ -1,7 +1,13 @@
 #include "core/providers/project/ProjectEnvironmentProvider.h"
 
+#include <fcntl.h>
+
+#include <memory>
+
 #include "core/base/NameText.h"
 #include "core/fs/FileIdentityReading.h"
+#include "core/fs/FileSystemError.h"
+#include "core/fs/ListDirectory.h"
 #include "core/fs/PathPolicy.h"
 #include "core/measure/DirectoryMeasurer.h"
 #include "core/scan/ProviderRegistry.h"
@@ -36,30 +42,49 @@ void ProjectEnvironmentProvider::scan(const ScanContext& context, const Emit& em
     for (const std::string& root : context.scope.projectRoots) {
         const auto identity = lstatIdentityIfPresent(context.expand(root));
         if (!identity) continue;
-        walk(context.expand(root), 0, identity->device, context, emit);
+        const auto normalized = PathPolicy::normalized(context.expand(root));
+        if (!normalized || context.isExcludedFromScan(*normalized)) continue;
+        context.control->checkpoint();
+        // A project root that cannot be read gets a coverage row; a folder below it is skipped
+        // without one.
+        const auto listing = SourceListing::listOrReport(context, *normalized, providerID, emit);
+        if (!listing) continue;
+        // The folders below are opened relative to the root's, so the way to them is not resolved again.
+        const auto folder = std::make_shared<const FileDescriptor>(
+            ::open(normalized->c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+        visit(*normalized, *listing, folder, 0, identity->device, context, emit);
     }
 }
 
-void ProjectEnvironmentProvider::walk(const std::string& path, int depth, std::int64_t rootDevice,
-                                      const ScanContext& context, const Emit& emit) const {
+void ProjectEnvironmentProvider::walk(const FileDescriptor& parent, const std::string& path, int depth,
+                                      std::int64_t rootDevice, const ScanContext& context, const Emit& emit) const {
     if (depth > deepestListedDepth) return;
-    const auto normalized = PathPolicy::normalized(context.expand(path));
+    const auto normalized = PathPolicy::normalized(path);
     if (!normalized || context.isExcludedFromScan(*normalized)) return;
     context.control->checkpoint();
-    // A project root that cannot be read gets a coverage row; a folder below it is skipped
-    // without one.
-    const auto listing = depth == 0 ? SourceListing::listOrReport(context, *normalized, providerID, emit)
-                                    : std::optional{SourceListing::listOrEmpty(*normalized)};
-    if (!listing) return;
-    const bool isProject = std::any_of(listing->begin(), listing->end(), [](const MeasuredEntry& entry) {
+    FolderListing listing;
+    try {
+        listing = listFolderTypes(parent.get(), std::string(lastPathComponent(*normalized)), *normalized);
+    } catch (const FileSystemError&) {
+        return;
+    }
+    visit(*normalized, listing.entries, std::make_shared<const FileDescriptor>(std::move(listing.folder)), depth,
+          rootDevice, context, emit);
+}
+
+void ProjectEnvironmentProvider::visit(const std::string& path, const std::vector<MeasuredEntry>& listing,
+                                       const std::shared_ptr<const FileDescriptor>& folder, int depth,
+                                       std::int64_t rootDevice, const ScanContext& context, const Emit& emit) const {
+    const bool isProject = std::any_of(listing.begin(), listing.end(), [](const MeasuredEntry& entry) {
         return projectMarkers().contains(lastPathComponent(entry.path));
     });
     if (isProject) {
-        if (context.protection.evaluate(*normalized).isProtected) return;
-        scanProject(*normalized, *listing, context, emit);
+        if (context.protection.evaluate(path).isProtected) return;
+        scanProject(path, listing, context, emit, folder->isOpen() ? folder : nullptr);
     }
-    for (const MeasuredEntry& entry : *listing) {
-        if (isEntered(entry, rootDevice)) walk(entry.path, depth + 1, rootDevice, context, emit);
+    if (!folder->isOpen()) return;
+    for (const MeasuredEntry& entry : listing) {
+        if (isEntered(entry, rootDevice)) walk(*folder, entry.path, depth + 1, rootDevice, context, emit);
     }
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/base/FileDescriptor.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/fs/MeasuredEntry.h"
 #include "core/model/ContentRole.h"
@@ -48,9 +50,12 @@ public:
     // the candidate factory throws; candidates emitted before stay emitted.
     void scan(const ScanContext& context, const Emit& emit) const override;
 
-    // The candidates among the project's top-level folders, from the listing the walk made.
+    // The candidates among the project's top-level folders, from the listing the walk made (each
+    // folder with its identity, which its candidate takes as it is), measured from `folder`, the
+    // project's folder as the walk opened it, when given.
     void scanProject(const std::string& projectPath, const std::vector<MeasuredEntry>& listing,
-                     const ScanContext& context, const Emit& emit) const;
+                     const ScanContext& context, const Emit& emit,
+                     const std::shared_ptr<const FileDescriptor>& folder = nullptr) const;
 
     // The names of the folder's entries with a release-artifact extension, in listing order.
     static std::vector<std::string> releaseArtifacts(const std::string& folder);
@@ -78,10 +83,15 @@ public:
     static std::vector<std::string> folderEntryNames(const std::string& folder);
 
 private:
-    // Lists the folder and scans it when it is a project, then walks its sub-folders on the same
-    // volume as the root.
-    void walk(const std::string& path, int depth, std::int64_t rootDevice, const ScanContext& context,
-              const Emit& emit) const;
+    // Lists the folder at `path` (its entry in the open folder `parent`) and visits it.
+    void walk(const FileDescriptor& parent, const std::string& path, int depth, std::int64_t rootDevice,
+              const ScanContext& context, const Emit& emit) const;
+    // Scans the listed folder when it is a project, then walks its sub-folders on the same volume
+    // as the root, relative to `folder` (none when it could not be opened: then they are not walked).
+    // Below a root, a listed entry other than a folder carries no more than its type.
+    void visit(const std::string& path, const std::vector<MeasuredEntry>& listing,
+               const std::shared_ptr<const FileDescriptor>& folder, int depth, std::int64_t rootDevice,
+               const ScanContext& context, const Emit& emit) const;
 };
 
 }  // namespace qm

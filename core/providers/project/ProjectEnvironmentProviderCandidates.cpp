@@ -155,7 +155,8 @@ std::vector<std::string> ProjectEnvironmentProvider::releaseArtifacts(const std:
 }
 
 void ProjectEnvironmentProvider::scanProject(const std::string& projectPath, const std::vector<MeasuredEntry>& listing,
-                                             const ScanContext& context, const Emit& emit) const {
+                                             const ScanContext& context, const Emit& emit,
+                                             const std::shared_ptr<const FileDescriptor>& folder) const {
     const std::string projectName(lastPathComponent(projectPath));
     std::set<std::string> projectNames;
     for (const auto& entry : listing) projectNames.emplace(lastPathComponent(entry.path));
@@ -204,6 +205,8 @@ void ProjectEnvironmentProvider::scanProject(const std::string& projectPath, con
         description.provider = providerID;
         description.group = projectName;
         description.path = entry.path;
+        description.identity = entry.identity;
+        description.folder = folder;
         description.owner = LocalizedMessage::verbatim(projectName);
         description.requiredPermission = Permission::none;
         description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};

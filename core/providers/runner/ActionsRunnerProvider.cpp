@@ -1,5 +1,6 @@
 #include "core/providers/runner/ActionsRunnerProvider.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include "core/base/UnicodeText.h"
 #include "core/base/Utf8Text.h"
 #include "core/catalog/L.h"
+#include "core/fs/EntryStatus.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/FolderChain.h"
@@ -96,10 +98,14 @@ void ActionsRunnerProvider::scan(const ScanContext& context, const Emit& emit) c
         }
         const auto entries = SourceListing::listOrReport(context, expanded, providerID, emit);
         if (!entries) continue;
+        // Each folder's markers are looked for from the root's descriptor, not along the whole path.
+        const auto normalized = PathPolicy::normalized(expanded);
+        const FileDescriptor root(
+            normalized ? ::open(normalized->c_str(), O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC) : -1);
         for (const auto& entry : *entries) {
             if (entry.identity.fileType != FileType::directory) continue;
             if (context.isExcludedFromScan(entry.path) || !handled.insert(entry.path).second) continue;
-            if (isRunnerFolder(entry.path)) {
+            if (isRunnerFolder(root, entry.path)) {
                 scanRunner(entry.path, context, emit);
             } else if (isRunnerName(entry.path)) {
                 // Named as a runner but without markers that can be seen: when it cannot be read,
@@ -115,9 +121,16 @@ bool ActionsRunnerProvider::isRunnerName(const std::string& path) {
     return name.find("actions-runner") != std::string::npos || name.find("actions_runner") != std::string::npos;
 }
 
-bool ActionsRunnerProvider::isRunnerFolder(const std::string& path) {
-    if (!isRunnerName(path) && !exists(path + "/bin/Runner.Listener")) return false;
-    return exists(path + "/run.sh") && exists(path + "/bin");
+bool ActionsRunnerProvider::isRunnerFolder(const FileDescriptor& searchRoot, const std::string& path) {
+    const bool relative = searchRoot.isOpen();
+    const int folder = relative ? searchRoot.get() : AT_FDCWD;
+    const std::string base(relative ? lastPathComponent(path) : std::string_view(path));
+    const auto has = [folder, &base](const char* inside) {
+        EntryStatus status;
+        return EntryStatus::read(folder, (base + inside).c_str(), status) == 0;
+    };
+    if (!isRunnerName(path) && !has("/bin/Runner.Listener")) return false;
+    return has("/run.sh") && has("/bin");
 }
 
 void ActionsRunnerProvider::scanRunner(const std::string& root, const ScanContext& context, const Emit& emit) {

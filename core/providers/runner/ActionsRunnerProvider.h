@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/base/FileDescriptor.h"
 #include "core/providers/runner/RunnerFacts.h"
 #include "core/scan/CandidateFactory.h"
 #include "core/scan/CandidateProvider.h"
@@ -46,8 +47,9 @@ public:
 private:
     // Whether the folder's name says it is a runner folder ("actions-runner", "actions_runner").
     static bool isRunnerName(const std::string& path);
-    // Whether the child folder of a search root is a runner folder, by its name or its markers.
-    static bool isRunnerFolder(const std::string& path);
+    // Whether the child folder at `path` of a search root, open at `searchRoot` (or not open: then
+    // by the whole path), is a runner folder, by its name or its markers.
+    static bool isRunnerFolder(const FileDescriptor& searchRoot, const std::string& path);
     static void emitCandidates(const RunnerFacts& facts, const ScanContext& context, const Emit& emit);
 };
 

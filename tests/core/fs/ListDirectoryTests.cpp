@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,15 +143,67 @@ TEST(ListDirectory, ReadingCutShortFailsRatherThanListingTooLittle) {
     const std::string folder = tree.path("folder");
     const auto outcome = UnprivilegedChild().run([&] {
         if (!failDirectoryReads(EIO)) return std::string("no filter");
-        try {
-            return "listed " + std::to_string(listDirectory(folder).size());
-        } catch (const FileSystemError& error) {
-            return error == FileSystemError::posix(folder, EIO) ? std::string("failed") : error.description();
+        std::string outcomes;
+        for (const auto& list : {std::function([&] { return listDirectory(folder).size(); }), std::function([&] {
+                                     return listFolderTypes(AT_FDCWD, folder, folder).entries.size();
+                                 })}) {
+            try {
+                outcomes += "listed " + std::to_string(list()) + ";";
+            } catch (const FileSystemError& error) {
+                outcomes += error == FileSystemError::posix(folder, EIO) ? "failed;" : error.description();
+            }
         }
+        return outcomes;
     });
     ASSERT_TRUE(outcome.succeeded) << outcome.failure;
     if (outcome.value == "no filter") GTEST_SKIP() << "folder reads cannot be made to fail here";
-    EXPECT_EQ(outcome.value, "failed");
+    EXPECT_EQ(outcome.value, "failed;failed;");
+}
+
+// A folder is examined; any other entry comes with the type the listing gave and nothing more.
+TEST(ListFolderTypes, ListsAsListDirectoryWithOnlyTheFoldersExamined) {
+    FixtureTree tree;
+    tree.file("top/sub/b.txt", 5);
+    tree.file("top/sub/B", 1);
+    tree.folder("top/sub/a");
+    tree.symlink("top/sub/link", "a");
+    tree.fifo("top/sub/pipe");
+    const std::string sub = tree.path("top/sub");
+    const FileDescriptor top(::open(tree.path("top").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+    const FolderListing listing = listFolderTypes(top.get(), "sub", sub);
+    const auto examined = listDirectory(sub);
+    ASSERT_EQ(pathsOf(listing.entries), pathsOf(examined));
+    for (std::size_t index = 0; index < examined.size(); ++index) {
+        const MeasuredEntry& entry = listing.entries[index];
+        SCOPED_TRACE(entry.path);
+        if (entry.identity.fileType == FileType::directory) {
+            EXPECT_EQ(entry.identity, examined[index].identity);
+        } else {
+            EXPECT_EQ(entry.identity.fileType, examined[index].identity.fileType);
+            EXPECT_EQ(entry.identity.inode, 0U);
+        }
+    }
+    // The folder stays open, for going on below it without resolving its path again.
+    EXPECT_EQ(listFolderTypes(listing.folder.get(), "a", sub + "/a").entries.size(), 0U);
+}
+
+TEST(ListFolderTypes, RefusesALinkAndWhatIsNoFolder) {
+    FixtureTree tree;
+    tree.file("file", 1);
+    tree.folder("real");
+    tree.symlink("link", "real");
+    const std::string root = tree.path();
+    const FileDescriptor folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto error = [&](const std::string& name) {
+        return thrown<FileSystemError>([&] { listFolderTypes(folder.get(), name, root + "/" + name); });
+    };
+    const FileSystemError link = error("link");
+    EXPECT_TRUE(link == FileSystemError::isSymlink(root + "/link") ||
+                link == FileSystemError::notADirectory(root + "/link"))
+        << link.description();
+    EXPECT_EQ(error("file"), FileSystemError::notADirectory(root + "/file"));
+    EXPECT_EQ(error("missing"), FileSystemError::notFound(root + "/missing"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "core/concurrency/CancellationError.h"
 #include "core/fs/DatalessTestMark.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/model/Uuid.h"
 #include "core/scan/CandidateFactory.h"
 #include "support/FixtureTree.h"
@@ -230,6 +232,52 @@ TEST_F(CandidateFactoryTest, ItemThatVanishesBeforeItIsMeasuredCannotBeOffered) 
                                            "core.provider.reinspect.noLongerExists", "It no longer exists.", {})}}}));
     EXPECT_FALSE(candidate->isSelectable());
     EXPECT_FALSE(candidate->isRecommended);
+}
+
+// The identity a source's listing gave stands for the factory's own look: the same candidate,
+// and none when its walk then finds nothing there, as for a path that cannot be lstat-ed.
+TEST_F(CandidateFactoryTest, AnIdentityTheSourceListedStandsForTheFactorysOwnLook) {
+    const std::string item = home + "/Library/Caches/x";
+    auto listed = describing(item);
+    listed.identity = lstatIdentity(item);
+    const auto looked = make(describing(item));
+    const auto taken = make(listed);
+    ASSERT_TRUE(looked && taken);
+    EXPECT_EQ(taken->identity, looked->identity);
+    EXPECT_EQ(taken->size, looked->size);
+    EXPECT_EQ(taken->inspection->digest, looked->inspection->digest);
+
+    auto fields = contextFields(home);
+    fields.cleanupRules = std::make_shared<VanishingRules>(tree.path("home/Library/Caches/x"));
+    context = ScanContext(std::move(fields));
+    EXPECT_FALSE(make(listed).has_value());
+    EXPECT_EQ(context.ioBudget->available(), 2);
+}
+
+// From the folder the source opened, the item it listed there is measured, even once its path
+// leads elsewhere: the way to it is not resolved again. Gone from there, it gives nothing.
+TEST_F(CandidateFactoryTest, AnItemIsMeasuredInTheFolderTheSourceOpened) {
+    for (const bool removedFromThere : {false, true}) {
+        SCOPED_TRACE(removedFromThere);
+        testing::FixtureTree fresh;
+        fresh.file("home/Library/Caches/x/one", 100);
+        fresh.file("home/Library/Caches/x/sub/two", 200);
+        const std::string freshHome = fresh.path("home").string();
+        context = makeContext(freshHome);
+        const std::string caches = freshHome + "/Library/Caches";
+        auto description = describing(caches + "/x");
+        description.folder = std::make_shared<const FileDescriptor>(::open(caches.c_str(), O_RDONLY | O_DIRECTORY));
+        description.identity = lstatIdentity(caches + "/x");
+        std::filesystem::rename(caches, freshHome + "/Library/Moved");
+        if (removedFromThere) std::filesystem::remove_all(freshHome + "/Library/Moved/x");
+        fresh.file("home/Library/Caches/x/other", 5000);
+
+        const auto candidate = make(description);
+        ASSERT_EQ(candidate.has_value(), !removedFromThere);
+        if (!candidate) continue;
+        EXPECT_EQ(candidate->size.fileCount, 2);
+        EXPECT_EQ(candidate->size.logical, ByteCount{300});
+    }
 }
 
 TEST_F(CandidateFactoryTest, ProtectedSystemLocation) {
