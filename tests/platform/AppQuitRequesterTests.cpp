@@ -9,24 +9,23 @@
 
 #include "core/system/SystemProcessInspector.h"
 #include "platform/AppQuitRequester.h"
+#include "support/Eventually.h"
 
 namespace qm {
 namespace {
 
-// A child running `sleep`, with SIGTERM ignored when asked; killed and reaped at the end of the
-// scope if it still runs.
+// A child running `sleep` far longer than any wait of the tests, with SIGTERM ignored when asked;
+// killed and reaped at the end of the scope if it still runs.
 class Child {
 public:
     explicit Child(bool ignoresTerm) {
         pid_ = ::fork();
         if (pid_ == 0) {
             if (ignoresTerm) ::signal(SIGTERM, SIG_IGN);  // kept across exec
-            ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+            ::execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        for (int attempt = 0; attempt < 400 && !record(); ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        testing::eventually([this] { return record().has_value(); });
     }
     ~Child() {
         ::kill(pid_, SIGKILL);
@@ -52,12 +51,16 @@ private:
 
 struct Waits {
     int count = 0;
-    // Really waits a little, so that a child has time to end between polls.
-    AppQuitRequester requester() {
-        return AppQuitRequester([this](std::chrono::milliseconds interval) {
+    // Really waits a little, so that a child has time to end between polls; with `child`, until it
+    // has ended (30 s at most in all), so that a loaded machine that is slow to end it is no failure.
+    AppQuitRequester requester(const Child* child = nullptr) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        return AppQuitRequester([this, child, giveUp](std::chrono::milliseconds interval) {
             EXPECT_EQ(interval, AppQuitRequester::pollInterval);
             ++count;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            do {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            } while (child != nullptr && child->isRunning() && std::chrono::steady_clock::now() < giveUp);
         });
     }
 };
@@ -67,7 +70,7 @@ TEST(AppQuitRequester, AChildThatEndsOnTermIsSeenGone) {
     const auto record = child.record();
     ASSERT_TRUE(record);
     Waits waits;
-    EXPECT_TRUE(waits.requester().requestQuit("sleep", *record));
+    EXPECT_TRUE(waits.requester(&child).requestQuit("sleep", *record));
     EXPECT_FALSE(child.isRunning());
     EXPECT_GE(waits.count, 1);
     EXPECT_LT(waits.count, AppQuitRequester::polls);

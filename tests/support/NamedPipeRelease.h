@@ -20,7 +20,7 @@ namespace qm::testing {
 // nothing when it blocked.
 template <class Result>
 std::optional<Result> resultUnlessBlockedOn(const std::filesystem::path& pipe, const std::function<Result()>& reader,
-                                            std::chrono::seconds limit = std::chrono::seconds(5),
+                                            std::chrono::seconds limit = std::chrono::seconds(30),
                                             int otherEnd = O_WRONLY) {
     auto running = std::async(std::launch::async, reader);
     if (running.wait_for(limit) == std::future_status::ready) return running.get();

@@ -9,6 +9,7 @@
 #include "app/brake/NetworkAvailability.h"
 #include "app/brake/RouteTable.h"
 #include "app/brake/SystemCleanupBrakeSignals.h"
+#include "support/Eventually.h"
 
 namespace qm {
 namespace {
@@ -75,8 +76,7 @@ TEST(BoottimeTimerTest, RunsWhatIsDueAndDropsWhatIsCancelled) {
         timer.schedule(std::chrono::hours(1), [&] { ran += 100; });
         timer.cancel(cancelled);
         release.set_value();
-        for (int wait = 0; wait < 1000 && ran.load() == 0; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        testing::eventually([&] { return ran.load() != 0; });
     }
     EXPECT_EQ(ran.load(), 1);
 }

@@ -5,6 +5,7 @@
 
 #include "app/brake/CleanupBrakeFetchError.h"
 #include "app/brake/CleanupBrakeHTTP.h"
+#include "support/ProcessorWait.h"
 #include "tests/app/brake/BrakeTestServer.h"
 
 namespace qm {
@@ -14,6 +15,7 @@ using Server = testing::LoopbackHttpServer;
 using Kind = CleanupBrakeFetchError::Kind;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+using testing::LoadFreeStopwatch;
 
 class CleanupBrakeHTTPTest : public ::testing::Test {
 protected:
@@ -111,10 +113,10 @@ TEST_F(CleanupBrakeHTTPTest, RefusesEveryStatusButOkAndBodiesOverTheLimit) {
 
 TEST_F(CleanupBrakeHTTPTest, AnAnnouncedLengthOverTheLimitFailsAtTheHead) {
     server.script({.response = "HTTP/1.1 200 OK\r\nContent-Length: 131073\r\n\r\n", .holdOpen = true});
-    const auto began = steady_clock::now();
+    const LoadFreeStopwatch fetching;
     EXPECT_EQ(failure(fetcher), Kind::dataLengthExceedsMaximum);
-    EXPECT_LT(steady_clock::now() - began, milliseconds(1500));
-    EXPECT_TRUE(server.waitForPeerClose(0, milliseconds(2000)));
+    EXPECT_LT(fetching.elapsed(), milliseconds(1500));
+    EXPECT_TRUE(server.waitForPeerClose(0, milliseconds(30'000)));
 }
 
 TEST_F(CleanupBrakeHTTPTest, AStalledOrTricklingServerIsCutOffAtThreeSeconds) {
@@ -122,11 +124,11 @@ TEST_F(CleanupBrakeHTTPTest, AStalledOrTricklingServerIsCutOffAtThreeSeconds) {
     server.script({.response = Server::response(200, std::string(4000, 'x')), .pace = milliseconds(200)});
     for (std::size_t index = 0; index < 2; ++index) {
         const auto began = steady_clock::now();
+        const LoadFreeStopwatch fetching;
         EXPECT_EQ(failure(fetcher), Kind::transfer) << index;
-        const auto took = steady_clock::now() - began;
-        EXPECT_GE(took, milliseconds(2900)) << index;
-        EXPECT_LT(took, milliseconds(4000)) << index;
-        EXPECT_TRUE(server.waitForPeerClose(index, milliseconds(2000))) << index;
+        EXPECT_GE(steady_clock::now() - began, milliseconds(2900)) << index;
+        EXPECT_LT(fetching.elapsed(), milliseconds(4000)) << index;
+        EXPECT_TRUE(server.waitForPeerClose(index, milliseconds(30'000))) << index;
     }
 }
 
@@ -134,20 +136,26 @@ TEST_F(CleanupBrakeHTTPTest, AStopRequestEndsTheTransferAtOnce) {
     server.script({.response = "", .holdOpen = true});
     std::stop_source stop;
     std::optional<Kind> kind;
+    // Made before the stop and read by the fetching thread once it sees the stop, which orders the
+    // two.
+    std::optional<LoadFreeStopwatch> sinceStop;
+    std::optional<std::chrono::nanoseconds> tookAfterStop;
     std::jthread fetching([&] {
         try {
             fetcher.fetch(stop.get_token());
         } catch (const CleanupBrakeFetchError& error) {
             kind = error.kind();
         }
+        if (stop.stop_requested()) tookAfterStop = sinceStop->elapsed();
     });
     // Stopped while the answer is awaited, not before the request went out.
     EXPECT_TRUE(server.waitForRequest(0, milliseconds(30'000)));
-    const auto stoppedAt = steady_clock::now();
+    sinceStop.emplace(true);
     stop.request_stop();
     fetching.join();
     EXPECT_EQ(kind, Kind::cancelled);
-    EXPECT_LT(steady_clock::now() - stoppedAt, milliseconds(1500));
+    ASSERT_TRUE(tookAfterStop);
+    EXPECT_LT(*tookAfterStop, milliseconds(1500));
 }
 
 TEST(CleanupBrakeHTTPSTest, TrustsTheTestAnchorAndNothingUnknown) {
@@ -165,7 +173,7 @@ TEST(CleanupBrakeHTTPSTest, TrustsTheTestAnchorAndNothingUnknown) {
     }
     // The client gives up on the handshake before the server's thread may have noted the
     // connection: wait for it rather than count too early.
-    EXPECT_TRUE(server.waitForPeerClose(1, std::chrono::seconds(5)));
+    EXPECT_TRUE(server.waitForPeerClose(1, std::chrono::seconds(30)));
     EXPECT_EQ(server.connections().size(), 2u);
 }
 

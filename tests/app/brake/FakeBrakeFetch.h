@@ -40,7 +40,7 @@ public:
     // Waits until `count` calls have begun.
     bool waitForCalls(int count) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return calls_ >= count; });
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return calls_ >= count; });
     }
 
     std::string operator()(const std::stop_token& stop) {

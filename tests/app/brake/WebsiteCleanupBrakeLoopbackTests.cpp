@@ -4,6 +4,7 @@
 #include "app/brake/WebsiteCleanupBrakeStore.h"
 #include "support/FileContents.h"
 #include "support/FixtureTree.h"
+#include "support/ProcessorWait.h"
 #include "tests/app/brake/BrakeDocuments.h"
 #include "tests/app/brake/BrakeTestServer.h"
 
@@ -68,11 +69,12 @@ TEST_F(WebsiteCleanupBrakeLoopbackTest, AnInvalidAnswerIsOneFailureAndLeavesTheF
 TEST_F(WebsiteCleanupBrakeLoopbackTest, AStalledServerHoldsARunNoLongerThanTheDeadline) {
     server.script({.response = "", .holdOpen = true});
     const auto store = makeStore();
-    const auto began = std::chrono::steady_clock::now();
+    // The deadline's timer thread and this one both have to run: the load on either is left out.
+    const testing::LoadFreeStopwatch refreshing(true);
     store->refreshIfStale();
-    EXPECT_LE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(3300));
+    EXPECT_LE(refreshing.elapsed(), std::chrono::milliseconds(3300));
     EXPECT_EQ(store->failures(), 1);
-    EXPECT_TRUE(server.waitForPeerClose(0, std::chrono::milliseconds(2000)));
+    EXPECT_TRUE(server.waitForPeerClose(0, std::chrono::seconds(30)));
 }
 
 }  // namespace

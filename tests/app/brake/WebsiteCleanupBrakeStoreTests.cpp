@@ -8,6 +8,7 @@
 #include "app/model/MainBundle.h"
 #include "core/catalog/L.h"
 #include "core/model/Json.h"
+#include "support/Eventually.h"
 #include "support/FileContents.h"
 #include "support/FixtureTree.h"
 #include "tests/app/brake/BrakeDocuments.h"
@@ -20,20 +21,11 @@ namespace {
 namespace docs = brakedocs;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using testing::eventually;
 using Trigger = CleanupBrakeTrigger;
 
 const std::string wholeBody = docs::document({docs::wholeRule(docs::exact("2.4", 7))}).dump();
 const std::string sourcesBody = docs::document({docs::sourceRule({"docker"})}).dump();
-
-// Polls `condition` for up to ten seconds: for what a fetch thread does after the test let it go.
-template <class Condition>
-bool eventually(Condition condition) {
-    for (int round = 0; round < 1000; ++round) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    return condition();
-}
 
 class WebsiteCleanupBrakeStoreTest : public ::testing::Test {
 protected:
@@ -128,11 +120,13 @@ TEST_F(WebsiteCleanupBrakeStoreTest, CallersJoinTheAttemptInFlight) {
     fetch->script({.body = std::nullopt, .held = true});
     const auto store = makeStore();
     const auto flight = store->fetchNow();
-    std::jthread first([&] { store->refreshIfStale(); });
-    std::jthread second([&] { store->refreshIfStale(); });
     ASSERT_TRUE(fetch->waitForCalls(1));
     EXPECT_EQ(store->fetchNow(), flight);
-    std::this_thread::sleep_for(milliseconds(100));
+    // Each caller that joins holds the attempt until it completes: let it go only once both have.
+    const auto holders = flight.use_count();
+    std::jthread first([&] { store->refreshIfStale(); });
+    std::jthread second([&] { store->refreshIfStale(); });
+    EXPECT_TRUE(eventually([&] { return flight.use_count() == holders + 2; }));
     fetch->release();
     first.join();
     second.join();

@@ -53,7 +53,7 @@ struct ConfirmFixture {
     void confirm(const DeletionPlan& plan, int presses = 1) {
         model.setFlow(PlanFlow{PlanFlow::Review{plan}});
         for (int press = 0; press < presses; ++press) model.confirmPlan(plan);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.cleanupApprovalPending(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.cleanupApprovalPending(); }, 30'000));
     }
 };
 
@@ -164,7 +164,7 @@ TEST(AppModelConfirmation, ASheetClosedWhileConfirmingIsNotActedUpon) {
     confirming.model.confirmPlan(plan);
     confirming.model.setFlow(std::nullopt);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !confirming.model.cleanupApprovalPending(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !confirming.model.cleanupApprovalPending(); }, 30'000));
     EXPECT_EQ(authenticated, 0);
     EXPECT_EQ(confirming.model.flow(), std::nullopt);
 }

@@ -133,16 +133,16 @@ TEST(AppModelExecution, AFixtureHomeGoesFromScanToRunToPutBack) {
     ASSERT_LT(rulesOn, static_cast<std::ptrdiff_t>(profile.rules.size()));
     EXPECT_NE(textOf(*done->reportURL).find("\"protectionRuleCount\": " + std::to_string(rulesOn)), std::string::npos);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return model.reports().size() == 1 && model.trashedItems().size() == 1; }, 10'000));
+        QTest::qWaitFor([&] { return model.reports().size() == 1 && model.trashedItems().size() == 1; }, 30'000));
     const TrashedItem item = model.trashedItems().front();
     EXPECT_EQ(item.originalPath, original);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.putBackStates().contains(item.id()); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.putBackStates().contains(item.id()); }, 30'000));
     EXPECT_EQ(model.putBackStates().at(item.id()), PutBackState{PutBackState::Ready{}});
 
     model.closeFlow();
     ASSERT_TRUE(scanEnds(model)) << "closing the outcome scans again";
     model.putBack({item});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 30'000));
     EXPECT_EQ(model.putBackStates().at(item.id()), PutBackState{PutBackState::BackInPlace{}});
     EXPECT_EQ(model.alert(), std::nullopt);
     const struct stat after = statOf(original);
@@ -212,14 +212,14 @@ void runWithFullReportsVolume(ReportsVolume when) {
             << done->reportProblem->english;
     }
     const auto ready = [&model] { return model.trashedItems().size() == 1 && model.readyToPutBack() == 1; };
-    ASSERT_TRUE(QTest::qWaitFor(ready, 10'000)) << "Put Back still reaches the moved item";
+    ASSERT_TRUE(QTest::qWaitFor(ready, 30'000)) << "Put Back still reaches the moved item";
     if (when == ReportsVolume::filledDuringTheRun) return;
 
     // With room again, the next read of the list writes the report, and Reports lists it.
     ASSERT_EQ(std::remove((reports + "/filler").c_str()), 0);
     model.reloadPutBack();
-    ASSERT_TRUE(QTest::qWaitFor([&model] { return model.reports().size() == 1; }, 10'000));
-    ASSERT_TRUE(QTest::qWaitFor(ready, 10'000)) << "listed once, from the report written now";
+    ASSERT_TRUE(QTest::qWaitFor([&model] { return model.reports().size() == 1; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor(ready, 30'000)) << "listed once, from the report written now";
 }
 
 TEST(AppModelExecution, AReportsVolumeFilledDuringARunStillTakesItsReport) {

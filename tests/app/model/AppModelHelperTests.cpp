@@ -110,7 +110,7 @@ TEST(AppModelHelperInstallTest, AnotherBuildCannotInstallTheHelper) {
     AppModel& model = *fixture.model;
     bool done = false;
     model.installHelper([&] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30'000));
     EXPECT_EQ(model.alert(), L::alert::helperRegisterFailed(L::helper::errorNotReleaseBuild()));
     EXPECT_EQ(daemon->registrations, 0);
     EXPECT_FALSE(model.helperAwaitingApproval());
@@ -118,7 +118,7 @@ TEST(AppModelHelperInstallTest, AnotherBuildCannotInstallTheHelper) {
 
     done = false;
     model.testHelper([&] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30'000));
     EXPECT_EQ(model.helperTestResult(), L::model::helperTestNotInstalled());
 }
 

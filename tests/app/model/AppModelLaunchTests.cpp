@@ -57,7 +57,7 @@ struct LaunchFixture {
     void launch(std::function<void()> then) {
         bool ended = false;
         model->launch(std::move(then), [&ended] { ended = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&ended] { return ended; }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor([&ended] { return ended; }, 30'000));
     }
     long linesSaying(const std::string& text) const {
         return std::count_if(log->lines.begin(), log->lines.end(),
@@ -74,7 +74,7 @@ TEST(AppModelLaunchTest, LaunchRunsOnceAndOnlyTheFirstContinuation) {
     fixture.model->launch([&] { ++firstThen; }, [&] { ++ended; });
     fixture.model->launch([&] { ++secondThen; }, [&] { ++ended; });
     EXPECT_FALSE(fixture.model->launchEnded()) << "the stores load on a worker";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2; }, 30'000));
     fixture.model->launch([&] { ++secondThen; }, [&] { ++ended; });
     EXPECT_EQ(ended, 3) << "a launch already ended answers at once";
     EXPECT_EQ(firstThen, 1);
@@ -139,7 +139,7 @@ TEST(AppModelLaunchTest, TheStoredSettingsTheHelperStatusAndTheReportsArriveBefo
     fixture.launch([&] { autoScanSeen = fixture.model->settings().autoScanOnLaunch; });
     EXPECT_EQ(autoScanSeen, false);
     EXPECT_EQ(fixture.model->helperStatus(), L::settings::valueUnknown()) << "a substitute home's helper";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.model->reports().empty(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.model->reports().empty(); }, 30'000));
     EXPECT_EQ(fixture.model->reports(), (std::vector<std::string>{data + "Reports/Cleanup-20260301-090000.txt",
                                                                   data + "Reports/Cleanup-20260101-090000.txt"}));
     EXPECT_EQ(fixture.model->scanState(), AppModel::ScanState::idle);
@@ -152,7 +152,7 @@ TEST(AppModelLaunchTest, LaunchLoadsThePutBackListAndStartsTheBrakeOnce) {
     int ended = 0;
     model.launch({}, [&] { ++ended; });
     model.launch({}, [&] { ++ended; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2 && fixture.brake->starts.load() == 1; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 2 && fixture.brake->starts.load() == 1; }, 30'000));
     EXPECT_EQ(model.putBackLoadGeneration(), 1);
     model.launch({}, [&] { ++ended; });
     QTest::qWait(50);
@@ -226,7 +226,7 @@ TEST(AppModelLaunchTest, ARunKilledDuringAPermanentRemovalIsRecoveredReportedAnd
     EXPECT_EQ(*toldBeforeTheScan, (std::vector<AlertPart>{{L::alert::interruptedRun(1), " "},
                                                           {L::alert::interruptedRecovered(removed, restored), " "},
                                                           {L::alert::interruptedPartlyRemoved(), ""}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.model->reports().size() == 1; }, 10'000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.model->reports().size() == 1; }, 30'000))
         << "Reports lists the interrupted run";
     std::stringstream reportText;
     reportText << std::ifstream(fixture.model->reports().front()).rdbuf();

@@ -133,14 +133,14 @@ struct HeldBuild {
         model.setSelection(SelectionModel{{item.id}});
         reinspection.hold(item.id.rawValue);
         model.openPlanReview();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reinspection.callCount() > 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reinspection.callCount() > 0; }, 30'000));
     }
     // Lets the held call go and gives its result time to come back and its build to end.
     void releaseAndSettle() {
         int changes = 0;
         QObject::connect(&model, &AppModel::resultsChanged, [&changes] { ++changes; });
         reinspection.release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return changes > 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return changes > 0; }, 30'000));
         QTest::qWait(100);
     }
 };

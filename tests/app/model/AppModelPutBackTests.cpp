@@ -59,13 +59,13 @@ std::vector<std::string> linesOf(const std::string& path) {
 }
 
 bool putBackSettled(const AppModel& model) {
-    return QTest::qWaitFor([&model] { return model.puttingBack().empty(); }, 10'000);
+    return QTest::qWaitFor([&model] { return model.puttingBack().empty(); }, 30'000);
 }
 
 // Reloads and waits until the read has applied (or was dropped).
 bool putBackReloaded(AppModel& model) {
     model.reloadPutBack();
-    if (!WorkerFlow::workers().waitForDone(10'000)) return false;
+    if (!WorkerFlow::workers().waitForDone(30'000)) return false;
     QCoreApplication::sendPostedEvents();
     return true;
 }

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 using Emit = CandidateProvider::Emit;
 using Sources = std::vector<std::shared_ptr<const CandidateProvider>>;
 
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30'000); }
 
 // Sends `count` candidates of the source, numbered from `first`.
 void sendCandidates(const ProviderID& source, int first, int count, const Emit& send) {
@@ -72,7 +72,7 @@ public:
     // only once that write is done.
     ~ScanModel() {
         model.reset();
-        WorkerFlow::workers().waitForDone(10'000);
+        WorkerFlow::workers().waitForDone(30'000);
     }
     ScanModel(const ScanModel&) = delete;
     ScanModel& operator=(const ScanModel&) = delete;
@@ -287,7 +287,7 @@ TEST(AppModelScanTest, QuickSavesReachTheFileInTheOrderTheyWereMade) {
         model->saveSettings(
             [path = made.back()](AppSettings& settings) { settings.scope.excludedPaths.push_back(path); });
     }
-    WorkerFlow::workers().waitForDone(10'000);
+    WorkerFlow::workers().waitForDone(30'000);
     EXPECT_EQ(model->settingsStore()->settings().scope.excludedPaths, made);
     EXPECT_EQ(
         SettingsStore(model->settingsStore()->directory(), model->user().homeDirectory).settings().scope.excludedPaths,

@@ -91,7 +91,8 @@ TEST_F(AppModelSettingsRecoveryTest, TurningARuleOnProtectsAtOnceAndTurningItOff
     EXPECT_TRUE(model.selection().selected.empty());
     EXPECT_FALSE(model.alert());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return model.settingsStore()->settings().protectionRuleOverrides.contains("MP-archive-hints"); }, 10000));
+        [&] { return model.settingsStore()->settings().protectionRuleOverrides.contains("MP-archive-hints"); },
+        30'000));
 
     model.setProtectionRule("MP-archive-hints", true);
     EXPECT_EQ(settingsSignals, 2);
@@ -100,7 +101,7 @@ TEST_F(AppModelSettingsRecoveryTest, TurningARuleOnProtectsAtOnceAndTurningItOff
     EXPECT_EQ(model.alert(), L::alert::protectionRuleTurnedOff());
     EXPECT_EQ(model.results().candidates.at(candidate.id).itemClass, ItemClass::protected_);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !model.settingsStore()->settings().protectionRuleOverrides.at("MP-archive-hints"); }, 10000));
+        [&] { return !model.settingsStore()->settings().protectionRuleOverrides.at("MP-archive-hints"); }, 30'000));
     EXPECT_TRUE(testing::contentsOf(settingsFile()).find("MP-archive-hints") != std::string::npos);
 }
 

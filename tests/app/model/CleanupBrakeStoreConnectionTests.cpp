@@ -58,7 +58,7 @@ TEST(CleanupBrakeStoreConnectionTest, NewRulesReachTheModelOnTheGuiThreadOnly) {
     store->fetchNow()->waitUntilCompleted();
     ASSERT_TRUE(connection.brake());
     EXPECT_EQ(calls, 0) << "the word waits for the GUI thread";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 30'000));
     EXPECT_EQ(calledOn, QCoreApplication::instance()->thread());
 }
 
@@ -77,18 +77,18 @@ TEST(CleanupBrakeStoreConnectionTest, ActivationThroughTheModelRefreshesFrom900S
     const auto activate = [&] {
         bool done = false;
         model.appBecameActive([&] { done = true; });
-        return QTest::qWaitFor([&] { return done; }, 10000);
+        return QTest::qWaitFor([&] { return done; }, 30'000);
     };
 
     ASSERT_TRUE(activate());
     // No answer is scripted, so each attempt fails at once.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->failures() == 1; }, 10000)) << "the first activation asks";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->failures() == 1; }, 30'000)) << "the first activation asks";
     timeline->advance(std::chrono::seconds(899));
     ASSERT_TRUE(activate());
     EXPECT_EQ(fetch->calls(), 1);
     timeline->advance(std::chrono::seconds(1));
     ASSERT_TRUE(activate());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return store->failures() == 2; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store->failures() == 2; }, 30'000));
     EXPECT_EQ(fetch->calls(), 2);
 }
 

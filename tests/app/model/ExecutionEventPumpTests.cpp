@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "app/model/ExecutionEventPump.h"
+#include "support/Eventually.h"
 
 namespace qm {
 namespace {
@@ -45,7 +46,7 @@ TEST(ExecutionEventPumpTest, EventsArriveOnTheGuiThreadInOrderThenTheEnd) {
         }
         stream->close();
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 30'000));
     QTest::qWait(20);
     std::vector<std::int64_t> expected;
     for (std::int64_t count = 1; count <= 50; ++count) expected.push_back(count);
@@ -67,9 +68,9 @@ TEST(ExecutionEventPumpTest, EventsReadWhileTheGuiThreadIsBusyComeInOneBatch) {
     for (std::int64_t count = 1; count <= 2000; ++count) stream->push(started(count));
     stream->close();
     // The GUI thread stays busy until the worker has read the whole stream and let it go.
-    for (int wait = 0; wait < 10000 && stream.use_count() > 1; ++wait) std::this_thread::sleep_for(1ms);
+    testing::eventually([&] { return stream.use_count() == 1; });
     ASSERT_EQ(stream.use_count(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 30'000));
     EXPECT_EQ(batches, std::vector<std::size_t>{2000});
 }
 

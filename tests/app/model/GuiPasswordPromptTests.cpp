@@ -32,7 +32,7 @@ private:
 std::optional<std::string> askFromWorker(const PamAuthenticationContext::Prompt& prompt) {
     auto answer = std::async(std::launch::async, [&prompt] { return prompt("Confirm removing.", "Cancel"); });
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+        QTest::qWaitFor([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30'000));
     return answer.get();
 }
 

@@ -25,7 +25,7 @@ protected:
     static bool finishes(const std::function<void(AppModel::Done)>& start) {
         bool done = false;
         start([&done] { done = true; });
-        return QTest::qWaitFor([&done] { return done; }, 10000);
+        return QTest::qWaitFor([&done] { return done; }, 30'000);
     }
 
     // Replaces a store's file behind its back.

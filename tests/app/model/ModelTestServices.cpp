@@ -21,7 +21,7 @@ FixtureModel::FixtureModel(std::unique_ptr<Localizer> language, const std::funct
 
 FixtureModel::~FixtureModel() {
     model.reset();
-    WorkerFlow::workers().waitForDone(10'000);
+    WorkerFlow::workers().waitForDone(30'000);
 }
 
 PrivilegedResponse FakeHelper::perform(const PrivilegedRequest& request) {

@@ -102,7 +102,7 @@ std::optional<PlanFlow::Review> awaitReview(const AppModel& model) {
     const auto review = [&model] {
         return model.flow() ? std::get_if<PlanFlow::Review>(&model.flow()->value) : nullptr;
     };
-    if (!QTest::qWaitFor([&] { return review() != nullptr; }, 10000)) return std::nullopt;
+    if (!QTest::qWaitFor([&] { return review() != nullptr; }, 30'000)) return std::nullopt;
     return *review();
 }
 

@@ -39,7 +39,7 @@ TEST(WorkerFlowTest, WorkRunsOffTheGuiThreadAndResumesOnIt) {
             resumedOn = QThread::currentThread();
             result = outcome.value();
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return resumedOn != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resumedOn != nullptr; }, 30'000));
     EXPECT_NE(worker, gui);
     EXPECT_EQ(resumedOn, gui);
     EXPECT_EQ(result, 42);
@@ -59,7 +59,7 @@ TEST(WorkerFlowTest, AnExceptionReachesTheResumedCode) {
                 error = thrown.what();
             }
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return error.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error.has_value(); }, 30'000));
     EXPECT_EQ(*error, "disk gone");
 }
 
@@ -75,7 +75,7 @@ TEST(WorkerFlowTest, WorkWhoseGuardIsGoneRunsToItsEndWithoutResuming) {
         },
         [&](WorkOutcome<void>) { resumed = true; });
     guard.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished->load(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished->load(); }, 30'000));
     QTest::qWait(50);
     EXPECT_FALSE(resumed);
 }

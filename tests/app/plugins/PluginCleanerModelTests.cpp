@@ -114,7 +114,7 @@ TEST(PluginCleanerModel, ADetectedFamilyToggledIsDeclinedAndToggledAgainChecked)
         .mode = PluginChoiceMode::manual, .families = {DAWFamily::abletonLive}, .otherHost = true, .declined = {}};
     EXPECT_EQ(cleaner.choices(), expected);
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return home.model().settingsStore()->settings().pluginChoices == expected; }, 10'000));
+        QTest::qWaitFor([&] { return home.model().settingsStore()->settings().pluginChoices == expected; }, 30'000));
     // The run's keep context follows, readable off the GUI thread.
     EXPECT_EQ(cleaner.livePluginContext(cleaner.generation())(), PlanKeepContext::from(cleaner.keepContext()));
 }

@@ -163,13 +163,13 @@ TEST(PluginPlan, ARunMovesTheTickedBundlesToTheTrashAndTheyComeBack) {
     EXPECT_EQ(ticked.cleaner.lastRun(),
               (PluginCleanerModel::LastRun{.moved = 2, .notMoved = 1, .reportURL = done->reportURL}));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked.model.trashedItems().size() == 2; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked.model.trashedItems().size() == 2; }, 30'000));
     const std::vector<TrashedItem> trashed = ticked.model.trashedItems();
     ticked.model.closeFlow();
     EXPECT_EQ(ticked.cleaner.lastRun(), std::nullopt) << "closing the outcome scans the plug-ins again";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ticked.cleaner.isScanning(); }, 30'000));
     ticked.model.putBack(trashed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked.model.puttingBack().empty(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked.model.puttingBack().empty(); }, 30'000));
     EXPECT_EQ(ticked.model.alert(), std::nullopt);
     for (const TrashedItem& item : trashed) {
         EXPECT_EQ(ticked.model.putBackStates().at(item.id()), PutBackState{PutBackState::BackInPlace{}}) << item.name;

@@ -41,7 +41,7 @@ TEST(ClosableQueue, ConsumerWaitsForAnItemAndCloseWakesEveryWaiter) {
     ASSERT_EQ(waiters.front().wait_for(100ms), std::future_status::timeout);
     queue.close();
     for (auto& waiter : waiters) {
-        ASSERT_EQ(waiter.wait_for(10s), std::future_status::ready) << "close left a consumer waiting";
+        ASSERT_EQ(waiter.wait_for(30s), std::future_status::ready) << "close left a consumer waiting";
         EXPECT_EQ(waiter.get(), std::nullopt);
     }
 }
@@ -57,7 +57,7 @@ TEST(ClosableQueue, AConsumerThatWaitedGathersUntilItsWindowEndsOrTheQueueCloses
     ASSERT_EQ(gathered.wait_for(100ms), std::future_status::timeout) << "handed over before the window ended";
     queue.push(3);
     queue.close();
-    ASSERT_EQ(gathered.wait_for(10s), std::future_status::ready) << "close left the gathering consumer waiting";
+    ASSERT_EQ(gathered.wait_for(30s), std::future_status::ready) << "close left the gathering consumer waiting";
     EXPECT_EQ(gathered.get(), 2);
     EXPECT_EQ(queue.next(), 3);
     EXPECT_EQ(queue.next(), std::nullopt);

@@ -73,7 +73,7 @@ TEST(ScanControl, CheckpointResumedButPausedAgainKeepsWaiting) {
     // A waiter that got its turn during the short resume has returned; one that only gets it
     // after the second pause waits again, until the next resume.
     if (isBlocked(outcome)) control.resume();
-    const bool answered = outcome.wait_for(5s) == std::future_status::ready;
+    const bool answered = outcome.wait_for(30s) == std::future_status::ready;
     if (!answered) control.cancel();  // releases the waiter, so the test ends either way
     EXPECT_TRUE(answered);
     EXPECT_EQ(outcome.get(), Outcome::returned);

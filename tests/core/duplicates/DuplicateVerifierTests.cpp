@@ -408,7 +408,7 @@ TEST_F(DuplicateVerification, ACachedVerificationTakesNoPermit) {
 
     auto cached =
         std::async(std::launch::async, [&] { return single.verify(path("archive/a"), paths({"keep/b"}), control); });
-    const bool answeredWhileHeld = cached.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    const bool answeredWhileHeld = cached.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     paused.resume();
     EXPECT_TRUE(answeredWhileHeld) << "the cached verification waited for a permit";
     EXPECT_TRUE(std::holds_alternative<DuplicateVerdict::VerifiedDuplicate>(cached.get().value));

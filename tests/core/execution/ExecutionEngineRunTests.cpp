@@ -10,7 +10,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/catalog/L.h"
@@ -19,6 +18,7 @@
 #include "core/removal/RemovalRecord.h"
 #include "core/removal/RemovalRecovery.h"
 #include "core/system/SystemProcessInspector.h"
+#include "support/Eventually.h"
 #include "support/FileContents.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
 
@@ -323,11 +323,10 @@ public:
     // Tells the child to run the program and waits until it does.
     void run() {
         if (::write(cue_, "x", 1) != 1) throw std::runtime_error("no cue");
-        for (int attempt = 0; attempt < 400; ++attempt) {
+        testing::eventually([this] {
             std::error_code error;
-            if (std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/exe", error) == program_) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+            return std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/exe", error) == program_;
+        });
     }
     pid_t pid() const { return pid_; }
 

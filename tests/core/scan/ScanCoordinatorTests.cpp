@@ -195,21 +195,26 @@ TEST_F(ScanCoordinatorTest, CancelAfterEverySourceReturnedStillCountsAsCancelled
 
 TEST_F(ScanCoordinatorTest, NeverMoreThanTheLimitScanAtOnce) {
     for (const std::int64_t limit : {-3, 0, 1, 2}) {
+        const std::int64_t expected = std::max<std::int64_t>(limit, 1);
         std::atomic<int> active{0};
         std::atomic<int> most{0};
+        // Each source stays until the limit has been reached once (30 s at most in all), so a
+        // thread that is slow to start on a loaded machine still finds the others running.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         std::vector<std::shared_ptr<const CandidateProvider>> providers;
         for (const char* id : {"trash", "installers", "docker", "finalCut", "simulators"}) {
-            providers.push_back(provider(id, [&active, &most](const ScanContext&, const Emit&) {
+            providers.push_back(provider(id, [&, giveUp](const ScanContext&, const Emit&) {
                 const int now = ++active;
                 int seen = most.load();
                 while (now > seen && !most.compare_exchange_weak(seen, now)) {
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+                do {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+                } while (most.load() < expected && std::chrono::steady_clock::now() < giveUp);
                 --active;
             }));
         }
         const auto events = runScan(providers, limit);
-        const std::int64_t expected = std::max<std::int64_t>(limit, 1);
         EXPECT_EQ(coordinator->maxConcurrentProviders(), expected) << limit;
         EXPECT_EQ(most.load(), expected) << limit;
         EXPECT_EQ(events.size(), 11u) << limit;

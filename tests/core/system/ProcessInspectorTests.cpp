@@ -18,6 +18,7 @@
 #include "core/system/ExecutableLinks.h"
 #include "core/system/StaticProcessInspector.h"
 #include "core/system/SystemProcessInspector.h"
+#include "support/Eventually.h"
 #include "support/FixtureTree.h"
 #include "support/UnprivilegedChild.h"
 
@@ -280,12 +281,11 @@ public:
             ::_exit(127);
         }
         // Wait until the program runs, so that its executable is sleep rather than this test.
-        for (int attempt = 0; attempt < 400; ++attempt) {
+        testing::eventually([this] {
             std::error_code error;
             const auto executable = std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/exe", error);
-            if (!error && executable.filename() == "sleep") return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+            return !error && executable.filename() == "sleep";
+        });
     }
     ~SleepingProcess() {
         ::kill(pid_, SIGKILL);
@@ -440,9 +440,7 @@ TEST(SystemProcessInspectorOnProc, ExecutablePathsThroughKeptLinksAreCurrent) {
         EXPECT_EQ(links.read(child), self);
         ASSERT_EQ(::write(gate[1], "x", 1), 1);
         ::close(gate[1]);
-        for (int attempt = 0; attempt < 400 && links.read(child) == self; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        testing::eventually([&] { return links.read(child) != self; });
         EXPECT_EQ(links.read(child), (tools / "sleep").string());
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);

@@ -1,22 +1,8 @@
 #include "support/qt/GuiStallDetector.h"
 
-#include <fstream>
+#include "support/ProcessorWait.h"
 
 namespace qm::testing {
-
-namespace {
-
-// The calling thread's time spent runnable on a run queue, from the kernel's scheduler figures
-// (the second of "run time, run-queue wait, slices"); zero where they cannot be read.
-std::chrono::nanoseconds processorWaitOfThisThread() {
-    std::ifstream figures("/proc/thread-self/schedstat");
-    long long running = 0;
-    long long waiting = 0;
-    if (!(figures >> running >> waiting)) return std::chrono::nanoseconds{0};
-    return std::chrono::nanoseconds{waiting};
-}
-
-}  // namespace
 
 GuiStallDetector::GuiStallDetector() : waitedForProcessor_(processorWaitOfThisThread()) {
     timer_.setInterval(tick);

@@ -375,11 +375,12 @@ TEST(MenuCommandsTest, TheMenusSpeakTheLanguageAndOpenFromTheKeyboard) {
 
         // F10 opens the first menu; Escape closes it again.
         QTest::keyClick(&main, Qt::Key_F10);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) << test.language;
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 30'000))
+            << test.language;
         EXPECT_EQ(QApplication::activePopupWidget(), main.menuBar()->actions().front()->menu());
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         QTest::keyClick(main.menuBar(), Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 30'000));
     }
 }
 

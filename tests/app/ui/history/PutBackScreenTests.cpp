@@ -193,7 +193,7 @@ TEST_F(PutBackScreenTest, PutBackAllPutsBackJustTheReadyItemsOfItsCleanup) {
     EXPECT_EQ(rows[0]->status().look().form, Form::busy);
     EXPECT_FALSE(rows[0]->actionButton()->isEnabled());
     EXPECT_NE(rows[1]->status().look().form, Form::busy);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 30'000));
     EXPECT_EQ(movedNow(), (std::vector<std::string>{first.id(), second.id()}));
     EXPECT_TRUE(model.putBackStates().at(first.id()).is<S::BackInPlace>());
     EXPECT_TRUE(model.putBackStates().at(elsewhere.id()).is<S::Ready>());
@@ -209,7 +209,7 @@ TEST_F(PutBackScreenTest, AnItemKeptInTheTrashShowsWhyWithoutTheWindowWaiting) {
     testing::GuiStallDetector stalls;
     onlyRow().actionButton()->click();
     EXPECT_EQ(onlyRow().status().look().form, Form::busy);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 30'000));
     EXPECT_LT(stalls.longestGap(), testing::GuiStallDetector::longestAllowedGap);
     EXPECT_EQ(onlyRow().status().text(), "Something new is at its place");
     ASSERT_NE(onlyRow().actionButton(), nullptr);
@@ -225,7 +225,7 @@ TEST_F(PutBackScreenTest, AnItemPutBackRescansWithoutTheWindowWaiting) {
     testing::GuiStallDetector stalls;
     onlyRow().actionButton()->click();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return model.puttingBack().empty() && model.results().generation > scans; }, 10'000));
+        QTest::qWaitFor([&] { return model.puttingBack().empty() && model.results().generation > scans; }, 30'000));
     EXPECT_LT(stalls.longestGap(), testing::GuiStallDetector::longestAllowedGap);
     EXPECT_TRUE(onlyRow().status().text().startsWith("Back in place"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.scanState() == AppModel::ScanState::finished; }, 30'000));
@@ -248,7 +248,7 @@ TEST_F(PutBackScreenTest, TheCleanupsReportIsNamedAndOpened) {
     EXPECT_EQ(card.movedLabel().fullText(), QString::fromStdString("3 items moved to the Trash · report " + name));
     ASSERT_NE(card.openReportButton(), nullptr);
     card.openReportButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.opened.empty(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.opened.empty(); }, 30'000));
     EXPECT_EQ(workspace.opened, std::vector<std::string>{report});
 
     model.setReports({});
@@ -396,12 +396,12 @@ TEST_F(PutBackScreenTest, TheFocusStaysWithItsCleanupAcrossRefreshes) {
     buttonOf(a1)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(QApplication::focusWidget(), buttonOf(a2)) << "the next one of the cleanup while a1 is on its way";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 30'000));
     EXPECT_EQ(QApplication::focusWidget(), buttonOf(a2));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(QApplication::focusWidget(), buttonOf(b1)) << "the other cleanup's, once this one has none";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 30'000));
 }
 
 TEST_F(PutBackScreenTest, KeyboardReachesEveryControlAndEachHasAName) {

@@ -80,7 +80,7 @@ TEST_F(ReportsScreenTest, OpenHandsOnlyAReportFileToTheWorkspaceAndRevealShowsIt
     fs::create_symlink(report, swapped);
     screen.rows()[0].open->click();
     screen.rows()[1].open->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.opened.empty(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.opened.empty(); }, 30'000));
     testing::settle();
     EXPECT_EQ(workspace.opened, std::vector<std::string>{report});
     screen.rows()[1].reveal->click();

@@ -116,7 +116,7 @@ TEST(PlanSheetScreenshotTest, EveryStageInEnglishAndKorean) {
         EXPECT_FALSE(results->showReportButton().isVisible());
         testing::saveSheetScreenshot(shell, "plan-results-report-not-written");
         shell.model().setFlow(std::nullopt);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return testing::mainWindowOf(shell).planSheet() == nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return testing::mainWindowOf(shell).planSheet() == nullptr; }, 30'000));
     }
 }
 

@@ -223,7 +223,7 @@ TEST(PlanSheetTest, EscapeCancelsTheReviewButReturnNeverConfirmsIt) {
 
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_EQ(shell.model().flow(), std::nullopt);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return testing::mainWindowOf(shell).planSheet() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testing::mainWindowOf(shell).planSheet() == nullptr; }, 30'000));
 }
 
 TEST(PlanSheetTest, TwoQuickClicksOnConfirmStartOneRun) {
@@ -398,7 +398,7 @@ TEST(PlanSheetTest, ThePasswordIsAskedOverTheSheetAndForgottenAsItCloses) {
         auto answer =
             std::async(std::launch::async, [&] { return prompt("Confirm removing 1 reviewed item.", "Cancel"); });
         PasswordDialog* dialog = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = sheet.findChild<PasswordDialog*>()) != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = sheet.findChild<PasswordDialog*>()) != nullptr; }, 30'000));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
         EXPECT_EQ(dialog->reasonLabel().text(), "Confirm removing 1 reviewed item.");
@@ -415,10 +415,10 @@ TEST(PlanSheetTest, ThePasswordIsAskedOverTheSheetAndForgottenAsItCloses) {
             dialog->cancelButton().click();
         }
         EXPECT_TRUE(field.text().isEmpty());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30'000));
         EXPECT_EQ(answer.get(), typed ? std::optional<std::string>("secret") : std::nullopt);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.findChild<PasswordDialog*>() == nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.findChild<PasswordDialog*>() == nullptr; }, 30'000));
     }
 }
 

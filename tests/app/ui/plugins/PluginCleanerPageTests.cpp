@@ -324,7 +324,7 @@ TEST(PluginCleanerPage, OnlyTheFirstRunningHostIsShownAndCheckAgainWaitsForTheSc
     frame.send(first);
     frame.send(second);
     // The notices follow a scan's bundles at most ten times a second.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.page->hostRunningBanner().isVisibleTo(frame.page); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.page->hostRunningBanner().isVisibleTo(frame.page); }, 30'000));
     // The notices sort by their text: the restriction's as the model words it.
     EXPECT_EQ(frame.page->hostRunningText().text().toStdString(),
               "Excluded — " + L::plugins::rulesProcessHostRunningOne("Ableton Live", 812).english);
@@ -388,7 +388,7 @@ TEST(PluginFormatsPane, TheModelsSearchFocusRequestFocusesThePluginSearch) {
     EXPECT_FALSE(field.hasFocus());
     frame.home.model().setSidebar(SidebarItem::pluginCleaner);
     frame.home.model().focusSearch();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field.hasFocus(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.hasFocus(); }, 30'000));
     // What is typed there is the model's search.
     QTest::keyClicks(&field, "syn");
     EXPECT_EQ(frame.cleaner().search(), "syn");
@@ -432,7 +432,7 @@ TEST(PluginCleanerPage, FindGoesToThePluginSearchAndEveryControlIsReachedAndName
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{});
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->formatsPane().searchField().field().hasFocus(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->formatsPane().searchField().field().hasFocus(); }, 30'000));
 }
 
 // The toolbar's scan button follows the plug-in scan while the page stays shown: its text, whether

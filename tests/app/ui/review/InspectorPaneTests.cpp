@@ -69,7 +69,7 @@ protected:
         return *pane->keepDialog();
     }
     bool waitForExclusions(std::size_t count) {
-        return QTest::qWaitFor([&] { return model.exclusions().size() == count; }, 5000);
+        return QTest::qWaitFor([&] { return model.exclusions().size() == count; }, 30'000);
     }
     void screenshot(const std::string& name) {
         QTest::qWait(20);
@@ -145,7 +145,7 @@ TEST_F(InspectorPaneTest, AlwaysKeepAsksWithANoteKeptAsTypedAndStartsEmptyEachTi
     ASSERT_TRUE(waitForExclusions(1));
     EXPECT_EQ(model.exclusions()[0].note, "  ");
     EXPECT_EQ(model.exclusions()[0].path, home);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->alwaysKeepButton().isEnabled(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pane->alwaysKeepButton().isEnabled(); }, 30'000))
         << "the kept item is protected at once";
 
     focus(at(home + "/Other"));

@@ -128,7 +128,7 @@ TEST(ReviewScreenTest, EscapeClearsTheSearchAndLeavesTheFieldWhileClearingKeepsT
     EXPECT_FALSE(search.clearButton().isVisible());
 
     f.model.focusSearch();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.field().hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search.field().hasFocus(); }, 30'000));
     QTest::keyClicks(&search.field(), "cache");
     EXPECT_EQ(f.model.search(), "cache");
     EXPECT_TRUE(search.clearButton().isVisible());
@@ -170,7 +170,7 @@ TEST(ReviewScreenTest, TheEmptyViewGivesWayToTheTableAndTheGroupButtonsFollowThe
     testing::addToResults(f.model, {{.name = "Cache"}, {.name = "node_modules", .source = "projectEnvironments"}});
     EXPECT_FALSE(f.screen.showsEmptyResults());
     // The buttons follow the table's groups, which a scan's batches rebuild at most ten times a second.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.screen.table().model()->rowCount() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.screen.table().model()->rowCount() == 2; }, 30'000));
     f.model.setExpansion(GroupExpansion{true, {}});
     EXPECT_TRUE(bar.collapseAllButton().isEnabled());
     EXPECT_FALSE(bar.expandAllButton().isEnabled());

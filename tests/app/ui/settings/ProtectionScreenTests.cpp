@@ -245,7 +245,7 @@ TEST_F(ProtectionScreenTest, ASlowPresenceCheckLeavesTheGuiFreeAndShowsCheckingU
     EXPECT_TRUE(detailLines()[1].endsWith(" · checking that it is there…")) << detailLines()[1].toStdString();
 
     slowDisk.releaseAll();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return detailLines()[1].endsWith(" · not present now (kept)"); }, 10'000))
+    EXPECT_TRUE(QTest::qWaitFor([this] { return detailLines()[1].endsWith(" · not present now (kept)"); }, 30'000))
         << detailLines()[1].toStdString();
     EXPECT_FALSE(detailLines()[0].contains(" · "));
     EXPECT_LT(stalls.longestGap(), testing::GuiStallDetector::longestAllowedGap);
@@ -265,7 +265,7 @@ TEST_F(ProtectionScreenTest, AnOlderPresenceAnswerThatArrivesAfterANewerOneChang
     showAgain();
     ASSERT_TRUE(slowDisk.awaitArrivals(2));
     slowDisk.release(1);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !detailLines()[0].contains("not present"); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !detailLines()[0].contains("not present"); }, 30'000));
     slowDisk.release(0);
     testing::settle();
     EXPECT_FALSE(detailLines()[0].contains("not present")) << "the folder is back";
@@ -277,7 +277,7 @@ TEST_F(ProtectionScreenTest, AnUnreadableListOffersItsThreeActionsAndNoAddition)
     std::ofstream(file, std::ios::trunc) << "{ damaged";
     bool done = false;
     model.retryAlwaysKeep([&done] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 30'000));
     ASSERT_TRUE(model.exclusionProblem());
 
     EXPECT_FALSE(alwaysKeep.addFolderButton().isEnabled());

@@ -171,7 +171,7 @@ TEST_F(ScopeScreenTest, ASlowAccessProbeLeavesTheGuiFreeAndShowsCheckingUntilItA
 
     slowDisk.release(0);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&card] { return card.statusLabel().text() == "Granted for every protected location on this Mac"; }, 10'000));
+        [&card] { return card.statusLabel().text() == "Granted for every protected location on this Mac"; }, 30'000));
     EXPECT_FALSE(card.dashed());
     EXPECT_LT(stalls.longestGap(), testing::GuiStallDetector::longestAllowedGap);
 }
@@ -190,7 +190,7 @@ TEST_F(ScopeScreenTest, AnOlderProbeThatAnswersAfterANewerOneChangesNothing) {
 
     slowDisk.release(1);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&card] { return card.statusLabel().text() == "Granted for every protected location on this Mac"; }, 10'000));
+        [&card] { return card.statusLabel().text() == "Granted for every protected location on this Mac"; }, 30'000));
     slowDisk.release(0);
     testing::settle();
     EXPECT_EQ(card.statusLabel().text(), "Granted for every protected location on this Mac");
@@ -261,7 +261,7 @@ TEST_F(ScopeScreenTest, UnreadableSettingsPutTheirCardFirstAndStartOverAsksBefor
     std::ofstream(file, std::ios::trunc) << "{ damaged";
     bool done = false;
     model.retrySettings([&done] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 30'000));
     ASSERT_TRUE(model.settingsProblem());
     EXPECT_TRUE(screen.settingsUnreadableCard().isVisibleTo(&screen));
     EXPECT_LT(screen.settingsUnreadableCard().y(), screen.accessCard().y());
@@ -321,7 +321,7 @@ TEST_F(ScopeScreenTest, PathListsAddOnceAndRemoveTheStoredPath) {
     list.removeButtons()[1]->click();
     // The removal reaches the model after its save, which may take a while on a loaded machine.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return model.settings().scope.excludedPaths == std::vector<std::string>{home() + "/Movies"}; }, 10'000));
+        [&] { return model.settings().scope.excludedPaths == std::vector<std::string>{home() + "/Movies"}; }, 30'000));
     testing::settle();
     EXPECT_EQ(stored().scope.excludedPaths, std::vector<std::string>{home() + "/Movies"});
 }

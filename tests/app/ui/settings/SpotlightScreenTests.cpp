@@ -206,7 +206,7 @@ TEST_F(SpotlightScreenTest, RequestHandsTheVolumeToTheModelAndShowsItsOutcome) {
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_TRUE(model.spotlightApprovalPending());
     EXPECT_FALSE(screen.cards().front()->rebuildButton().isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.spotlightApprovalPending(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.spotlightApprovalPending(); }, 30'000));
     EXPECT_EQ(authenticator->requests(), 1);
     ASSERT_TRUE(model.spotlightMessage().has_value());
     EXPECT_EQ(screen.messageLabel().text(), model.localizer().qtext(*model.spotlightMessage()));

@@ -25,7 +25,7 @@ TEST(InstanceChannelTest, ALaterStartAsksTheFirstToShowAndOtherWordsAreIgnored) 
 
     QLocalSocket stranger;
     stranger.connectToServer(name);
-    ASSERT_TRUE(stranger.waitForConnected(1000));
+    ASSERT_TRUE(stranger.waitForConnected(30'000));
     stranger.write("quit");
     stranger.flush();
     QTest::qWait(100);
@@ -33,7 +33,7 @@ TEST(InstanceChannelTest, ALaterStartAsksTheFirstToShowAndOtherWordsAreIgnored) 
 
     // The asking side blocks, so it runs beside the event loop that serves the channel.
     std::thread asking([&name] { EXPECT_TRUE(InstanceChannel::askRunningToShow(name)); });
-    EXPECT_TRUE(QTest::qWaitFor([&shows] { return shows == 1; }, 5'000));
+    EXPECT_TRUE(QTest::qWaitFor([&shows] { return shows == 1; }, 30'000));
     asking.join();
 }
 

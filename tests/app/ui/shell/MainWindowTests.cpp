@@ -247,7 +247,7 @@ TEST(MainWindowTest, EscapeLeavesThePlanSheetOpenAndOkEndsTheAlert) {
     window.planSheet()->close();
     EXPECT_TRUE(window.planSheet()->isVisible());
     shell.model().setFlow(std::nullopt);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.planSheet() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.planSheet() == nullptr; }, 30'000));
 
     for (const std::string text : {"Something went wrong.", ""}) {
         shell.model().setAlert(LocalizedMessage::verbatim(text));
@@ -257,7 +257,7 @@ TEST(MainWindowTest, EscapeLeavesThePlanSheetOpenAndOkEndsTheAlert) {
         EXPECT_EQ(window.alertBox()->buttons().front()->text(), "OK");
         QTest::mouseClick(window.alertBox()->buttons().front(), Qt::LeftButton);
         EXPECT_EQ(shell.model().alert(), std::nullopt);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window.alertBox() == nullptr; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.alertBox() == nullptr; }, 30'000));
     }
 }
 
@@ -329,7 +329,7 @@ TEST(MainWindowTest, Screenshots) {
         shell.model().setAlertParts({{L::alert::interruptedRun(3), " "},
                                      {L::alert::interruptedRecovered(1, 2), " "},
                                      {L::alert::interruptedPartlyRemoved(), ""}});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow(shell).alertBox() != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow(shell).alertBox() != nullptr; }, 30'000));
         testing::saveSheetScreenshot(shell, "alert-interrupted-run");
     }
 }

@@ -47,7 +47,7 @@ TEST(MarkupNamesScreenshotTest, TheScreensShowTheNamesAsWritten) {
 
         bool kept = false;
         model.addAlwaysKeep(home + "/Downloads/" + namesOfNote.back(), "for the <b>band</b>", [&kept] { kept = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&kept] { return kept; }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor([&kept] { return kept; }, 30'000));
         model.setAlert(std::nullopt);
         model.setSidebar(SidebarItem::protection);
         testing::settle();

@@ -102,7 +102,7 @@ TEST(QuitRequestTest, ClosingTheWindowDuringARunStopsAfterTheCurrentItemThenQuit
     EXPECT_TRUE(shell.app->window().isVisible());
     ExecutionProgressView* view = testing::mainWindowOf(shell).planSheet()->progressView();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([view] { return view->stoppingLabel().isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->stoppingLabel().isVisible(); }, 30'000));
     EXPECT_EQ(view->stoppingLabel().text(), shell.localizer->qtext(L::plan::progressStopping()));
 
     QTimer::singleShot(0, [&brake] { brake->release(); });

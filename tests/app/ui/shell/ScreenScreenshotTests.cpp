@@ -34,7 +34,7 @@ void damage(const std::string& file, const std::function<void(AppModel::Done)>& 
     std::ofstream(file, std::ios::trunc) << "{ damaged";
     bool done = false;
     reread([&done] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 30'000));
 }
 
 // The window at both sizes, the screen scrolled at each so that the part starts near its top.
@@ -59,7 +59,7 @@ TEST(ScreenScreenshotTest, ProtectionInItsStates) {
         bool added = false;
         model.addAlwaysKeep(model.user().homeDirectory + "/Music/Sample Packs", "Kits I bought",
                             [&added] { added = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&added] { return added; }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor([&added] { return added; }, 30'000));
         model.setAlert(std::nullopt);
         model.setSidebar(SidebarItem::protection);
         auto& window = static_cast<MainWindow&>(shell.app->window());
@@ -101,7 +101,7 @@ TEST(ScreenScreenshotTest, ScopeInItsStates) {
 
         bool reset = false;
         model.resetSettings([&reset] { reset = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&reset] { return reset; }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor([&reset] { return reset; }, 30'000));
         model.setAlert(std::nullopt);
         model.startScan();
         ASSERT_TRUE(QTest::qWaitFor([&] { return model.scanState() != AppModel::ScanState::scanning; }, 60'000));
@@ -137,12 +137,12 @@ TEST(ScreenScreenshotTest, DiskChecksWhileTheyRunAndOnceAnswered) {
         auto& protection = static_cast<ProtectionScreen&>(window.currentScreen());
         bool added = false;
         model.addAlwaysKeep(home + "/Music/Sample Packs", "Kits I bought", [&added] { added = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&added] { return added; }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor([&added] { return added; }, 30'000));
         testing::settle();
         slowDisk.hold();
         added = false;
         model.addAlwaysKeep(home + "/Music/Old Stems", std::nullopt, [&added] { added = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&added] { return added; }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor([&added] { return added; }, 30'000));
         ASSERT_TRUE(slowDisk.awaitArrivals(1));
         model.setAlert(std::nullopt);
         saveScrolledTo(window, protection, protection.alwaysKeepCard(), language, "protection-always-keep-checking");

@@ -14,7 +14,8 @@ MainWindow& mainWindowOf(ShellFixture& shell) { return static_cast<MainWindow&>(
 PlanSheet& showFlow(ShellFixture& shell, PlanFlow flow) {
     shell.model().setFlow(std::move(flow));
     MainWindow& window = mainWindowOf(shell);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.planSheet() != nullptr && window.planSheet()->isVisible(); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window.planSheet() != nullptr && window.planSheet()->isVisible(); }, 30'000));
     QTest::qWait(20);
     return *window.planSheet();
 }

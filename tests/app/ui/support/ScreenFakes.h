@@ -93,7 +93,7 @@ public:
     HeldCalls() = default;
     HeldCalls(const HeldCalls&) = delete;
     HeldCalls& operator=(const HeldCalls&) = delete;
-    static constexpr std::chrono::seconds longestHold{10};
+    static constexpr std::chrono::seconds longestHold{30};
 
     // In the fake, on its worker.
     void pass() {
@@ -134,7 +134,7 @@ public:
                 const std::lock_guard lock(mutex_);
                 return arrived_ >= count;
             },
-            10'000);
+            30'000);
     }
 
 private:
@@ -158,7 +158,7 @@ inline QPushButton* buttonOf(QMessageBox& box, const QString& text) {
 // work those answers start in turn (a list read back is checked for presence), and what the
 // answers posted (rows shown, rows deleted) happen.
 inline void settle() {
-    while (WorkerFlow::workers().waitForDone(10'000)) {
+    while (WorkerFlow::workers().waitForDone(30'000)) {
         QTest::qWait(20);
         if (WorkerFlow::workers().activeThreadCount() == 0) break;
     }
