@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "core/base/OptionalSeconds.h"
 #include "core/model/FileType.h"
 #include "core/model/Json.h"
 
@@ -32,7 +31,7 @@ struct FileIdentity {
     FileType fileType = FileType::regular;  // beside the mode, so the two share one word
     // When the item was made, where the file system reports it: an item deleted and made again
     // under a reused inode number differs here.
-    OptionalSeconds birthTime = std::nullopt;
+    std::optional<double> birthTime = std::nullopt;
 
     bool isDataless() const { return (flags & datalessFlag) != 0; }
     bool isHiddenFlag() const { return (flags & hiddenFlag) != 0; }

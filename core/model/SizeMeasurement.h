@@ -32,15 +32,13 @@ struct SizeMeasurement {
         bool operator==(const File&) const = default;
     };
 
-    // The counts most walks leave at zero and the linked files few meet, kept out of line; none
-    // kept reads as all zero and no linked files.
+    // The counts most walks leave at zero, kept out of line; none kept reads as all zero.
     struct RareCounts {
         std::int64_t datalessCount = 0;
         ByteCount datalessLogical{};
         std::int64_t hardLinkDuplicatesSkipped = 0;
         std::int64_t crossDeviceSkipped = 0;
         std::int64_t deniedCount = 0;
-        OutOfLine<LinkedFiles> linkedFiles{};  // present only when there was at least one
         bool operator==(const RareCounts&) const = default;
     };
 
@@ -49,6 +47,7 @@ struct SizeMeasurement {
     std::int64_t fileCount = 0;            // a file with several links once
     std::int64_t directoryCount = 0;       // the measured folder itself included
     SizeBasis basis = SizeBasis::unavailable;
+    OutOfLine<LinkedFiles> linkedFiles{};  // present only when there was at least one
 
     const RareCounts& rareCounts() const {
         static const RareCounts none;
@@ -64,7 +63,6 @@ struct SizeMeasurement {
     const std::int64_t& hardLinkDuplicatesSkipped() const { return rareCounts().hardLinkDuplicatesSkipped; }
     const std::int64_t& crossDeviceSkipped() const { return rareCounts().crossDeviceSkipped; }
     const std::int64_t& deniedCount() const { return rareCounts().deniedCount; }
-    const OutOfLine<LinkedFiles>& linkedFiles() const { return rareCounts().linkedFiles; }
 
     // No totals, no counts, basis unavailable.
     static SizeMeasurement unavailable();
@@ -106,7 +104,7 @@ json::AccessorField<SizeMeasurement, M> rareCountField(std::string_view key) {
     return {key, [](const SizeMeasurement& size) -> const M& { return size.rareCounts().*member; },
             [](SizeMeasurement& size, M value) {
                 if (value != M{} || size.rareCounts() != SizeMeasurement::RareCounts{}) {
-                    size.editRareCounts().*member = std::move(value);
+                    size.editRareCounts().*member = value;
                 }
             }};
 }
@@ -124,7 +122,7 @@ json::AccessorField<SizeMeasurement, M> rareCountField(std::string_view key) {
         detail::rareCountField<std::int64_t, &Counts::hardLinkDuplicatesSkipped>("hardLinkDuplicatesSkipped"),
         detail::rareCountField<std::int64_t, &Counts::crossDeviceSkipped>("crossDeviceSkipped"),
         detail::rareCountField<std::int64_t, &Counts::deniedCount>("deniedCount"), QM_JSON_FIELD(Size, basis),
-        detail::rareCountField<OutOfLine<Size::LinkedFiles>, &Counts::linkedFiles>("linkedFiles"));
+        QM_JSON_FIELD(Size, linkedFiles));
 }
 
 }  // namespace qm

@@ -7,7 +7,8 @@ namespace qm {
 namespace {
 
 ByteCount uniqueBytes(const SizeMeasurement& size, std::unordered_set<SizeMeasurement::File>& seen) {
-    return SizeMeasurement::uniqueCount(size.allocated, size.logical, size.linkedFiles().get(), seen);
+    return SizeMeasurement::uniqueCount(size.allocated, size.logical, size.linkedFiles ? &*size.linkedFiles : nullptr,
+                                        seen);
 }
 
 }  // namespace
