@@ -92,47 +92,54 @@ double listBytesPerCandidate(int count) {
 }
 
 // The heap a field holds for itself: what resetting it in every candidate of the list frees.
-template <class Owner, class Field>
-void printField(std::vector<Candidate>& list, const char* name, Field Owner::*member) {
+template <class Field>
+void printField(std::vector<Candidate>& list, const char* name, Field& (*field)(Candidate&)) {
     const long before = heapInUse();
-    for (auto& candidate : list) candidate.*member = Field{};
+    for (auto& candidate : list) field(candidate) = Field{};
     std::printf("  %-20s %4zu B, heap %6.1f B\n", name, sizeof(Field),
                 static_cast<double>(before - heapInUse()) / static_cast<double>(list.size()));
 }
 
-// Each field in turn; a text that several fields share counts with the last of them.
+#define QM_PRINT_FIELD(list, member) \
+    printField(                      \
+        list, #member, +[](Candidate & candidate) -> auto& { return candidate.member; })
+#define QM_PRINT_RARE_FIELD(member) \
+    std::printf("  %-20s %4zu B, out of line\n", #member, sizeof(CandidateRareFields::member))
+
+// Each field in turn; a text that several fields share counts with the last of them. The rarely
+// set fields, unset here, only show their size in the block they share.
 void printFields(int count) {
     std::vector<Candidate> list;
     for (int number = 0; number < count; ++number) list.push_back(typicalCandidate(number));
-    printField(list, "id", &Candidate::id);
-    printField(list, "providerID", &Candidate::providerID);
-    printField(list, "group", &Candidate::group);
-    printField(list, "kind", &Candidate::kind);
-    printField(list, "name", &Candidate::name);
-    printField(list, "location", &Candidate::location);
-    printField(list, "owner", &Candidate::owner);
-    printField(list, "itemClass", &Candidate::itemClass);
-    printField(list, "priority", &Candidate::priority);
-    printField(list, "size", &Candidate::size);
-    printField(list, "summary", &Candidate::summary);
-    printField(list, "evidence", &Candidate::evidence);
-    printField(list, "uncertainty", &Candidate::uncertainty);
-    printField(list, "consequence", &Candidate::consequence);
-    printField(list, "recreatability", &Candidate::recreatability);
-    printField(list, "restrictions", &Candidate::restrictions);
-    printField(list, "requiredPermission", &Candidate::requiredPermission);
-    printField(list, "availableMethods", &Candidate::availableMethods);
-    printField(list, "identity", &Candidate::identity);
-    printField(list, "protection", &Candidate::protection);
-    printField(list, "duplicate", &Candidate::duplicate);
-    printField(list, "inspection", &Candidate::inspection);
-    printField(list, "preconditions", &Candidate::preconditions);
-    printField(list, "owners", &Candidate::owners);
-    printField(list, "isRecommended", &Candidate::isRecommended);
-    printField(list, "discoveredAt", &Candidate::discoveredAt);
-    printField(list, "cleanupRule", &Candidate::cleanupRule);
-    printField(list, "pluginBundle", &Candidate::pluginBundle);
-    printField(list, "pluginSummary", &Candidate::pluginSummary);
+    QM_PRINT_FIELD(list, id);
+    QM_PRINT_FIELD(list, providerID);
+    QM_PRINT_FIELD(list, group);
+    QM_PRINT_FIELD(list, kind);
+    QM_PRINT_FIELD(list, name);
+    QM_PRINT_FIELD(list, location);
+    QM_PRINT_FIELD(list, itemClass);
+    QM_PRINT_FIELD(list, isRecommended);
+    QM_PRINT_FIELD(list, priority);
+    QM_PRINT_FIELD(list, requiredPermission);
+    QM_PRINT_FIELD(list, size);
+    QM_PRINT_FIELD(list, summary);
+    QM_PRINT_FIELD(list, evidence);
+    QM_PRINT_FIELD(list, consequence);
+    QM_PRINT_FIELD(list, recreatability);
+    QM_PRINT_FIELD(list, availableMethods);
+    QM_PRINT_FIELD(list, identity);
+    QM_PRINT_FIELD(list, discoveredAt);
+    QM_PRINT_RARE_FIELD(owner);
+    QM_PRINT_RARE_FIELD(uncertainty);
+    QM_PRINT_RARE_FIELD(restrictions);
+    QM_PRINT_RARE_FIELD(protection);
+    QM_PRINT_RARE_FIELD(duplicate);
+    QM_PRINT_RARE_FIELD(inspection);
+    QM_PRINT_RARE_FIELD(preconditions);
+    QM_PRINT_RARE_FIELD(owners);
+    QM_PRINT_RARE_FIELD(cleanupRule);
+    QM_PRINT_RARE_FIELD(pluginBundle);
+    QM_PRINT_RARE_FIELD(pluginSummary);
 }
 
 // The heap the scan's results hold after merging the candidates of one source, in bytes.

@@ -59,11 +59,11 @@ std::optional<Candidate> reprotected(const Candidate& candidate, const Protectio
     changed.availableMethods.clear();
     changed.isRecommended = false;
     if (decision.isProtected) {
-        changed.protection = std::move(decision);
+        changed.editRare().protection = std::move(decision);
     } else {
         // One restriction that counts the rules inside, however often protection is reapplied.
-        erase_if(changed.restrictions, isContainsProtectedItems);
-        changed.restrictions.push_back(
+        erase_if(changed.editRare().restrictions, isContainsProtectedItems);
+        changed.editRare().restrictions.push_back(
             Restriction{Restriction::ContainsProtectedItems{static_cast<std::int64_t>(inside)}});
     }
     if (changed == candidate) return std::nullopt;

@@ -54,8 +54,8 @@ bool matchesSearch(const Candidate& candidate, const QString& needle, const Loca
         containsFolded(candidate.location, needle)) {
         return true;
     }
-    return candidate.owner && (containsFolded(localizer.text(*candidate.owner), needle) ||
-                               containsFolded(candidate.owner->english, needle));
+    return candidate.owner() && (containsFolded(localizer.text(*candidate.owner()), needle) ||
+                                 containsFolded(candidate.owner()->english, needle));
 }
 
 bool isAdvancedReviewSource(const ProviderID& source) { return ScanScope::advancedReviewProviders().contains(source); }
@@ -70,8 +70,7 @@ ByteCount uniqueTotal(const std::vector<const Candidate*>& kept) {
     ByteCount total = ByteCount::zero;
     for (const Candidate* candidate : kept) {
         const SizeMeasurement& size = candidate->size;
-        total += SizeMeasurement::uniqueCount(size.allocated, size.logical,
-                                              size.linkedFiles ? &*size.linkedFiles : nullptr, seen);
+        total += SizeMeasurement::uniqueCount(size.allocated, size.logical, size.linkedFiles().get(), seen);
     }
     return total;
 }

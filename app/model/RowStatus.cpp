@@ -13,7 +13,7 @@ namespace {
 
 template <typename Case>
 const Case* firstOf(const Candidate& candidate) {
-    for (const Restriction& restriction : candidate.restrictions) {
+    for (const Restriction& restriction : candidate.restrictions()) {
         if (const auto* found = std::get_if<Case>(&restriction.value)) return found;
     }
     return nullptr;
@@ -21,9 +21,9 @@ const Case* firstOf(const Candidate& candidate) {
 
 template <typename Case>
 const Restriction* firstRestrictionOf(const Candidate& candidate) {
-    const auto found = std::find_if(candidate.restrictions.begin(), candidate.restrictions.end(),
+    const auto found = std::find_if(candidate.restrictions().begin(), candidate.restrictions().end(),
                                     [](const Restriction& r) { return std::holds_alternative<Case>(r.value); });
-    return found == candidate.restrictions.end() ? nullptr : &*found;
+    return found == candidate.restrictions().end() ? nullptr : &*found;
 }
 
 std::optional<RowStatus> reviewSourceStatus(const Candidate& candidate) {
@@ -34,14 +34,15 @@ std::optional<RowStatus> reviewSourceStatus(const Candidate& candidate) {
         if (const auto* notHere = firstOf<Restriction::NotDeletableHere>(candidate)) return RowStatus{notHere->message};
         return std::nullopt;
     }
-    if (candidate.isSelectable() && candidate.cleanupRule) {
-        return RowStatus{L::roomfind::rowStatusEligible(std::string(ruleID(candidate.cleanupRule->rule)))};
+    if (candidate.isSelectable() && candidate.cleanupRule()) {
+        return RowStatus{L::roomfind::rowStatusEligible(std::string(ruleID(candidate.cleanupRule()->rule)))};
     }
     return std::nullopt;
 }
 
 LocalizedMessage protectionStatus(const Candidate& candidate) {
-    if (candidate.protection && !candidate.protection->reasons.empty()) return candidate.protection->reasons.front();
+    if (candidate.protection() && !candidate.protection()->reasons.empty())
+        return candidate.protection()->reasons.front();
     for (const Evidence& evidence : candidate.evidence) {
         if (std::holds_alternative<EvidenceSource::ProtectionProfile>(evidence.source.value)) return evidence.title;
     }
@@ -49,7 +50,7 @@ LocalizedMessage protectionStatus(const Candidate& candidate) {
 }
 
 std::optional<RowStatus> busyStatus(const Candidate& candidate) {
-    for (const Restriction& restriction : candidate.restrictions) {
+    for (const Restriction& restriction : candidate.restrictions()) {
         if (std::holds_alternative<Restriction::PendingUpdate>(restriction.value)) {
             return RowStatus{L::roomfind::rowStatusNewerVersion(), true};
         }
@@ -78,9 +79,9 @@ RowStatus rowStatus(const Candidate& candidate, bool isStale) {
         }
         return {L::roomfind::rowStatusKeptNotInspected()};
     }
-    const auto blocking = std::find_if(candidate.restrictions.begin(), candidate.restrictions.end(),
+    const auto blocking = std::find_if(candidate.restrictions().begin(), candidate.restrictions().end(),
                                        [](const Restriction& r) { return r.isBlocking(); });
-    if (blocking != candidate.restrictions.end()) return {blocking->message()};
+    if (blocking != candidate.restrictions().end()) return {blocking->message()};
     if (const auto* toReview = firstOf<Restriction::ContainsItemsToReview>(candidate)) {
         return {L::roomfind::rowStatusItemsToReview(toReview->count), true};
     }
@@ -92,9 +93,9 @@ LocalizedMessage notSelectableReason(const Candidate& candidate, bool isStale, b
     if (removalsPaused) return L::roomfind::rowPausedHelp();
     if (candidate.isProtected()) return L::roomfind::rowProtectedHelp();
     if (isStale) return L::roomfind::rowStaleHelp();
-    const auto blocking = std::find_if(candidate.restrictions.begin(), candidate.restrictions.end(),
+    const auto blocking = std::find_if(candidate.restrictions().begin(), candidate.restrictions().end(),
                                        [](const Restriction& r) { return r.isBlocking(); });
-    if (blocking != candidate.restrictions.end()) return L::roomfind::rowNotSelectableHelp(blocking->message());
+    if (blocking != candidate.restrictions().end()) return L::roomfind::rowNotSelectableHelp(blocking->message());
     if (candidate.availableMethods.empty()) return L::roomfind::rowNotSelectableNoMethodHelp();
     return L::roomfind::rowNotSelectableHelp(rowStatus(candidate, isStale).message);
 }

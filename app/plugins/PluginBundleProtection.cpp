@@ -19,12 +19,12 @@ bool mark(Candidate& bundle, const ProtectionEngine& protection, const PluginRul
     marked.availableMethods.clear();
     marked.isRecommended = false;
     if (decision.isProtected) {
-        marked.protection = std::move(decision);
+        marked.editRare().protection = std::move(decision);
     } else {
         // One restriction however often protection is applied again; the count is not kept.
         const Restriction inside{Restriction::ContainsProtectedItems{1}};
-        if (std::ranges::find(marked.restrictions, inside) == marked.restrictions.end()) {
-            marked.restrictions.push_back(inside);
+        if (std::ranges::find(marked.restrictions(), inside) == marked.restrictions().end()) {
+            marked.editRare().restrictions.push_back(inside);
         }
     }
     if (marked == bundle) return false;

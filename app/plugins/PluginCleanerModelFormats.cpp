@@ -74,7 +74,7 @@ std::vector<const Candidate*> PluginCleanerModel::shownBundles(PluginFormat form
             has(QString::fromStdString(bundle.location))) {
             return true;
         }
-        return bundle.owner && (has(render(*bundle.owner)) || has(QString::fromStdString(bundle.owner->english)));
+        return bundle.owner() && (has(render(*bundle.owner())) || has(QString::fromStdString(bundle.owner()->english)));
     };
     // The interface language's order, as a file viewer shows names: digit runs by their value.
     QCollator collator(app_ ? app_->localizer().locale() : QLocale());
@@ -105,7 +105,7 @@ PluginFormatSummary PluginCleanerModel::formatSummary(PluginFormat format) const
         const Candidate& bundle = *each;
         ++summary.total;
         sizes.push_back(bundle.size);
-        const auto& plugin = bundle.pluginSummary;
+        const auto& plugin = bundle.pluginSummary();
         if (plugin && MachOHeader::isIntelOnly(plugin->architectures)) ++summary.intelOnly;
         if (!plugin || std::holds_alternative<BinaryArchitectures::Unknown>(plugin->architectures.value)) {
             ++summary.unknownArchitecture;
@@ -128,7 +128,7 @@ std::vector<PluginRootCoverage> PluginCleanerModel::rootsOfFormat(PluginFormat f
 std::vector<std::string> PluginCleanerModel::runningHostNotices() const {
     std::set<std::string> texts;
     for (const auto& [id, bundle] : bundles_) {
-        for (const Restriction& restriction : bundle.restrictions) {
+        for (const Restriction& restriction : bundle.restrictions()) {
             if (!PluginEligibility::isHostRunning(restriction)) continue;
             const LocalizedMessage message = restriction.message();
             texts.insert(app_ ? app_->localizer().text(message) : message.english);

@@ -17,8 +17,8 @@ std::optional<LocalizedMessage> PluginEligibility::brakeReason(const Candidate& 
 }
 
 bool PluginEligibility::isReleasableHere(const Candidate& bundle) const {
-    return bundle.pluginBundle && pluginRootPaths.contains(bundle.pluginBundle->root) &&
-           !keepReasons.contains(bundle.pluginBundle->format);
+    return bundle.pluginBundle() && pluginRootPaths.contains(bundle.pluginBundle()->root) &&
+           !keepReasons.contains(bundle.pluginBundle()->format);
 }
 
 bool PluginEligibility::isSelectable(const Candidate& bundle) const {
@@ -29,7 +29,7 @@ bool PluginEligibility::isSelectable(const Candidate& bundle) const {
 bool PluginEligibility::isBlockedOnlyByRunningHost(const Candidate& bundle) const {
     if (!appPresent || pausedNotice || brakeReason(bundle)) return false;
     bool blocked = false;
-    for (const Restriction& restriction : bundle.restrictions) {
+    for (const Restriction& restriction : bundle.restrictions()) {
         if (!restriction.isBlocking()) continue;
         if (!isHostRunning(restriction)) return false;
         blocked = true;
@@ -44,22 +44,22 @@ std::optional<LocalizedMessage> PluginEligibility::unavailableReason(const Candi
         if (auto reason = brakeReason(bundle)) return reason;
     }
     if (bundle.isProtected()) {
-        if (bundle.protection && !bundle.protection->reasons.empty()) return bundle.protection->reasons.front();
+        if (bundle.protection() && !bundle.protection()->reasons.empty()) return bundle.protection()->reasons.front();
         return L::plugins::keptProtected();
     }
-    if (bundle.pluginBundle && (!appPresent || !pluginRootPaths.contains(bundle.pluginBundle->root))) {
+    if (bundle.pluginBundle() && (!appPresent || !pluginRootPaths.contains(bundle.pluginBundle()->root))) {
         return L::plugins::keptSystemFolder();
     }
-    const auto& restrictions = bundle.restrictions;
+    const auto& restrictions = bundle.restrictions();
     const auto otherBlocker =
         std::ranges::find_if(restrictions, [](const Restriction& r) { return r.isBlocking() && !isHostRunning(r); });
     if (otherBlocker != restrictions.end()) return otherBlocker->message();
     if (std::ranges::any_of(restrictions, isHostRunning)) return L::plugins::keptHostRunning();
-    if (bundle.inspection && bundle.inspection->protectedCount > 0) {
-        return L::plugins::keptContainsProtected(bundle.inspection->protectedCount);
+    if (bundle.inspection() && bundle.inspection()->protectedCount > 0) {
+        return L::plugins::keptContainsProtected(bundle.inspection()->protectedCount);
     }
-    if (bundle.pluginBundle) {
-        const auto kept = keepReasons.find(bundle.pluginBundle->format);
+    if (bundle.pluginBundle()) {
+        const auto kept = keepReasons.find(bundle.pluginBundle()->format);
         if (kept != keepReasons.end()) return kept->second.message();
     }
     if (appPresent && pausedNotice) return L::plugins::keptPaused();

@@ -131,7 +131,7 @@ std::optional<DeletionMethod> DeletionPlanner::chooseMethod(const Candidate& can
 
 std::variant<ReviewedContent, DeletionPlanner::Refusal> DeletionPlanner::reviewedContent(
     const Candidate& candidate) const {
-    if (const auto& inspection = candidate.inspection) {
+    if (const auto& inspection = candidate.inspection()) {
         if (!inspection->gaps.empty()) {
             return Refusal{L::planner::reasonInspectionIncomplete(inspectionGapMessages(inspection->gaps))};
         }
@@ -166,17 +166,17 @@ void DeletionPlanner::fill(PlanItem& item, const Candidate& candidate, Accepted 
     item.method = std::move(accepted.method);
     item.identity = candidate.identity;
     item.estimatedBytes = candidate.size.preferredBytes();
-    item.duplicate = candidate.duplicate;
+    item.duplicate = candidate.duplicate();
     // After the restriction check only soft restrictions are left.
-    item.softRestrictions = candidate.restrictions;
+    item.softRestrictions = candidate.restrictions();
     item.requiredPermission = candidate.requiredPermission;
     item.reviewed = std::move(accepted.reviewed);
-    item.preconditions = candidate.preconditions;
-    if (!candidate.owners.empty()) item.owners = candidate.owners.vector();
-    item.cleanupRule = candidate.cleanupRule;
-    item.linkedFiles = candidate.size.linkedFiles;
+    item.preconditions = candidate.preconditions();
+    if (!candidate.owners().empty()) item.owners = candidate.owners().vector();
+    item.cleanupRule = candidate.cleanupRule();
+    item.linkedFiles = candidate.size.linkedFiles();
     if (accepted.target) {
-        item.pluginBundle = candidate.pluginBundle;
+        item.pluginBundle = candidate.pluginBundle();
         if (pluginContext) item.pluginKeepContext = pluginContext->fingerprint;
     }
 }

@@ -18,7 +18,8 @@ bool isMoveToTrash(const std::optional<DeletionMethod>& method) {
 // Found or inspected as a plug-in bundle, which only a recognised bundle may be.
 bool claimsPluginBundle(const Candidate& candidate) {
     return candidate.providerID == ProviderIDs::pluginCleaner ||
-           (candidate.inspection && candidate.inspection->role == ContentRole::pluginBundle) || candidate.pluginBundle;
+           (candidate.inspection() && candidate.inspection()->role == ContentRole::pluginBundle) ||
+           candidate.pluginBundle();
 }
 
 }  // namespace
@@ -28,11 +29,11 @@ std::optional<LocalizedMessage> DeletionPlanner::refusal(const Candidate& candid
     if (candidate.itemClass == ItemClass::protected_ || candidate.itemClass == ItemClass::notInspected) {
         return L::planner::reasonClassNeverDeletable(title(candidate.itemClass));
     }
-    if (candidate.protection && candidate.protection->isProtected) {
-        const auto& reasons = candidate.protection->reasons;
+    if (candidate.protection() && candidate.protection()->isProtected) {
+        const auto& reasons = candidate.protection()->reasons;
         return reasons.empty() ? L::planner::reasonProtectedDefault() : L::planner::reasonProtected(reasons.front());
     }
-    const auto& restrictions = candidate.restrictions;
+    const auto& restrictions = candidate.restrictions();
     if (const auto blocking = std::find_if(restrictions.begin(), restrictions.end(),
                                            [](const Restriction& restriction) { return restriction.isBlocking(); });
         blocking != restrictions.end()) {

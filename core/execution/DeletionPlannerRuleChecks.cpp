@@ -7,7 +7,7 @@ namespace {
 
 // Inspected in the role given, with nothing exempted.
 bool inspectedAs(const Candidate& candidate, ContentRole role) {
-    return candidate.inspection && candidate.inspection->role == role && candidate.inspection->exemptions.empty();
+    return candidate.inspection() && candidate.inspection()->role == role && candidate.inspection()->exemptions.empty();
 }
 
 }  // namespace
@@ -16,9 +16,9 @@ bool inspectedAs(const Candidate& candidate, ContentRole role) {
 // intact and under host choices that let its format go.
 std::optional<LocalizedMessage> DeletionPlanner::bundleRefusal(const Candidate& candidate,
                                                                const PlanPluginRules::Target& target) const {
-    if (auto reason = pluginRules->verifyEvidence(candidate.pluginBundle, target, candidate.identity)) return reason;
+    if (auto reason = pluginRules->verifyEvidence(candidate.pluginBundle(), target, candidate.identity)) return reason;
     if (!inspectedAs(candidate, ContentRole::pluginBundle)) return L::planner::reasonNotInspectedAsPlugin();
-    if (candidate.inspection->reviewCount > 0) return L::planner::reasonPluginInsideNotInspected();
+    if (candidate.inspection()->reviewCount > 0) return L::planner::reasonPluginInsideNotInspected();
     if (!pluginContext) return L::planner::reasonNeedsDawChoices();
     if (const auto kept = pluginContext->keepReasons.find(target.format); kept != pluginContext->keepReasons.end()) {
         return keptByDawChoicesReason(kept->second);
@@ -30,7 +30,7 @@ std::optional<LocalizedMessage> DeletionPlanner::bundleRefusal(const Candidate& 
 // its rule's evidence intact and inspected the way its rule requires.
 std::optional<LocalizedMessage> DeletionPlanner::unitRefusal(const Candidate& candidate,
                                                              const CleanupUnit& unit) const {
-    if (auto reason = cleanupRules->validate(candidate.cleanupRule, unit, candidate.identity)) return reason;
+    if (auto reason = cleanupRules->validate(candidate.cleanupRule(), unit, candidate.identity)) return reason;
     if (!inspectedAs(candidate, contentRole(unit.kind))) return L::planner::reasonNotInspectedPerRule();
     return std::nullopt;
 }

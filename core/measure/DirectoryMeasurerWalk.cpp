@@ -388,7 +388,8 @@ MeasurementResult Walk::finish(const std::string& rootPath) {
     size.logical = size.logical.value_or(ByteCount{});
     size.allocated = size.allocated.value_or(ByteCount{});
     if (!tally_.linkBytes.empty())
-        size.linkedFiles = SizeMeasurement::LinkedFiles{root_.identity.device, std::move(tally_.linkBytes)};
+        size.editRareCounts().linkedFiles =
+            SizeMeasurement::LinkedFiles{root_.identity.device, std::move(tally_.linkBytes)};
 
     std::vector<InspectionGap> gaps = gaps_.inspectionGaps();
     const bool partial =

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/base/OptionalSeconds.h"
 #include "core/model/FileType.h"
 #include "core/model/Json.h"
 
@@ -31,7 +32,7 @@ struct FileIdentity {
     FileType fileType = FileType::regular;  // beside the mode, so the two share one word
     // When the item was made, where the file system reports it: an item deleted and made again
     // under a reused inode number differs here.
-    std::optional<double> birthTime = std::nullopt;
+    OptionalSeconds birthTime = std::nullopt;
 
     bool isDataless() const { return (flags & datalessFlag) != 0; }
     bool isHiddenFlag() const { return (flags & hiddenFlag) != 0; }

@@ -33,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/InternedText.h"
+#include "core/base/OptionalSeconds.h"
 #include "core/base/OutOfLine.h"
 #include "core/base/SharedText.h"
 #include "core/base/SharedVector.h"
@@ -221,6 +222,8 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 // A value kept out of line reads and writes as the optional it stands for.
 template <class T>
 struct IsOptional<OutOfLine<T>> : std::true_type {};
+template <>
+struct IsOptional<OptionalSeconds> : std::true_type {};
 
 template <class T>
 struct IsVector : std::false_type {};

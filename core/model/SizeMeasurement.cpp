@@ -17,8 +17,7 @@ SizeMeasurement SizeMeasurement::reportedByTool(std::optional<std::int64_t> logi
 
 bool SizeMeasurement::operator==(const SizeMeasurement& other) const {
     return logical == other.logical && allocated == other.allocated && fileCount == other.fileCount &&
-           directoryCount == other.directoryCount && rareCounts() == other.rareCounts() && basis == other.basis &&
-           linkedFiles == other.linkedFiles;
+           directoryCount == other.directoryCount && rareCounts() == other.rareCounts() && basis == other.basis;
 }
 
 std::optional<ByteCount> SizeMeasurement::preferredBytes() const { return allocated ? allocated : logical; }
@@ -35,8 +34,8 @@ std::vector<ByteCount> SizeMeasurement::uniqueBytesSharing(const std::vector<Siz
     std::vector<ByteCount> result;
     result.reserve(measurements.size());
     for (const auto& measurement : measurements) {
-        result.push_back(uniqueCount(measurement.allocated, measurement.logical,
-                                     measurement.linkedFiles ? &*measurement.linkedFiles : nullptr, seen));
+        result.push_back(
+            uniqueCount(measurement.allocated, measurement.logical, measurement.linkedFiles().get(), seen));
     }
     return result;
 }

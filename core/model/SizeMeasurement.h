@@ -32,13 +32,15 @@ struct SizeMeasurement {
         bool operator==(const File&) const = default;
     };
 
-    // The counts most walks leave at zero, kept out of line; none kept reads as all zero.
+    // The counts most walks leave at zero and the linked files few meet, kept out of line; none
+    // kept reads as all zero and no linked files.
     struct RareCounts {
         std::int64_t datalessCount = 0;
         ByteCount datalessLogical{};
         std::int64_t hardLinkDuplicatesSkipped = 0;
         std::int64_t crossDeviceSkipped = 0;
         std::int64_t deniedCount = 0;
+        OutOfLine<LinkedFiles> linkedFiles{};  // present only when there was at least one
         bool operator==(const RareCounts&) const = default;
     };
 
@@ -47,7 +49,6 @@ struct SizeMeasurement {
     std::int64_t fileCount = 0;            // a file with several links once
     std::int64_t directoryCount = 0;       // the measured folder itself included
     SizeBasis basis = SizeBasis::unavailable;
-    OutOfLine<LinkedFiles> linkedFiles{};  // present only when there was at least one
 
     const RareCounts& rareCounts() const {
         static const RareCounts none;
@@ -63,6 +64,7 @@ struct SizeMeasurement {
     const std::int64_t& hardLinkDuplicatesSkipped() const { return rareCounts().hardLinkDuplicatesSkipped; }
     const std::int64_t& crossDeviceSkipped() const { return rareCounts().crossDeviceSkipped; }
     const std::int64_t& deniedCount() const { return rareCounts().deniedCount; }
+    const OutOfLine<LinkedFiles>& linkedFiles() const { return rareCounts().linkedFiles; }
 
     // No totals, no counts, basis unavailable.
     static SizeMeasurement unavailable();
@@ -104,7 +106,7 @@ json::AccessorField<SizeMeasurement, M> rareCountField(std::string_view key) {
     return {key, [](const SizeMeasurement& size) -> const M& { return size.rareCounts().*member; },
             [](SizeMeasurement& size, M value) {
                 if (value != M{} || size.rareCounts() != SizeMeasurement::RareCounts{}) {
-                    size.editRareCounts().*member = value;
+                    size.editRareCounts().*member = std::move(value);
                 }
             }};
 }
@@ -122,7 +124,7 @@ json::AccessorField<SizeMeasurement, M> rareCountField(std::string_view key) {
         detail::rareCountField<std::int64_t, &Counts::hardLinkDuplicatesSkipped>("hardLinkDuplicatesSkipped"),
         detail::rareCountField<std::int64_t, &Counts::crossDeviceSkipped>("crossDeviceSkipped"),
         detail::rareCountField<std::int64_t, &Counts::deniedCount>("deniedCount"), QM_JSON_FIELD(Size, basis),
-        QM_JSON_FIELD(Size, linkedFiles));
+        detail::rareCountField<OutOfLine<Size::LinkedFiles>, &Counts::linkedFiles>("linkedFiles"));
 }
 
 }  // namespace qm

@@ -79,10 +79,11 @@ void replaceFacts(SharedVector<Evidence>& evidence, std::string_view rule, const
 
 void inspectThroughHelper(const std::string& path, const ScanContext& context, Candidate& copy) {
     const auto incomplete = [&copy](LocalizedMessage reason) {
-        copy.restrictions.push_back({Restriction::InspectionIncomplete{std::move(reason)}});
+        copy.editRare().restrictions.push_back({Restriction::InspectionIncomplete{std::move(reason)}});
     };
     if (!context.privileged) {
-        copy.restrictions.push_back({Restriction::NotDeletableHere{L::core::provider::reinspectNeedsHelper()}});
+        copy.editRare().restrictions.push_back(
+            {Restriction::NotDeletableHere{L::core::provider::reinspectNeedsHelper()}});
         return;
     }
     PrivilegedInspecting::Answer answer;
@@ -105,15 +106,15 @@ void inspectThroughHelper(const std::string& path, const ScanContext& context, C
 
 void inspectLocally(const std::string& path, const std::optional<CleanupUnit>& unit, bool isTarget,
                     const ScanContext& context, Candidate& copy) {
-    const ContentInspection& recorded = *copy.inspection;
+    const ContentInspection& recorded = *copy.inspection();
     const ContentRole role = walkRole(isTarget, unit, recorded.role);
     const std::set<ProtectionCategory> exemptions =
         (isTarget || unit) ? std::set<ProtectionCategory>{} : recorded.exemptions;
     // Nothing of the earlier assessment stands once the item cannot be looked at again.
     const auto giveUp = [&copy](Restriction restriction) {
-        copy.restrictions.push_back(std::move(restriction));
-        copy.cleanupRule.reset();
-        copy.pluginBundle.reset();
+        copy.editRare().restrictions.push_back(std::move(restriction));
+        copy.editRare().cleanupRule.reset();
+        copy.editRare().pluginBundle.reset();
     };
     std::optional<MeasurementResult> measurement;
     try {
@@ -131,7 +132,8 @@ void inspectLocally(const std::string& path, const std::optional<CleanupUnit>& u
     if (copy.identity && current &&
         (current->device != copy.identity->device || current->inode != copy.identity->inode ||
          current->fileType != copy.identity->fileType)) {
-        copy.restrictions.push_back({Restriction::NotDeletableHere{L::core::provider::reinspectReplacedSinceScan()}});
+        copy.editRare().restrictions.push_back(
+            {Restriction::NotDeletableHere{L::core::provider::reinspectReplacedSinceScan()}});
     }
     ContentInspection inspection = measurement->inspection;
     if (unit) {
@@ -140,20 +142,21 @@ void inspectLocally(const std::string& path, const std::optional<CleanupUnit>& u
                                          inspection, context.ruleEnvironment());
         inspection = withoutSettledReviews(inspection, assessment.settledReviewPaths);
         for (const auto& blocker : assessment.blockerMessages) {
-            copy.restrictions.push_back({Restriction::Excluded{blocker}});
+            copy.editRare().restrictions.push_back({Restriction::Excluded{blocker}});
         }
         replaceFacts(copy.evidence, ruleID(unit->kind), assessment.factMessages);
-        copy.cleanupRule = assessment.evidence;
+        copy.editRare().cleanupRule = assessment.evidence;
     }
     if (isTarget) {
         const auto review = context.pluginRules->assess(path, *context.pluginLocations, current, context.now(),
                                                         context.processes->snapshot());
-        for (const auto& blocker : review.blockers) copy.restrictions.push_back({Restriction::Excluded{blocker}});
+        for (const auto& blocker : review.blockers)
+            copy.editRare().restrictions.push_back({Restriction::Excluded{blocker}});
         replaceFacts(copy.evidence, "PC", review.facts);
-        copy.pluginBundle = review.evidence;
-        copy.pluginSummary = review.summary;
+        copy.editRare().pluginBundle = review.evidence;
+        copy.editRare().pluginSummary = review.summary;
     } else {
-        copy.pluginBundle.reset();
+        copy.editRare().pluginBundle.reset();
     }
     copy.size = measurement->size;
     applyInspection(inspection, copy);
@@ -163,25 +166,27 @@ void inspectLocally(const std::string& path, const std::optional<CleanupUnit>& u
 
 Candidate reinspect(const Candidate& candidate, const ScanContext& context) {
     const auto path = reinspectedPath(candidate);
-    if (!path || !candidate.inspection) return candidate;
+    if (!path || !candidate.inspection()) return candidate;
     Candidate copy = candidate;
     const CheckedRemovalPlaces places = scanPlaces(context, true);
     const std::optional<CleanupUnit> unit = places.unit(*path);
     const bool isPluginCleaner = candidate.providerID == ProviderIDs::pluginCleaner;
     const bool isTarget = isPluginCleaner && places.isPluginBundle(*path);
 
-    mergeRuleOwners(copy.owners, unit, context);
-    erase_if(copy.restrictions,
-             [&copy](const Restriction& restriction) { return isRecomputed(restriction, copy.owners); });
+    mergeRuleOwners(copy.editRare().owners, unit, context);
+    erase_if(copy.editRare().restrictions,
+             [&copy](const Restriction& restriction) { return isRecomputed(restriction, copy.owners()); });
 
     const auto processes = context.processes->runningProcesses();
-    for (auto& restriction : ownerRestrictions(copy.owners, processes))
-        copy.restrictions.push_back(std::move(restriction));
+    for (auto& restriction : ownerRestrictions(copy.owners(), processes))
+        copy.editRare().restrictions.push_back(std::move(restriction));
     if (const auto inside = processRunningFrom(*path, processes)) {
-        copy.restrictions.push_back({Restriction::Dependency{processRunningInsideMessage(inside->name, inside->pid)}});
+        copy.editRare().restrictions.push_back(
+            {Restriction::Dependency{processRunningInsideMessage(inside->name, inside->pid)}});
     }
     if (const auto refusal = scanRefusal(places, *path, candidate.providerID, context)) {
-        if (auto restriction = placeRestriction(*refusal)) copy.restrictions.push_back(std::move(*restriction));
+        if (auto restriction = placeRestriction(*refusal))
+            copy.editRare().restrictions.push_back(std::move(*restriction));
     }
 
     if (hasPrivilegedDelete(candidate)) {
@@ -189,14 +194,14 @@ Candidate reinspect(const Candidate& candidate, const ScanContext& context) {
     } else {
         inspectLocally(*path, unit, isTarget, context, copy);
     }
-    copy.restrictions = uniqued(copy.restrictions);
-    if (!copy.restrictions.empty()) copy.isRecommended = false;
+    copy.editRare().restrictions = uniqued(copy.restrictions());
+    if (!copy.restrictions().empty()) copy.isRecommended = false;
     return copy;
 }
 
 void applyInspection(const ContentInspection& inspection, Candidate& candidate) {
-    candidate.inspection = inspection;
-    auto& restrictions = candidate.restrictions;
+    candidate.editRare().inspection = inspection;
+    auto& restrictions = candidate.editRare().restrictions;
     if (inspection.protectedCount > 0) {
         restrictions.push_back({Restriction::ContainsProtectedItems{inspection.protectedCount}});
     }

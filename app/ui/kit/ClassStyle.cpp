@@ -28,8 +28,8 @@ ClassStyle ClassStyle::forItemClass(ItemClass itemClass) {
 ClassStyle ClassStyle::forCandidate(const Candidate& candidate) {
     if (candidate.isProtected()) return forItemClass(ItemClass::protected_);
     auto style = forItemClass(candidate.itemClass);
-    const bool waitsForAccess =
-        std::any_of(candidate.restrictions.begin(), candidate.restrictions.end(), [](const Restriction& restriction) {
+    const bool waitsForAccess = std::any_of(
+        candidate.restrictions().begin(), candidate.restrictions().end(), [](const Restriction& restriction) {
             return std::holds_alternative<Restriction::AccessRequired>(restriction.value);
         });
     if (candidate.itemClass == ItemClass::notInspected && waitsForAccess) style.label = L::class_::accessRequired();

@@ -23,17 +23,17 @@ constexpr quintptr formatRowId = 0;
 void fillTexts(PluginFormatListModel::BundleRow& row, const Candidate& bundle, const PluginEligibility& judged,
                const std::string& home, const Localizer& localizer) {
     row.name = localizer.qtext(bundle.name);
-    if (bundle.pluginSummary && bundle.pluginSummary->info) {
-        if (const auto version = bundle.pluginSummary->info->versionText())
+    if (bundle.pluginSummary() && bundle.pluginSummary()->info) {
+        if (const auto version = bundle.pluginSummary()->info->versionText())
             row.version = QString::fromStdString(*version);
     }
     row.location = bundle.location;
     row.path = QString::fromStdString(abbreviatedPath(bundle.location, home));
     if (const auto reason = judged.unavailableReason(bundle)) row.reason = localizer.qtext(*reason);
-    if (bundle.pluginSummary) {
+    if (bundle.pluginSummary()) {
         row.hasArchitecture = true;
-        row.architecture = localizer.qtext(bundle.pluginSummary->architectures.label());
-        row.intelOnly = MachOHeader::isIntelOnly(bundle.pluginSummary->architectures);
+        row.architecture = localizer.qtext(bundle.pluginSummary()->architectures.label());
+        row.intelOnly = MachOHeader::isIntelOnly(bundle.pluginSummary()->architectures);
     }
     row.size = QString::fromStdString(bundle.size.displayText());
     QStringList parts{row.name};

@@ -740,7 +740,7 @@ QString CandidateTableModel::cellText(const QModelIndex& index) const {
         case Column::itemClass:
             return localizer.qtext(ClassStyle::forCandidate(*found).label);
         case Column::owner:
-            return found->owner ? localizer.qtext(*found->owner) : QString::fromStdString(emDash);
+            return found->owner() ? localizer.qtext(*found->owner()) : QString::fromStdString(emDash);
         case Column::size:
             return QString::fromStdString(found->size.displayText());
         case Column::status:

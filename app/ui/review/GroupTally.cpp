@@ -7,8 +7,7 @@ namespace qm {
 namespace {
 
 ByteCount uniqueBytes(const SizeMeasurement& size, std::unordered_set<SizeMeasurement::File>& seen) {
-    return SizeMeasurement::uniqueCount(size.allocated, size.logical, size.linkedFiles ? &*size.linkedFiles : nullptr,
-                                        seen);
+    return SizeMeasurement::uniqueCount(size.allocated, size.logical, size.linkedFiles().get(), seen);
 }
 
 }  // namespace

@@ -49,15 +49,15 @@ std::vector<InspectorBlock> InspectorContent::candidateBlocks(const AppModel& mo
         blocks.push_back({InspectorBlock::Section{.heading = localizer.text(L::inspector::sectionEvidence()),
                                                   .evidence = evidenceList(model, candidate)}});
     }
-    if (candidate.duplicate) blocks.push_back({duplicateComparison(model, candidate, *candidate.duplicate)});
+    if (candidate.duplicate()) blocks.push_back({duplicateComparison(model, candidate, *candidate.duplicate())});
     blocks.push_back({InspectorBlock::Divider{}});
     blocks.push_back(
         {section(localizer, L::inspector::sectionIfYouRemoveIt(), {bodyLine(localizer, candidate.consequence)})});
     blocks.push_back({section(localizer, L::inspector::sectionCanItComeBack(),
                               {bodyLine(localizer, candidate.recreatability.message())})});
     blocks.push_back({section(localizer, L::inspector::sectionRestrictions(), restrictionsContent(model, candidate))});
-    if (candidate.inspection) blocks.push_back({inspectionSummary(model, *candidate.inspection)});
-    if (!candidate.uncertainty.empty()) {
+    if (candidate.inspection()) blocks.push_back({inspectionSummary(model, *candidate.inspection())});
+    if (!candidate.uncertainty().empty()) {
         blocks.push_back(
             {section(localizer, L::inspector::sectionUncertainty(), uncertaintyRows(localizer, candidate))});
     }

@@ -20,7 +20,7 @@ InspectorBlock::Rows InspectorContent::factRows(const AppModel& model, const Can
     const Localizer& localizer = model.localizer();
     InspectorBlock::Rows facts;
     facts.rows.push_back({localizer.text(L::roomfind::columnOwner()),
-                          candidate.owner ? localizer.text(*candidate.owner) : std::string(missingValue)});
+                          candidate.owner() ? localizer.text(*candidate.owner()) : std::string(missingValue)});
     facts.classKey = localizer.text(L::roomfind::columnClass());
     facts.classStyle = ClassStyle::forCandidate(candidate);
     facts.rows.push_back({localizer.text(L::inspector::fieldPriority()),
@@ -62,7 +62,7 @@ std::vector<InspectorLine> InspectorContent::restrictionsContent(const AppModel&
         lines.push_back(
             {.text = localizer.text(*brakeReason), .tone = InspectorTone::bodyWarning, .symbol = "pause.circle"});
     }
-    if (candidate.restrictions.empty() && !stale && !brakeReason) {
+    if (candidate.restrictions().empty() && !stale && !brakeReason) {
         lines.push_back(
             {.text = localizer.text(L::inspector::restrictionsNone()), .tone = InspectorTone::bodySecondary});
     }
@@ -70,7 +70,7 @@ std::vector<InspectorLine> InspectorContent::restrictionsContent(const AppModel&
         lines.push_back(
             {.text = localizer.text(L::inspector::restrictionsStale()), .tone = InspectorTone::bodyWarning});
     }
-    for (const Restriction& restriction : candidate.restrictions)
+    for (const Restriction& restriction : candidate.restrictions())
         lines.push_back(restrictionRow(localizer, restriction));
     return lines;
 }

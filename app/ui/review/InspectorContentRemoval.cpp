@@ -66,8 +66,8 @@ std::vector<InspectorLine> InspectorContent::cleanupRuleContent(const Localizer&
     std::vector<InspectorLine> lines{
         {.text = localizer.text(L::inspector::cleanupRuleHeading(std::string(ruleID(kind)), title(kind))),
          .tone = InspectorTone::body}};
-    if (candidate.cleanupRule && candidate.isSelectable()) {
-        const MessageDate time{candidate.cleanupRule->assessedAt, DateStyle::omitted, TimeStyle::shortened};
+    if (candidate.cleanupRule() && candidate.isSelectable()) {
+        const MessageDate time{candidate.cleanupRule()->assessedAt, DateStyle::omitted, TimeStyle::shortened};
         lines.push_back({.text = localizer.text(L::inspector::cleanupRulePassed(time)),
                          .tone = InspectorTone::captionSuccess,
                          .symbol = "checkmark.shield"});
@@ -83,7 +83,7 @@ std::vector<InspectorLine> InspectorContent::cleanupRuleContent(const Localizer&
 
 std::vector<InspectorLine> InspectorContent::uncertaintyRows(const Localizer& localizer, const Candidate& candidate) {
     std::vector<InspectorLine> lines;
-    for (const LocalizedMessage& message : candidate.uncertainty) {
+    for (const LocalizedMessage& message : candidate.uncertainty()) {
         lines.push_back({.text = "\u2022 " + localizer.text(message), .tone = InspectorTone::body});
     }
     return lines;

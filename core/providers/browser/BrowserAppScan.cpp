@@ -52,10 +52,10 @@ void BrowserAppScan::propose(const CandidateFactory::PathDescription& descriptio
     if (!candidate) return;
     // A profile row is measured only a few levels deep: where data lies deeper, its size is a
     // lower bound and says so, as a size short of denied places does.
-    if (candidate->inspection && std::ranges::any_of(candidate->inspection->gaps, [](const InspectionGap& gap) {
+    if (candidate->inspection() && std::ranges::any_of(candidate->inspection()->gaps, [](const InspectionGap& gap) {
             return std::holds_alternative<InspectionGap::DepthLimit>(gap.value);
         })) {
-        candidate->uncertainty.push_back(L::roomfind::rowPartialSizeHelp());
+        candidate->editRare().uncertainty.push_back(L::roomfind::rowPartialSizeHelp());
     }
     scan_.emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
 }

@@ -53,8 +53,8 @@ TEST_F(AppModelAlwaysKeepTest, AddingProtectsAtOnceAndRemovingSaysSoOnlyForAList
     EXPECT_EQ(current(kept).itemClass, ItemClass::protected_);
     EXPECT_TRUE(current(kept).availableMethods.empty());
     EXPECT_FALSE(current(kept).isRecommended);
-    ASSERT_TRUE(current(kept).protection);
-    EXPECT_TRUE(current(kept).protection->isProtected);
+    ASSERT_TRUE(current(kept).protection());
+    EXPECT_TRUE(current(kept).protection()->isProtected);
     EXPECT_TRUE(model.selection().selected.empty());
     ASSERT_EQ(fixture.plugins->protectionsApplied.size(), 1U);
     EXPECT_EQ(fixture.plugins->protectionsApplied[0].first, model.exclusions());
@@ -143,8 +143,8 @@ TEST_F(AppModelAlwaysKeepTest, RulesInsideAFolderAreCountedOnceHoweverOftenProte
         EXPECT_EQ(now.itemClass, ItemClass::protected_);
         EXPECT_TRUE(now.availableMethods.empty());
         EXPECT_FALSE(now.isRecommended);
-        EXPECT_EQ(now.protection, projects.protection);
-        EXPECT_EQ(now.restrictions, (std::vector<Restriction>{Restriction{Restriction::ContainsProtectedItems{2}}}));
+        EXPECT_EQ(now.protection(), projects.protection());
+        EXPECT_EQ(now.restrictions(), (std::vector<Restriction>{Restriction{Restriction::ContainsProtectedItems{2}}}));
         EXPECT_EQ(current(docker), dockerBefore);
     }
 }

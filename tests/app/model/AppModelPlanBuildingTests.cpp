@@ -78,7 +78,7 @@ TEST(AppModelPlanBuilding, AnItemForTheHelperIsNotInspectedAsRootWhenTheHelperIs
 
     ASSERT_TRUE(testing::awaitReview(model));
     const Restriction needsHelper{Restriction::NotDeletableHere{L::core::provider::reinspectNeedsHelper()}};
-    const auto& restrictions = model.results().candidates.at(item.id).restrictions;
+    const auto& restrictions = model.results().candidates.at(item.id).restrictions();
     EXPECT_NE(std::find(restrictions.begin(), restrictions.end(), needsHelper), restrictions.end());
     EXPECT_GE(helper->enabledAsks.load(), 1);
     EXPECT_EQ(helper->requests.load(), 0);

@@ -21,23 +21,23 @@ Restriction notHere() { return {Restriction::NotDeletableHere{LocalizedMessage::
 
 Candidate with(ReviewRow row, std::vector<Restriction> restrictions = {}) {
     Candidate candidate = testing::reviewCandidate(row);
-    candidate.restrictions = std::move(restrictions);
+    candidate.editRare().restrictions = std::move(restrictions);
     return candidate;
 }
 
 Candidate eligibleHiddenDownload() {
     Candidate candidate = with({.name = "node-v20", .source = ProviderIDs::hiddenHomeCleanup});
-    candidate.cleanupRule.emplace();
-    candidate.cleanupRule.edit().rule = CleanupRuleKind::nodeDownload;
+    candidate.editRare().cleanupRule.emplace();
+    candidate.editRare().cleanupRule.edit().rule = CleanupRuleKind::nodeDownload;
     return candidate;
 }
 
 TEST(RowStatusTest, TheFirstStepOfTheDecisionListThatAppliesGivesTheText) {
     Candidate protectedAndUpdated = with({.name = "kept", .protectedByDecision = true}, {pendingUpdate()});
-    protectedAndUpdated.protection.edit().reasons = {LocalizedMessage::verbatim("Part of a music library")};
+    protectedAndUpdated.editRare().protection.edit().reasons = {LocalizedMessage::verbatim("Part of a music library")};
     Candidate uninspectedRecommended = with({.name = "u", .itemClass = ItemClass::notInspected, .recommended = true});
     Candidate hiddenButBlocked = eligibleHiddenDownload();
-    hiddenButBlocked.restrictions = {dependency()};
+    hiddenButBlocked.editRare().restrictions = {dependency()};
     Candidate hiddenInformation =
         with({.name = "i", .source = ProviderIDs::hiddenHomeCleanup, .information = true}, {dependency(), notHere()});
     const auto fresh = [](bool recommended) {

@@ -37,11 +37,11 @@ TEST(PluginSelection, EachKeptBundleSaysWhyAndTicksFollowTheRules) {
     const CleanupBrake brake{.sources = {{ProviderIDs::pluginCleaner, LocalizedMessage::verbatim("Braked")}}};
     const std::vector<Case> cases{
         {"free", [](Candidate&, auto&) {}, std::nullopt, true},
-        {"a host running alone", [](Candidate& bundle, auto&) { bundle.restrictions = {hostRunning()}; },
+        {"a host running alone", [](Candidate& bundle, auto&) { bundle.editRare().restrictions = {hostRunning()}; },
          L::plugins::keptHostRunning().english, true},
         {"a host running and another blocker",
          [](Candidate& bundle, auto&) {
-             bundle.restrictions = {hostRunning(), Restriction{Restriction::CloudPlaceholder{}}};
+             bundle.editRare().restrictions = {hostRunning(), Restriction{Restriction::CloudPlaceholder{}}};
          },
          Restriction{Restriction::CloudPlaceholder{}}.message().english, false},
         {"a brake on the Plugin Cleaner",
@@ -52,16 +52,16 @@ TEST(PluginSelection, EachKeptBundleSaysWhyAndTicksFollowTheRules) {
         {"protected under a brake",
          [&brake](Candidate& bundle, testing::PluginTestHome& home) {
              home.fixture.brake->replaceBrake(brake);
-             bundle.protection =
+             bundle.editRare().protection =
                  ProtectionDecision{.isProtected = true, .reasons = {LocalizedMessage::verbatim("Kept")}};
          },
          "Kept", false},
         {"outside the app's plug-in folders",
-         [](Candidate& bundle, auto&) { bundle.pluginBundle.edit().root = "/Library/Audio/Plug-Ins/VST3"; },
+         [](Candidate& bundle, auto&) { bundle.editRare().pluginBundle.edit().root = "/Library/Audio/Plug-Ins/VST3"; },
          L::plugins::keptSystemFolder().english, false},
         {"protected items inside",
-         [](Candidate& bundle, auto&) { bundle.inspection = ContentInspection{.protectedCount = 2}; }, std::nullopt,
-         true},
+         [](Candidate& bundle, auto&) { bundle.editRare().inspection = ContentInspection{.protectedCount = 2}; },
+         std::nullopt, true},
         {"a format the host choices keep",
          [](Candidate&, testing::PluginTestHome& home) {
              AppSettings settings = home.model().settings();

@@ -6,6 +6,7 @@
 
 #include "core/base/Hashing.h"
 #include "core/base/OutOfLine.h"
+#include "core/base/OutOfLineOrDefault.h"
 
 namespace qm {
 namespace {
@@ -27,6 +28,21 @@ TEST(OutOfLine, ComparesAndHashesAsTheOptionalItStandsFor) {
         EXPECT_EQ(static_cast<std::optional<std::string>>(held), first);
         for (const auto& second : values) EXPECT_EQ(held == OutOfLine<std::string>(second), first == second);
     }
+}
+
+TEST(OutOfLineOrDefault, ReadsAsTheDefaultUntilEditedAndComparesAsValues) {
+    const OutOfLineOrDefault<std::vector<int>> none;
+    EXPECT_TRUE(none.get().empty());
+    EXPECT_EQ(OutOfLineOrDefault<std::vector<int>>(std::vector<int>{}), none);
+
+    OutOfLineOrDefault<std::vector<int>> edited;
+    edited.edit().push_back(1);
+    const OutOfLineOrDefault<std::vector<int>> copy = edited;
+    edited.edit().push_back(2);
+    EXPECT_EQ(copy.get(), std::vector<int>{1});
+    EXPECT_EQ(edited.get(), (std::vector<int>{1, 2}));
+    edited.edit().clear();
+    EXPECT_EQ(edited, none);
 }
 
 }  // namespace

@@ -122,20 +122,20 @@ TEST(DeletionPlannerTest, EveryRefusalReasonInOnePlan) {
     deciding.pluginContext = PlanKeepContext{std::string(64, 'f'), {{PluginFormat::au, "Needed by Logic Pro"}}};
     const auto pluginBundle = [](const std::string& path, const std::string& name) {
         return changed(pathCandidate(path, name, "pluginCleaner"), [](Candidate& c) {
-            c.pluginBundle = bundleEvidence();
-            c.inspection = inspection(ContentRole::pluginBundle);
+            c.editRare().pluginBundle = bundleEvidence();
+            c.editRare().inspection = inspection(ContentRole::pluginBundle);
             c.availableMethods = {trash};
         });
     };
     const auto hiddenUnit = [](const std::string& path, const std::string& name) {
         return changed(pathCandidate(path, name, "hiddenHomeCleanup"), [](Candidate& c) {
-            c.cleanupRule = CleanupRuleEvidence{};
-            c.inspection = inspection(ContentRole::dependencyTree);
+            c.editRare().cleanupRule = CleanupRuleEvidence{};
+            c.editRare().inspection = inspection(ContentRole::dependencyTree);
             c.availableMethods = {trash};
         });
     };
     auto duplicate = changed(pathCandidate("/Users/a/Dup/copy.txt", "copy.txt"), [](Candidate& c) {
-        c.duplicate = DuplicateInfo{"/Users/a/Keep/orig.txt", {}, std::string(64, '0'), {}, now};
+        c.editRare().duplicate = DuplicateInfo{"/Users/a/Keep/orig.txt", {}, std::string(64, '0'), {}, now};
     });
     std::vector<ContentInspection> incomplete(1, inspection());
     incomplete[0].gaps = {InspectionGap{InspectionGap::AccessDenied{2}}, InspectionGap{InspectionGap::DepthLimit{64}}};
@@ -144,27 +144,29 @@ TEST(DeletionPlannerTest, EveryRefusalReasonInOnePlan) {
         changed(pathCandidate("/Users/a/r02", "r02"), [](Candidate& c) { c.itemClass = ItemClass::notInspected; }),
         changed(pathCandidate("/Users/a/r03a", "r03a"),
                 [](Candidate& c) {
-                    c.protection = ProtectionDecision{true, {"p"}, {"Photos library"}, {}};
+                    c.editRare().protection = ProtectionDecision{true, {"p"}, {"Photos library"}, {}};
                 }),
         changed(pathCandidate("/Users/a/r03b", "r03b"),
                 [](Candidate& c) {
-                    c.protection = ProtectionDecision{true, {}, {}, {}};
+                    c.editRare().protection = ProtectionDecision{true, {}, {}, {}};
                 }),
         changed(pathCandidate("/Users/a/r04", "r04"),
                 [](Candidate& c) {
-                    c.restrictions = {Restriction{Restriction::RunningProcess{"node", 7, {}}},
-                                      Restriction{Restriction::Dependency{"Needed by the project in ~/src."}}};
+                    c.editRare().restrictions = {
+                        Restriction{Restriction::RunningProcess{"node", 7, {}}},
+                        Restriction{Restriction::Dependency{"Needed by the project in ~/src."}}};
                 }),
         changed(pluginBundle(plugins + "VST3/p1.vst3", "p1"), [](Candidate& c) { c.providerID = "developmentCaches"; }),
         changed(pluginBundle(plugins + "VST3/p2.vst3", "p2"), [](Candidate& c) { c.availableMethods = {permanent}; }),
-        changed(pluginBundle(plugins + "VST3/p3.vst3", "p3"), [](Candidate& c) { c.pluginBundle.reset(); }),
-        changed(pluginBundle(plugins + "VST3/p4.vst3", "p4"), [](Candidate& c) { c.inspection = inspection(); }),
+        changed(pluginBundle(plugins + "VST3/p3.vst3", "p3"), [](Candidate& c) { c.editRare().pluginBundle.reset(); }),
+        changed(pluginBundle(plugins + "VST3/p4.vst3", "p4"),
+                [](Candidate& c) { c.editRare().inspection = inspection(); }),
         changed(pluginBundle(plugins + "VST3/p5.vst3", "p5"),
-                [](Candidate& c) { c.inspection.edit().reviewCount = 1; }),
+                [](Candidate& c) { c.editRare().inspection.edit().reviewCount = 1; }),
         pluginBundle(plugins + "Components/p7.component", "p7"),
         pathCandidate("/Users/a/Library/Audio", "q1"),
         changed(pathCandidate("/Users/a/Downloads/q2", "q2"),
-                [](Candidate& c) { c.inspection = inspection(ContentRole::pluginBundle); }),
+                [](Candidate& c) { c.editRare().inspection = inspection(ContentRole::pluginBundle); }),
         pathCandidate("/Users/a/Music/r06", "r06"),
         pathCandidate("/System/Library/Caches/r07", "r07"),
         pathCandidate("/Users/a/Work", "r08"),
@@ -173,17 +175,20 @@ TEST(DeletionPlannerTest, EveryRefusalReasonInOnePlan) {
         pathCandidate("/Users/a/.hs/a1/inner", "R1"),
         changed(hiddenUnit("/Users/a/.hs/a3", "R3"), [](Candidate& c) { c.providerID = "developmentCaches"; }),
         changed(hiddenUnit("/Users/a/.hs/a4", "R4"), [](Candidate& c) { c.availableMethods = {permanent}; }),
-        changed(hiddenUnit("/Users/a/.hs/a5", "R5"), [](Candidate& c) { c.cleanupRule.reset(); }),
+        changed(hiddenUnit("/Users/a/.hs/a5", "R5"), [](Candidate& c) { c.editRare().cleanupRule.reset(); }),
         hiddenUnit("/Users/a/.hs/b6", "R6"),
         changed(pathCandidate("/Users/a/r12", "r12"), [](Candidate& c) { c.identity.reset(); }),
-        changed(pathCandidate("/Users/a/r13a", "r13a"), [&](Candidate& c) { c.inspection = incomplete[0]; }),
-        changed(pathCandidate("/Users/a/r13b", "r13b"), [](Candidate& c) { c.inspection.edit().protectedCount = 1; }),
-        changed(pathCandidate("/Users/a/r13c", "r13c"), [](Candidate& c) { c.inspection.edit().protectedCount = 3; }),
-        changed(pathCandidate("/Users/a/r13d", "r13d"), [](Candidate& c) { c.inspection.edit().digest.clear(); }),
-        changed(pathCandidate("/Users/a/r13e", "r13e"), [](Candidate& c) { c.inspection.reset(); }),
+        changed(pathCandidate("/Users/a/r13a", "r13a"), [&](Candidate& c) { c.editRare().inspection = incomplete[0]; }),
+        changed(pathCandidate("/Users/a/r13b", "r13b"),
+                [](Candidate& c) { c.editRare().inspection.edit().protectedCount = 1; }),
+        changed(pathCandidate("/Users/a/r13c", "r13c"),
+                [](Candidate& c) { c.editRare().inspection.edit().protectedCount = 3; }),
+        changed(pathCandidate("/Users/a/r13d", "r13d"),
+                [](Candidate& c) { c.editRare().inspection.edit().digest.clear(); }),
+        changed(pathCandidate("/Users/a/r13e", "r13e"), [](Candidate& c) { c.editRare().inspection.reset(); }),
         changed(pathCandidate("/Users/a/r13f", "r13f"),
                 [](Candidate& c) {
-                    c.inspection.reset();
+                    c.editRare().inspection.reset();
                     c.identity = fileIdentity();
                     c.identity->flags = FileIdentity::datalessFlag;
                 }),
@@ -254,22 +259,22 @@ TEST(DeletionPlannerTest, AcceptedItemsCarryWhatTheirKindNeeds) {
     auto deciding = planner();
     deciding.pluginContext = PlanKeepContext{std::string(64, 'f'), {}};
     auto folder = changed(pathCandidate("/Users/a/Caches", "folder"), [](Candidate& c) {
-        c.restrictions = {Restriction{Restriction::RunningProcess{"node", 7, {}}},
-                          Restriction{Restriction::PendingUpdate{"An update waits."}}};
+        c.editRare().restrictions = {Restriction{Restriction::RunningProcess{"node", 7, {}}},
+                                     Restriction{Restriction::PendingUpdate{"An update waits."}}};
         c.size.allocated = ByteCount{8192};
         c.size.logical = ByteCount{100};
         ProcessOwner node;
         node.processNames = {"node"};
-        c.owners = {node};
+        c.editRare().owners = {node};
     });
     auto file = changed(pathCandidate("/Users/a/file.bin", "file"), [](Candidate& c) {
-        c.inspection.reset();
+        c.editRare().inspection.reset();
         c.identity = fileIdentity();
         c.size.logical = ByteCount{100};
     });
     auto bundle = changed(pathCandidate(plugins + "VST3/ok.vst3", "bundle", "pluginCleaner"), [](Candidate& c) {
-        c.pluginBundle = bundleEvidence();
-        c.inspection = inspection(ContentRole::pluginBundle);
+        c.editRare().pluginBundle = bundleEvidence();
+        c.editRare().inspection = inspection(ContentRole::pluginBundle);
         c.availableMethods = {trash};
     });
     const auto image = dockerImage("sha256:abc");
@@ -286,10 +291,10 @@ TEST(DeletionPlannerTest, AcceptedItemsCarryWhatTheirKindNeeds) {
     EXPECT_EQ(plan.items[2].pluginKeepContext, std::string(64, 'f'));
     EXPECT_TRUE(plan.items[2].pluginBundle);
     const auto& caches = plan.items[1];
-    EXPECT_EQ(caches.softRestrictions, folder.restrictions);
+    EXPECT_EQ(caches.softRestrictions, folder.restrictions());
     EXPECT_EQ(caches.estimatedBytes, ByteCount{8192});
-    EXPECT_EQ(caches.owners, folder.owners);
-    EXPECT_EQ(caches.reviewed, ReviewedContent::fromInspection(*folder.inspection));
+    EXPECT_EQ(caches.owners, folder.owners());
+    EXPECT_EQ(caches.reviewed, ReviewedContent::fromInspection(*folder.inspection()));
     EXPECT_FALSE(caches.pluginKeepContext);
     EXPECT_FALSE(caches.pluginBundle);
     const auto& single = plan.items[3];
@@ -336,8 +341,8 @@ TEST(DeletionPlannerTest, ChooseMethodPrefersAnOfferedOverrideThenTheDefaultThen
 TEST(DeletionPlannerTest, PluginBundleWithoutHostChoicesIsRefusedForThem) {
     const auto deciding = planner();
     const auto bundle = changed(pathCandidate(plugins + "VST3/ok.vst3", "bundle", "pluginCleaner"), [](Candidate& c) {
-        c.pluginBundle = bundleEvidence();
-        c.inspection = inspection(ContentRole::pluginBundle);
+        c.editRare().pluginBundle = bundleEvidence();
+        c.editRare().inspection = inspection(ContentRole::pluginBundle);
         c.availableMethods = {trash};
     });
     const auto plan = deciding.makePlan({bundle.id}, {bundle}, now);
@@ -349,13 +354,13 @@ TEST(DeletionPlannerTest, TrashOnlySourcesGetTheTrashWhateverTheDefault) {
     deciding.defaultMethod = permanent;
     deciding.pluginContext = PlanKeepContext{std::string(64, 'f'), {}};
     const auto unit = changed(pathCandidate("/Users/a/.hs/a1", "unit", "hiddenHomeCleanup"), [](Candidate& c) {
-        c.cleanupRule = CleanupRuleEvidence{};
-        c.inspection = inspection(ContentRole::dependencyTree);
+        c.editRare().cleanupRule = CleanupRuleEvidence{};
+        c.editRare().inspection = inspection(ContentRole::dependencyTree);
         c.availableMethods = {trash};
     });
     const auto bundle = changed(pathCandidate(plugins + "VST3/ok.vst3", "bundle", "pluginCleaner"), [](Candidate& c) {
-        c.pluginBundle = bundleEvidence();
-        c.inspection = inspection(ContentRole::pluginBundle);
+        c.editRare().pluginBundle = bundleEvidence();
+        c.editRare().inspection = inspection(ContentRole::pluginBundle);
         c.availableMethods = {trash};
     });
     const auto plan = deciding.makePlan({unit.id, bundle.id}, {unit, bundle}, now);
@@ -397,7 +402,7 @@ TEST(DeletionPlannerTest, DuplicatesThatAreEachOthersSurvivorAreBothRefused) {
     const auto deciding = planner();
     const auto copy = [](const std::string& path, const std::string& survivor) {
         return changed(pathCandidate(path, path), [&](Candidate& c) {
-            c.duplicate = DuplicateInfo{survivor, {}, std::string(64, '0'), {}, now};
+            c.editRare().duplicate = DuplicateInfo{survivor, {}, std::string(64, '0'), {}, now};
         });
     };
     const std::vector<Candidate> candidates{copy("/Users/a/one", "/Users/a/two"), copy("/Users/a/two", "/Users/a/one"),

@@ -160,7 +160,7 @@ Candidate sized(const std::string& path, std::uint64_t allocated,
                 std::optional<SizeMeasurement::LinkedFiles> linked = std::nullopt) {
     return candidate(path, [&](auto& f) {
         f.size.allocated = ByteCount{allocated};
-        f.size.linkedFiles = linked;
+        f.size.editRareCounts().linkedFiles = linked;
     });
 }
 

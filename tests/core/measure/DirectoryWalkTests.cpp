@@ -159,7 +159,7 @@ TEST(DirectoryWalk, CountsDigestsAndRecordsEveryEntry) {
     EXPECT_EQ(result.inspection.entryCount, 7);
     EXPECT_TRUE(result.inspection.gaps.empty());
     EXPECT_EQ(result.size.basis, SizeBasis::measured);
-    EXPECT_FALSE(result.size.linkedFiles.has_value());
+    EXPECT_FALSE(result.size.linkedFiles().has_value());
 
     // The digest folds every entry with its path relative to the root, whichever thread read it;
     // the same tree gives the same digest, a change of any entry gives another.
@@ -213,9 +213,9 @@ TEST(DirectoryWalk, CountsAHardLinkedFileOnceAndRecordsItsBytes) {
                               identityOf(tree.path("root/two")).allocated + linked.allocated +
                               identityOf(tree.path("root/plain")).allocated;
     EXPECT_EQ(result.size.allocated, ByteCount{allocated});
-    ASSERT_TRUE(result.size.linkedFiles.has_value());
-    EXPECT_EQ(result.size.linkedFiles->device, identityOf(root).device);
-    EXPECT_EQ(result.size.linkedFiles->bytes,
+    ASSERT_TRUE(result.size.linkedFiles().has_value());
+    EXPECT_EQ(result.size.linkedFiles()->device, identityOf(root).device);
+    EXPECT_EQ(result.size.linkedFiles()->bytes,
               (std::map<std::uint64_t, std::uint64_t>{{linked.inode, linked.allocated}}));
     // Both names are entries of the digest and the manifest.
     EXPECT_EQ(result.inspection.entryCount, 6);

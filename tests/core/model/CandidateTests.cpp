@@ -84,11 +84,11 @@ TEST(Candidate, KeepsTheFirstOfEqualRestrictionsInOrder) {
     const Restriction application{Restriction::RunningApplication{"com.b", "n"}};
     CandidateFields fields = cacheFields();
     fields.restrictions = {excluded, application, excluded};
-    EXPECT_EQ(Candidate(fields).restrictions, (std::vector{excluded, application}));
+    EXPECT_EQ(Candidate(fields).restrictions(), (std::vector{excluded, application}));
 
     const Restriction otherExcluded{Restriction::Excluded{LocalizedMessage::verbatim("m2")}};
     fields.restrictions = {excluded, otherExcluded};
-    EXPECT_EQ(Candidate(fields).restrictions, (std::vector{excluded, otherExcluded}));
+    EXPECT_EQ(Candidate(fields).restrictions(), (std::vector{excluded, otherExcluded}));
 }
 
 TEST(Uniqued, ComparesWholeValuesAndKeepsOrder) {
@@ -166,8 +166,8 @@ TEST(Candidate, WithKindFollowsTheNewKindAndLeavesTheOriginalAlone) {
     EXPECT_FALSE(moved.isRecommended);
 
     Candidate readBack = readJson<Candidate>(compactJson(original));
-    readBack.restrictions = {cloud, cloud};
-    EXPECT_EQ(readBack.withKind(original.kind).restrictions, std::vector{cloud});
+    readBack.editRare().restrictions = {cloud, cloud};
+    EXPECT_EQ(readBack.withKind(original.kind).restrictions(), std::vector{cloud});
 }
 
 TEST(Candidate, EqualityComparesEveryFieldNotTheIdentifier) {
@@ -186,6 +186,26 @@ TEST(Candidate, EqualityComparesEveryFieldNotTheIdentifier) {
     EXPECT_EQ(bigger.id, candidate.id);
     EXPECT_NE(bigger, candidate);
     EXPECT_EQ(hashValue(candidate), hashValue(everythingCandidate()));
+}
+
+TEST(Candidate, KeepsEveryFieldThroughItsFieldsAndSharesRareOnesUntilEdited) {
+    const Candidate candidate = everythingCandidate();
+    EXPECT_EQ(Candidate(candidate.fields()), candidate);
+    EXPECT_EQ(Candidate(candidate.fields()).fields(), candidate.fields());
+
+    Candidate edited = candidate;
+    edited.editRare().restrictions.clear();
+    EXPECT_EQ(candidate.restrictions().size(), 2U);
+    EXPECT_NE(edited, candidate);
+
+    // Set and put back, the rare fields equal and hash as those never set.
+    const Candidate plain(cacheFields());
+    Candidate putBack = plain;
+    putBack.editRare().owner = LocalizedMessage::verbatim("Safari");
+    EXPECT_NE(putBack, plain);
+    putBack.editRare().owner.reset();
+    EXPECT_EQ(putBack, plain);
+    EXPECT_EQ(hashValue(putBack), hashValue(plain));
 }
 
 TEST(Candidate, SurvivesTheJsonFormWithEveryRecordItHolds) {
@@ -224,7 +244,7 @@ TEST(Candidate, ReadingKeepsWhatWasWritten) {
     object["restrictions"] = json::Value::parse(R"([{"cloudPlaceholder": {}}, {"cloudPlaceholder": {}}])");
     const auto candidate = readJson<Candidate>(object.dump());
     EXPECT_EQ(candidate.id.rawValue, "info:something else");
-    EXPECT_EQ(candidate.restrictions, (std::vector{cloud, cloud}));
+    EXPECT_EQ(candidate.restrictions(), (std::vector{cloud, cloud}));
 }
 
 TEST(Candidate, ComesBackFromTheSharedFormWithEnglishMessagesAndWholeSeconds) {

@@ -19,7 +19,8 @@ SizeMeasurement measured(std::uint64_t allocated, std::int64_t device,
     measurement.fileCount = 3;
     measurement.directoryCount = 1;
     measurement.basis = SizeBasis::measured;
-    if (!linked.empty()) measurement.linkedFiles = SizeMeasurement::LinkedFiles{device, std::move(linked)};
+    if (!linked.empty())
+        measurement.editRareCounts().linkedFiles = SizeMeasurement::LinkedFiles{device, std::move(linked)};
     return measurement;
 }
 
@@ -102,13 +103,13 @@ TEST(SizeMeasurementJson, RoundTripsEveryField) {
                                 .allocated = ByteCount{2},
                                 .fileCount = 3,
                                 .directoryCount = 4,
-                                .basis = SizeBasis::partial,
-                                .linkedFiles = SizeMeasurement::LinkedFiles{-1, {{1, 2}, {3, 4}}}};
+                                .basis = SizeBasis::partial};
     measurement.editRareCounts() = {.datalessCount = 5,
                                     .datalessLogical = ByteCount{6},
                                     .hardLinkDuplicatesSkipped = 7,
                                     .crossDeviceSkipped = 8,
-                                    .deniedCount = 9};
+                                    .deniedCount = 9,
+                                    .linkedFiles = SizeMeasurement::LinkedFiles{-1, {{1, 2}, {3, 4}}}};
     const auto back = json::Decoder::iso8601().read<SizeMeasurement>(json::Encoder::shared().text(measurement));
     EXPECT_EQ(back, measurement);
     EXPECT_EQ(hashValue(back), hashValue(measurement));

@@ -36,7 +36,7 @@ CandidateFactory::PathDescription describing(const std::string& path, ProviderID
 }
 
 bool hasRestriction(const Candidate& candidate, const Restriction& restriction) {
-    return std::ranges::find(candidate.restrictions, restriction) != candidate.restrictions.end();
+    return std::ranges::find(candidate.restrictions(), restriction) != candidate.restrictions().end();
 }
 
 const Evidence* evidenceTitled(const Candidate& candidate, const std::string& key) {
@@ -74,10 +74,10 @@ TEST_F(CandidateFactoryTest, RecreatableCleanFolderIsRecommended) {
     EXPECT_EQ(candidate->itemClass, ItemClass::recreatable);
     EXPECT_EQ(candidate->size.basis, SizeBasis::measured);
     EXPECT_EQ(candidate->size.fileCount, 2);
-    EXPECT_TRUE(candidate->restrictions.empty());
+    EXPECT_TRUE(candidate->restrictions().empty());
     EXPECT_TRUE(candidate->identity.has_value());
-    ASSERT_TRUE(candidate->protection.has_value());
-    EXPECT_FALSE(candidate->protection->isProtected);
+    ASSERT_TRUE(candidate->protection().has_value());
+    EXPECT_FALSE(candidate->protection()->isProtected);
     EXPECT_EQ(candidate->evidence.back().title.key, "core.provider.evidence.fullyInspectedClean");
     EXPECT_EQ(candidate->availableMethods.size(), 2u);
     EXPECT_EQ(candidate->discoveredAt, testing::fixedNow);
@@ -125,7 +125,7 @@ TEST_F(CandidateFactoryTest, RunningOwnerGivesOneRestrictionPerName) {
         home, {}, {testing::process(7, "tool"), testing::process(9, "tool"), testing::process(8, "helper")}));
     const auto candidate = make(description);
     ASSERT_TRUE(candidate.has_value());
-    EXPECT_EQ(candidate->restrictions,
+    EXPECT_EQ(candidate->restrictions(),
               (std::vector<Restriction>{{Restriction::RunningProcess{"tool", 7, "Quit it."}},
                                         {Restriction::RunningProcess{"helper", 8, "Quit it."}}}));
 }
@@ -159,7 +159,7 @@ TEST_F(CandidateFactoryTest, RestrictionsFromNamesTakeTheWalksListingAndFollowTh
         ASSERT_TRUE(candidate.has_value()) << each.item;
         EXPECT_TRUE(asked) << each.item;
         EXPECT_EQ(seen, each.names) << each.item;
-        EXPECT_EQ(candidate->restrictions, (std::vector<Restriction>{own, fromNames, running})) << each.item;
+        EXPECT_EQ(candidate->restrictions(), (std::vector<Restriction>{own, fromNames, running})) << each.item;
     }
 }
 
@@ -190,9 +190,9 @@ TEST_F(CandidateFactoryTest, ExcludedSubfolderIsNotEnteredAndLeavesTheInspection
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(candidate->size.fileCount, 1);
     const std::string sub = home + "/Library/Caches/x/sub";
-    EXPECT_EQ(candidate->restrictions, (std::vector<Restriction>{{Restriction::InspectionIncomplete{LocalizedMessage(
-                                           "core.fs.gap.excludedLocation", sub + " is excluded from scanning",
-                                           {LocalizedMessage::Argument::text(sub)})}}}));
+    EXPECT_EQ(candidate->restrictions(), (std::vector<Restriction>{{Restriction::InspectionIncomplete{LocalizedMessage(
+                                             "core.fs.gap.excludedLocation", sub + " is excluded from scanning",
+                                             {LocalizedMessage::Argument::text(sub)})}}}));
     EXPECT_FALSE(candidate->isRecommended);
 }
 
@@ -225,11 +225,11 @@ TEST_F(CandidateFactoryTest, ItemThatVanishesBeforeItIsMeasuredCannotBeOffered) 
     const auto candidate = make(describing("~/Library/Caches/x"));
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(candidate->size, SizeMeasurement::unavailable());
-    EXPECT_FALSE(candidate->inspection.has_value());
+    EXPECT_FALSE(candidate->inspection().has_value());
     EXPECT_EQ(candidate->itemClass, ItemClass::notInspected);
     EXPECT_TRUE(candidate->availableMethods.empty());
-    EXPECT_EQ(candidate->restrictions, (std::vector<Restriction>{{Restriction::NotDeletableHere{LocalizedMessage(
-                                           "core.provider.reinspect.noLongerExists", "It no longer exists.", {})}}}));
+    EXPECT_EQ(candidate->restrictions(), (std::vector<Restriction>{{Restriction::NotDeletableHere{LocalizedMessage(
+                                             "core.provider.reinspect.noLongerExists", "It no longer exists.", {})}}}));
     EXPECT_FALSE(candidate->isSelectable());
     EXPECT_FALSE(candidate->isRecommended);
 }
@@ -245,7 +245,7 @@ TEST_F(CandidateFactoryTest, AnIdentityTheSourceListedStandsForTheFactorysOwnLoo
     ASSERT_TRUE(looked && taken);
     EXPECT_EQ(taken->identity, looked->identity);
     EXPECT_EQ(taken->size, looked->size);
-    EXPECT_EQ(taken->inspection->digest, looked->inspection->digest);
+    EXPECT_EQ(taken->inspection()->digest, looked->inspection()->digest);
 
     auto fields = contextFields(home);
     fields.cleanupRules = std::make_shared<VanishingRules>(tree.path("home/Library/Caches/x"));
@@ -309,10 +309,10 @@ TEST_F(CandidateFactoryTest, FilesToReviewNameTheFirstThree) {
     auto description = describing("~/review");
     const auto candidate = make(description);
     ASSERT_TRUE(candidate.has_value());
-    const auto found = std::ranges::find_if(candidate->restrictions, [](const Restriction& restriction) {
+    const auto found = std::ranges::find_if(candidate->restrictions(), [](const Restriction& restriction) {
         return std::holds_alternative<Restriction::ContainsItemsToReview>(restriction.value);
     });
-    ASSERT_NE(found, candidate->restrictions.end());
+    ASSERT_NE(found, candidate->restrictions().end());
     const auto& review = std::get<Restriction::ContainsItemsToReview>(found->value);
     EXPECT_EQ(review.count, 5);
     EXPECT_EQ(std::ranges::count(review.detail.english, ','), 2);
@@ -332,9 +332,9 @@ TEST_F(CandidateFactoryTest, CloudPlaceholdersAddUncertaintyAfterTheSourcesOwn) 
     description.uncertainty = {"own doubt"};
     const auto candidate = make(description);
     ASSERT_TRUE(candidate.has_value());
-    ASSERT_EQ(candidate->uncertainty.size(), 2u);
-    EXPECT_EQ(candidate->uncertainty[0].english, "own doubt");
-    EXPECT_EQ(candidate->uncertainty[1].english, "1 file is a cloud placeholder and was not downloaded.");
+    ASSERT_EQ(candidate->uncertainty().size(), 2u);
+    EXPECT_EQ(candidate->uncertainty()[0].english, "own doubt");
+    EXPECT_EQ(candidate->uncertainty()[1].english, "1 file is a cloud placeholder and was not downloaded.");
 }
 
 TEST_F(CandidateFactoryTest, RepeatedRestrictionsAppearOnce) {
@@ -343,7 +343,7 @@ TEST_F(CandidateFactoryTest, RepeatedRestrictionsAppearOnce) {
     description.restrictions = {held, {Restriction::CloudPlaceholder{}}, held};
     const auto candidate = make(description);
     ASSERT_TRUE(candidate.has_value());
-    EXPECT_EQ(candidate->restrictions, (std::vector<Restriction>{held, {Restriction::CloudPlaceholder{}}}));
+    EXPECT_EQ(candidate->restrictions(), (std::vector<Restriction>{held, {Restriction::CloudPlaceholder{}}}));
 }
 
 TEST_F(CandidateFactoryTest, PluginCleanerItemThatIsNoRecognisedBundle) {
@@ -351,14 +351,14 @@ TEST_F(CandidateFactoryTest, PluginCleanerItemThatIsNoRecognisedBundle) {
     description.contentRole = ContentRole::pluginBundle;
     const auto candidate = make(description);
     ASSERT_TRUE(candidate.has_value());
-    EXPECT_TRUE(std::ranges::any_of(candidate->restrictions, [](const Restriction& restriction) {
+    EXPECT_TRUE(std::ranges::any_of(candidate->restrictions(), [](const Restriction& restriction) {
         const auto* excluded = std::get_if<Restriction::Excluded>(&restriction.value);
         return excluded && excluded->reason.key == "core.provider.restriction.notRecognisedPluginBundle" &&
                excluded->reason.english == "It is not a plug-in bundle Plugin Cleaner recognises at this location.";
     }));
 
     EXPECT_EQ(candidate->availableMethods, (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}}));
-    EXPECT_EQ(candidate->inspection->role, ContentRole::generic);
+    EXPECT_EQ(candidate->inspection()->role, ContentRole::generic);
     EXPECT_FALSE(candidate->isRecommended);
 }
 
@@ -388,7 +388,7 @@ TEST_F(CandidateFactoryTest, ItemTheUserKeepsIsProtectedWithOneEvidencePerReason
     ASSERT_TRUE(candidate.has_value());
     const auto decision = context.protection.evaluate(path);
     ASSERT_TRUE(decision.isProtected);
-    EXPECT_EQ(candidate->protection, decision);
+    EXPECT_EQ(candidate->protection(), decision);
     EXPECT_EQ(candidate->itemClass, ItemClass::protected_);
     for (const auto& reason : decision.reasons) {
         EXPECT_TRUE(std::ranges::find(candidate->evidence, Evidence{reason,

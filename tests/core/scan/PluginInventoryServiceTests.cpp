@@ -122,12 +122,12 @@ TEST_F(PluginInventoryServiceTest, BundleRowsAreAssessedAndLinkRowsNeverOffered)
     }
     ASSERT_TRUE(bundle);
     EXPECT_EQ(bundle->group, "AU (Component)");
-    EXPECT_EQ(bundle->owner, LocalizedMessage::verbatim("A"));
+    EXPECT_EQ(bundle->owner(), LocalizedMessage::verbatim("A"));
     EXPECT_EQ(bundle->summary.key, "plugins.inventory.bundle.summary.system");
     EXPECT_EQ(bundle->evidence.front().title.english, "A AU bundle in " + tree.path(au).string() + "/A/B");
-    EXPECT_TRUE(bundle->pluginBundle);
-    ASSERT_TRUE(bundle->pluginSummary);
-    EXPECT_EQ(bundle->pluginSummary->architectures.label().english, "Apple silicon");
+    EXPECT_TRUE(bundle->pluginBundle());
+    ASSERT_TRUE(bundle->pluginSummary());
+    EXPECT_EQ(bundle->pluginSummary()->architectures.label().english, "Apple silicon");
 
     ASSERT_TRUE(link);
     EXPECT_EQ(link->group, "CLAP");
@@ -163,7 +163,7 @@ TEST_F(PluginInventoryServiceTest, TheBundlesShareReadingsOfTheProcessTable) {
         const auto* row = std::get_if<PluginScanEvent::Bundle>(&event.value);
         if (!row) continue;
         ++rows;
-        EXPECT_TRUE(std::ranges::any_of(row->candidate.restrictions, [](const Restriction& restriction) {
+        EXPECT_TRUE(std::ranges::any_of(row->candidate.restrictions(), [](const Restriction& restriction) {
             const auto* excluded = std::get_if<Restriction::Excluded>(&restriction.value);
             return excluded && excluded->reason.english.starts_with("Live is running (pid 7)");
         })) << row->candidate.location;

@@ -32,7 +32,7 @@ private:
 
 std::vector<std::string> restrictionTexts(const Candidate& candidate) {
     std::vector<std::string> texts;
-    for (const auto& restriction : candidate.restrictions) texts.push_back(restriction.message().english);
+    for (const auto& restriction : candidate.restrictions()) texts.push_back(restriction.message().english);
     return texts;
 }
 
@@ -64,18 +64,18 @@ protected:
 TEST_F(ReinspectionTest, UnchangedItemStaysAsItWas) {
     const auto before = scanned();
     const auto after = CandidateFactory::reinspect(before, context);
-    EXPECT_TRUE(after.restrictions.empty());
+    EXPECT_TRUE(after.restrictions().empty());
     EXPECT_TRUE(after.isRecommended);
-    EXPECT_EQ(after.inspection->digest, before.inspection->digest);
+    EXPECT_EQ(after.inspection()->digest, before.inspection()->digest);
 }
 
 TEST_F(ReinspectionTest, ChangedContentsGiveFreshRestrictions) {
     const auto before = scanned();
     tree.file("home/cache/key.pem", "secret");
     const auto after = CandidateFactory::reinspect(before, context);
-    EXPECT_EQ(after.restrictions, (std::vector<Restriction>{{Restriction::ContainsProtectedItems{1}}}));
+    EXPECT_EQ(after.restrictions(), (std::vector<Restriction>{{Restriction::ContainsProtectedItems{1}}}));
     EXPECT_FALSE(after.isRecommended);
-    EXPECT_NE(after.inspection->digest, before.inspection->digest);
+    EXPECT_NE(after.inspection()->digest, before.inspection()->digest);
     EXPECT_EQ(after.size.fileCount, 3);
 }
 
@@ -84,9 +84,9 @@ TEST_F(ReinspectionTest, VanishedItem) {
     std::filesystem::remove_all(tree.path("home/cache"));
     const auto after = CandidateFactory::reinspect(before, context);
     EXPECT_EQ(restrictionTexts(after), std::vector<std::string>{"It no longer exists."});
-    EXPECT_EQ(after.restrictions[0], (Restriction{Restriction::NotDeletableHere{LocalizedMessage(
-                                         "core.provider.reinspect.noLongerExists", "It no longer exists.", {})}}));
-    EXPECT_FALSE(after.cleanupRule.has_value());
+    EXPECT_EQ(after.restrictions()[0], (Restriction{Restriction::NotDeletableHere{LocalizedMessage(
+                                           "core.provider.reinspect.noLongerExists", "It no longer exists.", {})}}));
+    EXPECT_FALSE(after.cleanupRule().has_value());
     EXPECT_FALSE(after.isRecommended);
 }
 
@@ -99,7 +99,7 @@ TEST_F(ReinspectionTest, ReplacedItemIsStillMeasured) {
     const auto after = CandidateFactory::reinspect(before, context);
     EXPECT_EQ(restrictionTexts(after),
               std::vector<std::string>{"It was replaced since the scan. Rescan to review it."});
-    EXPECT_EQ(std::get<Restriction::NotDeletableHere>(after.restrictions[0].value).message.key,
+    EXPECT_EQ(std::get<Restriction::NotDeletableHere>(after.restrictions()[0].value).message.key,
               "core.provider.reinspect.replacedSinceScan");
     EXPECT_EQ(after.size.fileCount, 1);
 }
@@ -109,7 +109,7 @@ TEST_F(ReinspectionTest, FileWhoseSizeChangedIsNotReplaced) {
     const auto before = scanned("~/file.bin");
     tree.file("home/file.bin", 20);
     const auto after = CandidateFactory::reinspect(before, context);
-    EXPECT_TRUE(after.restrictions.empty());
+    EXPECT_TRUE(after.restrictions().empty());
 }
 
 TEST_F(ReinspectionTest, FailedWalkSaysWhy) {
@@ -170,8 +170,8 @@ TEST(ReinspectionMessagesTest, ReasonsAreTextOrNestedMessages) {
 TEST_F(ReinspectionTest, OtherKindsAndUninspectedCandidatesComeBackUnchanged) {
     Candidate image = testing::candidate("docker", "/x");
     image.kind = {CandidateKind::DockerImage{"sha256:1"}};
-    image.restrictions = {{Restriction::Excluded{"kept"}}};
-    image.inspection = ContentInspection{};
+    image.editRare().restrictions = {{Restriction::Excluded{"kept"}}};
+    image.editRare().inspection = ContentInspection{};
     EXPECT_EQ(CandidateFactory::reinspect(image, context), image);
     Candidate uninspected = testing::candidate("trash", home + "/gone");
     EXPECT_EQ(CandidateFactory::reinspect(uninspected, context), uninspected);
@@ -191,12 +191,13 @@ TEST_F(ReinspectionTest, ProviderExclusionsStayAndRecomputedRestrictionsAreRepla
     const Restriction own{Restriction::Excluded{"The source holds this back."}};
     const Restriction unrelated{Restriction::Dependency{"A provider's own dependency."}};
     const Restriction oldOwner{Restriction::Dependency{CandidateFactory::ownerRunningMessage("Tool", 1, action)}};
-    before.owners = {ProcessOwner{"Tool", {"tool"}, {}, std::nullopt, std::nullopt, std::nullopt, true, action}};
-    before.restrictions = {own, unrelated, oldOwner, {Restriction::ContainsProtectedItems{9}}};
+    before.editRare().owners = {
+        ProcessOwner{"Tool", {"tool"}, {}, std::nullopt, std::nullopt, std::nullopt, true, action}};
+    before.editRare().restrictions = {own, unrelated, oldOwner, {Restriction::ContainsProtectedItems{9}}};
     context = ScanContext(contextFields(home, {}, {testing::process(33, "tool")}));
     const auto after = CandidateFactory::reinspect(before, context);
     EXPECT_EQ(
-        after.restrictions,
+        after.restrictions(),
         (std::vector<Restriction>{
             own, unrelated, {Restriction::Dependency{CandidateFactory::ownerRunningMessage("Tool", 33, action)}}}));
 }
@@ -204,9 +205,9 @@ TEST_F(ReinspectionTest, ProviderExclusionsStayAndRecomputedRestrictionsAreRepla
 TEST_F(ReinspectionTest, RunningProcessStaysWithoutOwners) {
     Candidate before = scanned();
     const Restriction running{Restriction::RunningProcess{"app", 4, "Quit app."}};
-    before.restrictions = {running};
+    before.editRare().restrictions = {running};
     const auto after = CandidateFactory::reinspect(before, context);
-    EXPECT_EQ(after.restrictions, std::vector<Restriction>{running});
+    EXPECT_EQ(after.restrictions(), std::vector<Restriction>{running});
     EXPECT_FALSE(after.isRecommended);
 }
 
@@ -221,13 +222,13 @@ TEST_F(ReinspectionTest, ProcessRunningFromInside) {
 TEST_F(ReinspectionTest, EarlierUnreachableMarksStayAndRepeatsAppearOnce) {
     Candidate before = scanned();
     const Restriction needsHelper{Restriction::NotDeletableHere{L::core::provider::reinspectNeedsHelper()}};
-    before.restrictions = {needsHelper};
-    before.owners = {
+    before.editRare().restrictions = {needsHelper};
+    before.editRare().owners = {
         ProcessOwner{"Tool", {"tool"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."},
         ProcessOwner{"Tool", {"tool-helper"}, {}, std::nullopt, std::nullopt, std::nullopt, false, "Quit it."}};
     context = ScanContext(contextFields(home, {}, {testing::process(5, "tool"), testing::process(5, "tool-helper")}));
     const auto after = CandidateFactory::reinspect(before, context);
-    EXPECT_EQ(after.restrictions,
+    EXPECT_EQ(after.restrictions(),
               (std::vector<Restriction>{needsHelper, {Restriction::RunningProcess{"Tool", 5, "Quit it."}}}));
     EXPECT_FALSE(after.isRecommended);
 }
@@ -242,8 +243,8 @@ TEST(ApplyInspectionTest, ReviewDetailNamesTheFirstThreeOfTheCount) {
     inspection.gaps = {{InspectionGap::Cancelled{}}};
     Candidate candidate = testing::candidate("trash", "/r");
     CandidateFactory::applyInspection(inspection, candidate);
-    EXPECT_EQ(candidate.inspection, inspection);
-    EXPECT_EQ(candidate.restrictions,
+    EXPECT_EQ(candidate.inspection(), inspection);
+    EXPECT_EQ(candidate.restrictions(),
               (std::vector<Restriction>{
                   {Restriction::ContainsProtectedItems{2}},
                   {Restriction::InspectionIncomplete{L::core::fs::gapCancelled()}},
@@ -293,12 +294,12 @@ TEST_F(HelperRoadTest, AnswersItCannotUse) {
     EXPECT_EQ(helper->asked, std::vector<PrivilegedRequest>{{PrivilegedRequest::InspectPath{home + "/cache"}}});
     useHelper(PrivilegedResponse{PrivilegedResponse::Failed{"The disk went away."}});
     const auto failed = CandidateFactory::reinspect(privileged(), context);
-    ASSERT_EQ(failed.restrictions.size(), 1u);
-    const auto& reason = std::get<Restriction::InspectionIncomplete>(failed.restrictions[0].value).reason;
+    ASSERT_EQ(failed.restrictions().size(), 1u);
+    const auto& reason = std::get<Restriction::InspectionIncomplete>(failed.restrictions()[0].value).reason;
     EXPECT_EQ(reason.key, "core.provider.reinspect.helperFailedWithReason");
     EXPECT_EQ(reason.arguments(), std::vector<LocalizedMessage::Argument>{LocalizedMessage::Argument::message(
                                       LocalizedMessage::verbatim("The disk went away."))});
-    EXPECT_EQ(failed.restrictions[0].message().english,
+    EXPECT_EQ(failed.restrictions()[0].message().english,
               "Not everything inside was inspected (the helper could not inspect it again (The disk went away.)), so "
               "it cannot be removed as a whole.");
 }
@@ -311,7 +312,7 @@ TEST_F(HelperRoadTest, InspectedAnswerReplacesSizeAndInspection) {
     useHelper(PrivilegedResponse{PrivilegedResponse::Inspected{size, inspection}});
     const auto after = CandidateFactory::reinspect(privileged(), context);
     EXPECT_EQ(after.size.fileCount, 77);
-    EXPECT_EQ(after.inspection, inspection);
+    EXPECT_EQ(after.inspection(), inspection);
     EXPECT_EQ(
         restrictionTexts(after),
         std::vector<std::string>{
@@ -326,12 +327,12 @@ TEST_F(ReinspectionTest, ProcessRunningInsideIsLookedUpAgainOnEveryReinspection)
     };
     const auto first = CandidateFactory::reinspect(before, runningInside(40));
     const auto second = CandidateFactory::reinspect(first, runningInside(41));
-    EXPECT_EQ(second.restrictions, (std::vector<Restriction>{{Restriction::Dependency{
-                                       CandidateFactory::processRunningInsideMessage("tool", 41)}}}));
+    EXPECT_EQ(second.restrictions(), (std::vector<Restriction>{{Restriction::Dependency{
+                                         CandidateFactory::processRunningInsideMessage("tool", 41)}}}));
     EXPECT_FALSE(second.isRecommended);
     // Once it has stopped, nothing of it is left behind.
     const auto third = CandidateFactory::reinspect(second, context);
-    EXPECT_TRUE(third.restrictions.empty());
+    EXPECT_TRUE(third.restrictions().empty());
 }
 
 }  // namespace

@@ -83,14 +83,14 @@ TEST_F(RuleUnitAndPluginTargetTest, FactoryAssessesARuleUnitByItsRule) {
         CandidateFactory::makePathCandidate(described("~/.maestro/cache", "hiddenHomeCleanup"), *context);
     ASSERT_TRUE(candidate.has_value());
     EXPECT_EQ(candidate->availableMethods, (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}}));
-    EXPECT_EQ(candidate->owners, (std::vector<ProcessOwner>{owner("tool"), owner("maestro")}));
-    EXPECT_EQ(candidate->inspection->role, ContentRole::buildOutput);
+    EXPECT_EQ(candidate->owners(), (std::vector<ProcessOwner>{owner("tool"), owner("maestro")}));
+    EXPECT_EQ(candidate->inspection()->role, ContentRole::buildOutput);
     ASSERT_EQ(rules->assessedManifests.size(), 1u);
     EXPECT_TRUE(rules->assessedManifests[0].contains("a.bin"));
     EXPECT_TRUE(has(candidate->evidence, fact("Only driver builds inside.", "HS2")));
-    EXPECT_TRUE(
-        has(candidate->restrictions, {Restriction::Excluded{LocalizedMessage::verbatim("A driver is still in use.")}}));
-    EXPECT_EQ(candidate->cleanupRule, rules->answer.evidence);
+    EXPECT_TRUE(has(candidate->restrictions(),
+                    {Restriction::Excluded{LocalizedMessage::verbatim("A driver is still in use.")}}));
+    EXPECT_EQ(candidate->cleanupRule(), rules->answer.evidence);
     EXPECT_FALSE(candidate->isRecommended);
 }
 
@@ -101,14 +101,14 @@ TEST_F(RuleUnitAndPluginTargetTest, ReinspectionReplacesTheRulesFactsAndKeepsOwn
     rules->answer.factMessages = {LocalizedMessage::verbatim("Checked again.")};
     rules->answer.evidence->fingerprint = "again";
     const auto after = CandidateFactory::reinspect(*before, *context);
-    EXPECT_EQ(after.owners, (std::vector<ProcessOwner>{owner("tool"), owner("maestro")}));
+    EXPECT_EQ(after.owners(), (std::vector<ProcessOwner>{owner("tool"), owner("maestro")}));
     EXPECT_FALSE(has(after.evidence, fact("Only driver builds inside.", "HS2")));
     EXPECT_FALSE(has(after.evidence, fact("The source's own finding.", "HS2")));
     EXPECT_TRUE(has(after.evidence, fact("Checked again.", "HS2")));
-    EXPECT_EQ(after.cleanupRule, rules->answer.evidence);
+    EXPECT_EQ(after.cleanupRule(), rules->answer.evidence);
     ASSERT_EQ(rules->assessedManifests.size(), 2u);
     EXPECT_TRUE(rules->assessedManifests[1].contains("b.bin"));
-    EXPECT_EQ(after.inspection->role, ContentRole::buildOutput);
+    EXPECT_EQ(after.inspection()->role, ContentRole::buildOutput);
     EXPECT_FALSE(after.isRecommended);
 }
 
@@ -116,13 +116,13 @@ TEST_F(RuleUnitAndPluginTargetTest, PluginTargetIsAssessedByThePluginRules) {
     const auto candidate =
         CandidateFactory::makePathCandidate(described("~/plugins/X.component", "pluginCleaner"), *context);
     ASSERT_TRUE(candidate.has_value());
-    EXPECT_EQ(candidate->restrictions,
+    EXPECT_EQ(candidate->restrictions(),
               (std::vector<Restriction>{{Restriction::Excluded{LocalizedMessage::verbatim("A host is running.")}}}));
     EXPECT_TRUE(plugins->zoneTestsOnDisk.empty());
-    EXPECT_EQ(candidate->inspection->role, ContentRole::pluginBundle);
+    EXPECT_EQ(candidate->inspection()->role, ContentRole::pluginBundle);
     EXPECT_TRUE(has(candidate->evidence, fact("The bundle is signed.", "PC")));
-    EXPECT_EQ(candidate->pluginBundle, plugins->review.evidence);
-    EXPECT_EQ(candidate->pluginSummary, plugins->review.summary);
+    EXPECT_EQ(candidate->pluginBundle(), plugins->review.evidence);
+    EXPECT_EQ(candidate->pluginSummary(), plugins->review.summary);
     ASSERT_EQ(plugins->assessedIdentities.size(), 1u);
     EXPECT_EQ(plugins->assessedIdentities[0], candidate->identity);
     EXPECT_EQ(candidate->availableMethods, (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}}));
@@ -131,7 +131,7 @@ TEST_F(RuleUnitAndPluginTargetTest, PluginTargetIsAssessedByThePluginRules) {
     const auto after = CandidateFactory::reinspect(*candidate, *context);
     EXPECT_FALSE(has(after.evidence, fact("The bundle is signed.", "PC")));
     EXPECT_TRUE(has(after.evidence, fact("Signed, checked again.", "PC")));
-    EXPECT_EQ(after.pluginBundle, plugins->review.evidence);
+    EXPECT_EQ(after.pluginBundle(), plugins->review.evidence);
 }
 
 TEST_F(RuleUnitAndPluginTargetTest, ReinspectionOfAnItemThatIsNoTargetDropsItsBundleEvidence) {
@@ -139,10 +139,10 @@ TEST_F(RuleUnitAndPluginTargetTest, ReinspectionOfAnItemThatIsNoTargetDropsItsBu
     ASSERT_TRUE(candidate.has_value());
     plugins->targetPath.reset();
     const auto after = CandidateFactory::reinspect(*candidate, *context);
-    EXPECT_FALSE(after.pluginBundle.has_value());
-    EXPECT_EQ(after.pluginSummary, plugins->review.summary);
+    EXPECT_FALSE(after.pluginBundle().has_value());
+    EXPECT_EQ(after.pluginSummary(), plugins->review.summary);
     EXPECT_TRUE(
-        has(after.restrictions, {Restriction::Excluded{L::core::provider::restrictionNotRecognisedPluginBundle()}}));
+        has(after.restrictions(), {Restriction::Excluded{L::core::provider::restrictionNotRecognisedPluginBundle()}}));
 }
 
 // The first zone that holds an item back is the one named, the plug-in folders before the rules'
@@ -154,10 +154,10 @@ TEST_F(RuleUnitAndPluginTargetTest, ZonesHoldItemsOfEverySourceBackAndReinspecti
     const auto candidate = CandidateFactory::makePathCandidate(described("~/stuff", "largeLocations"), *context);
     ASSERT_TRUE(candidate.has_value());
     const std::vector<Restriction> zones{{Restriction::Excluded{*plugins->zone}}};
-    EXPECT_EQ(candidate->restrictions, zones);
+    EXPECT_EQ(candidate->restrictions(), zones);
     EXPECT_EQ(plugins->zoneTestsOnDisk, std::vector<bool>{false});
     const auto after = CandidateFactory::reinspect(*candidate, *context);
-    EXPECT_EQ(after.restrictions, zones);
+    EXPECT_EQ(after.restrictions(), zones);
     EXPECT_EQ(plugins->zoneTestsOnDisk, (std::vector<bool>{false, true}));
     EXPECT_FALSE(after.isSelectable());
 }

@@ -42,7 +42,7 @@ TEST(ScanEndToEndTest, FixtureHomeThroughCoordinatorFactoryMeasurerAndProtection
 
     const auto& tool = results.candidates.at(CandidateID{"path:" + homePath + "/Library/Caches/tool"});
     EXPECT_FALSE(tool.isRecommended);
-    EXPECT_EQ(tool.restrictions, (std::vector<Restriction>{{Restriction::ContainsProtectedItems{1}}}));
+    EXPECT_EQ(tool.restrictions(), (std::vector<Restriction>{{Restriction::ContainsProtectedItems{1}}}));
     EXPECT_FALSE(results.isSelectable(tool));
 
     std::map<std::string, std::size_t> statuses;

@@ -132,13 +132,16 @@ TEST_F(ScanResultsTest, SelectabilityFollowsTheCandidateAndStaleness) {
         {"plain", [](Candidate&) {}, true},
         {"running application",
          [](Candidate& item) {
-             item.restrictions = {{Restriction::RunningApplication{"b.id", "App"}}};
+             item.editRare().restrictions = {{Restriction::RunningApplication{"b.id", "App"}}};
          },
          true},
         {"access required",
-         [](Candidate& item) { item.restrictions = {{Restriction::AccessRequired{Permission::fullDiskAccess}}}; },
+         [](Candidate& item) {
+             item.editRare().restrictions = {{Restriction::AccessRequired{Permission::fullDiskAccess}}};
+         },
          false},
-        {"cloud placeholder", [](Candidate& item) { item.restrictions = {{Restriction::CloudPlaceholder{}}}; }, false},
+        {"cloud placeholder",
+         [](Candidate& item) { item.editRare().restrictions = {{Restriction::CloudPlaceholder{}}}; }, false},
         {"not inspected", [](Candidate& item) { item.itemClass = ItemClass::notInspected; }, false},
         {"no methods", [](Candidate& item) { item.availableMethods.clear(); }, false},
     };

@@ -50,9 +50,9 @@ protected:
 
     // Whether re-inspection held the candidate back for exactly this reason, without evidence.
     static void expectHeldBack(const Candidate& again, const std::string& reason) {
-        EXPECT_FALSE(again.cleanupRule.has_value());
+        EXPECT_FALSE(again.cleanupRule().has_value());
         EXPECT_FALSE(again.isSelectable());
-        const bool found = std::ranges::any_of(again.restrictions, [&reason](const Restriction& restriction) {
+        const bool found = std::ranges::any_of(again.restrictions(), [&reason](const Restriction& restriction) {
             const auto* excluded = std::get_if<Restriction::Excluded>(&restriction.value);
             return excluded != nullptr && excluded->reason.english == reason;
         });
@@ -68,28 +68,28 @@ TEST_F(VerifiedRuleCandidateTest, FactoryRecordsEvidenceThatReinspectionChecksAg
     const ScanContext context = testing::makeContext(home);
     const auto candidate = make(context);
     ASSERT_TRUE(candidate.has_value());
-    ASSERT_TRUE(candidate->cleanupRule.has_value());
-    EXPECT_EQ(candidate->cleanupRule->rule, CleanupRuleKind::seleniumDownload);
-    EXPECT_EQ(candidate->cleanupRule->root, unitPath);
-    EXPECT_EQ(candidate->cleanupRule->assessedAt, fixedNow);
+    ASSERT_TRUE(candidate->cleanupRule().has_value());
+    EXPECT_EQ(candidate->cleanupRule()->rule, CleanupRuleKind::seleniumDownload);
+    EXPECT_EQ(candidate->cleanupRule()->root, unitPath);
+    EXPECT_EQ(candidate->cleanupRule()->assessedAt, fixedNow);
     EXPECT_EQ(candidate->availableMethods, (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}}));
     const auto unit = CleanupRules::unit(unitPath, home);
     ASSERT_TRUE(unit.has_value());
-    EXPECT_EQ(CleanupRules::validate(candidate->cleanupRule, *unit, lstatIdentity(unitPath)), std::nullopt);
-    EXPECT_TRUE(candidate->restrictions.empty());
+    EXPECT_EQ(CleanupRules::validate(candidate->cleanupRule(), *unit, lstatIdentity(unitPath)), std::nullopt);
+    EXPECT_TRUE(candidate->restrictions().empty());
 
     const auto again = CandidateFactory::reinspect(*candidate, context);
-    EXPECT_EQ(again.cleanupRule, candidate->cleanupRule);
+    EXPECT_EQ(again.cleanupRule(), candidate->cleanupRule());
 
     // Something changed inside a moment ago: re-inspection no longer vouches for it.
     tree.file("home/.cache/selenium/manager/0.4.15/partial", 1, fixedNow - seconds(10));
     const auto changed = CandidateFactory::reinspect(*candidate, context);
-    EXPECT_FALSE(changed.cleanupRule.has_value());
-    EXPECT_TRUE(std::ranges::find(changed.restrictions,
+    EXPECT_FALSE(changed.cleanupRule().has_value());
+    EXPECT_TRUE(std::ranges::find(changed.restrictions(),
                                   Restriction{Restriction::Excluded{LocalizedMessage(
                                       "core.cleanupRule.check.changedRecently",
                                       "It changed in the last 10 minutes; a download or build may still be writing it.",
-                                      {LocalizedMessage::Argument::text("10")})}}) != changed.restrictions.end());
+                                      {LocalizedMessage::Argument::text("10")})}}) != changed.restrictions().end());
     EXPECT_FALSE(changed.isSelectable());
 }
 
@@ -104,9 +104,9 @@ TEST_F(VerifiedRuleCandidateTest, AFolderHoldingRuleLocationsIsHeldBackForEveryS
     description.methods = {{DeletionMethod::MoveToTrash{}}};
     const auto candidate = CandidateFactory::makePathCandidate(description, context);
     ASSERT_TRUE(candidate.has_value());
-    EXPECT_FALSE(candidate->cleanupRule.has_value());
-    ASSERT_FALSE(candidate->restrictions.empty());
-    EXPECT_EQ(candidate->restrictions.front(),
+    EXPECT_FALSE(candidate->cleanupRule().has_value());
+    ASSERT_FALSE(candidate->restrictions().empty());
+    EXPECT_EQ(candidate->restrictions().front(),
               (Restriction{Restriction::Excluded{LocalizedMessage(
                   "core.cleanupRule.zone.holdsRuleLocation",
                   "It holds firebase emulator downloads, which are only moved to the Trash one by one under their own "
@@ -130,18 +130,18 @@ TEST_F(VerifiedRuleCandidateTest, MaestroCacheIsCheckedByItsOwnRuleInTheFactoryA
     description.methods = {{DeletionMethod::MoveToTrash{}}};
     const auto candidate = CandidateFactory::makePathCandidate(description, context);
     ASSERT_TRUE(candidate.has_value());
-    ASSERT_TRUE(candidate->cleanupRule.has_value());
-    EXPECT_EQ(candidate->cleanupRule->references.size(), 2u);
-    EXPECT_EQ(candidate->cleanupRule->facts.back(), "Every file inside is one Xcode keeps in ModuleCache.noindex.");
+    ASSERT_TRUE(candidate->cleanupRule().has_value());
+    EXPECT_EQ(candidate->cleanupRule()->references.size(), 2u);
+    EXPECT_EQ(candidate->cleanupRule()->facts.back(), "Every file inside is one Xcode keeps in ModuleCache.noindex.");
 
     tree.file(derived + "/ModuleCache.noindex/build.lock", 0, anHourAgo);
     tree.setModificationTime(derived + "/ModuleCache.noindex", anHourAgo);
     const auto again = CandidateFactory::reinspect(*candidate, context);
-    EXPECT_FALSE(again.cleanupRule.has_value());
-    EXPECT_TRUE(std::ranges::find(again.restrictions, Restriction{Restriction::Excluded{LocalizedMessage(
-                                                          "core.cleanupRule.maestro.locked",
-                                                          "A build is writing it (lock files are inside).", {})}}) !=
-                again.restrictions.end());
+    EXPECT_FALSE(again.cleanupRule().has_value());
+    EXPECT_TRUE(std::ranges::find(again.restrictions(), Restriction{Restriction::Excluded{LocalizedMessage(
+                                                            "core.cleanupRule.maestro.locked",
+                                                            "A build is writing it (lock files are inside).", {})}}) !=
+                again.restrictions().end());
 }
 
 TEST_F(VerifiedRuleCandidateTest, NodeDownloadIsListedInTheFactoryAndRefusedOnceItsArchiveChanged) {
@@ -161,16 +161,16 @@ TEST_F(VerifiedRuleCandidateTest, NodeDownloadIsListedInTheFactoryAndRefusedOnce
     const ScanContext context = testing::makeContext(home);
     const auto candidate = make("~/.nvm/.cache/bin/" + slug, context);
     ASSERT_TRUE(candidate.has_value());
-    ASSERT_TRUE(candidate->cleanupRule.has_value());
-    EXPECT_EQ(candidate->cleanupRule->rule, CleanupRuleKind::nodeDownload);
-    ASSERT_EQ(candidate->cleanupRule->references.size(), 1u);
-    EXPECT_EQ(candidate->cleanupRule->references[0].path, tree.path(archive).string());
-    EXPECT_EQ(candidate->cleanupRule->facts.front(), "All 3 entries of " + slug +
-                                                         ".tar.gz were listed: every one is "
-                                                         "inside " +
-                                                         slug + "/, and none is protected.");
+    ASSERT_TRUE(candidate->cleanupRule().has_value());
+    EXPECT_EQ(candidate->cleanupRule()->rule, CleanupRuleKind::nodeDownload);
+    ASSERT_EQ(candidate->cleanupRule()->references.size(), 1u);
+    EXPECT_EQ(candidate->cleanupRule()->references[0].path, tree.path(archive).string());
+    EXPECT_EQ(candidate->cleanupRule()->facts.front(), "All 3 entries of " + slug +
+                                                           ".tar.gz were listed: every one is "
+                                                           "inside " +
+                                                           slug + "/, and none is protected.");
     EXPECT_TRUE(candidate->isSelectable());
-    EXPECT_EQ(CandidateFactory::reinspect(*candidate, context).cleanupRule, candidate->cleanupRule);
+    EXPECT_EQ(CandidateFactory::reinspect(*candidate, context).cleanupRule(), candidate->cleanupRule());
 
     // Replaced by an archive of the same age holding something a release does not.
     tree.file(archive, release("notes.txt"));
@@ -193,14 +193,14 @@ TEST_F(VerifiedRuleCandidateTest, UnpackedFirebaseEmulatorIsMatchedWithItsZipInT
     const ScanContext context = testing::makeContext(home);
     const auto candidate = make("~/.cache/firebase/emulators/ui-v1.11.7", context);
     ASSERT_TRUE(candidate.has_value());
-    ASSERT_TRUE(candidate->cleanupRule.has_value());
-    EXPECT_EQ(candidate->cleanupRule->rule, CleanupRuleKind::firebaseEmulatorDownload);
-    ASSERT_EQ(candidate->cleanupRule->references.size(), 1u);
-    EXPECT_EQ(candidate->cleanupRule->references[0].path, tree.path(folder + ".zip").string());
-    EXPECT_EQ(candidate->cleanupRule->facts,
+    ASSERT_TRUE(candidate->cleanupRule().has_value());
+    EXPECT_EQ(candidate->cleanupRule()->rule, CleanupRuleKind::firebaseEmulatorDownload);
+    ASSERT_EQ(candidate->cleanupRule()->references.size(), 1u);
+    EXPECT_EQ(candidate->cleanupRule()->references[0].path, tree.path(folder + ".zip").string());
+    EXPECT_EQ(candidate->cleanupRule()->facts,
               std::vector<std::string>{"Every file in it is in ui-v1.11.7.zip beside it, with the same size and "
                                        "contents (the CRC-32 the ZIP records for each)."});
-    EXPECT_EQ(CandidateFactory::reinspect(*candidate, context).cleanupRule, candidate->cleanupRule);
+    EXPECT_EQ(CandidateFactory::reinspect(*candidate, context).cleanupRule(), candidate->cleanupRule());
 
     // The same size and age, other contents.
     tree.file(folder + "/server/server.js", "require('./evil')");
@@ -218,10 +218,10 @@ TEST_F(VerifiedRuleCandidateTest, FirebaseProgramFileIsCheckedInTheFactoryAndAga
     const ScanContext context = testing::makeContext(home);
     const auto candidate = make("~/.cache/firebase/emulators/dataconnect-emulator-1.3.4", context);
     ASSERT_TRUE(candidate.has_value());
-    ASSERT_TRUE(candidate->cleanupRule.has_value());
-    EXPECT_EQ(candidate->cleanupRule->facts,
+    ASSERT_TRUE(candidate->cleanupRule().has_value());
+    EXPECT_EQ(candidate->cleanupRule()->facts,
               std::vector<std::string>{"A macOS program the Firebase CLI downloads (Data Connect emulator 1.3.4)."});
-    EXPECT_EQ(CandidateFactory::reinspect(*candidate, context).cleanupRule, candidate->cleanupRule);
+    EXPECT_EQ(CandidateFactory::reinspect(*candidate, context).cleanupRule(), candidate->cleanupRule());
 
     tree.chmod(program, 0644);
     expectHeldBack(CandidateFactory::reinspect(*candidate, context),
@@ -240,13 +240,13 @@ TEST_F(VerifiedRuleCandidateTest, SeleniumDriverIsCheckedInTheFactoryAndRefusedO
     const ScanContext context = testing::makeContext(home);
     const auto candidate = make("~/.cache/selenium/chromedriver/mac-arm64/119.0.6045.105", context);
     ASSERT_TRUE(candidate.has_value());
-    ASSERT_TRUE(candidate->cleanupRule.has_value());
-    EXPECT_EQ(candidate->cleanupRule->facts,
+    ASSERT_TRUE(candidate->cleanupRule().has_value());
+    EXPECT_EQ(candidate->cleanupRule()->facts,
               (std::vector<std::string>{"It holds only chromedriver, a macOS program.",
                                         "A newer chromedriver (120.0.6099.109) is beside it.",
                                         "Selenium Manager keeps no metadata file here; the newest version of each "
                                         "driver stays."}));
-    EXPECT_EQ(CandidateFactory::reinspect(*candidate, context).cleanupRule, candidate->cleanupRule);
+    EXPECT_EQ(CandidateFactory::reinspect(*candidate, context).cleanupRule(), candidate->cleanupRule());
 
     tree.file("home/.cache/selenium/se-metadata.json",
               R"({"drivers":[{"driver_name":"chromedriver","driver_version":"119.0.6045.105"}]})");

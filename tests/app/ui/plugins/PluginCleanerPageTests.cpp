@@ -154,12 +154,12 @@ TEST(PluginFormatsPane, BundleRowsTickSelectAllAndShowWhyOthersAreKept) {
     PluginPageFrame frame;
     frame.home.releaseEveryFormat();
     Candidate universal = frame.home.bundleCandidate(PluginFormat::vst3, "Universal");
-    universal.pluginSummary =
+    universal.editRare().pluginSummary =
         summaryOf(PluginFormat::vst3, {BinaryArchitecture::arm64, BinaryArchitecture::x86_64}, "2.1");
     Candidate intel = frame.home.bundleCandidate(PluginFormat::vst3, "Old Intel");
-    intel.pluginSummary = summaryOf(PluginFormat::vst3, {BinaryArchitecture::x86_64}, "1.0");
+    intel.editRare().pluginSummary = summaryOf(PluginFormat::vst3, {BinaryArchitecture::x86_64}, "1.0");
     Candidate busy = frame.home.bundleCandidate(PluginFormat::vst3, "Busy");
-    busy.restrictions = {hostRunning("Ableton Live", 812)};
+    busy.editRare().restrictions = {hostRunning("Ableton Live", 812)};
     for (const Candidate& bundle : {universal, intel, busy}) frame.send(bundle);
     frame.finish();
 
@@ -318,9 +318,9 @@ TEST(PluginCleanerPage, ChoosingYourselfHidesTheHostsAndSaysWhatStaysKept) {
 TEST(PluginCleanerPage, OnlyTheFirstRunningHostIsShownAndCheckAgainWaitsForTheScan) {
     PluginPageFrame frame;
     Candidate first = frame.home.bundleCandidate(PluginFormat::vst3, "A");
-    first.restrictions = {hostRunning("REAPER", 914)};
+    first.editRare().restrictions = {hostRunning("REAPER", 914)};
     Candidate second = frame.home.bundleCandidate(PluginFormat::vst3, "B");
-    second.restrictions = {hostRunning("Ableton Live", 812)};
+    second.editRare().restrictions = {hostRunning("Ableton Live", 812)};
     frame.send(first);
     frame.send(second);
     // The notices follow a scan's bundles at most ten times a second.
@@ -558,7 +558,7 @@ TEST(PluginCleanerPage, Screenshots) {
                                                                {PluginFormat::vst3, "Serum"},
                                                                {PluginFormat::clap, "Surge XT"}}) {
             Candidate bundle = frame.home.bundleCandidate(format, name);
-            bundle.pluginSummary = summaryOf(
+            bundle.editRare().pluginSummary = summaryOf(
                 format,
                 name == "Old Chorus" ? BinaryArchitectureSet{BinaryArchitecture::x86_64}
                                      : BinaryArchitectureSet{BinaryArchitecture::arm64, BinaryArchitecture::x86_64},
@@ -578,7 +578,7 @@ TEST(PluginCleanerPage, Screenshots) {
         frame.page->verticalScrollBar()->setValue(0);
 
         Candidate busy = frame.home.bundleCandidate(PluginFormat::au, "Busy Reverb");
-        busy.restrictions = {hostRunning("Ableton Live", 812)};
+        busy.editRare().restrictions = {hostRunning("Ableton Live", 812)};
         frame.send(busy);
         frame.page->accessCard().toggleButton().click();
         save("host-running");

@@ -92,8 +92,8 @@ TEST_F(InspectorContentTest, RestrictionsSayNoneOnlyWithoutRestrictionsStaleMark
     EXPECT_EQ(texts(InspectorContent::restrictionsContent(model, plain)), std::vector<std::string>{"None"});
 
     Candidate restricted = plain;
-    restricted.restrictions = {Restriction{Restriction::ContainsItemsToReview{2, "two"}},
-                               Restriction{Restriction::Excluded{"kept"}}};
+    restricted.editRare().restrictions = {Restriction{Restriction::ContainsItemsToReview{2, "two"}},
+                                          Restriction{Restriction::Excluded{"kept"}}};
     const auto rows = InspectorContent::restrictionsContent(model, restricted);
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_EQ(rows[0].symbol, "exclamationmark.triangle");
@@ -286,11 +286,11 @@ TEST_F(InspectorContentTest, CleanupRuleSectionOnlyForAPathUnitAndPassedOnlyWith
     EXPECT_EQ(excluded[2].text, "Moved to the Trash only, one item at a time.");
 
     const Timestamp at = std::chrono::system_clock::now();
-    unit.cleanupRule = assessedAt(at);
+    unit.editRare().cleanupRule = assessedAt(at);
     const auto passed = InspectorContent::cleanupRuleContent(model.localizer(), CleanupRuleKind::nodeDownload, unit);
     EXPECT_EQ(passed[1].text, "Every check passed at " + time(at) +
                                   ". They are made again when you review the plan and right before the move.");
-    unit.restrictions = {Restriction{Restriction::Excluded{"kept"}}};
+    unit.editRare().restrictions = {Restriction{Restriction::Excluded{"kept"}}};
     EXPECT_EQ(InspectorContent::cleanupRuleContent(model.localizer(), CleanupRuleKind::nodeDownload, unit)[1].symbol,
               "nosign");
 
@@ -315,9 +315,9 @@ TEST_F(InspectorContentTest, OptionalBlocksAreAbsentAndBothDividersStay) {
     EXPECT_EQ(count(bare, 4), 4) << "why, remove, back, restrictions";
 
     plain.evidence = {evidenceLine("Seen.", std::nullopt, Confidence::high)};
-    plain.uncertainty = {"Maybe."};
-    plain.inspection = ContentInspection{};
-    plain.duplicate = duplicateOf("", "abc", {});
+    plain.editRare().uncertainty = {"Maybe."};
+    plain.editRare().inspection = ContentInspection{};
+    plain.editRare().duplicate = duplicateOf("", "abc", {});
     const auto full = kinds(InspectorContent::candidateBlocks(model, plain));
     EXPECT_EQ(count(full, 3), 2);
     EXPECT_EQ(count(full, 5), 1);

@@ -183,9 +183,9 @@ TEST_F(InspectorPaneTest, NamesAndPathsReadAsTheyAreNamedInThePaneTheDialogAndTo
 // an item whose facts wrapped.
 TEST_F(InspectorPaneTest, AOneLineFactIsOneLineHigh) {
     Candidate wrapped = at(home + "/Library/Caches/com.example.Browser/Cache Data");
-    wrapped.owner = LocalizedMessage("An owner whose name is long enough to wrap in the column");
+    wrapped.editRare().owner = LocalizedMessage("An owner whose name is long enough to wrap in the column");
     Candidate plain = at(home + "/Library/Caches/x");
-    plain.owner = LocalizedMessage("Example Browser");
+    plain.editRare().owner = LocalizedMessage("Example Browser");
     for (const int width : {300, 380, 460}) {
         SCOPED_TRACE(width);
         window.resize(width, 760);
@@ -289,7 +289,7 @@ TEST_P(InspectorPaneScreens, Screenshots) {
     item.summary = "The browser keeps copies of pages here so they load faster.";
     item.consequence = "Pages load a little slower until the cache fills again.";
     item.recreatability = Recreatability{Recreatability::Automatic{"The browser fills it again as you browse."}};
-    item.owner = LocalizedMessage("Example Browser");
+    item.editRare().owner = LocalizedMessage("Example Browser");
     item.priority = Priority::reviewFirst;
     item.size.logical = ByteCount{1'234'567'890};
     item.size.allocated = ByteCount{1'300'000'000};
@@ -298,13 +298,15 @@ TEST_P(InspectorPaneScreens, Screenshots) {
     item.evidence = {
         evidenceLine("Inside a cache folder", "The folder is listed under Library/Caches.", Confidence::high),
         evidenceLine("No file changed in 30 days", std::nullopt, Confidence::medium)};
-    item.restrictions = {Restriction{Restriction::RunningApplication{"com.example.Browser", "Example Browser"}},
-                         Restriction{Restriction::Excluded{"Kept by your Always keep list."}}};
+    item.editRare().restrictions = {
+        Restriction{Restriction::RunningApplication{"com.example.Browser", "Example Browser"}},
+        Restriction{Restriction::Excluded{"Kept by your Always keep list."}}};
     item.availableMethods = {testing::trash, testing::permanent};
-    item.inspection = ContentInspection{.protectedCount = 1,
-                                        .protectedExamples = {{home + "/Library/Caches/x/keys.db", "r", "Keys"}},
-                                        .entryCount = 48213,
-                                        .inspectedAt = std::chrono::system_clock::now()};
+    item.editRare().inspection =
+        ContentInspection{.protectedCount = 1,
+                          .protectedExamples = {{home + "/Library/Caches/x/keys.db", "r", "Keys"}},
+                          .entryCount = 48213,
+                          .inspectedAt = std::chrono::system_clock::now()};
     focus(item);
     screenshot("evidence");
     // The confirmation takes the height its wrapped message needs.
@@ -319,9 +321,9 @@ TEST_P(InspectorPaneScreens, Screenshots) {
     copy.summary = "An identical copy of a recording that stays in your sessions folder.";
     copy.consequence = "The recording stays in your sessions folder.";
     copy.size.logical = ByteCount{52'000'000};
-    copy.duplicate = duplicateOf(home + "/Music/Sessions/Take 3.wav",
-                                 "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef",
-                                 {"Modification dates differ.", "Extended attributes differ."}, 52'000'000);
+    copy.editRare().duplicate = duplicateOf(home + "/Music/Sessions/Take 3.wav",
+                                            "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef",
+                                            {"Modification dates differ.", "Extended attributes differ."}, 52'000'000);
     focus(copy);
     screenshot("duplicate");
 
@@ -330,8 +332,8 @@ TEST_P(InspectorPaneScreens, Screenshots) {
     unit.discoveredAt = std::chrono::system_clock::now();
     unit.summary = "A Node.js download nvm keeps after installing it.";
     unit.consequence = "nvm downloads it again if you install this version.";
-    unit.cleanupRule = assessedAt(std::chrono::system_clock::now());
-    unit.uncertainty = {"Another tool might use this download."};
+    unit.editRare().cleanupRule = assessedAt(std::chrono::system_clock::now());
+    unit.editRare().uncertainty = {"Another tool might use this download."};
     focus(unit);
     screenshot("cleanup-rule");
 }

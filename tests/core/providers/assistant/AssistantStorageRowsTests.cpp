@@ -131,20 +131,20 @@ TEST(AssistantStorageRowsTest, RestrictionsFollowTheBasisBeforeTheGaps) {
     const std::vector<InspectionGap> gaps{{InspectionGap::AccessDenied{2}}, {InspectionGap::Stalled{20}}};
     const Candidate unavailable =
         Provider::allDataRow(codex(), home + "/.codex", walked(SizeBasis::unavailable, std::nullopt, gaps), context);
-    ASSERT_EQ(unavailable.restrictions.size(), 2U);
-    EXPECT_EQ(unavailable.restrictions[1], (Restriction{Restriction::AccessRequired{Permission::fullDiskAccess}}));
+    ASSERT_EQ(unavailable.restrictions().size(), 2U);
+    EXPECT_EQ(unavailable.restrictions()[1], (Restriction{Restriction::AccessRequired{Permission::fullDiskAccess}}));
 
     const Candidate partial =
         Provider::allDataRow(codex(), home + "/.codex", walked(SizeBasis::partial, 8'000, gaps), context);
-    ASSERT_EQ(partial.restrictions.size(), 2U);
-    const auto* incomplete = std::get_if<Restriction::InspectionIncomplete>(&partial.restrictions[1].value);
+    ASSERT_EQ(partial.restrictions().size(), 2U);
+    const auto* incomplete = std::get_if<Restriction::InspectionIncomplete>(&partial.restrictions()[1].value);
     ASSERT_NE(incomplete, nullptr);
     EXPECT_EQ(incomplete->reason.english, gaps[0].message().english + "; " + gaps[1].message().english);
     EXPECT_EQ(titles(partial).at(0), "Measured from file information: ≥ 8.00 kB");
 
     const Candidate measured =
         Provider::allDataRow(codex(), home + "/.codex", walked(SizeBasis::measured, 8'000), context);
-    EXPECT_EQ(measured.restrictions,
+    EXPECT_EQ(measured.restrictions(),
               (std::vector<Restriction>{{Restriction::NotDeletableHere{LocalizedMessage(
                   "core.assistant.restriction.protected", "Protected — Codex data; Tide Well never removes it.",
                   {LocalizedMessage::Argument::text("Codex")})}}}));
@@ -161,16 +161,16 @@ TEST(AssistantStorageRowsTest, AllDataRowOfClaudeCode) {
     EXPECT_EQ(row.kind, (CandidateKind{CandidateKind::Information{"assistant:" + home + "/.claude"}}));
     EXPECT_EQ(row.group, "Claude Code");
     EXPECT_EQ(row.name.english, "Claude Code — all data");
-    EXPECT_EQ(row.owner, LocalizedMessage::verbatim("Claude Code"));
+    EXPECT_EQ(row.owner(), LocalizedMessage::verbatim("Claude Code"));
     EXPECT_EQ(row.itemClass, ItemClass::protected_);
     EXPECT_FALSE(row.priority);
     EXPECT_TRUE(row.availableMethods.empty());
-    EXPECT_FALSE(row.inspection);
+    EXPECT_FALSE(row.inspection());
     EXPECT_EQ(row.discoveredAt, testing::fixedNow);
     EXPECT_EQ(row.evidence.at(0).detail->english, "1 file, 1 folder");
     EXPECT_EQ(titles(row).size(), 1U);
     std::vector<std::string> uncertainty;
-    for (const auto& line : row.uncertainty) uncertainty.push_back(line.english);
+    for (const auto& line : row.uncertainty()) uncertainty.push_back(line.english);
     EXPECT_EQ(uncertainty,
               (std::vector<std::string>{"Every group below is part of this total; do not add them to it.",
                                         "Sizes come from file information only; the contents were not opened."}));
@@ -214,8 +214,8 @@ TEST(AssistantStorageRowsTest, AggregateRowNamesAndTexts) {
     EXPECT_EQ(two.consequence.english, "Claude Code state; removing any of it could break Claude Code or lose data.");
     EXPECT_EQ(two.consequence.arguments().size(), 1U);
     EXPECT_EQ(two.id.rawValue, "info:assistant:" + home + "/.claude#small");
-    EXPECT_EQ(two.restrictions.size(), 1U);
-    EXPECT_EQ(two.uncertainty.size(), 1U);
+    EXPECT_EQ(two.restrictions().size(), 1U);
+    EXPECT_EQ(two.uncertainty().size(), 1U);
 }
 
 TEST(AssistantStorageRowsTest, SubfolderRowsNameTheGroupOrTheFolder) {

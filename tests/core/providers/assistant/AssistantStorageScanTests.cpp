@@ -167,9 +167,9 @@ TEST(AssistantStorageScanTest, ProtectionReasonsOfTheSubfolderBecomeEvidence) {
     const Candidate& projects = run.at(run.home() + "/.claude/projects");
     ASSERT_EQ(projects.evidence.size(), 2U);
     EXPECT_TRUE(std::holds_alternative<EvidenceSource::ProtectionProfile>(projects.evidence[1].source.value));
-    ASSERT_TRUE(projects.protection);
-    EXPECT_TRUE(projects.protection->isProtected);
-    EXPECT_EQ(projects.evidence[1].title, projects.protection->reasons.at(0));
+    ASSERT_TRUE(projects.protection());
+    EXPECT_TRUE(projects.protection()->isProtected);
+    EXPECT_EQ(projects.evidence[1].title, projects.protection()->reasons.at(0));
 }
 
 TEST(AssistantStorageScanTest, CancellationEndsTheScanBeforeAnyFolderIsMeasured) {

@@ -110,7 +110,7 @@ TEST(DeviceBackupProviderTest, DescribesEachBackupFromItsPropertyLists) {
     EXPECT_EQ(ada.location, run.root() + "/A-backup");
     EXPECT_EQ(ada.name, backup::backupName("Ada's iPhone"));
     EXPECT_EQ(ada.group, "iPhone & iPad backups");
-    EXPECT_EQ(ada.owner, backup::ownerFinder());
+    EXPECT_EQ(ada.owner(), backup::ownerFinder());
     EXPECT_EQ(ada.itemClass, ItemClass::personalData);
     EXPECT_EQ(ada.priority, Priority::keepByDefault);
     EXPECT_FALSE(ada.isRecommended);
@@ -198,7 +198,7 @@ TEST(DeviceBackupProviderTest, WithoutAccessTheRootAsksForFullDiskAccess) {
         for (const auto& candidate : run.candidates) {
             result += candidate.id.rawValue + "|" + candidate.summary.english + "|" +
                       std::to_string(candidate.availableMethods.size()) + "|" +
-                      std::to_string(candidate.isSelectable()) + "|" + candidate.restrictions.at(0).message().english;
+                      std::to_string(candidate.isSelectable()) + "|" + candidate.restrictions().at(0).message().english;
         }
         return result;
     });

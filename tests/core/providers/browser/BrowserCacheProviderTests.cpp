@@ -282,9 +282,9 @@ TEST(BrowserCacheProviderTest, AProfileRowWithDataDeeperDownSaysItsSizeIsALowerB
     const std::string support = tree.path(chrome).string();
     const Strings deeper{"A lower bound: part of it could not be measured."};
     Strings shallow;
-    for (const auto& message : events.at(support + "Default").uncertainty) shallow.push_back(message.english);
+    for (const auto& message : events.at(support + "Default").uncertainty()) shallow.push_back(message.english);
     Strings deep;
-    for (const auto& message : events.at(support + "Profile 1").uncertainty) deep.push_back(message.english);
+    for (const auto& message : events.at(support + "Profile 1").uncertainty()) deep.push_back(message.english);
     EXPECT_EQ(shallow, Strings{});
     EXPECT_EQ(deep, deeper);
 }

@@ -134,8 +134,8 @@ TEST(BrowserCacheScanTest, AFixtureHomeThroughTheRegisteredSource) {
     EXPECT_EQ(pageCache.name.english, "Page cache (Default profile)");
     EXPECT_EQ(pageCache.group, "Google Chrome");
     EXPECT_EQ(pageCache.size.fileCount, 1);
-    ASSERT_EQ(pageCache.restrictions.size(), 1u);
-    const auto* running = std::get_if<Restriction::RunningProcess>(&pageCache.restrictions.front().value);
+    ASSERT_EQ(pageCache.restrictions().size(), 1u);
+    const auto* running = std::get_if<Restriction::RunningProcess>(&pageCache.restrictions().front().value);
     ASSERT_NE(running, nullptr);
     EXPECT_EQ(running->name, "Google Chrome");
     EXPECT_EQ(running->pid, chromePID);
@@ -147,7 +147,7 @@ TEST(BrowserCacheScanTest, AFixtureHomeThroughTheRegisteredSource) {
         const Candidate& row = at(results, home.support("Google/Chrome/" + profile));
         EXPECT_EQ(row.itemClass, ItemClass::protected_) << profile;
         EXPECT_TRUE(row.availableMethods.empty()) << profile;
-        EXPECT_TRUE(row.restrictions.empty()) << profile;
+        EXPECT_TRUE(row.restrictions().empty()) << profile;
         EXPECT_FALSE(results.isSelectable(row)) << profile;
         EXPECT_EQ(row.evidence.front().ruleID, RuleID("A6")) << profile;
     }

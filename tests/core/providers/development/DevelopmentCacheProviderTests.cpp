@@ -65,7 +65,7 @@ TEST(DevelopmentCacheProviderTest, PresentCachesInTableOrderWithTheirDescription
     const Candidate& uv = run.in("/.cache/uv");
     EXPECT_EQ(uv.group, "Shared caches");
     EXPECT_EQ(uv.name, dev::cacheUvName());
-    EXPECT_EQ(uv.owner, dev::ownerPythonUv());
+    EXPECT_EQ(uv.owner(), dev::ownerPythonUv());
     EXPECT_EQ(uv.itemClass, ItemClass::reviewFirst);
     EXPECT_EQ(uv.priority, Priority::checkDependencies);
     EXPECT_EQ(uv.summary.english, dev::cacheUvSummary().english + " It may be downloaded or rebuilt again.");
@@ -74,12 +74,12 @@ TEST(DevelopmentCacheProviderTest, PresentCachesInTableOrderWithTheirDescription
         uv.evidence,
         (std::vector<Evidence>{
             {dev::evidenceVerifiedCache(), std::nullopt, {EvidenceSource::Rule{}}, Confidence::high, RuleID("C1")}}));
-    EXPECT_EQ(uv.uncertainty, (std::vector<LocalizedMessage>{dev::cacheUncertainty()}));
+    EXPECT_EQ(uv.uncertainty(), (std::vector<LocalizedMessage>{dev::cacheUncertainty()}));
     EXPECT_EQ(uv.availableMethods,
               (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}}));
-    EXPECT_TRUE(uv.restrictions.empty());
-    EXPECT_EQ(uv.inspection->role, ContentRole::dependencyTree);
-    EXPECT_EQ(run.in("/Library/Caches/go-build").inspection->role, ContentRole::buildOutput);
+    EXPECT_TRUE(uv.restrictions().empty());
+    EXPECT_EQ(uv.inspection()->role, ContentRole::dependencyTree);
+    EXPECT_EQ(run.in("/Library/Caches/go-build").inspection()->role, ContentRole::buildOutput);
     EXPECT_EQ(run.in("/Library/Caches/go-build").itemClass, ItemClass::recreatable);
 }
 
@@ -97,8 +97,8 @@ TEST(DevelopmentCacheProviderTest, AProcessRunningInsideHoldsTheFolderBackAndHid
                                          {EvidenceSource::Process{}},
                                          Confidence::high,
                                          std::nullopt}));
-    ASSERT_FALSE(npx.restrictions.empty());
-    EXPECT_EQ(npx.restrictions[0].message().english,
+    ASSERT_FALSE(npx.restrictions().empty());
+    EXPECT_EQ(npx.restrictions()[0].message().english,
               "tool (pid 200) is running from inside this folder. Finish or stop it first.");
     EXPECT_FALSE(npx.isSelectable());
 }
@@ -121,8 +121,8 @@ TEST(DevelopmentCacheProviderTest, ARunningOwnerOfTheSameUserIsEvidenceOnly) {
                                         std::nullopt}));
     EXPECT_EQ(uv.evidence[1].title.english, "python3 is running");
     // The factory's soft restriction for the owner, with the owner's action; still selectable.
-    ASSERT_FALSE(uv.restrictions.empty());
-    EXPECT_TRUE(std::holds_alternative<Restriction::RunningProcess>(uv.restrictions[0].value));
+    ASSERT_FALSE(uv.restrictions().empty());
+    EXPECT_TRUE(std::holds_alternative<Restriction::RunningProcess>(uv.restrictions()[0].value));
     EXPECT_TRUE(uv.isSelectable());
     EXPECT_EQ(run.in("/Library/Caches/pip").evidence[1].title.english, "python3 is running");
     for (const auto& line : run.in("/Library/Caches/Homebrew/downloads").evidence) {
@@ -151,8 +151,8 @@ TEST(DevelopmentCacheProviderTest, OldNpmLogsBeyondTheThreeNewest) {
     EXPECT_EQ(log.itemClass, ItemClass::recreatable);
     EXPECT_EQ(log.recreatability, (Recreatability{Recreatability::Automatic{dev::npmLogRecreate()}}));
     EXPECT_EQ(log.evidence[0].ruleID, RuleID("C3"));
-    EXPECT_TRUE(log.uncertainty.empty());
-    EXPECT_EQ(log.inspection->role, ContentRole::generic);
+    EXPECT_TRUE(log.uncertainty().empty());
+    EXPECT_EQ(log.inspection()->role, ContentRole::generic);
 
     DevelopmentRun busy;
     for (int index = 0; index < 6; ++index) busy.tree.file("home/.npm/_logs/" + std::to_string(index) + ".log", 1);

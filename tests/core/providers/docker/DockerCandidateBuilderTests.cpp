@@ -25,7 +25,7 @@ std::vector<std::string> titles(const Candidate& candidate) {
 
 std::vector<std::string> restrictionTexts(const Candidate& candidate) {
     std::vector<std::string> texts;
-    for (const auto& restriction : candidate.restrictions) texts.push_back(restriction.message().english);
+    for (const auto& restriction : candidate.restrictions()) texts.push_back(restriction.message().english);
     return texts;
 }
 
@@ -217,7 +217,7 @@ TEST_F(DockerCandidateBuilderTest, EveryKindWithItsClassRestrictionsAndMethods) 
         EXPECT_EQ(candidate.discoveredAt, testing::fixedNow);
         EXPECT_EQ(candidate.size.basis, SizeBasis::reportedByTool);
         EXPECT_FALSE(candidate.identity);
-        EXPECT_EQ(candidate.protection.has_value(), want.group != "Build cache");
+        EXPECT_EQ(candidate.protection().has_value(), want.group != "Build cache");
     }
     EXPECT_EQ(candidates[0].location, "docker container " + recorded::shopWeb1ContainerID);
     EXPECT_EQ(candidates[5].location, "docker image " + recorded::shopWebImageID);
@@ -233,7 +233,7 @@ TEST_F(DockerCandidateBuilderTest, StoppedContainerOfAComposeProject) {
     const auto candidate = builder.container(database);
     EXPECT_EQ(candidate.name, LocalizedMessage::verbatim("shop-db-1"));
     EXPECT_EQ(candidate.kind, CandidateKind{CandidateKind::DockerContainer{"0123456789abcdef"}});
-    EXPECT_EQ(candidate.owner, LocalizedMessage::verbatim("shop"));
+    EXPECT_EQ(candidate.owner(), LocalizedMessage::verbatim("shop"));
     EXPECT_EQ(titles(candidate),
               (std::vector<std::string>{"Container shop-db-1 (0123456789ab)", "Stopped (Exited (137) 5 minutes ago)",
                                         "Mounts: pgdata, /Users/example/src", "Compose project label: shop",
@@ -243,8 +243,9 @@ TEST_F(DockerCandidateBuilderTest, StoppedContainerOfAComposeProject) {
     EXPECT_EQ(candidate.evidence[0].source, EvidenceSource{EvidenceSource::Tool{"docker"}});
     EXPECT_EQ(candidate.summary.english,
               "A stopped container. Its writable layer is small; its image and volumes are listed separately.");
-    ASSERT_EQ(candidate.uncertainty.size(), 1u);
-    EXPECT_EQ(candidate.uncertainty[0].english, "Container size is the writable layer only; image layers are shared.");
+    ASSERT_EQ(candidate.uncertainty().size(), 1u);
+    EXPECT_EQ(candidate.uncertainty()[0].english,
+              "Container size is the writable layer only; image layers are shared.");
     EXPECT_EQ(candidate.consequence.english,
               "The container and its writable layer are removed. Volumes are NOT removed (they are separate items). "
               "The image stays.");
@@ -252,7 +253,7 @@ TEST_F(DockerCandidateBuilderTest, StoppedContainerOfAComposeProject) {
     EXPECT_EQ(candidate.size.logical, ByteCount{63});
     EXPECT_EQ(candidate.size.allocated, ByteCount{63});
     EXPECT_EQ(candidate.size.displayText(), "63 bytes");
-    EXPECT_TRUE(candidate.restrictions.empty());
+    EXPECT_TRUE(candidate.restrictions().empty());
     EXPECT_TRUE(candidate.isSelectable());
 }
 
@@ -281,7 +282,7 @@ TEST_F(DockerCandidateBuilderTest, ContainerWithoutNameMountsOrLabels) {
               (std::vector<std::string>{"Container  (0123456789ab)", "Stopped (exited)",
                                         "No Compose project label; ownership not inferred from the name"}));
     EXPECT_EQ(candidate.evidence[2].confidence, Confidence::medium);
-    EXPECT_FALSE(candidate.owner);
+    EXPECT_FALSE(candidate.owner());
     EXPECT_FALSE(candidate.size.logical);
     EXPECT_EQ(candidate.size.displayText(), "—");
     nameless.mounts = {""};
@@ -294,9 +295,9 @@ TEST_F(DockerCandidateBuilderTest, ProtectedContainerListsTheProfilesReasons) {
     EXPECT_EQ(candidate.itemClass, ItemClass::protected_);
     EXPECT_FALSE(candidate.priority);
     EXPECT_TRUE(candidate.availableMethods.empty());
-    ASSERT_TRUE(candidate.protection && candidate.protection->isProtected);
-    ASSERT_FALSE(candidate.protection->reasons.empty());
-    EXPECT_EQ(candidate.evidence.back().title, candidate.protection->reasons.back());
+    ASSERT_TRUE(candidate.protection() && candidate.protection()->isProtected);
+    ASSERT_FALSE(candidate.protection()->reasons.empty());
+    EXPECT_EQ(candidate.evidence.back().title, candidate.protection()->reasons.back());
     EXPECT_EQ(candidate.evidence.back().source, EvidenceSource{EvidenceSource::ProtectionProfile{}});
     EXPECT_FALSE(candidate.isSelectable());
 }
@@ -325,7 +326,7 @@ TEST_F(DockerCandidateBuilderTest, UsedImageWithSizesAndComposeOwners) {
     EXPECT_EQ(candidate.evidence[0].detail, LocalizedMessage::verbatim(id));
     EXPECT_EQ(candidate.evidence[0].ruleID, RuleID("F2"));
     EXPECT_EQ(candidate.evidence[3].ruleID, RuleID("F1"));
-    EXPECT_EQ(candidate.owner, LocalizedMessage::verbatim("shop-staging"));
+    EXPECT_EQ(candidate.owner(), LocalizedMessage::verbatim("shop-staging"));
     EXPECT_EQ(restrictionTexts(candidate), std::vector<std::string>{"Referenced by 3 containers; remove those first."});
     EXPECT_EQ(candidate.summary.english, "An image referenced by existing containers.");
     EXPECT_EQ(candidate.size.logical, ByteCount{51'200'000});
@@ -334,7 +335,7 @@ TEST_F(DockerCandidateBuilderTest, UsedImageWithSizesAndComposeOwners) {
     EXPECT_EQ(candidate.recreatability, (Recreatability{Recreatability::Redownload{L::core::docker::imageRecreate()}}));
     EXPECT_EQ(candidate.consequence.english,
               "Docker removes the image layers not shared with other images. Pull or rebuild it to get it back.");
-    EXPECT_EQ(candidate.uncertainty.front().english,
+    EXPECT_EQ(candidate.uncertainty().front().english,
               "Reclaimed space is the unique size; shared layers stay while other images use them.");
 }
 
@@ -352,7 +353,7 @@ TEST_F(DockerCandidateBuilderTest, UntaggedUnusedImage) {
     EXPECT_EQ(candidate.evidence[0].title, L::core::docker::imageEvidenceTitle(candidate.name));
     EXPECT_EQ(candidate.summary.english, "An image no container currently uses.");
     EXPECT_EQ(candidate.size.allocated, ByteCount{1'200'000});
-    EXPECT_TRUE(candidate.restrictions.empty());
+    EXPECT_TRUE(candidate.restrictions().empty());
     EXPECT_TRUE(candidate.isSelectable());
 }
 
@@ -361,7 +362,7 @@ TEST_F(DockerCandidateBuilderTest, ImageOwnershipDoubtReadsOnlyItsTags) {
               std::vector<std::string>{L::core::docker::restrictionOwnershipUnverified().english});
     auto labelled = image("aaaaaaaaaaaa", {"lantern/api:2"});
     labelled.labels = {{projectLabel, "lantern"}};
-    EXPECT_TRUE(builder.image(labelled).restrictions.empty());
+    EXPECT_TRUE(builder.image(labelled).restrictions().empty());
 }
 
 TEST_F(DockerCandidateBuilderTest, BuildCacheRecords) {
@@ -373,9 +374,9 @@ TEST_F(DockerCandidateBuilderTest, BuildCacheRecords) {
     EXPECT_EQ(titles(candidate), (std::vector<std::string>{"Not in use", "Private record"}));
     EXPECT_EQ(candidate.evidence[0].ruleID, RuleID("F3"));
     EXPECT_FALSE(candidate.evidence[1].ruleID);
-    EXPECT_TRUE(candidate.uncertainty.empty());
-    EXPECT_TRUE(candidate.restrictions.empty());
-    EXPECT_FALSE(candidate.owner);
+    EXPECT_TRUE(candidate.uncertainty().empty());
+    EXPECT_TRUE(candidate.restrictions().empty());
+    EXPECT_FALSE(candidate.owner());
     EXPECT_EQ(candidate.consequence.english, "The next build that needs this step rebuilds it.");
     EXPECT_EQ(candidate.recreatability.message().english, "Yes — rebuilt by the next build.");
     EXPECT_TRUE(candidate.isSelectable());
@@ -384,7 +385,7 @@ TEST_F(DockerCandidateBuilderTest, BuildCacheRecords) {
         record("abcdef0123456789xyz", "regular", true, true, "mount / from exec /bin/sh -c npm ci"));
     EXPECT_EQ(titles(candidate), (std::vector<std::string>{"In use by a build", "Shared with other records"}));
     EXPECT_EQ(candidate.summary, LocalizedMessage::verbatim("mount / from exec /bin/sh -c npm ci"));
-    EXPECT_EQ(candidate.uncertainty, std::vector<LocalizedMessage>{L::core::docker::buildCacheUncertainty()});
+    EXPECT_EQ(candidate.uncertainty(), std::vector<LocalizedMessage>{L::core::docker::buildCacheUncertainty()});
     EXPECT_EQ(restrictionTexts(candidate), std::vector<std::string>{"Currently in use by a build."});
     EXPECT_EQ(candidate.availableMethods.size(), 1u);
     EXPECT_FALSE(candidate.isSelectable());
@@ -410,14 +411,14 @@ TEST_F(DockerCandidateBuilderTest, VolumesAndTheirUsers) {
     EXPECT_EQ(candidate.evidence[0].detail, LocalizedMessage::verbatim("/var/lib/docker/volumes/pgdata/_data"));
     EXPECT_EQ(candidate.evidence[0].ruleID, RuleID("F4"));
     EXPECT_EQ(candidate.evidence[1].confidence, Confidence::medium);
-    EXPECT_TRUE(candidate.restrictions.empty());
+    EXPECT_TRUE(candidate.restrictions().empty());
     EXPECT_EQ(
         candidate.summary.english,
         "A Docker volume holds data your containers wrote (databases, uploads). Volumes are never removed together "
         "with containers.");
     EXPECT_EQ(candidate.consequence.english, "All data in the volume is permanently lost.");
     EXPECT_EQ(candidate.recreatability.message().english, "No — volume data is not regenerated.");
-    EXPECT_TRUE(candidate.uncertainty.empty());
+    EXPECT_TRUE(candidate.uncertainty().empty());
     EXPECT_TRUE(candidate.isSelectable());
 
     inventory.containers = {db1, bind, db2};
@@ -437,16 +438,16 @@ TEST_F(DockerCandidateBuilderTest, VolumesAndTheirUsers) {
 TEST_F(DockerCandidateBuilderTest, VolumeOwnersAndProtection) {
     auto shop = volume("shop_pgdata");
     shop.labels = {{projectLabel, "shop"}};
-    EXPECT_EQ(builder.volume(shop).owner, LocalizedMessage::verbatim("shop"));
+    EXPECT_EQ(builder.volume(shop).owner(), LocalizedMessage::verbatim("shop"));
     EXPECT_EQ(titles(builder.volume(shop))[1], "Compose project label: shop");
     shop.labels = {{projectLabel + ".working_dir", "/Users/example/shop"}};
-    EXPECT_EQ(builder.volume(shop).owner, LocalizedMessage::verbatim("shop"));
+    EXPECT_EQ(builder.volume(shop).owner(), LocalizedMessage::verbatim("shop"));
 
     const auto protectedVolume = builder.volume(volume("lyre-to-loom-cache"));
     EXPECT_EQ(protectedVolume.itemClass, ItemClass::protected_);
     EXPECT_FALSE(protectedVolume.priority);
     EXPECT_TRUE(protectedVolume.availableMethods.empty());
-    ASSERT_TRUE(protectedVolume.protection && protectedVolume.protection->isProtected);
+    ASSERT_TRUE(protectedVolume.protection() && protectedVolume.protection()->isProtected);
     EXPECT_EQ(titles(protectedVolume),
               (std::vector<std::string>{"Volume lyre-to-loom-cache", "No Compose project label"}));
 }

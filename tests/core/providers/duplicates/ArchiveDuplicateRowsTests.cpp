@@ -35,15 +35,15 @@ TEST(ArchiveDuplicateRowsTest, MetadataDifferencesHoldAVerifiedCopyBack) {
     const Candidate plain = Provider::verifiedRow(folder, file(), proof(home + "/Backup/a.jpg"), false, context);
     EXPECT_EQ(plain.evidence.size(), 2U);
     EXPECT_EQ(plain.availableMethods.size(), 2U);
-    EXPECT_EQ(plain.uncertainty, (std::vector<LocalizedMessage>{archive::verifiedUncertainty()}));
+    EXPECT_EQ(plain.uncertainty(), (std::vector<LocalizedMessage>{archive::verifiedUncertainty()}));
 
     const Candidate differing = Provider::verifiedRow(
         folder, file(), proof(home + "/Backup/a.jpg", {LocalizedMessage::verbatim("Finder tags differ")}), false,
         context);
     EXPECT_EQ(differing.evidence.size(), 3U);
     EXPECT_EQ(differing.evidence[2].title, archive::verifiedEvidenceMetadataDifferences());
-    ASSERT_EQ(differing.restrictions.size(), 1U);
-    EXPECT_EQ(differing.restrictions[0].message().english, "Metadata differs: Finder tags differ");
+    ASSERT_EQ(differing.restrictions().size(), 1U);
+    EXPECT_EQ(differing.restrictions()[0].message().english, "Metadata differs: Finder tags differ");
     EXPECT_TRUE(differing.availableMethods.empty());
     EXPECT_FALSE(differing.isSelectable());
 }
@@ -64,12 +64,12 @@ TEST(ArchiveDuplicateRowsTest, AmbiguousRowsSayWhyAndOfferNothing) {
                                                 LocalizedMessage::verbatim("Second.")};
     const Candidate row = Provider::ambiguousRow(folder, file(), reasons, context);
     EXPECT_EQ(row.summary.english, "First. Second.");
-    EXPECT_EQ(row.restrictions, (std::vector<Restriction>{{Restriction::ManualReview{reasons[0]}}}));
+    EXPECT_EQ(row.restrictions(), (std::vector<Restriction>{{Restriction::ManualReview{reasons[0]}}}));
     EXPECT_EQ(row.priority, Priority::checkDependencies);
     EXPECT_EQ(row.group, "Photos (Archive)");
     EXPECT_EQ(row.name, LocalizedMessage::verbatim("a.jpg"));
     EXPECT_FALSE(row.isSelectable());
-    EXPECT_EQ(Provider::ambiguousRow(folder, file(), {}, context).restrictions,
+    EXPECT_EQ(Provider::ambiguousRow(folder, file(), {}, context).restrictions(),
               (std::vector<Restriction>{{Restriction::ManualReview{archive::ambiguousFallback()}}}));
 }
 

@@ -100,23 +100,23 @@ TEST(ArchiveDuplicateScanTest, OnlyArchiveFilesProvenIdenticalAreOffered) {
 
     const Candidate& verified = run.candidates[0];
     EXPECT_TRUE(verified.isSelectable());
-    ASSERT_TRUE(verified.duplicate);
-    EXPECT_EQ(verified.duplicate->survivorPath, run.path("home/Backup/a.jpg"));
+    ASSERT_TRUE(verified.duplicate());
+    EXPECT_EQ(verified.duplicate()->survivorPath, run.path("home/Backup/a.jpg"));
     EXPECT_EQ(verified.evidence.at(1).title.english, "Survivor: ~/Backup/a.jpg");
-    EXPECT_EQ(verified.evidence.at(0).detail->english, verified.duplicate->sha256.substr(0, 16) + "…");
+    EXPECT_EQ(verified.evidence.at(0).detail->english, verified.duplicate()->sha256.substr(0, 16) + "…");
     EXPECT_EQ(verified.id.rawValue, "path:" + photos + "/a.jpg");
     EXPECT_EQ(verified.size.logical, ByteCount{4096});
 
     const Candidate& cloud = run.candidates[1];
-    EXPECT_EQ(cloud.restrictions, (std::vector<Restriction>{{Restriction::CloudPlaceholder{}}}));
-    EXPECT_FALSE(cloud.duplicate);
+    EXPECT_EQ(cloud.restrictions(), (std::vector<Restriction>{{Restriction::CloudPlaceholder{}}}));
+    EXPECT_FALSE(cloud.duplicate());
     EXPECT_FALSE(cloud.isSelectable());
 
     // The iCloud Drive copy is proven too, but live cloud data is never removed from here.
     const Candidate& live = run.candidates[2];
-    EXPECT_TRUE(live.duplicate);
+    EXPECT_TRUE(live.duplicate());
     EXPECT_TRUE(live.availableMethods.empty());
-    EXPECT_EQ(live.restrictions,
+    EXPECT_EQ(live.restrictions(),
               (std::vector<Restriction>{{Restriction::NotDeletableHere{archive::verifiedRestrictionLiveCloud()}}}));
 
     for (const auto& candidate : run.candidates) EXPECT_FALSE(candidate.location.starts_with(run.path("home/Backup")));
@@ -158,7 +158,7 @@ TEST(ArchiveDuplicateScanTest, ExcludedAndOverlappingDestinations) {
                               run.path("home/Backup"), run.path(iCloudDrive + "/Archive")}));
     // The excluded copy is no survivor; the other identical copy is.
     ASSERT_FALSE(run.candidates.empty());
-    EXPECT_EQ(run.candidates[0].duplicate->survivorPath, run.path("home/Backup/0copy.jpg"));
+    EXPECT_EQ(run.candidates[0].duplicate()->survivorPath, run.path("home/Backup/0copy.jpg"));
 }
 
 TEST(ArchiveDuplicateScanTest, CancellationEndsTheScanWithoutAReviewRowAndKeepsTheHashes) {

@@ -34,7 +34,7 @@ struct FinalCutHome {
 
 std::vector<std::string> restrictionTexts(const Candidate& candidate) {
     std::vector<std::string> texts;
-    for (const Restriction& restriction : candidate.restrictions) {
+    for (const Restriction& restriction : candidate.restrictions()) {
         if (const auto* missing = std::get_if<Restriction::OriginalsMissing>(&restriction.value)) {
             texts.push_back(missing->message.english);
         }
@@ -109,7 +109,7 @@ TEST(FinalCutProviderTest, TheContentsOfALibrary) {
     const Candidate& proxies = events.at(root + "Day 1/Transcoded Media/Proxy Media");
     EXPECT_EQ(proxies.name.english, "Proxy media — Day 1");
     EXPECT_EQ(proxies.group, "Trip");
-    EXPECT_EQ(proxies.owner->english, "Trip");
+    EXPECT_EQ(proxies.owner()->english, "Trip");
     EXPECT_EQ(proxies.itemClass, ItemClass::reviewFirst);
     EXPECT_TRUE(restrictionTexts(proxies).empty());
     ASSERT_EQ(proxies.evidence.size(), 3u);
@@ -119,11 +119,11 @@ TEST(FinalCutProviderTest, TheContentsOfALibrary) {
     EXPECT_EQ(proxies.evidence[2].detail->english, root + "Day 1/Original Media");
     const ExecutionPrecondition clipCheck{ExecutionPrecondition::FinalCutClipOriginals{
         root + "Day 1/Transcoded Media/Proxy Media", root + "Day 1/Original Media", home.at("Movies/Trip.fcpbundle")}};
-    EXPECT_EQ(proxies.preconditions, std::vector<ExecutionPrecondition>{clipCheck});
-    ASSERT_EQ(proxies.owners.size(), 1u);
-    EXPECT_EQ(proxies.owners.front().pathFragments,
+    EXPECT_EQ(proxies.preconditions(), std::vector<ExecutionPrecondition>{clipCheck});
+    ASSERT_EQ(proxies.owners().size(), 1u);
+    EXPECT_EQ(proxies.owners().front().pathFragments,
               (std::vector<std::string>{"Final Cut Pro.app/", "Final Cut Pro Trial.app/"}));
-    EXPECT_EQ(proxies.uncertainty.front().english,
+    EXPECT_EQ(proxies.uncertainty().front().english,
               "Final Cut must be closed. Never let it upgrade the library just to clean it.");
     EXPECT_TRUE(proxies.isSelectable());
     EXPECT_EQ(events.at(root + "Day 1/Transcoded Media/High Quality Media").name.english, "Optimized media — Day 1");
@@ -141,7 +141,7 @@ TEST(FinalCutProviderTest, TheContentsOfALibrary) {
     EXPECT_FALSE(unverified.isSelectable());
     const ExecutionPrecondition libraryCheck{ExecutionPrecondition::FinalCutLibraryOriginals{
         home.at("Movies/Trip.fcpbundle"), root + "Day 2/Original Media"}};
-    EXPECT_EQ(unverified.preconditions, std::vector<ExecutionPrecondition>{libraryCheck});
+    EXPECT_EQ(unverified.preconditions(), std::vector<ExecutionPrecondition>{libraryCheck});
 }
 
 TEST(FinalCutProviderTest, AnEmptyProxyFolderIsHeldBack) {
@@ -188,7 +188,7 @@ TEST(FinalCutProviderTest, BackupsAndMotionTemplates) {
 
     const Candidate& templates = events.candidates[2];
     EXPECT_EQ(templates.name.english, "Motion Templates");
-    EXPECT_EQ(templates.owner->english, "Final Cut Pro / Motion");
+    EXPECT_EQ(templates.owner()->english, "Final Cut Pro / Motion");
     EXPECT_EQ(templates.itemClass, ItemClass::protected_);
     EXPECT_TRUE(templates.availableMethods.empty());
 }

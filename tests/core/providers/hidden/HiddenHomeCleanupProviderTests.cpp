@@ -80,10 +80,10 @@ TEST(HiddenHomeCleanupProviderTest, UnitsOfEachRuleFolderInRuleOrderThenItsRecor
     EXPECT_EQ(node.providerID, HiddenHomeCleanupProvider::providerID);
     EXPECT_EQ(node.group, "Node.js downloads kept by nvm");
     EXPECT_EQ(node.name.english, "Node.js 20.11.1 download");
-    EXPECT_EQ(node.owner, LocalizedMessage::verbatim("nvm"));
+    EXPECT_EQ(node.owner(), LocalizedMessage::verbatim("nvm"));
     EXPECT_EQ(node.priority, Priority::reviewFirst);
-    EXPECT_EQ(node.inspection->role, ContentRole::dependencyTree);
-    EXPECT_EQ(node.uncertainty.front(), hidden::cleanupUncertaintyNotClearance());
+    EXPECT_EQ(node.inspection()->role, ContentRole::dependencyTree);
+    EXPECT_EQ(node.uncertainty().front(), hidden::cleanupUncertaintyNotClearance());
     EXPECT_FALSE(node.isRecommended);
     const Evidence& recognised = node.evidence.front();
     EXPECT_EQ(recognised.title.english, "Recognised by rule HS1: node.js downloads kept by nvm");
@@ -93,7 +93,7 @@ TEST(HiddenHomeCleanupProviderTest, UnitsOfEachRuleFolderInRuleOrderThenItsRecor
     const Candidate& maestro = run.at(maestroUnit);
     EXPECT_EQ(maestro.group, "Maestro iOS driver build caches");
     EXPECT_EQ(maestro.priority, Priority::reviewFirst);
-    EXPECT_EQ(maestro.inspection->role, ContentRole::buildOutput);
+    EXPECT_EQ(maestro.inspection()->role, ContentRole::buildOutput);
     EXPECT_EQ(maestro.evidence.front().title.english, "Recognised by rule HS2: maestro ios driver build caches");
     EXPECT_EQ(run.at(firebaseUnit).group, "Firebase emulator downloads");
     EXPECT_EQ(run.at(firebaseUnit).priority, Priority::checkDependencies);

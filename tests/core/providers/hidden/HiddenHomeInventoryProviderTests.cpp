@@ -185,7 +185,7 @@ TEST_F(InventoryRowTest, AKnownFolderTakesItsTextsAndNotes) {
     EXPECT_EQ(gradle.group, "Hidden home folders");
     EXPECT_EQ(gradle.name, LocalizedMessage::verbatim(".gradle"));
     EXPECT_EQ(gradle.location, "/Users/a/.gradle");
-    EXPECT_EQ(gradle.owner, LocalizedMessage::verbatim("Gradle"));
+    EXPECT_EQ(gradle.owner(), LocalizedMessage::verbatim("Gradle"));
     EXPECT_EQ(gradle.summary, hidden::knownGradlePurpose());
     EXPECT_EQ(gradle.consequence, hidden::knownGradleImpact());
     EXPECT_EQ(gradle.itemClass, ItemClass::reviewFirst);
@@ -200,10 +200,10 @@ TEST_F(InventoryRowTest, AKnownFolderTakesItsTextsAndNotes) {
                                       Confidence::high,
                                       RuleID("HI")}}));
     EXPECT_EQ(gradle.evidence[0].detail->english, "3 files, 1 folder");
-    EXPECT_EQ(gradle.restrictions, notDeletable(hidden::restrictionInformationOnly()));
-    EXPECT_EQ(gradle.uncertainty, (std::vector<LocalizedMessage>{hidden::uncertaintyTotalIncludesOthers(),
-                                                                 hidden::uncertaintyFileInformationOnly()}));
-    EXPECT_EQ(gradle.protection, ProtectionDecision::unprotected);
+    EXPECT_EQ(gradle.restrictions(), notDeletable(hidden::restrictionInformationOnly()));
+    EXPECT_EQ(gradle.uncertainty(), (std::vector<LocalizedMessage>{hidden::uncertaintyTotalIncludesOthers(),
+                                                                   hidden::uncertaintyFileInformationOnly()}));
+    EXPECT_EQ(gradle.protection(), ProtectionDecision::unprotected);
     EXPECT_TRUE(gradle.availableMethods.empty());
     EXPECT_FALSE(gradle.isRecommended);
     EXPECT_FALSE(gradle.isSelectable());
@@ -218,20 +218,20 @@ TEST_F(InventoryRowTest, AKnownFolderTakesItsTextsAndNotes) {
 
 TEST_F(InventoryRowTest, AnUnknownFolderAndOtherAccounts) {
     const Candidate mine = row(".unknown", measured(20'000'000));
-    EXPECT_EQ(mine.owner, std::nullopt);
+    EXPECT_EQ(mine.owner(), std::nullopt);
     EXPECT_EQ(mine.summary, hidden::summaryUnidentified());
     EXPECT_EQ(mine.consequence, hidden::consequenceUnknown());
     EXPECT_EQ(mine.evidence.size(), 1u);
     EXPECT_EQ(mine.itemClass, ItemClass::reviewFirst);
 
     const Candidate foreign = row(".unknown", measured(20'000'000), true, ::getuid() + 1);
-    EXPECT_EQ(foreign.owner, hidden::ownerOtherAccount());
+    EXPECT_EQ(foreign.owner(), hidden::ownerOtherAccount());
     ASSERT_EQ(foreign.evidence.size(), 2u);
     EXPECT_EQ(foreign.evidence[1].title, hidden::evidenceOtherAccount());
     EXPECT_EQ(foreign.evidence[1].ruleID, std::nullopt);
 
     const Candidate knownForeign = row(".npm", measured(20'000'000), true, ::getuid() + 1);
-    EXPECT_EQ(knownForeign.owner, LocalizedMessage::verbatim("npm"));
+    EXPECT_EQ(knownForeign.owner(), LocalizedMessage::verbatim("npm"));
     EXPECT_EQ(knownForeign.evidence[1].title, hidden::evidenceOtherAccount());
 }
 
@@ -242,7 +242,7 @@ TEST_F(InventoryRowTest, IncompleteMeasurementsHoldTheRowBack) {
     EXPECT_EQ(partial.itemClass, ItemClass::notInspected);
     EXPECT_EQ(partial.priority, std::nullopt);
     EXPECT_EQ(
-        partial.restrictions,
+        partial.restrictions(),
         (std::vector<Restriction>{{Restriction::InspectionIncomplete{inspectionGapMessages(gaps.inspection.gaps)}},
                                   {Restriction::NotDeletableHere{hidden::restrictionNotFullyInspected()}}}));
     EXPECT_EQ(partial.evidence.front().title.english, "Measured allocated size: ≥ 1.00 kB");
@@ -250,7 +250,7 @@ TEST_F(InventoryRowTest, IncompleteMeasurementsHoldTheRowBack) {
     MeasurementResult unavailable;
     unavailable.inspection.gaps = {{InspectionGap::AccessDenied{1}}};
     const Candidate denied = row(".npm", unavailable, false);
-    EXPECT_EQ(denied.restrictions,
+    EXPECT_EQ(denied.restrictions(),
               (std::vector<Restriction>{{Restriction::AccessRequired{Permission::fullDiskAccess}},
                                         {Restriction::NotDeletableHere{hidden::restrictionNotFullyInspected()}}}));
     EXPECT_EQ(denied.evidence.front().title.english, "Measured allocated size: —");
@@ -258,14 +258,14 @@ TEST_F(InventoryRowTest, IncompleteMeasurementsHoldTheRowBack) {
 
 TEST_F(InventoryRowTest, ProtectedFoldersNameTheirFirstReason) {
     const Candidate aws = row(".aws", measured(20'000'000));
-    ASSERT_TRUE(aws.protection->isProtected);
+    ASSERT_TRUE(aws.protection()->isProtected);
     EXPECT_EQ(aws.itemClass, ItemClass::protected_);
     EXPECT_EQ(aws.priority, std::nullopt);
-    const LocalizedMessage reason = aws.protection->reasons.front();
-    EXPECT_EQ(aws.restrictions, notDeletable(Inventory::protectedRestriction(reason)));
+    const LocalizedMessage reason = aws.protection()->reasons.front();
+    EXPECT_EQ(aws.restrictions(), notDeletable(Inventory::protectedRestriction(reason)));
     EXPECT_EQ(Inventory::protectedRestriction(reason).english, "Protected — " + reason.english);
     std::vector<Evidence> reasons;
-    for (const auto& each : aws.protection->reasons) {
+    for (const auto& each : aws.protection()->reasons) {
         reasons.push_back({each, std::nullopt, {EvidenceSource::ProtectionProfile{}}, Confidence::high, std::nullopt});
     }
     EXPECT_EQ(std::vector<Evidence>(aws.evidence.begin() + 1, aws.evidence.end()), reasons);
@@ -273,10 +273,10 @@ TEST_F(InventoryRowTest, ProtectedFoldersNameTheirFirstReason) {
     // An Always keep entry comes first among the reasons, so the row names it.
     Exclusion keep{.id = *Uuid::parse("0F6C2B1E-8A41-4D3B-9C5E-7D2A1B3C4E5F"), .path = home + "/.aws"};
     const Candidate kept = row(".aws", measured(20'000'000), true, ::getuid(), {keep});
-    ASSERT_EQ(kept.protection->reasons.size(), aws.protection->reasons.size() + 1);
+    ASSERT_EQ(kept.protection()->reasons.size(), aws.protection()->reasons.size() + 1);
     EXPECT_EQ(kept.evidence.size(), aws.evidence.size() + 1);
-    EXPECT_EQ(kept.restrictions, notDeletable(Inventory::protectedRestriction(kept.protection->reasons.front())));
-    EXPECT_NE(kept.restrictions, aws.restrictions);
+    EXPECT_EQ(kept.restrictions(), notDeletable(Inventory::protectedRestriction(kept.protection()->reasons.front())));
+    EXPECT_NE(kept.restrictions(), aws.restrictions());
 }
 
 TEST_F(InventoryRowTest, HardLinkedFilesCountedOnceAreEvidence) {

@@ -99,7 +99,7 @@ TEST_F(InstallerArchivesTest, AGeneralArchiveNamesItsKindsOfFile) {
     EXPECT_EQ(exported.summary.english,
               "A general archive, not an installer. Its 9 entries were listed without extracting; nothing protected "
               "was found.");
-    EXPECT_EQ(exported.uncertainty.front().english,
+    EXPECT_EQ(exported.uncertainty().front().english,
               "Archives often hold the only copy of exported work; check before removing.");
     EXPECT_TRUE(exported.isSelectable());
 

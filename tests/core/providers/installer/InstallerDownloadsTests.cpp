@@ -64,13 +64,13 @@ TEST_F(InstallerDownloadsTest, DiskImagesXipAndUnlistedFormatsByNameAlone) {
 
     const Candidate& editor = events.at(download("Editor 2.1.dmg"));
     EXPECT_EQ(editor.itemClass, ItemClass::reviewFirst);
-    EXPECT_EQ(editor.owner->english, "Editor");
+    EXPECT_EQ(editor.owner()->english, "Editor");
     EXPECT_EQ(testing::leadingTitles(editor.evidence, 3),
               (std::vector<std::string>{"Installer in Downloads",
                                         "Disk image identified as an installer (matches the installed Editor)",
                                         "This download is newer than the installed Editor 2.0"}));
-    EXPECT_EQ(editor.uncertainty.size(), 2u);
-    EXPECT_EQ(editor.uncertainty.back().english, "A pending update may need this file.");
+    EXPECT_EQ(editor.uncertainty().size(), 2u);
+    EXPECT_EQ(editor.uncertainty().back().english, "A pending update may need this file.");
     EXPECT_EQ(editor.availableMethods,
               (std::vector<DeletionMethod>{{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}}));
 
@@ -110,7 +110,7 @@ TEST_F(InstallerDownloadsTest, DiskImagesXipAndUnlistedFormatsByNameAlone) {
         }
     }
     // Without an installed Viewer the name alone is not enough for an ISO image.
-    EXPECT_EQ(events.at(download("Viewer 3.0.dmg")).uncertainty.back().english,
+    EXPECT_EQ(events.at(download("Viewer 3.0.dmg")).uncertainty().back().english,
               "No installed app matched 'Viewer'. Keep it if it is hard to obtain again.");
 }
 

@@ -26,7 +26,7 @@ protected:
     }
     std::vector<std::string> pendingUpdates(const Candidate& candidate) const {
         std::vector<std::string> messages;
-        for (const Restriction& restriction : candidate.restrictions) {
+        for (const Restriction& restriction : candidate.restrictions()) {
             if (const auto* pending = std::get_if<Restriction::PendingUpdate>(&restriction.value)) {
                 messages.push_back(pending->message.english);
             }
@@ -66,11 +66,11 @@ TEST_F(InstallerUpdatersTest, SparkleDownloadsBesideTheInstalledApp) {
                   "A newer version (2.2) is downloaded but not installed. Finish the update first, or discard the "
                   "download."}));
     EXPECT_TRUE(editor.isSelectable());  // a pending update is a soft restriction
-    ASSERT_EQ(editor.owners.size(), 2u);
-    EXPECT_EQ(editor.owners[0].pathFragments, std::vector<std::string>{"/Applications/Editor.app/"});
-    EXPECT_EQ(editor.owners[1].processNames, (std::vector<std::string>{"Autoupdate", "Updater"}));
-    EXPECT_EQ(editor.owners[1].pathFragments, std::vector<std::string>{"com.example.Editor"});
-    EXPECT_TRUE(editor.uncertainty.empty());
+    ASSERT_EQ(editor.owners().size(), 2u);
+    EXPECT_EQ(editor.owners()[0].pathFragments, std::vector<std::string>{"/Applications/Editor.app/"});
+    EXPECT_EQ(editor.owners()[1].processNames, (std::vector<std::string>{"Autoupdate", "Updater"}));
+    EXPECT_EQ(editor.owners()[1].pathFragments, std::vector<std::string>{"com.example.Editor"});
+    EXPECT_TRUE(editor.uncertainty().empty());
 
     // No app of that bundle identifier and no app among the downloads.
     const Candidate& unknown = events.at(home.at(caches + "org.unknown.Tool" + sparkleDownloads));
@@ -79,9 +79,9 @@ TEST_F(InstallerUpdatersTest, SparkleDownloadsBesideTheInstalledApp) {
     EXPECT_TRUE(std::none_of(unknown.evidence.begin(), unknown.evidence.end(), [](const Evidence& entry) {
         return entry.title.english.starts_with("Installed") || entry.title.english.starts_with("Downloaded");
     }));
-    EXPECT_EQ(unknown.owners.size(), 1u);
-    ASSERT_EQ(unknown.uncertainty.size(), 1u);
-    EXPECT_EQ(unknown.uncertainty.front().english,
+    EXPECT_EQ(unknown.owners().size(), 1u);
+    ASSERT_EQ(unknown.uncertainty().size(), 1u);
+    EXPECT_EQ(unknown.uncertainty().front().english,
               "Downloaded package contents could not be read, so versions were not compared.");
     EXPECT_TRUE(pendingUpdates(unknown).empty());
 }
@@ -106,7 +106,7 @@ TEST_F(InstallerUpdatersTest, KnownUpdaterCachesAndStagedUpdates) {
 
     const Candidate& chrome = events.at(home.at(chromeCache.substr(2)));
     EXPECT_EQ(chrome.name.english, "Google updater package cache");
-    EXPECT_EQ(chrome.owner->english, "Google Updater");
+    EXPECT_EQ(chrome.owner()->english, "Google Updater");
     EXPECT_EQ(chrome.itemClass, ItemClass::reviewFirst);  // recreatable until a newer Chrome waits
     EXPECT_EQ(testing::leadingTitles(chrome.evidence, 3),
               (std::vector<std::string>{"Verified updater cache location", "Installed Google Chrome 120.0",
@@ -115,9 +115,9 @@ TEST_F(InstallerUpdatersTest, KnownUpdaterCachesAndStagedUpdates) {
     EXPECT_EQ(pendingUpdates(chrome),
               std::vector<std::string>{"Downloaded 121.0 is newer than installed 120.0. Finish the update first, "
                                        "or discard the download."});
-    ASSERT_EQ(chrome.owners.size(), 1u);
-    EXPECT_EQ(chrome.owners.front().processNames, std::vector<std::string>{"GoogleUpdater"});
-    EXPECT_FALSE(chrome.owners.front().name.has_value());
+    ASSERT_EQ(chrome.owners().size(), 1u);
+    EXPECT_EQ(chrome.owners().front().processNames, std::vector<std::string>{"GoogleUpdater"});
+    EXPECT_FALSE(chrome.owners().front().name.has_value());
 
     // Docker is not installed: the location alone.
     const Candidate& docker = events.at(home.at("Library/Application Support/com.docker.install"));
@@ -126,7 +126,7 @@ TEST_F(InstallerUpdatersTest, KnownUpdaterCachesAndStagedUpdates) {
     EXPECT_TRUE(std::none_of(docker.evidence.begin(), docker.evidence.end(), [](const Evidence& entry) {
         return entry.title.english.starts_with("Installed") || entry.title.english.starts_with("Downloaded");
     }));
-    EXPECT_EQ(docker.owners.front().action.english, "Quit Docker Desktop before removal (you will be asked).");
+    EXPECT_EQ(docker.owners().front().action.english, "Quit Docker Desktop before removal (you will be asked).");
 
     const Candidate& nativeAccess = events.at(home.at("Library/Caches/nativeaccess2-updater"));
     EXPECT_EQ(testing::leadingTitles(nativeAccess.evidence, 2),
@@ -135,7 +135,7 @@ TEST_F(InstallerUpdatersTest, KnownUpdaterCachesAndStagedUpdates) {
 
     const Candidate& staged = events.at(home.at("Library/Caches/com.bitwarden.desktop.ShipIt/update.abc"));
     EXPECT_EQ(staged.name.english, "Bitwarden staged update (update.abc)");
-    EXPECT_EQ(staged.owners.front().processNames, (std::vector<std::string>{"ShipIt", "Bitwarden"}));
+    EXPECT_EQ(staged.owners().front().processNames, (std::vector<std::string>{"ShipIt", "Bitwarden"}));
 }
 
 TEST_F(InstallerUpdatersTest, WithoutANewerDownloadTheGoogleCacheStaysRecreatable) {

@@ -107,14 +107,14 @@ TEST(LargeLocationProviderTest, EveryFolderOfTheHomeMeasuredThenTheLargestAsRows
     EXPECT_EQ(cache.providerID, LargeLocationProvider::providerID);
     EXPECT_EQ(cache.group, "Largest locations");
     EXPECT_EQ(cache.name, LocalizedMessage::verbatim("~/.cache"));
-    EXPECT_EQ(cache.owner, std::nullopt);
+    EXPECT_EQ(cache.owner(), std::nullopt);
     EXPECT_EQ(cache.itemClass, ItemClass::reviewFirst);
     EXPECT_EQ(cache.priority, Priority::keepByDefault);
     EXPECT_EQ(cache.summary, large::summaryNoRule());
     EXPECT_EQ(cache.consequence, large::consequence());
-    EXPECT_EQ(cache.uncertainty, (std::vector<LocalizedMessage>{large::uncertaintyOverlap()}));
-    EXPECT_EQ(cache.restrictions, (std::vector<Restriction>{{Restriction::NotDeletableHere{large::restriction()}}}));
-    EXPECT_EQ(cache.protection, ProtectionDecision::unprotected);
+    EXPECT_EQ(cache.uncertainty(), (std::vector<LocalizedMessage>{large::uncertaintyOverlap()}));
+    EXPECT_EQ(cache.restrictions(), (std::vector<Restriction>{{Restriction::NotDeletableHere{large::restriction()}}}));
+    EXPECT_EQ(cache.protection(), ProtectionDecision::unprotected);
     EXPECT_TRUE(cache.availableMethods.empty());
     EXPECT_FALSE(cache.isRecommended);
     ASSERT_EQ(cache.evidence.size(), 1u);
@@ -156,13 +156,13 @@ TEST(LargeLocationProviderTest, RowsOfProtectedAndPartlyReadFolders) {
 
     auto kept = measuredFolder(home + "/Kept", 2000);
     const Candidate protectedRow = LargeLocationProvider::makeRow(context, kept);
-    ASSERT_TRUE(protectedRow.protection->isProtected);
-    const LocalizedMessage reason = protectedRow.protection->reasons.front();
+    ASSERT_TRUE(protectedRow.protection()->isProtected);
+    const LocalizedMessage reason = protectedRow.protection()->reasons.front();
     EXPECT_EQ(protectedRow.itemClass, ItemClass::protected_);
     EXPECT_EQ(protectedRow.priority, std::nullopt);
     EXPECT_EQ(protectedRow.summary, LargeLocationProvider::protectedSummary(reason));
     EXPECT_EQ(protectedRow.summary.english, "Large and protected: " + reason.english);
-    EXPECT_EQ(protectedRow.evidence.size(), 1 + protectedRow.protection->reasons.size());
+    EXPECT_EQ(protectedRow.evidence.size(), 1 + protectedRow.protection()->reasons.size());
     EXPECT_EQ(protectedRow.evidence[1].source, EvidenceSource{EvidenceSource::ProtectionProfile{}});
     EXPECT_TRUE(protectedRow.availableMethods.empty());
 

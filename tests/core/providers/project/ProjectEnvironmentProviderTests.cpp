@@ -73,11 +73,11 @@ TEST(ProjectEnvironmentProviderTest, NestedProjectsWithARunningServerInside) {
     const Candidate& venv = run.in("mono/.venv");
     EXPECT_EQ(venv.name, project::venvName(".venv"));
     EXPECT_EQ(venv.group, "mono");
-    EXPECT_EQ(venv.owner, LocalizedMessage::verbatim("mono"));
+    EXPECT_EQ(venv.owner(), LocalizedMessage::verbatim("mono"));
     EXPECT_EQ(venv.itemClass, ItemClass::reviewFirst);
     EXPECT_EQ(venv.priority, Priority::checkDependencies);
-    EXPECT_EQ(venv.inspection->role, ContentRole::dependencyTree);
-    EXPECT_EQ(venv.uncertainty, (std::vector<LocalizedMessage>{project::uncertaintyPinnedEnvironment()}));
+    EXPECT_EQ(venv.inspection()->role, ContentRole::dependencyTree);
+    EXPECT_EQ(venv.uncertainty(), (std::vector<LocalizedMessage>{project::uncertaintyPinnedEnvironment()}));
     EXPECT_EQ(venv.evidence, (std::vector<Evidence>{{project::evidenceGeneratedFolder(),
                                                      LocalizedMessage::verbatim("~/Code/mono"),
                                                      {EvidenceSource::Rule{}},
@@ -95,15 +95,16 @@ TEST(ProjectEnvironmentProviderTest, NestedProjectsWithARunningServerInside) {
                                                  {EvidenceSource::Process{}},
                                                  Confidence::high,
                                                  std::nullopt}));
-    ASSERT_FALSE(modules.restrictions.empty());
-    EXPECT_EQ(modules.restrictions[0].message().english, "node (pid 700) is running from this folder. Stop it first.");
+    ASSERT_FALSE(modules.restrictions().empty());
+    EXPECT_EQ(modules.restrictions()[0].message().english,
+              "node (pid 700) is running from this folder. Stop it first.");
     EXPECT_FALSE(modules.isSelectable());
 
     const Candidate& cache = run.in("mono/packages/app/__pycache__");
     EXPECT_EQ(cache.itemClass, ItemClass::recreatable);
     EXPECT_EQ(cache.priority, Priority::reviewFirst);
-    EXPECT_EQ(cache.inspection->role, ContentRole::buildOutput);
-    EXPECT_TRUE(cache.uncertainty.empty());
+    EXPECT_EQ(cache.inspection()->role, ContentRole::buildOutput);
+    EXPECT_TRUE(cache.uncertainty().empty());
     EXPECT_EQ(cache.evidence[0].ruleID, RuleID("D3"));
     EXPECT_EQ(cache.group, "app");
 
@@ -114,8 +115,8 @@ TEST(ProjectEnvironmentProviderTest, NestedProjectsWithARunningServerInside) {
     EXPECT_EQ(dist.evidence[1].detail, project::markerSourceMap("main.js.map"));
     EXPECT_EQ(dist.evidence[1].ruleID, RuleID("D2"));
     // The artifacts are also items to review for the measurement; the source names them first.
-    ASSERT_FALSE(dist.restrictions.empty());
-    EXPECT_EQ(dist.restrictions[0].message().english,
+    ASSERT_FALSE(dist.restrictions().empty());
+    EXPECT_EQ(dist.restrictions()[0].message().english,
               "Contains release artifacts (App.dmg, App.zip). Review them separately.");
 }
 

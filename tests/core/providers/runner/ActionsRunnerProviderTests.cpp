@@ -144,12 +144,12 @@ TEST(ActionsRunnerProviderTest, OldExternalsAreOfferedAndActiveOnesOnlyShown) {
               (Strings{"Active runner version 2.312.0", "externals is a symlink to /opt/runners/a/externals.2.311.0/",
                        "Versioned externals not referenced by the active runner"}));
     EXPECT_EQ(old.evidence[2].confidence, Confidence::high);
-    EXPECT_EQ(old.owners.size(), 1U);
+    EXPECT_EQ(old.owners().size(), 1U);
     const Candidate& active = run.candidates[1];
     EXPECT_EQ(active.itemClass, ItemClass::protected_);
     EXPECT_TRUE(active.availableMethods.empty());
     EXPECT_FALSE(active.isSelectable());
-    EXPECT_EQ(run.candidates[4].owners.size(), 2U);
+    EXPECT_EQ(run.candidates[4].owners().size(), 2U);
 }
 
 TEST(ActionsRunnerProviderTest, UnknownVersionHoldsOldExternalsBackAndNamesTheOnlineListener) {
@@ -172,14 +172,14 @@ TEST(ActionsRunnerProviderTest, UnknownVersionHoldsOldExternalsBackAndNamesTheOn
     EXPECT_EQ(old.evidence.at(0).title.english, "Active runner version could not be determined");
     EXPECT_EQ(old.evidence.at(2).confidence, Confidence::low);
     Strings uncertainty;
-    for (const auto& line : old.uncertainty) uncertainty.push_back(line.english);
+    for (const auto& line : old.uncertainty()) uncertainty.push_back(line.english);
     EXPECT_EQ(uncertainty.at(0), "The active version is unknown, so this may still be in use.");
     EXPECT_EQ(uncertainty.at(1),
               "The runner is online (Runner.Listener pid 455); it keeps working, but a job may start at any time.");
-    EXPECT_TRUE(std::ranges::find(old.restrictions, Restriction{Restriction::ManualReview{
-                                                        L::core::actionsRunner::externalsOldRestriction()}}) !=
-                old.restrictions.end());
-    EXPECT_TRUE(run.candidates[1].uncertainty.empty());
+    EXPECT_TRUE(std::ranges::find(old.restrictions(), Restriction{Restriction::ManualReview{
+                                                          L::core::actionsRunner::externalsOldRestriction()}}) !=
+                old.restrictions().end());
+    EXPECT_TRUE(run.candidates[1].uncertainty().empty());
 }
 
 TEST(ActionsRunnerProviderTest, ExcludedFoldersAreNotRead) {

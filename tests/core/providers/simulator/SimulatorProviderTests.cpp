@@ -175,32 +175,32 @@ TEST(SimulatorProviderTest, ScansDevicesThenRuntimesThenXcodeCaches) {
     EXPECT_EQ(shutdown.summary.key, "core.simulator.device.summary.available");
     EXPECT_EQ(shutdown.availableMethods, (std::vector<DeletionMethod>{{DeletionMethod::SimulatorDelete{"AAAA-1111"}}}));
     EXPECT_EQ(shutdown.requiredPermission, Permission::developerTools);
-    EXPECT_TRUE(shutdown.restrictions.empty());
+    EXPECT_TRUE(shutdown.restrictions().empty());
     EXPECT_FALSE(shutdown.isRecommended);
     EXPECT_TRUE(shutdown.isSelectable());
-    EXPECT_EQ(shutdown.owners.size(), 2u);
+    EXPECT_EQ(shutdown.owners().size(), 2u);
     ASSERT_EQ(shutdown.evidence.size(), 1u);
     EXPECT_EQ(shutdown.evidence[0].title.english, "simctl device AAAA-1111");
     EXPECT_EQ(shutdown.evidence[0].detail->english, "runtime iOS 17.5 · state Shutdown");
     EXPECT_EQ(shutdown.evidence[0].source, (EvidenceSource{EvidenceSource::Tool{"simctl"}}));
     EXPECT_EQ(shutdown.evidence[0].ruleID, RuleID("G1"));
-    EXPECT_EQ(shutdown.uncertainty, (std::vector<LocalizedMessage>{L::core::simulator::deviceUncertainty()}));
+    EXPECT_EQ(shutdown.uncertainty(), (std::vector<LocalizedMessage>{L::core::simulator::deviceUncertainty()}));
     EXPECT_GT(shutdown.size.allocated.value_or(ByteCount{0}).bytes, 0u);
 
     const Candidate& booted = run.candidate("simulator.device:BBBB-2222");
-    EXPECT_EQ(booted.restrictions, (std::vector<Restriction>{{Restriction::BootedSimulator{"BBBB-2222"}}}));
+    EXPECT_EQ(booted.restrictions(), (std::vector<Restriction>{{Restriction::BootedSimulator{"BBBB-2222"}}}));
     EXPECT_FALSE(booted.isSelectable());
 
     const Candidate& unavailable = run.candidate("simulator.device:CCCC-3333");
     EXPECT_EQ(unavailable.name.english, "Unnamed device (iOS 16.4)");
     EXPECT_EQ(unavailable.name.key, LocalizedMessage::joinedKey);
     EXPECT_EQ(unavailable.summary.key, "core.simulator.device.summary.unavailable");
-    EXPECT_TRUE(unavailable.uncertainty.empty());
+    EXPECT_TRUE(unavailable.uncertainty().empty());
     ASSERT_EQ(unavailable.evidence.size(), 2u);
     EXPECT_EQ(unavailable.evidence[1].title.english,
               "Unavailable: runtime profile not found using \"System\" match policy");
-    EXPECT_EQ(unavailable.restrictions, (std::vector<Restriction>{{Restriction::ManualReview{
-                                            L::core::simulator::deviceRestrictionState("Shutting Down")}}}));
+    EXPECT_EQ(unavailable.restrictions(), (std::vector<Restriction>{{Restriction::ManualReview{
+                                              L::core::simulator::deviceRestrictionState("Shutting Down")}}}));
 
     const Candidate& ready = run.candidate("simulator.runtime:B1C2D3E4-0000-0000-0000-000000000001");
     EXPECT_EQ(ready.name.english, "iphonesimulator 17.5 (21F79)");
@@ -209,9 +209,9 @@ TEST(SimulatorProviderTest, ScansDevicesThenRuntimesThenXcodeCaches) {
     EXPECT_EQ(ready.size, SizeMeasurement::reportedByTool(7340032000, 7340032000));
     EXPECT_EQ(ready.summary.english, "A simulator runtime (the OS image simulators boot). 2 devices use it.");
     EXPECT_EQ(
-        ready.restrictions,
+        ready.restrictions(),
         (std::vector<Restriction>{{Restriction::Dependency{L::core::simulator::runtimeRestrictionDevicesDepend(2)}}}));
-    EXPECT_EQ(ready.restrictions[0].message().english, "2 available devices depend on this runtime.");
+    EXPECT_EQ(ready.restrictions()[0].message().english, "2 available devices depend on this runtime.");
     EXPECT_EQ(ready.availableMethods, (std::vector<DeletionMethod>{{DeletionMethod::SimulatorRuntimeDelete{
                                           "B1C2D3E4-0000-0000-0000-000000000001"}}}));
     EXPECT_EQ(ready.discoveredAt, testing::fixedNow);
@@ -222,8 +222,8 @@ TEST(SimulatorProviderTest, ScansDevicesThenRuntimesThenXcodeCaches) {
     EXPECT_EQ(deleting.size.basis, SizeBasis::reportedByTool);
     EXPECT_EQ(deleting.size.allocated, std::nullopt);
     EXPECT_EQ(deleting.summary.english, "A simulator runtime (the OS image simulators boot). 0 devices use it.");
-    EXPECT_EQ(deleting.restrictions, (std::vector<Restriction>{{Restriction::ManualReview{
-                                         L::core::simulator::runtimeRestrictionState("Deleting")}}}));
+    EXPECT_EQ(deleting.restrictions(), (std::vector<Restriction>{{Restriction::ManualReview{
+                                           L::core::simulator::runtimeRestrictionState("Deleting")}}}));
 
     const Candidate& cache = run.candidate("path:" + derivedData);
     EXPECT_EQ(cache.group, "Xcode build caches");
@@ -314,13 +314,13 @@ TEST(SimulatorProviderTest, RunningXcodeOrSimulatorSoftensCachesAndDevices) {
                      testing::process(401, "Simulator", "/Applications/Xcode.app/Contents/Developer/Simulator")};
     run.scan();
     const Candidate& cache = run.candidate("path:" + run.home() + "/Library/Developer/CoreSimulator/Caches/dyld");
-    EXPECT_EQ(cache.restrictions,
+    EXPECT_EQ(cache.restrictions(),
               (std::vector<Restriction>{
                   {Restriction::RunningProcess{"Xcode", 400, ScanContext::quitAction("Xcode")}},
                   {Restriction::RunningProcess{"Simulator", 401, L::core::simulator::ownerActionXcodeCaches()}}}));
     EXPECT_TRUE(cache.isSelectable());
     const Candidate& device = run.candidate("simulator.device:AAAA-1111");
-    EXPECT_EQ(device.restrictions,
+    EXPECT_EQ(device.restrictions(),
               (std::vector<Restriction>{
                   {Restriction::RunningProcess{"Xcode", 400, L::core::simulator::ownerActionNoTestUsesDevice()}},
                   {Restriction::RunningProcess{"Simulator", 401, L::core::simulator::ownerActionNoTestUsesDevice()}}}));

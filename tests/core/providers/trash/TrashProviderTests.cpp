@@ -99,7 +99,7 @@ TEST(TrashProviderTest, UserTrashItemsInPathOrderSkippingFolderMetadata) {
     EXPECT_EQ(events.candidates[1].location, fixture.userTrash + "/b.txt");
     EXPECT_EQ(folder.group, "Your Trash");
     EXPECT_EQ(folder.name.english, "a folder");
-    EXPECT_EQ(folder.owner->english, "Trash");
+    EXPECT_EQ(folder.owner()->english, "Trash");
     EXPECT_EQ(folder.itemClass, ItemClass::personalData);
     EXPECT_EQ(folder.priority, Priority::keepByDefault);
     EXPECT_EQ(folder.availableMethods, std::vector<DeletionMethod>{{DeletionMethod::PermanentDelete{}}});
@@ -255,10 +255,11 @@ TEST(TrashProviderTest, RootTrashWithoutTheHelper) {
         EXPECT_EQ(row.id, CandidateID{"path:" + fixture.rootTrash});
         EXPECT_EQ(row.name.english, "Root user's Trash");
         EXPECT_EQ(row.group, "Administrator Trash");
-        EXPECT_EQ(row.owner->english, "root");
+        EXPECT_EQ(row.owner()->english, "root");
         EXPECT_EQ(row.itemClass, ItemClass::notInspected);
         EXPECT_TRUE(row.availableMethods.empty());
-        EXPECT_EQ(row.restrictions, std::vector<Restriction>{{Restriction::AccessRequired{Permission::administrator}}});
+        EXPECT_EQ(row.restrictions(),
+                  std::vector<Restriction>{{Restriction::AccessRequired{Permission::administrator}}});
         EXPECT_EQ(row.evidence.front().title.english, "Not readable as a normal user");
         EXPECT_EQ(row.discoveredAt, testing::fixedNow);
         EXPECT_FALSE(row.isSelectable());
@@ -337,26 +338,26 @@ TEST(TrashProviderTest, RootTrashItemsAsTheHelperInspectsThem) {
     EXPECT_EQ(protectedItem.evidence[1].title.english, "Contains protected content");
     EXPECT_FALSE(protectedItem.evidence[1].detail.has_value());
     EXPECT_EQ(protectedItem.evidence[2].source, EvidenceSource{EvidenceSource::ProtectionProfile{}});
-    EXPECT_EQ(protectedItem.restrictions, std::vector<Restriction>{{Restriction::ContainsProtectedItems{2}}});
+    EXPECT_EQ(protectedItem.restrictions(), std::vector<Restriction>{{Restriction::ContainsProtectedItems{2}}});
     EXPECT_EQ(protectedItem.size.fileCount, 5);
-    EXPECT_EQ(protectedItem.owner->english, "root");
+    EXPECT_EQ(protectedItem.owner()->english, "root");
 
     // Refused, and not answered at all: shown, but never as inspected.
     for (const Candidate* item : {&events.candidates[1], &events.candidates[2]}) {
-        ASSERT_EQ(item->restrictions.size(), 1u);
-        const auto* incomplete = std::get_if<Restriction::InspectionIncomplete>(&item->restrictions.front().value);
+        ASSERT_EQ(item->restrictions().size(), 1u);
+        const auto* incomplete = std::get_if<Restriction::InspectionIncomplete>(&item->restrictions().front().value);
         ASSERT_NE(incomplete, nullptr);
         EXPECT_EQ(incomplete->reason.english, "the helper could not inspect it");
         EXPECT_EQ(item->size, SizeMeasurement::unavailable());
-        EXPECT_FALSE(item->inspection.has_value());
+        EXPECT_FALSE(item->inspection().has_value());
         EXPECT_EQ(item->itemClass, ItemClass::personalData);
         EXPECT_EQ(item->availableMethods, std::vector<DeletionMethod>{{DeletionMethod::PrivilegedDelete{}}});
         EXPECT_EQ(item->requiredPermission, Permission::administrator);
     }
-    EXPECT_EQ(events.candidates[1].owner->english, "uid 4000000000");
+    EXPECT_EQ(events.candidates[1].owner()->english, "uid 4000000000");
 
     const auto* toReview =
-        std::get_if<Restriction::ContainsItemsToReview>(&events.candidates[3].restrictions.at(0).value);
+        std::get_if<Restriction::ContainsItemsToReview>(&events.candidates[3].restrictions().at(0).value);
     ASSERT_NE(toReview, nullptr);
     EXPECT_EQ(toReview->count, 5);
     EXPECT_EQ(toReview->detail.english, "a.wav, b.wav, c.wav");
