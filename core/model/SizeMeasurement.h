@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/base/OutOfLine.h"
+#include "core/base/OutOfLineOrDefault.h"
 #include "core/model/ByteCount.h"
 #include "core/model/Json.h"
 #include "core/model/SizeBasis.h"
@@ -50,15 +51,9 @@ struct SizeMeasurement {
     std::int64_t directoryCount = 0;       // the measured folder itself included
     SizeBasis basis = SizeBasis::unavailable;
 
-    const RareCounts& rareCounts() const {
-        static const RareCounts none;
-        return rareCountsBlock ? *rareCountsBlock : none;
-    }
+    const RareCounts& rareCounts() const { return rareCountsBlock.get(); }
     // The counts to change, made on the first change and copied first while others share them.
-    RareCounts& editRareCounts() {
-        if (!rareCountsBlock) rareCountsBlock = RareCounts{};
-        return rareCountsBlock.edit();
-    }
+    RareCounts& editRareCounts() { return rareCountsBlock.edit(); }
     const std::int64_t& datalessCount() const { return rareCounts().datalessCount; }
     const ByteCount& datalessLogical() const { return rareCounts().datalessLogical; }
     const std::int64_t& hardLinkDuplicatesSkipped() const { return rareCounts().hardLinkDuplicatesSkipped; }
@@ -94,7 +89,7 @@ struct SizeMeasurement {
 
     // Read through rareCounts() and changed through editRareCounts(); public only so that the
     // measurement stays an aggregate a source may build with designated initializers.
-    OutOfLine<RareCounts> rareCountsBlock{};
+    OutOfLineOrDefault<RareCounts> rareCountsBlock{};
 };
 QM_JSON_RECORD(SizeMeasurement::LinkedFiles, device, bytes)
 
