@@ -307,7 +307,9 @@ TEST(FileIdentityJson, RoundTripKeepsTheTimeFraction) {
         const auto read = json::Decoder::iso8601().read<FileIdentity>(text);
         EXPECT_EQ(read, identity);
         EXPECT_EQ(hashValue(read), hashValue(identity));
-        if (birthTime) EXPECT_EQ(std::signbit(*read.birthTime), std::signbit(*birthTime));
+        if (birthTime) {
+            EXPECT_EQ(std::signbit(*read.birthTime), std::signbit(*birthTime));
+        }
     }
 }
 
