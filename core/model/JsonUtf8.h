@@ -30,4 +30,14 @@ inline std::size_t utf8SequenceLength(std::string_view text, std::size_t index) 
     return 0;
 }
 
+// Whether the whole text is well-formed UTF-8, so the strict encoders take it.
+inline bool isUtf8(std::string_view text) {
+    for (std::size_t index = 0; index < text.size();) {
+        const std::size_t length = utf8SequenceLength(text, index);
+        if (length == 0) return false;
+        index += length;
+    }
+    return true;
+}
+
 }  // namespace qm::json

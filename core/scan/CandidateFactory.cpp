@@ -7,6 +7,7 @@
 #include "core/fs/PathPolicy.h"
 #include "core/fs/VolumeLayout.h"
 #include "core/model/InspectionGapMessages.h"
+#include "core/model/JsonUtf8.h"
 #include "core/model/ProviderIDs.h"
 #include "core/scan/CandidateFactorySteps.h"
 #include "core/system/ProcessOwnerMatching.h"
@@ -249,6 +250,9 @@ std::int64_t applyProtectedInside(PathBuild& build) {
 std::optional<Candidate> makePathCandidate(const PathDescription& description, const ScanContext& context) {
     const std::string path = VolumeLayout::canonicalize(context.expand(description.path));
     if (context.isExcludedFromScan(path)) return std::nullopt;
+    // Plans, reports and Trash records are UTF-8 JSON; a path in other bytes (a name some Linux
+    // program wrote) could be neither planned nor recorded, so it is offered as nothing.
+    if (!json::isUtf8(path)) return std::nullopt;
     const std::optional<FileIdentity> identity =
         description.identity ? description.identity : lstatIdentityIfPresent(path);
     if (!identity) return std::nullopt;

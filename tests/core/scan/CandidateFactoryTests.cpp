@@ -174,6 +174,24 @@ TEST_F(CandidateFactoryTest, ExcludedMissingAndRelativePathsGiveNothing) {
     EXPECT_FALSE(make(describing(home + "/Library/../Library/Caches/x")).has_value());
 }
 
+// A plan of such an item could not be written down (its digest is UTF-8 JSON), so it is never
+// offered; a name in well-formed UTF-8 is.
+TEST_F(CandidateFactoryTest, APathThatIsNotUtf8GivesNothing) {
+    const struct {
+        std::string name;
+        bool offered;
+    } cases[] = {
+        {"caf\xc3\xa9", true},
+        {"caf\xe9", false},
+        {"over\xc0\xaflong", false},
+        {"cut\xe2\x82", false},
+    };
+    for (const auto& each : cases) {
+        tree.file("home/Library/Caches/" + each.name + "/data", 100);
+        EXPECT_EQ(make(describing("~/Library/Caches/" + each.name)).has_value(), each.offered) << each.name;
+    }
+}
+
 TEST_F(CandidateFactoryTest, FolderOfEmptyFoldersIsNoCandidate) {
     tree.folder("home/empty");
     tree.folder("home/hollow/a/b");
