@@ -16,6 +16,16 @@ QLabel* screenText(const QFont& font, const QColor& colour, TextWrap wrap, const
     return label;
 }
 
+QString oneLine(QString text) {
+    for (QChar& character : text) {
+        if (character == u'\n' || character == u'\r' || character == QChar::LineSeparator ||
+            character == QChar::ParagraphSeparator) {
+            character = u' ';
+        }
+    }
+    return text;
+}
+
 QString plainToolTip(const QString& text) {
     return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }

@@ -98,12 +98,12 @@ public:
         painter->setFont(Theme::bodyFont());
         painter->setPen(Theme::ink());
         painter->drawText(QRect(area.left(), y, textWidth, body.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          body.elidedText(row.name, Qt::ElideRight, textWidth));
+                          body.elidedText(oneLine(row.name), Qt::ElideRight, textWidth));
         y += body.height() + 1;
         painter->setFont(Theme::captionFont());
         painter->setPen(Theme::secondaryText());
         painter->drawText(QRect(area.left(), y, textWidth, caption.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          caption.elidedText(row.location, Qt::ElideMiddle, textWidth));
+                          caption.elidedText(oneLine(row.location), Qt::ElideMiddle, textWidth));
         if (!row.brakeReason.isEmpty()) {
             y += caption.height() + 1;
             painter->setPen(Theme::amber());

@@ -17,6 +17,7 @@
 #include "app/ui/kit/CountBadge.h"
 #include "app/ui/kit/ProviderSymbol.h"
 #include "app/ui/kit/ReviewCheckbox.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Symbols.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/review/CandidateTableModel.h"
@@ -54,7 +55,7 @@ int drawLine(QPainter& painter, const QString& text, const QFont& font, const QC
     painter.setPen(colour);
     const QFontMetrics metrics(font);
     const int room = std::max(0, band.right() - cellPadding - left);
-    const QString shown = metrics.elidedText(text, elide, room);
+    const QString shown = metrics.elidedText(oneLine(text), elide, room);
     painter.drawText(QRect(left, band.top(), room, band.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     return left + metrics.horizontalAdvance(shown);
 }

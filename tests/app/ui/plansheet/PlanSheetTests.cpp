@@ -28,6 +28,7 @@
 #include "core/catalog/L.h"
 #include "support/DeletionMethods.h"
 #include "support/qt/KeyboardAccessCheck.h"
+#include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
 #include "tests/app/ui/support/PlanSheetSupport.h"
 
@@ -161,6 +162,26 @@ TEST(PlanSheetTest, TheReviewNamesTheMethodTheSummaryAndTheConfirmation) {
     EXPECT_EQ(first.data(PlanItemList::locationRole).toString(), "~/a");
     EXPECT_EQ(first.data(PlanItemList::methodRole).toString(), "Delete permanently");
     EXPECT_EQ(first.data(PlanItemList::sizeRole).toString(), "1.50 MB");
+}
+
+// A file name may hold line breaks: the plan's row shows each as a space and keeps the name and
+// the path on their own lines, drawn exactly as the same text with spaces would be.
+TEST(PlanSheetTest, ALineBreakInAnItemsPathShowsAsASpaceOnItsLine) {
+    const auto localizer = testing::englishLocalizer();
+    const auto picture = [&](const std::string& gap) {
+        const std::string home = "/Users/someone";
+        Candidate candidate = testing::inspectedPathCandidate(home + "/Projects/my" + gap + "app/node_modules",
+                                                              "projectEnvironments", {testing::trash});
+        candidate.name = LocalizedMessage::verbatim("node" + gap + "modules");
+        PlanItemList list(*localizer, home);
+        list.setItems({testing::planItemOf(candidate, testing::trash)}, std::nullopt);
+        list.resize(600, 200);
+        list.show();
+        QTest::qWait(0);
+        return list.viewport()->grab().toImage();
+    };
+    EXPECT_EQ(picture("\n"), picture(" "));
+    EXPECT_EQ(picture("\r\n"), picture("  "));
 }
 
 TEST(PlanSheetTest, RefusedItemsAndRunningAppsAreListedWithTheirWayOut) {

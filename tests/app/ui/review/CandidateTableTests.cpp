@@ -100,6 +100,27 @@ TEST(CandidateTableTest, ANameCellsTooltipReadsTheLocationAsItIs) {
     }
 }
 
+// A file name may hold line breaks: the row shows each as a space and keeps its name, path and
+// owner on their own lines, drawn exactly as the same text with spaces would be.
+TEST(CandidateTableTest, ALineBreakInANameShowsAsASpaceOnItsLine) {
+    const auto picture = [](const std::string& gap) {
+        TableFixture t;
+        Candidate candidate = testing::reviewCandidate(
+            {.name = "node" + gap + "modules", .owner = LocalizedMessage::verbatim("my" + gap + "app")});
+        candidate.location = t.model().user().homeDirectory + "/Projects/my" + gap + "app/node_modules";
+        t.model().updateResults([&](ScanResults& results) { results.update(candidate); });
+        t.model().setExpansion({true, {}});
+        CandidateTable& table = t.show();
+        QTest::qWait(0);
+        return table.viewport()->grab().toImage();
+    };
+    const struct {
+        std::string breaks;
+        std::string spaces;
+    } cases[] = {{"\n", " "}, {"\r\n", "  "}, {"\u2028", " "}};
+    for (const auto& each : cases) EXPECT_EQ(picture(each.breaks), picture(each.spaces)) << each.spaces.size();
+}
+
 // The table paints its badges, so no label reports them cut: each badge is measured against its
 // column, in both languages and in a narrow window.
 TEST(CandidateTableTest, EveryClassBadgeFitsItsColumnWhateverTheWidth) {
