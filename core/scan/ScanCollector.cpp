@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <limits>
+#include <utility>
+
+#include "core/base/Utf8Text.h"
 
 namespace qm {
 
@@ -15,8 +18,13 @@ void increment(std::int64_t& count) {
 }  // namespace
 
 void ScanCollector::appendCoverage(const LocationCoverage& coverage) {
+    // The summary is saved with the settings and in reports, both UTF-8 JSON: a path in other
+    // bytes (a name some Linux program wrote) would keep either from being saved, so it is kept
+    // there with U+FFFD in their place, as the screens show it.
+    LocationCoverage recorded = coverage;
+    recorded.path = utf8Repaired(coverage.path);
     std::lock_guard lock(mutex_);
-    coverage_.push_back(coverage);
+    coverage_.push_back(std::move(recorded));
 }
 
 void ScanCollector::countCandidate(const ProviderID& provider) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/concurrency/CancellationError.h"
+#include "core/model/Json.h"
 #include "core/scan/ScanCoordinator.h"
 #include "support/FixtureTree.h"
 #include "tests/core/scan/ScanTestSupport.h"
@@ -79,6 +80,19 @@ protected:
     ScanContext context = makeContext("/home/tester");
     std::shared_ptr<ScanCoordinator> coordinator;
 };
+
+// The summary goes into the settings and reports as UTF-8 JSON: a location named in other bytes
+// is recorded there with U+FFFD in their place, while the event shows the path as it is.
+TEST_F(ScanCoordinatorTest, ASummarysCoverageNamesEveryPathInUtf8) {
+    const std::string path = "/home/tester/Bad\xffTop";
+    const auto events = runScan({provider(
+        "largeLocations", [&](const ScanContext&, const Emit& emit) { emit(coverageEvent(path, "largeLocations")); })});
+    const auto& summary = summaryOf(events);
+    ASSERT_EQ(summary.coverage.size(), 1u);
+    EXPECT_EQ(summary.coverage[0].path, "/home/tester/Bad\uFFFDTop");
+    EXPECT_NO_THROW(json::Encoder::shared().text(summary));
+    EXPECT_EQ(labels(events)[1], "coverage " + path);
+}
 
 TEST_F(ScanCoordinatorTest, SourceEventsAreFramedAndCounted) {
     const auto events = runScan({provider("trash", [](const ScanContext&, const Emit& emit) {
