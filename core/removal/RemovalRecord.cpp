@@ -61,7 +61,8 @@ std::optional<FileIdentity> identityOf(const std::string& text) {
     identity.linkCount = static_cast<std::uint32_t>(std::strtoul(at = end, &end, 10));
     if (end == at) return std::nullopt;
     while (*end == ' ') ++end;
-    if (*end != '-') identity.birthTime = std::strtod(end, &end);
+    // A birth time not read is a lone "-"; a negative one (or -0) begins with "-" too.
+    if (std::string_view(end) != "-") identity.birthTime = std::strtod(end, &end);
     return identity;
 }
 

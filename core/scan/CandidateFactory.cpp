@@ -140,9 +140,19 @@ void applyPluginAssessment(PathBuild& build) {
     fields.pluginSummary = review.summary;
 }
 
+// Whether the item the source listed is still the one in its place once the walk is done: the
+// walk took whatever was there, and a candidate must not pair its listed identity with the
+// contents of an item that replaced it meanwhile.
+bool isStillListed(const PathBuild& build) {
+    const auto& description = build.description;
+    const auto now = ScanContext::identityFound(build.path, description.folder.get());
+    return now && now->matches(*description.identity);
+}
+
 // The walk of the contents and what it found; an item that vanished meanwhile offers nothing.
-// False when the walk found nothing where the source's own listing had just found the item: then
-// there is no candidate, as for a path that cannot be lstat-ed.
+// False when the walk found nothing where the source's own listing had just found the item, or
+// the item there is no longer the one listed: then there is no candidate, as for a path that
+// cannot be lstat-ed.
 bool applyMeasurement(PathBuild& build) {
     const auto& description = build.description;
     auto& fields = build.fields;
@@ -156,7 +166,7 @@ bool applyMeasurement(PathBuild& build) {
     }
     std::optional<MeasurementResult> measurement = build.context.measureFound(
         build.path, role, exemptions, options, build.unit.has_value(), true, description.folder);
-    if (!measurement && description.identity) return false;
+    if (description.identity && (!measurement || !isStillListed(build))) return false;
     if (description.restrictionsFromNames) {
         const std::vector<std::string>* names =
             measurement && measurement->rootNames ? &*measurement->rootNames : nullptr;

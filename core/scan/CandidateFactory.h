@@ -75,7 +75,8 @@ using MakeCandidate = std::function<std::optional<Candidate>(const PathDescripti
 // scan's I/O budget, the cleanup-rule or plug-in assessment, the restrictions, evidence and
 // uncertainty all this yields, and whether it belongs to the recommended selection. None when the
 // path is excluded by the scope or does not normalise, cannot be lstat-ed (or, given its identity,
-// is not found by its walk), or was inspected completely and holds no file. Throws only what the measurement throws (CancellationError when
+// is not found by its walk, or is no longer the item listed there once walked), or was inspected
+// completely and holds no file. Throws only what the measurement throws (CancellationError when
 // the scan is cancelled).
 std::optional<Candidate> makePathCandidate(const PathDescription& description, const ScanContext& context);
 

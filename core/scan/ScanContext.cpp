@@ -114,6 +114,14 @@ std::optional<MeasurementResult> ScanContext::measure(std::string_view path, Con
     return walked(expanded, role, exempted, options, recordManifest, applyProtection);
 }
 
+std::optional<FileIdentity> ScanContext::identityFound(const std::string& expanded, const FileDescriptor* itemFolder) {
+    if (itemFolder == nullptr) return lstatIdentityIfPresent(expanded);
+    EntryStatus status;
+    if (EntryStatus::read(itemFolder->get(), std::string(lastPathComponent(expanded)).c_str(), status) != 0)
+        return std::nullopt;
+    return std::move(status.identity);
+}
+
 std::optional<MeasurementResult> ScanContext::measureFound(std::string_view path, ContentRole role,
                                                            const std::set<ProtectionCategory>& exempted,
                                                            const std::optional<MeasureOptions>& options,
@@ -121,11 +129,7 @@ std::optional<MeasurementResult> ScanContext::measureFound(std::string_view path
                                                            std::shared_ptr<const FileDescriptor> itemFolder) const {
     const std::string expanded = expand(path);
     // Looked for where the walk looked: in the item's folder, when given, which may have moved.
-    const auto isThere = [&expanded, itemFolder] {
-        if (!itemFolder) return lstatIdentityIfPresent(expanded).has_value();
-        EntryStatus status;
-        return EntryStatus::read(itemFolder->get(), std::string(lastPathComponent(expanded)).c_str(), status) == 0;
-    };
+    const auto isThere = [&expanded, &itemFolder] { return identityFound(expanded, itemFolder.get()).has_value(); };
     try {
         MeasurementResult result =
             walked(expanded, role, exempted, options, recordManifest, applyProtection, itemFolder);

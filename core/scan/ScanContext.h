@@ -109,6 +109,9 @@ public:
     bool exists(std::string_view path) const;
     // The expanded path is a folder itself (a link to a folder is not).
     bool isDirectory(std::string_view path) const;
+    // The identity of the item at the expanded path, looked for by name in `itemFolder` when
+    // given (where measureFound's walk takes it), else at the path; none when nothing is there.
+    static std::optional<FileIdentity> identityFound(const std::string& expanded, const FileDescriptor* itemFolder);
     // home + "/Library/Mobile Documents", home + "/Library/CloudStorage".
     std::vector<std::string> cloudStorageRoots() const;
     // The folders a walk rooted at the path must not enter: the scope's excluded paths (expanded),

@@ -19,7 +19,9 @@ TEST(OptionalSeconds, ComparesAndHashesAsTheOptionalItStandsFor) {
     for (const auto& first : values) {
         const OptionalSeconds held = first ? OptionalSeconds(*first) : OptionalSeconds();
         ASSERT_EQ(held.has_value(), first.has_value());
-        if (first && !std::isnan(*first)) EXPECT_EQ(*held, *first);
+        if (first && !std::isnan(*first)) {
+            EXPECT_EQ(*held, *first);
+        }
         EXPECT_EQ(hashValue(held), hashValue(first));
         for (const auto& second : values) {
             const OptionalSeconds other = second ? OptionalSeconds(*second) : OptionalSeconds();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "core/base/FileDescriptor.h"
@@ -290,16 +291,26 @@ TEST(FileIdentityJson, WritesElevenKeys) {
               R"("linkCount":1,"mode":420,"modificationTime":86400.25,"size":500,"uid":501})");
 }
 
+// Every birth time, none, a negative one, -0 (its sign too) and the extremes among them, reads
+// back as written.
 TEST(FileIdentityJson, RoundTripKeepsTheTimeFraction) {
-    auto identity = sampleIdentity();
-    identity.birthTime = 1'600'000'000.5;
-    identity.modificationTime = 1'700'000'000.123456789;
-    identity.device = -3;
-    identity.inode = 18446744073709551615ULL;
-    identity.fileType = FileType::symlink;
-    const auto text = json::Encoder::shared().text(identity);
-    EXPECT_EQ(json::Decoder::iso8601().read<FileIdentity>(text), identity);
-    EXPECT_EQ(hashValue(json::Decoder::iso8601().read<FileIdentity>(text)), hashValue(identity));
+    for (const OptionalSeconds birthTime : {OptionalSeconds(), OptionalSeconds(1'600'000'000.5), OptionalSeconds(-1.5),
+                                            OptionalSeconds(-0.0), OptionalSeconds(1e300), OptionalSeconds(5e-324)}) {
+        auto identity = sampleIdentity();
+        identity.birthTime = birthTime;
+        identity.modificationTime = 1'700'000'000.123456789;
+        identity.device = -3;
+        identity.inode = 18446744073709551615ULL;
+        identity.fileType = FileType::symlink;
+        const auto text = json::Encoder::shared().text(identity);
+        SCOPED_TRACE(text);
+        const auto read = json::Decoder::iso8601().read<FileIdentity>(text);
+        EXPECT_EQ(read, identity);
+        EXPECT_EQ(hashValue(read), hashValue(identity));
+        if (birthTime) {
+            EXPECT_EQ(std::signbit(*read.birthTime), std::signbit(*birthTime));
+        }
+    }
 }
 
 TEST(FileIdentityJson, RefusesMissingKeysAndUnknownTypes) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "core/base/OptionalSeconds.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/StagingFolderName.h"
@@ -315,6 +319,35 @@ TEST_F(StoppedRemoval, PlantedRecordsAreRefused) {
         EXPECT_EQ(RemovalRecovery::takeOutcomes(), std::vector<RecoveredEntry>{});
         EXPECT_TRUE(fs::exists(keys));
         fs::remove_all(tree.path("records") / staging);
+    }
+}
+
+// The identity a note keeps reads back as it was noted, whatever its birth time: a negative
+// one read back as none would let recovery take another item made under the same inode for it.
+TEST_F(StoppedRemoval, ANotedIdentityReadsBackAsNoted) {
+    build();
+    const std::vector<OptionalSeconds> birthTimes{std::nullopt, 1.5, -1.5, -0.0, 1e300};
+    for (std::size_t index = 0; index < birthTimes.size(); ++index) {
+        SCOPED_TRACE(index);
+        // What a note keeps of an identity.
+        const FileIdentity noted{.device = 5,
+                                 .inode = 7,
+                                 .size = 12,
+                                 .modificationTime = -2.25,
+                                 .linkCount = 2,
+                                 .fileType = FileType::directory,
+                                 .birthTime = birthTimes[index]};
+        const std::string name = fmt::format(".quillmoor-removal-{:016x}", index);
+        std::optional<RemovalRecord> record = RemovalRecord::create({tree.path("parent"), tree.path(), "item", name});
+        ASSERT_TRUE(record.has_value());
+        ASSERT_EQ(record->note({"staged", "", noted}), 0);
+        const auto entry = record->entry();
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->reviewed, noted);
+        if (noted.birthTime && entry->reviewed.birthTime) {
+            EXPECT_EQ(std::signbit(*entry->reviewed.birthTime), std::signbit(*noted.birthTime));
+        }
+        record->discard();
     }
 }
 

@@ -255,10 +255,12 @@ TEST_F(CandidateFactoryTest, AnIdentityTheSourceListedStandsForTheFactorysOwnLoo
 }
 
 // From the folder the source opened, the item it listed there is measured, even once its path
-// leads elsewhere: the way to it is not resolved again. Gone from there, it gives nothing.
+// leads elsewhere: the way to it is not resolved again. Gone from there, or replaced there by
+// another item since it was listed, it gives nothing: the finding would describe what was not listed.
 TEST_F(CandidateFactoryTest, AnItemIsMeasuredInTheFolderTheSourceOpened) {
-    for (const bool removedFromThere : {false, true}) {
-        SCOPED_TRACE(removedFromThere);
+    enum class Since { kept, removed, replaced };
+    for (const Since since : {Since::kept, Since::removed, Since::replaced}) {
+        SCOPED_TRACE(static_cast<int>(since));
         testing::FixtureTree fresh;
         fresh.file("home/Library/Caches/x/one", 100);
         fresh.file("home/Library/Caches/x/sub/two", 200);
@@ -269,11 +271,15 @@ TEST_F(CandidateFactoryTest, AnItemIsMeasuredInTheFolderTheSourceOpened) {
         description.folder = std::make_shared<const FileDescriptor>(::open(caches.c_str(), O_RDONLY | O_DIRECTORY));
         description.identity = lstatIdentity(caches + "/x");
         std::filesystem::rename(caches, freshHome + "/Library/Moved");
-        if (removedFromThere) std::filesystem::remove_all(freshHome + "/Library/Moved/x");
+        if (since == Since::removed) std::filesystem::remove_all(freshHome + "/Library/Moved/x");
+        if (since == Since::replaced) {
+            std::filesystem::rename(freshHome + "/Library/Moved/x", freshHome + "/Library/Moved/listed");
+            fresh.file("home/Library/Moved/x/new", 7000);
+        }
         fresh.file("home/Library/Caches/x/other", 5000);
 
         const auto candidate = make(description);
-        ASSERT_EQ(candidate.has_value(), !removedFromThere);
+        ASSERT_EQ(candidate.has_value(), since == Since::kept);
         if (!candidate) continue;
         EXPECT_EQ(candidate->size.fileCount, 2);
         EXPECT_EQ(candidate->size.logical, ByteCount{300});
