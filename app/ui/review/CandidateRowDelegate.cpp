@@ -315,11 +315,14 @@ void CandidateRowDelegate::paintClass(QPainter& painter, const QRect& cell, cons
     const ClassStyle style = ClassStyle::forCandidate(*candidate);
     const QString text = model_.appModel().localizer().qtext(style.label);
     const QSize size = ClassBadge::badgeSize(text);
+    // Only the badge is clipped: the focus ring drawn after it spans the whole cell.
+    painter.save();
     painter.setClipRect(cell.adjusted(0, 0, -classCellTrailing, 0));
     ClassBadge::paintBadge(
         painter,
         QRectF(cell.left() + cellPadding, cell.center().y() + 1 - size.height() / 2.0, size.width(), size.height()),
         style, text, ratio);
+    painter.restore();
 }
 
 void CandidateRowDelegate::paintGroupStatus(QPainter& painter, const QRect& cell, const QModelIndex& index) const {
