@@ -203,11 +203,11 @@ private:
     static std::vector<std::string> targetsOf(const DeletionPlan& plan);
     void record(const ExecutionJournal::Record& record);
     // A fresh look at the processes that can stand in the way of removing the item at `path`: the
-    // whole snapshot when owners are to be matched or a rule unit's list must be complete, else
+    // whole snapshot when owners are to be matched or a later check needs the whole table, else
     // only the processes running from inside the item, which can be read far more cheaply and
     // answer the owner checks the same (the observation is then never read).
     ProcessSnapshot processLook(const std::vector<ProcessOwner>& owners, const std::string& path,
-                                bool isRuleUnit) const;
+                                bool needsWholeTable) const;
     // The first owner-check steps over one snapshot; the quit decision is left to the caller.
     std::optional<LocalizedMessage> ownerRefusal(const std::vector<ProcessOwner>& owners,
                                                  const ProcessSnapshot& snapshot, const std::string& path,

@@ -17,8 +17,8 @@ std::vector<ProcessOwner> nonBlocking(const std::vector<ProcessOwner>& owners) {
 }  // namespace
 
 ProcessSnapshot ExecutionEngine::processLook(const std::vector<ProcessOwner>& owners, const std::string& path,
-                                             bool isRuleUnit) const {
-    if (!owners.empty() || isRuleUnit) return services_.processes->snapshot();
+                                             bool needsWholeTable) const {
+    if (!owners.empty() || needsWholeTable) return services_.processes->snapshot();
     return {services_.processes->processesExecutableWithin(path), ProcessObservation::complete()};
 }
 

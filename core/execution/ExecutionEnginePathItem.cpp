@@ -195,20 +195,19 @@ ItemOutcome ExecutionEngine::removeAfterLastLooks(const PlanItem& item, const st
             return Outcome::skipped(wrapped(*reason));
         }
     }
-    const auto snapshot = processLook(owners, path, unit.has_value());
+    // One table serves every last look: read moments apart, a second read would tell nothing new.
+    const auto snapshot = processLook(owners, path, unit.has_value() || target.has_value());
     if (auto reason = ownerRefusal(owners, snapshot, path, unit.has_value())) return Outcome::skipped(*reason);
     if (const auto name = firstRunningOwner(owners, snapshot.processes)) {
         return Outcome::skipped(L::exec::reasonOwnerRunningNow(*name));
     }
     if (unit) {
-        const auto blockers =
-            CleanupRules::processBlockers(*unit, verified.manifest, services_.processes->snapshot(), services_.user.uid,
-                                          services_.user.homeDirectory, *services_.processes);
+        const auto blockers = CleanupRules::processBlockers(*unit, verified.manifest, snapshot, services_.user.uid,
+                                                            services_.user.homeDirectory, *services_.processes);
         if (!blockers.empty()) return Outcome::skipped(wrapped(blockers.front()));
     }
     if (target) {
-        const auto blockers =
-            services_.pluginRechecks->processBlockers(*target, executable, services_.processes->snapshot());
+        const auto blockers = services_.pluginRechecks->processBlockers(*target, executable, snapshot);
         if (!blockers.empty()) return Outcome::skipped(wrapped(blockers.front()));
         if (auto reason = checkPluginReview(item, *target, options)) return Outcome::skipped(wrapped(*reason));
     }

@@ -213,7 +213,7 @@ std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder> DirectoryMeasurer::Rea
 }
 
 void DirectoryMeasurer::Readers::readAhead(const std::shared_ptr<Subfolder>& subfolder, FolderNames::Collector& names,
-                                           std::unique_lock<std::mutex>& lock) {
+                                           std::unique_lock<AdaptiveMutex>& lock) {
     lock.unlock();
     // Names count against the budget as they are listed, so that threads reading at once stop
     // together once it is reached; a read stopped midway keeps its count, so no thread starts it over.
@@ -297,7 +297,7 @@ void DirectoryMeasurer::Readers::runTogether(std::size_t pieces, const std::func
     examineTogether(pieces, piece, [] { return true; });
 }
 
-bool DirectoryMeasurer::Readers::helpExamine(std::unique_lock<std::mutex>& lock) {
+bool DirectoryMeasurer::Readers::helpExamine(std::unique_lock<AdaptiveMutex>& lock) {
     if (examining_.empty()) return false;
     const std::shared_ptr<SharedExamination> work = examining_.front();
     // Taken off once every piece is begun: whoever looks next finds the next examination.
@@ -332,7 +332,7 @@ void DirectoryMeasurer::Readers::serve() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         if (heldBack()) {
-            workToDo_.wait_for(lock, heldBackRecheck);
+            workToDo_.waitFor(lock, heldBackRecheck);
             continue;
         }
         if (helpExamine(lock)) continue;

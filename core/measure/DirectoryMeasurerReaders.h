@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "core/base/FileDescriptor.h"
+#include "core/measure/AdaptiveMutex.h"
 #include "core/measure/DirectoryMeasurer.h"
 #include "core/measure/DirectoryMeasurerFolderRead.h"
 #include "core/measure/DirectoryMeasurerSubfolder.h"
@@ -127,7 +127,7 @@ private:
     // a read stopped midway (the walk stops, is paused, cancelled or given up, or the entry budget
     // is listed) leaves the folder waiting again. Returns with the lock held.
     void readAhead(const std::shared_ptr<Subfolder>& subfolder, FolderNames::Collector& names,
-                   std::unique_lock<std::mutex>& lock);
+                   std::unique_lock<AdaptiveMutex>& lock);
     // A read the walk needs now, on its own thread, by `reading`: counted against the budget, its
     // latency kept before start(), and ended by CancellationError when the walk is cancelled or
     // given up meanwhile.
@@ -142,7 +142,7 @@ private:
                          const std::function<bool()>& goOn);
     // Runs pieces of a shared examination, if there is one, and gives whether it did. Called with
     // the lock held, which it lets go meanwhile.
-    bool helpExamine(std::unique_lock<std::mutex>& lock);
+    bool helpExamine(std::unique_lock<AdaptiveMutex>& lock);
     // Whether the reading threads hold back: the scan is paused, or the walk cancelled or given up.
     bool heldBack() const;
     bool windowIsFull() const;
@@ -158,10 +158,10 @@ private:
     const FolderRead::Together together_;
     const FolderRead::Together ownTogether_;  // the walk thread's: may start the threads first
 
-    std::mutex mutex_;
-    std::condition_variable workToDo_;     // the idle reading threads wait here
-    std::condition_variable awaitedRead_;  // the walk waits here for `awaited_`, or pieces to help with
-    std::condition_variable helped_;       // a reading thread waits here for the helpers of its pieces
+    AdaptiveMutex mutex_;
+    AdaptiveMutex::Condition workToDo_;     // the idle reading threads wait here
+    AdaptiveMutex::Condition awaitedRead_;  // the walk waits here for `awaited_`, or pieces to help with
+    AdaptiveMutex::Condition helped_;       // a reading thread waits here for the helpers of its pieces
     std::vector<std::shared_ptr<SharedExamination>> examining_;
     // The folders found and not yet read, as a heap (LaterInWalk), without a node to allocate for
     // each; a folder the walk reads itself is taken off once no folder before it waits.
