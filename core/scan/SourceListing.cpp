@@ -23,10 +23,7 @@ std::optional<std::vector<MeasuredEntry>> listOrReport(const ScanContext& contex
                                                        const ProviderID& source, const CandidateProvider::Emit& emit) {
     const auto normalized = PathPolicy::normalized(path);
     if (!normalized || !context.sharedListings) return listOrReport(path, source, emit);
-    if (auto earlier = context.sharedListings->find(*normalized)) return earlier;
-    auto listing = listOrReport(path, source, emit);
-    if (listing) context.sharedListings->keep(*normalized, *listing);
-    return listing;
+    return context.sharedListings->findOrMake(*normalized, [&] { return listOrReport(path, source, emit); });
 }
 
 std::vector<MeasuredEntry> listOrEmpty(const std::string& path) {

@@ -23,8 +23,9 @@ std::optional<std::vector<MeasuredEntry>> listOrReport(const std::string& path, 
 
 // listOrReport for a folder a source of the scan starts from, which other sources may start from
 // too: a listing of the folder that the context's sharedListings keep from another source is
-// taken as it is, and a listing made here is kept for the others. A folder that could not be
-// listed is tried again by each source, and each reports it.
+// taken as it is, and a listing made here is kept for the others; a source asking while another
+// lists the folder waits for that listing. A folder that could not be listed is tried again by
+// each source, and each reports it.
 std::optional<std::vector<MeasuredEntry>> listOrReport(const ScanContext& context, const std::string& path,
                                                        const ProviderID& source, const CandidateProvider::Emit& emit);
 

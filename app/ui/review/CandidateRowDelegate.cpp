@@ -1,6 +1,7 @@
 #include "app/ui/review/CandidateRowDelegate.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -23,6 +24,7 @@
 #include "app/ui/review/CandidateTableModel.h"
 #include "core/base/AbbreviatedPath.h"
 #include "core/catalog/L.h"
+#include "core/model/SizeMeasurement.h"
 
 namespace qm {
 
@@ -58,6 +60,11 @@ int drawLine(QPainter& painter, const QString& text, const QFont& font, const QC
     const QString shown = metrics.elidedText(oneLine(text), elide, room);
     painter.drawText(QRect(left, band.top(), room, band.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     return left + metrics.horizontalAdvance(shown);
+}
+
+// Texts elide at their exact width, which the whole pixels of QFontMetrics may round down.
+int wholeWidth(const QString& text, const QFont& font) {
+    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
 QString activityText(const Localizer& localizer, Activity activity) {
@@ -277,6 +284,31 @@ int CandidateRowDelegate::widestClassCell(const Localizer& localizer) {
     return widest;
 }
 
+int CandidateRowDelegate::statusCellWidth(const QString& text) {
+    // drawLine's room: from the padding to one pixel short of the padding at the right edge.
+    return cellPadding + wholeWidth(text, Theme::captionFont()) + cellPadding + 1;
+}
+
+int CandidateRowDelegate::sizeCellWidth(const QString& text) {
+    return cellPadding + wholeWidth(text, Theme::numberFont()) + cellPadding;
+}
+
+int CandidateRowDelegate::widestGroupStatusCell(const Localizer& localizer) {
+    int widest = 0;
+    for (const LocalizedMessage& text :
+         {L::roomfind::groupRowSelectRecommended(), L::roomfind::groupRowInvestigationOnly(),
+          L::roomfind::groupRowScanning(), L::roomfind::groupRowPaused()}) {
+        widest = std::max(widest, statusCellWidth(localizer.qtext(text)));
+    }
+    return widest;
+}
+
+int CandidateRowDelegate::widestSizeCell() {
+    // Digits share one width, so three nines with the partial mark and the longest unit are the widest.
+    const SizeMeasurement widest{.logical = ByteCount{999}, .basis = SizeBasis::partial};
+    return sizeCellWidth(QString::fromStdString(widest.displayText()));
+}
+
 void CandidateRowDelegate::paintClass(QPainter& painter, const QRect& cell, const QModelIndex& index,
                                       qreal ratio) const {
     const Candidate* candidate = model_.candidate(index);
@@ -284,11 +316,14 @@ void CandidateRowDelegate::paintClass(QPainter& painter, const QRect& cell, cons
     const ClassStyle style = ClassStyle::forCandidate(*candidate);
     const QString text = model_.appModel().localizer().qtext(style.label);
     const QSize size = ClassBadge::badgeSize(text);
+    // Only the badge is clipped: the focus ring drawn after it spans the whole cell.
+    painter.save();
     painter.setClipRect(cell.adjusted(0, 0, -classCellTrailing, 0));
     ClassBadge::paintBadge(
         painter,
         QRectF(cell.left() + cellPadding, cell.center().y() + 1 - size.height() / 2.0, size.width(), size.height()),
         style, text, ratio);
+    painter.restore();
 }
 
 void CandidateRowDelegate::paintGroupStatus(QPainter& painter, const QRect& cell, const QModelIndex& index) const {

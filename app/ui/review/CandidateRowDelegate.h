@@ -29,6 +29,15 @@ public:
     static int classCellWidth(const QString& label);
     // The width of the widest class cell in the chosen language: every badge fits in it.
     static int widestClassCell(const Localizer& localizer);
+    // How wide a status cell must be to show `text` whole after the cell's padding, and a size
+    // cell its size.
+    static int statusCellWidth(const QString& text);
+    static int sizeCellWidth(const QString& text);
+    // The widest of a group row's own status texts in the chosen language: its link, its note
+    // and what it says while its source is scanned. An item's status may be longer and elides.
+    static int widestGroupStatusCell(const Localizer& localizer);
+    // The widest size text: a partial size under a kilobyte.
+    static int widestSizeCell();
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

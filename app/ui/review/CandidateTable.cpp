@@ -27,15 +27,24 @@ struct ColumnWidth {
     int ideal;
 };
 constexpr ColumnWidth columnWidths[] = {{40, 44}, {200, 270}, {110, 124}, {70, 110}, {70, 82}, {120, 190}};
+// Short of every column's minimum, the Name column gives up room below its own down to this: its
+// names and paths elide, while a cut size or status would say nothing.
+constexpr int nameFloor = 100;
 
 ColumnWidth widthOf(int column, const Localizer& localizer) {
-    ColumnWidth width = columnWidths[column];
-    // A class badge is never cut: the column holds the widest one of the chosen language.
-    if (column == CandidateTableModel::itemClass) {
-        const int badge = CandidateRowDelegate::widestClassCell(localizer);
-        width = {std::max(width.minimum, badge), std::max(width.ideal, badge)};
-    }
-    return width;
+    const ColumnWidth width = columnWidths[column];
+    // A class badge, a size and a group's status are never cut: the column holds the widest one
+    // of the chosen language.
+    int widest = 0;
+    if (column == CandidateTableModel::itemClass) widest = CandidateRowDelegate::widestClassCell(localizer);
+    if (column == CandidateTableModel::size) widest = CandidateRowDelegate::widestSizeCell();
+    if (column == CandidateTableModel::status) widest = CandidateRowDelegate::widestGroupStatusCell(localizer);
+    return {std::max(width.minimum, widest), std::max(width.ideal, widest)};
+}
+
+// How narrow a person may drag the column.
+int leastWidth(int column, const Localizer& localizer) {
+    return column == CandidateTableModel::name ? nameFloor : widthOf(column, localizer).minimum;
 }
 
 }  // namespace
@@ -77,7 +86,7 @@ CandidateTable::CandidateTable(AppModel& model, QWidget* parent)
     columns->setSectionResizeMode(CandidateTableModel::status, QHeaderView::Stretch);
     connect(columns, &QHeaderView::sectionClicked, this, &CandidateTable::sortBy);
     connect(columns, &QHeaderView::sectionResized, this, [this, columns](int column, int, int width) {
-        const int minimum = widthOf(column, model_.localizer()).minimum;
+        const int minimum = leastWidth(column, model_.localizer());
         if (width < minimum && columns->sectionResizeMode(column) == QHeaderView::Interactive) {
             columns->resizeSection(column, minimum);
         }
@@ -210,18 +219,29 @@ void CandidateTable::resizeEvent(QResizeEvent* event) {
 
 void CandidateTable::fitColumns() {
     // Narrower than the ideal widths, every column gives up the same share of its slack down to
-    // its minimum, so Size and Status stay in view rather than behind a horizontal scroll.
+    // its minimum, so Size and Status stay in view rather than behind a horizontal scroll; narrower
+    // still, the Name column gives up the rest, and Status, which stretches, keeps its minimum.
+    const Localizer& localizer = model_.localizer();
+    int room = viewport()->width();
     int ideal = 0;
     int minimum = 0;
     for (int column = 0; column < CandidateTableModel::columns; ++column) {
-        ideal += widthOf(column, model_.localizer()).ideal;
-        minimum += widthOf(column, model_.localizer()).minimum;
+        if (header()->sectionResizeMode(column) == QHeaderView::Fixed) {
+            room -= header()->sectionSize(column);
+            continue;
+        }
+        ideal += widthOf(column, localizer).ideal;
+        minimum += widthOf(column, localizer).minimum;
     }
-    const double share = std::clamp(static_cast<double>(viewport()->width() - minimum) / (ideal - minimum), 0.0, 1.0);
+    const double share = std::clamp(static_cast<double>(room - minimum) / (ideal - minimum), 0.0, 1.0);
+    const int nameShortBy =
+        std::clamp(minimum - room, 0, widthOf(CandidateTableModel::name, localizer).minimum - nameFloor);
     for (int column = 0; column < CandidateTableModel::columns; ++column) {
         if (header()->sectionResizeMode(column) != QHeaderView::Interactive) continue;
-        const ColumnWidth width = widthOf(column, model_.localizer());
-        header()->resizeSection(column, width.minimum + static_cast<int>(share * (width.ideal - width.minimum)));
+        const ColumnWidth width = widthOf(column, localizer);
+        const int shortBy = column == CandidateTableModel::name ? nameShortBy : 0;
+        header()->resizeSection(column,
+                                width.minimum + static_cast<int>(share * (width.ideal - width.minimum)) - shortBy);
     }
 }
 

@@ -82,6 +82,8 @@ InspectorPane::InspectorPane(AppModel& model, PathActions& actions, QWidget* par
                                .arg(Theme::accent().name()));
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The column's height follows the viewport's width, which the pane's own resize may precede.
+    scroll_->viewport()->installEventFilter(this);
 
     auto* buttons = new QHBoxLayout(footer_);
     buttons->setContentsMargins(padding, padding, padding, padding);
@@ -170,6 +172,9 @@ void InspectorPane::display(State state, std::vector<InspectorBlock> blocks) {
     for (std::size_t index = kept; index < blocks.size(); ++index) {
         QWidget* widget = InspectorBlockView::make(blocks[index], context);
         column_->addWidget(widget);
+        // Shown now, not when Qt gets to it: until then the layout leaves the block out of the
+        // column's height.
+        widget->show();
         blockWidgets_.push_back(widget);
     }
     blocks_ = std::move(blocks);
@@ -202,9 +207,13 @@ void InspectorPane::fitColumn() {
     content.setMinimumHeight(std::max(0, content.heightForWidth(scroll_->viewport()->width())));
 }
 
+bool InspectorPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) fitColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
 void InspectorPane::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    fitColumn();
     noticeCollapse();
 }
 

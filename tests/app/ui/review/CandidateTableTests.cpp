@@ -295,6 +295,29 @@ TEST(CandidateTableTest, KeyboardTicksMovesAndFolds) {
 
 // Qt makes the first row current when the table takes the keyboard focus (after Expand All, or
 // when the window is shown again); nobody chose it, so the inspector must not explain it.
+// The current row's ring is drawn cell by cell; a cell that clips what it draws must not clip
+// the ring's part too.
+TEST(CandidateTableTest, TheFocusRingRunsUnbrokenAlongTheCurrentRow) {
+    TableFixture t;
+    const auto items = testing::addToResults(t.model(), {{.name = "big", .bytes = 20}});
+    t.model().setExpansion({true, {}});
+    CandidateTable& table = t.show();
+    table.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table.hasFocus(); }, 30'000));
+    t.model().setFocused(TableFixture::itemRow(items[0]));
+    const QRect row = table.visualRect(t.row(TableFixture::itemRow(items[0])));
+    const QImage image = table.viewport()->grab().toImage();
+    // The ring's top and bottom lines as the row's first cell shows them, between its two ends.
+    const int end = 2;
+    const QColor top = image.pixelColor(row.center().x(), row.top());
+    const QColor bottom = image.pixelColor(row.center().x(), row.bottom());
+    std::vector<int> gaps;
+    for (int x = end; x < table.header()->length() - end; ++x) {
+        if (image.pixelColor(x, row.top()) != top || image.pixelColor(x, row.bottom()) != bottom) gaps.push_back(x);
+    }
+    EXPECT_EQ(gaps, std::vector<int>{});
+}
+
 TEST(CandidateTableTest, OnlyTheUsersSelectionMovesTheFocus) {
     TableFixture t;
     const auto items = testing::addToResults(t.model(), {{.name = "big", .bytes = 20}});

@@ -36,6 +36,23 @@ namespace {
 using namespace testing::inspector;
 using testing::RecordingPathActions;
 
+// The texts of the pane's column drawn lower than their lines need at the width they have, or
+// than the lines they are capped at. Paths elide in their width by design, so widths are not
+// checked.
+std::vector<std::string> squeezedTexts(InspectorPane& pane) {
+    std::vector<std::string> squeezed;
+    for (QLabel* label : pane.scrollArea().widget()->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        const int needed = std::min(label->maximumHeight(), label->wordWrap() ? label->heightForWidth(label->width())
+                                                                              : label->sizeHint().height());
+        if (label->height() < needed) {
+            squeezed.push_back(label->text().toStdString() + ": " + std::to_string(label->height()) + " of " +
+                               std::to_string(needed) + " at " + std::to_string(label->width()));
+        }
+    }
+    return squeezed;
+}
+
 // The pane in a window of the review frame's column: 380 wide, as tall as the main window.
 class InspectorPaneTest : public ::testing::Test {
 protected:
@@ -62,6 +79,13 @@ protected:
         candidate.kind = CandidateKind{CandidateKind::Path{location}};
         return candidate;
     }
+    // An archive copy of a recording: its comparison makes the column taller than a short pane.
+    Candidate duplicateCopy() {
+        Candidate copy = at(home + "/Music/Archive/Take 3.wav");
+        copy.editRare().duplicate = duplicateOf(home + "/Music/Sessions/Take 3.wav", std::string(64, 'a'),
+                                                {"Modification dates differ.", "Extended attributes differ."}, 1);
+        return copy;
+    }
     AlwaysKeepDialog& pressAlwaysKeep() {
         QTest::mouseClick(&pane->alwaysKeepButton(), Qt::LeftButton);
         EXPECT_NE(pane->keepDialog(), nullptr);
@@ -74,6 +98,7 @@ protected:
     void screenshot(const std::string& name) {
         QTest::qWait(20);
         testing::saveScreenshot(window, language_, "inspector-" + name);
+        EXPECT_EQ(squeezedTexts(*pane), std::vector<std::string>{}) << name;
     }
 
     testing::FixtureModel fixture;
@@ -197,6 +222,51 @@ TEST_F(InspectorPaneTest, AOneLineFactIsOneLineHigh) {
             if (value.fontMetrics().horizontalAdvance(value.text()) > value.contentsRect().width()) continue;
             EXPECT_EQ(row->height(), value.heightForWidth(QWIDGETSIZE_MAX)) << value.text().toStdString();
         }
+    }
+}
+
+// The events that follow a new item, one step at a time: Qt shows the new blocks, then lays out
+// the column, and only then does the scroll area measure it again. A paint may come before that,
+// so the blocks must be whole once laid out. The pane is shorter than its blocks, at each of its
+// widths.
+TEST_F(InspectorPaneTest, ANewItemsBlocksAreWholeBeforeTheScrollAreaMeasuresThem) {
+    const Candidate copy = duplicateCopy();
+    Candidate unit = at(home + "/.nvm/.cache/src/node-v20.11.1");
+    unit.providerID = ProviderIDs::hiddenHomeCleanup;
+    unit.editRare().cleanupRule = assessedAt(std::chrono::system_clock::now());
+    QWidget& content = *pane->scrollArea().widget();
+    for (const int width : {300, 380, 440}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 420);
+        for (const Candidate& candidate : {copy, unit}) {
+            SCOPED_TRACE(candidate.location);
+            focus(candidate);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            QCoreApplication::sendPostedEvents(&content, QEvent::LayoutRequest);
+            EXPECT_EQ(squeezedTexts(*pane), std::vector<std::string>{});
+            QTest::qWait(0);
+        }
+    }
+}
+
+// A pane resized while hidden gets its own resize before its viewport's when shown again: the
+// column then fits the viewport's new width, neither squeezed nor with room left under it.
+TEST_F(InspectorPaneTest, ResizedWhileHiddenTheColumnFitsItsNewWidth) {
+    focus(duplicateCopy());
+    QWidget& content = *pane->scrollArea().widget();
+    const QWidget& viewport = *pane->scrollArea().viewport();
+    for (const auto& [from, to] : {std::pair{440, 300}, std::pair{300, 440}}) {
+        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+        window.resize(from, 420);
+        QTest::qWait(0);
+        model.setShowInspector(false);
+        window.resize(to, 420);
+        QTest::qWait(0);
+        model.setShowInspector(true);
+        QTest::qWait(0);
+        ASSERT_GT(content.heightForWidth(viewport.width()), viewport.height());
+        EXPECT_EQ(content.height(), content.heightForWidth(viewport.width()));
+        EXPECT_EQ(squeezedTexts(*pane), std::vector<std::string>{});
     }
 }
 

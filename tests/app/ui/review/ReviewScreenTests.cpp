@@ -2,15 +2,20 @@
 
 #include <functional>
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/ui/kit/PausedNotice.h"
 #include "app/ui/kit/SearchField.h"
 #include "app/ui/kit/SymbolLabel.h"
+#include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
+#include "app/ui/review/CandidateRowDelegate.h"
 #include "app/ui/review/CandidateTable.h"
+#include "app/ui/review/CandidateTableModel.h"
 #include "app/ui/review/CleanupBrakeBanner.h"
 #include "app/ui/review/EmptyResults.h"
 #include "app/ui/review/ResultsBar.h"
@@ -21,6 +26,7 @@
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/ReviewTestCandidates.h"
 #include "tests/app/ui/support/ShellFixture.h"
+#include "tests/app/ui/support/TableCatchUp.h"
 
 namespace qm {
 namespace {
@@ -255,6 +261,52 @@ TEST(ReviewScreenTest, TheMainWindowShowsTheReviewReachableByKeyboardInBothLangu
             shell.model().setScanState(state);
             EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{}) << language;
         }
+    }
+}
+
+// At the smaller window size, with the inspector open and so many rows that the table scrolls,
+// every size and every group's status shows whole in both languages: the Name column gives way,
+// and nothing scrolls sideways. Texts are measured as they are elided, to the fraction of a pixel.
+TEST(ReviewScreenTest, SizesAndGroupStatusesShowWholeInTheSmallerWindowWithTheInspector) {
+    for (const std::string language : {"en", "ko"}) {
+        SCOPED_TRACE(language);
+        testing::ShellFixture shell({.language = language});
+        shell.showAndLaunch();
+        AppModel& model = shell.model();
+        std::vector<testing::ReviewRow> rows{
+            {.name = "Recommended cache", .bytes = 1'250'000'000, .recommended = true},
+            {.name = "overlap", .source = "largeLocations", .bytes = 500, .information = true}};
+        for (int index = 0; index < 16; ++index) rows.push_back({.name = "log " + std::to_string(index)});
+        testing::addToResults(model, rows);
+        Candidate partial = testing::reviewCandidate({.name = "Half measured", .source = "installers"});
+        partial.size = SizeMeasurement{.logical = ByteCount{999}, .basis = SizeBasis::partial};
+        model.updateResults([&](ScanResults& results) { results.update(partial); });
+        model.setExpansion(GroupExpansion{true, {}});
+        model.setShowInspector(true);
+        auto& window = static_cast<MainWindow&>(shell.app->window());
+        window.resize(1200, 680);
+        ASSERT_TRUE(testing::waitForTablesToCatchUp(window));
+        CandidateTable& table = dynamic_cast<ReviewScreen&>(window.currentScreen()).table();
+        // The view lays out its rows on a timer of its own.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table.verticalScrollBar()->isVisible(); }, 30'000));
+        EXPECT_FALSE(table.horizontalScrollBar()->isVisible());
+        const auto fits = [&](const QModelIndex& cell, const QFont& font, int padding) {
+            const QString text = cell.data().toString();
+            const qreal needed = padding + QFontMetricsF(font).horizontalAdvance(text);
+            EXPECT_LE(needed, table.header()->sectionSize(cell.column())) << text.toStdString();
+        };
+        const CandidateTableModel& cells = table.tableModel();
+        for (int group = 0; group < cells.rowCount(); ++group) {
+            const QModelIndex row = cells.index(group, 0);
+            fits(row.siblingAtColumn(CandidateTableModel::status), Theme::captionFont(),
+                 CandidateRowDelegate::statusCellWidth({}));
+            for (int item = -1; item < cells.rowCount(row); ++item) {
+                const QModelIndex shown = item < 0 ? row : cells.index(item, 0, row);
+                fits(shown.siblingAtColumn(CandidateTableModel::size), Theme::numberFont(),
+                     CandidateRowDelegate::sizeCellWidth({}));
+            }
+        }
+        EXPECT_GE(table.header()->sectionSize(CandidateTableModel::name), 100);
     }
 }
 
