@@ -10,9 +10,9 @@ namespace qm {
 enum class TextWrap { wraps, oneLine };
 QLabel* screenText(const QFont& font, const QColor& colour, TextWrap wrap = TextWrap::wraps, const QString& text = {});
 
-// Text for a place that shows one line, a painted row's name or path: a file name may hold line
-// breaks, which would spill a second line over the row's other line or the next row; each
-// shows as a space.
+// Text for a place that shows a name or path on one line, a painted row or the inspector: a file
+// name may hold line breaks, which would spill a second line over the row's other line or the
+// next row, or make one path read as two; each shows as a space.
 QString oneLine(QString text);
 
 // A tooltip that shows the text as it is: Qt reads a tooltip that looks like markup as markup.

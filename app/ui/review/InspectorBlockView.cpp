@@ -26,6 +26,10 @@ constexpr int sectionSpacing = 6;
 constexpr int rowSpacing = 10;
 constexpr int symbolSize = 14;
 
+// A block's text as shown: names and paths from the disk may hold line breaks, which would push a
+// line out of its box or make one path read as two; the inspector's own texts hold none.
+QString displayed(const std::string& text) { return oneLine(QString::fromStdString(text)); }
+
 QFont monospaced() {
     QFont font = Theme::systemFont(11);
     font.setStyleHint(QFont::Monospace);
@@ -80,7 +84,7 @@ SymbolLabel* symbolLabel(const std::string& symbol, const QColor& colour, int si
 // A line of text, after its symbol when it has one.
 QWidget* lineView(const InspectorLine& line) {
     const auto [font, colour] = look(line.tone);
-    const QString text = QString::fromStdString(line.text);
+    const QString text = displayed(line.text);
     if (line.tone == InspectorTone::path) {
         return new MiddleElidedLabel(text, font, colour);
     }
@@ -138,7 +142,7 @@ QWidget* header(const InspectorBlock::Header& block) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(symbolLabel(block.symbol, Theme::ink(), 18), 0, Qt::AlignTop);
-    auto* name = new HeadingLabel(QString::fromStdString(block.name));
+    auto* name = new HeadingLabel(displayed(block.name));
     Theme::styleText(*name, Theme::headingFont(), Theme::ink());
     layout->addWidget(name, 1);
     return row;
@@ -148,7 +152,8 @@ QWidget* location(const InspectorBlock::Location& block, const InspectorBlockVie
     auto* line = new Outlined(6);
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(8, 6, 8, 6);
-    auto* path = new MiddleElidedLabel(QString::fromStdString(block.shown), monospaced(), Theme::inkSecondary());
+    auto* path = new MiddleElidedLabel(displayed(block.shown), monospaced(), Theme::inkSecondary());
+    // The tooltip has room for more lines: it reads the path as it is.
     path->setFullToolTip(QString::fromStdString(block.full));
     path->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(path, &QWidget::customContextMenuRequested, path, [path, context](const QPoint& at) {
@@ -158,7 +163,7 @@ QWidget* location(const InspectorBlock::Location& block, const InspectorBlockVie
         QObject::connect(menu->addAction(context.copyText), &QAction::triggered, context.copy);
         menu->popup(path->mapToGlobal(at));
     });
-    auto* show = new ThemedButton(ButtonStyle::link, QString::fromStdString(block.showInFinder));
+    auto* show = new ThemedButton(ButtonStyle::link, displayed(block.showInFinder));
     show->setFont(Theme::captionFont());
     QObject::connect(show, &QPushButton::clicked, context.reveal);
     layout->addWidget(path, 1);
@@ -172,13 +177,13 @@ QWidget* rows(const InspectorBlock::Rows& block, const Localizer& localizer) {
     QWidget* stack = column(rowSpacing, layout);
     for (std::size_t index = 0; index < block.rows.size(); ++index) {
         const InspectorKeyValue& row = block.rows[index];
-        layout->addWidget(new KeyValueRow(QString::fromStdString(row.key), QString::fromStdString(row.value)));
+        layout->addWidget(new KeyValueRow(displayed(row.key), displayed(row.value)));
         if (index == 0 && block.classStyle) {
             auto* classRow = new QWidget;
             auto* line = new QHBoxLayout(classRow);
             line->setContentsMargins(0, 0, 0, 0);
-            line->addWidget(blockLabel(QString::fromStdString(block.classKey.value_or("")), Theme::bodyFont(),
-                                       Theme::inkSecondary(), TextWrap::oneLine));
+            line->addWidget(blockLabel(displayed(block.classKey.value_or("")), Theme::bodyFont(), Theme::inkSecondary(),
+                                       TextWrap::oneLine));
             line->addStretch();
             line->addWidget(new ClassBadge(*block.classStyle, localizer));
             layout->addWidget(classRow);
@@ -194,10 +199,9 @@ QWidget* evidenceRow(const InspectorEvidence& evidence) {
     layout->setSpacing(6);
     QVBoxLayout* texts = nullptr;
     QWidget* lines = column(1, texts);
-    texts->addWidget(blockLabel(QString::fromStdString(evidence.title), Theme::bodyFont(), Theme::ink()));
+    texts->addWidget(blockLabel(displayed(evidence.title), Theme::bodyFont(), Theme::ink()));
     if (evidence.detail) {
-        QLabel* detail =
-            blockLabel(QString::fromStdString(*evidence.detail), Theme::captionFont(), Theme::inkSecondary());
+        QLabel* detail = blockLabel(displayed(*evidence.detail), Theme::captionFont(), Theme::inkSecondary());
         capLines(*detail, 3);
         texts->addWidget(detail);
     }
@@ -208,9 +212,8 @@ QWidget* evidenceRow(const InspectorEvidence& evidence) {
                         : evidence.confidence == Confidence::medium ? Theme::warningTint()
                                                                     : Theme::slateTint();
     layout->addWidget(lines, 1);
-    layout->addWidget(
-        capsule(QString::fromStdString(evidence.confidenceText), Theme::systemFont(10, QFont::DemiBold), colour, tint),
-        0, Qt::AlignTop);
+    layout->addWidget(capsule(displayed(evidence.confidenceText), Theme::systemFont(10, QFont::DemiBold), colour, tint),
+                      0, Qt::AlignTop);
     return row;
 }
 
@@ -218,7 +221,7 @@ QWidget* section(const InspectorBlock::Section& block) {
     QVBoxLayout* layout = nullptr;
     QWidget* stack = column(sectionSpacing, layout);
     if (block.heading) {
-        auto* heading = new HeadingLabel(QString::fromStdString(*block.heading));
+        auto* heading = new HeadingLabel(displayed(*block.heading));
         Theme::styleText(*heading, Theme::bodyStrongFont(), Theme::ink());
         layout->addWidget(heading);
     }
@@ -234,10 +237,10 @@ QWidget* duplicate(const InspectorBlock::Duplicate& block) {
     layout->setSpacing(8);
 
     auto* top = new QHBoxLayout;
-    auto* title = new HeadingLabel(QString::fromStdString(block.title));
+    auto* title = new HeadingLabel(displayed(block.title));
     Theme::styleText(*title, Theme::bodyStrongFont(), Theme::ink());
     top->addWidget(title, 1);
-    top->addWidget(capsule(QString::fromStdString(block.status), Theme::systemFont(11, QFont::DemiBold),
+    top->addWidget(capsule(displayed(block.status), Theme::systemFont(11, QFont::DemiBold),
                            block.verified ? Theme::success() : Theme::warning(),
                            block.verified ? Theme::successTint() : Theme::warningTint()));
     layout->addLayout(top);
@@ -246,7 +249,7 @@ QWidget* duplicate(const InspectorBlock::Duplicate& block) {
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
     const auto cell = [](const std::string& text, const QFont& font, const QColor& colour) {
-        return blockLabel(QString::fromStdString(text), font, colour);
+        return blockLabel(displayed(text), font, colour);
     };
     const QFont caption = Theme::captionFont();
     const QFont head = Theme::captionStrongFont();
@@ -267,7 +270,7 @@ QWidget* duplicate(const InspectorBlock::Duplicate& block) {
     grid->addWidget(differences, 3, 2);
     grid->addWidget(rowLabel(block.locationLabel), 4, 0);
     for (const auto& [text, position] : {std::pair{block.archiveLocation, 1}, std::pair{block.survivorLocation, 2}}) {
-        grid->addWidget(new MiddleElidedLabel(QString::fromStdString(text), caption, Theme::ink()), 4, position);
+        grid->addWidget(new MiddleElidedLabel(displayed(text), caption, Theme::ink()), 4, position);
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);

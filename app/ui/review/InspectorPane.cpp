@@ -187,7 +187,7 @@ void InspectorPane::display(State state, std::vector<InspectorBlock> blocks) {
 void InspectorPane::orderTabs() {
     // The column reads before the footer, whatever order its blocks were made in.
     const auto* header = blocks_.empty() ? nullptr : std::get_if<InspectorBlock::Header>(&blocks_.front().value);
-    scroll_->setAccessibleName(header ? QString::fromStdString(header->name) : QString());
+    scroll_->setAccessibleName(header ? oneLine(QString::fromStdString(header->name)) : QString());
     QWidget* previous = scroll_;
     for (QWidget* block : blockWidgets_) {
         for (QWidget* child : block->findChildren<QWidget*>()) {
@@ -256,8 +256,9 @@ void InspectorPane::askToKeep() {
     const Localizer& localizer = model_.localizer();
     // The path as stored, byte for byte: the dialog may outlive the focus.
     keepLocation_ = candidate_->location;
-    dialog_->present(QString::fromStdString(InspectorContent::keepTitle(localizer, *candidate_)),
-                     QString::fromStdString(InspectorContent::keepMessage(model_, *candidate_)),
+    // The name and path read on one line, as in the column above.
+    dialog_->present(oneLine(QString::fromStdString(InspectorContent::keepTitle(localizer, *candidate_))),
+                     oneLine(QString::fromStdString(InspectorContent::keepMessage(model_, *candidate_))),
                      localizer.qtext(L::inspector::alwaysKeepNotePlaceholder()),
                      localizer.qtext(L::common::alwaysKeep()), localizer.qtext(L::common::cancel()));
     dialog_->open();

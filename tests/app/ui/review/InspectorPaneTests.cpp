@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
@@ -201,6 +202,72 @@ TEST_F(InspectorPaneTest, NamesAndPathsReadAsTheyAreNamedInThePaneTheDialogAndTo
         EXPECT_EQ(testing::clippedTexts(dialog), std::vector<std::string>{});
         EXPECT_TRUE(testing::shownText(dialog.messageLabel()).contains(shownName));
         dialog.reject();
+    }
+}
+
+// A file name may hold line breaks: the column draws a name or path from the disk with each as a
+// space, exactly as the same text with spaces, and so do a source's folders and the
+// confirmation; reveal and copy still get the path as it is.
+TEST_F(InspectorPaneTest, ALineBreakInANameOrPathShowsAsASpace) {
+    const auto item = [&](const std::string& gap) {
+        Candidate candidate = at(home + "/Projects/my" + gap + "app/node_modules");
+        candidate.name = LocalizedMessage::verbatim("node" + gap + "modules");
+        candidate.editRare().owner = LocalizedMessage::verbatim("my" + gap + "app");
+        candidate.evidence = {evidenceLine(LocalizedMessage::verbatim("Beside my" + gap + "app/package.json"),
+                                           LocalizedMessage::verbatim("Lock file my" + gap + "app/yarn.lock"),
+                                           Confidence::high)};
+        candidate.editRare().duplicate = duplicateOf("/kept" + gap + "copy", std::string(64, 'a'), {}, 1);
+        candidate.editRare().inspection =
+            ContentInspection{.protectedCount = 1,
+                              .protectedExamples = {{home + "/Projects/my" + gap + "app/keys.db", "r", "Keys"}},
+                              .reviewCount = 1,
+                              .reviewExamples = {{home + "/Projects/my" + gap + "app/notes.txt"}},
+                              .entryCount = 2,
+                              .inspectedAt = {}};
+        return candidate;
+    };
+    const auto picture = [&](const Candidate& candidate) {
+        focus(candidate);
+        QTest::qWait(0);
+        return pane->scrollArea().widget()->grab().toImage();
+    };
+    // A source's row lists the folders it looked at.
+    const auto sourcePicture = [&](const std::string& gap) {
+        model.updateResults([&](ScanResults& results) {
+            results.coverage = {{.path = home + "/Projects/my" + gap + "app", .providerID = ProviderID("docker")}};
+        });
+        model.setFocused("provider:docker");
+        QTest::qWait(0);
+        return pane->scrollArea().widget()->grab().toImage();
+    };
+    const struct {
+        std::string breaks;
+        std::string spaces;
+    } cases[] = {{"\n", " "}, {"\r\n", "  "}, {"\u2029", " "}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.spaces.size());
+        const Candidate broken = item(each.breaks);
+        const QImage spaced = picture(item(each.spaces));
+        EXPECT_EQ(picture(broken), spaced);
+
+        AlwaysKeepDialog& dialog = pressAlwaysKeep();
+        EXPECT_EQ(dialog.titleLabel().text().toStdString(), "Always keep \u201cnode" + each.spaces + "modules\u201d?");
+        EXPECT_TRUE(dialog.messageLabel().text().startsWith(
+            QString::fromStdString("~/Projects/my" + each.spaces + "app/node_modules will be")));
+        dialog.reject();
+        actions.revealed.clear();
+        QTest::mouseClick(&pane->revealButton(), Qt::LeftButton);
+        EXPECT_EQ(actions.revealed, std::vector<std::string>{broken.location});
+        actions.copied.clear();
+        MiddleElidedLabel* path = pane->findChildren<MiddleElidedLabel*>().front();
+        emit path->customContextMenuRequested({});
+        auto* menu = path->findChild<QMenu*>();
+        ASSERT_NE(menu, nullptr);
+        menu->actions().at(1)->trigger();
+        menu->close();
+        EXPECT_EQ(actions.copied, std::vector<std::string>{broken.location});
+
+        EXPECT_EQ(sourcePicture(each.breaks), sourcePicture(each.spaces));
     }
 }
 
