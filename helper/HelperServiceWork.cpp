@@ -5,6 +5,7 @@
 
 #include "core/measure/DirectoryMeasurer.h"
 #include "core/measure/MeasureOptions.h"
+#include "core/model/JsonUtf8.h"
 #include "core/privileged/HelperReply.h"
 #include "core/privileged/SpotlightService.h"
 
@@ -49,6 +50,9 @@ PrivilegedResponse HelperService::spotlightRebuild(const std::string& volume) co
 PrivilegedResponse HelperService::rootTrashListing() const {
     std::vector<TrashEntry> entries;
     for (auto& entry : DirectoryMeasurer{}.list(context_->rootTrash)) {
+        // The answer is UTF-8 JSON: an item named in other bytes would keep the whole listing from
+        // being sent, and could not be asked about or removed by name anyway.
+        if (!json::isUtf8(entry.path)) continue;
         const auto owner = entry.identity.uid;
         entries.push_back(TrashEntry{std::move(entry.path), entry.identity, owner});
     }

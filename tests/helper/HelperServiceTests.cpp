@@ -105,6 +105,16 @@ TEST_F(HelperServiceTests, RootTrashListing) {
     ASSERT_EQ(entries->entries.size(), 1u);
     EXPECT_EQ(entries->entries[0].path, fixture.tree.path("root-trash/old.log").string());
     EXPECT_EQ(entries->entries[0].ownerUID, ::getuid());
+
+    // The answer travels as UTF-8 JSON: one name in other bytes must not leave the whole listing
+    // unsent, and the item it names could not be removed through the helper anyway.
+    fixture.tree.file("root-trash/caf\xe9.log", 10);
+    const auto mixed = handle({PrivilegedRequest::ListRootTrash{}}, "");
+    EXPECT_NO_THROW(PrivilegedCodec::encode(mixed));
+    const auto* listed = std::get_if<PrivilegedResponse::TrashListing>(&mixed.value);
+    ASSERT_NE(listed, nullptr);
+    ASSERT_EQ(listed->entries.size(), 1u);
+    EXPECT_EQ(listed->entries[0].path, fixture.tree.path("root-trash/old.log").string());
 }
 
 TEST_F(HelperServiceTests, SpotlightStatusPassesTheReportOnUntrimmed) {

@@ -7,6 +7,7 @@
 #include "core/duplicates/DuplicateVerifier.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/PathPolicy.h"
+#include "core/model/JsonUtf8.h"
 #include "core/providers/duplicates/ArchiveDuplicateProvider.h"
 
 namespace qm {
@@ -44,6 +45,8 @@ DestinationIndex indexDestinations(const std::string& folder, const std::vector<
         ArchiveDuplicateProvider::emitFolderCoverage(root, listing->entries, listing->inspection, context, emit);
         for (const auto& entry : listing->entries) {
             if (entry.identity.isDataless() || context.isExcludedFromScan(entry.path)) continue;
+            // A plan names the survivor in UTF-8 JSON: one named in other bytes could not be planned on.
+            if (!json::isUtf8(entry.path)) continue;
             const bool inArchive = std::ranges::any_of(
                 archiveFolders, [&](const std::string& archive) { return context.isPathWithin(archive, entry.path); });
             if (!inArchive) index[entry.identity.size].push_back(entry);
@@ -111,6 +114,9 @@ void ArchiveDuplicateProvider::verifyArchiveFolder(const std::string& folder, bo
             ++protectedFiles;
             continue;
         }
+        // Plans are UTF-8 JSON: a file named in other bytes (as some Linux programs write names)
+        // could be neither planned nor recorded, so it is offered as nothing.
+        if (!json::isUtf8(file.path)) continue;
         if (file.identity.isDataless()) {
             emit(ScanEvent{ScanEvent::Candidate{cloudPlaceholderRow(folder, file, context)}});
             ++manualReview;

@@ -138,6 +138,27 @@ TEST(ArchiveDuplicateScanTest, ArchiveFoldersNeverServeAsEachOthersSurvivors) {
     EXPECT_TRUE(run.candidates.empty());
 }
 
+// A plan records an item's path and its survivor's in UTF-8 JSON: a file named in other bytes on
+// either side (as some Linux programs write names) must give no row, or planning it fails.
+TEST(ArchiveDuplicateScanTest, ANameInOtherBytesOnEitherSideGivesNoRow) {
+    const struct {
+        std::string archived;
+        std::string survivor;
+    } cases[] = {{"caf\xe9.jpg", "a.jpg"}, {"a.jpg", "caf\xe9.jpg"}};
+    for (const auto& [archived, survivor] : cases) {
+        SCOPED_TRACE(survivor);
+        ArchiveRun run;
+        run.tree.file("home/Photos (Archive)/" + archived, photoBytes);
+        run.tree.file("home/Backup/" + survivor, photoBytes);
+        run.tree.file("home/Photos (Archive)/b.jpg", otherBytes);
+        run.tree.file("home/Backup/b.jpg", otherBytes);
+        run.scope.verifyDuplicates = true;
+        run.scope.archiveDestinationRoots = {"~/Backup"};
+        run.scan();
+        EXPECT_EQ(run.names(), Strings{"b.jpg"});
+    }
+}
+
 TEST(ArchiveDuplicateScanTest, ExcludedAndOverlappingDestinations) {
     VerifiedRun run;
     run.tree.folder("home/Excluded");
