@@ -40,8 +40,11 @@ std::int64_t ScanCollector::count(const ProviderID& provider) const {
 }
 
 void ScanCollector::appendFailure(const ProviderFailure& failure) {
+    // A source's error text may quote a path in other bytes; the summary keeps it saveable.
+    ProviderFailure recorded = failure;
+    recorded.message = utf8Repaired(failure.message);
     std::lock_guard lock(mutex_);
-    failures_.push_back(failure);
+    failures_.push_back(std::move(recorded));
 }
 
 std::vector<LocationCoverage> ScanCollector::coverage() const {

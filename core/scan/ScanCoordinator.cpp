@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "core/concurrency/CancellationError.h"
+#include "core/model/JsonUtf8.h"
 #include "core/scan/ScanCollector.h"
 #include "core/system/IOPolicy.h"
 #include "core/system/RecentProcessInspector.h"
@@ -107,7 +108,10 @@ void ScanCoordinator::runProvider(const Scan& scan, const CandidateProvider& pro
     // Counts go to the running source, whatever provider a candidate names; each event is
     // tallied before it is sent.
     const CandidateProvider::Emit emit = [&stream, &collector, &id](ScanEvent event) {
-        if (std::holds_alternative<ScanEvent::Candidate>(event.value)) {
+        if (const auto* found = std::get_if<ScanEvent::Candidate>(&event.value)) {
+            // Plans, reports and keep lists are UTF-8 JSON: an item named in other bytes could be
+            // neither planned nor kept, whichever source found it, so it is not offered.
+            if (!json::isUtf8(found->candidate.location) || !json::isUtf8(found->candidate.id.rawValue)) return;
             collector.countCandidate(id);
         } else if (const auto* coverage = std::get_if<ScanEvent::Coverage>(&event.value)) {
             collector.appendCoverage(coverage->coverage);

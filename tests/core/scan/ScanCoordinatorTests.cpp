@@ -94,6 +94,25 @@ TEST_F(ScanCoordinatorTest, ASummarysCoverageNamesEveryPathInUtf8) {
     EXPECT_EQ(labels(events)[1], "coverage " + path);
 }
 
+// Whichever source finds it, an item named in other bytes could be neither planned nor kept, so
+// it is not offered or counted; a failure's text quoting such a name is saved repaired.
+TEST_F(ScanCoordinatorTest, AnItemNamedInOtherBytesIsNotOfferedAndAFailureIsSavedInUtf8) {
+    const auto events = runScan({provider("trash", [](const ScanContext&, const Emit& emit) {
+        emit({ScanEvent::Candidate{candidate("trash", "/home/tester/caf\xe9")}});
+        emit({ScanEvent::Candidate{candidate("trash", "/home/tester/caf\u00e9")}});
+        emit({ScanEvent::Candidate{candidate("trash", "/home/tester/cut\xe2\x82")}});
+        throw std::runtime_error("cannot read /home/tester/odd\xff");
+    })});
+    EXPECT_EQ(labels(events),
+              (std::vector<std::string>{"started trash", "candidate /home/tester/caf\u00e9",
+                                        "failed trash: cannot read /home/tester/odd\xff", "scan finished"}));
+    const auto& summary = summaryOf(events);
+    EXPECT_EQ(summary.candidateCount, 1);
+    ASSERT_EQ(summary.failures.size(), 1u);
+    EXPECT_EQ(summary.failures[0].message, "cannot read /home/tester/odd\uFFFD");
+    EXPECT_NO_THROW(json::Encoder::shared().text(summary));
+}
+
 TEST_F(ScanCoordinatorTest, SourceEventsAreFramedAndCounted) {
     const auto events = runScan({provider("trash", [](const ScanContext&, const Emit& emit) {
         emit({ScanEvent::Candidate{candidate("trash", "/a")}});
