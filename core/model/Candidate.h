@@ -160,10 +160,7 @@ namespace detail {
 // A rarely set field of a candidate, read and written as if it were a member of its own.
 template <class M, M CandidateRareFields::*member>
 json::AccessorField<Candidate, M> rareCandidateField(std::string_view key) {
-    return {key, [](const Candidate& candidate) -> const M& { return candidate.rare().*member; },
-            [](Candidate& candidate, M value) {
-                if (value != M{} || candidate.rare().*member != M{}) candidate.editRare().*member = std::move(value);
-            }};
+    return json::blockField<Candidate, CandidateRareFields, M, &Candidate::rare, &Candidate::editRare, member>(key);
 }
 
 }  // namespace detail

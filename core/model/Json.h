@@ -132,6 +132,17 @@ struct AccessorField {
     void write(T& owner, M value) const { set(owner, std::move(value)); }
 };
 
+// A member of an owner's block of rarely set values, read and written as a field of the owner's
+// own: `read` gives the block (a shared default where the owner keeps none) and `edit` the
+// owner's own block to change, which a value left at its default never makes.
+template <class T, class Block, class M, const Block& (T::*read)() const, Block& (T::*edit)(), M Block::*member>
+AccessorField<T, M> blockField(std::string_view key) {
+    return {key, [](const T& owner) -> const M& { return (owner.*read)().*member; },
+            [](T& owner, M value) {
+                if (value != M{} || (owner.*read)().*member != M{}) (owner.*edit)().*member = std::move(value);
+            }};
+}
+
 template <class E>
 struct RawValue {
     E value;

@@ -98,12 +98,8 @@ namespace detail {
 // A field of the rare counts, read as zero where none are kept and kept only when it is not zero.
 template <class M, M SizeMeasurement::RareCounts::*member>
 json::AccessorField<SizeMeasurement, M> rareCountField(std::string_view key) {
-    return {key, [](const SizeMeasurement& size) -> const M& { return size.rareCounts().*member; },
-            [](SizeMeasurement& size, M value) {
-                if (value != M{} || size.rareCounts() != SizeMeasurement::RareCounts{}) {
-                    size.editRareCounts().*member = std::move(value);
-                }
-            }};
+    return json::blockField<SizeMeasurement, SizeMeasurement::RareCounts, M, &SizeMeasurement::rareCounts,
+                            &SizeMeasurement::editRareCounts, member>(key);
 }
 
 }  // namespace detail
