@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QStackedWidget>
 
@@ -224,10 +225,17 @@ void MainWindow::followFlow() {
     if (model_.flow() && !planSheet_) {
         planSheet_ = new PlanSheet(model_, *links_, this);
         planSheet_->setAttribute(Qt::WA_DeleteOnClose);
+        fitSheet();
         planSheet_->open();
     } else if (!model_.flow() && planSheet_) {
         std::exchange(planSheet_, nullptr)->done(QDialog::Accepted);
     }
+}
+
+int MainWindow::sheetTop() const { return toolbar_->mapTo(this, QPoint(0, toolbar_->height())).y(); }
+
+void MainWindow::fitSheet() {
+    if (planSheet_) planSheet_->setRoom(height() - sheetTop());
 }
 
 void MainWindow::followAlert() {
@@ -302,6 +310,11 @@ void MainWindow::orderTabs() {
             previous = widget;
         }
     }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    fitSheet();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

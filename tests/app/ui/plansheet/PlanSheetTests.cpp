@@ -27,6 +27,7 @@
 #include "app/ui/shell/MainWindow.h"
 #include "core/catalog/L.h"
 #include "support/DeletionMethods.h"
+#include "support/qt/ClippedTextCheck.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
@@ -225,6 +226,32 @@ TEST(PlanSheetTest, ManyRefusalsScrollAndEachSaysWhereItLies) {
     EXPECT_LE(review.rejectedList().parentWidget()->parentWidget()->height(), PlanReview::maximumRejectedHeight);
     EXPECT_LE(sheet.height(), window.height());
     EXPECT_TRUE(review.confirmButton().isVisible());
+}
+
+// The sheet hangs below the toolbar: a plan taller than the window ends the sheet at the window's
+// bottom, with its buttons on it, as the window shrinks and grows again.
+TEST(PlanSheetTest, ATallPlanKeepsToTheRoomBelowTheToolbarAsTheWindowChanges) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    MainWindow& window = testing::mainWindowOf(shell);
+    std::vector<PlanItem> items;
+    for (int item = 0; item < 30; ++item)
+        items.push_back(homeItem(shell, "cache" + std::to_string(item), testing::trash, {testing::trash}));
+    DeletionPlan plan = testing::planOf(items);
+    plan.items[0].softRestrictions = {Restriction{Restriction::RunningApplication{"com.apple.Safari", "Safari"}}};
+    for (int project = 0; project < 40; ++project)
+        plan.rejected.push_back({CandidateID{"path:/p" + std::to_string(project)}, "node_modules", "Changed."});
+    PlanSheet& sheet = testing::showFlow(shell, PlanFlow{PlanFlow::Review{plan}});
+    const QWidget& confirm = reviewOf(sheet).confirmButton();
+    for (const QSize size : {MainWindow::minimumContentSize, MainWindow::defaultSize, MainWindow::minimumContentSize}) {
+        window.resize(size);
+        QTest::qWait(50);
+        const int room = window.height() - window.sheetTop();
+        EXPECT_LE(sheet.height(), room) << size.height();
+        EXPECT_LE(confirm.mapTo(&sheet, QPoint(0, confirm.height())).y(), sheet.height()) << size.height();
+        EXPECT_EQ(testing::clippedTexts(window), std::vector<std::string>{}) << size.height();
+    }
+    EXPECT_EQ(sheet.height(), window.height() - window.sheetTop()) << "the plan needs more than the room";
 }
 
 TEST(PlanSheetTest, EscapeCancelsTheReviewButReturnNeverConfirmsIt) {
