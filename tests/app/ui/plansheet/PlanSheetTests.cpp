@@ -197,6 +197,8 @@ TEST(PlanSheetTest, RefusedItemsAndRunningAppsAreListedWithTheirWayOut) {
     EXPECT_EQ(review.rejectedList().text(),
               "• First (/r1): Protected.\n• Second (/r2): Gone.\n• Inner (/d): Inside First.");
     EXPECT_TRUE(review.rejectedList().isVisible());
+    EXPECT_EQ(testing::keyboardAndAccessibilityProblems(*testing::mainWindowOf(shell).planSheet()),
+              std::vector<std::string>{});
     review.rejectedDisclosure().click();
     EXPECT_FALSE(review.rejectedList().isVisible());
     EXPECT_TRUE(review.appsRunningWarning().isVisible());
