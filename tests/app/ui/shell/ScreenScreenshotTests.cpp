@@ -93,6 +93,8 @@ TEST(ScreenScreenshotTest, ScopeInItsStates) {
         model.setHelperStatus(L::helper::statusApproved());
         model.setHelperTestResult(L::model::helperTestAnswered("3"));
         testing::saveScreenshots(window, language, "scope-helper-approved");
+        model.setHelperTestResult(L::model::helperTestNoAnswer(L::helper::errorNoAnswer("30")));
+        saveScrolledTo(window, screen, screen.helperCard(), language, "scope-helper-no-answer");
 
         damage(model.settingsStore()->fileURL(), [&](auto done) { model.retrySettings(done); });
         model.setAlert(std::nullopt);
