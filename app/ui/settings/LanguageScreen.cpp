@@ -111,6 +111,11 @@ void LanguageScreen::retranslate() {
     }
     const LanguageChoice choice = localizer_.choice();
     option(choice).setChecked(true);
+    // Tab enters the options at the chosen one, the arrows move among them. Qt moves this stop
+    // only as an option takes the focus, so until then it would stay at the first.
+    for (const LanguageChoice other : allLanguageChoices) {
+        option(other).setFocusPolicy(other == choice ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 
     const bool automatic = choice == LanguageChoice::automatic;
     const LocalizedMessage native =
