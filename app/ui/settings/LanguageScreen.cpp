@@ -9,6 +9,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/ui/kit/Card.h"
+#include "app/ui/kit/RadioTabStop.h"
 #include "app/ui/kit/ScreenHeader.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Theme.h"
@@ -111,11 +112,7 @@ void LanguageScreen::retranslate() {
     }
     const LanguageChoice choice = localizer_.choice();
     option(choice).setChecked(true);
-    // Tab enters the options at the chosen one, the arrows move among them. Qt moves this stop
-    // only as an option takes the focus, so until then it would stay at the first.
-    for (const LanguageChoice other : allLanguageChoices) {
-        option(other).setFocusPolicy(other == choice ? Qt::StrongFocus : Qt::ClickFocus);
-    }
+    placeTabStopAtChecked(*options_);
 
     const bool automatic = choice == LanguageChoice::automatic;
     const LocalizedMessage native =

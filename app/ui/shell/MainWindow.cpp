@@ -294,8 +294,10 @@ void MainWindow::orderTabs() {
     const std::array<QWidget*, 5> bands{toolbar_, sidebar_, screens_->currentWidget(), selectionBar_,
                                         pluginSelectionBar_};
     std::array<std::vector<QWidget*>, bands.size()> members;
+    // Controls that Tab skips for now keep their places too: the radio buttons of a group that
+    // are not its stop become it when checked.
     for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
-        if (!(widget->focusPolicy() & Qt::TabFocus)) continue;
+        if (widget->focusPolicy() == Qt::NoFocus) continue;
         for (std::size_t band = 0; band < bands.size(); ++band) {
             if (bands[band] && (bands[band] == widget || bands[band]->isAncestorOf(widget))) {
                 members[band].push_back(widget);

@@ -435,6 +435,25 @@ TEST(PluginCleanerPage, FindGoesToThePluginSearchAndEveryControlIsReachedAndName
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->formatsPane().searchField().field().hasFocus(); }, 30'000));
 }
 
+// Tab enters the two modes at the chosen one: a mode chosen before the page shows, and the DAWs
+// again after Choose yourself was clicked.
+TEST(PluginCleanerPage, TabEntersTheModesAtTheChosenOne) {
+    PluginShell app;
+    MainWindow& window = app.window();
+    app.cleaner->setMode(PluginChoiceMode::manual);
+    app.shell.model().setSidebar(SidebarItem::pluginCleaner);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cleaner->scannedAt().has_value(); }, 60'000));
+    auto& page = dynamic_cast<PluginCleanerPage&>(window.currentScreen());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{}) << "chosen before";
+
+    QTest::mouseClick(&page.dawModeButton(), Qt::LeftButton);
+    QTest::mouseClick(&page.manualModeButton(), Qt::LeftButton);
+    QTest::mouseClick(&page.editChoicesButton(), Qt::LeftButton);
+    ASSERT_TRUE(page.dawModeButton().isChecked());
+    EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{}) << "the DAWs again";
+}
+
 // The toolbar's scan button follows the plug-in scan while the page stays shown: its text, whether
 // it may be pressed and its help.
 TEST(PluginCleanerPage, TheToolbarsScanButtonFollowsThePluginScan) {
