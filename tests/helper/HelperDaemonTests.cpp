@@ -117,6 +117,25 @@ TEST_F(HelperDaemonTests, PingAnswersPongWithTheProtocolVersion) {
     EXPECT_EQ(answer(kPing), (PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
 }
 
+// The peer is checked once a connection, so a connection carries one call: a second one sent on
+// it, by whatever process holds it by then, is never answered.
+TEST_F(HelperDaemonTests, AConnectionCarriesOneCallOnly) {
+    start();
+    const auto outcome = UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
+        const auto connection = testing::connectTo(activator.path());
+        const auto ping = PrivilegedCodec::encode(kPing);
+        HelperFrame::sendBoth(connection.get(), ping, testing::randomForm());
+        HelperFrame::sendBoth(connection.get(), ping, testing::randomForm());
+        std::string replies;
+        for (int call = 0; call < 2; ++call) {
+            const auto reply = HelperFrame::receive(connection.get(), 1024, std::nullopt);
+            replies += reply.status == HelperFrame::Received::Status::frame ? "reply " : "closed ";
+        }
+        return replies;
+    });
+    EXPECT_EQ(outcome.value, "reply closed ") << outcome.failure;
+}
+
 TEST_F(HelperDaemonTests, ARemovalAKilledHelperLeftIsFinishedAsItStarts) {
     // What a killed removal leaves: its record, noting the reviewed file it moved into its
     // staging folder, and the file there. The record's lock went with the process.
