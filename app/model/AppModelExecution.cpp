@@ -191,7 +191,11 @@ void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
             // A report that cannot be written leaves the outcome without its location and says
             // so; Put Back keeps it and writes it once there is room.
             ReportWriting writing;
-            if (written.hasValue()) writing = std::move(written.value());
+            if (auto failure = written.failure()) {
+                writing.problem = std::move(failure);
+            } else {
+                writing = std::move(written.value());
+            }
             if (writing.unsaved) unsavedReports_.push_back(std::move(writing.unsaved));
             std::optional<LocalizedMessage> problem;
             if (writing.problem) problem = L::plan::resultReportNotWritten(*writing.problem);
