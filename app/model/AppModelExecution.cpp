@@ -97,8 +97,11 @@ void AppModel::execute(std::shared_ptr<const DeletionPlan> plan) {
                                 room ? std::make_shared<AuditReportRoom>(std::move(*room)) : nullptr};
         },
         [this, run, plan, options = runOptions(*plan)](WorkOutcome<EngineForRun> made) mutable {
-            // An engine that could not be made ends the run before any item, as a cut-short stream would.
-            if (!made.hasValue()) return endRun(run);
+            // An engine that could not be made ends the run before any item, each failing with why.
+            if (auto failure = made.failure()) {
+                run->failToStart(std::move(*failure));
+                return endRun(run);
+            }
             // The stores, the Plugin Cleaner or the brake may have changed while the engine was made:
             // a plan that may no longer run goes back to review before its engine sees it.
             if (refusePlan(*plan)) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <QTest>
@@ -346,6 +347,31 @@ TEST(AppModelExecution, CancelBeforeTheEngineExistsStillStopsTheRun) {
         std::count_if(done->report.results.begin(), done->report.results.end(),
                       [](const ItemResult& result) { return result.outcome.is<ItemOutcome::Cancelled>(); });
     EXPECT_GE(cancelled, 2);
+}
+
+// An engine that cannot be made ends the run before its first item: each item fails with why,
+// nothing is removed, and the outcome does not read as cancelled.
+TEST(AppModelExecution, AnEngineThatCannotBeMadeFailsEachItemWithWhy) {
+    testing::FixtureModel fixture(nullptr, [](Dependencies& services) {
+        services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+        services.makeEngine = [](ProtectionEngine,
+                                 std::shared_ptr<ExecutionJournal>) -> std::shared_ptr<ExecutionEngine> {
+            throw std::runtime_error("journal gone");
+        };
+    });
+    AppModel& model = *fixture.model;
+    const DeletionPlan plan = browserCacheFolders(fixture, {"one", "two"});
+    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+    model.confirmPlan(plan);
+    const auto done = awaitDone(model);
+    ASSERT_TRUE(done);
+
+    EXPECT_FALSE(done->report.wasCancelled);
+    ASSERT_EQ(done->report.results.size(), 2u);
+    for (const ItemResult& result : done->report.results) EXPECT_EQ(refusalOf(result.outcome), "journal gone");
+    EXPECT_TRUE(std::filesystem::exists(fixture.tree.path("home/one")));
+    EXPECT_TRUE(std::filesystem::exists(fixture.tree.path("home/two")));
+    EXPECT_FALSE(model.cleanupApprovalPending());
 }
 
 // The plan is checked once more when its engine is made: what made it unfit while the engine was
