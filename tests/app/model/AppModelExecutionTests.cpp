@@ -41,6 +41,13 @@ std::optional<PlanFlow::Done> awaitDone(const AppModel& model) {
     return *done();
 }
 
+// Shows the plan for review, confirms it and waits for the run's outcome.
+std::optional<PlanFlow::Done> confirmedRun(AppModel& model, const DeletionPlan& plan) {
+    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+    model.confirmPlan(plan);
+    return awaitDone(model);
+}
+
 bool scanEnds(const AppModel& model) {
     return QTest::qWaitFor(
         [&] {
@@ -259,9 +266,7 @@ TEST(AppModelExecution, ABrakeSeenMidRunStopsTheSourcesLaterItems) {
     });
     AppModel& model = *fixture.model;
     const DeletionPlan plan = browserCacheFolders(fixture, {"first", "second"});
-    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
-    model.confirmPlan(plan);
-    const auto done = awaitDone(model);
+    const auto done = confirmedRun(model, plan);
     ASSERT_TRUE(done);
 
     ASSERT_EQ(done->report.results.size(), 2u);
@@ -282,9 +287,7 @@ TEST(AppModelExecution, APluginRunTellsThePageEvenWithoutAReport) {
     // Never reviewed, so the engine refuses both at once.
     const DeletionPlan plan = browserCacheFolders(fixture, {"one", "two"});
     model.setPlanWorkflow(PlanWorkflow::pluginCleaner);
-    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
-    model.confirmPlan(plan);
-    const auto done = awaitDone(model);
+    const auto done = confirmedRun(model, plan);
     ASSERT_TRUE(done);
 
     EXPECT_EQ(done->reportURL, std::nullopt);
@@ -336,9 +339,7 @@ TEST(AppModelExecution, CancelBeforeTheEngineExistsStillStopsTheRun) {
         if (running && model.engine() == nullptr && !std::exchange(cancelledBeforeEngine, true))
             model.cancelRemaining();
     });
-    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
-    model.confirmPlan(plan);
-    const auto done = awaitDone(model);
+    const auto done = confirmedRun(model, plan);
     ASSERT_TRUE(done);
 
     ASSERT_TRUE(cancelledBeforeEngine);
@@ -361,9 +362,7 @@ TEST(AppModelExecution, AnEngineThatCannotBeMadeFailsEachItemWithWhy) {
     });
     AppModel& model = *fixture.model;
     const DeletionPlan plan = browserCacheFolders(fixture, {"one", "two"});
-    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
-    model.confirmPlan(plan);
-    const auto done = awaitDone(model);
+    const auto done = confirmedRun(model, plan);
     ASSERT_TRUE(done);
 
     EXPECT_FALSE(done->report.wasCancelled);
