@@ -49,6 +49,8 @@ public:
     // Walks every project root of the scope. Throws CancellationError from a checkpoint or what
     // the candidate factory throws; candidates emitted before stay emitted.
     void scan(const ScanContext& context, const Emit& emit) const override;
+    // "node_modules", measured as a dependency tree.
+    std::map<std::string, ContentRole, std::less<>> measuredFolderNames() const override;
 
     // The candidates among the project's top-level folders, from the listing the walk made (each
     // folder with its identity, which its candidate takes as it is), measured from `folder`, the
