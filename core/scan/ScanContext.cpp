@@ -189,7 +189,7 @@ std::optional<MeasurementResult> ScanContext::sharedSubtree(const std::string& e
     if (!normalized) return std::nullopt;
     return sharedSubtrees->take(
         foldingDataVolume(*normalized), role, exempted, options, [&] { return identityFound(expanded, itemFolder); },
-        [this] { return control->isCancelled(); });
+        [this] { return !waitsForWalksAbove || control->isCancelled(); });
 }
 
 std::optional<ScanContext::Listing> ScanContext::list(std::string_view path) const {

@@ -92,6 +92,9 @@ public:
     // still as that walk listed it takes that result instead of walking (once). Given and shared
     // as sharedMeasurements is.
     std::shared_ptr<SharedSubtrees> sharedSubtrees;
+    // Whether such a measurement, not kept yet, of a folder below a walk under way waits for that
+    // walk rather than walking beside it: only for a source that goes down in the walk's order.
+    bool waitsForWalksAbove = false;
 
     // The copy the hidden-folder review's sources get: its control is the review's control when
     // there is one (which the copy then no longer carries); otherwise an unchanged copy.

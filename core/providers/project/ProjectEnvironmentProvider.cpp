@@ -75,7 +75,12 @@ std::map<std::string, ContentRole, std::less<>> ProjectEnvironmentProvider::meas
     return {{"node_modules", ContentRole::dependencyTree}};
 }
 
-void ProjectEnvironmentProvider::scan(const ScanContext& context, const Emit& emit) const {
+void ProjectEnvironmentProvider::scan(const ScanContext& given, const Emit& emit) const {
+    // Another source's walk of a project root (the large locations' of each folder of the home)
+    // measures its node_modules folders on its way: the folders are gone down into in that walk's
+    // order, and its measurements waited for rather than made beside it.
+    ScanContext context = given;
+    context.waitsForWalksAbove = context.sharedSubtrees != nullptr;
     for (const std::string& root : context.scope.projectRoots) {
         const auto identity = lstatIdentityIfPresent(context.expand(root));
         if (!identity) continue;
@@ -120,8 +125,14 @@ void ProjectEnvironmentProvider::visit(const std::string& path, const std::vecto
         scanProject(path, listing, context, emit, folder->isOpen() ? folder : nullptr);
     }
     if (!folder->isOpen()) return;
-    for (const MeasuredEntry* entry : enteredInListedOrder(listing, *folder, rootDevice)) {
-        walk(*folder, entry->path, depth + 1, rootDevice, context, emit);
+    if (context.waitsForWalksAbove) {
+        for (const MeasuredEntry* entry : enteredInListedOrder(listing, *folder, rootDevice)) {
+            walk(*folder, entry->path, depth + 1, rootDevice, context, emit);
+        }
+        return;
+    }
+    for (const MeasuredEntry& entry : listing) {
+        if (isEntered(entry, rootDevice)) walk(*folder, entry.path, depth + 1, rootDevice, context, emit);
     }
 }
 

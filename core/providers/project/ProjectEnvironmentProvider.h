@@ -89,8 +89,9 @@ private:
     void walk(const FileDescriptor& parent, const std::string& path, int depth, std::int64_t rootDevice,
               const ScanContext& context, const Emit& emit) const;
     // Scans the listed folder when it is a project, then walks its sub-folders on the same volume
-    // as the root, relative to `folder` (none when it could not be opened: then they are not walked).
-    // Below a root, a listed entry other than a folder carries no more than its type.
+    // as the root, relative to `folder` (none when it could not be opened: then they are not walked),
+    // in the order the file system lists them when the context waits for walks above, otherwise in
+    // the listing's. Below a root, a listed entry other than a folder carries no more than its type.
     void visit(const std::string& path, const std::vector<MeasuredEntry>& listing,
                const std::shared_ptr<const FileDescriptor>& folder, int depth, std::int64_t rootDevice,
                const ScanContext& context, const Emit& emit) const;
