@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -243,6 +244,27 @@ TEST_F(StoppedRemoval, ARecordWaitsForItsVolumeToComeBack) {
     const std::string changed = item() / "changed";
     EXPECT_EQ(RemovalRecovery::takeOutcomes(), (std::vector<RecoveredEntry>{{changed, false, changed}}));
     EXPECT_EQ(strays(), std::vector<std::string>{});
+}
+
+// Killed after its record was made and before its staging folder was, or after the folder was
+// removed and before the record was: the record names a folder missing from the very parent it
+// was made in, so it is done with; nothing of the item is touched.
+TEST_F(StoppedRemoval, ARecordWithoutItsStagingFolderIsDiscarded) {
+    build();
+    struct stat parent {};
+    ASSERT_EQ(::stat(tree.path("parent").c_str(), &parent), 0);
+    {
+        const auto record =
+            RemovalRecord::create({tree.path("parent"), tree.path(), "item", ".quillmoor-removal-00000000000000dd",
+                                   parent.st_dev, parent.st_ino});
+        ASSERT_TRUE(record.has_value());
+    }
+    ASSERT_EQ(strays().size(), 1u) << "the record";
+    RemovalRecovery::recoverAll();
+    EXPECT_EQ(RemovalRecovery::takeOutcomes(), std::vector<RecoveredEntry>{});
+    EXPECT_EQ(strays(), std::vector<std::string>{});
+    expectRemovedAsReviewedOrInPlace();
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(item()), {}) + 1, std::ssize(manifest)) << "all of it";
 }
 
 TEST_F(StoppedRemoval, AStagingFolderNoRecordNamesIsReportedOnce) {
