@@ -385,6 +385,8 @@ DirectoryContext Walk::subtreeContext(const Frame& parent, std::size_t index, co
 void Walk::closeSubtree() {
     if (auto result = subtree_->finish(root_.identity.device)) {
         measurer_.subtrees->keep(subtree_->path, subtree_->root, std::move(*result));
+    } else {
+        measurer_.subtrees->pass(subtree_->path);
     }
     subtree_.reset();
 }

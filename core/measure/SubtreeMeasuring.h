@@ -35,6 +35,9 @@ public:
     // The folder's measurement, complete and as its own walk under the request would have made
     // it, for the folder with `identity` as the walk listed it.
     virtual void keep(const std::string& path, const FileIdentity& identity, MeasurementResult result) const = 0;
+    // The walk went through the folder asked for without making its measurement (it would have
+    // met a budget of its own): its own walk makes it.
+    virtual void pass(const std::string& path) const = 0;
 };
 
 }  // namespace qm

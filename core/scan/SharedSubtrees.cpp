@@ -50,6 +50,14 @@ void SharedSubtrees::keep(const std::string& path, Kept kept) {
     changed_.notify_all();
 }
 
+void SharedSubtrees::settle(const std::string& path) {
+    {
+        const std::lock_guard lock(mutex_);
+        settled_.insert(path);
+    }
+    changed_.notify_all();
+}
+
 bool SharedSubtrees::isWalkedInto(std::string_view path) const {
     const SafePath folder = SafePath::unchecked(std::string(path));
     for (const std::string& root : walking_) {

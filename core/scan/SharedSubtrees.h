@@ -55,6 +55,8 @@ public:
     bool isSettled(const std::string& path) const;
     // Keeps the measurement of the path, unless the path is settled.
     void keep(const std::string& path, Kept kept);
+    // Settles the path without a measurement: a walk went through it without making one.
+    void settle(const std::string& path);
     // The measurement kept for the path when it was made for `role` without exemptions and with
     // `options` (whether the root's names are kept aside: they are dropped when not asked for),
     // while the folder is still as the walk listed it (`identityNow` reads it, only when there is

@@ -30,4 +30,6 @@ void SubtreeRequests::keep(const std::string& path, const FileIdentity& identity
     context_.sharedSubtrees->keep(path, {identity, role, requestedOptions(context_), std::move(result)});
 }
 
+void SubtreeRequests::pass(const std::string& path) const { context_.sharedSubtrees->settle(path); }
+
 }  // namespace qm

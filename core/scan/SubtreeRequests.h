@@ -22,6 +22,7 @@ public:
     std::optional<Request> request(const std::string& path, std::string_view name,
                                    const FileIdentity& identity) const override;
     void keep(const std::string& path, const FileIdentity& identity, MeasurementResult result) const override;
+    void pass(const std::string& path) const override;
 
 private:
     ScanContext context_;

@@ -38,6 +38,10 @@ public:
         const std::lock_guard lock(mutex_);
         kept.emplace(path, std::make_pair(identity, std::move(result)));
     }
+    void pass(const std::string& path) const override {
+        const std::lock_guard lock(mutex_);
+        passed.push_back(path);
+    }
 
     std::shared_ptr<const EntryJudging> policy(const std::string& path) const {
         const ProtectionEngine engine(MusicProductionProfile::profile(home_), {}, home_);
@@ -45,6 +49,7 @@ public:
     }
 
     mutable std::map<std::string, std::pair<FileIdentity, MeasurementResult>> kept;
+    mutable std::vector<std::string> passed;
 
 private:
     std::string home_;
@@ -84,6 +89,7 @@ protected:
     struct Walks {
         MeasurementResult plain;
         std::map<std::string, std::pair<FileIdentity, MeasurementResult>> kept;
+        std::vector<std::string> passed;
         MeasurementResult own;
     };
     Walks walks(const MeasureOptions& options, const std::vector<std::string>& excluding,
@@ -92,9 +98,12 @@ protected:
         DirectoryMeasurer measuring;
         measuring.subtrees = requests;
         WalkJob job;
-        Walks result{
-            measuring.walk(path("Projects"), MeasureOptions::standard(), job, nullptr, excluding, false, {}), {}, {}};
+        Walks result{measuring.walk(path("Projects"), MeasureOptions::standard(), job, nullptr, excluding, false, {}),
+                     {},
+                     {},
+                     {}};
         result.kept = requests->kept;
+        result.passed = requests->passed;
         const std::string folder = path("Projects/app/node_modules");
         result.own =
             DirectoryMeasurer().walk(folder, options, job, requests->policy(folder).get(), requestExcluding, false, {});
@@ -156,7 +165,10 @@ TEST_F(MeasuredOnTheWay, NothingIsHandedOverThatItsOwnWalkWouldMakeOtherwise) {
     MeasureOptions shallow = MeasureOptions::bounded();
     shallow.maxDepth = 1;
     const std::vector<std::string> elsewhere{path("Projects/other")};
-    EXPECT_TRUE(walks(budget, {}, {}).kept.empty()) << "beyond its own entry budget";
+    const Walks beyondBudget = walks(budget, {}, {});
+    EXPECT_TRUE(beyondBudget.kept.empty()) << "beyond its own entry budget";
+    // Said, so that nobody waits for it until the walk ends.
+    EXPECT_EQ(beyondBudget.passed, std::vector<std::string>{path("Projects/app/node_modules")});
     EXPECT_TRUE(walks(shallow, {}, {}).kept.empty()) << "with a depth limit of its own";
     EXPECT_TRUE(walks(MeasureOptions::bounded(), {}, elsewhere).kept.empty()) << "with other folders kept out";
 }

@@ -108,6 +108,13 @@ TEST(SharedSubtreesTest, ATakerWaitsForAWalkUnderWayAboveItsFolder) {
     {
         SharedSubtrees shared(nodeModules);
         const SharedSubtrees::Walking walking(shared, "/r");
+        auto taker = std::async(std::launch::async, [&] { return take(shared, false); });
+        shared.settle(path);
+        EXPECT_FALSE(taker.get().has_value()) << "the walk went through it without a measurement";
+    }
+    {
+        SharedSubtrees shared(nodeModules);
+        const SharedSubtrees::Walking walking(shared, "/r");
         EXPECT_FALSE(take(shared, true).has_value()) << "told not to wait";
         EXPECT_TRUE(shared.isSettled(path)) << "its own walk measures it now";
     }
