@@ -279,6 +279,39 @@ TEST_F(StoppedRemoval, AStagingFolderNoRecordNamesIsReportedOnce) {
     EXPECT_TRUE(fs::exists(unrecorded / "5")) << "left as it is";
 }
 
+// A stopped removal of an entry named in other bytes inside the item: recovery removes it as
+// reviewed or puts it back under its exact name, and tells of it in UTF-8, as reports are.
+TEST_F(StoppedRemoval, AnEntryNamedInOtherBytesIsRecoveredExactlyAndToldOfInUtf8) {
+    const std::string staging = ".quillmoor-removal-00000000000000dd";
+    const std::string told = item().string() + "/bad\uFFFD";
+    const struct {
+        const char* name;
+        bool changedSinceReview;
+        RecoveredEntry expected;
+    } cases[] = {
+        {"as reviewed", false, {told, true, ""}},
+        {"changed since", true, {told, false, told}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        build();
+        const fs::path entry = tree.file("parent/item/bad\xff", 12);
+        const FileIdentity reviewed = lstatIdentity(entry);
+        {
+            std::optional<RemovalRecord> record = RemovalRecord::create({tree.path("parent"), "/", "item", staging});
+            ASSERT_TRUE(record.has_value());
+            fs::permissions(tree.folder("parent/" + staging), fs::perms::owner_all);
+            ASSERT_EQ(record->note({"0", "bad\xff", reviewed}), 0);
+            fs::rename(entry, tree.path("parent/" + staging + "/0"));
+        }
+        if (each.changedSinceReview) std::ofstream(tree.path("parent/" + staging + "/0"), std::ios::app) << "saved";
+        RemovalRecovery::recoverAll();
+        EXPECT_EQ(RemovalRecovery::takeOutcomes(), std::vector<RecoveredEntry>{each.expected});
+        EXPECT_EQ(fs::exists(entry), each.changedSinceReview);
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(StoppedRemoval, PlantedRecordsAreRefused) {
     // Each planted record names a folder of the user's, owner-only, as a staging folder and its
     // file as the entry it was removing; followed, it would remove the file or move it out.
