@@ -523,6 +523,9 @@ private:
     // Whether a build or quit step of `generation` may still show its result: no newer one was
     // started and the sheet still shows it preparing.
     bool isCurrentPlanBuild(std::int64_t generation) const;
+    // A build or quit step of `generation` whose work failed: the sheet it still shows preparing
+    // closes and the alert says why; a newer build or a closed sheet hears nothing of it.
+    void dropFailedPlanBuild(std::int64_t generation, LocalizedMessage failure);
     // One Plugin Cleaner plan build: its ids, generations and the bundles checked so far.
     struct PluginPlanBuild;
     void reinspectNextBundle(std::shared_ptr<PluginPlanBuild> build);
@@ -560,6 +563,9 @@ private:
 
     // Copy what the store holds, then prune the selection.
     void takeExclusions(ExclusionStore::Snapshot snapshot);
+    // After an Always keep call whose work failed, the store may hold what the model has not
+    // seen: its list and problem are copied again and their protection applied.
+    void followExclusionStore(Done done);
     void takeSettings(SettingsStore::Snapshot snapshot);
     // The next volume of a Spotlight refresh, or its end.
     void continueSpotlight(std::vector<VolumeInfo> volumes, std::vector<SpotlightVolumeStatus> found, Done done);

@@ -34,6 +34,16 @@ auto callStore(ExclusionStore& store, Call&& call) {
     return outcome;
 }
 
+using ProtectedList = std::pair<ExclusionStore::Snapshot, ProtectionEngine>;
+
+// The store's list and problem, and the protection the list makes.
+ProtectedList protectedList(const ExclusionStore& store,
+                            const std::function<ProtectionEngine(const std::vector<Exclusion>&)>& protect) {
+    ExclusionStore::Snapshot snapshot = store.snapshot();
+    ProtectionEngine engine = protect(snapshot.exclusions);
+    return {std::move(snapshot), std::move(engine)};
+}
+
 // The path protection judges for the candidate: a path item's path, else its location when that
 // is a full path; none for Docker objects, simulators and information rows.
 std::optional<std::string> judgedPath(const Candidate& candidate) {
@@ -87,6 +97,10 @@ void AppModel::addAlwaysKeep(std::string path, std::optional<std::string> note, 
             return Reprotection<Exclusion>{protect(added.snapshot.exclusions), std::move(added)};
         },
         [this, done = std::move(done)](WorkOutcome<Reprotection<Exclusion>> outcome) {
+            if (auto failure = outcome.failure()) {
+                setAlert(L::alert::alwaysKeepSaveFailed(*failure));
+                return followExclusionStore(std::move(done));
+            }
             auto& [engine, added] = outcome.value();
             if (added.call.failure) setAlert(L::alert::alwaysKeepSaveFailed(*added.call.failure));
             takeExclusions(std::move(added.snapshot));
@@ -102,6 +116,10 @@ void AppModel::removeAlwaysKeep(Uuid id, Done done) {
             return callStore(*store, [&](ExclusionStore& list) { return list.remove(id); });
         },
         [this, done = std::move(done)](WorkOutcome<StoreCall<bool>> outcome) {
+            if (auto failure = outcome.failure()) {
+                setAlert(L::alert::alwaysKeepRemoveFailed(*failure));
+                return followExclusionStore(std::move(done));
+            }
             auto& removal = outcome.value();
             if (removal.call.failure) {
                 setAlert(L::alert::alwaysKeepRemoveFailed(*removal.call.failure));
@@ -118,15 +136,32 @@ void AppModel::retryAlwaysKeep(Done done) {
         this,
         [store = services_.exclusionStore, protect = protectionMaker()] {
             store->reload();
-            ExclusionStore::Snapshot snapshot = store->snapshot();
-            ProtectionEngine engine = protect(snapshot.exclusions);
-            return std::pair{std::move(snapshot), std::move(engine)};
+            return protectedList(*store, protect);
         },
-        [this, done = std::move(done)](WorkOutcome<std::pair<ExclusionStore::Snapshot, ProtectionEngine>> outcome) {
-            auto& [snapshot, engine] = outcome.value();
-            takeExclusions(std::move(snapshot));
-            reapplyProtection(engine);
-            if (exclusionProblem_) setAlert(L::alert::alwaysKeepStillUnreadable(*exclusionProblem_));
+        [this, done = std::move(done)](WorkOutcome<ProtectedList> outcome) {
+            if (auto failure = outcome.failure()) {
+                setAlert(L::alert::alwaysKeepStillUnreadable(*failure));
+            } else {
+                auto& [snapshot, engine] = outcome.value();
+                takeExclusions(std::move(snapshot));
+                reapplyProtection(engine);
+                if (exclusionProblem_) setAlert(L::alert::alwaysKeepStillUnreadable(*exclusionProblem_));
+            }
+            if (done) done();
+        });
+}
+
+void AppModel::followExclusionStore(Done done) {
+    WorkerFlow::run(
+        this,
+        [store = services_.exclusionStore, protect = protectionMaker()] { return protectedList(*store, protect); },
+        [this, done = std::move(done)](WorkOutcome<ProtectedList> outcome) {
+            // The alert already says that the call failed.
+            if (!outcome.failure()) {
+                auto& [snapshot, engine] = outcome.value();
+                takeExclusions(std::move(snapshot));
+                reapplyProtection(engine);
+            }
             if (done) done();
         });
 }
@@ -138,6 +173,10 @@ void AppModel::startNewAlwaysKeepList(Done done) {
             return callStore(*store, [](ExclusionStore& list) { return list.setAsideUnreadableList(); });
         },
         [this, done = std::move(done)](WorkOutcome<StoreCall<std::string>> outcome) {
+            if (auto failure = outcome.failure()) {
+                setAlert(L::alert::alwaysKeepNewListFailed(*failure));
+                return followExclusionStore(std::move(done));
+            }
             auto& newList = outcome.value();
             if (newList.call.failure) {
                 setAlert(L::alert::alwaysKeepNewListFailed(*newList.call.failure));

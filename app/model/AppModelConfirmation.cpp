@@ -79,6 +79,7 @@ void AppModel::runConfirmedPlan(std::shared_ptr<const DeletionPlan> plan) {
         [store = services_.brakeStore] {
             if (store) store->refreshIfStale();
         },
+        // A refresh that failed is no error here: the checks use the brake the store holds.
         [this, plan = std::move(plan)](WorkOutcome<void>) {
             // The brake, the settings or the sheet may have changed while the brake was fetched.
             if (!isPlanUnderReview(*plan) || refusePlan(*plan)) {
@@ -89,7 +90,13 @@ void AppModel::runConfirmedPlan(std::shared_ptr<const DeletionPlan> plan) {
                 localizer().text(L::model::authReason(static_cast<std::int64_t>(plan->items.size())));
             WorkerFlow::run(
                 this, [authenticator = services_.authenticator, reason] { return authenticator->authenticate(reason); },
-                [this, plan](WorkOutcome<AuthenticationOutcome> outcome) { endConfirmation(plan, outcome.value()); });
+                [this, plan](WorkOutcome<AuthenticationOutcome> outcome) {
+                    // A check that could not be made is one that did not succeed.
+                    if (auto failure = outcome.failure()) {
+                        return endConfirmation(plan, {AuthenticationOutcome::Failed{std::move(*failure)}});
+                    }
+                    endConfirmation(plan, outcome.value());
+                });
         });
 }
 

@@ -97,8 +97,11 @@ void AppModel::execute(std::shared_ptr<const DeletionPlan> plan) {
                                 room ? std::make_shared<AuditReportRoom>(std::move(*room)) : nullptr};
         },
         [this, run, plan, options = runOptions(*plan)](WorkOutcome<EngineForRun> made) mutable {
-            // An engine that could not be made ends the run before any item, as a cut-short stream would.
-            if (!made.hasValue()) return endRun(run);
+            // An engine that could not be made ends the run before any item, each failing with why.
+            if (auto failure = made.failure()) {
+                run->failToStart(std::move(*failure));
+                return endRun(run);
+            }
             // The stores, the Plugin Cleaner or the brake may have changed while the engine was made:
             // a plan that may no longer run goes back to review before its engine sees it.
             if (refusePlan(*plan)) {
@@ -191,7 +194,11 @@ void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
             // A report that cannot be written leaves the outcome without its location and says
             // so; Put Back keeps it and writes it once there is room.
             ReportWriting writing;
-            if (written.hasValue()) writing = std::move(written.value());
+            if (auto failure = written.failure()) {
+                writing.problem = std::move(failure);
+            } else {
+                writing = std::move(written.value());
+            }
             if (writing.unsaved) unsavedReports_.push_back(std::move(writing.unsaved));
             std::optional<LocalizedMessage> problem;
             if (writing.problem) problem = L::plan::resultReportNotWritten(*writing.problem);

@@ -44,7 +44,7 @@ void AppModel::refreshHelperStatus(Done done) {
     WorkerFlow::run(
         this, [helper = services_.helper] { return helper->status(); },
         [this, done = std::move(done)](WorkOutcome<LocalizedMessage> outcome) {
-            setHelperStatus(std::move(outcome.value()));
+            setHelperStatus(outcome.failure() ? L::model::helperStatusUnknown() : std::move(outcome.value()));
             if (done) done();
         });
 }
@@ -60,7 +60,8 @@ void AppModel::testHelper(Done done) {
             return std::visit(TestResultOf{}, answer.value->value);
         },
         [this, done = std::move(done)](WorkOutcome<LocalizedMessage> outcome) {
-            setHelperTestResult(std::move(outcome.value()));
+            auto failure = outcome.failure();
+            setHelperTestResult(failure ? L::model::helperTestNoAnswer(*failure) : std::move(outcome.value()));
             if (done) done();
         });
 }
@@ -72,6 +73,11 @@ void AppModel::installHelper(Done done) {
             return changeRegistration(*helper, [](HelperConnecting& daemon) { return daemon.registerDaemon(); });
         },
         [this, done = std::move(done)](WorkOutcome<Registration> outcome) {
+            if (auto failure = outcome.failure()) {
+                setAlert(L::alert::helperRegisterFailed(*failure));
+                if (done) done();
+                return;
+            }
             Registration& registration = outcome.value();
             if (registration.change.value.value_or(false)) setHelperAwaitingApproval(true);
             if (registration.change.failure) {
@@ -92,6 +98,11 @@ void AppModel::uninstallHelper(Done done) {
             });
         },
         [this, done = std::move(done)](WorkOutcome<Registration> outcome) {
+            if (auto failure = outcome.failure()) {
+                setAlert(L::alert::helperRemoveFailed(*failure));
+                if (done) done();
+                return;
+            }
             Registration& registration = outcome.value();
             if (registration.change.failure) {
                 setAlert(L::alert::helperRemoveFailed(*registration.change.failure));

@@ -131,7 +131,8 @@ void AppModel::loadReports() {
     WorkerFlow::run(
         this, [directory] { return plainTextReports(directory); },
         [this](WorkOutcome<std::vector<std::string>> listed) {
-            if (listed.hasValue()) setReports(std::move(listed.value()));
+            // A folder that could not be listed lists no report.
+            setReports(listed.failure() ? std::vector<std::string>{} : std::move(listed.value()));
         });
 }
 

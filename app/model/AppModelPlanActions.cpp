@@ -73,8 +73,10 @@ void AppModel::quitAppsAndCheckAgain(const DeletionPlan& plan) {
         [pairs = std::move(pairs), processes = processInspector_, requester = services_.quitRequester,
          sleep = services_.sleep] { return QuitStep::askAndWait(pairs, *processes, requester.get(), sleep); },
         [this, plan, generation](WorkOutcome<std::vector<std::string>> outcome) {
-            const std::vector<std::string>& names = outcome.value();
-            if (!names.empty()) {
+            // Whether asked or not, a program still running has its items skipped by the run.
+            if (auto failure = outcome.failure()) {
+                setAlert(L::alert::quitAppsNotAsked(*failure));
+            } else if (const std::vector<std::string>& names = outcome.value(); !names.empty()) {
                 setAlert(L::alert::quitAppsNotQuit(joinedNames(names), static_cast<std::int64_t>(names.size())));
             }
             // The sheet was closed or another build began meanwhile: nothing is reopened.

@@ -4,6 +4,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/WorkerFlow.h"
+#include "core/catalog/L.h"
 #include "core/execution/DeletionPlanner.h"
 #include "core/privileged/CleanupBrakePrivilegedExecutor.h"
 #include "core/privileged/PrivilegedInspector.h"
@@ -54,9 +55,20 @@ void AppModel::openPlanReview(std::optional<DeletionMethod> method) {
     build->generation = ++planBuildGeneration_;
 
     WorkerFlow::run(this, reinspectionContext(), [this, build](WorkOutcome<ScanContext> context) {
+        if (auto failure = context.failure()) return dropFailedPlanBuild(build->generation, std::move(*failure));
         build->context = std::move(context.value());
         reinspectNext(build);
     });
+}
+
+void AppModel::dropFailedPlanBuild(std::int64_t generation, LocalizedMessage failure) {
+    // The items checked so far are in the results, as after a build that ends.
+    pruneSelection();
+    if (generation != planBuildGeneration_ || !flow_ || !std::holds_alternative<PlanFlow::Preparing>(flow_->value)) {
+        return;
+    }
+    setFlow(std::nullopt);
+    setAlert(L::alert::planNotMade(failure));
 }
 
 bool AppModel::isPluginPlanOpen() const { return flow_.has_value() && planWorkflow_ == PlanWorkflow::pluginCleaner; }
@@ -79,6 +91,8 @@ void AppModel::reinspectNext(std::shared_ptr<PlanBuild> build) {
                 return reinspect(candidate, context);
             },
             [this, build](WorkOutcome<Candidate> outcome) {
+                if (auto failure = outcome.failure())
+                    return dropFailedPlanBuild(build->generation, std::move(*failure));
                 Candidate checked = std::move(outcome.value());
                 const bool hiddenReviewOff = ScanScope::advancedReviewProviders().contains(checked.providerID) &&
                                              !settings_.scope.includeAdvancedReview;
@@ -107,6 +121,7 @@ void AppModel::finishPlanBuild(const std::shared_ptr<PlanBuild>& build) {
             return planner.makePlan(ids, candidates, now);
         },
         [this, generation = build->generation](WorkOutcome<DeletionPlan> plan) {
+            if (auto failure = plan.failure()) return dropFailedPlanBuild(generation, std::move(*failure));
             pruneSelection();
             if (!isCurrentPlanBuild(generation)) return;
             setFlow(PlanFlow{PlanFlow::Review{std::move(plan.value()), std::nullopt}});

@@ -59,6 +59,8 @@ void AppModel::reinspectNextBundle(std::shared_ptr<PluginPlanBuild> build) {
                 return reinspect(candidate, context);
             },
             [this, build](WorkOutcome<Candidate> outcome) {
+                // Nothing checked so far is written back: the page keeps its scan's bundles.
+                if (auto failure = outcome.failure()) return dropFailedPlanBuild(build->build, std::move(*failure));
                 build->checked.push_back(std::move(outcome.value()));
                 reinspectNextBundle(build);
             });

@@ -39,11 +39,16 @@ PutBackState stateAfterRefusal(const PutBackError& error) {
     return PutBackState{PutBackState::Unreadable{error.message()}};
 }
 
-// Without access the disk is not touched.
+// Without access the disk is not touched; a read that fails (the mount table, say) leaves the
+// item unreadable with its error.
 PutBackState readThroughGate(const ReadGate& gate, const std::function<PutBackState(const TrashedItem&)>& readState,
                              const TrashedItem& item) {
-    return gate.isOpen() ? readState(item)
-                         : PutBackState{PutBackState::Unreadable{L::model::putBackNotCheckedNoAccess()}};
+    if (!gate.isOpen()) return PutBackState{PutBackState::Unreadable{L::model::putBackNotCheckedNoAccess()}};
+    try {
+        return readState(item);
+    } catch (const std::exception& error) {
+        return PutBackState{PutBackState::Unreadable{LocalizedMessage::describing(error)}};
+    }
 }
 
 // The states read, except that the system's refusal stays known while the disk still looks ready.
@@ -186,9 +191,13 @@ void AppModel::putBackNext(const std::shared_ptr<PutBackRun>& run) {
             const TrashedItem& done = run->items[run->next++];
             std::vector<std::string> touched{done.id()};
             // A move that was cancelled leaves the item in the Trash, its state and the journal
-            // untouched.
-            if (!outcome.hasValue()) {
-                ++run->notPutBack;
+            // untouched; one that failed otherwise is named with the error among those kept.
+            if (auto failure = outcome.failure()) {
+                if (outcome.wasCancelled()) {
+                    ++run->notPutBack;
+                } else {
+                    run->kept.push_back(done.name + ": " + localizer().text(*failure));
+                }
                 puttingBack_.erase(done.id());
                 emit puttingBackChanged();
                 putBackItemsDidChange(std::move(touched));

@@ -83,17 +83,20 @@ void AppModel::recoverInterruptedRuns(std::function<void()> done) {
             return recovery;
         },
         [this, done = std::move(done)](WorkOutcome<StartupRecovery> outcome) {
-            if (outcome.hasValue()) {
+            std::vector<AlertPart> parts;
+            if (auto failure = outcome.failure()) {
+                parts.push_back({L::alert::interruptedNotChecked(*failure), ""});
+            } else {
                 StartupRecovery& recovery = outcome.value();
                 for (auto& report : recovery.unsaved) unsavedReports_.push_back(std::move(report));
-                std::vector<AlertPart> parts = recoveryParts(recovery);
-                if (!parts.empty()) {
-                    // An alert of the stores' problems stays, ahead of this one.
-                    std::vector<AlertPart> shown = alertParts_;
-                    if (!shown.empty()) shown.back().separator = "\n\n";
-                    shown.insert(shown.end(), parts.begin(), parts.end());
-                    setAlertParts(std::move(shown));
-                }
+                parts = recoveryParts(recovery);
+            }
+            if (!parts.empty()) {
+                // An alert of the stores' problems stays, ahead of this one.
+                std::vector<AlertPart> shown = alertParts_;
+                if (!shown.empty()) shown.back().separator = "\n\n";
+                shown.insert(shown.end(), parts.begin(), parts.end());
+                setAlertParts(std::move(shown));
             }
             done();
         });

@@ -210,6 +210,8 @@ void AppModel::saveSettings(SettingsChange change) {
             }
         },
         [this](WorkOutcome<std::optional<Failure>> outcome) {
+            // Without the stored settings to go back to, the settings in force stay.
+            if (auto failed = outcome.failure()) return setAlert(L::alert::settingsSaveFailed(*failed));
             const std::optional<Failure>& failure = outcome.value();
             if (!failure) return;
             setSettings(failure->stored);

@@ -22,8 +22,12 @@ void AppModel::retrySettings(Done done) {
             return store->snapshot();
         },
         [this, done = std::move(done)](WorkOutcome<SettingsStore::Snapshot> outcome) {
-            takeSettings(std::move(outcome.value()));
-            if (settingsProblem_) setAlert(L::alert::settingsStillUnreadable(*settingsProblem_));
+            if (auto failure = outcome.failure()) {
+                setAlert(L::alert::settingsStillUnreadable(*failure));
+            } else {
+                takeSettings(std::move(outcome.value()));
+                if (settingsProblem_) setAlert(L::alert::settingsStillUnreadable(*settingsProblem_));
+            }
             if (done) done();
         });
 }
@@ -41,6 +45,11 @@ void AppModel::resetSettings(Done done) {
             return reset;
         },
         [this, done = std::move(done)](WorkOutcome<Reset> outcome) {
+            if (auto failure = outcome.failure()) {
+                setAlert(L::alert::settingsResetFailed(*failure));
+                if (done) done();
+                return;
+            }
             Reset& reset = outcome.value();
             if (reset.setAside.failure) {
                 setAlert(L::alert::settingsResetFailed(*reset.setAside.failure));

@@ -31,6 +31,10 @@ void AppModel::refreshSpotlight(Done done) {
             return volumes;
         },
         [this, done = std::move(done)](WorkOutcome<std::vector<VolumeInfo>> outcome) mutable {
+            if (auto failure = outcome.failure()) {
+                setSpotlightMessage(L::model::spotlightVolumesNotListed(*failure));
+                return continueSpotlight({}, {}, std::move(done));
+            }
             continueSpotlight(std::move(outcome.value()), {}, std::move(done));
         });
 }
@@ -47,8 +51,18 @@ void AppModel::continueSpotlight(std::vector<VolumeInfo> volumes, std::vector<Sp
         this, [service = services_.spotlight, next = std::move(next)] { return service->status(next); },
         [this, volumes = std::move(volumes), found = std::move(found),
          done = std::move(done)](WorkOutcome<SpotlightVolumeStatus> outcome) mutable {
-            // The screen sees the list grow one volume at a time.
-            found.push_back(std::move(outcome.value()));
+            // The screen sees the list grow one volume at a time; a status that could not be read
+            // says so, and the next volume is read all the same.
+            if (auto failure = outcome.failure()) {
+                found.push_back(SpotlightVolumeStatus{volumes[found.size()],
+                                                      std::nullopt,
+                                                      L::spotlight::statusUnavailable(),
+                                                      std::nullopt,
+                                                      std::move(*failure),
+                                                      {}});
+            } else {
+                found.push_back(std::move(outcome.value()));
+            }
             setSpotlight(found);
             continueSpotlight(std::move(volumes), std::move(found), std::move(done));
         });
@@ -80,7 +94,8 @@ void AppModel::rebuildSpotlightIndex(VolumeInfo volume, Done done) {
             return L::model::spotlightRebuildRequestedWithOutput(confirmation.volumeName, output);
         },
         [this, done = std::move(done)](WorkOutcome<LocalizedMessage> outcome) {
-            setSpotlightMessage(std::move(outcome.value()));
+            auto failure = outcome.failure();
+            setSpotlightMessage(failure ? L::model::spotlightRebuildFailed(*failure) : std::move(outcome.value()));
             setSpotlightApprovalPending(false);
             if (done) done();
         });

@@ -32,11 +32,12 @@ ExecutionReport ExecutionRun::takeReport(Timestamp now) {
     ExecutionReport report{.planID = plan.id, .planDigest = plan.digest, .results = std::move(progress_.results)};
     report.startedAt = report.results.empty() ? now : report.results.front().startedAt;
     report.finishedAt = now;
-    report.wasCancelled = true;
+    report.wasCancelled = !startFailure_;
+    const ItemOutcome notReached =
+        startFailure_ ? ItemOutcome{ItemOutcome::Failed{*startFailure_}} : ItemOutcome{ItemOutcome::Cancelled{}};
     for (std::size_t index = report.results.size(); index < plan.items.size(); ++index) {
         const PlanItem& item = plan.items[index];
-        report.results.push_back(ItemResult{item.id, item.name, item.location, item.method,
-                                            ItemOutcome{ItemOutcome::Cancelled{}}, now, now});
+        report.results.push_back(ItemResult{item.id, item.name, item.location, item.method, notReached, now, now});
     }
     return report;
 }

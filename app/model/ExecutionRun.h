@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/model/ExecutionProgress.h"
 #include "core/base/Timestamp.h"
+#include "core/catalog/LocalizedMessage.h"
 #include "core/execution/AuditReportRoom.h"
 #include "core/execution/DeletionPlan.h"
 #include "core/execution/ExecutionEvent.h"
@@ -27,8 +29,12 @@ public:
     // Cancel Remaining: the progress says so until the run ends, whatever items still finish.
     void requestCancel() { progress_.cancelRequested = true; }
 
+    // The run ends before its first item, as its engine could not be made.
+    void failToStart(LocalizedMessage reason) { startFailure_ = std::move(reason); }
+
     // The engine's report; when the stream ended without one, a cancelled report of the results
-    // seen, every other item of the plan cancelled at `now`. Moved out: the run is over.
+    // seen, every other item of the plan cancelled at `now`, or failed with the reason the run
+    // could not start. Moved out: the run is over.
     ExecutionReport takeReport(Timestamp now);
 
     // The room kept for the run's report from before its first item; none when there was none.
@@ -39,6 +45,7 @@ private:
     ExecutionProgress progress_;
     std::shared_ptr<AuditReportRoom> reportRoom_;
     std::optional<ExecutionReport> finished_;
+    std::optional<LocalizedMessage> startFailure_;
 };
 
 }  // namespace qm

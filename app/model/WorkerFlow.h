@@ -18,6 +18,8 @@
 //   QObject of the GUI thread and owns (or copies) everything it reads.
 // - `resume` runs on the GUI thread only while `guard` is alive; anything else it uses after the
 //   wait is owned by the closure or checked through its own QPointer.
+// - `resume` runs inside a queued call, where a throw ends the app: it takes a failed outcome
+//   (WorkOutcome::failure) as its flow's error and leaves the model usable again.
 // - A flow of several steps chains calls: each step's `resume` starts the next one.
 namespace qm::WorkerFlow {
 

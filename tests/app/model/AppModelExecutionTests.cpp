@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <QTest>
@@ -38,6 +39,13 @@ std::optional<PlanFlow::Done> awaitDone(const AppModel& model) {
         return std::nullopt;
     }
     return *done();
+}
+
+// Shows the plan for review, confirms it and waits for the run's outcome.
+std::optional<PlanFlow::Done> confirmedRun(AppModel& model, const DeletionPlan& plan) {
+    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+    model.confirmPlan(plan);
+    return awaitDone(model);
 }
 
 bool scanEnds(const AppModel& model) {
@@ -258,9 +266,7 @@ TEST(AppModelExecution, ABrakeSeenMidRunStopsTheSourcesLaterItems) {
     });
     AppModel& model = *fixture.model;
     const DeletionPlan plan = browserCacheFolders(fixture, {"first", "second"});
-    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
-    model.confirmPlan(plan);
-    const auto done = awaitDone(model);
+    const auto done = confirmedRun(model, plan);
     ASSERT_TRUE(done);
 
     ASSERT_EQ(done->report.results.size(), 2u);
@@ -281,9 +287,7 @@ TEST(AppModelExecution, APluginRunTellsThePageEvenWithoutAReport) {
     // Never reviewed, so the engine refuses both at once.
     const DeletionPlan plan = browserCacheFolders(fixture, {"one", "two"});
     model.setPlanWorkflow(PlanWorkflow::pluginCleaner);
-    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
-    model.confirmPlan(plan);
-    const auto done = awaitDone(model);
+    const auto done = confirmedRun(model, plan);
     ASSERT_TRUE(done);
 
     EXPECT_EQ(done->reportURL, std::nullopt);
@@ -335,9 +339,7 @@ TEST(AppModelExecution, CancelBeforeTheEngineExistsStillStopsTheRun) {
         if (running && model.engine() == nullptr && !std::exchange(cancelledBeforeEngine, true))
             model.cancelRemaining();
     });
-    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
-    model.confirmPlan(plan);
-    const auto done = awaitDone(model);
+    const auto done = confirmedRun(model, plan);
     ASSERT_TRUE(done);
 
     ASSERT_TRUE(cancelledBeforeEngine);
@@ -346,6 +348,29 @@ TEST(AppModelExecution, CancelBeforeTheEngineExistsStillStopsTheRun) {
         std::count_if(done->report.results.begin(), done->report.results.end(),
                       [](const ItemResult& result) { return result.outcome.is<ItemOutcome::Cancelled>(); });
     EXPECT_GE(cancelled, 2);
+}
+
+// An engine that cannot be made ends the run before its first item: each item fails with why,
+// nothing is removed, and the outcome does not read as cancelled.
+TEST(AppModelExecution, AnEngineThatCannotBeMadeFailsEachItemWithWhy) {
+    testing::FixtureModel fixture(nullptr, [](Dependencies& services) {
+        services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+        services.makeEngine = [](ProtectionEngine,
+                                 std::shared_ptr<ExecutionJournal>) -> std::shared_ptr<ExecutionEngine> {
+            throw std::runtime_error("journal gone");
+        };
+    });
+    AppModel& model = *fixture.model;
+    const DeletionPlan plan = browserCacheFolders(fixture, {"one", "two"});
+    const auto done = confirmedRun(model, plan);
+    ASSERT_TRUE(done);
+
+    EXPECT_FALSE(done->report.wasCancelled);
+    ASSERT_EQ(done->report.results.size(), 2u);
+    for (const ItemResult& result : done->report.results) EXPECT_EQ(refusalOf(result.outcome), "journal gone");
+    EXPECT_TRUE(std::filesystem::exists(fixture.tree.path("home/one")));
+    EXPECT_TRUE(std::filesystem::exists(fixture.tree.path("home/two")));
+    EXPECT_FALSE(model.cleanupApprovalPending());
 }
 
 // The plan is checked once more when its engine is made: what made it unfit while the engine was

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 
 #include <QTest>
 
@@ -74,10 +75,13 @@ struct PutBackFixture {
     ScriptedMoves moves;
     std::atomic<int> stateReads = 0;
     PutBackState diskState{PutBackState::Ready{}};
+    // Reading a state throws this, when set.
+    std::atomic<bool> readsFail = false;
     testing::FixtureModel fixture{nullptr, [this](Dependencies& services) {
                                       services.putBackMove = moves.function();
                                       services.putBackState = [this](const TrashedItem&) {
                                           ++stateReads;
+                                          if (readsFail) throw std::runtime_error("mount table gone");
                                           return diskState;
                                       };
                                   }};
@@ -226,6 +230,30 @@ TEST(AppModelPutBack, ReloadKeepsTheSystemsRefusalAndAClosedGateReadsNothing) {
     for (const auto& [item, state] : putting.model.putBackStates()) {
         EXPECT_EQ(state, PutBackState{PutBackState::Unreadable{L::model::putBackNotCheckedNoAccess()}}) << item;
     }
+}
+
+// A state that cannot be read (the mount table, say) leaves its item unreadable with the error,
+// in the list as after a put back, which goes on.
+TEST(AppModelPutBack, AStateThatCannotBeReadIsUnreadableWithItsError) {
+    PutBackFixture putting;
+    putting.model.setScanState(AppModel::ScanState::paused);
+    const PutBackState unreadable{PutBackState::Unreadable{LocalizedMessage::verbatim("mount table gone")}};
+    putting.saveReport({"one"});
+    putting.readsFail = true;
+    ASSERT_TRUE(putting.reloaded());
+    ASSERT_EQ(putting.model.trashedItems().size(), 1u);
+    EXPECT_EQ(putting.model.putBackStates().at(putting.model.trashedItems().front().id()), unreadable);
+
+    const TrashedItem a = trashedItem("A");
+    TrashedItem sharingA = trashedItem("A again");
+    sharingA.trashPath = a.trashPath;
+    putting.model.setTrashedItems({a, sharingA});
+    putting.model.putBack({a});
+    ASSERT_TRUE(putting.settled());
+    EXPECT_EQ(putting.moves.moved(), std::vector<std::string>{"A"});
+    EXPECT_EQ(putting.model.putBackStates().at(a.id()), PutBackState{PutBackState::BackInPlace{}});
+    EXPECT_EQ(putting.model.putBackStates().at(sharingA.id()), unreadable);
+    EXPECT_EQ(putting.model.alert(), std::nullopt);
 }
 
 // One installer trashed, put back and trashed again, on the disk: only the later cleanup can put

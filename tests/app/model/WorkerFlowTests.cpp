@@ -14,6 +14,9 @@
 #include <QThread>
 
 #include "app/model/WorkerFlow.h"
+#include "core/catalog/L.h"
+#include "core/concurrency/CancellationError.h"
+#include "core/fs/FileSystemError.h"
 #include "support/qt/GuiStallDetector.h"
 
 namespace qm {
@@ -61,6 +64,31 @@ TEST(WorkerFlowTest, AnExceptionReachesTheResumedCode) {
         });
     ASSERT_TRUE(QTest::qWaitFor([&] { return error.has_value(); }, 30'000));
     EXPECT_EQ(*error, "disk gone");
+}
+
+// A resume takes the failure as the user is told it, whatever was thrown, and tells a
+// cancellation apart; a success has no failure.
+TEST(WorkerFlowTest, AFailureIsToldAsTheUserSeesIt) {
+    const struct Case {
+        const char* name;
+        std::exception_ptr error;
+        std::optional<LocalizedMessage> failure;
+        bool cancelled;
+    } cases[] = {
+        {"success", nullptr, std::nullopt, false},
+        {"a description", std::make_exception_ptr(std::runtime_error("disk gone")),
+         LocalizedMessage::verbatim("disk gone"), false},
+        {"a message of its own", std::make_exception_ptr(FileSystemError::notFound("/x")),
+         FileSystemError::notFound("/x").message(), false},
+        {"no std::exception", std::make_exception_ptr(7), L::model::unexpectedError(), false},
+        {"a cancellation", std::make_exception_ptr(CancellationError{}), LocalizedMessage::verbatim("cancelled"), true},
+    };
+    for (const Case& outcome : cases) {
+        SCOPED_TRACE(outcome.name);
+        const auto made = outcome.error ? WorkOutcome<int>::failed(outcome.error) : WorkOutcome<int>::succeeded(1);
+        EXPECT_EQ(made.failure(), outcome.failure);
+        EXPECT_EQ(made.wasCancelled(), outcome.cancelled);
+    }
 }
 
 TEST(WorkerFlowTest, WorkWhoseGuardIsGoneRunsToItsEndWithoutResuming) {
