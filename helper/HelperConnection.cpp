@@ -55,7 +55,9 @@ void serve(FileDescriptor connection, const std::function<void()>& freePlace, co
         if (authorization.status != HelperFrame::Received::Status::frame) return;
         const InFlight inFlight(idle);
         const HelperService service(std::move(context), subject->uid, *subject);
-        HelperFrame::send(connection.get(), encoded(service.handle(request.payload, authorization.payload)), freePlace);
+        const auto reply = encoded(service.handle(request.payload, authorization.payload));
+        // A client that never reads would keep this thread for ever.
+        HelperFrame::send(connection.get(), reply, freePlace, HelperFrame::Clock::now() + after(limits.sendSeconds));
     } catch (const std::exception&) {
         // The client sees the connection close without a reply.
     }

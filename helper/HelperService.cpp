@@ -16,7 +16,7 @@ namespace {
 
 PrivilegedResponse rejected(std::string reason) { return {PrivilegedResponse::Rejected{std::move(reason)}}; }
 
-std::string describing(const std::exception& error) { return LocalizedMessage::describing(error).english; }
+std::string describing(const std::exception& error) { return HelperReply::text(LocalizedMessage::describing(error)); }
 
 }  // namespace
 

@@ -71,16 +71,22 @@ UserIdentity userFor(const Options& options) {
     return user;
 }
 
-// The cache of the file, read on a worker of its own; reading never fails.
-std::shared_future<std::shared_ptr<HashCache>> loadHashCache(std::string path) {
+}  // namespace
+
+std::shared_future<std::shared_ptr<HashCache>> loadHashCache(std::function<std::shared_ptr<HashCache>()> make) {
     auto loaded = std::make_shared<std::promise<std::shared_ptr<HashCache>>>();
     std::shared_future<std::shared_ptr<HashCache>> cache = loaded->get_future().share();
-    WorkerFlow::workers().start(
-        [loaded, path = std::move(path)] { loaded->set_value(std::make_shared<HashCache>(path)); });
+    WorkerFlow::workers().start([loaded, make = std::move(make)] {
+        // A file that cannot be used gives an empty cache, but making one can still fail (no
+        // memory, no thread for its writer), and a throw on a worker ends the app.
+        try {
+            loaded->set_value(make());
+        } catch (...) {
+            loaded->set_value(nullptr);
+        }
+    });
     return cache;
 }
-
-}  // namespace
 
 std::string logSubsystem(const std::optional<MainBundle>& bundle) {
     if (bundle) {
@@ -126,7 +132,8 @@ Dependencies production(const std::optional<MainBundle>& bundle, Options options
     }
     services.settingsStore = std::make_shared<SettingsStore>(services.dataFolder, home);
     services.exclusionStore = std::make_shared<ExclusionStore>(services.dataFolder, home);
-    services.hashCache = loadHashCache(services.dataFolder + "/duplicate-hashes.json");
+    services.hashCache = loadHashCache(
+        [path = services.dataFolder + "/duplicate-hashes.json"] { return std::make_shared<HashCache>(path); });
     services.brakeStore = std::make_shared<CleanupBrakeStoreConnection>(std::make_shared<WebsiteCleanupBrakeStore>(
         WebsiteCleanupBrakeStore::production(brakeInfo(bundle), services.dataFolder)));
 

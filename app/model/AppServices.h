@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ inline constexpr std::string_view removalRecordsFolder = "removal-records";
 // The subsystem of the app's log lines: the bundle's identifier, or the app's own when the bundle
 // has none (or there is no bundle).
 std::string logSubsystem(const std::optional<MainBundle>& bundle);
+
+// The hash cache `make` makes, on a worker; none when it cannot be made: the cache only saves work,
+// and a scan goes on without it.
+std::shared_future<std::shared_ptr<HashCache>> loadHashCache(std::function<std::shared_ptr<HashCache>()> make);
 
 // Builds the services in their fixed order: helper, coordinator of the fifteen sources (two at a
 // time), I/O budget, the user, the data folder (carrying an older one over), the settings and

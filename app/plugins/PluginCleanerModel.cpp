@@ -19,11 +19,12 @@
 
 namespace qm {
 
-PluginCleanerModel::PluginCleanerModel(MachineDescription machine, QObject* parent)
+PluginCleanerModel::PluginCleanerModel(MachineDescription machine, QObject* parent, Inventory inventory)
     : QObject(parent),
       machine_(std::move(machine)),
       keepSnapshot_(std::make_shared<PlanKeepContextSnapshot>()),
-      latestChoices_(std::make_shared<LatestChoices>()) {
+      latestChoices_(std::make_shared<LatestChoices>()),
+      inventory_(inventory ? std::move(inventory) : Inventory(PluginInventoryService::scan)) {
     storeKeepContext();
 }
 
@@ -55,16 +56,19 @@ void PluginCleanerModel::scan() {
     groups_.reset();
     assign(bundles_, {}, &PluginCleanerModel::bundlesChanged);
     setLastRun(std::nullopt);
+    assign(scanFailure_, {}, &PluginCleanerModel::scanFailureChanged);
     control_ = std::make_shared<ScanControl>();
     ScanContext context = app_->makeScanContext(control_);
     scanProtection_ = context.protection;
     auto pending = std::make_shared<PendingEvents<PluginScanEvent>>();
-    WorkerFlow::workers().start(
-        [context = std::move(context), model = QPointer<PluginCleanerModel>(this), generation, pending] {
+    WorkerFlow::run(
+        this,
+        [context = std::move(context), inventory = inventory_, model = QPointer<PluginCleanerModel>(this), generation,
+         pending] {
             // Each bundle is judged here by the protection the scan started with, so that the end of
             // the scan need not judge them all again on the GUI thread.
             const PluginRules::PluginZones zones(*context.pluginLocations, false);
-            PluginInventoryService::scan(context, [&](PluginScanEvent event) {
+            inventory(context, [&](PluginScanEvent event) {
                 if (auto* bundle = std::get_if<PluginScanEvent::Bundle>(&event.value)) {
                     PluginBundleProtection::mark(bundle->candidate, context.protection, zones);
                 }
@@ -78,7 +82,21 @@ void PluginCleanerModel::scan() {
                     },
                     Qt::QueuedConnection);
             });
+        },
+        [this, generation, pending](WorkOutcome<void> ended) {
+            // A scan that ran to its end said so itself; one that threw ends here, after the events
+            // it reported before.
+            if (!ended.error()) return;
+            handle(pending->take(), generation);
+            endFailedScan(ended, generation);
         });
+}
+
+void PluginCleanerModel::endFailedScan(const WorkOutcome<void>& ended, std::int64_t generation) {
+    if (generation != generation_ || state_ != ScanState::scanning) return;
+    // Told before the state changes: the views redraw the scan's status on that change.
+    if (!ended.wasCancelled()) assign(scanFailure_, ended.failure(), &PluginCleanerModel::scanFailureChanged);
+    apply(PluginScanEvent{PluginScanEvent::Finished{.cancelled = true}});
 }
 
 void PluginCleanerModel::handle(PluginScanEvent event, std::int64_t generation) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 
 #include "app/model/CheckboxMark.h"
 #include "app/model/PluginCleanerModeling.h"
+#include "app/model/WorkOutcome.h"
 #include "app/plugins/PluginEligibility.h"
 #include "app/plugins/PluginFormatSummary.h"
 #include "core/concurrency/ScanControl.h"
@@ -32,6 +34,7 @@ namespace qm {
 
 class AppModel;
 class PlanKeepContextSnapshot;
+class ScanContext;
 
 // The state behind the Plugin Cleaner screen: its own scan of the plug-in folders (run on a
 // worker, its events applied here in order under the scan's generation), the bundles it found,
@@ -44,8 +47,12 @@ class PluginCleanerModel final : public QObject, public PluginCleanerModeling {
 public:
     enum class ScanState { idle, scanning, finished, cancelled };
     using LastRun = PluginLastRun;
+    // Runs the plug-in scan on a worker, handing each event to the function given; tests give their own.
+    using Inventory = std::function<void(const ScanContext&, const std::function<void(PluginScanEvent)>&)>;
 
-    explicit PluginCleanerModel(MachineDescription machine = MachineDescription::current(), QObject* parent = nullptr);
+    // `inventory`: none runs PluginInventoryService::scan.
+    explicit PluginCleanerModel(MachineDescription machine = MachineDescription::current(), QObject* parent = nullptr,
+                                Inventory inventory = {});
     // A running scan is cancelled; its late events find no model.
     ~PluginCleanerModel() override;
 
@@ -55,8 +62,9 @@ public:
     // Not without the app, while scanning, with unreadable settings, or while the plan sheet
     // shows a Plugin Cleaner plan.
     bool canScan() const override;
-    // Starts a scan on a worker when canScan holds: a new generation, no bundles, roots or last
-    // run; hosts, scannedAt, the selection and the search stay until the scan replaces them.
+    // Starts a scan on a worker when canScan holds: a new generation, no bundles, roots, last run
+    // or failure; hosts, scannedAt, the selection and the search stay until the scan replaces them.
+    // A scan that fails ends as a cancelled one does, keeping what it reported, with its failure.
     void scan() override;
     bool isScanning() const override { return state_ == ScanState::scanning; }
     std::int64_t generation() const override { return generation_; }
@@ -81,6 +89,8 @@ public:
     const std::vector<PluginRootCoverage>& roots() const { return roots_; }
     const std::optional<HostDetection>& hosts() const { return hosts_; }
     const std::optional<LastRun>& lastRun() const { return lastRun_; }
+    // Why the last scan stopped before its end; none when it ended or was cancelled.
+    const std::optional<LocalizedMessage>& scanFailure() const { return scanFailure_; }
     const MachineDescription& machine() const { return machine_; }
     const SelectionModel& selection() const { return selection_; }
     const std::set<PluginFormat>& expanded() const { return expanded_; }
@@ -147,6 +157,7 @@ signals:
     void hostsChanged();
     void scannedAtChanged();
     void lastRunChanged();
+    void scanFailureChanged();
     void selectionChanged();
     void expandedChanged();
     void searchChanged();
@@ -168,6 +179,9 @@ private:
     void storeKeepContext();
     // A scan's hosts, folder or end.
     void apply(PluginScanEvent event);
+    // Ends the scan of `generation`, if it still runs, whose worker threw: as a cancelled scan, with
+    // the failure told unless the throw was a cancellation.
+    void endFailedScan(const WorkOutcome<void>& ended, std::int64_t generation);
     // At a scan's end: the protection in force applied to the bundles, then refreshSelectable.
     void settleProtection();
     // The bundles of one group (a format's display name) in the order of their ids, gathered in
@@ -185,6 +199,7 @@ private:
     std::optional<HostDetection> hosts_;
     std::optional<Timestamp> scannedAt_;
     std::optional<LastRun> lastRun_;
+    std::optional<LocalizedMessage> scanFailure_;
     const MachineDescription machine_;
     SelectionModel selection_;
     std::set<PluginFormat> expanded_;
@@ -200,6 +215,7 @@ private:
         PluginChoices choices;
     };
     std::shared_ptr<LatestChoices> latestChoices_;
+    const Inventory inventory_;
 };
 
 }  // namespace qm

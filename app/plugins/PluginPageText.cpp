@@ -133,6 +133,7 @@ LocalizedMessage scanStatus(const PluginCleanerModel& plugins) {
     const auto found = static_cast<std::int64_t>(plugins.bundles().size());
     if (plugins.state() == PluginCleanerModel::ScanState::scanning) return L::plugins::statusScanning(found);
     if (!plugins.scannedAt()) return L::plugins::statusNotScanned();
+    if (const auto& failure = plugins.scanFailure()) return L::plugins::statusFailed(found, *failure);
     if (plugins.state() == PluginCleanerModel::ScanState::cancelled) return L::plugins::statusCancelled(found);
     return L::plugins::statusFinished(found);
 }

@@ -1,6 +1,8 @@
 #include "core/execution/DeletionPlanner.h"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 #include "core/base/PrefaultedPages.h"
 #include "core/catalog/L.h"
@@ -72,6 +74,21 @@ void settleContainment(std::vector<PlanItem>& items, std::vector<PlanRejection>&
     removeFlagged(items, leaves);
 }
 
+// The items whose record cannot be written. A plan goes into the run's report and its digest is
+// taken over its JSON, so an item naming a path to act on in other bytes than UTF-8 (as some
+// Linux programs write names) could be removed with no record of it: it is refused instead.
+std::set<CandidateID> unwritableItems(const std::vector<PlanItem>& items) {
+    std::set<CandidateID> ids;
+    for (const PlanItem& item : items) {
+        try {
+            DeletionPlan::computeDigest({item});
+        } catch (const json::EncodingError&) {
+            ids.insert(item.id);
+        }
+    }
+    return ids;
+}
+
 }  // namespace
 
 DeletionPlan DeletionPlanner::makePlan(const std::set<CandidateID>& selection, const std::vector<Candidate>& candidates,
@@ -104,11 +121,25 @@ DeletionPlan DeletionPlanner::makePlan(const std::set<CandidateID>& selection, c
         }
     }
     settleContainment(items, plan.droppedAsContained, plan.rejected);
+    try {
+        plan.digest = DeletionPlan::computeDigest(plan.items);
+    } catch (const json::EncodingError&) {
+        const std::set<CandidateID> unwritable = unwritableItems(plan.items);
+        if (unwritable.empty()) throw;
+        // Planned again without them, so that nothing is left out as contained in an item that stays.
+        std::set<CandidateID> rest;
+        std::ranges::set_difference(selection, unwritable, std::inserter(rest, rest.end()));
+        DeletionPlan planned = makePlan(rest, candidates, now);
+        for (const PlanItem& item : plan.items) {
+            if (unwritable.contains(item.id))
+                planned.rejected.push_back({item.id, item.name, L::planner::reasonUnwritable()});
+        }
+        return planned;
+    }
 
     plan.estimatedBytes = ByteCount{DeletionPlan::uniqueEstimatedBytes(plan.items)};
     plan.estimatedImmediatelyReclaimableBytes = ByteCount{DeletionPlan::uniqueEstimatedBytes(
         plan.items, [](const PlanItem& item) { return item.method.removesImmediately(); })};
-    plan.digest = DeletionPlan::computeDigest(plan.items);
     plan.id = Uuid::random();
     plan.createdAt = now;
     plan.protectionProfileName = protection.profile().name;

@@ -8,6 +8,7 @@
 
 #include "core/fs/DirectoryContext.h"
 #include "core/measure/DirectoryMeasurer.h"
+#include "core/measure/DirectoryMeasurerFolderRead.h"
 #include "core/measure/FolderNames.h"
 #include "core/model/FileIdentity.h"
 
@@ -27,6 +28,8 @@ struct DirectoryMeasurer::Folder {
     // The folder's own entry in the manifest. Entries are numbered in the order they are recorded,
     // the root 0, so the walk, which hands them over in that order, knows each number.
     std::uint32_t node = 0;
+    // The digest of the entries the walk records, as the reading found it.
+    FolderRead::Digested digested;
 
     // The folder's path relative to the root: "" for the root.
     std::string_view relative() const { return std::string_view(path).substr(std::min(relativeStart, path.size())); }

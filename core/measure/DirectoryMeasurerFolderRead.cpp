@@ -47,10 +47,36 @@ std::shared_ptr<DirectoryStream> countedStream(FileDescriptor folder,
 struct Examined {
     std::vector<ReadNote> notes;
     std::vector<std::pair<std::size_t, std::shared_ptr<DirectoryMeasurer::FolderRead::Subfolder>>> subfolders;
+    DirectoryMeasurer::FolderRead::Digested digested;
 };
 
+// Digests the entries `begin` to `end` (excluded) of `read`, the folder at `path`, that the walk
+// records, into `digested`.
+void digest(const DirectoryMeasurer::FolderRead& read, std::size_t begin, std::size_t end, const std::string& path,
+            const DirectoryMeasurer::FolderRead::Rules& rules, DirectoryMeasurer::FolderRead::Digested& digested) {
+    thread_local ChildPathBuffer childPaths;  // keeps its memory from folder to folder
+    childPaths.startFolder(path);
+    for (std::size_t index = begin; index < end; ++index) {
+        const std::optional<FileIdentity>& identity = read.names.identity(index);
+        if (!identity) continue;
+        const std::string& childPath = childPaths.of(read.names[index]);
+        if (!rules.excluding.empty() && rules.excludes(childPath)) continue;
+        digested.digest.add(std::string_view(childPath).substr(rules.relativeStart), *identity);
+        digested.end = index + 1;
+    }
+}
+
+// Adds the digest of a later piece of a folder to that of the pieces before it.
+void addDigested(DirectoryMeasurer::FolderRead::Digested& into, const DirectoryMeasurer::FolderRead::Digested& piece) {
+    piece.addWordsTo(into.digest);
+    into.digest.count += piece.digest.count;
+    if (piece.end != 0) into.end = piece.end;
+}
+
 // Examines the entries `begin` to `end` (excluded) of the folder open at `folder` at `path`, of
-// `depth`, into their places beside the names of `read`, and the rest into `found`.
+// `depth`, into their places beside the names of `read`, and the rest into `found`, and then
+// digests them: after the system calls, all of them, since digesting between them would take
+// turns with the kernel over the processor's caches.
 void examine(DirectoryMeasurer::FolderRead& read, int folder, std::size_t begin, std::size_t end,
              const std::string& path, std::int64_t depth, const DirectoryMeasurer::FolderRead::Rules& rules,
              Examined& found) {
@@ -80,6 +106,7 @@ void examine(DirectoryMeasurer::FolderRead& read, int folder, std::size_t begin,
     // The folders found in one block, however many there are.
     found.subfolders.reserve(found.subfolders.size() + entered.size());
     for (const std::size_t index : entered) found.subfolders.emplace_back(index, nullptr);
+    digest(read, begin, end, path, rules, found.digested);
 }
 
 }  // namespace
@@ -174,11 +201,12 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor
     const std::size_t pieces = (count + examinedPerPiece - 1) / examinedPerPiece;
     if (pieces <= 1) {
         // Most folders: one piece, found straight into the read.
-        Examined found{std::move(read.notes), {}};
+        Examined found{std::move(read.notes), {}, {}};
         examine(read, stream->fd(), 0, count, path, depth, rules, found);
         if (count == examinedPerPiece) rules.job.heartbeat();
         read.notes = std::move(found.notes);
         read.subfolders = std::move(found.subfolders);
+        read.digested = found.digested;
         read.stream = stream;
         read.listed = true;
         return read;
@@ -203,6 +231,7 @@ DirectoryMeasurer::FolderRead DirectoryMeasurer::FolderRead::list(FileDescriptor
     for (Examined& found : examined) {
         std::move(found.notes.begin(), found.notes.end(), std::back_inserter(read.notes));
         std::move(found.subfolders.begin(), found.subfolders.end(), std::back_inserter(read.subfolders));
+        addDigested(read.digested, found.digested);
     }
     read.stream = stream;
     read.listed = true;

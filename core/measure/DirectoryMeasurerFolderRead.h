@@ -18,14 +18,15 @@
 #include "core/measure/DirectoryMeasurer.h"
 #include "core/measure/FolderNames.h"
 #include "core/measure/WalkJob.h"
+#include "core/model/ContentDigest.h"
 #include "core/model/FileIdentity.h"
 
 namespace qm {
 
-// One folder opened, listed and its entries examined, by whichever of a walk's threads got to it
-// first. What could not be looked at on the way is kept as notes instead of being counted at
-// once: the walk applies them when it takes the folder, in its own order, so that its counts,
-// gaps and denied paths never depend on which thread read what, or when.
+// One folder opened, listed, its entries examined and digested, by whichever of a walk's threads
+// got to it first. What could not be looked at on the way is kept as notes instead of being
+// counted at once: the walk applies them when it takes the folder, in its own order, so that its
+// counts, gaps and denied paths never depend on which thread read what, or when.
 struct DirectoryMeasurer::FolderRead {
     // One thing the reading could not look at, in the order met.
     struct Note {
@@ -39,6 +40,23 @@ struct DirectoryMeasurer::FolderRead {
         std::size_t index = 0;
         std::optional<LocalizedMessage> reason;
     };
+    // The digest of the entries the walk records (those examined on the root's mount and not
+    // excluded), under their paths relative to the root, and one past the last of them (0: none).
+    // The recorder adds it once it has recorded that last one: the digest is a sum, so a walk's
+    // is the same whichever thread digested what, and a walk stopped midway has the digest of
+    // the entries it recorded.
+    struct Digested {
+        ContentDigest digest;
+        std::size_t end = 0;
+
+        // Adds the digest's words, not its count, to those of `total`.
+        void addWordsTo(ContentDigest& total) const {
+            total.a += digest.a;
+            total.b += digest.b;
+            total.c += digest.c;
+            total.d += digest.d;
+        }
+    };
     // A folder of the walk waiting to be read, being read, read, or taken by the walk
     // (DirectoryMeasurerSubfolder.h).
     struct Subfolder;
@@ -48,7 +66,8 @@ struct DirectoryMeasurer::FolderRead {
         const EntryStatus& root;                    // entries on another mount are not examined further
         const std::vector<std::string>& excluding;  // in the walk's normal form
         std::optional<std::int64_t> maxDepth;
-        WalkJob& job;  // beaten every 256 names, so that one huge folder never looks stalled
+        WalkJob& job;                   // beaten every 256 names, so that one huge folder never looks stalled
+        std::size_t relativeStart = 0;  // see Folder::relativeStart
         // Whether a folder's descriptor stays open until the walk is done with the folder (the
         // walk reads links through it); otherwise it closes once its subfolders are open.
         bool keepsStreams = false;
@@ -73,6 +92,7 @@ struct DirectoryMeasurer::FolderRead {
     // the entry could not be examined or lies on another mount.
     FolderNames names;
     std::vector<Note> notes;
+    Digested digested;
     // The entries the walk will enter (Rules::entersFolder), by index; the subfolder is made when
     // the folder is queued for reading (Readers::queue).
     std::vector<std::pair<std::size_t, std::shared_ptr<Subfolder>>> subfolders;

@@ -25,7 +25,10 @@ void DirectoryMeasurer::Recorder::record(const Folder& folder, std::size_t index
     const FileIdentity& identity = *folder.names.identity(index);
     const std::string& path = paths_.of(name);
     const std::string_view relative = std::string_view(path).substr(folder.relativeStart);
-    digest.add(relative, identity);
+    // The digest is a sum: the folder's part, digested where it was read, joins it once every
+    // entry it holds is recorded.
+    digest.count += 1;
+    if (index + 1 == folder.digested.end) folder.digested.addWordsTo(digest);
     if (manifest) manifest->addChild(folder.node, name, identity);
     if (judging_ == nullptr) return;
     judgeEntry(path, name, identity, folder.context);

@@ -26,8 +26,8 @@ struct DirectoryMeasurer::Recorder {
     Recorder(std::int64_t maxMatchesRecorded, bool recordManifest, const EntryJudging* judging);
 
     // Records the entry `index` of the folder: what recordEntry does (its manifest entry numbered
-    // next, see Folder::node), judgeEntry and, inside a plug-in bundle, its relative path among the
-    // bundle's entries.
+    // next, see Folder::node; its digest comes with the folder's), judgeEntry and, inside a
+    // plug-in bundle, its relative path among the bundle's entries.
     void record(const Folder& folder, std::size_t index);
     // Folds the entry into the digest and, when kept, the manifest (the root's path is "").
     void recordEntry(const FileIdentity& identity, const std::string& relativePath);

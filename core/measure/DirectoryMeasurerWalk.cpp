@@ -6,9 +6,10 @@
 // the walk takes each one, and counts what could not be read in it, in the order above, so its
 // result is the same whichever thread read what. Every `checkpointEvery` entries the walk reports
 // its progress and stops, waits or throws at its job's checkpoint; a heartbeat every 256 names
-// keeps one huge folder from looking stalled. The walk thread counts the size; digest, manifest
-// and verdicts go through the pipeline, which moves them to a thread of their own once the walk
-// is large.
+// keeps one huge folder from looking stalled. Whichever thread reads a folder digests its
+// entries; the walk thread counts the size, and the digest, manifest and verdicts are recorded
+// in the walk's order through the pipeline, which moves them to a thread of their own once the
+// walk is large.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -68,10 +69,10 @@ struct Frame {
 
 class Walk {
 public:
-    // With `namesLimit`, the walk gives up (Readers::BeyondLimit) as soon as the folders it
-    // listed hold more names than that.
+    // `rootPath` is that of run(). With `namesLimit`, the walk gives up (Readers::BeyondLimit) as
+    // soon as the folders it listed hold more names than that.
     Walk(const DirectoryMeasurer& measurer, const MeasureOptions& options, WalkJob& job, const EntryJudging* judging,
-         std::vector<std::string> excluding, bool recordManifest, Timestamp startedAt,
+         std::vector<std::string> excluding, bool recordManifest, Timestamp startedAt, const std::string& rootPath,
          std::optional<std::size_t> namesLimit = std::nullopt)
         : measurer_(measurer),
           options_(options),
@@ -81,7 +82,8 @@ public:
           startedAt_(startedAt),
           recorder_(measurer.maxMatchesRecorded, recordManifest, judging),
           pipeline_(recorder_, job, options.lowIO, measurer.recordBesideAfter),
-          rules_{root_, excluding_, options.maxDepth, job, recorder_.inspectsPluginBundle()},
+          relativeStart_(childPath(rootPath, "").size()),
+          rules_{root_, excluding_, options.maxDepth, job, relativeStart_, recorder_.inspectsPluginBundle()},
           readers_(rules_, options.lowIO, namesLimit),
           began_(Clock::now()) {}
 
@@ -130,6 +132,7 @@ private:
     std::vector<std::string> deniedPaths_;
     std::optional<std::vector<std::string>> rootNames_;  // kept when the options ask for them
     EntryStatus root_;                                   // entries on another mount are neither counted nor entered
+    const std::size_t relativeStart_;                    // see Folder::relativeStart
     const FolderRead::Rules rules_;
     std::vector<Frame> stack_;
     DirectoryMeasurer::Readers readers_;            // after the stack and the rules: its threads stop first
@@ -143,7 +146,6 @@ private:
     const Clock::time_point began_;
     std::string childPath_;                    // reused for every entry
     std::vector<std::string_view> nameViews_;  // reused for every folder entered
-    std::size_t relativeStart_ = 0;            // see Folder::relativeStart
 };
 
 MeasurementResult Walk::run(const std::string& givenPath, const std::string& openablePath,
@@ -241,7 +243,6 @@ void Walk::enterRoot(const std::string& givenPath, const std::string& openablePa
         read.names.viewsInto(nameViews_);
         context = judging_->rootContext(nameViews_);
     }
-    relativeStart_ = childPath(rootPath, "").size();
     push(std::move(read), rootPath, std::move(context), 0, Manifest::rootIndex);
 }
 
@@ -366,7 +367,7 @@ void Walk::applyNotes(const FolderRead& read, const std::string& path) {
 
 void Walk::push(FolderRead read, std::string path, DirectoryContext context, std::int64_t depth, std::uint32_t node) {
     auto listed = std::make_shared<const Folder>(
-        Folder{std::move(path), relativeStart_, std::move(context), std::move(read.names), node});
+        Folder{std::move(path), relativeStart_, std::move(context), std::move(read.names), node, read.digested});
     stack_.push_back(Frame{std::move(read.stream), std::move(listed), depth, 0, std::move(read.subfolders), 0});
 }
 
@@ -447,8 +448,9 @@ MeasurementResult DirectoryMeasurer::walk(const std::string& path, const Measure
     // Entry paths are built from the openable form with the data volume folded, the form
     // excluded paths and protection rules are compared in.
     const std::string openable = openableRoot(path);
-    Walk walk(*this, options, job, judging, comparableExclusions(excluding), recordManifest, startedAt);
-    return walk.run(path, openable, foldingDataVolume(openable));
+    const std::string rootPath = foldingDataVolume(openable);
+    Walk walk(*this, options, job, judging, comparableExclusions(excluding), recordManifest, startedAt, rootPath);
+    return walk.run(path, openable, rootPath);
 }
 
 std::optional<MeasurementResult> DirectoryMeasurer::walkWithin(std::int64_t entries, const std::string& path,
@@ -459,12 +461,13 @@ std::optional<MeasurementResult> DirectoryMeasurer::walkWithin(std::int64_t entr
     MeasureOptions within = options;
     within.maxEntries = entries;
     const std::string openable = openableRoot(path);
+    const std::string rootPath = foldingDataVolume(openable);
     // Every name listed in a folder the walk enters is an entry it takes, unless a budget stops
     // it first: once the names exceed `entries`, the walk would stop at its entry budget.
-    Walk walk(*this, within, job, judging, comparableExclusions(excluding), recordManifest, startedAt,
+    Walk walk(*this, within, job, judging, comparableExclusions(excluding), recordManifest, startedAt, rootPath,
               static_cast<std::size_t>(std::max<std::int64_t>(entries, 0)));
     try {
-        MeasurementResult result = walk.run(path, openable, foldingDataVolume(openable));
+        MeasurementResult result = walk.run(path, openable, rootPath);
         if (result.wasTruncated && std::ranges::any_of(result.inspection.gaps, [](const InspectionGap& gap) {
                 return std::holds_alternative<InspectionGap::EntryBudget>(gap.value);
             })) {

@@ -1,11 +1,14 @@
 #include "core/model/Json.h"
 #include "core/model/JsonReader.h"
+#include "core/model/JsonUtf8.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include <fmt/format.h>
+
+#include "core/base/Utf8Text.h"
 
 namespace qm::json {
 
@@ -179,7 +182,12 @@ void mismatch(Decoder& decoder, std::string_view expected, const Value& found) {
 
 namespace qm {
 
-json::Value qmJsonEncode(const LocalizedMessage& message, const json::Encoder&) { return json::Value(message.english); }
+// A message is text for people: a name it quotes in other bytes (as some Linux programs write
+// names) is saved with U+FFFD in their place, so no report, journal line or setting is lost to it.
+json::Value qmJsonEncode(const LocalizedMessage& message, const json::Encoder&) {
+    const std::string& english = message.english;
+    return json::Value(json::isUtf8(english) ? english : utf8Repaired(english));
+}
 
 LocalizedMessage qmJsonDecode(std::type_identity<LocalizedMessage>, const json::Value& json, json::Decoder& decoder) {
     return LocalizedMessage::verbatim(json::decode<std::string>(json, decoder));

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/base/Utf8Text.h"
+
 namespace qm::json {
 namespace {
 
@@ -80,6 +82,11 @@ void Writer::string(std::string_view text) {
     }
     raw(text.substr(plain));
     raw('"');
+}
+
+void Writer::message(std::string_view english) {
+    if (isUtf8(english)) return string(english);
+    string(utf8Repaired(english));
 }
 
 void Writer::object(std::span<Member> members) {

@@ -80,6 +80,8 @@ public:
 
     // A string with nlohmann's escapes; text that is not UTF-8 fails exactly as serialising it does.
     void string(std::string_view text);
+    // A message's English as the document writes it: stray bytes become U+FFFD.
+    void message(std::string_view english);
 
     // An object of the members, in the byte order of their keys; absent members are left out.
     void object(std::span<Member> members);
@@ -194,7 +196,7 @@ void Writer::write(const T& value) {
     if constexpr (requires { qmJsonWrite(*this, value); }) {
         qmJsonWrite(*this, value);
     } else if constexpr (std::is_same_v<T, LocalizedMessage>) {
-        string(value.english);
+        message(value.english);
     } else if constexpr (requires { qmJsonWrapped(value); }) {
         // A wrapper is written as its member alone, as its encoding is.
         write(qmJsonWrapped(value));

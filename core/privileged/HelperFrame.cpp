@@ -20,15 +20,48 @@ constexpr std::size_t kHeaderBytes = 4;
 
 [[noreturn]] void throwSocketError(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
-// Writes the parts whole, in as few calls as the socket allows.
-void writeParts(int fd, std::span<iovec> parts) {
+// The milliseconds poll(2) is to wait until the deadline: -1 without one, none once it passed.
+std::optional<int> pollTimeout(Deadline deadline) {
+    if (!deadline) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+    if (left <= 0) return std::nullopt;
+    return left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
+}
+
+// Waits until `fd` is ready for `events` (or its peer hung up); false once the deadline passed first.
+bool pollFor(int fd, short events, Deadline deadline) {
+    for (;;) {
+        const auto timeout = pollTimeout(deadline);
+        if (!timeout) return false;
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, *timeout);
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) throwSocketError("waiting on the helper socket");
+    }
+}
+
+// Waits until `fd` has room to write; throws ETIMEDOUT once the deadline passed first.
+void waitWritable(int fd, Deadline deadline) {
+    if (!pollFor(fd, POLLOUT, deadline)) {
+        throw std::system_error(ETIMEDOUT, std::generic_category(), "the peer took no frame in time");
+    }
+}
+
+// Writes the parts whole, in as few calls as the socket allows. With a deadline no write blocks:
+// a peer that stops reading is given up on when it passes.
+void writeParts(int fd, std::span<iovec> parts, Deadline deadline = std::nullopt) {
+    const int flags = MSG_NOSIGNAL | (deadline ? MSG_DONTWAIT : 0);
     while (!parts.empty()) {
         msghdr message{};
         message.msg_iov = parts.data();
         message.msg_iovlen = parts.size();
-        const ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+        const ssize_t sent = ::sendmsg(fd, &message, flags);
         if (sent < 0) {
             if (errno == EINTR) continue;
+            if (deadline && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                waitWritable(fd, deadline);
+                continue;
+            }
             throwSocketError("sending a frame to the helper socket");
         }
         auto written = static_cast<std::size_t>(sent);
@@ -69,22 +102,15 @@ public:
     }
 
     // Writes the bytes from `from` up to `end`.
-    void write(int fd, std::size_t from, std::size_t end) const {
+    void write(int fd, std::size_t from, std::size_t end, Deadline deadline = std::nullopt) const {
         std::array<iovec, 2> all{};
-        writeParts(fd, std::span(all).first(parts(from, end, all)));
+        writeParts(fd, std::span(all).first(parts(from, end, all)), deadline);
     }
 
 private:
     std::array<char, kHeaderBytes> header_{};
     std::string_view payload_;
 };
-
-void waitWritable(int fd) {
-    pollfd entry{fd, POLLOUT, 0};
-    while (::poll(&entry, 1, -1) < 0) {
-        if (errno != EINTR) throwSocketError("waiting on the helper socket");
-    }
-}
 
 // Fills `buffer` completely, or says why not: the peer closed (`reset`: with bytes sent to it
 // unread, before any byte came), or the deadline passed.
@@ -121,20 +147,7 @@ Received::Status statusOf(Fill fill) {
 
 }  // namespace
 
-bool pollReadable(int fd, Deadline deadline) {
-    for (;;) {
-        int timeout = -1;
-        if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-            if (left <= 0) return false;
-            timeout = left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
-        }
-        pollfd entry{fd, POLLIN, 0};
-        const int ready = ::poll(&entry, 1, timeout);
-        if (ready > 0) return true;
-        if (ready < 0 && errno != EINTR) throwSocketError("waiting on the helper socket");
-    }
-}
+bool pollReadable(int fd, Deadline deadline) { return pollFor(fd, POLLIN, deadline); }
 
 void send(int fd, std::string_view payload) {
     const Frame frame(payload);
@@ -150,18 +163,18 @@ void sendBoth(int fd, std::string_view first, std::string_view second) {
     writeParts(fd, std::span(all).first(count + more));
 }
 
-void send(int fd, std::string_view payload, const std::function<void()>& finishing) {
+void send(int fd, std::string_view payload, const std::function<void()>& finishing, Deadline deadline) {
     const Frame frame(payload);
     if (frame.size() <= framedAtOnceBytes) {
         finishing();
-        frame.write(fd, 0, frame.size());
+        frame.write(fd, 0, frame.size(), deadline);
         return;
     }
     const std::size_t last = frame.size() - 1;
-    frame.write(fd, 0, last);
-    waitWritable(fd);
+    frame.write(fd, 0, last, deadline);
+    waitWritable(fd, deadline);
     finishing();
-    frame.write(fd, last, frame.size());
+    frame.write(fd, last, frame.size(), deadline);
 }
 
 Received receive(int fd, std::size_t maxBytes, Deadline deadline, const Waiter& wait, FirstRead first) {

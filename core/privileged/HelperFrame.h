@@ -37,8 +37,9 @@ inline constexpr std::size_t framedAtOnceBytes = 16 * 1024;
 // calls `finishing` where the peer cannot have the whole frame yet and the writer waits on the
 // peer no more: before a frame of at most `framedAtOnceBytes`, otherwise once every byte but the
 // last is written and the socket has room for that one. So a peer slow to read holds the writer
-// back before the call, never after.
-void send(int fd, std::string_view payload, const std::function<void()>& finishing);
+// back before the call, never after. A peer that has not taken the frame by the deadline is given
+// up on: std::system_error with ETIMEDOUT.
+void send(int fd, std::string_view payload, const std::function<void()>& finishing, Deadline deadline = std::nullopt);
 
 struct Received {
     // `reset`: the peer closed before the frame's first byte and left bytes sent to it unread, so

@@ -4,6 +4,7 @@
 
 #include "core/catalog/L.h"
 #include "core/privileged/HelperMeasurement.h"
+#include "core/privileged/HelperReply.h"
 #include "core/removal/PartialRemovalError.h"
 #include "core/removal/SafeRemover.h"
 
@@ -11,14 +12,16 @@ namespace qm::HelperRemoval {
 
 namespace {
 
-PrivilegedResponse rejected(const LocalizedMessage& reason) { return {PrivilegedResponse::Rejected{reason.english}}; }
+PrivilegedResponse rejected(const LocalizedMessage& reason) {
+    return {PrivilegedResponse::Rejected{HelperReply::text(reason)}};
+}
 
 PrivilegedResponse contentsChanged(std::int64_t reviewedCount, std::int64_t currentCount) {
     return rejected(L::helper::removalContentsChanged(reviewedCount, currentCount));
 }
 
 PrivilegedResponse failed(const std::exception& error) {
-    return {PrivilegedResponse::Failed{LocalizedMessage::describing(error).english}};
+    return {PrivilegedResponse::Failed{HelperReply::text(LocalizedMessage::describing(error))}};
 }
 
 }  // namespace
@@ -44,7 +47,7 @@ PrivilegedResponse perform(const std::string& path, const FileIdentity& expected
     } catch (const PartialRemovalError& error) {
         const RemovalStats& stats = error.stats();
         return {PrivilegedResponse::Stopped{stats.filesRemoved, stats.directoriesRemoved, stats.bytesRemoved,
-                                            error.left(), error.error().message().english}};
+                                            error.left(), HelperReply::text(error.error().message())}};
     } catch (const std::exception& error) {
         return failed(error);
     }

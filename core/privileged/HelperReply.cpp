@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/base/Utf8Text.h"
 #include "core/catalog/L.h"
 #include "core/privileged/HelperReplyPattern.h"
 #include "core/protection/MusicProductionProfile.h"
@@ -137,6 +138,8 @@ LocalizedMessage protectionReason(const std::string& reason) {
     const auto found = reasons.find(reason);
     return found == reasons.end() ? LocalizedMessage::verbatim(reason) : found->second;
 }
+
+std::string text(const LocalizedMessage& reason) { return utf8Repaired(reason.english); }
 
 LocalizedMessage malformedRequest() { return builtOnce<helper::replyMalformedRequest>(); }
 LocalizedMessage missingAuthorization() { return builtOnce<helper::replyMissingAuthorization>(); }

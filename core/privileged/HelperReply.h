@@ -13,6 +13,10 @@ namespace qm::HelperReply {
 // verbatim message. Never fails; may be called from any thread.
 LocalizedMessage message(const std::string& reason);
 
+// The reason's English as the helper sends it: its answer is UTF-8 JSON, so a name it quotes in
+// other bytes (an entry inside the item) is sent with U+FFFD in their place, never left unsent.
+std::string text(const LocalizedMessage& reason);
+
 // The message whose English is the reason, among those the validator puts after "Protected: "
 // (the built-in profile's rule reasons, the Always keep reasons, the fallback and the refusals of
 // hidden-folder caches and plug-ins); otherwise the text as a verbatim message.

@@ -11,6 +11,7 @@
 
 #include "core/base/FileDescriptor.h"
 #include "core/base/FolderOpenFlags.h"
+#include "core/base/Utf8Text.h"
 #include "core/fs/DirectoryStream.h"
 #include "core/fs/EntryStatus.h"
 #include "core/fs/FileSystemError.h"
@@ -30,7 +31,11 @@ std::vector<std::string> unrecorded;
 std::unordered_set<std::string> reportedUnrecorded;  // each is reported once by this process
 std::unordered_set<std::string> lookedInto;          // parents of removals looked into for them
 
+// What was done goes into reports and the journal, UTF-8 JSON: an entry named in other bytes is
+// told of with U+FFFD in their place. The record, which acts, keeps its bytes exactly.
 void report(RecoveredEntry entry) {
+    entry.path = utf8Repaired(entry.path);
+    entry.placedAt = utf8Repaired(entry.placedAt);
     const std::lock_guard lock(outcomesMutex);
     outcomes.push_back(std::move(entry));
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "core/fs/AtomicFile.h"
+#include "core/fs/FileIdentityReading.h"
+#include "core/fs/FileSystemError.h"
 #include "core/fs/PathPolicy.h"
+#include "core/model/JsonUtf8.h"
 #include "core/settings/DataFileLoading.h"
 #include "core/settings/ExclusionStoreError.h"
 #include "core/settings/FolderCreation.h"
@@ -25,6 +28,21 @@ std::optional<std::string> fullPath(std::string_view path, const std::string& ho
     if (path == "~") return PathPolicy::normalized(home);
     if (path.starts_with("~/")) return PathPolicy::normalized(home + std::string(path.substr(1)));
     return PathPolicy::normalized(path);
+}
+
+// Whether the path cannot be kept by name. The list is UTF-8 JSON, so a name in other bytes (as
+// some Linux programs write names) cannot be saved as it is; a folder chooser hands it over with
+// U+FFFD in their place, which names nothing there, and kept so it would leave the folder itself
+// unprotected.
+bool isNotNamedExactly(const std::string& path) {
+    if (!json::isUtf8(path)) return true;
+    if (path.find("\uFFFD") == std::string::npos) return false;
+    try {
+        lstatIdentity(path);
+        return false;
+    } catch (const FileSystemError& error) {
+        return std::holds_alternative<FileSystemError::NotFound>(error.value());
+    }
 }
 
 }  // namespace
@@ -74,6 +92,7 @@ Exclusion ExclusionStore::add(std::string_view path, std::optional<std::string> 
     refuseWhileUnreadable();
     const auto normal = fullPath(path, home_);
     if (!normal) throw ExclusionStoreError::invalidPath(std::string(path));
+    if (isNotNamedExactly(*normal)) throw ExclusionStoreError::notNamedExactly(*normal);
     const auto existing = std::find_if(exclusions_.begin(), exclusions_.end(),
                                        [&](const Exclusion& exclusion) { return exclusion.path == *normal; });
     if (existing != exclusions_.end()) return *existing;

@@ -21,7 +21,13 @@ public:
         std::string path;
         bool operator==(const InvalidPath&) const = default;
     };
-    using Case = std::variant<Unreadable, InvalidPath>;
+    // A path with a name in other bytes than UTF-8, which the list cannot hold as it is: as given,
+    // or as a folder chooser gives it, with U+FFFD in their place, naming nothing.
+    struct NotNamedExactly {
+        std::string path;
+        bool operator==(const NotNamedExactly&) const = default;
+    };
+    using Case = std::variant<Unreadable, InvalidPath, NotNamedExactly>;
 
     explicit ExclusionStoreError(Case value);
     static ExclusionStoreError unreadable(LocalizedMessage problem) {
@@ -29,6 +35,9 @@ public:
     }
     static ExclusionStoreError invalidPath(std::string path) {
         return ExclusionStoreError(InvalidPath{std::move(path)});
+    }
+    static ExclusionStoreError notNamedExactly(std::string path) {
+        return ExclusionStoreError(NotNamedExactly{std::move(path)});
     }
 
     const Case& value() const { return value_; }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/privileged/HelperFrame.h"
 #include "support/ErrnoError.h"
 #include "support/UnprivilegedChild.h"
 #include "tests/helper/HelperExchange.h"
@@ -27,7 +28,8 @@ std::array<FileDescriptor, 2> pipeOfTwo() {
 
 }  // namespace
 
-HeldConnections::HeldConnections(const std::string& socketPath, uid_t uid, std::size_t count) {
+HeldConnections::HeldConnections(const std::string& socketPath, uid_t uid, std::size_t count,
+                                 const std::optional<Call>& call) {
     auto [readyRead, readyWrite] = pipeOfTwo();
     auto [releaseRead, releaseWrite] = pipeOfTwo();
     holder_ = ::fork();
@@ -43,6 +45,10 @@ HeldConnections::HeldConnections(const std::string& socketPath, uid_t uid, std::
             std::vector<FileDescriptor> held;
             for (std::size_t index = 0; index < count; ++index) {
                 held.push_back(connectTo(socketPath));
+                if (call) {
+                    HelperFrame::sendBoth(held.back().get(), call->request, call->authorization);
+                    continue;
+                }
                 // Past the user's share the helper closes a connection at once, maybe before
                 // its byte is sent: that connection was still made.
                 const char first = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
@@ -26,6 +27,7 @@
 #include "core/privileged/HelperClient.h"
 #include "core/privileged/HelperFixture.h"
 #include "core/privileged/HelperFrame.h"
+#include "core/privileged/HelperInspection.h"
 #include "core/privileged/HelperMeasurement.h"
 #include "core/privileged/PrivilegedCodec.h"
 #include "core/privileged/PrivilegedResponse.h"
@@ -113,6 +115,25 @@ const PrivilegedRequest kPing{PrivilegedRequest::Ping{}};
 TEST_F(HelperDaemonTests, PingAnswersPongWithTheProtocolVersion) {
     start();
     EXPECT_EQ(answer(kPing), (PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
+}
+
+// The peer is checked once a connection, so a connection carries one call: a second one sent on
+// it, by whatever process holds it by then, is never answered.
+TEST_F(HelperDaemonTests, AConnectionCarriesOneCallOnly) {
+    start();
+    const auto outcome = UnprivilegedChild(kRegularUser, kRegularUser).run([&] {
+        const auto connection = testing::connectTo(activator.path());
+        const auto ping = PrivilegedCodec::encode(kPing);
+        HelperFrame::sendBoth(connection.get(), ping, testing::randomForm());
+        HelperFrame::sendBoth(connection.get(), ping, testing::randomForm());
+        std::string replies;
+        for (int call = 0; call < 2; ++call) {
+            const auto reply = HelperFrame::receive(connection.get(), 1024, std::nullopt);
+            replies += reply.status == HelperFrame::Received::Status::frame ? "reply " : "closed ";
+        }
+        return replies;
+    });
+    EXPECT_EQ(outcome.value, "reply closed ") << outcome.failure;
 }
 
 TEST_F(HelperDaemonTests, ARemovalAKilledHelperLeftIsFinishedAsItStarts) {
@@ -262,6 +283,39 @@ TEST_F(HelperDaemonTests, OneUsersSlowClientsLeaveRoomForOthers) {
     ASSERT_EQ(answer(kPing), (PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
     const testing::HeldConnections slow(activator.path(), kRegularUser, 16);
     EXPECT_EQ(pingWithin(1, kOtherUser), PrivilegedCodec::encode(PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
+}
+
+// What a fresh Unix socket may hold unread: the helper's connections keep the system's default.
+std::size_t defaultSendBuffer() {
+    const FileDescriptor probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    int bytes = 0;
+    socklen_t length = sizeof bytes;
+    if (::getsockopt(probe.get(), SOL_SOCKET, SO_SNDBUF, &bytes, &length) != 0) testing::throwErrno("SO_SNDBUF");
+    return static_cast<std::size_t>(bytes);
+}
+
+// A client that sends its call and never reads the reply, one larger than the socket holds, keeps
+// the helper's only thread no longer than the time a reply may take: another user's call is
+// answered after it.
+TEST_F(HelperDaemonTests, AClientThatNeverReadsItsReplyKeepsNoThread) {
+    start({"--max-connections", "1", "--wait-seconds", "1000", "--send-seconds", "0.2"});
+    // An inspection whose protected examples are long paths deep inside the item.
+    std::string deep = "home/Library/Caches/deep";
+    while (fixture.tree.path(deep).string().size() < 3900) deep += "/a";
+    const FileDescriptor folder(::open(fixture.tree.folder(deep).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int index = 0; index < 60; ++index) {
+        const auto name = ".env." + std::to_string(index);
+        ASSERT_TRUE(
+            FileDescriptor(::openat(folder.get(), name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600)).isOpen());
+    }
+    const std::string item = fixture.home + "/Library/Caches/deep";
+    const PrivilegedRequest inspection{PrivilegedRequest::InspectPath{item}};
+    const auto reply = HelperInspection::perform(item, fixture.validator.protection(kRegularUser, {}));
+    ASSERT_GT(PrivilegedCodec::encode(reply).size(), defaultSendBuffer());
+    const testing::HeldConnections neverReading(
+        activator.path(), kRegularUser, 1,
+        testing::HeldConnections::Call{PrivilegedCodec::encode(inspection), testing::randomForm()});
+    EXPECT_EQ(pingWithin(60, kOtherUser), PrivilegedCodec::encode(PrivilegedResponse{PrivilegedResponse::Pong{"2"}}));
 }
 
 // Calls that overlap within a user's share are all answered, however soon each client calls

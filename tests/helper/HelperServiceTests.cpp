@@ -117,6 +117,19 @@ TEST_F(HelperServiceTests, RootTrashListing) {
     EXPECT_EQ(listed->entries[0].path, fixture.tree.path("root-trash/old.log").string());
 }
 
+// A protected entry named in other bytes inside an inspected item is shown by its name, so the
+// answer names it with U+FFFD: left raw, no answer could be sent and the item read as not inspected.
+TEST_F(HelperServiceTests, AnInspectionNamesAnEntryInOtherBytesInUtf8) {
+    fixture.tree.file("home/Library/Caches/item/bad\xff.logicx/take", 10);
+    const auto answer = handle({PrivilegedRequest::InspectPath{fixture.home + "/Library/Caches/item"}}, "");
+    EXPECT_NO_THROW(PrivilegedCodec::encode(answer));
+    const auto* inspected = std::get_if<PrivilegedResponse::Inspected>(&answer.value);
+    ASSERT_NE(inspected, nullptr);
+    EXPECT_EQ(inspected->inspection.protectedCount, 1);
+    ASSERT_EQ(inspected->inspection.protectedExamples.size(), 1u);
+    EXPECT_EQ(inspected->inspection.protectedExamples[0].path, fixture.home + "/Library/Caches/item/bad\uFFFD.logicx");
+}
+
 TEST_F(HelperServiceTests, SpotlightStatusPassesTheReportOnUntrimmed) {
     mdutil.withStdout(disk + ":\n").withStderr("\tIndexing disabled.\n").withExitCode(3).install();
     EXPECT_EQ(handle({PrivilegedRequest::SpotlightStatus{disk}}, ""),

@@ -244,9 +244,9 @@ TEST(AppModelWorkFailure, AFailedWorkIsShownAndTheModelCarriesOn) {
     }
 }
 
-// A folder named in bytes that are not UTF-8 cannot be written into a plan's digest: no plan is
-// made and the alert says why; a plan of another folder is made after it.
-TEST(AppModelWorkFailure, APlanOfAPathNotInUtf8IsNotMadeAndTheNextOneIs) {
+// A folder named in bytes that are not UTF-8 cannot be written into a plan's record: the plan
+// refuses it and says why, removing nothing; a plan of another folder is made after it.
+TEST(AppModelWorkFailure, APlanOfAPathNotInUtf8RefusesItAndTheNextOneIsMade) {
     FailingModel failing;
     const std::string home = failing.model.user().homeDirectory;
     failing.fixture.tree.file("home/caf\xe9/data.bin", "x");
@@ -256,14 +256,18 @@ TEST(AppModelWorkFailure, APlanOfAPathNotInUtf8IsNotMadeAndTheNextOneIs) {
     failing.model.setSelection(SelectionModel{{named.id}});
 
     failing.model.openPlanReview();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !failing.preparing(); }, 30'000));
-    EXPECT_EQ(failing.model.flow(), std::nullopt);
-    ASSERT_TRUE(failing.model.alert());
-    EXPECT_EQ(failing.model.alert()->key, L::alert::planNotMade(LocalizedMessage{}).key);
+    const auto refused = testing::awaitReview(failing.model);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->plan.items.empty());
+    ASSERT_EQ(refused->plan.rejected.size(), 1u);
+    EXPECT_EQ(refused->plan.rejected[0].reason.key, L::planner::reasonUnwritable().key);
+    failing.model.closeFlow();
 
     failing.model.setSelection(plain);
     failing.model.openPlanReview();
-    EXPECT_TRUE(testing::awaitReview(failing.model));
+    const auto made = testing::awaitReview(failing.model);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->plan.items.size(), 1u);
 }
 
 }  // namespace

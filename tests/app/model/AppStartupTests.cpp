@@ -4,9 +4,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <variant>
 
 #include "app/model/AppModel.h"
+#include "app/model/AppServices.h"
 #include "app/model/AppStartup.h"
 #include "app/model/LanguageFile.h"
 #include "core/catalog/L.h"
@@ -105,6 +107,14 @@ TEST(AppStartupTest, TheOlderDataFolderIsCarriedOverAndRead) {
     EXPECT_EQ(run.localizer->choice(), LanguageChoice::korean);
     EXPECT_EQ(model.hashCache().get()->count(), 1U);
     EXPECT_TRUE(fs::is_directory(legacy));
+}
+
+// Making the cache can fail where reading its file never does: the app then goes on without one.
+TEST(AppStartupTest, AHashCacheThatCannotBeMadeLeavesNone) {
+    const auto cache = AppServices::loadHashCache([]() -> std::shared_ptr<HashCache> {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    EXPECT_EQ(cache.get(), nullptr);
 }
 
 TEST(AppStartupTest, AnUnreadableStoreFileStartsTheModelWithItsProblem) {

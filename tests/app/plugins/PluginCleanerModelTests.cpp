@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
 #include <QSignalSpy>
 #include <QTest>
 
 #include "app/model/AppModel.h"
 #include "app/plugins/PluginCleanerModel.h"
+#include "app/plugins/PluginPageText.h"
 #include "core/catalog/L.h"
+#include "core/concurrency/CancellationError.h"
 #include "core/plugins/PluginKeepRules.h"
+#include "core/scan/PluginInventoryService.h"
 #include "tests/app/plugins/PluginTestHome.h"
 
 namespace qm {
@@ -158,6 +165,59 @@ TEST(PluginCleanerModel, ARescanKeepsTheTicksOfBundlesItFindsAgain) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cleaner.isScanning(); }, 60'000));
     ASSERT_EQ(cleaner.selectedIds().size(), 1U);
     EXPECT_EQ(cleaner.bundles().at(*cleaner.selectedIds().begin()).name.english, "Kept");
+}
+
+// A scan whose worker throws ends as a cancelled one, with what it reported so far and the failure
+// told in the status capsule; the app lives on and the next scan runs to its end.
+TEST(PluginCleanerModel, AScanThatThrowsEndsWithWhatItFoundAndTheNextOneRuns) {
+    // While `fault` is set, the inventory reports its hosts and `partial`, then calls it; otherwise
+    // it scans the home. Set between scans only.
+    struct Faulty {
+        std::function<void()> fault;
+        std::optional<Candidate> partial;
+    };
+    auto faulty = std::make_shared<Faulty>();
+    testing::PluginTestHome home(nullptr, nullptr,
+                                 [faulty](const ScanContext& context, const PluginInventoryService::Emit& report) {
+                                     if (!faulty->fault) return PluginInventoryService::scan(context, report);
+                                     report(hostsEvent({ableton()}));
+                                     report(PluginScanEvent{PluginScanEvent::Bundle{*faulty->partial}});
+                                     faulty->fault();
+                                 });
+    faulty->partial = home.bundleCandidate(PluginFormat::vst3, "Partial");
+    home.addBundle(PluginFormat::vst3, "Synth");
+    PluginCleanerModel& cleaner = *home.cleaner;
+    const struct Case {
+        const char* name;
+        std::function<void()> fault;
+        std::optional<LocalizedMessage> told;
+    } cases[] = {
+        {"an error", [] { throw std::runtime_error("disk gone"); }, LocalizedMessage::verbatim("disk gone")},
+        {"no std::exception", [] { throw 7; }, L::model::unexpectedError()},
+        {"a cancellation", [] { throw CancellationError(); }, std::nullopt},
+    };
+    for (const Case& failing : cases) {
+        SCOPED_TRACE(failing.name);
+        faulty->fault = failing.fault;
+        ASSERT_TRUE(home.scanAndWait());
+        EXPECT_EQ(cleaner.state(), ScanState::cancelled);
+        EXPECT_EQ(cleaner.scanFailure(), failing.told);
+        EXPECT_TRUE(cleaner.scannedAt());
+        ASSERT_EQ(cleaner.bundles().size(), 1U);
+        EXPECT_EQ(cleaner.bundles().begin()->second.name.english, "Partial");
+        EXPECT_EQ(cleaner.detectedFamilies(), std::set{DAWFamily::abletonLive});
+        EXPECT_EQ(PluginPageText::scanStatus(cleaner),
+                  failing.told ? L::plugins::statusFailed(1, *failing.told) : L::plugins::statusCancelled(1));
+        EXPECT_TRUE(cleaner.canScan());
+
+        faulty->fault = nullptr;
+        ASSERT_TRUE(home.scanAndWait());
+        EXPECT_EQ(cleaner.state(), ScanState::finished);
+        EXPECT_EQ(cleaner.scanFailure(), std::nullopt);
+        ASSERT_EQ(cleaner.bundles().size(), 1U);
+        EXPECT_EQ(cleaner.bundles().begin()->second.name.english, "Synth");
+        EXPECT_EQ(PluginPageText::scanStatus(cleaner), L::plugins::statusFinished(1));
+    }
 }
 
 }  // namespace

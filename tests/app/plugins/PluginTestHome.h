@@ -17,9 +17,10 @@ namespace qm::testing {
 // A fixture home with its plug-in folders, and the app model on it with a real Plugin Cleaner
 // model. The machine's plug-in folders lie in a "system" folder beside the home.
 struct PluginTestHome {
-    // `language`: none speaks English.
+    // `language`: none speaks English. `inventory`: none runs the Plugin Cleaner's own scan.
     explicit PluginTestHome(const std::function<void(Dependencies&)>& adjust = {},
-                            std::unique_ptr<Localizer> language = nullptr);
+                            std::unique_ptr<Localizer> language = nullptr,
+                            PluginCleanerModel::Inventory inventory = {});
     // Waits for the work still running on workers (a scan, a settings save) before the home goes.
     ~PluginTestHome();
 

@@ -414,6 +414,29 @@ TEST(DeletionPlannerTest, DuplicatesThatAreEachOthersSurvivorAreBothRefused) {
     EXPECT_EQ(plan.rejected[1].reason.english, "Its verified survivor (/Users/a/one) is also selected for deletion.");
 }
 
+// A plan is recorded in the run's report, so an item whose record names a path to act on in other
+// bytes than UTF-8 is refused before anything is done to it; the rest is planned as without it.
+TEST(DeletionPlannerTest, AnItemWhoseRecordNamesAPathInOtherBytesIsRefused) {
+    const auto survivorInOtherBytes = [](const std::string& path) {
+        return changed(pathCandidate(path, path), [](Candidate& c) {
+            c.editRare().duplicate = DuplicateInfo{"/Users/a/Keep/caf\xe9", {}, std::string(64, '0'), {}, now};
+        });
+    };
+    const auto unit = changed(pathCandidate("/Users/a/.hs/a1", "unit", "hiddenHomeCleanup"), [](Candidate& c) {
+        c.editRare().cleanupRule = CleanupRuleEvidence{.references = {{"/Users/a/.hs/a1/node\xff.tgz", {}, {}}}};
+        c.editRare().inspection = inspection(ContentRole::dependencyTree);
+        c.availableMethods = {trash};
+    });
+    const std::vector<Candidate> candidates{survivorInOtherBytes("/Users/a/Dup"), pathCandidate("/Users/a/Dup/x", "x"),
+                                            unit, pathCandidate("/Users/a/y", "y")};
+    const auto plan = planner().makePlan(idsOf(candidates), candidates, now);
+    EXPECT_EQ(namesOf(plan.items), (std::vector<std::string>{"x", "y"}));
+    const std::string unwritable = "A name it records is not valid UTF-8, so its removal could not be recorded.";
+    EXPECT_EQ(textsOf(plan.rejected), (Texts{{"unit", unwritable}, {"/Users/a/Dup", unwritable}}));
+    EXPECT_TRUE(plan.droppedAsContained.empty());
+    EXPECT_EQ(plan.digest, DeletionPlan::computeDigest(plan.items));
+}
+
 TEST(DeletionPlannerTest, NamedReasonBuildersCarryTheirReasonAsArgument) {
     const auto nowProtected = DeletionPlanner::nowProtectedReason(LocalizedMessage{"r.key", "Studio files", {}});
     EXPECT_EQ(nowProtected.key, "planner.reason.nowProtected");

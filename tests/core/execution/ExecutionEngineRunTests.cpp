@@ -7,16 +7,19 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/catalog/L.h"
+#include "core/execution/AuditReportWriter.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/StagingFolderName.h"
 #include "core/removal/RemovalRecord.h"
 #include "core/removal/RemovalRecovery.h"
+#include "core/removal/RemovalStepTestHook.h"
 #include "core/system/SystemProcessInspector.h"
 #include "support/Eventually.h"
 #include "support/FileContents.h"
@@ -261,6 +264,34 @@ TEST(ExecutionEngineRun, AnEmptyPlanWritesStartedAndFinished) {
                             "\",   \"event\": \"started\",   \"plan\": \"" + plan.id.text() + "\" }");
     EXPECT_EQ(lines[1], "{   \"event\": \"finished\",   \"failed\": \"0\",   \"plan\": \"" + plan.id.text() +
                             "\",   \"skipped\": \"0\",   \"succeeded\": \"0\" }");
+}
+
+// An entry named in other bytes inside an item (the item's own path is UTF-8), changed during the
+// removal and kept under a numbered name as its own was taken: the result names where it went,
+// and its journal line and the run's report are written, with U+FFFD for the stray byte.
+TEST(ExecutionEngineRun, AnEntryInsideNamedInOtherBytesKeepsTheResultRecorded) {
+    EngineFixture fixture;
+    const std::string changed = fixture.tree.file("home/cache/bad\xff", 10).string();
+    fixture.tree.file("home/cache/other", 10);
+    const auto item = fixture.reviewedItem("cache");
+    const RemovalStepTestHook hook([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
+        if (relativePath != "bad\xff") return;
+        if (step == RemovalStepTestHook::Step::moveIn) std::ofstream(changed, std::ios::app) << "saved again";
+        if (step == RemovalStepTestHook::Step::moveBack) std::ofstream(changed) << "new";
+    });
+    ExecutionEngine engine(fixture.services());
+    const auto report = engine.execute(planOf({item}), fixture.options(), [](ExecutionEvent) {});
+    EXPECT_TRUE(present(changed + " 2")) << "the changed entry is kept under its exact name";
+    ASSERT_EQ(report.results.size(), 1u);
+    const auto* partial = std::get_if<ItemOutcome::PartiallyRemoved>(&report.results[0].outcome.value);
+    ASSERT_NE(partial, nullptr);
+    EXPECT_TRUE(partial->reason.english.ends_with("Kept under another name: " + changed + " 2."))
+        << partial->reason.english;
+    const auto lines = journalLines(fixture);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[1].find("cache\\/bad\uFFFD 2."), std::string::npos) << lines[1];
+    const AuditReportWriter writer{fixture.tree.path("Reports").string()};
+    EXPECT_NO_THROW(writer.write(AuditReport{.id = Uuid::random(), .execution = report}));
 }
 
 // A child of the test, forked at once, that runs `program` once told to; killed and reaped at the

@@ -80,7 +80,8 @@ TEST(ExecutionJournal, AValueWithoutJsonFormLeavesTheFileUnchanged) {
     FixtureTree tree;
     ExecutionJournal journal(tree.path("journal.jsonl"));
     ItemResult result;
-    result.name = LocalizedMessage::verbatim(std::string("\xff"));
+    // A location is kept to act on, so it is never written repaired.
+    result.location = "/home/a/caf\xe9";
     EXPECT_FALSE(journal.appendResult(result));
     EXPECT_FALSE(testing::present(tree.path("journal.jsonl")));
 }

@@ -863,6 +863,20 @@ TEST_F(ParallelWalk, TheDigestIsThatOfEveryEntryWheneverThreadsStart) {
     }
 }
 
+// The thread that reads a folder digests its entries, a huge folder piece by piece on several
+// threads: the digest is still that of every entry in the manifest, each once, under its own path.
+TEST_F(ParallelWalk, HugeFoldersDigestedInPiecesGiveTheDigestOfEveryEntry) {
+    makeRandomTree(tree_, "home/Sessions", 5, false);
+    for (const std::string huge : {"home/Sessions/huge", "home/Sessions/e2/huge"}) fillHuge(huge);
+    for (const std::size_t threads : {1, 4}) {
+        const MeasurementResult result = walk(MeasureOptions::standard(), threads, {});
+        ContentDigest manifest;
+        for (const auto& [path, identity] : *result.manifest) manifest.add(path, identity);
+        ASSERT_GT(manifest.count, 2 * 900);
+        EXPECT_EQ(result.inspection.digest, manifest.text()) << threads << " threads";
+    }
+}
+
 // Threads that start once the walk has listed a huge first folder share its examination with the
 // walk; the result, of a whole walk and of one stopped by its budget, is still the single-threaded one.
 TEST_F(ParallelWalk, ThreadsStartedInAHugeFolderGiveTheSingleThreadedResult) {

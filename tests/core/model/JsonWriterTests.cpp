@@ -253,5 +253,23 @@ TEST(JsonWriter, FailsWhereTheDocumentFails) {
     EXPECT_THROW(streamed(notFinite), json::EncodingError);
 }
 
+// A message is text for people: one that quotes a name in other bytes is written by both
+// encoders with U+FFFD in their place, where a path kept to act on still fails.
+TEST(JsonWriter, WritesAMessageWithStrayBytesReplaced) {
+    const struct {
+        std::string english;
+        std::string written;
+    } cases[] = {
+        {"Could not remove caf\xc3\xa9", "\"Could not remove caf\xc3\xa9\""},
+        {"Could not remove bad\xff", "\"Could not remove bad\xef\xbf\xbd\""},
+        {"Kept: cut\xe2\x82", "\"Kept: cut\xef\xbf\xbd\""},
+    };
+    for (const auto& [english, written] : cases) {
+        const auto message = LocalizedMessage::verbatim(english);
+        EXPECT_EQ(json::Encoder::planDigest().text(message), written) << english;
+        EXPECT_EQ(streamed(message), written) << english;
+    }
+}
+
 }  // namespace
 }  // namespace qm

@@ -3,8 +3,11 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <future>
 #include <string>
+#include <system_error>
 
 #include "core/base/FileDescriptor.h"
 #include "core/privileged/HelperFrame.h"
@@ -91,25 +94,46 @@ TEST(HelperFrameTests, AReadTakingWhatCameWaitsOnlyWhenNothingCame) {
     }
 }
 
-// A frame larger than the socket holds goes out in parts while the peer reads, both ways of
-// sending.
+// A frame larger than the socket holds goes out in parts while the peer reads, every way of
+// sending: plain, with the finishing call, and with it and a deadline the peer keeps.
 TEST(HelperFrameTests, FrameLargerThanTheSocketArrivesWhole) {
     std::string payload(4 << 20, '\0');
     for (std::size_t index = 0; index < payload.size(); ++index) payload[index] = static_cast<char>(index * 7);
-    for (const bool withCall : {false, true}) {
+    enum class Way { plain, withCall, withDeadline };
+    for (const Way way : {Way::plain, Way::withCall, Way::withDeadline}) {
         const auto [writer, reader] = socketPair();
         auto received = std::async(std::launch::async, [&, fd = reader.get()] {
             return HelperFrame::receive(fd, payload.size(), std::nullopt);
         });
-        if (withCall) {
-            HelperFrame::send(writer.get(), payload, [] {});
-        } else {
+        if (way == Way::plain) {
             HelperFrame::send(writer.get(), payload);
+        } else {
+            const HelperFrame::Deadline deadline =
+                way == Way::withDeadline ? HelperFrame::Deadline(HelperFrame::Clock::now() + std::chrono::hours(1))
+                                         : std::nullopt;
+            HelperFrame::send(
+                writer.get(), payload, [] {}, deadline);
         }
         const auto frame = received.get();
-        EXPECT_EQ(frame.status, HelperFrame::Received::Status::frame) << withCall;
-        EXPECT_TRUE(frame.payload == payload) << withCall;
+        EXPECT_EQ(frame.status, HelperFrame::Received::Status::frame) << static_cast<int>(way);
+        EXPECT_TRUE(frame.payload == payload) << static_cast<int>(way);
     }
+}
+
+// A peer that reads nothing of a frame larger than the socket holds is given up on at the
+// deadline, before the finishing call: the writer waits on it no longer.
+TEST(HelperFrameTests, AFrameThePeerDoesNotTakeInTimeIsGivenUp) {
+    const auto [writer, reader] = socketPair();
+    const std::string payload(4 << 20, 'p');
+    int calls = 0;
+    try {
+        HelperFrame::send(
+            writer.get(), payload, [&] { ++calls; }, HelperFrame::Clock::now());
+        ADD_FAILURE() << "sent whole";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ETIMEDOUT);
+    }
+    EXPECT_EQ(calls, 0);
 }
 
 // Two frames sent together arrive as the two frames, in order, also when either is larger than

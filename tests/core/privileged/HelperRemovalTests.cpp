@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +13,9 @@
 #include "core/privileged/HelperMeasurement.h"
 #include "core/privileged/HelperRemoval.h"
 #include "core/privileged/PrivilegedCodec.h"
+#include "core/removal/RemovalStepTestHook.h"
 #include "support/RejectedResponse.h"
+#include "support/UnprivilegedChild.h"
 #include "tests/core/privileged/HelperFixture.h"
 
 namespace qm {
@@ -21,6 +26,7 @@ using testing::rejected;
 namespace fs = std::filesystem;
 using testing::HelperFixture;
 using testing::present;
+using testing::UnprivilegedChild;
 
 // What the app recorded when the user reviewed the item: its identity and its contents.
 struct Review {
@@ -108,6 +114,34 @@ TEST_F(HelperRemovalTests, ProtectedItemsInsideAreRefused) {
     EXPECT_EQ(HelperRemoval::perform(path, recorded.expected, recorded.reviewed, keepingOne),
               rejected("Contains 1 protected item."));
     EXPECT_TRUE(present(path + "/a"));
+}
+
+// A removal that stops at an entry named in other bytes inside the item says where it stopped in
+// UTF-8: left raw, no answer could be sent, and the app would not learn what was removed.
+TEST_F(HelperRemovalTests, AStopAtAnEntryNamedInOtherBytesIsAnswered) {
+    if (!UnprivilegedChild::dropsPrivileges()) GTEST_SKIP() << "denying a folder to its remover needs root";
+    fixture.tree.file("home/Library/Caches/app/bad\xff/b", 200);
+    const std::string caches = fixture.home + "/Library/Caches";
+    ASSERT_EQ(::chown(caches.c_str(), UnprivilegedChild::kNobody, UnprivilegedChild::kNobody), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(caches)) {
+        ASSERT_EQ(::chown(entry.path().c_str(), UnprivilegedChild::kNobody, UnprivilegedChild::kNobody), 0);
+    }
+    const Review recorded = review(caches + "/app");
+    const auto outcome = UnprivilegedChild().run([&] {
+        // Its file removed, the folder cannot be moved out of the item, closed to its remover now.
+        const RemovalStepTestHook hook([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
+            if (step == RemovalStepTestHook::Step::moveIn && relativePath == "bad\xff") {
+                ::chmod((caches + "/app").c_str(), 0500);
+            }
+        });
+        return PrivilegedCodec::encode(remove(caches + "/app", recorded));
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    const auto answer = PrivilegedCodec::decode<PrivilegedResponse>(outcome.value);
+    const auto* stopped = std::get_if<PrivilegedResponse::Stopped>(&answer.value);
+    ASSERT_NE(stopped, nullptr) << outcome.value;
+    EXPECT_EQ(stopped->filesRemoved, 1);
+    EXPECT_EQ(stopped->reason, "Access denied: " + caches + "/app/bad\uFFFD");
 }
 
 TEST_F(HelperRemovalTests, IdentityMismatchFailsAndRemovesNothing) {

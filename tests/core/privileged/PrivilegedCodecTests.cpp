@@ -214,6 +214,21 @@ TEST(PrivilegedCodecTests, RequestsBeyondTheBoundsAreMalformed) {
                                                    longPath.substr(0, PrivilegedCodec::maxTextBytes) + R"("}})"));
 }
 
+// Deep nesting within the bound, in a member that is ignored or of the wrong kind, is read and
+// let go without recursion: nested brackets must not take the helper's stack.
+TEST(PrivilegedCodecTests, DeeplyNestedMembersAreReadWithoutRecursion) {
+    constexpr std::size_t depth = 100000;
+    const std::string arrays = std::string(depth, '[') + std::string(depth, ']');
+    std::string objects;
+    for (std::size_t level = 0; level < depth / 6; ++level) objects += R"({"a":)";
+    objects += "0" + std::string(depth / 6, '}');
+    for (const std::string& nested : {arrays, objects}) {
+        EXPECT_EQ(PrivilegedCodec::decodeRequest(R"({"inspectPath": {"path": "\/a", "x": )" + nested + "}}"),
+                  PrivilegedRequest{PrivilegedRequest::InspectPath{"/a"}});
+        EXPECT_THROW(PrivilegedCodec::decodeRequest(R"({"inspectPath": {"path": )" + nested + "}}"), DecodingError);
+    }
+}
+
 TEST(HelperIdentityTests, RequirementQuotesBothValues) {
     EXPECT_EQ(HelperIdentity::codeSigningRequirement(HelperIdentity::appBundleID, "AB12CD34EF"),
               "anchor apple generic and identifier \"dev.norvale.Quillmoor\" and certificate leaf[subject.OU] = "

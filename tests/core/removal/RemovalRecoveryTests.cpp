@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -262,6 +263,27 @@ TEST_F(StoppedRemoval, ARecordWaitsForItsVolumeToComeBack) {
     EXPECT_EQ(strays(), std::vector<std::string>{});
 }
 
+// Killed after its record was made and before its staging folder was, or after the folder was
+// removed and before the record was: the record names a folder missing from the very parent it
+// was made in, so it is done with; nothing of the item is touched.
+TEST_F(StoppedRemoval, ARecordWithoutItsStagingFolderIsDiscarded) {
+    build();
+    struct stat parent {};
+    ASSERT_EQ(::stat(tree.path("parent").c_str(), &parent), 0);
+    {
+        const auto record =
+            RemovalRecord::create({tree.path("parent"), tree.path(), "item", ".quillmoor-removal-00000000000000dd",
+                                   parent.st_dev, parent.st_ino});
+        ASSERT_TRUE(record.has_value());
+    }
+    ASSERT_EQ(strays().size(), 1u) << "the record";
+    RemovalRecovery::recoverAll();
+    EXPECT_EQ(RemovalRecovery::takeOutcomes(), std::vector<RecoveredEntry>{});
+    EXPECT_EQ(strays(), std::vector<std::string>{});
+    expectRemovedAsReviewedOrInPlace();
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(item()), {}) + 1, std::ssize(manifest)) << "all of it";
+}
+
 TEST_F(StoppedRemoval, AStagingFolderNoRecordNamesIsReportedOnce) {
     build();
     const fs::path unrecorded = tree.folder("parent/.quillmoor-removal-00000000000000aa");
@@ -272,6 +294,39 @@ TEST_F(StoppedRemoval, AStagingFolderNoRecordNamesIsReportedOnce) {
     }
     EXPECT_EQ(RemovalRecovery::takeUnrecorded(), std::vector<std::string>{unrecorded.string()});
     EXPECT_TRUE(fs::exists(unrecorded / "5")) << "left as it is";
+}
+
+// A stopped removal of an entry named in other bytes inside the item: recovery removes it as
+// reviewed or puts it back under its exact name, and tells of it in UTF-8, as reports are.
+TEST_F(StoppedRemoval, AnEntryNamedInOtherBytesIsRecoveredExactlyAndToldOfInUtf8) {
+    const std::string staging = ".quillmoor-removal-00000000000000dd";
+    const std::string told = item().string() + "/bad\uFFFD";
+    const struct {
+        const char* name;
+        bool changedSinceReview;
+        RecoveredEntry expected;
+    } cases[] = {
+        {"as reviewed", false, {told, true, ""}},
+        {"changed since", true, {told, false, told}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        build();
+        const fs::path entry = tree.file("parent/item/bad\xff", 12);
+        const FileIdentity reviewed = lstatIdentity(entry);
+        {
+            std::optional<RemovalRecord> record = RemovalRecord::create({tree.path("parent"), "/", "item", staging});
+            ASSERT_TRUE(record.has_value());
+            fs::permissions(tree.folder("parent/" + staging), fs::perms::owner_all);
+            ASSERT_EQ(record->note({"0", "bad\xff", reviewed}), 0);
+            fs::rename(entry, tree.path("parent/" + staging + "/0"));
+        }
+        if (each.changedSinceReview) std::ofstream(tree.path("parent/" + staging + "/0"), std::ios::app) << "saved";
+        RemovalRecovery::recoverAll();
+        EXPECT_EQ(RemovalRecovery::takeOutcomes(), std::vector<RecoveredEntry>{each.expected});
+        EXPECT_EQ(fs::exists(entry), each.changedSinceReview);
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(StoppedRemoval, PlantedRecordsAreRefused) {

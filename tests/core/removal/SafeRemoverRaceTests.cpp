@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/removal/PartialRemovalError.h"
+#include "core/removal/RemovalRecord.h"
 #include "core/removal/RemovalStepTestHook.h"
 #include "core/removal/SafeRemover.h"
 #include "support/FixtureTree.h"
@@ -272,6 +274,44 @@ TEST(SafeRemoverRace, AFolderSwappedForOneThatCannotBeOpenedIsKeptAndRemovalGoes
     EXPECT_FALSE(present(item / "z"));
     EXPECT_TRUE(present(item / "sub"));
     EXPECT_TRUE(present(tree.path("aside/inside")));
+}
+
+// Two app instances remove the same item at once: the second runs whole in each window of the
+// first. Between them every reviewed entry is removed exactly once, nothing beside the item is
+// touched and no staging folder or record is left.
+TEST(SafeRemoverRace, TwoRemovalsOfOneItemRemoveEachEntryOnce) {
+    const int windows = inEveryWindow([](int window) {
+        testing::FixtureTree tree;
+        RemovalRecord::useFolder(tree.path("records"));
+        for (const char* file : {"item/a", "item/b/c", "item/b/d", "item/e/f/g", "beside"}) tree.file(file, 10);
+        const auto item = tree.path("item");
+        const auto identity = lstatIdentity(item);
+        const auto manifest = testing::recordManifest(item);
+        std::int64_t removed = 0;
+        const auto removal = [&] {
+            try {
+                removed += SafeRemover::removePermanently(item, identity, manifest, tree.path()).entriesRemoved();
+            } catch (const PartialRemovalError& error) {
+                removed += error.stats().entriesRemoved();
+            } catch (const FileSystemError&) {
+                // The other removal changed or took the item first.
+            }
+        };
+        const bool acted = removeActingInWindow(
+            window, [&] { std::thread(removal).join(); }, removal);
+        RemovalRecord::useFolder("");
+        EXPECT_EQ(removed, static_cast<std::int64_t>(manifest.size())) << "window " << window;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(tree.path())) {
+            left.push_back(fs::relative(entry.path(), tree.path()).string());
+        }
+        std::ranges::sort(left);
+        EXPECT_EQ(left, (std::vector<std::string>{"beside", "records", "records/spare"})) << "window " << window;
+        return acted;
+    });
+    if (windows >= 0) {
+        EXPECT_GT(windows, 8);
+    }
 }
 
 }  // namespace

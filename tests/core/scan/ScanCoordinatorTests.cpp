@@ -94,6 +94,19 @@ TEST_F(ScanCoordinatorTest, ASummarysCoverageNamesEveryPathInUtf8) {
     EXPECT_EQ(labels(events)[1], "coverage " + path);
 }
 
+// A location's reason (an error other than a denied access) quoting a folder in other bytes is
+// saved with the summary, in the settings and reports, with U+FFFD in their place.
+TEST_F(ScanCoordinatorTest, ACoverageReasonQuotingANameInOtherBytesIsSaved) {
+    const auto reason = LocalizedMessage::verbatim("Input/output error: /home/tester/Bad\xffTop");
+    const auto events = runScan({provider("deviceBackups", [&](const ScanContext&, const Emit& emit) {
+        emit({ScanEvent::Coverage{
+            LocationCoverage{"/home/tester/Backups", "deviceBackups", {LocationStatus::NotScanned{reason}}, 0}}});
+    })});
+    std::string saved;
+    ASSERT_NO_THROW(saved = json::Encoder::shared().text(summaryOf(events)));
+    EXPECT_NE(saved.find("Input\\/output error: \\/home\\/tester\\/Bad\uFFFDTop"), std::string::npos) << saved;
+}
+
 // Whichever source finds it, an item named in other bytes could be neither planned nor kept, so
 // it is not offered or counted; a failure's text quoting such a name is saved repaired.
 TEST_F(ScanCoordinatorTest, AnItemNamedInOtherBytesIsNotOfferedAndAFailureIsSavedInUtf8) {

@@ -78,6 +78,33 @@ TEST_F(ExclusionStoreTest, APathThatWouldProtectNothingIsRefused) {
     EXPECT_FALSE(fs::exists(listFile()));
 }
 
+// A folder named in other bytes than UTF-8 cannot be kept by name: not as it is (the list is
+// UTF-8 JSON), nor as a folder chooser hands it over, with U+FFFD naming nothing, which would
+// leave the folder unprotected. A name that really holds U+FFFD is kept.
+TEST_F(ExclusionStoreTest, AFolderNamedInOtherBytesIsRefusedWithoutBeingRenamed) {
+    const std::string folder = tree.folder("home/bad\xff").string();
+    const std::string real = tree.folder("home/real\uFFFD").string();
+    auto store = open();
+    const struct {
+        std::string given;
+        bool kept;
+    } cases[] = {{folder, false}, {tree.path("home").string() + "/bad\uFFFD", false}, {real, true}};
+    for (const auto& [given, kept] : cases) {
+        SCOPED_TRACE(given);
+        try {
+            EXPECT_EQ(store.add(given, std::nullopt).path, given);
+            EXPECT_TRUE(kept);
+        } catch (const ExclusionStoreError& error) {
+            EXPECT_FALSE(kept);
+            EXPECT_EQ(error, ExclusionStoreError::notNamedExactly(given));
+            EXPECT_EQ(error.description(), tree.path("home").string() +
+                                               "/bad\uFFFD was not added to the Always keep list: a name in it is not "
+                                               "valid UTF-8, so it cannot be kept by name.");
+        }
+    }
+    EXPECT_EQ(open().exclusions().size(), 1u);
+}
+
 TEST_F(ExclusionStoreTest, AnEntryWithoutNoteIsWrittenWithoutTheKey) {
     auto store = open();
     const auto entry = store.add("/Users/ana/Movies", std::nullopt);

@@ -12,7 +12,7 @@
 // and shorter idle times. Its own options come first; the rest go to the helper:
 //   --authorization granted|cancelled|denied|failed:STATUS   --prompt-log FILE
 //   --home PATH   --idle-limit SECONDS   --idle-poll SECONDS   --receive-seconds SECONDS
-//   --first-bytes-seconds SECONDS   --wait-seconds SECONDS   --max-connections COUNT
+//   --first-bytes-seconds SECONDS   --send-seconds SECONDS   --wait-seconds SECONDS   --max-connections COUNT
 //   --max-connections-per-user COUNT   --removal-records PATH
 int main(int argc, char** argv) {
     using Outcome = qm::Authorizing::Outcome;
@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
             program.limits.idlePoll = std::stod(argv[++index]);
         } else if (option == "--receive-seconds" && hasValue) {
             program.limits.receiveSeconds = std::stod(argv[++index]);
+        } else if (option == "--send-seconds" && hasValue) {
+            program.limits.sendSeconds = std::stod(argv[++index]);
         } else if (option == "--first-bytes-seconds" && hasValue) {
             program.limits.firstBytesSeconds = std::stod(argv[++index]);
         } else if (option == "--wait-seconds" && hasValue) {
