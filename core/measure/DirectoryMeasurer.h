@@ -16,6 +16,7 @@
 #include "core/fs/MeasuredEntry.h"
 #include "core/measure/MeasureOptions.h"
 #include "core/measure/MeasurementResult.h"
+#include "core/measure/SubtreeMeasuring.h"
 #include "core/measure/WalkJob.h"
 
 namespace qm {
@@ -57,6 +58,10 @@ struct DirectoryMeasurer {
     // item is taken from it by name, and the way to it is not resolved again. Shared, since a walk
     // given up on may outlive its caller.
     std::shared_ptr<const FileDescriptor> itemFolder;
+    // When set, folders below the root that it asks for are measured from the walk's own reading
+    // as a walk of each would measure it, and handed to it (a plain walk only: unjudged, no
+    // manifest, no depth limit). Shared, as itemFolder is.
+    std::shared_ptr<const SubtreeMeasuring> subtrees;
 
     // What one walk did not look at (DirectoryMeasurerGaps.h).
     struct Gaps;
@@ -72,6 +77,8 @@ struct DirectoryMeasurer {
     struct FolderRead;
     // Reads folders ahead of the walk on threads of its own (DirectoryMeasurerReaders.h).
     class Readers;
+    // A folder below the root measured from the walk's reading (DirectoryMeasurerSubtree.h).
+    struct Subtree;
 
     // Whether the path's last component has the extension of a package folder (an application, a
     // library, a plug-in...), compared without regard to case. The review table shows such

@@ -41,6 +41,7 @@
 #include "core/measure/DirectoryMeasurerPipeline.h"
 #include "core/measure/DirectoryMeasurerReaders.h"
 #include "core/measure/DirectoryMeasurerRecorder.h"
+#include "core/measure/DirectoryMeasurerSubtree.h"
 #include "core/measure/DirectoryMeasurerTally.h"
 #include "core/measure/SaturatingTruncation.h"
 #include "core/measure/WalkThreadCount.h"
@@ -65,7 +66,10 @@ struct Frame {
     // The entries the walk enters, by index, and the next of them.
     std::vector<std::pair<std::size_t, std::shared_ptr<FolderRead::Subfolder>>> subfolders;
     std::size_t nextSubfolder = 0;
+    DirectoryContext subtreeContext;  // under the judging of the folder measured inside the walk
 };
+
+std::vector<std::string> comparableExclusions(const std::vector<std::string>& excluding);
 
 class Walk {
 public:
@@ -85,6 +89,8 @@ public:
           relativeStart_(childPath(rootPath, "").size()),
           rules_{root_, excluding_, options.maxDepth, job, relativeStart_, recorder_.inspectsPluginBundle()},
           readers_(rules_, options.lowIO, namesLimit),
+          // A folder is measured inside a walk only as a plain walk reads it: unjudged, to any depth.
+          measuresSubtrees_(measurer.subtrees && judging == nullptr && !recordManifest && !options.maxDepth),
           began_(Clock::now()) {}
 
     MeasurementResult run(const std::string& givenPath, const std::string& openablePath, const std::string& rootPath);
@@ -109,13 +115,18 @@ private:
     void enter(Frame& parent, std::size_t index, std::uint32_t node);
     // Counts what the reading of the folder at `path` could not look at, as if met now.
     void applyNotes(const FolderRead& read, const std::string& path);
+    // The context of the folder `name` at `childPath_` under the judging of the folder measured
+    // inside the walk; when none is, starts measuring it there if that is asked for.
+    DirectoryContext subtreeContext(const Frame& parent, std::size_t index, const FolderRead& read);
+    // Hands the measurement of the folder measured inside the walk over, once its frame is done.
+    void closeSubtree();
     // Pushes the frame of a folder read; `node` is its manifest number.
-    void push(FolderRead read, std::string path, DirectoryContext context, std::int64_t depth, std::uint32_t node);
+    void push(FolderRead read, std::string path, DirectoryContext context, std::int64_t depth, std::uint32_t node,
+              DirectoryContext subtreeContext = {});
     // False when the walk must stop here: a budget ran out.
     bool passCheckpoint();
     // How many threads read ahead of the walk once it is large.
     std::size_t readingThreads() const;
-    void noteDenied(const std::string& path);
     MeasurementResult finish(const std::string& rootPath);
 
     const DirectoryMeasurer& measurer_;
@@ -135,9 +146,11 @@ private:
     const std::size_t relativeStart_;                    // see Folder::relativeStart
     const FolderRead::Rules rules_;
     std::vector<Frame> stack_;
-    DirectoryMeasurer::Readers readers_;            // after the stack and the rules: its threads stop first
-    std::shared_ptr<const FileDescriptor> anchor_;  // the item's parent, given or reached from a trusted root
-    std::string rootName_;                          // the item's name in it
+    DirectoryMeasurer::Readers readers_;  // after the stack and the rules: its threads stop first
+    const bool measuresSubtrees_;
+    std::optional<DirectoryMeasurer::Subtree> subtree_;  // the folder measured inside the walk, at most one
+    std::shared_ptr<const FileDescriptor> anchor_;       // the item's parent, given or reached from a trusted root
+    std::string rootName_;                               // the item's name in it
     std::int64_t taken_ = 0;
     std::uint32_t handedOver_ = 0;  // entries given to the pipeline: the last one's manifest number
     std::int64_t sinceCheckpoint_ = 0;
@@ -250,12 +263,14 @@ void Walk::loop() {
     while (!stack_.empty()) {
         Frame& frame = stack_.back();
         if (frame.index == frame.folder->names.size()) {
+            if (subtree_ && subtree_->frame == stack_.size() - 1) closeSubtree();
             stack_.pop_back();
             continue;
         }
         const std::size_t index = frame.index++;
         ++taken_;
         ++sinceCheckpoint_;
+        if (subtree_) subtree_->passName();
         if (options_.maxEntries && taken_ > *options_.maxEntries) {
             gaps_.entryBudget = *options_.maxEntries;
             truncated_ = true;
@@ -298,12 +313,14 @@ void Walk::take(Frame& frame, std::size_t index, const FileIdentity& identity) {
     const std::string_view name = folder.names[index];
     // The entry's full path is built only where it is used: exclusions, and a folder entered.
     const bool entering = identity.fileType == FileType::directory && !identity.isDataless();
-    if (entering || !excluding_.empty()) assignChildPath(childPath_, folder.path, name);
+    if (entering || !excluding_.empty() || subtree_) assignChildPath(childPath_, folder.path, name);
     if (!excluding_.empty() && rules_.excludes(childPath_)) {
         gaps_.noteExcluded(childPath_);
+        if (subtree_) subtree_->gaps.noteExcluded(childPath_);
         return;
     }
     tally_.countEntry(identity);
+    if (subtree_) subtree_->take(childPath_, name, identity, frame.subtreeContext);
     pipeline_.add(frame.folder, index);
     const std::uint32_t node = ++handedOver_;
     if (recorder_.inspectsPluginBundle() && identity.fileType == FileType::symlink) {
@@ -336,44 +353,56 @@ void Walk::enter(Frame& parent, std::size_t index, std::uint32_t node) {
         read.names.viewsInto(nameViews_);
         context = judging_->context(childPath_, name, nameViews_, parent.folder->context);
     }
+    DirectoryContext inSubtree = measuresSubtrees_ ? subtreeContext(parent, index, read) : DirectoryContext{};
     // The folder's path, as `childPath_`, was made when its parent was read; no reader needs it now.
-    push(std::move(read), std::move(subfolder->path), std::move(context), parent.depth + 1, node);  // `parent` may move
+    push(std::move(read), std::move(subfolder->path), std::move(context), parent.depth + 1, node,
+         std::move(inSubtree));  // `parent` may move
+}
+
+DirectoryContext Walk::subtreeContext(const Frame& parent, std::size_t index, const FolderRead& read) {
+    const std::string_view name = parent.folder->names[index];
+    if (subtree_) {
+        read.names.viewsInto(nameViews_);
+        return subtree_->judging().context(childPath_, name, nameViews_, parent.subtreeContext);
+    }
+    const FileIdentity& identity = *parent.folder->names.identity(index);
+    auto request = measurer_.subtrees->request(childPath_, name, identity);
+    // Only a measurement this walk's reading makes exactly as its own walk would: the same folders
+    // kept out, every depth entered, and no plug-in bundle (whose links the walk does not read).
+    if (!request || !request->judging || request->options.maxDepth ||
+        request->judging->rootRole() == ContentRole::pluginBundle ||
+        comparableExclusions(request->excluding) != excluding_) {
+        return {};
+    }
+    subtree_.emplace(measurer_, childPath_, identity, std::move(*request), stack_.size());
+    subtree_->applyNotes(read, childPath_);
+    read.names.viewsInto(nameViews_);
+    if (subtree_->request.options.keepRootNames) {
+        subtree_->rootNames.emplace(nameViews_.begin(), nameViews_.end());
+    }
+    return subtree_->judging().rootContext(nameViews_);
+}
+
+void Walk::closeSubtree() {
+    if (auto result = subtree_->finish(root_.identity.device)) {
+        measurer_.subtrees->keep(subtree_->path, subtree_->root, std::move(*result));
+    } else {
+        measurer_.subtrees->pass(subtree_->path);
+    }
+    subtree_.reset();
 }
 
 void Walk::applyNotes(const FolderRead& read, const std::string& path) {
-    std::string deniedPath;
-    for (const FolderRead::Note& note : read.notes) {
-        switch (note.kind) {
-            case FolderRead::Note::Kind::otherVolume:
-                // Another mount (a volume, a bound folder) is not part of the item: never counted or entered.
-                tally_.size.editRareCounts().crossDeviceSkipped += 1;
-                gaps_.otherVolume += 1;
-                break;
-            case FolderRead::Note::Kind::deniedEntry:
-                tally_.size.editRareCounts().deniedCount += 1;
-                assignChildPath(deniedPath, path, read.names[note.index]);
-                noteDenied(deniedPath);
-                break;
-            case FolderRead::Note::Kind::deniedFolder:
-                tally_.size.editRareCounts().deniedCount += 1;
-                noteDenied(path);
-                break;
-            case FolderRead::Note::Kind::unreadable:
-                gaps_.noteUnreadable(*note.reason);
-                break;
-        }
-    }
+    applyReadNotes(read, path, tally_, gaps_, deniedPaths_, measurer_.maxDeniedRecorded);
+    if (subtree_) subtree_->applyNotes(read, path);
 }
 
-void Walk::push(FolderRead read, std::string path, DirectoryContext context, std::int64_t depth, std::uint32_t node) {
+void Walk::push(FolderRead read, std::string path, DirectoryContext context, std::int64_t depth, std::uint32_t node,
+                DirectoryContext subtreeContext) {
     auto listed = std::make_shared<const Folder>(
         Folder{std::move(path), relativeStart_, std::move(context), std::move(read.names), node, read.digested});
-    stack_.push_back(Frame{std::move(read.stream), std::move(listed), depth, 0, std::move(read.subfolders), 0});
-}
-
-void Walk::noteDenied(const std::string& path) {
-    gaps_.denied += 1;
-    if (static_cast<std::int64_t>(deniedPaths_.size()) < measurer_.maxDeniedRecorded) deniedPaths_.push_back(path);
+    stack_.push_back(Frame{std::move(read.stream), std::move(listed), depth, 0, std::move(read.subfolders), 0,
+                           std::move(subtreeContext)});
 }
 
 MeasurementResult Walk::finish(const std::string& rootPath) {
@@ -385,37 +414,8 @@ MeasurementResult Walk::finish(const std::string& rootPath) {
         });
     }
     recorder_.closePluginBundle(tally_.links, rootPath);
-    SizeMeasurement size = std::move(tally_.size);
-    size.logical = size.logical.value_or(ByteCount{});
-    size.allocated = size.allocated.value_or(ByteCount{});
-    if (!tally_.linkBytes.empty())
-        size.editRareCounts().linkedFiles =
-            SizeMeasurement::LinkedFiles{root_.identity.device, std::move(tally_.linkBytes)};
-
-    std::vector<InspectionGap> gaps = gaps_.inspectionGaps();
-    const bool partial =
-        std::any_of(gaps.begin(), gaps.end(), [](const InspectionGap& gap) { return gap.makesSizePartial(); });
-    size.basis = partial ? SizeBasis::partial : SizeBasis::measured;
-
-    MeasurementResult result;
-    result.size = std::move(size);
-    result.deniedPaths = std::move(deniedPaths_);
-    for (const ProtectedMatch& match : recorder_.protectedExamples) result.matchedPaths.push_back(match.path);
-    result.matchedCount = recorder_.protectedCount;
-    result.wasTruncated = truncated_;
-    ContentInspection& inspection = result.inspection;
-    inspection.digest = gaps.empty() ? recorder_.digest.text() : std::string();
-    inspection.gaps = std::move(gaps);
-    inspection.protectedCount = recorder_.protectedCount;
-    inspection.protectedExamples = std::move(recorder_.protectedExamples);
-    inspection.reviewCount = recorder_.reviewCount;
-    inspection.reviewExamples = std::move(recorder_.reviewExamples);
-    inspection.entryCount = recorder_.digest.count;
-    inspection.inspectedAt = startedAt_;
-    if (judging_) {
-        inspection.role = judging_->rootRole();
-        inspection.exemptions = judging_->exemptions();
-    }
+    MeasurementResult result = gatheredMeasurement(tally_, root_.identity.device, gaps_, std::move(deniedPaths_),
+                                                   recorder_, truncated_, startedAt_, judging_);
     result.manifest = std::move(recorder_.manifest);
     result.rootNames = std::move(rootNames_);
     stack_.clear();

@@ -1,5 +1,8 @@
 #pragma once
 #include <functional>
+#include <map>
+#include <string>
+#include "core/model/ContentRole.h"
 #include "core/model/ScanEvent.h"
 #include "core/scan/ProviderDescriptor.h"
 
@@ -29,6 +32,11 @@ public:
     // events (started, finished, failed) come from the coordinator, never from here. Candidates
     // for paths are built with CandidateFactory::makePathCandidate.
     virtual void scan(const ScanContext& context, const Emit& emit) const = 0;
+
+    // The names of folders the source measures as candidates, each with the role its walk
+    // judges them under (no exemptions, no manifest, the scan's limits, the root's names kept):
+    // another source's walk that reads such a folder anyway measures it for the source on the way.
+    virtual std::map<std::string, ContentRole, std::less<>> measuredFolderNames() const { return {}; }
 };
 
 }  // namespace qm

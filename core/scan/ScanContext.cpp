@@ -15,6 +15,7 @@
 #include "core/fs/SafePath.h"
 #include "core/model/FileType.h"
 #include "core/rules/VerifiedCleanupRules.h"
+#include "core/scan/SubtreeRequests.h"
 #include "core/scan/VerifiedPluginRules.h"
 
 namespace qm {
@@ -149,10 +150,16 @@ MeasurementResult ScanContext::walked(const std::string& expanded, ContentRole r
                                       bool applyProtection, std::shared_ptr<const FileDescriptor> itemFolder) const {
     // A walk too small to reach its own checkpoint must still hold while paused and end when cancelled.
     control->checkpoint();
-    const bool shared = sharedMeasurements && role == ContentRole::generic && exempted.empty() && !options &&
-                        !recordManifest && !applyProtection;
+    const bool plain =
+        role == ContentRole::generic && exempted.empty() && !options && !recordManifest && !applyProtection;
+    const bool shared = sharedMeasurements && plain;
     if (shared) {
         if (auto earlier = sharedMeasurements->find(expanded)) return std::move(*earlier);
+    }
+    if (sharedSubtrees && applyProtection && !recordManifest) {
+        if (auto earlier =
+                sharedSubtree(expanded, role, exempted, options.value_or(defaultMeasureOptions()), itemFolder.get()))
+            return std::move(*earlier);
     }
     const AsyncSemaphore::Permit permit(*ioBudget);
     std::shared_ptr<const EntryJudging> judging;
@@ -161,10 +168,28 @@ MeasurementResult ScanContext::walked(const std::string& expanded, ContentRole r
     // The walk normalises and folds the exclusions itself, dropping those that do not normalise.
     DirectoryMeasurer anchored = measurer;
     if (itemFolder) anchored.itemFolder = std::move(itemFolder);
+    std::optional<SharedSubtrees::Walking> walking;
+    if (sharedSubtrees && plain) {
+        anchored.subtrees = std::make_shared<SubtreeRequests>(*this);
+        if (const auto normalized = PathPolicy::normalized(expanded))
+            walking.emplace(*sharedSubtrees, foldingDataVolume(*normalized));
+    }
     MeasurementResult result = anchored.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(),
                                                 std::move(judging), descentExclusions(expanded), recordManifest);
+    walking.reset();
     if (shared) sharedMeasurements->keep(expanded, result);
     return result;
+}
+
+std::optional<MeasurementResult> ScanContext::sharedSubtree(const std::string& expanded, ContentRole role,
+                                                            const std::set<ProtectionCategory>& exempted,
+                                                            const MeasureOptions& options,
+                                                            const FileDescriptor* itemFolder) const {
+    const auto normalized = PathPolicy::normalized(expanded);
+    if (!normalized) return std::nullopt;
+    return sharedSubtrees->take(
+        foldingDataVolume(*normalized), role, exempted, options, [&] { return identityFound(expanded, itemFolder); },
+        [this] { return !waitsForWalksAbove || control->isCancelled(); });
 }
 
 std::optional<ScanContext::Listing> ScanContext::list(std::string_view path) const {

@@ -30,6 +30,7 @@
 #include "core/scan/PrivilegedInspecting.h"
 #include "core/scan/SharedListings.h"
 #include "core/scan/SharedMeasurements.h"
+#include "core/scan/SharedSubtrees.h"
 #include "core/system/ProcessInspecting.h"
 #include "core/system/ToolRunning.h"
 
@@ -86,6 +87,14 @@ public:
     // Null: every start folder is listed by each source that starts from it
     // (SourceListing::listOrReport). Given and shared as sharedMeasurements is.
     std::shared_ptr<SharedListings> sharedListings;
+    // Null: no walk measures folders for another. Otherwise a plain measurement's walk measures
+    // the folders of the names wanted on its way, and a measurement made exactly alike of a folder
+    // still as that walk listed it takes that result instead of walking (once). Given and shared
+    // as sharedMeasurements is.
+    std::shared_ptr<SharedSubtrees> sharedSubtrees;
+    // Whether such a measurement, not kept yet, of a folder below a walk under way waits for that
+    // walk rather than walking beside it: only for a source that goes down in the walk's order.
+    bool waitsForWalksAbove = false;
 
     // The copy the hidden-folder review's sources get: its control is the review's control when
     // there is one (which the copy then no longer carries); otherwise an unchanged copy.
@@ -161,6 +170,12 @@ public:
     bool allowsAdvancedReview() const { return scope.includeAdvancedReview; }
 
 private:
+    // The measurement of a folder that another walk of the scan made on its way exactly as this
+    // one would be made, while the item at the path is still the folder that walk listed.
+    std::optional<MeasurementResult> sharedSubtree(const std::string& expanded, ContentRole role,
+                                                   const std::set<ProtectionCategory>& exempted,
+                                                   const MeasureOptions& options,
+                                                   const FileDescriptor* itemFolder) const;
     // The measurement of an expanded path, shared or walked, under a permit.
     MeasurementResult walked(const std::string& expanded, ContentRole role,
                              const std::set<ProtectionCategory>& exempted, const std::optional<MeasureOptions>& options,

@@ -47,10 +47,13 @@ std::shared_ptr<ScanEventStream> ScanCoordinator::start(const ScanContext& conte
     // Every item found asks for the running programs: the scan reads the table once a second.
     ScanContext scanning = context;
     scanning.processes = RecentProcessInspector::over(context.processes);
-    // A folder that several sources measure alike is walked once in each scan, and one they
-    // start from is listed once.
+    // A folder that several sources measure alike is walked once in each scan, one they start
+    // from is listed once, and one a source measures is measured by another's walk that reads it.
     scanning.sharedMeasurements = std::make_shared<SharedMeasurements>();
     scanning.sharedListings = std::make_shared<SharedListings>();
+    std::map<std::string, ContentRole, std::less<>> measuredFolders;
+    for (const auto& provider : enabled) measuredFolders.merge(provider->measuredFolderNames());
+    scanning.sharedSubtrees = std::make_shared<SharedSubtrees>(std::move(measuredFolders));
     auto scan =
         std::make_unique<Scan>(Scan{weak_from_this(), maxConcurrentProviders_, std::move(enabled), std::move(scanning),
                                     stream, std::make_shared<ScanCollector>(), context.now(), completion});

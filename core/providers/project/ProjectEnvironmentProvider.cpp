@@ -1,10 +1,18 @@
 #include "core/providers/project/ProjectEnvironmentProvider.h"
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
 
 #include <memory>
 
 #include "core/base/NameText.h"
+#include "core/fs/DirectoryStream.h"
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
@@ -32,13 +40,47 @@ bool isEntered(const MeasuredEntry& entry, std::int64_t rootDevice) {
     return !DirectoryMeasurer::isPackagePath(entry.path);
 }
 
+// The folders of the listing the walk goes down into, in the order the file system lists them in
+// `folder`: the order a measuring walk of a folder above takes them in, so that the measurements
+// it makes on its way come in the order they are asked for. In the listing's order when the names
+// cannot be read again; a folder listed since goes last.
+std::vector<const MeasuredEntry*> enteredInListedOrder(const std::vector<MeasuredEntry>& listing,
+                                                       const FileDescriptor& folder, std::int64_t rootDevice) {
+    std::vector<const MeasuredEntry*> entered;
+    for (const MeasuredEntry& entry : listing) {
+        if (isEntered(entry, rootDevice)) entered.push_back(&entry);
+    }
+    std::vector<std::string> names;
+    if (entered.size() < 2 || ::lseek(folder.get(), 0, SEEK_SET) != 0 ||
+        DirectoryStream::readNamesOf(folder.get(), names) != 0) {
+        return entered;
+    }
+    std::unordered_map<std::string_view, std::size_t> position;
+    for (std::size_t index = 0; index < names.size(); ++index) position.emplace(names[index], index);
+    const auto positionOf = [&position](const MeasuredEntry* entry) {
+        const auto found = position.find(lastPathComponent(entry->path));
+        return found == position.end() ? std::numeric_limits<std::size_t>::max() : found->second;
+    };
+    std::ranges::stable_sort(entered, {}, positionOf);
+    return entered;
+}
+
 }  // namespace
 
 ProviderDescriptor ProjectEnvironmentProvider::descriptor() const {
     return ProviderRegistry::descriptor(providerID).value();
 }
 
-void ProjectEnvironmentProvider::scan(const ScanContext& context, const Emit& emit) const {
+std::map<std::string, ContentRole, std::less<>> ProjectEnvironmentProvider::measuredFolderNames() const {
+    return {{"node_modules", ContentRole::dependencyTree}};
+}
+
+void ProjectEnvironmentProvider::scan(const ScanContext& given, const Emit& emit) const {
+    // Another source's walk of a project root (the large locations' of each folder of the home)
+    // measures its node_modules folders on its way: the folders are gone down into in that walk's
+    // order, and its measurements waited for rather than made beside it.
+    ScanContext context = given;
+    context.waitsForWalksAbove = context.sharedSubtrees != nullptr;
     for (const std::string& root : context.scope.projectRoots) {
         const auto identity = lstatIdentityIfPresent(context.expand(root));
         if (!identity) continue;
@@ -83,6 +125,12 @@ void ProjectEnvironmentProvider::visit(const std::string& path, const std::vecto
         scanProject(path, listing, context, emit, folder->isOpen() ? folder : nullptr);
     }
     if (!folder->isOpen()) return;
+    if (context.waitsForWalksAbove) {
+        for (const MeasuredEntry* entry : enteredInListedOrder(listing, *folder, rootDevice)) {
+            walk(*folder, entry->path, depth + 1, rootDevice, context, emit);
+        }
+        return;
+    }
     for (const MeasuredEntry& entry : listing) {
         if (isEntered(entry, rootDevice)) walk(*folder, entry.path, depth + 1, rootDevice, context, emit);
     }

@@ -49,6 +49,8 @@ public:
     // Walks every project root of the scope. Throws CancellationError from a checkpoint or what
     // the candidate factory throws; candidates emitted before stay emitted.
     void scan(const ScanContext& context, const Emit& emit) const override;
+    // "node_modules", measured as a dependency tree.
+    std::map<std::string, ContentRole, std::less<>> measuredFolderNames() const override;
 
     // The candidates among the project's top-level folders, from the listing the walk made (each
     // folder with its identity, which its candidate takes as it is), measured from `folder`, the
@@ -87,8 +89,9 @@ private:
     void walk(const FileDescriptor& parent, const std::string& path, int depth, std::int64_t rootDevice,
               const ScanContext& context, const Emit& emit) const;
     // Scans the listed folder when it is a project, then walks its sub-folders on the same volume
-    // as the root, relative to `folder` (none when it could not be opened: then they are not walked).
-    // Below a root, a listed entry other than a folder carries no more than its type.
+    // as the root, relative to `folder` (none when it could not be opened: then they are not walked),
+    // in the order the file system lists them when the context waits for walks above, otherwise in
+    // the listing's. Below a root, a listed entry other than a folder carries no more than its type.
     void visit(const std::string& path, const std::vector<MeasuredEntry>& listing,
                const std::shared_ptr<const FileDescriptor>& folder, int depth, std::int64_t rootDevice,
                const ScanContext& context, const Emit& emit) const;

@@ -136,6 +136,26 @@ TEST(HelperFrameTests, AFrameThePeerDoesNotTakeInTimeIsGivenUp) {
     EXPECT_EQ(calls, 0);
 }
 
+// A reply cut short ends the send with an error, never a signal, and its reader never takes the
+// part that came for a whole frame: a writer that gave up at its deadline and closed, and a
+// reader that closed before the reply (the writer would die of SIGPIPE if it raised one).
+TEST(HelperFrameTests, AReplyCutShortIsNeitherReadWholeNorASignal) {
+    const std::string payload(4 << 20, 'p');
+    for (const bool readerCloses : {false, true}) {
+        auto [writer, reader] = socketPair();
+        if (readerCloses) reader.reset();
+        EXPECT_THROW(HelperFrame::send(
+                         writer.get(), payload, [] {}, HelperFrame::Clock::now()),
+                     std::system_error)
+            << readerCloses;
+        if (readerCloses) continue;
+        ASSERT_GT(waitingBytes(reader.get()), 0U);
+        writer.reset();
+        EXPECT_EQ(HelperFrame::receive(reader.get(), payload.size(), std::nullopt).status,
+                  HelperFrame::Received::Status::closed);
+    }
+}
+
 // Two frames sent together arrive as the two frames, in order, also when either is larger than
 // the socket holds and goes out in parts.
 TEST(HelperFrameTests, TwoFramesSentTogetherArriveWholeInOrder) {

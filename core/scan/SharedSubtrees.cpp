@@ -1,0 +1,97 @@
+#include "core/scan/SharedSubtrees.h"
+
+#include <chrono>
+#include <utility>
+
+#include "core/fs/SafePath.h"
+
+namespace qm {
+
+namespace {
+
+MeasureOptions withoutRootNames(MeasureOptions options) {
+    options.keepRootNames = false;
+    return options;
+}
+
+}  // namespace
+
+SharedSubtrees::Walking::Walking(SharedSubtrees& shared, std::string root) : shared_(shared) {
+    const std::lock_guard lock(shared_.mutex_);
+    root_ = shared_.walking_.insert(std::move(root));
+}
+
+SharedSubtrees::Walking::~Walking() {
+    {
+        const std::lock_guard lock(shared_.mutex_);
+        shared_.walking_.erase(root_);
+    }
+    shared_.changed_.notify_all();
+}
+
+SharedSubtrees::SharedSubtrees(std::map<std::string, ContentRole, std::less<>> wanted) : wanted_(std::move(wanted)) {}
+
+std::optional<ContentRole> SharedSubtrees::roleWanted(std::string_view name) const {
+    const auto found = wanted_.find(name);
+    if (found == wanted_.end()) return std::nullopt;
+    return found->second;
+}
+
+bool SharedSubtrees::isSettled(const std::string& path) const {
+    const std::lock_guard lock(mutex_);
+    return settled_.contains(path);
+}
+
+void SharedSubtrees::keep(const std::string& path, Kept kept) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (settled_.insert(path).second) kept_.emplace(path, std::move(kept));
+    }
+    changed_.notify_all();
+}
+
+void SharedSubtrees::settle(const std::string& path) {
+    {
+        const std::lock_guard lock(mutex_);
+        settled_.insert(path);
+    }
+    changed_.notify_all();
+}
+
+bool SharedSubtrees::isWalkedInto(std::string_view path) const {
+    const SafePath folder = SafePath::unchecked(std::string(path));
+    for (const std::string& root : walking_) {
+        if (root != path && folder.isWithin(root)) return true;
+    }
+    return false;
+}
+
+std::optional<MeasurementResult> SharedSubtrees::take(const std::string& path, ContentRole role,
+                                                      const std::set<ProtectionCategory>& exempted,
+                                                      const MeasureOptions& options,
+                                                      const std::function<std::optional<FileIdentity>()>& identityNow,
+                                                      const std::function<bool()>& stopWaiting) {
+    std::unique_lock lock(mutex_);
+    // The wait is woken when a measurement is kept or a walk ends; it looks at `stopWaiting` in between.
+    constexpr auto stopLookedAtEvery = std::chrono::milliseconds(50);
+    while (!settled_.contains(path) && isWalkedInto(path) && !stopWaiting()) {
+        changed_.wait_for(lock, stopLookedAtEvery);
+    }
+    settled_.insert(path);
+    const auto found = kept_.find(path);
+    if (found == kept_.end()) return std::nullopt;
+    const Kept& kept = found->second;
+    if (kept.role != role || !exempted.empty() || withoutRootNames(kept.options) != withoutRootNames(options) ||
+        (options.keepRootNames && !kept.options.keepRootNames)) {
+        return std::nullopt;
+    }
+    // A folder replaced, or changed in itself, since the walk listed it is measured anew.
+    const std::optional<FileIdentity> identity = identityNow();
+    std::optional<MeasurementResult> result;
+    if (identity && *identity == kept.identity) result = std::move(found->second.result);
+    kept_.erase(found);
+    if (result && !options.keepRootNames) result->rootNames.reset();
+    return result;
+}
+
+}  // namespace qm

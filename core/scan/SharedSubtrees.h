@@ -1,0 +1,84 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "core/measure/MeasureOptions.h"
+#include "core/measure/MeasurementResult.h"
+#include "core/model/ContentRole.h"
+#include "core/model/FileIdentity.h"
+#include "core/model/ProtectionCategory.h"
+
+namespace qm {
+
+// The measurements of folders that one source's walk made on its way for another source of the
+// same scan (SubtreeMeasuring), by path in the walk's normal form: folders of the names a source
+// wants, measured as that source measures them (their role, no exemptions, no manifest, the
+// scan's limits). Each is taken once, by a measurement made exactly alike, and only while the
+// folder is still the one the walk listed. One per scan; safe to use from several threads.
+class SharedSubtrees {
+public:
+    // How a folder of a wanted name was measured, and what it is.
+    struct Kept {
+        FileIdentity identity;  // the folder as the walk listed it
+        ContentRole role;
+        MeasureOptions options;
+        MeasurementResult result;
+    };
+
+    // While it lives, a walk that measures folders for others on its way is under way below
+    // `root` (in the walk's normal form): a folder there is waited for rather than walked twice.
+    class Walking {
+    public:
+        Walking(SharedSubtrees& shared, std::string root);
+        Walking(const Walking&) = delete;
+        Walking& operator=(const Walking&) = delete;
+        ~Walking();
+
+    private:
+        SharedSubtrees& shared_;
+        std::multiset<std::string, std::less<>>::iterator root_;
+    };
+
+    // The folder names wanted, with the role their measurements are made for.
+    explicit SharedSubtrees(std::map<std::string, ContentRole, std::less<>> wanted);
+
+    // The role a folder of the name is measured for; none when no source wants it.
+    std::optional<ContentRole> roleWanted(std::string_view name) const;
+    // Whether the path's measurement was kept or asked for already: a walk need not make it again.
+    bool isSettled(const std::string& path) const;
+    // Keeps the measurement of the path, unless the path is settled.
+    void keep(const std::string& path, Kept kept);
+    // Settles the path without a measurement: a walk went through it without making one.
+    void settle(const std::string& path);
+    // The measurement kept for the path when it was made for `role` without exemptions and with
+    // `options` (whether the root's names are kept aside: they are dropped when not asked for),
+    // while the folder is still as the walk listed it (`identityNow` reads it, only when there is
+    // such a measurement); the measurement is given up once the folder differs. While none is
+    // kept, the path is not settled and a walk is under way above it, waits for that walk to keep
+    // it or end, or until `stopWaiting` says so (asked now and then). Settles the path: its own
+    // walk measures it from now on.
+    std::optional<MeasurementResult> take(const std::string& path, ContentRole role,
+                                          const std::set<ProtectionCategory>& exempted, const MeasureOptions& options,
+                                          const std::function<std::optional<FileIdentity>()>& identityNow,
+                                          const std::function<bool()>& stopWaiting);
+
+private:
+    const std::map<std::string, ContentRole, std::less<>> wanted_;
+    // Whether a walk is under way above the path. Under the lock.
+    bool isWalkedInto(std::string_view path) const;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;  // a measurement kept, or a walk ended
+    std::map<std::string, Kept, std::less<>> kept_;
+    std::set<std::string, std::less<>> settled_;
+    std::multiset<std::string, std::less<>> walking_;
+};
+
+}  // namespace qm
