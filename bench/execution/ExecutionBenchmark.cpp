@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
         const int folderCount = arguments.small ? 2 : 1000;
         const std::string home = work + "/home";
         const ProtectionEngine protection = bench::ReviewedFolders::protection(home);
+        bench::ReviewedFolders::keepRemovalRecords(work);
         std::printf("load average   %s (before)\n", bench::loadAverage().c_str());
         std::vector<double> engineTimes;
         std::vector<double> engineCPU;

@@ -77,6 +77,7 @@ int runEngine(const std::string& work) {
     text << std::ifstream(planFile).rdbuf();
     fs::remove(planFile);
     const auto plan = json::Decoder::iso8601().read<DeletionPlan>(text.str());
+    bench::ReviewedFolders::keepRemovalRecords(work);
     ExecutionEngine engine(bench::ReviewedFolders::services(home(work), work));
     const auto report = engine.execute(plan, bench::ReviewedFolders::options(home(work)), [](ExecutionEvent) {});
     if (report.succeeded() == static_cast<std::int64_t>(plan.items.size())) return 0;

@@ -13,6 +13,7 @@
 #include "core/fs/FreeSpaceMeter.h"
 #include "core/measure/DirectoryMeasurer.h"
 #include "core/protection/MusicProductionProfile.h"
+#include "core/removal/RemovalRecord.h"
 #include "core/system/SystemProcessInspector.h"
 
 namespace qm::bench::ReviewedFolders {
@@ -65,6 +66,8 @@ DeletionPlan plan(const std::string& parent, int count, const ProtectionEngine& 
 ProtectionEngine protection(const std::string& home) {
     return ProtectionEngine(MusicProductionProfile::profile(home), {}, home);
 }
+
+void keepRemovalRecords(const std::string& work) { RemovalRecord::useFolder(work + "/removal-records"); }
 
 ExecutionEngine::Services services(const std::string& home, const std::string& work) {
     return ExecutionEngine::Services{

@@ -18,6 +18,9 @@ void make(const std::string& parent, int count, int subfolders = 9);
 DeletionPlan plan(const std::string& parent, int count, const ProtectionEngine& protection, DeletionMethod method);
 
 ProtectionEngine protection(const std::string& home);
+// Keeps the removal records of this process in `work`, as the app keeps them in its data folder:
+// without them the app makes no permanent removal.
+void keepRemovalRecords(const std::string& work);
 // The engine's services for a run in `home`, its journal in `work`.
 ExecutionEngine::Services services(const std::string& home, const std::string& work);
 ExecutionOptions options(const std::string& home);

@@ -37,6 +37,9 @@ constexpr std::size_t lengthDigits = 16;
 // folder (no record's name), taken when the volume has no room left to make one.
 constexpr off_t recordRoom = 16 * 1024;
 constexpr const char* spareName = "spare";
+// The file of the record discarded last while the spare is there, named so and taken by the next
+// record: written over in place, its sync writes the header alone, with no new file to commit.
+constexpr const char* reusedName = "reused";
 // A record is a few kilobytes; a bigger file is no record of ours.
 constexpr std::size_t largestRecord = 1024 * 1024;
 
@@ -124,24 +127,41 @@ bool writeAll(int fd, const std::string& bytes, off_t offset) {
     return ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
 }
 
-// Writes `header` to the spare record and names it `name`, for a volume too full to make a record.
-// Returns the spare locked, or none when there is no spare to take (another removal holds it).
-// Throws FileSystemError EEXIST when a record `name` exists.
-std::optional<FileDescriptor> takeSpare(int folderFd, const std::string& header, const std::string& name) {
-    FileDescriptor fd(::openat(folderFd, spareName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+// Writes `header` to the kept record file `kept` (the spare, or the one reused) and names it `name`.
+// Returns it locked, or none when there is none to take (another removal holds it). Throws
+// FileSystemError EEXIST when a record `name` exists.
+std::optional<FileDescriptor> takeKept(int folderFd, const char* kept, const std::string& header,
+                                       const std::string& name) {
+    FileDescriptor fd(::openat(folderFd, kept, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat spare {};
     struct stat named {};
     if (!fd.isOpen() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.get(), &spare) != 0 ||
         !S_ISREG(spare.st_mode) || spare.st_uid != ::geteuid() || spare.st_blocks * 512 < recordRoom ||
-        ::fstatat(folderFd, spareName, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != spare.st_ino ||
+        ::fstatat(folderFd, kept, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != spare.st_ino ||
         !writeAll(fd.get(), header, 0) || ::fdatasync(fd.get()) != 0) {
         return std::nullopt;
     }
-    if (::renameat2(folderFd, spareName, folderFd, name.c_str(), RENAME_NOREPLACE) != 0) {
+    if (::renameat2(folderFd, kept, folderFd, name.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST) throw FileSystemError::posix(name, EEXIST);
         return std::nullopt;
     }
     return fd;
+}
+
+// Makes the record `name` of `header` in the records folder `folderFd` as `fd`. Returns 0 or the errno.
+int makeNamed(int folderFd, const std::string& header, const std::string& name, FileDescriptor& fd) {
+    // Made unnamed, locked and written, then named: a recovery never meets a record half written
+    // or not yet locked. It is on disk, name and all, before the staging folder is made.
+    fd.reset(::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!fd.isOpen() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno;
+    if (const int error = ::posix_fallocate(fd.get(), 0, std::max(recordRoom, static_cast<off_t>(header.size())));
+        error != 0) {
+        return error;
+    }
+    if (!writeAll(fd.get(), header, 0) || ::fdatasync(fd.get()) != 0) return errno;
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(fd.get());
+    if (::linkat(AT_FDCWD, unnamed.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+    return 0;
 }
 
 // Makes the spare record when there is none; without room for it, none is made.
@@ -202,27 +222,22 @@ std::optional<RemovalRecord> RemovalRecord::create(const Place& place) {
     }
     const std::size_t slot = header.size();
     header += std::string(lengthDigits, '0');
-    // Made unnamed, locked and written, then named: a recovery never meets a record half written
-    // or not yet locked. It is on disk, name and all, before the staging folder is made.
-    FileDescriptor fd(::openat(folderFd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    int error = fd.isOpen() ? 0 : errno;
-    if (error == 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) error = errno;
-    if (error == 0) error = ::posix_fallocate(fd.get(), 0, std::max(recordRoom, static_cast<off_t>(header.size())));
-    if (error == 0 && (!writeAll(fd.get(), header, 0) || ::fdatasync(fd.get()) != 0)) error = errno;
-    const std::string unnamed = "/proc/self/fd/" + std::to_string(fd.get());
-    if (error == 0 &&
-        ::linkat(AT_FDCWD, unnamed.c_str(), folderFd.get(), place.stagingName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        error = errno;
-    }
-    if (error == ENOSPC || error == EDQUOT) {
-        if (std::optional<FileDescriptor> spare = takeSpare(folderFd.get(), header, place.stagingName)) {
-            fd = std::move(*spare);
-            error = 0;
+    // The file the last removal kept is written over first; otherwise one is made, or the spare
+    // taken on a volume too full for that.
+    std::optional<FileDescriptor> fd = takeKept(folderFd.get(), reusedName, header, place.stagingName);
+    if (!fd) {
+        FileDescriptor made;
+        int error = makeNamed(folderFd.get(), header, place.stagingName, made);
+        if (error == ENOSPC || error == EDQUOT) {
+            fd = takeKept(folderFd.get(), spareName, header, place.stagingName);
+            if (fd) error = 0;
+        } else if (error == 0) {
+            fd = std::move(made);
         }
+        if (error != 0) throw FileSystemError::fromErrno(error, records);
     }
-    if (error != 0) throw FileSystemError::fromErrno(error, records);
     ::fsync(folderFd.get());
-    return RemovalRecord(std::move(folderFd), std::move(fd), place.stagingName, slot);
+    return RemovalRecord(std::move(folderFd), std::move(*fd), place.stagingName, slot);
 }
 
 bool RemovalRecord::sharesVolumeWith(int folderFd) {
@@ -267,8 +282,10 @@ int RemovalRecord::note(const Entry& entry) {
 }
 
 void RemovalRecord::discard() {
-    // Kept as the spare when there is none: its room is what a full volume cannot give.
-    if (::renameat2(folderFd_.get(), name_.c_str(), folderFd_.get(), spareName, RENAME_NOREPLACE) != 0) {
+    // Kept as the spare when there is none: its room is what a full volume cannot give; otherwise
+    // for the next record to be written over.
+    if (::renameat2(folderFd_.get(), name_.c_str(), folderFd_.get(), spareName, RENAME_NOREPLACE) != 0 &&
+        ::renameat2(folderFd_.get(), name_.c_str(), folderFd_.get(), reusedName, RENAME_NOREPLACE) != 0) {
         ::unlinkat(folderFd_.get(), name_.c_str(), 0);
     }
     fd_.reset();

@@ -22,7 +22,9 @@ namespace qm {
 //
 // Every record is allocated ahead with room for its longest note, and a discarded record stays as
 // the folder's spare (made at useFolder when missing): on a volume with no room left, a record is
-// made of the spare, so a full volume never stops a removal at its record.
+// made of the spare, so a full volume never stops a removal at its record. While the spare is there,
+// a discarded record's file is kept for the next record, which is written over it and synced as a
+// new one would be, without a new file's allocation.
 class RemovalRecord {
 public:
     // Where the staging folder is: the item's parent, the root the caller vouched for, the item's

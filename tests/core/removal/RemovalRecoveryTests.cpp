@@ -147,14 +147,31 @@ TEST_F(StoppedRemoval, RecoveryAtEachStepRemovesAsReviewedOrPutsBack) {
     const int steps = removeKilledAt(-1);
     ASSERT_GT(steps, 10);
     EXPECT_EQ(std::distance(fs::recursive_directory_iterator(item()), {}), 1) << "only the file saved again is kept";
-    for (int stopAt = 0; stopAt <= steps; ++stopAt) {
-        SCOPED_TRACE("killed before step " + std::to_string(stopAt));
-        build();
-        removeKilledAt(stopAt);
-        RemovalRecovery::recoverAll();
-        RemovalRecovery::takeOutcomes();
-        EXPECT_EQ(strays(), std::vector<std::string>{});
-        expectRemovedAsReviewedOrInPlace();
+    // Each record is written over the file of the one before: of the same place, or of a removal
+    // elsewhere whose place and notes were longer, so that its bytes lie past this record's own.
+    const auto longerRecordBefore = [&] {
+        const std::string folder = "elsewhere/" + std::string(120, 'p') + "/" + std::string(100, 'i');
+        const fs::path elsewhere = tree.file(folder + "/" + std::string(60, 'd') + "/" + std::string(150, 'f'), 5);
+        const fs::path longItem = tree.path(folder);
+        SafeRemover::removePermanently(longItem, lstatIdentity(longItem), testing::recordManifest(longItem),
+                                       tree.path());
+        ASSERT_FALSE(fs::exists(elsewhere));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> before{
+        {"the same place", [] {}},
+        {"a longer record", longerRecordBefore},
+    };
+    for (const auto& [name, recordBefore] : before) {
+        for (int stopAt = 0; stopAt <= steps; ++stopAt) {
+            SCOPED_TRACE(std::string("after ") + name + ", killed before step " + std::to_string(stopAt));
+            recordBefore();
+            build();
+            removeKilledAt(stopAt);
+            RemovalRecovery::recoverAll();
+            RemovalRecovery::takeOutcomes();
+            EXPECT_EQ(strays(), std::vector<std::string>{});
+            expectRemovedAsReviewedOrInPlace();
+        }
     }
 }
 

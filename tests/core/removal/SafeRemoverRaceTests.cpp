@@ -306,7 +306,9 @@ TEST(SafeRemoverRace, TwoRemovalsOfOneItemRemoveEachEntryOnce) {
             left.push_back(fs::relative(entry.path(), tree.path()).string());
         }
         std::ranges::sort(left);
-        EXPECT_EQ(left, (std::vector<std::string>{"beside", "records", "records/spare"})) << "window " << window;
+        // The records folder keeps its spare and the file of the record discarded last, no record.
+        EXPECT_EQ(left, (std::vector<std::string>{"beside", "records", "records/reused", "records/spare"}))
+            << "window " << window;
         return acted;
     });
     if (windows >= 0) {
