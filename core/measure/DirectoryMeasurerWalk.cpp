@@ -346,7 +346,15 @@ void Walk::enter(Frame& parent, std::size_t index, std::uint32_t node) {
         std::move(parent.subfolders[parent.nextSubfolder++].second);
     FolderRead read = readers_.take(subfolder);
     applyNotes(read, childPath_);
-    if (!read.isListed()) return;
+    if (!read.isListed()) {
+        // Said of a folder asked for, so that nobody waits for it until the walk ends.
+        if (measuresSubtrees_ && !subtree_ &&
+            measurer_.subtrees->request(childPath_, parent.folder->names[index],
+                                        *parent.folder->names.identity(index))) {
+            measurer_.subtrees->pass(childPath_);
+        }
+        return;
+    }
     const std::string_view name = parent.folder->names[index];
     DirectoryContext context;
     if (judging_) {
@@ -369,9 +377,10 @@ DirectoryContext Walk::subtreeContext(const Frame& parent, std::size_t index, co
     auto request = measurer_.subtrees->request(childPath_, name, identity);
     // Only a measurement this walk's reading makes exactly as its own walk would: the same folders
     // kept out, every depth entered, and no plug-in bundle (whose links the walk does not read).
-    if (!request || !request->judging || request->options.maxDepth ||
-        request->judging->rootRole() == ContentRole::pluginBundle ||
+    if (!request) return {};
+    if (!request->judging || request->options.maxDepth || request->judging->rootRole() == ContentRole::pluginBundle ||
         comparableExclusions(request->excluding) != excluding_) {
+        measurer_.subtrees->pass(childPath_);
         return {};
     }
     subtree_.emplace(measurer_, childPath_, identity, std::move(*request), stack_.size());

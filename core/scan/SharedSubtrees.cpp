@@ -1,5 +1,6 @@
 #include "core/scan/SharedSubtrees.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -45,7 +46,12 @@ bool SharedSubtrees::isSettled(const std::string& path) const {
 void SharedSubtrees::keep(const std::string& path, Kept kept) {
     {
         const std::lock_guard lock(mutex_);
-        if (settled_.insert(path).second) kept_.emplace(path, std::move(kept));
+        if (settled_.insert(path).second) {
+            if (kept_.size() >= maxKept) {
+                kept_.erase(std::ranges::min_element(kept_, {}, [](const auto& entry) { return entry.second.order; }));
+            }
+            kept_.emplace(path, Held{keptSoFar_++, std::move(kept)});
+        }
     }
     changed_.notify_all();
 }
@@ -80,16 +86,19 @@ std::optional<MeasurementResult> SharedSubtrees::take(const std::string& path, C
     settled_.insert(path);
     const auto found = kept_.find(path);
     if (found == kept_.end()) return std::nullopt;
-    const Kept& kept = found->second;
+    // Given up whatever the caller is: the path is settled, so nobody else may take it.
+    Kept kept = std::move(found->second.kept);
+    kept_.erase(found);
+    lock.unlock();
     if (kept.role != role || !exempted.empty() || withoutRootNames(kept.options) != withoutRootNames(options) ||
         (options.keepRootNames && !kept.options.keepRootNames)) {
         return std::nullopt;
     }
-    // A folder replaced, or changed in itself, since the walk listed it is measured anew.
+    // A folder replaced, or changed in itself, since the walk listed it is measured anew; read
+    // outside the lock, which the walks take for every folder of a wanted name.
     const std::optional<FileIdentity> identity = identityNow();
     std::optional<MeasurementResult> result;
-    if (identity && *identity == kept.identity) result = std::move(found->second.result);
-    kept_.erase(found);
+    if (identity && *identity == kept.identity) result = std::move(kept.result);
     if (result && !options.keepRootNames) result->rootNames.reset();
     return result;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -53,7 +55,12 @@ public:
     std::optional<ContentRole> roleWanted(std::string_view name) const;
     // Whether the path's measurement was kept or asked for already: a walk need not make it again.
     bool isSettled(const std::string& path) const;
-    // Keeps the measurement of the path, unless the path is settled.
+    // Measurements kept at most at once: a walk meets many folders of a wanted name that nobody
+    // asks for (in caches, below folders no source looks into); past this the oldest is dropped.
+    static constexpr std::size_t maxKept = 64;
+
+    // Keeps the measurement of the path, unless the path is settled; drops the oldest kept
+    // beyond maxKept (its folder is then walked by its own measurement).
     void keep(const std::string& path, Kept kept);
     // Settles the path without a measurement: a walk went through it without making one.
     void settle(const std::string& path);
@@ -76,7 +83,12 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;  // a measurement kept, or a walk ended
-    std::map<std::string, Kept, std::less<>> kept_;
+    struct Held {
+        std::uint64_t order;  // when it was kept: the lowest is dropped first
+        Kept kept;
+    };
+    std::map<std::string, Held, std::less<>> kept_;
+    std::uint64_t keptSoFar_ = 0;
     std::set<std::string, std::less<>> settled_;
     std::multiset<std::string, std::less<>> walking_;
 };

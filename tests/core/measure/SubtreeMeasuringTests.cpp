@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -165,12 +166,31 @@ TEST_F(MeasuredOnTheWay, NothingIsHandedOverThatItsOwnWalkWouldMakeOtherwise) {
     MeasureOptions shallow = MeasureOptions::bounded();
     shallow.maxDepth = 1;
     const std::vector<std::string> elsewhere{path("Projects/other")};
-    const Walks beyondBudget = walks(budget, {}, {});
-    EXPECT_TRUE(beyondBudget.kept.empty()) << "beyond its own entry budget";
-    // Said, so that nobody waits for it until the walk ends.
-    EXPECT_EQ(beyondBudget.passed, std::vector<std::string>{path("Projects/app/node_modules")});
-    EXPECT_TRUE(walks(shallow, {}, {}).kept.empty()) << "with a depth limit of its own";
-    EXPECT_TRUE(walks(MeasureOptions::bounded(), {}, elsewhere).kept.empty()) << "with other folders kept out";
+    const struct {
+        const char* name;
+        Walks found;
+    } cases[] = {
+        {"beyond its own entry budget", walks(budget, {}, {})},
+        {"with a depth limit of its own", walks(shallow, {}, {})},
+        {"with other folders kept out", walks(MeasureOptions::bounded(), {}, elsewhere)},
+    };
+    for (const auto& row : cases) {
+        EXPECT_TRUE(row.found.kept.empty()) << row.name;
+        // Said, so that nobody waits for it until the walk ends.
+        EXPECT_THAT(row.found.passed, ::testing::Contains(path("Projects/app/node_modules"))) << row.name;
+    }
+}
+
+TEST_F(MeasuredOnTheWay, AFolderAskedForThatCannotBeReadIsPassed) {
+    tree.chmod("home/Projects/app/node_modules", 0);
+    const auto outcome = testing::UnprivilegedChild().run([&] {
+        const Walks found = walks(MeasureOptions::bounded(), {}, {});
+        std::string said = "kept " + std::to_string(found.kept.size()) + ", passed";
+        for (const std::string& passed : found.passed) said += " " + passed;
+        return said;
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value, "kept 0, passed " + path("Projects/app/node_modules"));
 }
 
 TEST_F(MeasuredOnTheWay, ADeniedFolderInsideCountsAsInItsOwnWalk) {

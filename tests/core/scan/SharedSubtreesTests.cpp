@@ -123,5 +123,27 @@ TEST(SharedSubtreesTest, ATakerWaitsForAWalkUnderWayAboveItsFolder) {
     EXPECT_FALSE(take(shared, false).has_value()) << "no walk above it";
 }
 
+// The store holds a bounded number of measurements: a home full of node_modules nobody asks for
+// (caches a plain walk reads) keeps only the newest, and each is given to its first taker only,
+// whatever that taker asked for.
+TEST(SharedSubtreesTest, KeptMeasurementsAreFewAndGivenUpAtTheFirstAsking) {
+    const FileIdentity identity{.device = 1, .inode = 2, .fileType = FileType::directory};
+    const auto take = [&](SharedSubtrees& shared, const std::string& path, ContentRole role) {
+        return shared.take(
+            path, role, {}, MeasureOptions::bounded(), [&] { return std::optional(identity); }, [] { return true; });
+    };
+    const auto pathOf = [](std::size_t index) { return "/r/p" + std::to_string(index) + "/node_modules"; };
+    SharedSubtrees shared(nodeModules);
+    constexpr std::size_t kept = SharedSubtrees::maxKept + 1;
+    for (std::size_t index = 0; index < kept; ++index) {
+        shared.keep(pathOf(index), {identity, ContentRole::dependencyTree, MeasureOptions::bounded(), {}});
+    }
+    EXPECT_FALSE(take(shared, pathOf(0), ContentRole::dependencyTree)) << "the oldest was dropped";
+    EXPECT_TRUE(take(shared, pathOf(1), ContentRole::dependencyTree)) << "the others are kept";
+    EXPECT_TRUE(take(shared, pathOf(kept - 1), ContentRole::dependencyTree));
+    EXPECT_FALSE(take(shared, pathOf(2), ContentRole::generic)) << "made for another role";
+    EXPECT_FALSE(take(shared, pathOf(2), ContentRole::dependencyTree)) << "its first taker walked it itself";
+}
+
 }  // namespace
 }  // namespace qm
