@@ -1,5 +1,7 @@
 #include "app/ui/kit/ClassTab.h"
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPainter>
@@ -16,6 +18,9 @@ namespace qm {
 namespace {
 
 constexpr int titlePadding = 5;
+constexpr int hintTrailingInset = 6;
+constexpr int hintBottomInset = 3;
+constexpr int titleHintGap = 1;
 constexpr qreal tabRadius = 6;
 
 // A page tab that can be pressed and says whether it is the selected one.
@@ -89,6 +94,23 @@ void ClassTab::setSelected(bool selected) {
     QAccessible::updateAccessibility(&event);
 }
 
+QRect ClassTab::hintRect() const {
+    const QFontMetrics metrics(Theme::hintFont());
+    const int baseline = height() - hintBottomInset - metrics.descent();
+    const int width = metrics.horizontalAdvance(hint_);
+    return {this->width() - hintTrailingInset - width, baseline - metrics.capHeight(), width,
+            metrics.capHeight() + metrics.descent()};
+}
+
+QRect ClassTab::titleRect() const {
+    // Measured in the semibold form, as the tab's width is.
+    const QFontMetrics metrics(Theme::bodyStrongFont());
+    const int lineHeight = metrics.ascent() + metrics.descent();
+    const int room = hintRect().top() - titleHintGap;
+    const int width = std::min(metrics.horizontalAdvance(titleText_), this->width() - 2 * titlePadding);
+    return {(this->width() - width) / 2, std::max(0, (room - lineHeight) / 2), width, lineHeight};
+}
+
 QSize ClassTab::sizeHint() const { return {idealWidth, fixedHeight}; }
 
 QSize ClassTab::minimumSizeHint() const {
@@ -104,12 +126,13 @@ void ClassTab::paintEvent(QPaintEvent*) {
     }
     painter.setFont(selected_ ? Theme::bodyStrongFont() : Theme::bodyMediumFont());
     painter.setPen(selected_ ? Theme::ink() : Theme::inkSecondary());
-    // Centred over the whole face, raised 2 px to leave the hint its corner.
-    painter.drawText(face.translated(0, -2), Qt::AlignCenter, titleText_);
+    painter.drawText(titleRect(), Qt::AlignCenter, titleText_);
 
     painter.setFont(Theme::hintFont());
     painter.setPen(selected_ ? Theme::accent() : Theme::inkTertiary());
-    painter.drawText(face.adjusted(0, 0, -6, -3), Qt::AlignRight | Qt::AlignBottom, hint_);
+    const QFontMetrics hintMetrics(Theme::hintFont());
+    const QRect hint = hintRect();
+    painter.drawText(hint.left(), hint.top() + hintMetrics.capHeight(), hint_);
 
     if (hasFocus()) Shapes::focusFrame(painter, face, tabRadius, false);
 }

@@ -28,6 +28,11 @@ public:
     static constexpr int idealWidth = 112;
     static constexpr int fixedHeight = 40;
 
+    // Where the title and the hint are drawn: the hint's line in the bottom trailing corner, the
+    // title centred above it, so a long title never runs into the hint.
+    QRect titleRect() const;
+    QRect hintRect() const;
+
     QSize sizeHint() const override;
     // As narrow as its title allows: the tab shrinks below its ideal width but never cuts the
     // title.

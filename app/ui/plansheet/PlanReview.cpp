@@ -279,6 +279,8 @@ void PlanReview::refresh() {
     rejectedToggle_->setText(text(L::plan::reviewNotIncludedHeader(static_cast<std::int64_t>(left))));
     rejectedToggle_->setArrowType(showRejected_ ? Qt::DownArrow : Qt::RightArrow);
     rejectedArea_->setVisible(showRejected_);
+    // Tab stops on the list to scroll it; a screen reader names it as its disclosure does.
+    rejectedArea_->setAccessibleName(rejectedToggle_->text());
     QStringList lines;
     for (const auto* list : {&plan_.rejected, &plan_.droppedAsContained}) {
         for (const PlanRejection& rejection : *list) {

@@ -92,10 +92,19 @@ void PlanSheet::fitHeight() {
     QLayout* column = layout();
     int height =
         column->hasHeightForWidth() ? column->totalHeightForWidth(sheetWidth) : column->totalSizeHint().height();
-    // Never taller than the window it sits on: its long lists give way and scroll.
-    if (parentWidget()) height = std::min(height, parentWidget()->window()->height());
+    // Never taller than its room: its long lists give way and scroll.
+    if (room_) {
+        height = std::min(height, *room_);
+    } else if (parentWidget()) {
+        height = std::min(height, parentWidget()->window()->height());
+    }
     resize(sheetWidth, std::max(height, minimumSheetHeight));
     column->activate();
+}
+
+void PlanSheet::setRoom(int height) {
+    room_ = height;
+    fitHeight();
 }
 
 bool PlanSheet::event(QEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <QDialog>
@@ -34,6 +35,10 @@ public:
     ExecutionProgressView* progressView() const;
     ResultsView* resultsView() const;
 
+    // The height the sheet may take where it hangs on its window; it fits into it now and at
+    // every change of its stage. Until set, the whole height of the window it sits on.
+    void setRoom(int height);
+
     void reject() override;
 
 protected:
@@ -50,6 +55,7 @@ private:
     SettingsLinks& links_;
     QWidget* stage_ = nullptr;
     std::string stageIdentity_;
+    std::optional<int> room_;
 };
 
 }  // namespace qm

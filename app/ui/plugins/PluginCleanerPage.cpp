@@ -16,6 +16,7 @@
 #include "app/ui/kit/HeadingLabel.h"
 #include "app/ui/kit/PathActions.h"
 #include "app/ui/kit/PausedNotice.h"
+#include "app/ui/kit/RadioTabStop.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SearchField.h"
 #include "app/ui/kit/SymbolLabel.h"
@@ -240,6 +241,7 @@ void PluginCleanerPage::refresh() {
     manualMode_->setText(localizer.qtext(L::plugins::modeManual()));
     dawMode_->setChecked(!manual);
     manualMode_->setChecked(manual);
+    placeTabStopAtChecked(*dawMode_->group());
     keptFormats_->setVisible(manual);
     keptFormats_->setText(localizer.qtext(PluginPageText::keptFormats(choices, plugins_.detectedFamilies())));
     editChoices_->setVisible(manual);

@@ -9,6 +9,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/ui/kit/Card.h"
+#include "app/ui/kit/RadioTabStop.h"
 #include "app/ui/kit/ScreenHeader.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Theme.h"
@@ -111,6 +112,7 @@ void LanguageScreen::retranslate() {
     }
     const LanguageChoice choice = localizer_.choice();
     option(choice).setChecked(true);
+    placeTabStopAtChecked(*options_);
 
     const bool automatic = choice == LanguageChoice::automatic;
     const LocalizedMessage native =

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QStackedWidget>
 
@@ -224,10 +225,17 @@ void MainWindow::followFlow() {
     if (model_.flow() && !planSheet_) {
         planSheet_ = new PlanSheet(model_, *links_, this);
         planSheet_->setAttribute(Qt::WA_DeleteOnClose);
+        fitSheet();
         planSheet_->open();
     } else if (!model_.flow() && planSheet_) {
         std::exchange(planSheet_, nullptr)->done(QDialog::Accepted);
     }
+}
+
+int MainWindow::sheetTop() const { return toolbar_->mapTo(this, QPoint(0, toolbar_->height())).y(); }
+
+void MainWindow::fitSheet() {
+    if (planSheet_) planSheet_->setRoom(height() - sheetTop());
 }
 
 void MainWindow::followAlert() {
@@ -286,8 +294,10 @@ void MainWindow::orderTabs() {
     const std::array<QWidget*, 5> bands{toolbar_, sidebar_, screens_->currentWidget(), selectionBar_,
                                         pluginSelectionBar_};
     std::array<std::vector<QWidget*>, bands.size()> members;
+    // Controls that Tab skips for now keep their places too: the radio buttons of a group that
+    // are not its stop become it when checked.
     for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
-        if (!(widget->focusPolicy() & Qt::TabFocus)) continue;
+        if (widget->focusPolicy() == Qt::NoFocus) continue;
         for (std::size_t band = 0; band < bands.size(); ++band) {
             if (bands[band] && (bands[band] == widget || bands[band]->isAncestorOf(widget))) {
                 members[band].push_back(widget);
@@ -302,6 +312,11 @@ void MainWindow::orderTabs() {
             previous = widget;
         }
     }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    fitSheet();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

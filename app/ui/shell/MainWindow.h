@@ -58,6 +58,8 @@ public:
     // What the user sees: the window dimmed, and the open sheet (and alert) drawn over it where a
     // sheet hangs, centred under the toolbar. A grab of the window alone leaves its sheets out.
     QPixmap picture();
+    // Where a sheet hangs: the bottom of the toolbar, from the window's top.
+    int sheetTop() const;
 
 signals:
     // Every time the window is shown, before the first paint.
@@ -65,6 +67,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The open sheet keeps to the room below the toolbar as the window changes size.
+    void resizeEvent(QResizeEvent* event) override;
     // Return presses the shown selection bar's Review Deletion Plan, the window's default button,
     // unless a text field or another button has the key.
     void keyPressEvent(QKeyEvent* event) override;
@@ -78,6 +82,7 @@ private:
     void refreshToolbar();
     void retranslate();
     void followFlow();
+    void fitSheet();
     void followAlert();
     bool onReview() const;
     ThemedButton* defaultButton() const;

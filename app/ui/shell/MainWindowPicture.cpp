@@ -17,7 +17,7 @@ QPixmap MainWindow::picture() {
     QPainter painter(&picture);
     // The window dims behind a sheet.
     painter.fillRect(picture.rect(), QColor(0, 0, 0, 40));
-    const int top = toolbar_->mapTo(this, QPoint(0, toolbar_->height())).y();
+    const int top = sheetTop();
     for (QDialog* sheet : sheets) {
         const QPixmap face = sheet->grab();
         const qreal left = (picture.deviceIndependentSize().width() - face.deviceIndependentSize().width()) / 2;

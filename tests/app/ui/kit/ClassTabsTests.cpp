@@ -88,6 +88,25 @@ TEST(ClassTabs, InANarrowStripTabsShrinkButKeepTheirTitlesWhole) {
     }
 }
 
+// The hint has its corner to itself: a long title, in either language, at the ideal width or
+// squeezed, stays clear of it and inside the tab.
+TEST(ClassTabs, ATitleNeverRunsIntoItsHint) {
+    for (const int width : {800, 420}) {
+        ShownTabs shown(width);
+        for (const LanguageChoice language : {LanguageChoice::english, LanguageChoice::korean}) {
+            shown.localizer->setChoice(language);
+            QTest::qWait(0);
+            for (int position = 0; position < ClassTabs::count; ++position) {
+                const ClassTab& tab = shown.tabs->tab(position);
+                SCOPED_TRACE(tab.text().toStdString() + " at " + std::to_string(tab.width()));
+                EXPECT_FALSE(tab.titleRect().intersects(tab.hintRect()));
+                EXPECT_TRUE(tab.rect().contains(tab.titleRect()));
+                EXPECT_TRUE(tab.rect().contains(tab.hintRect()));
+            }
+        }
+    }
+}
+
 TEST(ClassTabs, TitlesTooltipsAndAccessibilityInBothLanguages) {
     ShownTabs shown(800);
     struct Expected {

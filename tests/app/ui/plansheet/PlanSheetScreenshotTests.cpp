@@ -4,9 +4,14 @@
 #include <QTest>
 
 #include "app/ui/kit/ThemedButton.h"
+#include "app/ui/plansheet/DialogPasswordPrompter.h"
+#include "app/ui/plansheet/PasswordDialog.h"
 #include "app/ui/plansheet/ResultsView.h"
 #include "core/catalog/L.h"
 #include "support/DeletionMethods.h"
+#include "support/qt/ClippedTextCheck.h"
+#include "support/qt/KeyboardAccessCheck.h"
+#include "support/qt/Screenshot.h"
 #include "tests/app/model/PlanTestServices.h"
 #include "tests/app/model/ReviewTestCandidates.h"
 #include "tests/app/ui/support/PlanSheetSupport.h"
@@ -117,6 +122,27 @@ TEST(PlanSheetScreenshotTest, EveryStageInEnglishAndKorean) {
         testing::saveSheetScreenshot(shell, "plan-results-report-not-written");
         shell.model().setFlow(std::nullopt);
         ASSERT_TRUE(QTest::qWaitFor([&] { return testing::mainWindowOf(shell).planSheet() == nullptr; }, 30'000));
+    }
+}
+
+// The password asked over the review, in each language: its texts fit and Tab reaches each of
+// its controls, named.
+TEST(PlanSheetScreenshotTest, ThePasswordDialogOverTheReview) {
+    for (const std::string language : {"en", "ko"}) {
+        ShellFixture shell({.language = language});
+        shell.showAndLaunch();
+        PlanSheet& sheet = testing::showFlow(shell, PlanFlow{PlanFlow::Review{pictureReviewPlan(shell)}});
+        QTest::qWait(50);
+        DialogPasswordPrompter(*shell.localizer)
+            .askPassword(shell.localizer->text(L::model::authReason(3)), shell.localizer->text(L::common::cancel()),
+                         [](const std::optional<std::string>&) {});
+        PasswordDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = sheet.findChild<PasswordDialog*>()) != nullptr; }, 30'000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        testing::saveScreenshot(*dialog, language, "plan-password");
+        EXPECT_EQ(testing::clippedTexts(*dialog), std::vector<std::string>{}) << language;
+        EXPECT_EQ(testing::keyboardAndAccessibilityProblems(*dialog), std::vector<std::string>{}) << language;
+        dialog->reject();
     }
 }
 

@@ -27,6 +27,7 @@
 #include "app/ui/shell/MainWindow.h"
 #include "core/catalog/L.h"
 #include "support/DeletionMethods.h"
+#include "support/qt/ClippedTextCheck.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
@@ -196,6 +197,8 @@ TEST(PlanSheetTest, RefusedItemsAndRunningAppsAreListedWithTheirWayOut) {
     EXPECT_EQ(review.rejectedList().text(),
               "• First (/r1): Protected.\n• Second (/r2): Gone.\n• Inner (/d): Inside First.");
     EXPECT_TRUE(review.rejectedList().isVisible());
+    EXPECT_EQ(testing::keyboardAndAccessibilityProblems(*testing::mainWindowOf(shell).planSheet()),
+              std::vector<std::string>{});
     review.rejectedDisclosure().click();
     EXPECT_FALSE(review.rejectedList().isVisible());
     EXPECT_TRUE(review.appsRunningWarning().isVisible());
@@ -225,6 +228,51 @@ TEST(PlanSheetTest, ManyRefusalsScrollAndEachSaysWhereItLies) {
     EXPECT_LE(review.rejectedList().parentWidget()->parentWidget()->height(), PlanReview::maximumRejectedHeight);
     EXPECT_LE(sheet.height(), window.height());
     EXPECT_TRUE(review.confirmButton().isVisible());
+}
+
+// The sheet hangs below the toolbar: a long review or long results keep the sheet within the
+// window's bottom, with its buttons on it, as the window shrinks and grows again.
+TEST(PlanSheetTest, ATallStageKeepsToTheRoomBelowTheToolbarAsTheWindowChanges) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    MainWindow& window = testing::mainWindowOf(shell);
+    std::vector<PlanItem> items;
+    ExecutionReport report;
+    for (int item = 0; item < 30; ++item) {
+        const std::string name = "cache" + std::to_string(item);
+        items.push_back(homeItem(shell, name, testing::trash, {testing::trash}));
+        report.results.push_back(resultOf(name, ItemOutcome::skipped("Changed since the review.")));
+    }
+    DeletionPlan plan = testing::planOf(items);
+    plan.items[0].softRestrictions = {Restriction{Restriction::RunningApplication{"com.apple.Safari", "Safari"}}};
+    for (int project = 0; project < 40; ++project)
+        plan.rejected.push_back({CandidateID{"path:/p" + std::to_string(project)}, "node_modules", "Changed."});
+    const auto shared = std::make_shared<const DeletionPlan>(plan);
+    const struct {
+        const char* name;
+        PlanFlow flow;
+        std::function<const QWidget&(PlanSheet&)> lastButton;
+    } cases[] = {
+        {"the review", PlanFlow{PlanFlow::Review{plan}},
+         [](PlanSheet& sheet) -> const QWidget& { return sheet.review()->confirmButton(); }},
+        {"the results",
+         PlanFlow{PlanFlow::Done{report, shared, std::nullopt, LocalizedMessage::verbatim("No space left.")}},
+         [](PlanSheet& sheet) -> const QWidget& { return sheet.resultsView()->doneButton(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlanSheet& sheet = testing::showFlow(shell, c.flow);
+        const QWidget& button = c.lastButton(sheet);
+        for (const QSize size :
+             {MainWindow::minimumContentSize, MainWindow::defaultSize, MainWindow::minimumContentSize}) {
+            window.resize(size);
+            QTest::qWait(50);
+            const int room = window.height() - window.sheetTop();
+            EXPECT_LE(sheet.height(), room) << size.height();
+            EXPECT_LE(button.mapTo(&sheet, QPoint(0, button.height())).y(), sheet.height()) << size.height();
+            EXPECT_EQ(testing::clippedTexts(window), std::vector<std::string>{}) << size.height();
+        }
+    }
 }
 
 TEST(PlanSheetTest, EscapeCancelsTheReviewButReturnNeverConfirmsIt) {

@@ -34,6 +34,7 @@
 #include "app/ui/shell/MainWindow.h"
 #include "core/catalog/L.h"
 #include "core/plugins/PluginFolders.h"
+#include "support/qt/ClippedTextCheck.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "support/qt/Screenshot.h"
 #include "tests/app/plugins/PluginTestHome.h"
@@ -433,6 +434,41 @@ TEST(PluginCleanerPage, FindGoesToThePluginSearchAndEveryControlIsReachedAndName
     EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{});
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->formatsPane().searchField().field().hasFocus(); }, 30'000));
+}
+
+// The page in the app's window after a scan of an empty home, in both languages: its texts, the
+// capsule's and the bar's fit.
+TEST(PluginCleanerPage, TheWindowWithThePageFitsItsTexts) {
+    for (const std::string language : {"en", "ko"}) {
+        auto cleaner =
+            std::make_shared<PluginCleanerModel>(MachineDescription{.isAppleSilicon = true, .osVersion = "14.4"});
+        testing::ShellFixture shell(withPluginCleaner(cleaner, language));
+        shell.showAndLaunch();
+        shell.model().setSidebar(SidebarItem::pluginCleaner);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cleaner->scannedAt().has_value(); }, 60'000));
+        // The pictures end at the smaller size, where texts are likeliest to be cut.
+        testing::saveScreenshots(shell.app->window(), language, "plugins-window");
+        EXPECT_EQ(testing::clippedTexts(shell.app->window()), std::vector<std::string>{}) << language;
+    }
+}
+
+// Tab enters the two modes at the chosen one: a mode chosen before the page shows, and the DAWs
+// again after Choose yourself was clicked.
+TEST(PluginCleanerPage, TabEntersTheModesAtTheChosenOne) {
+    PluginShell app;
+    MainWindow& window = app.window();
+    app.cleaner->setMode(PluginChoiceMode::manual);
+    app.shell.model().setSidebar(SidebarItem::pluginCleaner);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.cleaner->scannedAt().has_value(); }, 60'000));
+    auto& page = dynamic_cast<PluginCleanerPage&>(window.currentScreen());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{}) << "chosen before";
+
+    QTest::mouseClick(&page.dawModeButton(), Qt::LeftButton);
+    QTest::mouseClick(&page.manualModeButton(), Qt::LeftButton);
+    QTest::mouseClick(&page.editChoicesButton(), Qt::LeftButton);
+    ASSERT_TRUE(page.dawModeButton().isChecked());
+    EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{}) << "the DAWs again";
 }
 
 // The toolbar's scan button follows the plug-in scan while the page stays shown: its text, whether

@@ -120,11 +120,22 @@ TEST(LanguageScreenTest, SwitchingRerendersEveryVisibleTextOfTheMainWindow) {
     }
 }
 
+// Whatever the stored choice, Tab enters the options at the chosen one, and the arrows move the
+// choice to a neighbour.
 TEST(LanguageScreenTest, EveryControlIsReachedByTabAndNamed) {
-    ShellFixture shell;
-    shell.showAndLaunch();
-    openLanguageScreen(shell);
-    EXPECT_EQ(testing::keyboardAndAccessibilityProblems(shell.app->window()), std::vector<std::string>{});
+    for (std::size_t at = 0; at < allLanguageChoices.size(); ++at) {
+        const LanguageChoice choice = allLanguageChoices[at];
+        SCOPED_TRACE(static_cast<int>(choice));
+        ShellFixture shell;
+        shell.localizer->setChoice(choice);
+        shell.showAndLaunch();
+        LanguageScreen& screen = openLanguageScreen(shell);
+        EXPECT_EQ(testing::keyboardAndAccessibilityProblems(shell.app->window()), std::vector<std::string>{});
+        const bool last = at + 1 == allLanguageChoices.size();
+        screen.option(choice).setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&screen.option(choice), last ? Qt::Key_Up : Qt::Key_Down);
+        EXPECT_EQ(shell.localizer->choice(), allLanguageChoices[last ? at - 1 : at + 1]);
+    }
 }
 
 TEST(LanguageScreenTest, Screenshots) {

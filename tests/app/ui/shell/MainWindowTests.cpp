@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 
 #include <QApplication>
@@ -23,7 +24,10 @@
 #include "app/ui/shell/StartupFailureView.h"
 #include "core/catalog/L.h"
 #include "core/fs/FileSystemError.h"
+#include "core/settings/ExclusionStore.h"
+#include "core/settings/SettingsStore.h"
 #include "support/FixtureTree.h"
+#include "support/qt/ClippedTextCheck.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ReviewTestCandidates.h"
 #include "tests/app/ui/support/PlanSheetSupport.h"
@@ -331,6 +335,18 @@ TEST(MainWindowTest, Screenshots) {
                                      {L::alert::interruptedPartlyRemoved(), ""}});
         ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow(shell).alertBox() != nullptr; }, 30'000));
         testing::saveSheetScreenshot(shell, "alert-interrupted-run");
+
+        // What the start tells of store files it cannot read.
+        testing::FixtureTree tree;
+        const std::string home = tree.folder("home").string();
+        const std::string data = home + "/Library/Application Support/Quillmoor";
+        for (const std::string& file : {SettingsStore(data, home).fileURL(), ExclusionStore(data, home).fileURL()})
+            std::ofstream(file, std::ios::trunc) << "{ damaged";
+        ShellFixture damaged({.language = language, .home = home});
+        damaged.showAndLaunch();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow(damaged).alertBox() != nullptr; }, 30'000));
+        testing::saveSheetScreenshot(damaged, "alert-unreadable-stores");
+        EXPECT_EQ(testing::clippedTexts(damaged.app->window()), std::vector<std::string>{}) << language;
     }
 }
 

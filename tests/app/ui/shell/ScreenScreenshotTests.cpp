@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -17,6 +18,8 @@
 #include "app/ui/settings/ScopeScreen.h"
 #include "app/ui/shell/MainWindow.h"
 #include "core/catalog/L.h"
+#include "support/qt/ClippedTextCheck.h"
+#include "support/qt/KeyboardAccessCheck.h"
 #include "support/qt/Screenshot.h"
 #include "tests/app/ui/support/ScreenFakes.h"
 #include "tests/app/ui/support/ShellFixture.h"
@@ -93,6 +96,16 @@ TEST(ScreenScreenshotTest, ScopeInItsStates) {
         model.setHelperStatus(L::helper::statusApproved());
         model.setHelperTestResult(L::model::helperTestAnswered("3"));
         testing::saveScreenshots(window, language, "scope-helper-approved");
+        model.setHelperTestResult(L::model::helperTestNoAnswer(L::helper::errorNoAnswer("30")));
+        saveScrolledTo(window, screen, screen.helperCard(), language, "scope-helper-no-answer");
+        screen.helperCard().uninstallButton().click();
+        QMessageBox* uninstall = screen.uninstallConfirmation();
+        ASSERT_NE(uninstall, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(uninstall));
+        testing::saveScreenshot(*uninstall, language, "scope-helper-uninstall-confirm");
+        EXPECT_EQ(testing::clippedTexts(*uninstall), std::vector<std::string>{}) << language;
+        EXPECT_EQ(testing::keyboardAndAccessibilityProblems(*uninstall), std::vector<std::string>{}) << language;
+        uninstall->reject();
 
         damage(model.settingsStore()->fileURL(), [&](auto done) { model.retrySettings(done); });
         model.setAlert(std::nullopt);
