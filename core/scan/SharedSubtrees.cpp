@@ -1,6 +1,5 @@
 #include "core/scan/SharedSubtrees.h"
 
-#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -48,8 +47,11 @@ void SharedSubtrees::keep(const std::string& path, Kept kept) {
         const std::lock_guard lock(mutex_);
         if (settled_.insert(path).second) {
             if (kept_.size() >= maxKept) {
-                kept_.erase(std::ranges::min_element(kept_, {}, [](const auto& entry) { return entry.second.order; }));
+                const auto oldest = keptInOrder_.begin();
+                kept_.erase(oldest->second);
+                keptInOrder_.erase(oldest);
             }
+            keptInOrder_.emplace(keptSoFar_, path);
             kept_.emplace(path, Held{keptSoFar_++, std::move(kept)});
         }
     }
@@ -88,6 +90,7 @@ std::optional<MeasurementResult> SharedSubtrees::take(const std::string& path, C
     if (found == kept_.end()) return std::nullopt;
     // Given up whatever the caller is: the path is settled, so nobody else may take it.
     Kept kept = std::move(found->second.kept);
+    keptInOrder_.erase(found->second.order);
     kept_.erase(found);
     lock.unlock();
     if (kept.role != role || !exempted.empty() || withoutRootNames(kept.options) != withoutRootNames(options) ||

@@ -57,7 +57,8 @@ public:
     bool isSettled(const std::string& path) const;
     // Measurements kept at most at once: a walk meets many folders of a wanted name that nobody
     // asks for (in caches, below folders no source looks into); past this the oldest is dropped.
-    static constexpr std::size_t maxKept = 64;
+    // A walk runs thousands of folders ahead of the source that takes them: fewer lose the sharing.
+    static constexpr std::size_t maxKept = 4096;
 
     // Keeps the measurement of the path, unless the path is settled; drops the oldest kept
     // beyond maxKept (its folder is then walked by its own measurement).
@@ -88,6 +89,7 @@ private:
         Kept kept;
     };
     std::map<std::string, Held, std::less<>> kept_;
+    std::map<std::uint64_t, std::string> keptInOrder_;  // the paths of kept_ by `order`
     std::uint64_t keptSoFar_ = 0;
     std::set<std::string, std::less<>> settled_;
     std::multiset<std::string, std::less<>> walking_;
