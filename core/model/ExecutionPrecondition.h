@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <variant>
-
 #include <vector>
 
 #include "core/base/Hashing.h"

@@ -17,7 +17,10 @@ namespace {
 namespace dev = L::core::dev;
 constexpr std::size_t keptLogs = 3;
 
-const std::set<std::string> npmProcessNames{"npm", "node", "npx"};
+const std::set<std::string>& npmProcessNames() {
+    static const std::set<std::string> names{"npm", "node", "npx"};
+    return names;
+}
 
 // An old log goes only while npm is still not running and the newer logs kept in its place are
 // still there: a log that has become one of the newest is kept as they are.
@@ -40,7 +43,7 @@ CandidateFactory::PathDescription oldLogDescription(const std::string& path,
     description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
     description.contentRole = ContentRole::generic;
     ProcessOwner npm;
-    npm.processNames.assign(npmProcessNames.begin(), npmProcessNames.end());
+    npm.processNames.assign(npmProcessNames().begin(), npmProcessNames().end());
     npm.action = dev::ownerActionInUse(dev::ownerNodeNpm());
     description.owners = {npm};
     description.preconditions = {{std::move(newerLogs)}};
@@ -52,7 +55,7 @@ CandidateFactory::PathDescription oldLogDescription(const std::string& path,
 void DevelopmentCacheProvider::scanOldNpmLogs(const ScanContext& context, const Emit& emit) const {
     std::vector<MeasuredEntry> logs = SourceListing::listOrEmpty(context.user.homeDirectory + "/.npm/_logs");
     bool npmRunning = false;
-    for (const auto& process : context.processes->processesNamed(npmProcessNames)) {
+    for (const auto& process : context.processes->processesNamed(npmProcessNames())) {
         npmRunning = npmRunning || process.executablePath.has_value();
     }
     std::erase_if(logs, [](const MeasuredEntry& entry) { return entry.identity.fileType != FileType::regular; });

@@ -105,8 +105,9 @@ void expectKeptWithReasons(const Case& c) {
     }
 }
 
-const std::string contentsChanged3 = "The contents changed after review (3 items then, 3 now). Nothing was removed; "
-                                     "review it again.";
+const std::string contentsChanged3 =
+    "The contents changed after review (3 items then, 3 now). Nothing was removed; "
+    "review it again.";
 const std::string contentsChanged3To4 =
     "The contents changed after review (3 items then, 4 now). Nothing was removed; review it again.";
 const std::string itemChanged = "The item changed since it was scanned (renamed, replaced or modified).";
@@ -180,74 +181,104 @@ const std::string backups = "Library/Application Support/MobileSync/Backup/";
 
 TEST(ScannedEvidence, AnItemWhoseEvidenceMovedAfterTheScanIsKeptAndTheRestGoes) {
     const std::vector<std::string> caches{".npm/_cacache", "Library/Caches/pip"};
-    const std::vector<std::string> logs{"Library/Caches/pip", ".npm/_logs/4-debug-0.log",
-                                        ".npm/_logs/5-debug-0.log"};
+    const std::vector<std::string> logs{"Library/Caches/pip", ".npm/_logs/4-debug-0.log", ".npm/_logs/5-debug-0.log"};
     const std::vector<std::string> builds{"Code/web/node_modules", "Code/web/build", "Code/tool/target"};
-    const std::vector<std::string> oldExternals{"actions-runner/externals.2.310.0",
-                                                "actions-runner/externals.2.311.0"};
+    const std::vector<std::string> oldExternals{"actions-runner/externals.2.310.0", "actions-runner/externals.2.311.0"};
     const Case cases[] = {
-        {"a cache its tool started using", twoCaches, caches,
+        {"a cache its tool started using",
+         twoCaches,
+         caches,
          [](ScannedHome& home) { home.engine.processes->processes = {testing::process(300, "npm")}; },
          {{".npm/_cacache", "npm is running now. Quit it, then review the item again."}}},
-        {"a file inside a cache touched", twoCaches, caches,
+        {"a file inside a cache touched",
+         twoCaches,
+         caches,
          [](ScannedHome& home) { home.age(".npm/_cacache/index", std::chrono::hours(1)); },
          {{".npm/_cacache", contentsChanged3}}},
-        {"a file inside a cache linked from outside it", twoCaches, caches,
+        {"a file inside a cache linked from outside it",
+         twoCaches,
+         caches,
          [](ScannedHome& home) { home.tree.hardLink("home/Documents/index", "home/.npm/_cacache/index"); },
          {{".npm/_cacache", contentsChanged3}}},
-        {"a link to a file outside put in a cache", twoCaches, caches,
+        {"a link to a file outside put in a cache",
+         twoCaches,
+         caches,
          [](ScannedHome& home) {
              home.tree.file("home/Documents/notes.txt", "mine");
              home.tree.symlink("home/.npm/_cacache/notes", home.path("Documents/notes.txt"));
          },
          {{".npm/_cacache", contentsChanged3To4}}},
-        {"a second name of a file outside put in a cache", twoCaches, caches,
+        {"a second name of a file outside put in a cache",
+         twoCaches,
+         caches,
          [](ScannedHome& home) {
              home.tree.file("home/Documents/notes.txt", "mine");
              home.tree.hardLink("home/.npm/_cacache/notes", "home/Documents/notes.txt");
          },
          {{".npm/_cacache", contentsChanged3To4}}},
-        {"a cache moved away and another put in its place", twoCaches, caches,
+        {"a cache moved away and another put in its place",
+         twoCaches,
+         caches,
          [](ScannedHome& home) {
              fs::rename(home.path(".npm/_cacache"), home.path(".npm/moved"));
              home.tree.file("home/.npm/_cacache/index", 10);
              home.tree.file("home/.npm/_cacache/content", 20);
          },
          {{".npm/_cacache", itemChanged}}},
-        {"old logs while npm runs", npmLogs, logs,
+        {"old logs while npm runs",
+         npmLogs,
+         logs,
          [](ScannedHome& home) { home.engine.processes->processes = {testing::process(301, "npm")}; },
          {{".npm/_logs/4-debug-0.log", "npm is running now. Quit it, then review the item again."},
           {".npm/_logs/5-debug-0.log", "npm is running now. Quit it, then review the item again."}}},
-        {"an old log now among the three newest", npmLogs, logs,
+        {"an old log now among the three newest",
+         npmLogs,
+         logs,
          [](ScannedHome& home) { fs::remove(home.path(".npm/_logs/1-debug-0.log")); },
          {{".npm/_logs/4-debug-0.log", ruleCheckChanged}, {".npm/_logs/5-debug-0.log", ruleCheckChanged}}},
-        {"the project's own file removed", twoProjects, builds,
+        {"the project's own file removed",
+         twoProjects,
+         builds,
          [](ScannedHome& home) { fs::remove(home.path("Code/web/package.json")); },
          {{"Code/web/node_modules", ruleCheckChanged}, {"Code/web/build", ruleCheckChanged}}},
-        {"the project's own file rewritten", twoProjects, builds,
+        {"the project's own file rewritten",
+         twoProjects,
+         builds,
          [](ScannedHome& home) { home.tree.file("home/Code/web/package.json", R"({"name":"web"})"); },
          {{"Code/web/node_modules", ruleCheckChanged}, {"Code/web/build", ruleCheckChanged}}},
-        {"the build tool's marker rewritten", twoProjects, builds,
+        {"the build tool's marker rewritten",
+         twoProjects,
+         builds,
          [](ScannedHome& home) { home.tree.file("home/Code/web/build/CMakeCache.txt", 31); },
          {{"Code/web/build",
            "The contents changed after review (2 items then, 2 now). Nothing was removed; review it again."}}},
-        {"the copy that stays edited", twoArchivedCopies, {"Photos (Archive)/a.jpg", "Photos (Archive)/b.jpg"},
+        {"the copy that stays edited",
+         twoArchivedCopies,
+         {"Photos (Archive)/a.jpg", "Photos (Archive)/b.jpg"},
          [](ScannedHome& home) { home.tree.file("home/Backup/a.jpg", "the bytes of A"); },
          {{"Photos (Archive)/a.jpg",
            "The verified survivor could not be re-confirmed (missing, changed, or no longer local)."}}},
-        {"the copy that stays removed", twoArchivedCopies, {"Photos (Archive)/a.jpg", "Photos (Archive)/b.jpg"},
+        {"the copy that stays removed",
+         twoArchivedCopies,
+         {"Photos (Archive)/a.jpg", "Photos (Archive)/b.jpg"},
          [](ScannedHome& home) { fs::remove(home.path("Backup/b.jpg")); },
          {{"Photos (Archive)/b.jpg",
            "The verified survivor could not be re-confirmed (missing, changed, or no longer local)."}}},
-        {"the runner gone back to an old version", runnerWithOldExternals, oldExternals,
+        {"the runner gone back to an old version",
+         runnerWithOldExternals,
+         oldExternals,
          [](ScannedHome& home) {
              home.tree.file("home/actions-runner/bin/Runner.Listener.deps.json", R"({"Runner.Listener/2.311.0":1})");
          },
          {{oldExternals[0], ruleCheckChanged}, {oldExternals[1], ruleCheckChanged}}},
-        {"the runner's externals linked to an old version", runnerWithOldExternals, oldExternals,
+        {"the runner's externals linked to an old version",
+         runnerWithOldExternals,
+         oldExternals,
          [](ScannedHome& home) { home.tree.symlink("home/actions-runner/externals", "externals.2.311.0"); },
          {{oldExternals[0], ruleCheckChanged}, {oldExternals[1], ruleCheckChanged}}},
-        {"a backup made again", twoBackups, {backups + "phone", backups + "tablet"},
+        {"a backup made again",
+         twoBackups,
+         {backups + "phone", backups + "tablet"},
          [](ScannedHome& home) { home.tree.file("home/" + backups + "tablet/00/0012", 70); },
          {{backups + "tablet",
            "The contents changed after review (4 items then, 5 now). Nothing was removed; review it again."}}},
