@@ -13,9 +13,11 @@
 #include "core/providers/backup/DeviceBackupProvider.h"
 #include "core/providers/development/DevelopmentCacheProvider.h"
 #include "core/providers/duplicates/ArchiveDuplicateProvider.h"
+#include "core/providers/hidden/HiddenHomeCleanupProvider.h"
 #include "core/providers/project/ProjectEnvironmentProvider.h"
 #include "core/providers/runner/ActionsRunnerProvider.h"
 #include "support/DeletionMethods.h"
+#include "support/TarBuilder.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
 #include "tests/core/providers/ProviderEvents.h"
 #include "tests/core/scan/ScanTestSupport.h"
@@ -29,7 +31,7 @@ std::string reasonOf(const ItemOutcome& outcome) {
     if (const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value)) return skipped->reason.english;
     if (const auto* failed = std::get_if<ItemOutcome::Failed>(&outcome.value))
         return "failed: " + failed->reason.english;
-    if (outcome.is<ItemOutcome::Removed>()) return "removed";
+    if (outcome.is<ItemOutcome::Removed>() || outcome.is<ItemOutcome::MovedToTrash>()) return "removed";
     return "other";
 }
 
@@ -41,10 +43,14 @@ struct ScannedHome {
     ScanScope scope;
     testing::ProviderEvents events;
 
+    // The scan and the run at the time of day, as the rules judge how recently something changed.
+    ScannedHome() { engine.now = std::chrono::time_point_cast<Timestamp::duration>(std::chrono::system_clock::now()); }
+
     std::string path(const std::string& rel) const { return engine.home + "/" + rel; }
     ScanContext context() const {
         ScanContextFields fields = testing::contextFields(engine.home, scope);
         fields.protection = engine.protection();
+        fields.now = [now = engine.now] { return now; };
         return ScanContext(std::move(fields));
     }
     // Sets the modification time of a file below the home, `age` before now.
@@ -167,6 +173,27 @@ std::shared_ptr<const CandidateProvider> runnerWithOldExternals(ScannedHome& hom
     return std::make_shared<ActionsRunnerProvider>();
 }
 
+// nvm with a prebuilt download of Node 20.11.1 and a source download of 18.0.0, each holding only
+// its release's archive, all of it an hour old.
+std::shared_ptr<const CandidateProvider> nvmDownloads(ScannedHome& home) {
+    home.scope.includeAdvancedReview = true;
+    const std::string binary = "node-v20.11.1-darwin-arm64";
+    testing::TarBuilder prebuilt;
+    prebuilt.directory(binary + "/").directory(binary + "/bin/").file(binary + "/bin/node", "program");
+    home.tree.file("home/.nvm/nvm.sh", "# nvm");
+    home.tree.file("home/.nvm/.cache/bin/" + binary + "/" + binary + ".tar.xz",
+                   testing::xzStream(prebuilt.endMarker().bytes()));
+    testing::TarBuilder source;
+    source.directory("node-v18.0.0/").file("node-v18.0.0/configure", "#!/bin/sh");
+    home.tree.file("home/.nvm/.cache/src/node-v18.0.0/node-v18.0.0.tar.gz",
+                   testing::gzipMember(source.endMarker().bytes()));
+    for (const auto& entry : fs::recursive_directory_iterator(home.path(".nvm"))) {
+        home.tree.setModificationTime(entry.path().lexically_relative(home.tree.path("")),
+                                      std::chrono::system_clock::now() - std::chrono::hours(1));
+    }
+    return std::make_shared<HiddenHomeCleanupProvider>();
+}
+
 // Two device backups of two files each.
 std::shared_ptr<const CandidateProvider> twoBackups(ScannedHome& home) {
     const std::string root = "home/Library/Application Support/MobileSync/Backup/";
@@ -184,6 +211,10 @@ TEST(ScannedEvidence, AnItemWhoseEvidenceMovedAfterTheScanIsKeptAndTheRestGoes) 
     const std::vector<std::string> logs{"Library/Caches/pip", ".npm/_logs/4-debug-0.log", ".npm/_logs/5-debug-0.log"};
     const std::vector<std::string> builds{"Code/web/node_modules", "Code/web/build", "Code/tool/target"};
     const std::vector<std::string> oldExternals{"actions-runner/externals.2.310.0", "actions-runner/externals.2.311.0"};
+    const std::vector<std::string> downloads{".nvm/.cache/bin/node-v20.11.1-darwin-arm64",
+                                             ".nvm/.cache/src/node-v18.0.0"};
+    const std::string nvmMissing =
+        "Excluded now — ~/.nvm does not look like an nvm installation (nvm.sh is missing). Nothing was removed.";
     const Case cases[] = {
         {"a cache its tool started using",
          twoCaches,
@@ -276,6 +307,12 @@ TEST(ScannedEvidence, AnItemWhoseEvidenceMovedAfterTheScanIsKeptAndTheRestGoes) 
          oldExternals,
          [](ScannedHome& home) { home.tree.symlink("home/actions-runner/externals", "externals.2.311.0"); },
          {{oldExternals[0], ruleCheckChanged}, {oldExternals[1], ruleCheckChanged}}},
+        {"nothing the rule read changed", nvmDownloads, downloads, [](ScannedHome&) {}, {}},
+        {"nvm itself removed",
+         nvmDownloads,
+         downloads,
+         [](ScannedHome& home) { fs::remove(home.path(".nvm/nvm.sh")); },
+         {{downloads[0], nvmMissing}, {downloads[1], nvmMissing}}},
         {"a backup made again",
          twoBackups,
          {backups + "phone", backups + "tablet"},
