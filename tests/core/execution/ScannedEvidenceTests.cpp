@@ -27,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The reason an item was kept for; "removed" when it left its place, removed or moved to the Trash.
 std::string reasonOf(const ItemOutcome& outcome) {
     if (const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value)) return skipped->reason.english;
     if (const auto* failed = std::get_if<ItemOutcome::Failed>(&outcome.value))
@@ -112,8 +113,7 @@ void expectKeptWithReasons(const Case& c) {
 }
 
 const std::string contentsChanged3 =
-    "The contents changed after review (3 items then, 3 now). Nothing was removed; "
-    "review it again.";
+    "The contents changed after review (3 items then, 3 now). Nothing was removed; review it again.";
 const std::string contentsChanged3To4 =
     "The contents changed after review (3 items then, 4 now). Nothing was removed; review it again.";
 const std::string itemChanged = "The item changed since it was scanned (renamed, replaced or modified).";
@@ -171,6 +171,18 @@ std::shared_ptr<const CandidateProvider> runnerWithOldExternals(ScannedHome& hom
         home.tree.file("home/actions-runner/externals." + std::string(version) + "/node/bin", 10);
     }
     return std::make_shared<ActionsRunnerProvider>();
+}
+
+// Puts a link to a file outside the npm cache in it, or a second name of that file.
+std::function<void(ScannedHome&)> fileOutsideNamedIn(bool secondName) {
+    return [secondName](ScannedHome& home) {
+        home.tree.file("home/Documents/notes.txt", "mine");
+        if (secondName) {
+            home.tree.hardLink("home/.npm/_cacache/notes", "home/Documents/notes.txt");
+        } else {
+            home.tree.symlink("home/.npm/_cacache/notes", home.path("Documents/notes.txt"));
+        }
+    };
 }
 
 // nvm with a prebuilt download of Node 20.11.1 and a source download of 18.0.0, each holding only
@@ -234,18 +246,12 @@ TEST(ScannedEvidence, AnItemWhoseEvidenceMovedAfterTheScanIsKeptAndTheRestGoes) 
         {"a link to a file outside put in a cache",
          twoCaches,
          caches,
-         [](ScannedHome& home) {
-             home.tree.file("home/Documents/notes.txt", "mine");
-             home.tree.symlink("home/.npm/_cacache/notes", home.path("Documents/notes.txt"));
-         },
+         fileOutsideNamedIn(false),
          {{".npm/_cacache", contentsChanged3To4}}},
         {"a second name of a file outside put in a cache",
          twoCaches,
          caches,
-         [](ScannedHome& home) {
-             home.tree.file("home/Documents/notes.txt", "mine");
-             home.tree.hardLink("home/.npm/_cacache/notes", "home/Documents/notes.txt");
-         },
+         fileOutsideNamedIn(true),
          {{".npm/_cacache", contentsChanged3To4}}},
         {"a cache moved away and another put in its place",
          twoCaches,
