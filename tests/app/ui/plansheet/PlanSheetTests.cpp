@@ -491,5 +491,20 @@ TEST(PlanSheetTest, ThePasswordIsAskedOverTheSheetAndForgottenAsItCloses) {
     }
 }
 
+// A file name may hold a line break: an outcome's name is drawn on its one line exactly as the
+// same name with a space, never over the outcome below it.
+TEST(PlanSheetTest, AnOutcomesNameWithALineBreakKeepsToItsLine) {
+    const auto localizer = testing::bundleLocalizer("en");
+    const auto picture = [&](const std::string& name) {
+        OutcomeList list(*localizer);
+        list.resize(360, 80);
+        list.setResults({resultOf(name, {ItemOutcome::MovedToTrash{"/t/installer.dmg"}})});
+        list.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
+        return list.grab().toImage();
+    };
+    EXPECT_TRUE(picture("weird\nname installer.dmg") == picture("weird name installer.dmg"));
+}
+
 }  // namespace
 }  // namespace qm
