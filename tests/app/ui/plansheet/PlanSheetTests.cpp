@@ -355,6 +355,14 @@ TEST(PlanSheetTest, ProgressNamesTheItemInHandAndSaysWhenItStops) {
     ExecutionProgressView* none = testing::showFlow(shell, PlanFlow{PlanFlow::Running{empty}}).progressView();
     EXPECT_EQ(none->bar().value(), 0);
     EXPECT_EQ(none->bar().maximum(), 1);
+
+    // A line break in the name of the item in hand shows as a space on its line.
+    ExecutionProgress broken{std::make_shared<const DeletionPlan>(
+        testing::planOf({homeItem(shell, "weird\nname.dmg", testing::trash, {testing::trash})}))};
+    broken.current = broken.plan->items[0];
+    ExecutionProgressView* named = testing::showFlow(shell, PlanFlow{PlanFlow::Running{broken}}).progressView();
+    EXPECT_EQ(named->currentLabel().text().toStdString(),
+              "Item 1 of 1: weird name.dmg — checking again, then move to trash");
 }
 
 TEST(PlanSheetTest, ResultsCountTheOutcomesAndDoneIsTheDefault) {
