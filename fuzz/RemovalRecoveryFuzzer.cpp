@@ -1,0 +1,134 @@
+// Feeds arbitrary bytes to start-up recovery as a damaged removal record: a removal stopped with
+// three entries in its staging folder (a file it had noted, a folder holding a file, a link out of
+// the tree) is recorded as the removal records it, then the input, past its first three bytes, is
+// written over the record at the offset the first two give (the third's low bit cuts the record
+// there). Checks that recovery removes at most the noted file and only as noted, puts every other
+// entry back inside the parent, follows no link, leaves what is outside alone, and keeps the
+// record while its staging folder is there.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "core/base/FileDescriptor.h"
+#include "core/fs/FileIdentityReading.h"
+#include "core/removal/RemovalRecord.h"
+#include "core/removal/RemovalRecovery.h"
+#include "fuzz/FuzzFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using qm::fuzz::require;
+
+constexpr std::string_view stagingName = ".quillmoor-removal-00000000fa11ed00";
+
+// The run's folder: the records, a file outside the removal's tree, and the parent folder of the
+// stopped removal, made again for every input. Removed when the fuzzer ends.
+struct Fixture {
+    qm::fuzz::FuzzFolder folder{"fuzz-removal-recovery"};
+    const fs::path& root = folder.path;
+
+    Fixture() {
+        fs::create_directories(root / "outside");
+        std::ofstream(root / "outside" / "precious") << "precious";
+        qm::RemovalRecord::useFolder((root / "records").string());
+    }
+    ~Fixture() { qm::RemovalRecord::useFolder(""); }
+
+    fs::path parent() const { return root / "parent"; }
+    fs::path staging() const { return parent() / stagingName; }
+    fs::path record() const { return root / "records" / stagingName; }
+
+    // The stopped removal and its record as the removal wrote it; returns the record's bytes.
+    std::string stopRemoval() const {
+        fs::remove_all(parent());
+        fs::remove(record());
+        fs::create_directories(parent() / "item");
+        std::ofstream(parent() / "item" / "kept") << "kept";
+        fs::create_directory(staging());
+        fs::permissions(staging(), fs::perms::owner_all);
+        std::ofstream(staging() / "0") << "noted";
+        fs::create_directory(staging() / "1");
+        std::ofstream(staging() / "1" / "inner") << "inner";
+        fs::create_symlink(root / "outside", staging() / "2");
+
+        const qm::FileIdentity parentIdentity = qm::lstatIdentity(parent().string());
+        auto made =
+            qm::RemovalRecord::create({parent().string(), root.string(), "item", std::string(stagingName),
+                                       static_cast<std::uint64_t>(parentIdentity.device), parentIdentity.inode});
+        require(made && made->note({"0", "moved", qm::lstatIdentity((staging() / "0").string())}) == 0);
+        std::ifstream file(record(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // The room allocated ahead is left out: the input goes over what was written.
+        bytes.resize(bytes.find_last_not_of('\0') + 2);
+        return bytes;
+    }
+
+    void writeRecord(const std::string& bytes) const {
+        const qm::FileDescriptor fd(::open(record().c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+        require(fd.isOpen() && ::write(fd.get(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+    }
+};
+
+const Fixture& fixture() {
+    static const Fixture instance;
+    return instance;
+}
+
+struct Counts {
+    int files = 0;
+    int links = 0;
+};
+
+Counts countBelow(const fs::path& folder) {
+    Counts counts;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink()) {
+            ++counts.links;
+        } else if (entry.is_regular_file()) {
+            ++counts.files;
+        }
+    }
+    return counts;
+}
+
+bool isInside(const std::string& path, const fs::path& folder) { return path.starts_with(folder.string() + "/"); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return 0;
+    const Fixture& tree = fixture();
+    std::string record = tree.stopRemoval();
+    const std::size_t offset = (data[0] | std::size_t{data[1]} << 8) % (record.size() + 1);
+    const std::string_view patch(reinterpret_cast<const char*>(data) + 3, size - 3);
+    record.replace(offset, std::min(patch.size(), record.size() - offset), patch);
+    if (data[2] & 1) record.resize(offset + patch.size());
+    tree.writeRecord(record);
+
+    qm::RemovalRecovery::recoverAll();
+    const auto outcomes = qm::RemovalRecovery::takeOutcomes();
+    (void)qm::RemovalRecovery::takeUnrecorded();
+
+    int removed = 0;
+    for (const auto& outcome : outcomes) {
+        if (outcome.removed) {
+            ++removed;
+            require(outcome.path == (tree.parent() / "item" / "moved").string() && outcome.placedAt.empty());
+        } else {
+            require(isInside(outcome.placedAt, tree.parent()) && fs::exists(fs::symlink_status(outcome.placedAt)));
+        }
+    }
+    require(removed <= 1);
+    const Counts counts = countBelow(tree.parent());
+    require(counts.files == 3 - removed && counts.links == 1);
+    require(countBelow(tree.root / "outside").files == 1 && countBelow(tree.root / "outside").links == 0);
+    if (fs::exists(fs::symlink_status(tree.staging()))) require(fs::exists(fs::symlink_status(tree.record())));
+    return 0;
+}
