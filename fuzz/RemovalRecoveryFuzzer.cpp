@@ -3,8 +3,8 @@
 // the tree) is recorded as the removal records it, then the input, past its first three bytes, is
 // written over the record at the offset the first two give (the third's low bit cuts the record
 // there). Checks that recovery removes at most the noted file and only as noted, puts every other
-// entry back inside the parent, follows no link, leaves what is outside alone, and keeps the
-// record while its staging folder is there.
+// entry back inside the parent, follows no link, leaves what is outside alone, and keeps a record
+// that cannot be read or still names the parent while its staging folder is there.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -70,9 +70,15 @@ struct Fixture {
         return bytes;
     }
 
-    void writeRecord(const std::string& bytes) const {
+    // Writes the record; returns whether it names another parent than the stopped removal's.
+    bool writeRecord(const std::string& bytes) const {
         const qm::FileDescriptor fd(::open(record().c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
         require(fd.isOpen() && ::write(fd.get(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+        const qm::FileDescriptor records(::open(record().parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const auto written = qm::RemovalRecord::claim(records.get(), std::string(stagingName));
+        require(written.has_value());
+        const auto place = written->place();
+        return place && place->parentPath != parent().string();
     }
 };
 
@@ -110,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view patch(reinterpret_cast<const char*>(data) + 3, size - 3);
     record.replace(offset, std::min(patch.size(), record.size() - offset), patch);
     if (data[2] & 1) record.resize(offset + patch.size());
-    tree.writeRecord(record);
+    const bool namesAnotherParent = tree.writeRecord(record);
 
     qm::RemovalRecovery::recoverAll();
     const auto outcomes = qm::RemovalRecovery::takeOutcomes();
@@ -129,6 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Counts counts = countBelow(tree.parent());
     require(counts.files == 3 - removed && counts.links == 1);
     require(countBelow(tree.root / "outside").files == 1 && countBelow(tree.root / "outside").links == 0);
-    if (fs::exists(fs::symlink_status(tree.staging()))) require(fs::exists(fs::symlink_status(tree.record())));
+    if (fs::exists(fs::symlink_status(tree.staging())) && !namesAnotherParent) {
+        require(fs::exists(fs::symlink_status(tree.record())));
+    }
     return 0;
 }
