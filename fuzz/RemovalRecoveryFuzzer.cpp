@@ -2,7 +2,7 @@
 // three entries in its staging folder (a file it had noted, a folder holding a file, a link out of
 // the tree) is recorded as the removal records it, then the input, past its first three bytes, is
 // written over the record at the offset the first two give (the third's low bit cuts the record
-// there). Checks that recovery removes at most the noted file and only as noted, puts every other
+// there), with "@", "#" and "%" standing for the run's folder and the identities it holds. Checks that recovery removes at most the noted file and only as noted, puts every other
 // entry back inside the parent, follows no link, leaves what is outside alone, and keeps a record
 // that cannot be read or still names the parent while its staging folder is there.
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -45,8 +46,13 @@ struct Fixture {
     fs::path staging() const { return parent() / stagingName; }
     fs::path record() const { return root / "records" / stagingName; }
 
-    // The stopped removal and its record as the removal wrote it; returns the record's bytes.
-    std::string stopRemoval() const {
+    std::map<char, std::string> standIns;
+
+    // The stopped removal and its record as the removal wrote it: the record's bytes with the
+    // texts that differ from run to run (the folder of the run, the parent's and the noted entry's
+    // identities) as one character each, "@", "#" and "%", so that an input means the same in
+    // every run; `expand` gives them back.
+    std::string stopRemoval() {
         fs::remove_all(parent());
         fs::remove(record());
         fs::create_directories(parent() / "item");
@@ -65,9 +71,31 @@ struct Fixture {
         require(made && made->note({"0", "moved", qm::lstatIdentity((staging() / "0").string())}) == 0);
         std::ifstream file(record(), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        // The room allocated ahead is left out: the input goes over what was written.
+        // The room allocated ahead is left out: the input goes over what was written, which ends
+        // with the noted entry's identity.
         bytes.resize(bytes.find_last_not_of('\0') + 2);
+        const std::size_t identityStart = bytes.rfind('\0', bytes.size() - 2) + 1;
+        standIns = {{'@', root.string()},
+                    {'#', std::to_string(parentIdentity.device) + " " + std::to_string(parentIdentity.inode)},
+                    {'%', bytes.substr(identityStart, bytes.size() - 1 - identityStart)}};
+        for (const auto& [mark, text] : standIns) {
+            for (std::size_t at = 0; (at = bytes.find(text, at)) != std::string::npos;)
+                bytes.replace(at, text.size(), 1, mark);
+        }
         return bytes;
+    }
+
+    std::string expand(std::string_view bytes) const {
+        std::string expanded;
+        for (const char character : bytes) {
+            const auto standIn = standIns.find(character);
+            if (standIn == standIns.end()) {
+                expanded += character;
+            } else {
+                expanded += standIn->second;
+            }
+        }
+        return expanded;
     }
 
     // Writes the record; returns whether it names another parent than the stopped removal's.
@@ -82,26 +110,29 @@ struct Fixture {
     }
 };
 
-const Fixture& fixture() {
-    static const Fixture instance;
+Fixture& fixture() {
+    static Fixture instance;
     return instance;
 }
 
-struct Counts {
-    int files = 0;
+// The files below `folder` by what they hold, and the number of links; links are not followed.
+struct Contents {
+    std::map<std::string, int> files;
     int links = 0;
 };
 
-Counts countBelow(const fs::path& folder) {
-    Counts counts;
+Contents contentsBelow(const fs::path& folder) {
+    Contents contents;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (entry.is_symlink()) {
-            ++counts.links;
+            ++contents.links;
         } else if (entry.is_regular_file()) {
-            ++counts.files;
+            std::string bytes;
+            std::getline(std::ifstream(entry.path()), bytes);
+            ++contents.files[bytes];
         }
     }
-    return counts;
+    return contents;
 }
 
 bool isInside(const std::string& path, const fs::path& folder) { return path.starts_with(folder.string() + "/"); }
@@ -110,13 +141,13 @@ bool isInside(const std::string& path, const fs::path& folder) { return path.sta
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
-    const Fixture& tree = fixture();
+    Fixture& tree = fixture();
     std::string record = tree.stopRemoval();
     const std::size_t offset = (data[0] | std::size_t{data[1]} << 8) % (record.size() + 1);
     const std::string_view patch(reinterpret_cast<const char*>(data) + 3, size - 3);
     record.replace(offset, std::min(patch.size(), record.size() - offset), patch);
     if (data[2] & 1) record.resize(offset + patch.size());
-    const bool namesAnotherParent = tree.writeRecord(record);
+    const bool namesAnotherParent = tree.writeRecord(tree.expand(record));
 
     qm::RemovalRecovery::recoverAll();
     const auto outcomes = qm::RemovalRecovery::takeOutcomes();
@@ -126,15 +157,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& outcome : outcomes) {
         if (outcome.removed) {
             ++removed;
-            require(outcome.path == (tree.parent() / "item" / "moved").string() && outcome.placedAt.empty());
+            require(isInside(outcome.path, tree.parent()) && outcome.placedAt.empty());
         } else {
             require(isInside(outcome.placedAt, tree.parent()) && fs::exists(fs::symlink_status(outcome.placedAt)));
         }
     }
     require(removed <= 1);
-    const Counts counts = countBelow(tree.parent());
-    require(counts.files == 3 - removed && counts.links == 1);
-    require(countBelow(tree.root / "outside").files == 1 && countBelow(tree.root / "outside").links == 0);
+    // Only the noted file can have gone; the folder's file, the item's and the link stay.
+    std::map<std::string, int> expected{{"inner", 1}, {"kept", 1}};
+    if (removed == 0) expected["noted"] = 1;
+    const Contents inParent = contentsBelow(tree.parent());
+    require(inParent.files == expected && inParent.links == 1);
+    const Contents outside = contentsBelow(tree.root / "outside");
+    require(outside.files == std::map<std::string, int>{{"precious", 1}} && outside.links == 0);
     if (fs::exists(fs::symlink_status(tree.staging())) && !namesAnotherParent) {
         require(fs::exists(fs::symlink_status(tree.record())));
     }
