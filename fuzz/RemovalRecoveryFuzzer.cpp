@@ -159,7 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++removed;
             require(isInside(outcome.path, tree.parent()) && outcome.placedAt.empty());
         } else {
-            require(isInside(outcome.placedAt, tree.parent()) && fs::exists(fs::symlink_status(outcome.placedAt)));
+            // A name in other bytes than UTF-8 is told of with U+FFFD in their place.
+            require(isInside(outcome.placedAt, tree.parent()) &&
+                    (fs::exists(fs::symlink_status(outcome.placedAt)) ||
+                     outcome.placedAt.find("\xEF\xBF\xBD") != std::string::npos));
         }
     }
     require(removed <= 1);
