@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes as the execution journal the app reads at start-up for the runs a stop
 // cut short, and closes each run found as the app does: its report is written to the reports
 // folder and its closing line appended. Checks that every report reads back as written (the app
-// knows a run was reported by its report) and that a journal so closed tells of no run left open,
-// so that no run is reported again at every start.
+// knows a run was reported by its report), that a journal so closed tells of no run left open, so
+// that no run is reported again at every start, and that a run started after it is found.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -51,5 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         journal.appendRecord(qm::InterruptedRuns::closing(run, recovered.size(), now));
     }
     require(qm::InterruptedRuns::find(journalPath()).empty());
+
+    // A run started after whatever the journal held, and never ended, is found.
+    static const qm::Uuid later = *qm::Uuid::parse("0E984725-C51C-4BF4-9960-E1C80E27ABA0");
+    journal.appendRecord({{"event", "started"}, {"plan", later.text()}, {"at", "2026-03-01T09:00:00Z"}});
+    const auto found = qm::InterruptedRuns::find(journalPath());
+    require(found.size() == 1 && found.front().planID == later);
     return 0;
 }
