@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <variant>
 
 #include "core/base/NameText.h"
@@ -44,6 +45,15 @@ ItemOutcome lookupFailure(const std::exception& error) {
         }
     }
     return ItemOutcome::failed(ExecutionEngine::errorMessage(error));
+}
+
+// Whether every entry beside the item that its source judged it by is still the one it read.
+bool stillUnchanged(const ExecutionPrecondition::EntriesUnchanged& recorded) {
+    return std::ranges::all_of(recorded.entries, [](const auto& entry) {
+        const auto current = lstatIdentityIfPresent(entry.path);
+        if (!entry.identity || !current) return !entry.identity && !current;
+        return entry.identity->matches(*current);
+    });
 }
 
 // The reason followed by where entries changed during removal were kept under another name.
@@ -154,6 +164,10 @@ std::optional<LocalizedMessage> ExecutionEngine::recordedChecksRefusal(const Pla
         }
     }
     for (const auto& precondition : item.preconditions) {
+        if (const auto* entries = std::get_if<ExecutionPrecondition::EntriesUnchanged>(&precondition.value)) {
+            if (!stillUnchanged(*entries)) return L::exec::reasonRuleCheckChanged();
+            continue;
+        }
         if (!services_.checkPrecondition) return L::exec::reasonNotInspectedPerRule();
         if (auto problem = services_.checkPrecondition(precondition, planTargets_)) {
             return LocalizedMessage::verbatim(std::move(*problem));

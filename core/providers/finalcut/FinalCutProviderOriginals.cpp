@@ -197,8 +197,11 @@ std::optional<std::string> FinalCutProvider::checkPrecondition(const ExecutionPr
             using Value = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<Value, ExecutionPrecondition::FinalCutClipOriginals>) {
                 return checkClipOriginals(value.generatedFolder, value.originalsFolder, value.libraryPath, planTargets);
-            } else {
+            } else if constexpr (std::is_same_v<Value, ExecutionPrecondition::FinalCutLibraryOriginals>) {
                 return checkLibraryOriginals(value.libraryPath, value.eventOriginalsFolder, planTargets);
+            } else {
+                // Not a Final Cut check: nothing here can vouch for it, so it is not taken as held.
+                return OriginalsCheck{};
             }
         },
         precondition.value);

@@ -9,6 +9,7 @@
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
 #include "core/fs/DirectoryStream.h"
+#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
 #include "core/fs/PathPolicy.h"
@@ -160,6 +161,19 @@ void ProjectEnvironmentProvider::scanProject(const std::string& projectPath, con
     const std::string projectName(lastPathComponent(projectPath));
     std::set<std::string> projectNames;
     for (const auto& entry : listing) projectNames.emplace(lastPathComponent(entry.path));
+    // What is generated comes back only from the project's own files: its candidates go only
+    // while the files that made it a project are still there as they are now. A listing below
+    // the root carries only types, so they are looked at once, when the first candidate is found.
+    std::optional<ExecutionPrecondition::EntriesUnchanged> projectFiles;
+    const auto readProjectFiles = [&listing] {
+        ExecutionPrecondition::EntriesUnchanged files;
+        for (const auto& entry : listing) {
+            if (projectMarkers().contains(lastPathComponent(entry.path))) {
+                files.entries.push_back({entry.path, lstatIdentityIfPresent(entry.path)});
+            }
+        }
+        return files;
+    };
 
     for (const MeasuredEntry& entry : listing) {
         if (entry.identity.fileType != FileType::directory) continue;
@@ -210,6 +224,8 @@ void ProjectEnvironmentProvider::scanProject(const std::string& projectPath, con
         description.owner = LocalizedMessage::verbatim(projectName);
         description.requiredPermission = Permission::none;
         description.methods = {{DeletionMethod::MoveToTrash{}}, {DeletionMethod::PermanentDelete{}}};
+        if (!projectFiles) projectFiles = readProjectFiles();
+        description.preconditions = {{*projectFiles}};
         if (auto candidate = CandidateFactory::makePathCandidate(description, context)) {
             emit(ScanEvent{ScanEvent::Candidate{std::move(*candidate)}});
         }

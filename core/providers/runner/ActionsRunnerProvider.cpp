@@ -145,6 +145,9 @@ RunnerFacts ActionsRunnerProvider::facts(const std::string& root, const ScanCont
     // Version files in an excluded folder are not read.
     if (!context.isExcludedFromScan(root + "/bin")) facts.activeVersion = activeVersion(root);
     facts.externalsLinkTarget = externalsLinkTarget(root + "/externals");
+    for (const char* source : {"/bin/Runner.Listener.deps.json", "/bin/Runner.Worker.deps.json", "/externals"}) {
+        facts.versionSources.entries.push_back({root + source, lstatIdentityIfPresent(root + source)});
+    }
     const EvidenceSource filesystem{EvidenceSource::Filesystem{}};
     if (facts.activeVersion) {
         facts.baseEvidence.push_back({runner::evidenceActiveVersion(*facts.activeVersion),

@@ -59,6 +59,7 @@ CandidateFactory::PathDescription ActionsRunnerProvider::externalsDescription(co
     description.methods = removable;
     description.contentRole = ContentRole::dependencyTree;
     description.owners = {facts.workerOwner};
+    description.preconditions = {{facts.versionSources}};
     return description;
 }
 

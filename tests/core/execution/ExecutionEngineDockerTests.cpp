@@ -231,6 +231,11 @@ TEST(ExecutionEngineDocker, RemovesAnUnusedVolumeOfTheSameName) {
     DockerFixture other;
     other.docker.replying({"volume", "inspect"}, R"({"Name":"data2"})");
     EXPECT_EQ(other.remove(volume("data")), ItemOutcome::skipped(L::exec::reasonDockerVolumeNotReported()));
+
+    DockerFixture used;  // a container made since the review mounts it
+    used.docker.replying({"volume", "inspect"}, R"({"Name":"data"})").replying({"ps"}, fullContainerID + "\n");
+    EXPECT_EQ(used.remove(volume("data")), ItemOutcome::skipped(L::exec::reasonDockerVolumeInUse()));
+    EXPECT_EQ(used.docker.calls().size(), 2u);
 }
 
 TEST(ExecutionEngineDocker, BuildCacheRecordsInUseAreKept) {

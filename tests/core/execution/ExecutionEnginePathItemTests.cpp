@@ -9,9 +9,11 @@
 
 #include "core/catalog/L.h"
 #include "core/fs/DatalessTestMark.h"
+#include "core/plugins/PluginAssessment.h"
 #include "core/removal/RemovalRecord.h"
 #include "support/DeletionMethods.h"
 #include "support/FileContents.h"
+#include "support/PluginBundleFixture.h"
 #include "support/PrivateMount.h"
 #include "support/UnprivilegedChild.h"
 #include "support/VolumeFilling.h"
@@ -326,6 +328,45 @@ TEST(ExecutionEnginePathItem, PlugInChecksComeFirstAndHoldEverythingButAReviewed
         services.pluginRules = std::make_shared<testing::FakePlanPluginRules>();
         ExecutionEngine engine(std::move(services));
         EXPECT_EQ(reasonOf(engine.executeItem(item, options)), c.expected);
+    }
+}
+
+// A bundle in the fixture home's VST3 folder, reviewed by the Plugin Cleaner with the real plug-in
+// rules, goes to the Trash only while no host that may load it runs: at the first look, and at
+// the last one after its contents were walked again.
+TEST(ExecutionEnginePathItem, AReviewedBundleStaysWhileAHostRuns) {
+    const std::string vst3 = "Library/Audio/Plug-Ins/VST3/";
+    const RunningProcess host{7, 1, static_cast<std::uint32_t>(::geteuid()), "REAPER",
+                              "/Applications/REAPER.app/Contents/MacOS/REAPER"};
+    const std::string hostRunning =
+        "REAPER is running (pid 7). Quit it, then check again: a host may have plug-ins loaded, and a scanner or "
+        "installer may be using this folder. Nothing was removed.";
+    const struct Case {
+        const char* name;
+        int hostFromLook;  // the look at the process table from which the host runs; 0: never
+        std::string expected;
+    } cases[] = {
+        {"no host", 0, "trashed"},
+        {"a host running", 1, hostRunning},
+        {"a host started while the contents were walked", 2, hostRunning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture fixture;
+        testing::PluginBundleFixture{}.write(fixture.tree, "home/" + vst3 + "Synth.vst3");
+        fixture.tree.folder("home/.Trash");
+        auto item = fixture.reviewedItem(vst3 + "Synth.vst3", trash, "pluginCleaner", ContentRole::pluginBundle);
+        const auto target = VerifiedPlanPluginRules{}.zone(item.location, PluginLocations{fixture.home, "/"});
+        ASSERT_TRUE(target);
+        item.pluginBundle = *PluginRules::assess(target->bundle, item.identity, Timestamp{}).evidence;
+        item.pluginKeepContext = std::string(64, 'a');
+        fixture.processes->beforeLook = [&c, &host](int look, std::vector<RunningProcess>& processes) {
+            if (c.hostFromLook != 0 && look >= c.hostFromLook) processes = {host};
+        };
+        ExecutionEngine engine(fixture.services());
+        const auto reason = reasonOf(engine.executeItem(item, withHostChoices(fixture.options())));
+        EXPECT_EQ(reason, c.expected);
+        EXPECT_EQ(present(item.location), c.expected != "trashed");
     }
 }
 

@@ -204,6 +204,9 @@ TEST(ExecutionPreconditionTest, JsonForm) {
     const ExecutionPrecondition library{ExecutionPrecondition::FinalCutLibraryOriginals{"/L", "/L/E/Original Media"}};
     EXPECT_EQ(roundTrip(clips), clips);
     EXPECT_EQ(roundTrip(library), library);
+    const ExecutionPrecondition entries{ExecutionPrecondition::EntriesUnchanged{
+        {{"/P/package.json", FileIdentity{.device = 1, .inode = 2, .size = 3, .modificationTime = 4.5}}}}};
+    EXPECT_EQ(roundTrip(entries), entries);
     EXPECT_NE(std::hash<ExecutionPrecondition>{}(clips), std::hash<ExecutionPrecondition>{}(library));
     EXPECT_EQ(json::Encoder::plain().serialize(json::encode(library, json::Encoder::plain())),
               R"({"finalCutLibraryOriginals":{"eventOriginalsFolder":"\/L\/E\/Original Media","libraryPath":"\/L"}})");
