@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the readers of /proc/<pid>/stat and /proc/<pid>/status. Checks that a
+// Feeds arbitrary bytes to the readers of /proc/<pid>/stat, /proc/<pid>/status and /proc/stat. Checks that a
 // stat line read is read again the same once its name and fields are written back the kernel's way.
 #include <cstdint>
 #include <cstdlib>
@@ -33,5 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkStat(text);
     (void)qm::ProcFiles::readEffectiveUID(text);
     (void)qm::ProcFiles::readEntryNumber(text);
+    (void)qm::ProcFiles::readTasksMade(text);
     return 0;
 }

@@ -39,14 +39,19 @@ bool ExecutionJournal::write(const std::string& text) {
     // Not blocking in open and then refusing anything but a regular file keeps a named pipe or a
     // device at the journal's name from stalling the run or taking its lines.
     const FileDescriptor file(
-        ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+        ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!file.isOpen()) return false;
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    // A last line cut short (a full disk, a stop in the middle of a write) would make this line
+    // unreadable too, and with it a run's start or end: it goes on a line of its own.
+    char last = '\n';
+    if (status.st_size > 0 && ::pread(file.get(), &last, 1, status.st_size - 1) != 1) last = '\n';
+    const std::string appended = last == '\n' ? text : '\n' + text;
     // One write puts the whole line at the end; a short write goes on from where it stopped.
     std::size_t written = 0;
-    while (written < text.size()) {
-        const auto count = ::write(file.get(), text.data() + written, text.size() - written);
+    while (written < appended.size()) {
+        const auto count = ::write(file.get(), appended.data() + written, appended.size() - written);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) return false;
         written += static_cast<std::size_t>(count);

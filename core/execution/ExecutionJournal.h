@@ -15,7 +15,8 @@ namespace qm {
 // Each append opens the file with O_APPEND (never following a link at its name, never waiting in
 // the open, creating it when missing, refusing anything but a regular file), writes the whole line at once and closes it, so a removal run and a put back that
 // write to the same file never overwrite each other's lines. One object per run or put back;
-// appends of one object are serialised in call order.
+// appends of one object are serialised in call order. A journal whose last line was cut short
+// gets a line feed first, so the cut line never takes the next one with it.
 class ExecutionJournal {
 public:
     using Record = std::map<std::string, std::string>;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/base/Utf8Text.h"
 #include "core/fs/SmallFile.h"
 #include "core/protection/MusicProductionProfile.h"
 
@@ -25,8 +24,9 @@ std::vector<InterruptedRun> find(const std::string& journalPath) {
     std::vector<InterruptedRun> runs;
     const auto bytes = readSmallFile(journalPath, interruptedJournalLimit);
     if (!bytes) return runs;
+    // Each line is read on its own: one cut inside a character (a full disk in the middle of a
+    // write) is passed over like any line that does not read, and hides no run after it.
     const std::string text(bytes->begin(), bytes->end());
-    if (utf8Repaired(text) != text) return runs;
     std::vector<InterruptedRun> open;
     // The run whose result lines follow; results come only between its start and the next.
     InterruptedRun* current = nullptr;

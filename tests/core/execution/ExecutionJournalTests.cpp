@@ -32,6 +32,15 @@ TEST(ExecutionJournal, AppendsOneLinePerRecordAndKeepsEarlierLines) {
     EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2);
 }
 
+// A last line cut short (the disk filled in the middle of a write) keeps the next one readable.
+TEST(ExecutionJournal, StartsALineOfItsOwnAfterALineCutShort) {
+    FixtureTree tree;
+    tree.file("journal.jsonl", "{\"event\": \"fin");
+    ExecutionJournal journal(tree.path("journal.jsonl"));
+    ASSERT_TRUE(journal.appendRecord({{"event", "started"}}));
+    EXPECT_EQ(contentsOf(tree.path("journal.jsonl")), "{\"event\": \"fin\n{   \"event\": \"started\" }\n");
+}
+
 TEST(ExecutionJournal, LosesTheLineWithoutThrowing) {
     FixtureTree tree;
     tree.file("real.jsonl", "kept\n");

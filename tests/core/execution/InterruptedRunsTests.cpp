@@ -5,6 +5,7 @@
 
 #include "core/execution/ExecutionJournal.h"
 #include "core/execution/InterruptedRuns.h"
+#include "support/FileContents.h"
 #include "support/FixtureTree.h"
 #include "support/IsoTime.h"
 
@@ -59,6 +60,27 @@ TEST(InterruptedRunsTest, AreTheRunsWithoutAnEndEachWithItsOwnResults) {
 
     for (const InterruptedRun& run : runs) journal.appendRecord(InterruptedRuns::closing(run, 0, Timestamp{}));
     EXPECT_TRUE(InterruptedRuns::find(path).empty());
+}
+
+// A line cut inside a character (the disk filled during a write) is passed over like any line
+// that does not read: the runs on either side of it are found.
+TEST(InterruptedRunsTest, ALineCutInsideACharacterHidesNoRun) {
+    testing::FixtureTree tree;
+    const std::string path = tree.path("journal.jsonl").string();
+    const Uuid before = Uuid::random();
+    const Uuid after = Uuid::random();
+    ExecutionJournal journal(path);
+    journal.appendRecord(startedLine(before));
+    journal.appendResult(removedResult("\xEC\x9D\xB4\xEB\xA6\x84"));
+    const std::string whole = testing::contentsOf(path);
+    tree.file("journal.jsonl", whole.substr(0, whole.find("\xEB") + 1));
+    journal.appendRecord(startedLine(after));
+
+    const std::vector<InterruptedRun> runs = InterruptedRuns::find(path);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].planID, before);
+    EXPECT_TRUE(runs[0].results.empty());
+    EXPECT_EQ(runs[1].planID, after);
 }
 
 }  // namespace
