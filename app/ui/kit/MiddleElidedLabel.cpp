@@ -30,7 +30,7 @@ QSize MiddleElidedLabel::minimumSizeHint() const {
 
 // Rounded up: a width the text overruns by a fraction of a pixel would lose its middle.
 QSize MiddleElidedLabel::sizeHint() const {
-    return {qCeil(QFontMetricsF(font()).horizontalAdvance(full_)), QLabel::sizeHint().height()};
+    return {qCeil(QFontMetricsF(font()).horizontalAdvance(oneLine(full_))), QLabel::sizeHint().height()};
 }
 
 QFont MiddleElidedLabel::monospaced(int pixelSize) {
@@ -50,7 +50,9 @@ void MiddleElidedLabel::changeEvent(QEvent* event) {
 }
 
 void MiddleElidedLabel::elide() {
-    const QString shown = fontMetrics().elidedText(full_, Qt::ElideMiddle, std::max(contentsRect().width(), 1));
+    // A line break in a file name would start a second line; it shows as a space.
+    const QString shown =
+        fontMetrics().elidedText(oneLine(full_), Qt::ElideMiddle, std::max(contentsRect().width(), 1));
     if (shown != text()) setText(shown);
 }
 

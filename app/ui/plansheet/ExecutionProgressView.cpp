@@ -64,8 +64,9 @@ void ExecutionProgressView::refresh() {
     bar_->setValue(doneCount_);
     if (const auto& item = current_) {
         const std::string method = localizer.qtext(item->method.title()).toLower().toStdString();
-        currentLine_->setText(localizer.qtext(L::plan::progressCurrentItem(
-            static_cast<std::int64_t>(doneCount_) + 1, static_cast<std::int64_t>(itemCount_), item->name, method)));
+        // A line break in the item's name would split the line that names it.
+        currentLine_->setText(oneLine(localizer.qtext(L::plan::progressCurrentItem(
+            static_cast<std::int64_t>(doneCount_) + 1, static_cast<std::int64_t>(itemCount_), item->name, method))));
     } else {
         currentLine_->setText(localizer.qtext(L::plan::progressFinishing()));
     }

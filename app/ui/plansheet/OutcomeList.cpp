@@ -97,7 +97,7 @@ public:
         painter->setFont(Theme::bodyFont());
         painter->setPen(Theme::ink());
         painter->drawText(QRect(left, area.top(), width, name.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          name.elidedText(row.name(), Qt::ElideRight, width));
+                          name.elidedText(oneLine(row.name()), Qt::ElideRight, width));
         painter->setFont(Theme::captionFont());
         painter->setPen(Theme::secondaryText());
         painter->drawText(QRect(left, area.top() + name.height() + 1, width, area.height()),

@@ -101,6 +101,7 @@ CandidateTable::CandidateTable(AppModel& model, QWidget* parent)
         setAccessibleName(model_.localizer().qtext(L::roomfind::tableA11y()));
         noMatch_->setText(model_.localizer().qtext(L::roomfind::searchNoMatch()));
         fitColumns();
+        updateGeometry();
     };
     connect(&model_.localizer(), &Localizer::choiceChanged, this, name);
     name();
@@ -215,6 +216,16 @@ void CandidateTable::resizeEvent(QResizeEvent* event) {
     QTreeView::resizeEvent(event);
     noMatch_->setGeometry(viewport()->rect().adjusted(24, 24, -24, -24));
     fitColumns();
+}
+
+QSize CandidateTable::minimumSizeHint() const {
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < CandidateTableModel::columns; ++column) {
+        width += header()->sectionResizeMode(column) == QHeaderView::Fixed
+                     ? header()->sectionSize(column)
+                     : widthOf(column, model_.localizer()).minimum;
+    }
+    return {width, QTreeView::minimumSizeHint().height()};
 }
 
 void CandidateTable::fitColumns() {

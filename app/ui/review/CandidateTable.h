@@ -32,6 +32,9 @@ public:
     void setPathActions(std::unique_ptr<PathActions> actions);
     // The last context menu shown, while it exists.
     QMenu* contextMenu() const { return menu_.get(); }
+    // As wide as every column at its least width but Name's, which gives way only when the panes
+    // beside the table are at their own least widths.
+    QSize minimumSizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -100,7 +100,6 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
     detail.setColor(QPalette::Window, Theme::canvas());
     screens_->setPalette(detail);
 
-    sidebar_->setMinimumWidth(200);
     sidebar_->setMaximumWidth(300);
     auto* body = new WindowBody(makeToolbar(), sidebar_, screens_, 232, defaultSize.width());
     // The bar spans both columns, so the sidebar's footer always ends above it.

@@ -1,5 +1,7 @@
 #include "app/ui/shell/SidebarView.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -117,6 +119,11 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent)
     retranslate();
     showSelection();
     refreshBadge();
+}
+
+QSize SidebarView::minimumSizeHint() const {
+    const QSize content = QWidget::minimumSizeHint();
+    return {std::max(leastWidth, content.width()), content.height()};
 }
 
 QListWidgetItem& SidebarView::row(SidebarItem item) {

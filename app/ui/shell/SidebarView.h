@@ -34,6 +34,10 @@ public:
     // Shown only on a substitute home.
     SidebarCapsule& validationCapsule() { return *validation_; }
 
+    // The column's least width, or more when a footer capsule needs it: a capsule stays whole.
+    static constexpr int leastWidth = 200;
+    QSize minimumSizeHint() const override;
+
 private:
     void retranslate();
     void showSelection();

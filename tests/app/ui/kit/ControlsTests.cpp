@@ -15,6 +15,7 @@
 #include "app/ui/kit/ClassBadge.h"
 #include "app/ui/kit/CountBadge.h"
 #include "app/ui/kit/KeyValueRow.h"
+#include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/ReviewCheckbox.h"
 #include "app/ui/kit/ScreenHeader.h"
 #include "app/ui/kit/Theme.h"
@@ -316,6 +317,28 @@ TEST(TextBlocks, LongTextsWrapFromTheirEdgeAndNeverLoseALine) {
     EXPECT_EQ(row->valueLabel().y(), row->keyLabel().y()) << "first lines share a baseline";
     EXPECT_TRUE(row->valueLabel().alignment() & Qt::AlignRight);
     EXPECT_GE(row->valueLabel().x() - row->keyLabel().geometry().right() - 1, 12);
+}
+
+// A file name may hold line breaks: the one-line label of a name or path shows each as a space,
+// wide or elided, exactly as the same text with spaces, and keeps the text as it is.
+TEST(MiddleElidedLabel, ALineBreakShowsAsASpaceOnItsOneLine) {
+    const struct {
+        QString breaks;
+        QString spaces;
+    } cases[] = {{"\n", " "}, {"\r\n", "  "}, {QString(QChar::ParagraphSeparator), " "}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.spaces.size());
+        const QString name = "weird" + each.breaks + "name installer.dmg";
+        MiddleElidedLabel broken(name, Theme::bodyFont(), Theme::ink());
+        MiddleElidedLabel spaced("weird" + each.spaces + "name installer.dmg", Theme::bodyFont(), Theme::ink());
+        EXPECT_EQ(broken.fullText(), name);
+        EXPECT_EQ(broken.sizeHint(), spaced.sizeHint());
+        for (const int width : {400, 90}) {
+            broken.resize(width, broken.sizeHint().height());
+            spaced.resize(width, spaced.sizeHint().height());
+            EXPECT_EQ(broken.text().toStdString(), spaced.text().toStdString()) << width;
+        }
+    }
 }
 
 }  // namespace

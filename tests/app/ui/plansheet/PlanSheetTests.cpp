@@ -355,6 +355,14 @@ TEST(PlanSheetTest, ProgressNamesTheItemInHandAndSaysWhenItStops) {
     ExecutionProgressView* none = testing::showFlow(shell, PlanFlow{PlanFlow::Running{empty}}).progressView();
     EXPECT_EQ(none->bar().value(), 0);
     EXPECT_EQ(none->bar().maximum(), 1);
+
+    // A line break in the name of the item in hand shows as a space on its line.
+    ExecutionProgress broken{std::make_shared<const DeletionPlan>(
+        testing::planOf({homeItem(shell, "weird\nname.dmg", testing::trash, {testing::trash})}))};
+    broken.current = broken.plan->items[0];
+    ExecutionProgressView* named = testing::showFlow(shell, PlanFlow{PlanFlow::Running{broken}}).progressView();
+    EXPECT_EQ(named->currentLabel().text().toStdString(),
+              "Item 1 of 1: weird name.dmg — checking again, then move to trash");
 }
 
 TEST(PlanSheetTest, ResultsCountTheOutcomesAndDoneIsTheDefault) {
@@ -489,6 +497,21 @@ TEST(PlanSheetTest, ThePasswordIsAskedOverTheSheetAndForgottenAsItCloses) {
         EXPECT_EQ(answer.get(), typed ? std::optional<std::string>("secret") : std::nullopt);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.findChild<PasswordDialog*>() == nullptr; }, 30'000));
     }
+}
+
+// A file name may hold a line break: an outcome's name is drawn on its one line exactly as the
+// same name with a space, never over the outcome below it.
+TEST(PlanSheetTest, AnOutcomesNameWithALineBreakKeepsToItsLine) {
+    const auto localizer = testing::bundleLocalizer("en");
+    const auto picture = [&](const std::string& name) {
+        OutcomeList list(*localizer);
+        list.resize(360, 80);
+        list.setResults({resultOf(name, {ItemOutcome::MovedToTrash{"/t/installer.dmg"}})});
+        list.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
+        return list.grab().toImage();
+    };
+    EXPECT_TRUE(picture("weird\nname installer.dmg") == picture("weird name installer.dmg"));
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "app/ui/review/ResultsBar.h"
 #include "app/ui/review/ReviewScreen.h"
 #include "app/ui/shell/MainWindow.h"
+#include "app/ui/shell/SidebarCapsule.h"
+#include "app/ui/shell/SidebarView.h"
 #include "core/catalog/L.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ModelTestServices.h"
@@ -267,6 +269,8 @@ TEST(ReviewScreenTest, TheMainWindowShowsTheReviewReachableByKeyboardInBothLangu
 // At the smaller window size, with the inspector open and so many rows that the table scrolls,
 // every size and every group's status shows whole in both languages: the Name column gives way,
 // and nothing scrolls sideways. Texts are measured as they are elided, to the fraction of a pixel.
+// The Name column goes under its own least width only once the inspector and the sidebar are at
+// theirs, and the sidebar's capsules stay whole.
 TEST(ReviewScreenTest, SizesAndGroupStatusesShowWholeInTheSmallerWindowWithTheInspector) {
     for (const std::string language : {"en", "ko"}) {
         SCOPED_TRACE(language);
@@ -306,7 +310,21 @@ TEST(ReviewScreenTest, SizesAndGroupStatusesShowWholeInTheSmallerWindowWithTheIn
                      CandidateRowDelegate::sizeCellWidth({}));
             }
         }
-        EXPECT_GE(table.header()->sectionSize(CandidateTableModel::name), 100);
+        const int name = table.header()->sectionSize(CandidateTableModel::name);
+        EXPECT_GE(name, 100);
+        SidebarView& sidebar = window.sidebar();
+        if (name < 200) {
+            EXPECT_EQ(dynamic_cast<ReviewScreen&>(window.currentScreen()).inspector().width(),
+                      ReviewScreen::inspectorMinimumWidth)
+                << name;
+            EXPECT_EQ(sidebar.width(), sidebar.minimumSizeHint().width()) << name;
+        }
+        EXPECT_GE(sidebar.minimumSizeHint().width(), SidebarView::leastWidth);
+        for (SidebarCapsule* capsule : {&sidebar.protectionCapsule(), &sidebar.validationCapsule()}) {
+            if (capsule->isVisible()) {
+                EXPECT_GE(capsule->width(), capsule->sizeHint().width()) << capsule->text().toStdString();
+            }
+        }
     }
 }
 
