@@ -6,6 +6,7 @@
 #include "app/help/HelpObjectReader.h"
 #include "app/model/Localizer.h"
 #include "app/model/MainBundle.h"
+#include "app/model/WorkerFlow.h"
 #include "core/base/UnicodeText.h"
 
 namespace qm {
@@ -51,16 +52,23 @@ void HelpController::requestSearchFocus() {
 }
 
 void HelpController::load() {
-    if (!std::holds_alternative<NotLoaded>(state_)) return;
-    if (!resourceRoot_) {
-        state_ = Failed{"The app's resources could not be found."};
-    } else {
-        try {
-            state_ = Loaded{HelpCatalogLoader::load(target_, *resourceRoot_, helpLabelKeys())};
-        } catch (const std::exception& error) {
-            state_ = Failed{error.what()};
-        }
-    }
+    if (!std::holds_alternative<NotLoaded>(state_) || loading_) return;
+    if (!resourceRoot_) return setState(Failed{"The app's resources could not be found."});
+    // The manual is dozens of files: they are read on a worker while the page shows its progress.
+    loading_ = true;
+    WorkerFlow::run(
+        this,
+        [target = target_, root = *resourceRoot_] { return HelpCatalogLoader::load(target, root, helpLabelKeys()); },
+        [this](WorkOutcome<HelpCatalog> loaded) {
+            loading_ = false;
+            // The loader's message is English and names the file and the problem.
+            if (auto failure = loaded.failure()) return setState(Failed{failure->english});
+            setState(Loaded{std::move(loaded.value())});
+        });
+}
+
+void HelpController::setState(LoadState state) {
+    state_ = std::move(state);
     emit stateChanged();
     rebuildIndex();
 }

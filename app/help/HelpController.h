@@ -91,7 +91,9 @@ public:
     void setLanguage(std::string language);
     void requestSearchFocus();
 
+    // Reads the manual once, on a worker; the state changes when it is read or failed.
     void load();
+    bool isLoading() const { return loading_; }
     void rebuildIndex();
     void search();
 
@@ -125,6 +127,7 @@ private:
     // Steps one page along the history, the page on show going to the other stack.
     void travel(Direction direction);
     void setDestination(HelpDestination destination);
+    void setState(LoadState state);
     void setResults(std::vector<std::string> results);
     void setLastOutcome(std::optional<HelpActionOutcome> outcome);
     void setHistory(std::vector<HelpDestination> back, std::vector<HelpDestination> forward);
@@ -134,6 +137,7 @@ private:
     HelpActionHandler actions_;
     std::function<std::string(const LocalizedMessage&)> resolveLabel_;
     LoadState state_;
+    bool loading_ = false;
     HelpDestination destination_;
     std::vector<HelpDestination> backStack_;
     std::vector<HelpDestination> forwardStack_;

@@ -30,7 +30,9 @@ AppModel::AppModel(Dependencies services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       nameKeys_(std::make_unique<NameSortKeys>(*services_.localizer)),
-      settingsSaves_(std::make_shared<SettingsSaveQueue>(services_.settingsStore)) {
+      settingsSaves_(std::make_shared<SettingsSaveQueue>(services_.settingsStore)),
+      languageSaves_(std::make_shared<LanguageSaveQueue>(services_.dataFolder + "/" + LanguageFile::fileName,
+                                                         services_.saveLanguage)) {
     const std::string& home = services_.user.homeDirectory;
     settings_ = AppSettings::defaults(home);
     settingsProblem_ = services_.settingsStore->problemAtOpen();

@@ -18,6 +18,7 @@
 #include "app/model/ClassFilter.h"
 #include "app/model/Dependencies.h"
 #include "app/model/GroupExpansion.h"
+#include "app/model/LanguageSaveQueue.h"
 #include "app/model/ModelScanState.h"
 #include "app/model/PlanFlow.h"
 #include "app/model/PlanWorkflow.h"
@@ -426,6 +427,9 @@ public:
     // list; callable from any thread.
     std::function<ProtectionEngine(const std::vector<Exclusion>&)> protectionMaker() const;
     void retrySettings(Done done = {});
+    // Switches the interface language at once and keeps the choice for the next start on a
+    // worker; a failed save shows in the alert and the new language stays.
+    void chooseLanguage(LanguageChoice choice, Done done = {});
     // Sets the unreadable settings file aside and writes the settings the store holds.
     void resetSettings(Done done = {});
     // Switches one protection rule and saves the switch; turning it on protects at once, turning
@@ -588,6 +592,7 @@ private:
     std::unique_ptr<NameSortKeys> nameKeys_;
     // Shared with the workers that write it, which may outlive the model.
     std::shared_ptr<SettingsSaveQueue> settingsSaves_;
+    std::shared_ptr<LanguageSaveQueue> languageSaves_;
     ResultsChange resultsChange_;
     PutBackChange putBackChange_;
     // The running or last scan's task; destroyed first, so quitting cancels and joins it.

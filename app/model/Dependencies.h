@@ -11,6 +11,7 @@
 #include "app/model/CleanupBrakeStoring.h"
 #include "app/model/FolderChoosing.h"
 #include "app/model/HelperConnecting.h"
+#include "app/model/LanguageFile.h"
 #include "app/model/LogSink.h"
 #include "app/model/PathPresence.h"
 #include "app/model/PluginCleanerModeling.h"
@@ -91,6 +92,8 @@ struct Dependencies {
     // Whether nothing is at a path now (PathPresence::isAbsent); called on a worker.
     std::function<bool(const std::string&)> pathIsAbsent = PathPresence::isAbsent;
     Localizer* localizer = nullptr;
+    // Keeps the interface language's choice in its file for the next start; called on a worker.
+    std::function<void(const std::string& path, LanguageChoice choice)> saveLanguage = LanguageFile::write;
     std::shared_ptr<LogSink> log;
 
     // The app's version for the reports of removal runs; none: "dev".

@@ -132,14 +132,8 @@ void Localizer::assign(LanguageChoice choice) {
     if (choice_.exchange(choice, std::memory_order_acq_rel) != choice) emit choiceChanged();
 }
 
-void Localizer::load(const std::string& path) {
-    fileURL_ = path;
-    assign(LanguageFile::read(path));
-}
+void Localizer::load(const std::string& path) { assign(LanguageFile::read(path)); }
 
-void Localizer::setChoice(LanguageChoice choice) {
-    assign(choice);
-    if (fileURL_) LanguageFile::write(*fileURL_, choice);
-}
+void Localizer::setChoice(LanguageChoice choice) { assign(choice); }
 
 }  // namespace qm

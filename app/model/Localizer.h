@@ -54,12 +54,9 @@ public:
     std::string text(const LocalizedMessage& message) const;
     QString qtext(const LocalizedMessage& message) const { return QString::fromStdString(text(message)); }
 
-    // Where the choice is saved; none until `load`.
-    const std::optional<std::string>& fileURL() const { return fileURL_; }
-    // Remembers the file and takes the choice it holds (automatic when it cannot be read).
+    // Takes the choice the language file holds (automatic when it cannot be read).
     void load(const std::string& path);
-    // Switches at once, then saves the choice when a file is known. Throws FileSystemError when
-    // the folder cannot be made or the file written; the new choice stays in force.
+    // Switches at once; the file is the model's to write (AppModel::chooseLanguage), on a worker.
     void setChoice(LanguageChoice choice);
 
 signals:
@@ -73,7 +70,6 @@ private:
 
     std::string native_;
     std::atomic<LanguageChoice> choice_{LanguageChoice::automatic};
-    std::optional<std::string> fileURL_;
     std::map<std::string, StringTable> tables_;
     std::optional<std::string> currentRegion_;
 };

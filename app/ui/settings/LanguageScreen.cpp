@@ -14,7 +14,6 @@
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Theme.h"
 #include "core/catalog/L.h"
-#include "core/concurrency/CancellationError.h"
 
 namespace qm {
 
@@ -90,16 +89,7 @@ QRadioButton& LanguageScreen::option(LanguageChoice choice) {
     return static_cast<QRadioButton&>(*options_->button(static_cast<int>(choice)));
 }
 
-void LanguageScreen::pick(LanguageChoice choice) {
-    try {
-        localizer_.setChoice(choice);
-    } catch (const CancellationError&) {
-        throw;
-    } catch (const std::exception& error) {
-        // The language has switched already; only keeping it for the next start failed.
-        model_.setAlert(L::alert::settingsSaveFailed(LocalizedMessage::describing(error)));
-    }
-}
+void LanguageScreen::pick(LanguageChoice choice) { model_.chooseLanguage(choice); }
 
 void LanguageScreen::retranslate() {
     const QString title = localizer_.qtext(L::settings::languageTitle());

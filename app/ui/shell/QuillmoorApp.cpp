@@ -11,6 +11,7 @@
 #include "app/model/Localizer.h"
 #include "app/model/LogSink.h"
 #include "app/model/MainBundle.h"
+#include "app/model/WorkerFlow.h"
 #include "app/ui/help/HelpWindow.h"
 #include "app/ui/kit/WindowFit.h"
 #include "app/ui/shell/MainWindow.h"
@@ -87,6 +88,14 @@ void QuillmoorApp::openHelp() {
     }
     helpWindow_->raise();
     helpWindow_->activateWindow();
+}
+
+bool QuillmoorApp::windDown(int longestWaitMilliseconds) {
+    if (helpWindow_) helpWindow_->hide();
+    window_->hide();
+    if (model_) model_->cancelScan();
+    WorkerFlow::workers().clear();
+    return WorkerFlow::workers().waitForDone(longestWaitMilliseconds);
 }
 
 bool QuillmoorApp::eventFilter(QObject* watched, QEvent* event) {

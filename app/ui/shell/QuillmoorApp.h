@@ -49,6 +49,11 @@ public:
     // As the platform's launch does: asks the presenter to bring the main window up.
     void finishLaunching() { presenter_.requestLaunch(); }
 
+    // Once the event loop has ended: the windows go first, so the bounded wait for work still
+    // running on the workers (a tool, the helper, a slow disk) never shows as a frozen window;
+    // then the scan is told to stop and the workers are waited for. True when they all ended in time.
+    bool windDown(int longestWaitMilliseconds);
+
 signals:
     // The model's launch has ended (once per window appearance that waited for it).
     void launchEnded();

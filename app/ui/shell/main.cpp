@@ -19,7 +19,6 @@
 #include "app/model/MainBundle.h"
 #include "app/model/QtStandardTexts.h"
 #include "app/model/SyslogSink.h"
-#include "app/model/WorkerFlow.h"
 #include "app/plugins/PluginCleanerModel.h"
 #include "app/ui/kit/DialogFolderChooser.h"
 #include "app/ui/kit/Theme.h"
@@ -192,11 +191,8 @@ int main(int argc, char* argv[]) {
     // A signal asks to quit as closing the main window during a run does; an open sheet never takes it.
     qm::TerminationSignal termination;
     QObject::connect(&termination, &qm::TerminationSignal::received, &shell.quitRequest(), &qm::QuitRequest::request);
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&shell] {
-        if (shell.model()) shell.model()->cancelScan();
-        qm::WorkerFlow::workers().clear();
-        qm::WorkerFlow::workers().waitForDone(workerJoinMilliseconds);
-    });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                     [&shell] { shell.windDown(workerJoinMilliseconds); });
     if (options.openPlan) openPlanAfterFirstScan(shell);
     if (options.screenshot) grabAfterFirstScan(shell, QString::fromStdString(*options.screenshot));
     if (options.quitWhenShown) quitWhenExposed(shell, sinceStart);

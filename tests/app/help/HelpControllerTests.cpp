@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include "app/help/HelpAddresses.h"
 #include "app/help/HelpController.h"
@@ -8,6 +9,7 @@
 #include "app/help/HelpTextFolding.h"
 #include "app/model/Localizer.h"
 #include "core/catalog/L.h"
+#include "support/FixtureTree.h"
 
 namespace qm {
 namespace {
@@ -16,6 +18,12 @@ HelpController::Setup shippedManual() {
     HelpController::Setup setup;
     setup.resourceRoot = QM_RESOURCES_DIR;
     return setup;
+}
+
+// Starts reading the manual and waits, with the event loop running, until its answer is in.
+bool loads(HelpController& controller) {
+    controller.load();
+    return QTest::qWaitFor([&] { return !controller.isLoading(); }, 30'000);
 }
 
 TEST(HelpLabelTableTest, HoldsTheCatalogEntriesOfItsKeysWithoutArguments) {
@@ -67,7 +75,7 @@ TEST(HelpSearchIndexTest, TitleMatchesComeBeforeKeywordAndBodyMatches) {
 
 TEST(HelpControllerTest, TheShippedManualFindsEveryScreensTopic) {
     HelpController controller(shippedManual());
-    controller.load();
+    ASSERT_TRUE(loads(controller));
     ASSERT_NE(controller.catalog(), nullptr) << std::get<HelpController::Failed>(controller.state()).message;
     const std::vector<std::pair<std::string, std::string>> searches{
         {"scan", "scan-and-review"}, {"plan", "plan-and-run"},
@@ -83,9 +91,34 @@ TEST(HelpControllerTest, TheShippedManualFindsEveryScreensTopic) {
     }
 }
 
+// The manual's files are read on a worker: load returns to the event loop before the catalog is
+// in, and a second request while it is read starts no other read.
+TEST(HelpControllerTest, TheManualIsReadOffTheGuiThread) {
+    HelpController controller(shippedManual());
+    QSignalSpy changed(&controller, &HelpController::stateChanged);
+    controller.load();
+    EXPECT_TRUE(controller.isLoading());
+    EXPECT_EQ(controller.state(), HelpController::LoadState{HelpController::NotLoaded{}});
+    EXPECT_EQ(changed.count(), 0);
+    controller.load();
+    ASSERT_TRUE(loads(controller));
+    ASSERT_NE(controller.catalog(), nullptr);
+    EXPECT_TRUE(controller.index().has_value());
+    EXPECT_EQ(changed.count(), 1);
+
+    testing::FixtureTree empty;
+    HelpController::Setup setup;
+    setup.resourceRoot = empty.path().string();
+    HelpController broken(setup);
+    ASSERT_TRUE(loads(broken));
+    const auto* failed = std::get_if<HelpController::Failed>(&broken.state());
+    ASSERT_NE(failed, nullptr);
+    EXPECT_NE(failed->message.find("is missing"), std::string::npos) << failed->message;
+}
+
 TEST(HelpControllerTest, HistoryKeepsEveryVisitAndForwardEmptiesOnANewPage) {
     HelpController controller(shippedManual());
-    controller.load();
+    ASSERT_TRUE(loads(controller));
     const auto a = HelpDestination::topic("scope");
     const auto b = HelpDestination::topic("reports");
     controller.openTopic("scope");
@@ -161,7 +194,7 @@ TEST(HelpControllerTest, AQuotedLabelRendersInTheAppsLanguage) {
     HelpController::Setup setup = shippedManual();
     setup.resolveLabel = [&](const LocalizedMessage& message) { return localizer.text(message); };
     HelpController controller(setup);
-    controller.load();
+    ASSERT_TRUE(loads(controller));
     EXPECT_EQ(controller.topicTitle("put-back"), "Bring items back with Put Back");
     localizer.setChoice(LanguageChoice::korean);
     EXPECT_EQ(controller.topicTitle("put-back"), "Bring items back with 되돌리기");

@@ -126,7 +126,7 @@ TEST_F(LocalizerTest, SettingTheSameChoiceNotifiesNobody) {
     EXPECT_EQ(english.languageCode(), "ko");
 }
 
-TEST(LanguageFileTest, LoadReadsTheChoiceLenientlyAndSetChoiceWritesExactBytes) {
+TEST(LanguageFileTest, LoadReadsTheChoiceLenientlyAndWriteWritesExactBytes) {
     testing::FixtureTree folder;
     const std::string path = folder.path("data/" + std::string(LanguageFile::fileName));
     const std::vector<std::pair<std::string, LanguageChoice>> stored{
@@ -151,21 +151,20 @@ TEST(LanguageFileTest, LoadReadsTheChoiceLenientlyAndSetChoiceWritesExactBytes) 
     const std::string missing = folder.path("missing/" + std::string(LanguageFile::fileName));
     localizer.load(missing);
     EXPECT_EQ(localizer.choice(), LanguageChoice::automatic);
-    localizer.setChoice(LanguageChoice::korean);
+    LanguageFile::write(missing, LanguageChoice::korean);
     EXPECT_EQ(testing::contentsOf(missing), R"({"language":"ko"})");
-    localizer.setChoice(LanguageChoice::automatic);
+    LanguageFile::write(missing, LanguageChoice::automatic);
     EXPECT_EQ(testing::contentsOf(missing), R"({"language":"automatic"})");
+    localizer.load(missing);
+    EXPECT_EQ(localizer.choice(), LanguageChoice::automatic);
 }
 
-TEST(LanguageFileTest, AFailedWriteIsThrownAndTheNewChoiceStays) {
+TEST(LanguageFileTest, AFailedWriteIsThrown) {
     testing::FixtureTree folder;
     folder.file("file", "not a folder");
-    Localizer localizer({"en"}, std::map<std::string, StringTable>{}, std::nullopt);
-    localizer.load(folder.path("file/" + std::string(LanguageFile::fileName)));
-    QSignalSpy changed(&localizer, &Localizer::choiceChanged);
-    EXPECT_THROW(localizer.setChoice(LanguageChoice::korean), FileSystemError);
-    EXPECT_EQ(localizer.choice(), LanguageChoice::korean);
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_THROW(
+        LanguageFile::write(folder.path("file/" + std::string(LanguageFile::fileName)), LanguageChoice::korean),
+        FileSystemError);
 }
 
 TEST(LocalizerThreadsTest, RenderingFromFourThreadsWhileTheChoiceFlips) {

@@ -47,6 +47,7 @@ struct HelpFixture {
           window(controller, *localizer) {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !controller.isLoading(); }, 30'000));
     }
 
     // The texts of the page's labels, in order.
@@ -285,6 +286,7 @@ HelpWindow& openHelp(ShellFixture& shell) {
     HelpWindow* help = shell.app->helpWindow();
     EXPECT_NE(help, nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowActive(help));
+    EXPECT_TRUE(QTest::qWaitFor([help] { return !help->controller().isLoading(); }, 30'000));
     return *help;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QListWidget>
@@ -83,15 +85,16 @@ TEST(LanguageScreenTest, AutomaticNamesTheNativeLanguageAndAChosenOneExplainsIts
 
 TEST(LanguageScreenTest, AFailedSaveKeepsKoreanInForceAndSaysSo) {
     ShellFixture shell;
-    shell.tree.file("not-a-folder", "");
-    shell.localizer->load(shell.tree.path("not-a-folder/" + std::string(LanguageFile::fileName)));
+    // A folder where the file should go: the save is refused.
+    std::filesystem::create_directories(shell.model().services().dataFolder + "/" +
+                                        std::string(LanguageFile::fileName) + "/taken");
     shell.showAndLaunch();
     LanguageScreen& screen = openLanguageScreen(shell);
 
     screen.option(LanguageChoice::korean).click();
     EXPECT_EQ(shell.localizer->choice(), LanguageChoice::korean);
     EXPECT_TRUE(screen.option(LanguageChoice::korean).isChecked());
-    ASSERT_TRUE(shell.model().alert().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.model().alert().has_value(); }, 30'000));
     EXPECT_EQ(shell.model().alert()->key, "alert.settings.saveFailed");
     const std::string english = shell.model().alert()->english;
     EXPECT_TRUE(english.starts_with("The settings could not be saved: ")) << english;

@@ -97,6 +97,7 @@ TEST(ClippedTextTest, TheHelpWindowFitsItsTextsAtTheMinimumSize) {
         shell.app->openHelp();
         HelpWindow& help = *shell.app->helpWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+        ASSERT_TRUE(QTest::qWaitFor([&help] { return !help.controller().isLoading(); }, 30'000));
         shrink(help);
         EXPECT_EQ(testing::clippedTexts(help), std::vector<std::string>{}) << language;
     }

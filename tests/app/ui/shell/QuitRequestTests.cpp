@@ -2,7 +2,11 @@
 
 #include <signal.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include <QCoreApplication>
@@ -11,7 +15,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/model/WorkerFlow.h"
+#include "app/ui/help/HelpWindow.h"
 #include "app/ui/plansheet/ExecutionProgressView.h"
+#include "app/ui/shell/QuillmoorApp.h"
 #include "app/ui/shell/QuitRequest.h"
 #include "app/ui/shell/TerminationSignal.h"
 #include "core/catalog/L.h"
@@ -111,6 +118,55 @@ TEST(QuitRequestTest, ClosingTheWindowDuringARunStopsAfterTheCurrentItemThenQuit
     const auto& done = std::get<PlanFlow::Done>(shell.model().flow()->value);
     ASSERT_EQ(done.report.results.size(), 3u);
     EXPECT_TRUE(done.report.results[2].outcome.is<ItemOutcome::Cancelled>()) << "no item after the current one";
+}
+
+// Winding down hides the windows before it waits for the workers: a worker that cannot end until
+// the window is gone ends within the wait, so work held on a tool or the helper never freezes a
+// window on screen.
+TEST(QuitRequestTest, WindingDownHidesTheWindowsBeforeItWaitsForTheWorkers) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    shell.app->openHelp();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.app->helpWindow()));
+
+    struct Gone {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool hidden = false;
+    };
+    auto gone = std::make_shared<Gone>();
+    // Told on the GUI thread as the main window hides.
+    struct HideWatch final : QObject {
+        std::shared_ptr<Gone> gone;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide) {
+                const std::lock_guard lock(gone->mutex);
+                gone->hidden = true;
+                gone->changed.notify_all();
+            }
+            return false;
+        }
+    } watch;
+    watch.gone = gone;
+    shell.app->window().installEventFilter(&watch);
+
+    std::atomic<bool> started{false};
+    std::atomic<bool> ended{false};
+    WorkerFlow::workers().start([gone, &started, &ended] {
+        started = true;
+        std::unique_lock lock(gone->mutex);
+        gone->changed.wait(lock, [&] { return gone->hidden; });
+        ended = true;
+    });
+    // Only a started task is waited for; one still queued is dropped.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 30'000));
+
+    EXPECT_TRUE(shell.app->windDown(30'000)) << "the worker ended only once the wait was over";
+    EXPECT_TRUE(ended.load());
+    EXPECT_FALSE(shell.app->window().isVisible());
+    EXPECT_FALSE(shell.app->helpWindow()->isVisible());
+    shell.app->window().removeEventFilter(&watch);
+    WorkerFlow::workers().waitForDone();
 }
 
 }  // namespace

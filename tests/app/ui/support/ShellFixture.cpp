@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/model/WorkerFlow.h"
 #include "core/settings/SettingsStore.h"
 #include "support/qt/Screenshot.h"
 #include "tests/app/ui/support/TableCatchUp.h"
@@ -34,6 +35,11 @@ void ShellFixture::showAndLaunch() {
     app->finishLaunching();
     ASSERT_TRUE(waitUntilShown(app->window()));
     ASSERT_TRUE(ended.count() > 0 || ended.wait(30'000));
+}
+
+ShellFixture::~ShellFixture() {
+    app.reset();
+    WorkerFlow::workers().waitForDone(30'000);
 }
 
 bool waitUntilShown(QWidget& window) {

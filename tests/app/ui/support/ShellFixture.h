@@ -27,6 +27,11 @@ struct ShellFixture {
 
     explicit ShellFixture(Options options);
     ShellFixture() : ShellFixture(Options{}) {}
+    // Saves (settings, the language) write into the home on workers that outlive the app; the
+    // fixture goes only once they are done.
+    ~ShellFixture();
+    ShellFixture(const ShellFixture&) = delete;
+    ShellFixture& operator=(const ShellFixture&) = delete;
 
     FixtureTree tree;
     std::unique_ptr<Localizer> localizer;
