@@ -69,6 +69,12 @@ void HelpController::load() {
 
 void HelpController::setState(LoadState state) {
     state_ = std::move(state);
+    // A topic asked for before the manual was in could not be found then; it may be there now.
+    const auto* loaded = catalog();
+    if (destination_.kind == HelpDestination::Kind::missing && loaded != nullptr &&
+        loaded->topic(destination_.id) != nullptr) {
+        setDestination(HelpDestination::topic(destination_.id));
+    }
     emit stateChanged();
     rebuildIndex();
 }

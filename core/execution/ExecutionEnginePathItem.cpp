@@ -47,10 +47,16 @@ ItemOutcome lookupFailure(const std::exception& error) {
     return ItemOutcome::failed(ExecutionEngine::errorMessage(error));
 }
 
-// Whether every entry beside the item that its source judged it by is still the one it read.
+// Whether every entry beside the item that its source judged it by is still the one it read. One
+// that cannot be looked at now (denied, a loop of links) may be there: it holds nothing.
 bool stillUnchanged(const ExecutionPrecondition::EntriesUnchanged& recorded) {
     return std::ranges::all_of(recorded.entries, [](const auto& entry) {
-        const auto current = lstatIdentityIfPresent(entry.path);
+        std::optional<FileIdentity> current;
+        try {
+            current = lstatIdentityUnlessMissing(entry.path);
+        } catch (const FileSystemError&) {
+            return false;
+        }
         if (!entry.identity || !current) return !entry.identity && !current;
         return entry.identity->matches(*current);
     });

@@ -97,6 +97,13 @@ std::optional<FileIdentity> lstatIdentityIfPresent(const std::string& path) {
     return identityFromStatx(status);
 }
 
+std::optional<FileIdentity> lstatIdentityUnlessMissing(const std::string& path) {
+    struct statx status {};
+    if (readStatus(AT_FDCWD, path, status)) return identityFromStatx(status);
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw FileSystemError::fromErrno(errno, path);
+}
+
 FileIdentity fstatatIdentity(int directoryFD, const std::string& name, const std::string& path) {
     struct statx status {};
     if (!readStatus(directoryFD, name, status)) throw FileSystemError::fromErrno(errno, path);

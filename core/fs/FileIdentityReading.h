@@ -19,6 +19,9 @@ FileIdentity identityFromStatx(const struct statx& status);
 FileIdentity lstatIdentity(const std::string& path);
 // As lstatIdentity, with none for an item that cannot be examined (gone, denied, not a path).
 std::optional<FileIdentity> lstatIdentityIfPresent(const std::string& path);
+// As lstatIdentity, with none only for an item that is not there (no such entry, or a folder on
+// its way that is not one): any other failure, such as denied access, throws.
+std::optional<FileIdentity> lstatIdentityUnlessMissing(const std::string& path);
 // The entry `name` of an open folder, without following a link. Errors name `path`, the full
 // path the caller works on. Throws FileSystemError.
 FileIdentity fstatatIdentity(int directoryFD, const std::string& name, const std::string& path);

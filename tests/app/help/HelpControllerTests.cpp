@@ -116,6 +116,21 @@ TEST(HelpControllerTest, TheManualIsReadOffTheGuiThread) {
     EXPECT_NE(failed->message.find("is missing"), std::string::npos) << failed->message;
 }
 
+// A topic asked for while the manual is still read (the sidebar's Contact button shows at once)
+// opens once it is in; a topic the manual does not have is still told missing.
+TEST(HelpControllerTest, ATopicAskedForWhileTheManualIsReadOpensOnceItIsIn) {
+    for (const auto& [asked, shown] : {std::pair{"contact", HelpDestination::topic("contact")},
+                                       {"no-such-topic", HelpDestination::missing("no-such-topic")}}) {
+        SCOPED_TRACE(asked);
+        HelpController controller(shippedManual());
+        controller.load();
+        controller.openTopic(asked);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isLoading(); }, 30'000));
+        ASSERT_NE(controller.catalog(), nullptr);
+        EXPECT_EQ(controller.destination(), shown);
+    }
+}
+
 TEST(HelpControllerTest, HistoryKeepsEveryVisitAndForwardEmptiesOnANewPage) {
     HelpController controller(shippedManual());
     ASSERT_TRUE(loads(controller));

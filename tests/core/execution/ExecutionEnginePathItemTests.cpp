@@ -147,6 +147,12 @@ TEST(ExecutionEnginePathItem, ChecksRefuseInOrderAndTheFirstRefusalWins) {
              };
          },
          "partial: 1 item appeared or changed during removal and was kept.", true},
+        {"an entry its source found missing now out of sight behind a loop of links",
+         [](EngineFixture& f, PlanItem& item, ExecutionOptions&) {
+             item.preconditions = {{ExecutionPrecondition::EntriesUnchanged{{{f.home + "/project/marker", {}}}}}};
+             f.tree.symlink("home/project", "project");
+         },
+         "What its rule checked changed after the review. Nothing was removed; review it again.", true},
         {"a method of another kind",
          [](EngineFixture&, PlanItem& item, ExecutionOptions&) {
              item.method = DeletionMethod{DeletionMethod::DockerRemoveVolume{"v"}};

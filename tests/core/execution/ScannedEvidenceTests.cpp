@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -273,6 +274,19 @@ TEST(ScannedEvidence, AnItemWhoseEvidenceMovedAfterTheScanIsKeptAndTheRestGoes) 
          logs,
          [](ScannedHome& home) { fs::remove(home.path(".npm/_logs/1-debug-0.log")); },
          {{".npm/_logs/4-debug-0.log", ruleCheckChanged}, {".npm/_logs/5-debug-0.log", ruleCheckChanged}}},
+        {"old logs while nothing changed", npmLogs, logs, [](ScannedHome&) {}, {}},
+        {"the project's repository committed to and its own file read",
+         [](ScannedHome& home) {
+             home.tree.file("home/Code/web/.git/HEAD", "ref: refs/heads/main\n");
+             return twoProjects(home);
+         },
+         builds,
+         [](ScannedHome& home) {
+             home.tree.file("home/Code/web/.git/objects/ab/cdef", 40);
+             fs::last_write_time(home.path("Code/web/.git"), fs::file_time_type::clock::now());
+             std::ifstream(home.path("Code/web/package.json")).get();
+         },
+         {}},
         {"the project's own file removed",
          twoProjects,
          builds,
@@ -301,6 +315,7 @@ TEST(ScannedEvidence, AnItemWhoseEvidenceMovedAfterTheScanIsKeptAndTheRestGoes) 
          [](ScannedHome& home) { fs::remove(home.path("Backup/b.jpg")); },
          {{"Photos (Archive)/b.jpg",
            "The verified survivor could not be re-confirmed (missing, changed, or no longer local)."}}},
+        {"a runner whose version files stay", runnerWithOldExternals, oldExternals, [](ScannedHome&) {}, {}},
         {"the runner gone back to an old version",
          runnerWithOldExternals,
          oldExternals,
