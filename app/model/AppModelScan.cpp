@@ -216,7 +216,8 @@ void AppModel::saveSettings(SettingsChange change) {
             if (!failure) return;
             setSettings(failure->stored);
             setAlert(L::alert::settingsSaveFailed(failure->reason));
-        });
+        },
+        WorkerFlow::AtQuit::keep);
 }
 
 ScanContext AppModel::makeScanContext(std::shared_ptr<ScanControl> control) const {
