@@ -106,7 +106,8 @@ void AppModel::addAlwaysKeep(std::string path, std::optional<std::string> note, 
             takeExclusions(std::move(added.snapshot));
             reapplyProtection(engine);
             if (done) done();
-        });
+        },
+        WorkerFlow::AtQuit::keep);
 }
 
 void AppModel::removeAlwaysKeep(Uuid id, Done done) {
@@ -128,7 +129,8 @@ void AppModel::removeAlwaysKeep(Uuid id, Done done) {
             }
             takeExclusions(std::move(removal.snapshot));
             if (done) done();
-        });
+        },
+        WorkerFlow::AtQuit::keep);
 }
 
 void AppModel::retryAlwaysKeep(Done done) {
@@ -186,7 +188,8 @@ void AppModel::startNewAlwaysKeepList(Done done) {
             }
             takeExclusions(std::move(newList.snapshot));
             if (done) done();
-        });
+        },
+        WorkerFlow::AtQuit::keep);
 }
 
 void AppModel::reapplyProtection() { reapplyProtection(protection()); }

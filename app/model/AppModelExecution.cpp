@@ -211,7 +211,8 @@ void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
                 setSelection(SelectionModel{});
                 finishRun(plan, std::move(*execution), reportURL, problem);
             });
-        });
+        },
+        WorkerFlow::AtQuit::keep);
 }
 
 void AppModel::updatePluginsAfterRun(const ExecutionReport& report, const std::optional<std::string>& reportURL) {

@@ -15,7 +15,8 @@ void AppModel::chooseLanguage(LanguageChoice choice, Done done) {
             // The language has switched already; only keeping it for the next start failed.
             if (auto failure = saved.failure()) setAlert(L::alert::settingsSaveFailed(*failure));
             if (done) done();
-        });
+        },
+        WorkerFlow::AtQuit::keep);
 }
 
 }  // namespace qm

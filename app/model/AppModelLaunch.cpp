@@ -1,4 +1,9 @@
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include <QTimer>
 
 #include "app/model/AppModel.h"
 #include "app/model/WorkerFlow.h"
@@ -82,20 +87,29 @@ void AppModel::loadStores(std::function<void()> done) {
             // A snapshot reports an unreadable file as a problem; it throws only on a fault, and
             // then the launch goes on with what start-up read.
             if (outcome.hasValue()) applySnapshots(std::move(outcome.value()));
+            // Before the first scan: what a stop cut short is dealt with and reported first.
+            auto goOn = std::make_shared<std::function<void()>>([this, done = std::move(done)]() mutable {
+                recoverInterruptedRuns([this, done = std::move(done)] {
+                    loadReports();
+                    reloadPutBack();
+                    startCleanupBrake();
+                    done();
+                });
+            });
+            const auto goOnOnce = [goOn] {
+                if (auto next = std::exchange(*goOn, nullptr)) next();
+            };
             auto helper = services_.helper;
             WorkerFlow::run(
                 this, [helper] { return helper->status(); },
-                [this, done = std::move(done)](WorkOutcome<LocalizedMessage> status) {
+                [this, goOnOnce](WorkOutcome<LocalizedMessage> status) {
                     // The status read answers in every case; a throw would be a fault of the client.
                     if (status.hasValue()) setHelperStatus(std::move(status.value()));
-                    // Before the first scan: what a stop cut short is dealt with and reported first.
-                    recoverInterruptedRuns([this, done = std::move(done)] {
-                        loadReports();
-                        reloadPutBack();
-                        startCleanupBrake();
-                        done();
-                    });
+                    goOnOnce();
                 });
+            // The service manager's bus may accept and never answer: the launch goes on without
+            // its word, and the status shows once it comes.
+            QTimer::singleShot(services_.helperAnswerWait, this, goOnOnce);
         });
 }
 

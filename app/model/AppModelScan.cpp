@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include "app/model/AppModel.h"
+#include "app/model/HelperAvailability.h"
 #include "app/model/ScanTask.h"
 #include "app/model/WorkerFlow.h"
 #include "core/catalog/L.h"
@@ -216,7 +217,8 @@ void AppModel::saveSettings(SettingsChange change) {
             if (!failure) return;
             setSettings(failure->stored);
             setAlert(L::alert::settingsSaveFailed(failure->reason));
-        });
+        },
+        WorkerFlow::AtQuit::keep);
 }
 
 ScanContext AppModel::makeScanContext(std::shared_ptr<ScanControl> control) const {
@@ -246,7 +248,9 @@ std::shared_ptr<PrivilegedExecuting> AppModel::gatedHelper() const {
 }
 
 std::shared_ptr<PrivilegedInspecting> AppModel::gatedInspector() const {
-    if (!services_.helper || !services_.helper->isEnabled()) return nullptr;
+    if (!services_.helper || !HelperAvailability::enabledWithin(services_.helper, services_.helperAnswerWait)) {
+        return nullptr;
+    }
     return std::make_shared<PrivilegedInspector>(gatedHelper());
 }
 

@@ -59,7 +59,8 @@ void AppModel::resetSettings(Done done) {
             }
             takeSettings(std::move(reset.snapshot));
             if (done) done();
-        });
+        },
+        WorkerFlow::AtQuit::keep);
 }
 
 void AppModel::setProtectionRule(const std::string& ruleID, bool on) {

@@ -69,6 +69,9 @@ struct Dependencies {
     std::shared_ptr<SettingsStore> settingsStore;
     std::shared_ptr<ExclusionStore> exclusionStore;
     std::shared_ptr<HelperConnecting> helper;
+    // How long launch and a scan wait for the service manager's word on the helper: its bus may
+    // accept and never answer. Past it they go on as if no helper were installed.
+    std::chrono::milliseconds helperAnswerWait{5'000};
     // None: no brake is known.
     std::shared_ptr<CleanupBrakeStoring> brakeStore;
     std::shared_ptr<Authenticating> authenticator;

@@ -27,35 +27,49 @@ namespace qm::WorkerFlow {
 // quitting never waits for a scan or a password prompt to end.
 QThreadPool& workers();
 
+// What quitting does with a call that has not started yet: a read is dropped, a write of the
+// user's data (settings, language, Always Keep) still runs, or the next start shows the old value.
+enum class AtQuit { drop, keep };
+
+namespace detail {
+// Starts `job` on the workers; a kept job stays listed until a worker takes it.
+void start(std::function<void()> job, AtQuit atQuit);
+}  // namespace detail
+
+// Quitting: drops the calls that have not started but the kept ones, which then still run.
+void dropWaitingReads();
+
 template <typename Work, typename Resume>
-void run(QObject* guard, Work&& work, Resume&& resume) {
+void run(QObject* guard, Work&& work, Resume&& resume, AtQuit atQuit = AtQuit::drop) {
     using Result = std::invoke_result_t<std::decay_t<Work>&>;
     using Outcome = WorkOutcome<Result>;
     auto task = std::make_shared<std::decay_t<Work>>(std::forward<Work>(work));
     auto then = std::make_shared<std::decay_t<Resume>>(std::forward<Resume>(resume));
     QPointer<QObject> guarded(guard);
-    workers().start([task, then, guarded] {
-        auto outcome = std::make_shared<std::optional<Outcome>>();
-        try {
-            if constexpr (std::is_void_v<Result>) {
-                (*task)();
-                outcome->emplace(Outcome::succeeded({}));
-            } else {
-                outcome->emplace(Outcome::succeeded((*task)()));
+    detail::start(
+        [task, then, guarded] {
+            auto outcome = std::make_shared<std::optional<Outcome>>();
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    (*task)();
+                    outcome->emplace(Outcome::succeeded({}));
+                } else {
+                    outcome->emplace(Outcome::succeeded((*task)()));
+                }
+            } catch (...) {
+                outcome->emplace(Outcome::failed(std::current_exception()));
             }
-        } catch (...) {
-            outcome->emplace(Outcome::failed(std::current_exception()));
-        }
-        auto* application = QCoreApplication::instance();
-        if (application == nullptr) return;
-        // The pointer is read on the GUI thread, where the guard lives and may be destroyed.
-        QMetaObject::invokeMethod(
-            application,
-            [then, guarded, outcome] {
-                if (guarded) (*then)(std::move(**outcome));
-            },
-            Qt::QueuedConnection);
-    });
+            auto* application = QCoreApplication::instance();
+            if (application == nullptr) return;
+            // The pointer is read on the GUI thread, where the guard lives and may be destroyed.
+            QMetaObject::invokeMethod(
+                application,
+                [then, guarded, outcome] {
+                    if (guarded) (*then)(std::move(**outcome));
+                },
+                Qt::QueuedConnection);
+        },
+        atQuit);
 }
 
 }  // namespace qm::WorkerFlow

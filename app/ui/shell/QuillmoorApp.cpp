@@ -94,7 +94,7 @@ bool QuillmoorApp::windDown(int longestWaitMilliseconds) {
     if (helpWindow_) helpWindow_->hide();
     window_->hide();
     if (model_) model_->cancelScan();
-    WorkerFlow::workers().clear();
+    WorkerFlow::dropWaitingReads();
     return WorkerFlow::workers().waitForDone(longestWaitMilliseconds);
 }
 

@@ -1,7 +1,12 @@
+#include <chrono>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <QTest>
 
 #include "app/model/AppModel.h"
 #include "app/model/HelperClientConnection.h"
@@ -120,6 +125,39 @@ TEST(AppModelHelperInstallTest, AnotherBuildCannotInstallTheHelper) {
     model.testHelper([&] { done = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30'000));
     EXPECT_EQ(model.helperTestResult(), L::model::helperTestNotInstalled());
+}
+
+// The service manager's answer, held until the test gives it (at the latest as the test ends).
+struct HeldManagerAnswer {
+    std::promise<void> given;
+    std::shared_future<void> answers = given.get_future().share();
+    std::once_flag giving;
+    ~HeldManagerAnswer() { give(); }
+    void give() {
+        std::call_once(giving, [this] { given.set_value(); });
+    }
+};
+
+TEST(AppModelHelperAnswer, ASilentServiceManagerHoldsUpNeitherLaunchNorTheFirstScan) {
+    auto helper = std::make_shared<testing::FakeHelper>();
+    helper->statusText = LocalizedMessage::verbatim("approved");
+    testing::FixtureModel fixture{nullptr, [&](Dependencies& services) {
+                                      services.helper = helper;
+                                      services.helperAnswerWait = std::chrono::milliseconds{0};
+                                  }};
+    HeldManagerAnswer manager;
+    helper->managerAnswers = manager.answers;
+    AppModel& model = *fixture.model;
+
+    bool launched = false;
+    model.launch([&model] { model.startScan(); }, [&launched] { launched = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launched && model.scanState() == ModelScanState::finished; }, 30'000));
+    // Scanned as without a helper, whose state is not known yet.
+    EXPECT_TRUE(helper->requests().empty());
+    EXPECT_EQ(model.helperStatus(), L::model::helperStatusUnknown());
+
+    manager.give();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.helperStatus() == helper->statusText; }, 30'000));
 }
 
 }  // namespace

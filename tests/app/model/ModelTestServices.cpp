@@ -15,6 +15,9 @@ FixtureModel::FixtureModel(std::unique_ptr<Localizer> language, const std::funct
         AppServices::production(std::nullopt, fixtureOptions(tree.folder("home").string(), *localizer, log));
     services.plugins = plugins;
     services.brakeStore = brake;
+    // A loaded machine may be slow to start the worker that asks the fake helper; a test of a
+    // service manager that does not answer sets its own wait.
+    services.helperAnswerWait = std::chrono::seconds{30};
     if (adjust) adjust(services);
     model = std::make_unique<AppModel>(std::move(services));
 }
@@ -47,12 +50,16 @@ void FakeHelper::unregisterDaemon() {
 }
 
 LocalizedMessage FakeHelper::status() {
+    if (managerAnswers.valid()) managerAnswers.wait();
     const std::lock_guard lock(mutex_);
     ++statusReads_;
     return statusText;
 }
 
-bool FakeHelper::isEnabled() { return enabled; }
+bool FakeHelper::isEnabled() {
+    if (managerAnswers.valid()) managerAnswers.wait();
+    return enabled;
+}
 
 std::vector<PrivilegedRequest> FakeHelper::requests() const {
     const std::lock_guard lock(mutex_);

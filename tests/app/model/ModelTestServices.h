@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -141,6 +142,9 @@ public:
     bool awaitsApproval = false;
     std::exception_ptr registrationError;
     LocalizedMessage statusText = LocalizedMessage::verbatim("status");
+    // When set, the manager's status and enabled state answer only once it is ready: a system bus
+    // that accepts and does not answer.
+    std::shared_future<void> managerAnswers;
 
 private:
     mutable std::mutex mutex_;
