@@ -26,11 +26,13 @@ namespace qm {
 
 namespace {
 
-// The file: this tag, the place's four texts and the parent's device and inode as one text, then
-// the note of the entry at hand: its length as 16 hex digits (0 before the first) and its three
-// texts. Texts end with a NUL, which no path or name holds. A record of the first form has no
-// parent identity.
-constexpr std::string_view tag = "quillmoor removal record 2";
+// The file: this tag, the place's four texts, the parent's device, inode and file system id as one
+// text and the staging folder's inode as 16 hex digits (0 until the folder is made), then the note
+// of the entry at hand: its length as 16 hex digits (0 before the first) and its three texts. Texts
+// end with a NUL, which no path or name holds. A record of the second form has the parent's device
+// and inode alone; one of the first form no parent identity.
+constexpr std::string_view tag = "quillmoor removal record 3";
+constexpr std::string_view secondTag = "quillmoor removal record 2";
 constexpr std::string_view firstTag = "quillmoor removal record 1";
 constexpr std::size_t lengthDigits = 16;
 // Room allocated for every record when it is made, enough for the longest place and note, so
@@ -105,11 +107,10 @@ bool isNormalPath(const std::string& path) { return SafePath::normalize(path) ==
 // starts. Empty for no record of ours.
 std::vector<std::string> headerOf(const std::string& bytes, std::size_t& after) {
     std::vector<std::string> texts = textsOf(bytes, 0, 5, after);
-    if (texts.size() == 5 && texts[0] == tag) {
-        for (std::string& parent : textsOf(bytes, after, 1, after)) texts.push_back(std::move(parent));
-    }
-    if (texts.size() == 6 || (texts.size() == 5 && texts[0] == firstTag)) return texts;
-    return {};
+    if (texts.size() != 5) return {};
+    const std::size_t identities = texts[0] == tag ? 2 : texts[0] == secondTag ? 1 : texts[0] == firstTag ? 0 : 3;
+    for (std::string& identity : textsOf(bytes, after, identities, after)) texts.push_back(std::move(identity));
+    return texts.size() == 5 + identities ? texts : std::vector<std::string>{};
 }
 
 std::string contentsOf(int fd) {
@@ -232,9 +233,10 @@ std::optional<RemovalRecord> RemovalRecord::create(const Place& place) {
     if (!folderFd.isOpen()) throw FileSystemError::fromErrno(errno, records);
     std::string header(tag);
     header += '\0';
-    const std::string parent = fmt::format("{} {}", place.parentDevice, place.parentInode);
+    const std::string parent = fmt::format("{} {} {}", place.parentDevice, place.parentInode, place.fileSystemId);
+    const std::string staging = fmt::format("{:016x}", place.stagingInode);
     for (const std::string* text :
-         {&place.parentPath, &place.trustedRoot, &place.itemName, &place.stagingName, &parent}) {
+         {&place.parentPath, &place.trustedRoot, &place.itemName, &place.stagingName, &parent, &staging}) {
         header += *text;
         header += '\0';
     }
@@ -289,6 +291,12 @@ std::optional<RemovalRecord> RemovalRecord::claim(int recordsFd, const std::stri
     return RemovalRecord(std::move(folderFd), std::move(fd), name, slot);
 }
 
+int RemovalRecord::noteStagingFolder(std::uint64_t inode) {
+    // The digits end right before the note's slot, with their NUL.
+    const std::string digits = fmt::format("{:016x}", inode);
+    return writeAll(fd_.get(), digits, static_cast<off_t>(slot_ - lengthDigits - 1)) ? 0 : errno;
+}
+
 int RemovalRecord::note(const Entry& entry) {
     std::string payload = entry.staged;
     payload += '\0';
@@ -323,6 +331,12 @@ std::optional<RemovalRecord::Place> RemovalRecord::place() const {
     }
     if (texts.size() == 6 &&
         std::sscanf(texts[5].c_str(), "%" SCNu64 " %" SCNu64, &place.parentDevice, &place.parentInode) != 2) {
+        return std::nullopt;
+    }
+    if (texts.size() == 7 &&
+        (std::sscanf(texts[5].c_str(), "%" SCNu64 " %" SCNu64 " %" SCNu64, &place.parentDevice, &place.parentInode,
+                     &place.fileSystemId) != 3 ||
+         texts[6].size() != lengthDigits || std::sscanf(texts[6].c_str(), "%16" SCNx64, &place.stagingInode) != 1)) {
         return std::nullopt;
     }
     return place;

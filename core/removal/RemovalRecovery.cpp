@@ -15,6 +15,7 @@
 #include "core/fs/DirectoryStream.h"
 #include "core/fs/EntryStatus.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/FileSystemId.h"
 #include "core/fs/FolderChain.h"
 #include "core/fs/SafePath.h"
 #include "core/fs/StagingFolderName.h"
@@ -95,12 +96,22 @@ void reportUnrecorded(int parentFd, const std::string& parentPath, int recordsFd
     }
 }
 
-// Whether the open folder `parentFd` is the parent the record's staging folder was made in.
-// A record that does not know (made by an earlier form) is taken at its word.
+// Whether the open folder `parentFd` is the parent the record's staging folder was made in: the
+// folder of that inode on the same volume, known by its device number or, since a volume may come
+// back under another one (a loop image, a USB drive, btrfs), by its file system's id or by the
+// staging folder found in it as it was made. A record that does not know (made by the first form)
+// is taken at its word.
 bool isRecordedParent(int parentFd, const RemovalRecord::Place& place) {
     if (place.parentDevice == 0 && place.parentInode == 0) return true;
     struct stat parent {};
-    return ::fstat(parentFd, &parent) == 0 && parent.st_dev == place.parentDevice && parent.st_ino == place.parentInode;
+    if (::fstat(parentFd, &parent) != 0 || parent.st_ino != place.parentInode) return false;
+    if (parent.st_dev == place.parentDevice) return true;
+    if (place.fileSystemId != 0 && fileSystemIdOf(parentFd) == place.fileSystemId) return true;
+    struct stat staging {};
+    return place.stagingInode != 0 &&
+           ::fstatat(parentFd, place.stagingName.c_str(), &staging, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(staging.st_mode) && staging.st_ino == place.stagingInode && staging.st_uid == ::geteuid() &&
+           (staging.st_mode & 077) == 0;
 }
 
 // A record is discarded only once its staging folder is gone for certain: emptied and removed

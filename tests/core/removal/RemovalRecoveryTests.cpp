@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -257,6 +258,100 @@ TEST_F(StoppedRemoval, ARecordWaitsForItsVolumeToComeBack) {
     EXPECT_EQ(strays().size(), 1u) << "the record";
     const PrivateMount shown = PrivateMount::binding(tree.path("volume"), parent);
     ASSERT_TRUE(shown.mounted());
+    RemovalRecovery::recoverAll();
+    const std::string changed = item() / "changed";
+    EXPECT_EQ(RemovalRecovery::takeOutcomes(), (std::vector<RecoveredEntry>{{changed, false, changed}}));
+    EXPECT_EQ(strays(), std::vector<std::string>{});
+}
+
+// The texts of the header of the one record in `records` and what follows them, to be written
+// back changed, as a record that says other things of its place.
+struct RecordTexts {
+    fs::path file;
+    std::vector<std::string> header;  // the tag, the place's four texts and its identities
+    std::string rest;                 // the note
+
+    static RecordTexts of(const fs::path& records, std::size_t headerTexts) {
+        RecordTexts texts;
+        for (const auto& entry : fs::directory_iterator(records)) {
+            if (isStagingFolderName(entry.path().filename().string())) texts.file = entry.path();
+        }
+        std::stringstream bytes;
+        bytes << std::ifstream(texts.file, std::ios::binary).rdbuf();
+        const std::string all = bytes.str();
+        std::size_t at = 0;
+        for (std::size_t index = 0; index < headerTexts; ++index) {
+            const std::size_t nul = all.find('\0', at);
+            texts.header.push_back(all.substr(at, nul - at));
+            at = nul + 1;
+        }
+        texts.rest = all.substr(at);
+        return texts;
+    }
+
+    void write() const {
+        std::string bytes;
+        for (const std::string& text : header) bytes += text + '\0';
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes + rest;
+    }
+};
+
+TEST_F(StoppedRemoval, ARecordWhoseVolumeCameBackUnderAnotherDeviceNumberIsRecovered) {
+    // The parent's volume is mounted again under another device number, as a loop image or a USB
+    // drive is: the record names the device it had. The parent is known by what stays.
+    struct Case {
+        const char* name;
+        bool fileSystemIdKept;
+        std::function<void(const fs::path& staging)> change;
+        bool recovered;
+    };
+    const auto asMade = [](const fs::path&) {};
+    const std::vector<Case> cases{
+        {"its file system's id", true, asMade, true},
+        {"its staging folder as made", false, asMade, true},
+        {"another folder under the staging folder's name", false,
+         [](const fs::path& staging) {
+             fs::rename(staging, staging.string() + "-aside");
+             fs::create_directory(staging);
+             fs::permissions(staging, fs::perms::owner_all);
+         },
+         false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        build();
+        removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
+        RecordTexts record = RecordTexts::of(tree.path("records"), 7);
+        unsigned long long device = 0, inode = 0, fileSystemId = 0;
+        ASSERT_EQ(std::sscanf(record.header[5].c_str(), "%llu %llu %llu", &device, &inode, &fileSystemId), 3);
+        ASSERT_NE(fileSystemId, 0u) << "this file system gives its id";
+        record.header[5] = fmt::format("{} {} {}", device + 1, inode, each.fileSystemIdKept ? fileSystemId : 0);
+        record.write();
+        const fs::path staging = tree.path("parent") / record.file.filename();
+        each.change(staging);
+        RemovalRecovery::recoverAll();
+        const std::string changed = item() / "changed";
+        const std::vector<RecoveredEntry> putBack{{changed, false, changed}};
+        EXPECT_EQ(RemovalRecovery::takeOutcomes(), each.recovered ? putBack : std::vector<RecoveredEntry>{});
+        EXPECT_EQ(fs::exists(record.file), !each.recovered);
+        if (!each.recovered) {
+            fs::remove_all(staging);
+            fs::rename(staging.string() + "-aside", staging);
+            fs::remove(record.file);
+            RemovalRecovery::takeUnrecorded();
+        }
+    }
+}
+
+TEST_F(StoppedRemoval, ARecordOfTheSecondFormIsRecovered) {
+    // Written before records knew the file system and the staging folder: the device and inode alone.
+    build();
+    removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
+    RecordTexts record = RecordTexts::of(tree.path("records"), 7);
+    record.header[0] = "quillmoor removal record 2";
+    record.header[5] = record.header[5].substr(0, record.header[5].rfind(' '));
+    record.header.pop_back();
+    record.write();
     RemovalRecovery::recoverAll();
     const std::string changed = item() / "changed";
     EXPECT_EQ(RemovalRecovery::takeOutcomes(), (std::vector<RecoveredEntry>{{changed, false, changed}}));
