@@ -107,8 +107,8 @@ bool isNormalPath(const std::string& path) { return SafePath::normalize(path) ==
 // starts. Empty for no record of ours.
 std::vector<std::string> headerOf(const std::string& bytes, std::size_t& after) {
     std::vector<std::string> texts = textsOf(bytes, 0, 5, after);
-    if (texts.size() != 5) return {};
-    const std::size_t identities = texts[0] == tag ? 2 : texts[0] == secondTag ? 1 : texts[0] == firstTag ? 0 : 3;
+    if (texts.size() != 5 || (texts[0] != tag && texts[0] != secondTag && texts[0] != firstTag)) return {};
+    const std::size_t identities = texts[0] == tag ? 2 : texts[0] == secondTag ? 1 : 0;
     for (std::string& identity : textsOf(bytes, after, identities, after)) texts.push_back(std::move(identity));
     return texts.size() == 5 + identities ? texts : std::vector<std::string>{};
 }
@@ -129,9 +129,9 @@ bool writeAll(int fd, const std::string& bytes, off_t offset) {
     return ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
 }
 
-// Whether `file` is as a record is made: a regular file of this user's, owner-only, with no other link.
-bool isOwnRecordFile(const struct stat& file) {
-    return S_ISREG(file.st_mode) && file.st_nlink == 1 && file.st_uid == ::geteuid() && (file.st_mode & 07777) == 0600;
+// Only this user's owner-only files are records: anything else was put there by someone else.
+bool isOwnerOnlyFile(const struct stat& file) {
+    return S_ISREG(file.st_mode) && file.st_uid == ::geteuid() && (file.st_mode & 07777) == 0600;
 }
 
 // Writes `header` to the kept record file `kept` (the spare, or the one reused) and names it `name`.
@@ -152,7 +152,7 @@ std::optional<FileDescriptor> takeKept(int folderFd, const char* kept, const std
         ::fstatat(folderFd, kept, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != spare.st_ino) {
         return std::nullopt;
     }
-    if (!isOwnRecordFile(spare)) {
+    if (!isOwnerOnlyFile(spare) || spare.st_nlink != 1) {
         ::unlinkat(folderFd, kept, 0);
         return std::nullopt;
     }
@@ -279,16 +279,25 @@ std::optional<RemovalRecord> RemovalRecord::claim(int recordsFd, const std::stri
         locked.st_ino != named.st_ino || locked.st_dev != named.st_dev) {
         return std::nullopt;
     }
-    // Only this user's owner-only files are records: anything else was put there by someone else.
-    if (!S_ISREG(locked.st_mode) || locked.st_uid != ::geteuid() || (locked.st_mode & 07777) != 0600) {
-        return std::nullopt;
-    }
+    if (!isOwnerOnlyFile(locked)) return std::nullopt;
     FileDescriptor folderFd(::fcntl(recordsFd, F_DUPFD_CLOEXEC, 0));
     if (!folderFd.isOpen()) return std::nullopt;
     const std::string bytes = contentsOf(fd.get());
     std::size_t slot = 0;
     headerOf(bytes, slot);
     return RemovalRecord(std::move(folderFd), std::move(fd), name, slot);
+}
+
+bool RemovalRecord::isUnusable(int recordsFd, const std::string& name) {
+    struct stat entry {};
+    return ::fstatat(recordsFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && !isOwnerOnlyFile(entry);
+}
+
+std::optional<RemovalRecord::Place> RemovalRecord::placeIn(int recordsFd, const std::string& name) {
+    FileDescriptor fd(::openat(recordsFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat file {};
+    if (!fd.isOpen() || ::fstat(fd.get(), &file) != 0 || !isOwnerOnlyFile(file)) return std::nullopt;
+    return RemovalRecord(FileDescriptor(), std::move(fd), name, 0).place();
 }
 
 int RemovalRecord::noteStagingFolder(std::uint64_t inode) {

@@ -72,6 +72,13 @@ public:
     // when it is locked by a removal still running, is gone, cannot be opened, or is not this
     // user's owner-only (0600) file.
     static std::optional<RemovalRecord> claim(int recordsFd, const std::string& name);
+    // Whether the entry `name` of the records folder `recordsFd` stands where a record would and is
+    // none that a removal of this user's could have made: not this user's owner-only (0600) file,
+    // or a link. A record that is gone, or being written, is not.
+    static bool isUnusable(int recordsFd, const std::string& name);
+    // What the record `name` of the records folder `recordsFd` says of its place, read without
+    // claiming it (its removal may be running); none when it is unusable or no record.
+    static std::optional<Place> placeIn(int recordsFd, const std::string& name);
 
     // Notes the inode of the staging folder once it is made, in place, without a sync: a record
     // that lost it is known on its own device only. Returns 0 or the errno.

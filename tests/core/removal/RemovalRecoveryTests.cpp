@@ -264,6 +264,9 @@ TEST_F(StoppedRemoval, ARecordWaitsForItsVolumeToComeBack) {
     EXPECT_EQ(strays(), std::vector<std::string>{});
 }
 
+// Where a note's texts start after the header: past its length's 16 hex digits.
+constexpr std::size_t lengthOfNoteStart = 16 + 3;
+
 // The texts of the header of the one record in `records` and what follows them, to be written
 // back changed, as a record that says other things of its place.
 struct RecordTexts {
@@ -338,7 +341,7 @@ TEST_F(StoppedRemoval, ARecordWhoseVolumeCameBackUnderAnotherDeviceNumberIsRecov
             fs::remove_all(staging);
             fs::rename(staging.string() + "-aside", staging);
             fs::remove(record.file);
-            RemovalRecovery::takeUnrecorded();
+            RemovalRecovery::takeLeft();
         }
     }
 }
@@ -356,6 +359,89 @@ TEST_F(StoppedRemoval, ARecordOfTheSecondFormIsRecovered) {
     const std::string changed = item() / "changed";
     EXPECT_EQ(RemovalRecovery::takeOutcomes(), (std::vector<RecoveredEntry>{{changed, false, changed}}));
     EXPECT_EQ(strays(), std::vector<std::string>{});
+}
+
+TEST_F(StoppedRemoval, ARecordThatCannotBeActedOnIsToldOnceWithWhereItsRemovalLeftWhatItHeld) {
+    // Killed with "changed", saved again, in the staging folder; then the record or its parent is
+    // changed so that recovery cannot act on it. It is kept, and where to look is told once.
+    struct Case {
+        const char* name;
+        std::function<void(const RecordTexts& record)> change;
+        bool toldAsRecord;  // the record itself, since it cannot say where its folder is
+    };
+    const std::vector<Case> cases{
+        {"cut in its header", [](const RecordTexts& record) { fs::resize_file(record.file, 40); }, true},
+        {"garbled",
+         [](const RecordTexts& record) {
+             RecordTexts garbled = record;
+             garbled.header[0] = "quillmoor removal record ?";
+             garbled.write();
+         },
+         true},
+        {"replaced by a link",
+         [](const RecordTexts& record) {
+             fs::rename(record.file, record.file.string() + "-aside");
+             fs::create_symlink(record.file.string() + "-aside", record.file);
+         },
+         true},
+        {"left readable by all",
+         [](const RecordTexts& record) { fs::permissions(record.file, fs::perms::others_read, fs::perm_options::add); },
+         true},
+        {"its note cut",
+         [](const RecordTexts& record) {
+             RecordTexts cut = record;
+             cut.rest.resize(lengthOfNoteStart);
+             cut.write();
+         },
+         false},
+        {"its parent renamed", [&](const RecordTexts&) { fs::rename(tree.path("parent"), tree.path("moved")); }, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        build();
+        removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
+        const RecordTexts record = RecordTexts::of(tree.path("records"), 7);
+        const fs::path staging = tree.path("parent") / record.file.filename();
+        each.change(record);
+        RemovalRecovery::recoverAll();
+        RemovalRecovery::recoverAll();
+        EXPECT_EQ(RemovalRecovery::takeOutcomes(), std::vector<RecoveredEntry>{});
+        EXPECT_EQ(RemovalRecovery::takeLeft(),
+                  std::vector<std::string>{each.toldAsRecord ? record.file.string() : staging.string()});
+        if (fs::exists(tree.path("moved"))) fs::rename(tree.path("moved"), tree.path("parent"));
+        EXPECT_FALSE(fs::is_empty(staging)) << "left as it was";
+        fs::remove_all(staging);
+        fs::remove(record.file);
+        fs::remove(record.file.string() + "-aside");
+    }
+}
+
+// The record of a removal killed in "parent" is there under its staging folder's name but cannot
+// be used, or names another parent: the staging folder counts as no record's, and is told of beside
+// the next item removed there. Each test looks into "parent" once, as a process does.
+TEST_F(StoppedRemoval, AStagingFolderWhoseRecordCannotBeUsedIsToldOfAsNoRecords) {
+    build();
+    removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
+    const RecordTexts record = RecordTexts::of(tree.path("records"), 7);
+    fs::permissions(record.file, fs::perms::others_read, fs::perm_options::add);
+    const fs::path other = tree.file("parent/other", 3);
+    SafeRemover::removePermanently(other, lstatIdentity(other), std::nullopt, tree.path());
+    EXPECT_EQ(RemovalRecovery::takeLeft(), (std::vector<std::string>{
+                                               record.file.string(),
+                                               (tree.path("parent") / record.file.filename()).string(),
+                                           }));
+}
+
+TEST_F(StoppedRemoval, AStagingFolderWhoseRecordNamesAnotherParentIsToldOfAsNoRecords) {
+    build();
+    removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
+    RecordTexts record = RecordTexts::of(tree.path("records"), 7);
+    record.header[1] = tree.path("elsewhere").string();
+    record.write();
+    const fs::path other = tree.file("parent/other", 3);
+    SafeRemover::removePermanently(other, lstatIdentity(other), std::nullopt, tree.path());
+    EXPECT_EQ(RemovalRecovery::takeLeft(),
+              std::vector<std::string>{(tree.path("parent") / record.file.filename()).string()});
 }
 
 // Killed after its record was made and before its staging folder was, or after the folder was
@@ -387,7 +473,7 @@ TEST_F(StoppedRemoval, AStagingFolderNoRecordNamesIsReportedOnce) {
         const fs::path other = tree.file(std::string("parent/") + name, 3);
         SafeRemover::removePermanently(other, lstatIdentity(other), std::nullopt, tree.path());
     }
-    EXPECT_EQ(RemovalRecovery::takeUnrecorded(), std::vector<std::string>{unrecorded.string()});
+    EXPECT_EQ(RemovalRecovery::takeLeft(), std::vector<std::string>{unrecorded.string()});
     EXPECT_TRUE(fs::exists(unrecorded / "5")) << "left as it is";
 }
 
