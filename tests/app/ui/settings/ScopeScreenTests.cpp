@@ -279,9 +279,14 @@ TEST_F(ScopeScreenTest, UnreadableSettingsPutTheirCardFirstAndStartOverAsksBefor
     EXPECT_EQ(testing::contentsOf(file), "{ damaged");
     EXPECT_TRUE(model.settingsProblem());
 
-    // Return answers with Start Over.
+    // Return answers with Cancel; only the Start Over button starts over.
     screen.startOverButton().click();
     QTest::keyClick(screen.startOverConfirmation(), Qt::Key_Return);
+    testing::settle();
+    EXPECT_EQ(testing::contentsOf(file), "{ damaged");
+    EXPECT_TRUE(model.settingsProblem());
+    screen.startOverButton().click();
+    testing::buttonOf(*screen.startOverConfirmation(), "Start Over")->click();
     testing::settle();
     EXPECT_FALSE(model.settingsProblem());
     EXPECT_FALSE(screen.settingsUnreadableCard().isVisibleTo(&screen));
