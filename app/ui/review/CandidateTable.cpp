@@ -10,6 +10,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/ui/kit/CurrentRowFocus.h"
 #include "app/ui/kit/PathActions.h"
 #include "app/ui/kit/RowMenu.h"
 #include "app/ui/kit/ScreenText.h"
@@ -57,6 +58,7 @@ CandidateTable::CandidateTable(AppModel& model, QWidget* parent)
       noMatch_(screenText(Theme::bodyFont(), Theme::inkSecondary())) {
     noMatch_->setParent(viewport());
     setModel(tableModel_);
+    new CurrentRowFocus(*this);
     setItemDelegate(delegate_);
     // The delegate draws the disclosure chevron in the name column, so checkboxes line up.
     setRootIsDecorated(false);
