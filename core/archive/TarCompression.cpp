@@ -15,7 +15,7 @@ bool startsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8
 
 std::uint64_t littleEndian(std::span<const std::uint8_t> bytes) {
     std::uint64_t value = 0;
-    for (std::size_t index = bytes.size(); index > 0; --index) value = value << 8 | bytes[index - 1];
+    for (std::size_t index = bytes.size(); index > 0; --index) value = (value << 8) | bytes[index - 1];
     return value;
 }
 
