@@ -2,6 +2,7 @@
 
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -44,6 +45,10 @@ std::string fromCodePage437(std::span<const std::uint8_t> bytes) {
 
 std::string zipEntryName(std::span<const std::uint8_t> bytes, std::uint16_t flags) {
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // Most names are ASCII, the same in every reading: taken without a repairing pass.
+    if (std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte < 0x80; })) {
+        return std::string(raw);
+    }
     std::string utf8 = utf8Repaired(raw);
     if ((flags & languageEncodingFlag) != 0 || utf8 == raw) {
         return utf8;
