@@ -275,6 +275,59 @@ TEST(CandidateTableTest, BrakedRowsShowThePauseSymbolWithTheReason) {
     EXPECT_FALSE(t.rows().groupFigures(t.row(browserGroup))->mark.has_value());
 }
 
+// A checkbox cell tells assistive technology it is checkable exactly while it shows a box, as the
+// selection, the brake and the results change: the rows keep that flag, and a view that asks
+// every row's flags on each layout asks the model nothing.
+TEST(CandidateTableTest, ACheckboxCellIsCheckableExactlyWhileItShowsABox) {
+    TableFixture t;
+    const auto items = testing::addToResults(t.model(), {{.name = "cache"},
+                                                         {.name = "kept", .protectedByDecision = true},
+                                                         {.name = "chosen"},
+                                                         {.name = "other", .source = "developmentCaches"}});
+    t.model().setExpansion({true, {}});
+    t.show();
+    const auto checkable = [&t](const QModelIndex& cell) {
+        return t.rows().flags(cell).testFlag(Qt::ItemIsUserCheckable);
+    };
+    const CleanupBrake brake{
+        .wholeVersion = std::nullopt,
+        .sources = {{ProviderID("browserCaches"), LocalizedMessage::verbatim("Browser caches are paused")}}};
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<bool> boxes;
+    };
+    const Step steps[] = {
+        {"as scanned", [] {}, {true, false, true, true}},
+        {"one selected", [&] { t.model().toggleSelection(items[2]); }, {true, false, true, true}},
+        // The brake also takes its source's items out of the selection.
+        {"its source braked", [&] { t.fixture.brake->setBrake(brake); }, {false, false, false, true}},
+        {"the brake lifted", [&] { t.fixture.brake->setBrake(std::nullopt); }, {true, false, true, true}},
+        {"from an earlier scan",
+         [&] {
+             t.model().updateResults([&](ScanResults& results) { results.stale.insert(items[0].id); });
+             t.rows().rebuild();
+         },
+         {false, false, true, true}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            const QModelIndex row = t.row(TableFixture::itemRow(items[index]), CandidateTableModel::selection);
+            const bool box = t.rows().selectionCell(*t.rows().candidate(row)).look == Look::checkbox;
+            EXPECT_EQ(box, step.boxes[index]) << step.name << ": "
+                                              << "item " << index;
+            EXPECT_EQ(checkable(row), box) << step.name << ": "
+                                           << "item " << index;
+            EXPECT_FALSE(checkable(row.siblingAtColumn(CandidateTableModel::name))) << step.name;
+        }
+        for (const std::string& group : {browserGroup, std::string("provider:developmentCaches")}) {
+            EXPECT_EQ(checkable(t.row(group)), t.rows().groupFigures(t.row(group))->mark.has_value())
+                << step.name << ": " << group;
+        }
+    }
+}
+
 TEST(CandidateTableTest, KeyboardTicksMovesAndFolds) {
     TableFixture t;
     const auto items = testing::addToResults(t.model(), {{.name = "big", .bytes = 20}, {.name = "small", .bytes = 10}});
