@@ -214,6 +214,29 @@ TEST(MainWindowTest, TheSidebarWritesTheScreenAndCountsWhatCanBePutBack) {
     EXPECT_EQ(sidebar.validationCapsule().text(), "Validation mode — fixture home");
 }
 
+// The row with the keys wears a white ring inside the accent of the chosen row; without the
+// keys the chosen row is the accent alone.
+TEST(MainWindowTest, TheFocusedSidebarRowReadsApartFromTheChosenOne) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    SidebarView& sidebar = mainWindow(shell).sidebar();
+    QListWidget& list = sidebar.list();
+    const QRect chosen = list.visualItemRect(&sidebar.row(SidebarItem::overview));
+    const auto ringPixel = [&] {
+        QTest::qWait(20);
+        const QImage image = list.viewport()->grab().toImage();
+        return image.pixelColor(QPoint(chosen.left() + 3, chosen.center().y()) * image.devicePixelRatio());
+    };
+    mainWindow(shell).selectionBar().reviewButton().setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.hasFocus(); }, 30'000));
+    const QColor unfocused = ringPixel();
+    list.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.hasFocus(); }, 30'000));
+    const QColor focused = ringPixel();
+    EXPECT_LT(unfocused.lightness(), 160) << unfocused.name().toStdString();
+    EXPECT_GT(focused.lightness(), 230) << focused.name().toStdString();
+}
+
 TEST(MainWindowTest, TheSelectionBarSumsUpTheSelection) {
     ShellFixture shell;
     shell.showAndLaunch();
@@ -238,6 +261,25 @@ TEST(MainWindowTest, TheSelectionBarSumsUpTheSelection) {
     EXPECT_EQ(bar.note(), "Selected items are deleted permanently after you review the plan");
     QTest::mouseClick(&bar.clearButton(), Qt::LeftButton);
     EXPECT_EQ(bar.summary(), "No items selected");
+}
+
+// Return presses the footer's default, Review Deletion Plan, wherever the focus is; Space
+// presses the focused control.
+TEST(MainWindowTest, ReturnOpensThePlanAfterSpacePressedSelectRecommended) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    SelectionBar& bar = mainWindow(shell).selectionBar();
+    EXPECT_TRUE(bar.reviewButton().isDefault());
+    testing::addToResults(shell.model(), {{.name = "a", .bytes = 2'000'000, .recommended = true}});
+    ThemedButton& link = bar.selectRecommendedButton();
+    link.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.hasFocus(); }, 30'000));
+    QTest::keyClick(&link, Qt::Key_Space);
+    ASSERT_EQ(shell.model().selection().selected.size(), 1u);
+    EXPECT_FALSE(shell.model().flow());
+    QTest::keyClick(&link, Qt::Key_Return);
+    EXPECT_TRUE(shell.model().flow()) << "Return opened the plan";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindow(shell).planSheet() != nullptr; }, 30'000));
 }
 
 TEST(MainWindowTest, EscapeLeavesThePlanSheetOpenAndOkEndsTheAlert) {
