@@ -11,8 +11,9 @@ namespace qm::testing {
 
 PluginTestHome::PluginTestHome(const std::function<void(Dependencies&)>& adjust, std::unique_ptr<Localizer> language,
                                PluginCleanerModel::Inventory inventory)
-    : cleaner(std::make_shared<PluginCleanerModel>(MachineDescription{.isAppleSilicon = true, .osVersion = "14.4.1"},
-                                                   nullptr, std::move(inventory))),
+    : cleaner(std::make_shared<PluginCleanerModel>(
+          MachineDescription{.isAppleSilicon = true, .osVersion = "14.4.1", .systemName = {}, .processor = {}}, nullptr,
+          std::move(inventory))),
       fixture(std::move(language), [&](Dependencies& services) {
           services.plugins = cleaner;
           const std::filesystem::path home = services.user.homeDirectory;
