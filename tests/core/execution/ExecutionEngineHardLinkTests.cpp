@@ -2,12 +2,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/catalog/L.h"
+#include "core/execution/DeletionPlanner.h"
 #include "support/DeletionMethods.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
+#include "tests/core/scan/ScanTestSupport.h"
 
 namespace qm {
 namespace {
@@ -97,8 +101,8 @@ TEST(ExecutionEngineHardLinks, AStoreAndItsProjectInOnePlanAreBothRemovedWhole) 
         SCOPED_TRACE(c.name);
         EngineFixture fixture;
         makePnpmHome(fixture);
-        const auto plan =
-            linkedPlanOf({fixture.reviewedItem(c.first, c.firstMethod), fixture.reviewedItem(c.second, c.secondMethod)});
+        const auto plan = linkedPlanOf(
+            {fixture.reviewedItem(c.first, c.firstMethod), fixture.reviewedItem(c.second, c.secondMethod)});
         ExecutionEngine engine(fixture.services());
         const auto report = engine.execute(plan, fixture.options(), [](const ExecutionEvent&) {});
         ASSERT_EQ(report.results.size(), 2u);
@@ -128,7 +132,8 @@ TEST(ExecutionEngineHardLinks, ALinkChangedOutsideThePlanStillKeepsTheProject) {
         SCOPED_TRACE(c.name);
         EngineFixture fixture;
         makePnpmHome(fixture);
-        if (c.otherProjectLinked) fixture.tree.hardLink("home/Projects/other/index.js", std::string("home/") + reactRel);
+        if (c.otherProjectLinked)
+            fixture.tree.hardLink("home/Projects/other/index.js", std::string("home/") + reactRel);
         const auto project = fixture.reviewedItem(projectRel);
         const auto plan = linkedPlanOf({fixture.reviewedItem(storeRel), project});
         ExecutionEngine engine(fixture.services());
@@ -143,6 +148,63 @@ TEST(ExecutionEngineHardLinks, ALinkChangedOutsideThePlanStillKeepsTheProject) {
         EXPECT_TRUE(present(fixture.home + "/" + reactRel));
         EXPECT_TRUE(present(fixture.home + "/" + projectRel + "/.modules.yaml"));
     }
+}
+
+// The allocated bytes of every entry below the folders (each given as below the home), the
+// folders included, a file linked several times once; with `all`, only the files whose links all
+// lie below them. What du -c says, and what removing them together frees.
+std::uint64_t allocatedBelow(const EngineFixture& fixture, const std::vector<std::string>& folders, bool all) {
+    std::set<std::uint64_t> inodes;
+    std::map<std::uint64_t, std::uint64_t> linksMet;
+    std::uint64_t bytes = 0;
+    const auto count = [&](const fs::path& entry) {
+        const FileIdentity identity = lstatIdentity(entry);
+        linksMet[identity.inode] += 1;
+        if (inodes.insert(identity.inode).second) bytes += identity.allocated;
+    };
+    for (const auto& folder : folders) {
+        count(fixture.home + "/" + folder);
+        for (const auto& entry : fs::recursive_directory_iterator(fixture.home + "/" + folder)) count(entry.path());
+    }
+    if (!all) return bytes;
+    for (const auto& folder : folders) {
+        for (const auto& entry : fs::recursive_directory_iterator(fixture.home + "/" + folder)) {
+            const FileIdentity identity = lstatIdentity(entry.path());
+            if (identity.isHardLinked() && linksMet[identity.inode] < identity.linkCount &&
+                inodes.erase(identity.inode)) {
+                bytes -= identity.allocated;
+            }
+        }
+    }
+    return bytes;
+}
+
+// Scanned and planned as the app does: the plan of a project alone estimates only the project's
+// own files, the plan of the store and the project together both whole, as du -c counts them.
+TEST(ExecutionEngineHardLinks, APlanEstimatesWhatRemovingItFrees) {
+    EngineFixture fixture;
+    makePnpmHome(fixture);
+    const ScanContext context = testing::makeContext(fixture.home);
+    const auto results = testing::scanResults(
+        {testing::folderSource("developmentCaches", {std::string("~/") + storeRel, std::string("~/") + projectRel},
+                               {trash, permanent})},
+        context);
+    const auto candidates = results.current();
+    ASSERT_EQ(candidates.size(), 2u);
+    const DeletionPlanner planner{context.protection, permanent};
+    const auto planned = [&](const std::vector<std::string>& rels) {
+        std::set<CandidateID> chosen;
+        for (const auto& rel : rels) chosen.insert(CandidateID{"path:" + fixture.home + "/" + rel});
+        return planner.makePlan(chosen, candidates, fixture.now);
+    };
+    const auto project = planned({projectRel});
+    ASSERT_EQ(project.items.size(), 1u);
+    EXPECT_EQ(project.estimatedBytes.bytes, allocatedBelow(fixture, {projectRel}, true));
+    EXPECT_LT(project.estimatedBytes.bytes, allocatedBelow(fixture, {projectRel}, false));
+    const auto both = planned({storeRel, projectRel});
+    ASSERT_EQ(both.items.size(), 2u);
+    EXPECT_EQ(both.estimatedBytes.bytes, allocatedBelow(fixture, {storeRel, projectRel}, false));
+    EXPECT_EQ(both.estimatedBytes.bytes, allocatedBelow(fixture, {storeRel, projectRel}, true));
 }
 
 }  // namespace

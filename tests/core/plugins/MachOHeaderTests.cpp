@@ -7,8 +7,10 @@
 #include <span>
 
 #include "core/plugins/MachOHeader.h"
+#include "support/FileContents.h"
 #include "support/FixtureTree.h"
 #include "support/MachOBuilder.h"
+#include "support/ShellCommand.h"
 
 namespace qm {
 namespace {
@@ -82,6 +84,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"CommandOfSizeZero", thinBytes({.commandSizes = {0}}), "plugins.machO.impossibleCommandSize"},
         RefusedCase{"CommandPastDeclaredSize", thinBytes({.commandSizes = {24}, .sizeofcmds = 16, .trailing = 8}),
                     "plugins.machO.impossibleCommandSize"},
+        RefusedCase{"SegmentPastTheEnd", thinBytes({.segments = {{0, 4096}}}), "plugins.machO.segmentPastEnd"},
+        RefusedCase{"SegmentOffsetPastTheEnd", thinBytes({.segments = {{1ULL << 40, 0}}}),
+                    "plugins.machO.segmentPastEnd"},
+        RefusedCase{"SegmentRangeThatWouldWrap", thinBytes({.segments = {{UINT64_MAX, 2}}}),
+                    "plugins.machO.segmentPastEnd"},
+        RefusedCase{"BigEndianSegmentPastTheEnd",
+                    thinBytes({.bigEndian = true, .cputype = cpuX86_64, .segments = {{0, 4096}}}),
+                    "plugins.machO.segmentPastEnd"},
+        RefusedCase{"ThirtyTwoBitSegmentPastTheEnd", thinBytes({.is64 = false, .cputype = 12, .segments = {{8, 4096}}}),
+                    "plugins.machO.segmentPastEnd"},
+        RefusedCase{"SegmentCommandTooShortForItsRange", thinBytes({.segments = {{0, 0}}, .segmentCommandSize = 24}),
+                    "plugins.machO.impossibleCommandSize"},
         RefusedCase{"CountBeyondTheCommands",
                     thinBytes({.commandSizes = {16, 8}, .ncmds = 3, .sizeofcmds = 28, .trailing = 4}),
                     "plugins.machO.commandsPastDeclared"},
@@ -131,6 +145,26 @@ TEST(MachOHeader, ReadsThinProgramsOfEveryByteOrderAndWordSize) {
     }
 }
 
+TEST(MachOHeader, AProgramCutShortIsRefusedByItsSegments) {
+    // A plug-in bundle as clang and the Mach-O linker make it, with data enough that its
+    // headers survive in its first half, as a half-finished copy leaves it.
+    testing::FixtureTree tree;
+    tree.file("plugin.c", "static char samples[200000] = {1};\nchar *samplesOf(void) { return samples; }\n");
+    testing::runShell(tree.path(),
+                      "clang-14 -target arm64-apple-macos11 -c plugin.c -o plugin.o && "
+                      "ld64.lld-14 -arch arm64 -platform_version macos 11.0 11.0 -bundle -o plugin plugin.o");
+    const std::string program = testing::contentsOf(tree.path("plugin"));
+    EXPECT_EQ(knownSet(read(program)), BinaryArchitectureSet{BinaryArchitecture::arm64});
+    const auto cut = read(program.substr(0, program.size() / 2));
+    EXPECT_EQ(reasonKey(cut), "plugins.machO.segmentPastEnd");
+    EXPECT_EQ(std::get<BinaryArchitectures::Unknown>(cut.value).reason.english,
+              "One of its segments lies past the end of the program: it is cut short.");
+    // As a slice, the slice's own size bounds its segments.
+    const std::string universal =
+        universalMachO({{.offset = 4096, .size = program.size() / 2}}, {{4096, program.substr(0, program.size() / 2)}});
+    EXPECT_EQ(reasonKey(read(universal)), "plugins.machO.sliceUnusable");
+}
+
 TEST(MachOHeader, NamesTheRefusedFileTypeAndTheCommandLimit) {
     const auto object = std::get<BinaryArchitectures::Unknown>(read(thinBytes({.filetype = 1})).value).reason;
     EXPECT_EQ(object.english, "It is not a bundle, library or program a host loads (Mach-O type 1).");
@@ -144,6 +178,16 @@ TEST(MachOHeader, NamesTheRefusedFileTypeAndTheCommandLimit) {
 
 TEST(MachOHeader, BoundsAreInclusive) {
     EXPECT_EQ(reasonKey(read(thinBytes({.commandSizes = {8, 8}}))), "known");
+    // A segment may end exactly at the end of the program, in either word size.
+    for (const bool is64 : {true, false}) {
+        const std::uint32_t cputype = is64 ? cpuArm64 : 12;
+        const std::uint64_t size = thinBytes({.is64 = is64, .cputype = cputype, .segments = {{0, 0}}}).size();
+        EXPECT_EQ(reasonKey(read(thinBytes({.is64 = is64, .cputype = cputype, .segments = {{0, size}}}))), "known")
+            << is64;
+        EXPECT_EQ(reasonKey(read(thinBytes({.is64 = is64, .cputype = cputype, .segments = {{1, size}}}))),
+                  "plugins.machO.segmentPastEnd")
+            << is64;
+    }
     EXPECT_EQ(reasonKey(read(thinBytes({.commandSizes = {262'144}}))), "known");
     EXPECT_EQ(reasonKey(read(oneSlice(arm64Slice, {cpuArm64, 32768, arm64SliceSize, 15}))), "known");
     EXPECT_EQ(reasonKey(read(universalMachO(std::vector<FatEntry>(32, FatEntry{cpuArm64, 0, 0, 0}), {}))),

@@ -154,6 +154,34 @@ TEST(CandidateTableTest, EveryClassBadgeFitsItsColumnWhateverTheWidth) {
     }
 }
 
+// A group's title runs from its Name cell over the Class and Owner cells; in a table so narrow
+// that the Owner cell is out of view, its Name cell still shows the title's start.
+TEST(CandidateTableTest, AGroupsTitleShowsInItsNameCellWhateverIsInView) {
+    TableFixture t;
+    testing::addToResults(t.model(), {{.name = "a", .bytes = 10}});
+    CandidateTable& table = t.show();
+    // Dark pixels of the title's ink in the Name cell, right of the group's symbol.
+    const auto titleInk = [&] {
+        QTest::qWait(0);
+        const QImage image = table.viewport()->grab().toImage();
+        const QRect name = table.visualRect(t.row(browserGroup, CandidateTableModel::name));
+        const qreal scale = image.devicePixelRatio();
+        int dark = 0;
+        for (int x = name.left() + 60; x < std::min(name.right(), table.viewport()->width()); ++x) {
+            for (int y = name.top(); y <= name.bottom(); ++y) {
+                const QColor pixel = image.pixelColor(QPoint(x, y) * scale);
+                if (pixel.lightness() < 110) ++dark;
+            }
+        }
+        return dark;
+    };
+    EXPECT_GT(titleInk(), 20) << "wide";
+    table.resize(240, 600);
+    const QRect owner = table.visualRect(t.row(browserGroup, CandidateTableModel::owner));
+    ASSERT_GE(owner.left(), table.viewport()->width()) << "the Owner cell is out of view";
+    EXPECT_GT(titleInk(), 20) << "narrow";
+}
+
 TEST(CandidateTableTest, InformationGroupShowsADashItsNoteAndNoCheckbox) {
     TableFixture t;
     testing::addToResults(t.model(),
