@@ -46,7 +46,8 @@ public:
     // few lines.
     void fit() {
         const int width = std::max(viewport()->width(), 1);
-        const int needed = label_->heightForWidth(width);
+        // A label without text has no height for a width (Qt answers -1): it needs none.
+        const int needed = std::max(label_->heightForWidth(width), 0);
         setMaximumHeight(std::min(most_, needed));
         setMinimumHeight(std::min(needed, 3 * label_->fontMetrics().lineSpacing()));
         updateGeometry();

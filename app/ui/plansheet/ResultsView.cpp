@@ -104,7 +104,7 @@ void ResultsView::retranslate() {
     brakeSummary_->setVisible(shown_.brakeSummary.has_value());
     brakeSummary_->setText(shown_.brakeSummary ? text(*shown_.brakeSummary) : QString());
     removed_->setTexts(text(L::plan::resultFigureEstimatedRemovedTitle()), QString::fromStdString(shown_.removedBytes),
-                       text(L::plan::resultFigureEstimatedRemovedNote()));
+                       text(L::plan::resultFigureEstimatedRemovedReviewedNote()));
     trashed_->setTexts(text(L::plan::resultFigureMovedToTrashTitle()), QString::fromStdString(shown_.trashedBytes),
                        text(L::plan::resultFigureMovedToTrashNote()));
     measured_->setTexts(text(L::plan::resultFigureMeasuredTitle()), text(shown_.measured.value),

@@ -69,12 +69,17 @@ QuillmoorApp::QuillmoorApp(AppStartup::Outcome startup, Localizer& localizer, st
     // let an open sheet refuse it.
     quitRequest_ = std::make_unique<QuitRequest>(model_.get(), [] { QCoreApplication::exit(0); });
     window_->installEventFilter(this);
+    if (const auto atoms = WindowManagerClose::x11Atoms()) followWindowManagerCloses(*atoms);
     // The window is the main window's host for its whole life, with a model or without.
     presenter_.registerMainWindow(*window_);
     presenter_.registerPresent([this] { presenter_.presentMainWindow([this] { window_->show(); }); });
 }
 
 QuillmoorApp::~QuillmoorApp() = default;
+
+void QuillmoorApp::followWindowManagerCloses(WindowManagerClose::Atoms atoms) {
+    windowManagerClose_ = std::make_unique<WindowManagerClose>(*window_, atoms, [this] { quitRequest_->request(); });
+}
 
 void QuillmoorApp::openHelp() {
     if (!helpWindow_) {

@@ -7,6 +7,7 @@
 
 #include "app/model/AppStartup.h"
 #include "app/ui/shell/MainWindowPresenter.h"
+#include "app/ui/shell/WindowManagerClose.h"
 
 namespace qm {
 
@@ -40,8 +41,12 @@ public:
     // None until help is first opened; then the one help window for the whole run.
     HelpWindow* helpWindow() const { return helpWindow_.get(); }
     const MenuCommands& menus() const { return *menus_; }
-    // Every request to quit: SIGTERM and SIGINT, and the main window closed during a removal run.
+    // Every request to quit: SIGTERM and SIGINT, and the main window closed during a removal run
+    // or while a sheet is up.
     QuitRequest& quitRequest() { return *quitRequest_; }
+    // Takes the window manager's close of the main window that a modal sheet blocks as a request
+    // to quit; on X11 from the start, elsewhere (a test) with the atoms given.
+    void followWindowManagerCloses(WindowManagerClose::Atoms atoms);
 
     // Brings the help window to the front, restoring it when minimised; never opens a second.
     void openHelp();
@@ -73,6 +78,7 @@ private:
     std::unique_ptr<HelpWindow> helpWindow_;
     std::unique_ptr<MenuCommands> menus_;
     std::unique_ptr<QuitRequest> quitRequest_;
+    std::unique_ptr<WindowManagerClose> windowManagerClose_;
 };
 
 }  // namespace qm

@@ -29,6 +29,7 @@
 #include "support/DeletionMethods.h"
 #include "support/qt/ClippedTextCheck.h"
 #include "support/qt/KeyboardAccessCheck.h"
+#include "support/qt/WidgetWarnings.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
 #include "tests/app/ui/support/PlanSheetSupport.h"
@@ -213,6 +214,19 @@ TEST(PlanSheetTest, ALineBreakInAnItemsPathShowsAsASpaceOnItsLine) {
     };
     EXPECT_EQ(picture("\n"), picture(" "));
     EXPECT_EQ(picture("\r\n"), picture("  "));
+}
+
+// A plan with nothing refused leaves its list of refusals empty: fitting that list to its room
+// gives it no height, never a negative one.
+TEST(PlanSheetTest, APlanWithoutRefusalsSizesItsEmptyListWithoutWarnings) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    const testing::WidgetWarnings warnings;
+    testing::showFlow(
+        shell,
+        PlanFlow{PlanFlow::Review{testing::planOf({homeItem(shell, "cache", testing::trash, {testing::trash})})}});
+    QTest::qWait(0);
+    EXPECT_EQ(warnings.recorded(), std::vector<std::string>{});
 }
 
 TEST(PlanSheetTest, RefusedItemsAndRunningAppsAreListedWithTheirWayOut) {
@@ -419,6 +433,8 @@ TEST(PlanSheetTest, ResultsCountTheOutcomesAndDoneIsTheDefault) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->removedFigure().valueLabel().text().toStdString(), ByteCount{5'000}.decimalText())
         << "the sum of the reviewed sizes, as the figure's note says";
+    EXPECT_EQ(view->removedFigure().noteLabel().text(),
+              "Sum of the reviewed sizes of items deleted permanently. The report counts what each removal freed.");
     EXPECT_EQ(view->titleLabel().text(), "Stopped — remaining items were not touched");
     EXPECT_FALSE(view->showsBrakeSummary());
     EXPECT_EQ(view->countsLabel().text(), "2 succeeded · 0 partly · 1 skipped · 1 failed");

@@ -25,6 +25,7 @@
 #include "support/qt/KeyboardAccessCheck.h"
 #include "support/qt/Screenshot.h"
 #include "support/qt/ShownText.h"
+#include "support/qt/WidgetWarnings.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/ReviewTestCandidates.h"
 #include "tests/app/ui/review/InspectorTestFacts.h"
@@ -125,19 +126,8 @@ TEST_F(InspectorPaneTest, FollowsTheFocusBetweenCandidateSourceAndHint) {
     EXPECT_EQ(pane->state(), InspectorPane::State::empty);
 }
 
-// Qt's warnings about widgets while the test runs (the offscreen platform's own are left out).
-std::vector<std::string>& recordedWarnings() {
-    static std::vector<std::string> warnings;
-    return warnings;
-}
-
-void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtWarningMsg && message.startsWith("QWidget::")) recordedWarnings().push_back(message.toStdString());
-}
-
 TEST_F(InspectorPaneTest, ResizingEveryStateGivesTheColumnNoNegativeHeight) {
-    recordedWarnings().clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    const testing::WidgetWarnings warnings;
     window.resize(400, 700);
     QTest::qWait(0);
     focus(at(home + "/Library/Caches/x"));
@@ -146,8 +136,7 @@ TEST_F(InspectorPaneTest, ResizingEveryStateGivesTheColumnNoNegativeHeight) {
     model.setFocused("provider:docker");
     window.resize(380, 760);
     QTest::qWait(0);
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(recordedWarnings(), std::vector<std::string>{});
+    EXPECT_EQ(warnings.recorded(), std::vector<std::string>{});
 }
 
 TEST_F(InspectorPaneTest, AlwaysKeepAsksWithANoteKeptAsTypedAndStartsEmptyEachTime) {

@@ -9,11 +9,14 @@
 #include <mutex>
 #include <thread>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include "app/model/WorkerFlow.h"
 #include "app/ui/help/HelpWindow.h"
@@ -21,6 +24,7 @@
 #include "app/ui/shell/QuillmoorApp.h"
 #include "app/ui/shell/QuitRequest.h"
 #include "app/ui/shell/TerminationSignal.h"
+#include "app/ui/shell/WindowManagerClose.h"
 #include "core/catalog/L.h"
 #include "support/DeletionMethods.h"
 #include "tests/app/model/PlanTestServices.h"
@@ -84,40 +88,79 @@ TEST(QuitRequestTest, ASignalWhileThePlanSheetIsOpenQuits) {
     EXPECT_EQ(eventLoopUntilQuit(), 0);
 }
 
-// Closing the main window while a run is at its first item: the window stays and the sheet says
-// the run stops after that item; once the run has ended, the app quits.
+// The window manager's close as X11 brings it: a WM_PROTOCOLS client message saying
+// WM_DELETE_WINDOW, handed to the application's native event filters before Qt takes it. Qt
+// itself drops it while a modal sheet blocks the window.
+void closeAsTheWindowManagerDoes(ShellFixture& shell) {
+    const WindowManagerClose::Atoms atoms{.protocols = 301, .deleteWindow = 302};
+    shell.app->followWindowManagerCloses(atoms);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE | 0x80;
+    request.format = 32;
+    request.window = static_cast<xcb_window_t>(shell.app->window().winId());
+    request.type = atoms.protocols;
+    request.data.data32[0] = atoms.deleteWindow;
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &request, &result);
+}
+
+// Closing the main window while a run is at its first item, as the window system asks it with
+// the run sheet over it: the window stays and the sheet says the run stops after that item; once
+// the run has ended, the app quits.
 TEST(QuitRequestTest, ClosingTheWindowDuringARunStopsAfterTheCurrentItemThenQuits) {
-    auto brake = std::make_shared<HeldRunBrake>();
-    ShellFixture shell({.adjust = [&](Dependencies& services) {
-        services.authenticator = std::make_shared<testing::FakeAuthenticator>();
-        services.brakeStore = brake;
-    }});
-    shell.showAndLaunch();
-    const DeletionPlan plan = homeFolders(shell, {"one", "two", "three"});
-    testing::showFlow(shell, PlanFlow{PlanFlow::Review{plan}});
-    brake->hold();
-    shell.model().confirmPlan(plan);
-    const auto atFirstItem = [&shell] {
-        const auto* running =
-            shell.model().flow() ? std::get_if<PlanFlow::Running>(&shell.model().flow()->value) : nullptr;
-        return running && running->progress.current;
+    const struct {
+        const char* name;
+        std::function<void(ShellFixture&)> close;
+    } closes[] = {
+        {"the window's own close",
+         [](ShellFixture& shell) { EXPECT_FALSE(shell.app->window().windowHandle()->close()); }},
+        {"the window manager's close", closeAsTheWindowManagerDoes},
     };
-    ASSERT_TRUE(QTest::qWaitFor(atFirstItem, 30'000));
+    for (const auto& way : closes) {
+        SCOPED_TRACE(way.name);
+        auto brake = std::make_shared<HeldRunBrake>();
+        ShellFixture shell({.adjust = [&](Dependencies& services) {
+            services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+            services.brakeStore = brake;
+        }});
+        shell.showAndLaunch();
+        const DeletionPlan plan = homeFolders(shell, {"one", "two", "three"});
+        testing::showFlow(shell, PlanFlow{PlanFlow::Review{plan}});
+        brake->hold();
+        shell.model().confirmPlan(plan);
+        const auto atFirstItem = [&shell] {
+            const auto* running =
+                shell.model().flow() ? std::get_if<PlanFlow::Running>(&shell.model().flow()->value) : nullptr;
+            return running && running->progress.current;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(atFirstItem, 30'000));
 
-    // As the window system asks it to close, with the sheet open over it.
-    EXPECT_FALSE(shell.app->window().windowHandle()->close());
-    EXPECT_TRUE(shell.app->window().isVisible());
-    ExecutionProgressView* view = testing::mainWindowOf(shell).planSheet()->progressView();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([view] { return view->stoppingLabel().isVisible(); }, 30'000));
-    EXPECT_EQ(view->stoppingLabel().text(), shell.localizer->qtext(L::plan::progressStopping()));
+        way.close(shell);
+        EXPECT_TRUE(shell.app->window().isVisible());
+        ExecutionProgressView* view = testing::mainWindowOf(shell).planSheet()->progressView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->stoppingLabel().isVisible(); }, 30'000));
+        EXPECT_EQ(view->stoppingLabel().text(), shell.localizer->qtext(L::plan::progressStopping()));
 
-    QTimer::singleShot(0, [&brake] { brake->release(); });
+        QTimer::singleShot(0, [&brake] { brake->release(); });
+        EXPECT_EQ(eventLoopUntilQuit(), 0);
+        ASSERT_TRUE(shell.model().flow() && std::holds_alternative<PlanFlow::Done>(shell.model().flow()->value));
+        const auto& done = std::get<PlanFlow::Done>(shell.model().flow()->value);
+        ASSERT_EQ(done.report.results.size(), 3u);
+        EXPECT_TRUE(done.report.results[2].outcome.is<ItemOutcome::Cancelled>()) << "no item after the current one";
+    }
+}
+
+// The window manager's close while the results sheet is up quits: nothing is left to stop.
+TEST(QuitRequestTest, TheWindowManagersCloseOverTheResultsQuits) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    testing::showFlow(shell, PlanFlow{PlanFlow::Done{.report = {},
+                                                     .plan = std::make_shared<const DeletionPlan>(),
+                                                     .reportURL = std::nullopt,
+                                                     .reportProblem = std::nullopt}});
+    QTimer::singleShot(0, [&shell] { closeAsTheWindowManagerDoes(shell); });
     EXPECT_EQ(eventLoopUntilQuit(), 0);
-    ASSERT_TRUE(shell.model().flow() && std::holds_alternative<PlanFlow::Done>(shell.model().flow()->value));
-    const auto& done = std::get<PlanFlow::Done>(shell.model().flow()->value);
-    ASSERT_EQ(done.report.results.size(), 3u);
-    EXPECT_TRUE(done.report.results[2].outcome.is<ItemOutcome::Cancelled>()) << "no item after the current one";
 }
 
 // Winding down hides the windows before it waits for the workers: a worker that cannot end until
