@@ -411,8 +411,8 @@ struct PluginShell {
     PluginShell() { shell.showAndLaunch(); }
     MainWindow& window() { return dynamic_cast<MainWindow&>(shell.app->window()); }
 
-    std::shared_ptr<PluginCleanerModel> cleaner =
-        std::make_shared<PluginCleanerModel>(MachineDescription{.isAppleSilicon = true, .osVersion = "14.4"});
+    std::shared_ptr<PluginCleanerModel> cleaner = std::make_shared<PluginCleanerModel>(
+        MachineDescription{.isAppleSilicon = true, .osVersion = "14.4", .systemName = {}, .processor = {}});
     testing::ShellFixture shell{withPluginCleaner(cleaner)};
 };
 
@@ -440,8 +440,8 @@ TEST(PluginCleanerPage, FindGoesToThePluginSearchAndEveryControlIsReachedAndName
 // capsule's and the bar's fit.
 TEST(PluginCleanerPage, TheWindowWithThePageFitsItsTexts) {
     for (const std::string language : {"en", "ko"}) {
-        auto cleaner =
-            std::make_shared<PluginCleanerModel>(MachineDescription{.isAppleSilicon = true, .osVersion = "14.4"});
+        auto cleaner = std::make_shared<PluginCleanerModel>(
+            MachineDescription{.isAppleSilicon = true, .osVersion = "14.4", .systemName = {}, .processor = {}});
         testing::ShellFixture shell(withPluginCleaner(cleaner, language));
         shell.showAndLaunch();
         shell.model().setSidebar(SidebarItem::pluginCleaner);
