@@ -12,6 +12,7 @@
 
 #include <QTest>
 
+#include "app/model/WorkerFlow.h"
 #include "core/catalog/L.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "support/DeletionMethods.h"
@@ -176,6 +177,23 @@ void fillVolumeAt(const std::string& path) {
 
 enum class ReportsVolume { filledDuringTheRun, fullBeforeTheRun };
 
+// Makes every run's engine fill the volume of `reports` first: the engine is made once the run
+// has begun and its report's room is kept, before its first item.
+void fillReportsWhenTheEngineIsMade(Dependencies& services, const std::string& reports) {
+    services.makeEngine = [make = services.makeEngine, &reports](ProtectionEngine protection,
+                                                                 std::shared_ptr<ExecutionJournal> journal) {
+        fillVolumeAt(reports + "/filler");
+        return make(std::move(protection), std::move(journal));
+    };
+}
+
+// Mounts a small volume of `mebibytes` MiB at the fixture's reports folder, which `reports` names.
+void mountReportsVolume(testing::FixtureTree& tree, std::unique_ptr<testing::PrivateMount>& volume,
+                        std::string& reports, std::size_t mebibytes) {
+    reports = tree.folder("home/Library/Application Support/Quillmoor/Reports").string();
+    volume.reset(new testing::PrivateMount(testing::PrivateMount::smallVolume(reports, 0, mebibytes)));
+}
+
 // A run moves the cache to the Trash while the reports folder lies on a small volume that is full
 // by the time the report is written.
 void runWithFullReportsVolume(ReportsVolume when) {
@@ -185,18 +203,9 @@ void runWithFullReportsVolume(ReportsVolume when) {
         nullptr,
         [&](Dependencies& services) {
             services.authenticator = std::make_shared<testing::FakeAuthenticator>();
-            if (when != ReportsVolume::filledDuringTheRun) return;
-            // The engine is made once the run has begun, before its first item.
-            services.makeEngine = [make = services.makeEngine, &reports](ProtectionEngine protection,
-                                                                         std::shared_ptr<ExecutionJournal> journal) {
-                fillVolumeAt(reports + "/filler");
-                return make(std::move(protection), std::move(journal));
-            };
+            if (when == ReportsVolume::filledDuringTheRun) fillReportsWhenTheEngineIsMade(services, reports);
         },
-        [&](testing::FixtureTree& tree) {
-            reports = tree.folder("home/Library/Application Support/Quillmoor/Reports").string();
-            volume.reset(new testing::PrivateMount(testing::PrivateMount::smallVolume(reports)));
-        });
+        [&](testing::FixtureTree& tree) { mountReportsVolume(tree, volume, reports, 1); });
     // Unmounted before the fixture's tree goes, whatever the test's end.
     const std::unique_ptr<testing::PrivateMount, std::function<void(testing::PrivateMount*)>> unmount(
         volume.get(), [&volume](testing::PrivateMount*) { volume.reset(); });
@@ -236,6 +245,60 @@ TEST(AppModelExecution, AReportsVolumeFilledDuringARunStillTakesItsReport) {
 
 TEST(AppModelExecution, AReportThatCannotBeWrittenKeepsPutBackAndIsWrittenLater) {
     runWithFullReportsVolume(ReportsVolume::fullBeforeTheRun);
+}
+
+// A run of 1,000 items with long paths, the reports volume filled by another program once the
+// run's room is kept: the report, far longer than a room of a fixed size per item, is written all
+// the same, and after a restart Put Back lists the item the run moved (the browser cache; the
+// other items were never reviewed, so the engine refuses them, each with its result).
+TEST(AppModelExecution, ALongRunsReportIsWrittenOnAFilledVolumeAndListedAfterARestart) {
+    std::unique_ptr<testing::PrivateMount> volume;
+    std::string reports;
+    const auto adjust = [](Dependencies& services) {
+        services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+    };
+    testing::FixtureModel fixture(
+        nullptr,
+        [&](Dependencies& services) {
+            adjust(services);
+            fillReportsWhenTheEngineIsMade(services, reports);
+        },
+        [&](testing::FixtureTree& tree) { mountReportsVolume(tree, volume, reports, 64); });
+    const std::unique_ptr<testing::PrivateMount, std::function<void(testing::PrivateMount*)>> unmount(
+        volume.get(), [&volume](testing::PrivateMount*) { volume.reset(); });
+    if (!volume->mounted()) GTEST_SKIP() << "this machine does not allow mounting a small volume";
+    const std::optional<Candidate> cache = scannedCache(fixture);
+    ASSERT_TRUE(cache);
+    fixture.model->setSelection(SelectionModel{{cache->id}});
+    fixture.model->openPlanReview(testing::trash);
+    const auto review = testing::awaitReview(*fixture.model);
+    ASSERT_TRUE(review && review->plan.items.size() == 1);
+    const std::string deep = "deep/" + std::string(200, 'd') + "/" + std::string(200, 'e') + "/";
+    std::vector<std::string> names;
+    for (int index = 1; index < 1000; ++index) names.push_back(deep + std::to_string(index) + std::string(180, 'n'));
+    std::vector<PlanItem> items = browserCacheFolders(fixture, names).items;
+    items.insert(items.begin(), review->plan.items.front());
+    const std::optional<PlanFlow::Done> done = confirmedRun(*fixture.model, testing::planOf(std::move(items)));
+    ASSERT_TRUE(done);
+    ASSERT_EQ(done->report.results.size(), 1000u);
+    ASSERT_TRUE(done->report.results[0].outcome.is<ItemOutcome::MovedToTrash>())
+        << refusalOf(done->report.results[0].outcome);
+    EXPECT_TRUE(done->reportURL);
+    EXPECT_EQ(done->reportProblem, std::nullopt);
+
+    fixture.model.reset();
+    WorkerFlow::workers().waitForDone(30'000);
+    Dependencies services = AppServices::production(
+        std::nullopt, testing::fixtureOptions(fixture.tree.path("home").string(), *fixture.localizer, fixture.log));
+    services.brakeStore = fixture.brake;
+    adjust(services);
+    fixture.model = std::make_unique<AppModel>(std::move(services));
+    bool launched = false;
+    fixture.model->launch({}, [&launched] { launched = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return launched && fixture.model->trashedItems().size() == 1; }, 60'000))
+        << fixture.model->trashedItems().size();
+    EXPECT_EQ(fixture.model->trashedItems().front().originalPath, cache->location);
+    EXPECT_EQ(fixture.model->reports().size(), 1u);
 }
 
 // The brake the engine's thread sees once, then lifted: the store's answers as a status document
