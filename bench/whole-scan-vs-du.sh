@@ -4,20 +4,27 @@
 # goes first alternates), and prints each round, the medians and the ratio of the medians (goal:
 # the scan within 1.5 times du -s) with the scan's largest peak memory (goal: under 500 MiB) and
 # the load average before and after.
-#   bench/whole-scan-vs-du.sh [--small] BUILD_DIR [TREE] [ROUNDS]
+#   bench/whole-scan-vs-du.sh [--small] [--npm-projects] BUILD_DIR [TREE] [ROUNDS]
 # BUILD_DIR holds a Release build (bench/bench-whole-scan). Without TREE (or with an empty one) a
 # home tree of 300,000 file entries, or 200 with --small, is made for the run by the project's
-# generator (make-home-tree.py) and removed after it. ROUNDS: 5, or 1 with --small.
+# generator (make-home-tree.py) and removed after it; with --npm-projects a home of 20,000 small
+# npm projects instead, or 200 with --small (goal there: within 1.3 times du -s on 2 cores and
+# 0.7 times on 4; pin the run with taskset). ROUNDS: 5, or 1 with --small.
 # QUILLMOOR_PYTHON names the interpreter that runs the generator (default: python3).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 small=false
-if [[ ${1:-} == --small ]]; then
-  small=true
+projects=false
+while [[ ${1:-} == --* ]]; do
+  case $1 in
+    --small) small=true ;;
+    --npm-projects) projects=true ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
   shift
-fi
-program=${1:?usage: whole-scan-vs-du.sh [--small] BUILD_DIR [TREE] [ROUNDS]}/bench/bench-whole-scan
+done
+program=${1:?usage: whole-scan-vs-du.sh [--small] [--npm-projects] BUILD_DIR [TREE] [ROUNDS]}/bench/bench-whole-scan
 [[ -x $program ]] || { echo "no $program: build the bench-whole-scan target first" >&2; exit 1; }
 rounds=${3:-$($small && echo 1 || echo 5)}
 
@@ -26,7 +33,12 @@ if [[ -z $tree ]]; then
   work=$(mktemp -d /var/tmp/quillmoor-whole-scan-XXXXXX)
   trap 'rm -rf "$work"' EXIT
   tree=$work/home
-  "${QUILLMOOR_PYTHON:-python3}" "$here/make-home-tree.py" "$tree" --files "$($small && echo 200 || echo 300000)" >/dev/null
+  if $projects; then
+    shape=(--npm-projects "$($small && echo 200 || echo 20000)")
+  else
+    shape=(--files "$($small && echo 200 || echo 300000)")
+  fi
+  "${QUILLMOOR_PYTHON:-python3}" "$here/make-home-tree.py" "$tree" "${shape[@]}" >/dev/null
 fi
 
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
@@ -77,4 +89,9 @@ if command -v ncdu >/dev/null; then
   ratio "$scan_seconds" "$ncdu_seconds" "scan / ncdu"
 fi
 echo "load average   $(load) (after)"
-echo "goal           scan within 1.50 x du -s, peak memory under 500 MiB"
+echo "cores          $(nproc) (the processors this run may use)"
+if $projects; then
+  echo "goal           scan within 1.30 x du -s on 2 cores and 0.70 x on 4, peak memory under 500 MiB"
+else
+  echo "goal           scan within 1.50 x du -s, peak memory under 500 MiB"
+fi

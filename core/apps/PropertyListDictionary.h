@@ -11,7 +11,8 @@
 namespace qm {
 
 // The top-level dictionary of a property list (XML or binary), parsed by libplist and freed with
-// the object. Texts, booleans and dates are read from it.
+// the object. Texts, booleans and dates are read from it. An XML list may begin with a UTF-8
+// byte-order mark or be UTF-16 with its mark, as the platform's reader accepts.
 class PropertyListDictionary {
 public:
     // None when the bytes do not parse or the top level is not a dictionary.

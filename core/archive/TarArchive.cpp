@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -10,9 +11,10 @@
 
 #include "core/archive/ArchiveProblemSummary.h"
 #include "core/archive/GzipMemberHeader.h"
-#include "core/archive/RawDeflateDecoder.h"
+#include "core/archive/InflateDecoder.h"
 #include "core/archive/TarArchiveDecompression.h"
 #include "core/archive/TarArchiveParser.h"
+#include "core/archive/TarCompression.h"
 #include "core/archive/XzDecoder.h"
 #include "core/base/FileDescriptor.h"
 #include "core/catalog/L.h"
@@ -24,10 +26,6 @@ namespace qm::TarArchive {
 namespace {
 
 constexpr std::size_t readChunkSize = 1 << 20;
-constexpr std::array<std::uint8_t, 6> xzMagic{0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00};
-constexpr std::array<std::uint8_t, 2> gzipMagic{0x1f, 0x8b};
-
-enum class Compression { none, gzip, xz };
 
 Listing refusal(LocalizedMessage problem) {
     Listing listing;
@@ -35,16 +33,10 @@ Listing refusal(LocalizedMessage problem) {
     return listing;
 }
 
-Compression compressionOf(int fd) {
-    std::array<std::uint8_t, 6> magic{};
-    const ssize_t count = readAt(fd, magic.data(), magic.size(), 0);
-    if (count == static_cast<ssize_t>(magic.size()) && magic == xzMagic) {
-        return Compression::xz;
-    }
-    if (count >= 2 && magic[0] == gzipMagic[0] && magic[1] == gzipMagic[1]) {
-        return Compression::gzip;
-    }
-    return Compression::none;
+Compression compressionOfFile(int fd) {
+    std::array<std::uint8_t, compressionSignatureLength> signature{};
+    const ssize_t count = readAt(fd, signature.data(), signature.size(), 0);
+    return compressionOf(std::span(signature).first(static_cast<std::size_t>(std::max<ssize_t>(count, 0))));
 }
 
 void readPlain(int fd, Parser& parser, const CancellationCheck& isCancelled) {
@@ -103,26 +95,26 @@ Listing list(const std::string& path, const Limits& limits, const CancellationCh
 
 Listing listOpenFile(int fd, std::uint64_t fileSize, const Limits& limits, const CancellationCheck& isCancelled) {
     Parser parser(limits);
-    const auto decodeFrom = [&](std::unique_ptr<StreamDecoder> decoder, std::uint64_t offset) {
-        if (auto problem = decompress(fd, offset, decoder.get(), parser, isCancelled)) {
+    const auto decode = [&](std::unique_ptr<StreamDecoder> decoder) {
+        if (auto problem = decompress(fd, decoder.get(), parser, isCancelled)) {
             parser.fail(std::move(*problem));
         }
     };
-    switch (compressionOf(fd)) {
+    switch (compressionOfFile(fd)) {
         case Compression::none:
             readPlain(fd, parser, isCancelled);
             break;
-        case Compression::gzip: {
-            const auto start = gzipHeaderLength(fd, fileSize);
-            if (!start) {
+        case Compression::gzip:
+            if (!gzipHeaderLength(fd, fileSize)) {
                 return refusal(L::core::archive::problemUnsupportedGzip());
             }
-            decodeFrom(RawDeflateDecoder::create(), *start);
+            decode(InflateDecoder::create(InflateDecoder::Framing::gzipMembers));
             break;
-        }
         case Compression::xz:
-            decodeFrom(XzDecoder::create(), 0);
+            decode(XzDecoder::create());
             break;
+        case Compression::other:
+            return refusal(L::core::archive::problemUnsupportedCompression());
     }
     return parser.finish();
 }

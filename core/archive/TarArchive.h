@@ -9,10 +9,13 @@
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/Json.h"
 
-// Lists what a tar file holds without extracting anything: plain, gzip-compressed and
-// xz-compressed tar files, told apart by their first bytes, read in 1 MiB blocks within fixed
-// limits. The listing never fails as a whole: a refusal, damage, a limit or a cancellation
-// becomes a problem message, and the listing stops at the first one.
+// Lists what a tar file holds without extracting anything: plain, gzip-compressed (every
+// member) and xz-compressed tar files, told apart by their first bytes, read in 1 MiB blocks
+// within fixed limits. A compressed file is decoded to its end, past the tar end marker, so its
+// own checks (gzip CRC and length, xz index and footer) are met; other compressions (bzip2, zstd
+// and the like) are refused with "unsupportedCompression", for a tool to list. The listing
+// never fails as a whole: a refusal, damage, a limit or a cancellation becomes a problem
+// message, and the listing stops at the first one.
 namespace qm::TarArchive {
 
 enum class EntryKind { file, directory, symlink, hardLink, other };

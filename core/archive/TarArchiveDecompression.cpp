@@ -14,7 +14,7 @@ constexpr std::size_t inputWindowSize = 1 << 20;
 constexpr std::size_t outputWindowSize = 64 << 10;
 }  // namespace
 
-std::optional<LocalizedMessage> decompress(int fd, std::uint64_t offset, StreamDecoder* decoder, Parser& parser,
+std::optional<LocalizedMessage> decompress(int fd, StreamDecoder* decoder, Parser& parser,
                                            const CancellationCheck& isCancelled) {
     if (decoder == nullptr) {
         return L::core::archive::problemCannotDecompress();
@@ -22,9 +22,10 @@ std::optional<LocalizedMessage> decompress(int fd, std::uint64_t offset, StreamD
     const auto input = std::make_unique_for_overwrite<std::uint8_t[]>(inputWindowSize);
     const auto output = std::make_unique_for_overwrite<std::uint8_t[]>(outputWindowSize);
     decoder->setInput({});
+    std::uint64_t offset = 0;
     bool atEndOfFile = false;
     while (true) {
-        if (parser.isDone()) {
+        if (parser.hasProblem()) {
             return std::nullopt;
         }
         if (isCancelled && isCancelled()) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 
 #include "core/archive/StreamDecoder.h"
@@ -9,12 +8,15 @@
 
 namespace qm::TarArchive {
 
-// Feeds the parser with what `decoder` makes of the file open at `fd` from `offset` on, in
-// steps over a 1 MiB input and a 64 KiB output window, until the parser is done or the
-// compressed stream ends. Gives the problem that stopped it: cancelled, unreadable, damaged
-// data (also when the damage lies in the step that finished the parser), data that ends early,
-// or a stream that ends before the tar end marker. `decoder` null means it could not be set up.
-std::optional<LocalizedMessage> decompress(int fd, std::uint64_t offset, StreamDecoder* decoder, Parser& parser,
+// Feeds the parser with what `decoder` makes of the whole file open at `fd`, in steps over a
+// 1 MiB input and a 64 KiB output window, until the parser meets a problem or the compressed
+// stream ends. Past the tar end marker the rest is still decoded (and counted against the
+// expansion limit): a hole of zeros can read as an end marker, and only the stream's own checks
+// at its end tell such damage apart. Gives the problem that stopped it: cancelled, unreadable,
+// damaged data (also when the damage lies in the step that finished the parser), data that ends
+// early, or a stream that ends before the tar end marker. `decoder` null means it could not be
+// set up.
+std::optional<LocalizedMessage> decompress(int fd, StreamDecoder* decoder, Parser& parser,
                                            const CancellationCheck& isCancelled);
 
 }  // namespace qm::TarArchive

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "core/archive/TarArchiveFields.h"
 #include "core/base/PrefaultedPages.h"
@@ -39,6 +40,12 @@ constexpr HeaderField checksumField{148, 8};
 constexpr std::size_t typeFlagOffset = 156;
 constexpr HeaderField magicField{257, 6};
 constexpr HeaderField prefixField{345, 155};
+// An old GNU sparse header ('S') keeps the real size past its first four map entries, with a
+// flag saying that extension blocks of further map entries follow the header.
+constexpr std::uint8_t gnuSparseFlag = 'S';
+constexpr std::size_t gnuSparseExtendedOffset = 482;
+constexpr HeaderField gnuSparseRealSizeField{483, 12};
+constexpr std::size_t sparseExtensionExtendedOffset = 504;
 constexpr std::string_view posixMagic{"ustar\0", 6};
 
 std::uint64_t roundedUpToBlock(std::uint64_t size) { return (size + tarBlockSize - 1) / tarBlockSize * tarBlockSize; }
@@ -129,6 +136,7 @@ std::optional<EntryKind> entryKind(std::uint8_t flag) {
         case 0:
         case '0':
         case '7':
+        case gnuSparseFlag:
             return EntryKind::file;
         case '1':
             return EntryKind::hardLink;
@@ -155,8 +163,9 @@ std::string characterOfByte(std::uint8_t byte) {
     return {static_cast<char>(0xc0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3f))};
 }
 
-bool isSparseFileKey(std::string_view key) {
-    return key.starts_with("GNU.sparse.") || key == "SCHILY.realsize" || key == "SUN.holesdata";
+// The pax keys that give a sparse file's real size: GNU's formats 0.x and 1.0, and star's.
+bool isSparseRealSizeKey(std::string_view key) {
+    return key == "GNU.sparse.size" || key == "GNU.sparse.realsize" || key == "SCHILY.realsize";
 }
 
 }  // namespace
@@ -171,7 +180,7 @@ Parser::Parser(Limits limits) : limits_(limits) {
 }
 
 void Parser::feed(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty() || isDone_) {
+    if (bytes.empty() || hasProblem()) {
         return;
     }
     const bool withinLimit =
@@ -179,6 +188,9 @@ void Parser::feed(std::span<const std::uint8_t> bytes) {
     expanded_ += std::min<std::uint64_t>(bytes.size(), UINT64_MAX - expanded_);
     if (!withinLimit) {
         fail(L::core::archive::problemExpandsTooLarge(ByteCount{limits_.maxExpandedBytes}.decimalText()));
+        return;
+    }
+    if (isDone_) {
         return;
     }
     while (!bytes.empty() && !isDone_) {
@@ -216,6 +228,14 @@ void Parser::feed(std::span<const std::uint8_t> bytes) {
 }
 
 void Parser::readHeader(Block block) {
+    if (sparseExtensions_) {
+        // A block of an old GNU sparse file's map: the last one clears its flag, and the data follows.
+        if (block[sparseExtensionExtendedOffset] == 0) {
+            sparseExtensions_ = false;
+            skip_ = std::exchange(skipAfterExtensions_, 0);
+        }
+        return;
+    }
     const std::uint32_t sum = blockSum(block);
     if (sum == 0) {
         isDone_ = true;
@@ -249,14 +269,31 @@ void Parser::readHeader(Block block) {
         fail(L::core::archive::problemUnsupportedEntryType(characterOfByte(flag)));
         return;
     }
+    if (flag == gnuSparseFlag && !nextRealSize_) {
+        nextRealSize_ = parseNumericField(block, gnuSparseRealSizeField.offset, gnuSparseRealSizeField.width);
+        if (!nextRealSize_) {
+            fail(L::core::archive::problemEntryHeaderDamaged());
+            return;
+        }
+    }
     readEntry(*kind, block, *size);
+    if (flag == gnuSparseFlag && block[gnuSparseExtendedOffset] != 0 && !isDone_) {
+        sparseExtensions_ = true;
+        skipAfterExtensions_ = std::exchange(skip_, 0);
+    }
 }
 
 void Parser::readEntry(EntryKind kind, Block block, std::uint64_t headerSize) {
+    if (nextSparseName_) {
+        nextPath_ = std::exchange(nextSparseName_, std::nullopt);
+    }
     auto normalPath = entryPath(block);
-    const std::uint64_t size = nextSize_.value_or(headerSize);
+    // A sparse file lists its real size and stores less: only its stored data is passed over.
+    const std::uint64_t stored = nextSize_.value_or(headerSize);
+    const std::uint64_t size = nextRealSize_.value_or(stored);
     nextPath_.reset();
     nextSize_.reset();
+    nextRealSize_.reset();
     if (!normalPath) {
         return;
     }
@@ -272,11 +309,11 @@ void Parser::readEntry(EntryKind kind, Block block, std::uint64_t headerSize) {
             return;
         }
     }
-    if (size > largestEntrySize) {
+    if (size > largestEntrySize || stored > largestEntrySize) {
         fail(L::core::archive::problemEntryTooLarge());
         return;
     }
-    skip_ = roundedUpToBlock(size);
+    skip_ = roundedUpToBlock(stored);
 }
 
 std::optional<EntryPath> Parser::entryPath(Block block) {
@@ -350,12 +387,6 @@ void Parser::applyPaxRecords(std::uint8_t type, std::span<const std::uint8_t> by
         fail(L::core::archive::problemPaxHeaderDamaged());
         return;
     }
-    for (const auto& [key, value] : *records) {
-        if (isSparseFileKey(key)) {
-            fail(L::core::archive::problemSparseFile(key));
-            return;
-        }
-    }
     if (type == 'g') {
         for (const auto& [key, value] : *records) {
             if (key == "path" || key == "linkpath" || key == "size") {
@@ -365,20 +396,23 @@ void Parser::applyPaxRecords(std::uint8_t type, std::span<const std::uint8_t> by
         }
         return;
     }
+    // The other sparse keys (GNU.sparse.map, .offset, .numbytes, .major and the rest) describe
+    // where the stored data lies in the file, which a listing does not need.
     for (const auto& [key, value] : *records) {
-        if (key == "path") {
+        const bool sparseName = key == "GNU.sparse.name";
+        if (key == "path" || sparseName) {
             if (value.empty() || value.find('\0') != std::string::npos) {
                 fail(L::core::archive::problemPaxHeaderDamaged());
                 return;
             }
-            nextPath_ = value;
-        } else if (key == "size") {
+            (sparseName ? nextSparseName_ : nextPath_) = value;
+        } else if (key == "size" || isSparseRealSizeKey(key)) {
             const auto size = parseUnsignedDecimal(value);
             if (!size) {
                 fail(L::core::archive::problemPaxHeaderDamaged());
                 return;
             }
-            nextSize_ = *size;
+            (key == "size" ? nextSize_ : nextRealSize_) = *size;
         }
     }
 }

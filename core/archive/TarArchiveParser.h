@@ -19,7 +19,8 @@ namespace qm::TarArchive {
 //
 // The parser moves between gathering a header block, passing over an entry's data and
 // gathering a metadata record, until it is done: at the first all-zero header block or at the
-// first problem. Bytes fed after that are ignored and not counted.
+// first problem. Bytes fed after the end marker are only counted against the expansion limit;
+// bytes fed after a problem are ignored.
 class Parser {
 public:
     static constexpr std::size_t blockSize = 512;
@@ -35,7 +36,9 @@ public:
     // and yields the listing. The parser is spent afterwards.
     Listing finish();
 
+    // True once the end marker was read or a problem recorded.
     bool isDone() const { return isDone_; }
+    bool hasProblem() const { return !listing_.problems.empty(); }
 
 private:
     struct MetadataRecord {
@@ -67,6 +70,12 @@ private:
     std::optional<MetadataRecord> collect_;
     std::optional<std::string> nextPath_;
     std::optional<std::uint64_t> nextSize_;
+    // A sparse file's real name and size from its pax header (its entry header names a stand-in).
+    std::optional<std::string> nextSparseName_;
+    std::optional<std::uint64_t> nextRealSize_;
+    // Extension blocks of an old GNU sparse header follow; its data comes after them.
+    bool sparseExtensions_ = false;
+    std::uint64_t skipAfterExtensions_ = 0;
     std::uint64_t expanded_ = 0;
     Sha256 hasher_;
     std::string lines_;                  // entry lines not yet hashed

@@ -19,7 +19,7 @@ XzDecoder::~XzDecoder() {
 
 std::unique_ptr<XzDecoder> XzDecoder::create() {
     std::unique_ptr<XzDecoder> decoder(new XzDecoder());
-    if (lzma_stream_decoder(&decoder->stream_->lzma, memoryLimit, 0) != LZMA_OK) {
+    if (lzma_stream_decoder(&decoder->stream_->lzma, memoryLimit, LZMA_CONCATENATED) != LZMA_OK) {
         return nullptr;
     }
     decoder->stream_->initialised = true;

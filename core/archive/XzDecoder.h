@@ -6,8 +6,10 @@
 
 namespace qm {
 
-// An xz decoder on liblzma for one xz stream, its integrity check verified. Its memory is
-// capped, so a stream that declares a huge dictionary is refused as an error.
+// An xz decoder on liblzma for the xz streams of a file, one after another with their stream
+// padding, as `xz -d` reads them: each block's integrity check, the index and the footer are
+// verified, and the end of the stream is reported only when the input is finished after a whole
+// stream. Its memory is capped, so a stream that declares a huge dictionary is refused as an error.
 class XzDecoder final : public StreamDecoder {
 public:
     static constexpr std::uint64_t memoryLimit = 256ULL << 20;

@@ -10,10 +10,10 @@
 
 #include "core/archive/ArchiveFormat.h"
 #include "core/archive/ArchiveListing.h"
-#include "core/archive/RawDeflateDecoder.h"
+#include "core/archive/InflateDecoder.h"
 #include "core/archive/ZipDirectoryWindow.h"
+#include "core/archive/ZipEntryName.h"
 #include "core/base/FileDescriptor.h"
-#include "core/base/Utf8Text.h"
 #include "core/catalog/L.h"
 #include "core/fs/FileIdentityReading.h"
 
@@ -74,11 +74,6 @@ std::int64_t sourcePosition(std::uint64_t position) {
                : static_cast<std::int64_t>(position);
 }
 
-std::string entryName(std::span<const std::uint8_t> bytes) {
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte < 0x80; });
-    return ascii ? std::string(bytes.begin(), bytes.end()) : utf8Repaired(bytes);
-}
-
 // The bytes every nested archive of one listing may still take.
 struct NestedBudget {
     std::uint64_t remaining;
@@ -119,6 +114,7 @@ public:
         auto located = locateDirectory();
         if (auto* problem = std::get_if<LocalizedMessage>(&located)) return withProblem(std::move(*problem));
         const auto& directory = std::get<Directory>(located);
+        shift_ = directory.shift;
         ZipDirectoryWindow window(source_, directory.offset, directory.size);
         Listing listing;
         walk(window, directory.entryCount, listing);
@@ -127,10 +123,30 @@ public:
 
 private:
     struct Directory {
-        std::uint64_t offset = 0;
+        std::uint64_t offset = 0;  // where the directory lies in the source, shift included
         std::uint64_t size = 0;
         std::uint64_t entryCount = 0;
+        // Bytes before the archive that its offsets do not count (a self-extracting stub).
+        std::uint64_t shift = 0;
     };
+
+    bool hasSignature(std::uint64_t position, std::uint32_t signature) const {
+        const auto bytes = source_.read(sourcePosition(position), 4);
+        return bytes && Fields(*bytes).u32(0) == signature;
+    }
+
+    // The bytes a stub put before the archive when its offsets count from the archive's own
+    // start, as unzip works them out: the directory ends where the record after it begins, so
+    // the distance between that and where the offsets say it ends. Only taken when the
+    // directory is not at its stated place but is at the shifted one.
+    std::uint64_t prefixShift(std::uint64_t offset, std::uint64_t bytes, std::uint64_t directoryEnd) const {
+        if (bytes == 0 || offset > directoryEnd || directoryEnd - offset <= bytes) return 0;
+        const std::uint64_t shift = directoryEnd - offset - bytes;
+        if (hasSignature(offset, centralHeaderSignature) || !hasSignature(offset + shift, centralHeaderSignature)) {
+            return 0;
+        }
+        return shift;
+    }
 
     // The end records and the central directory's bytes, or the problem that stopped the reader.
     std::variant<Directory, LocalizedMessage> locateDirectory() const {
@@ -163,18 +179,30 @@ private:
         directory.entryCount = *count;
         std::uint64_t bytes = *directorySize;
         std::uint64_t offset = *directoryOffset;
+        const std::uint64_t endRecordPosition = size - window + *endRecord;
+        std::uint64_t directoryEnd = endRecordPosition;
         if (*count == zip64Count || *directorySize == zip64Value || *directoryOffset == zip64Value) {
-            const std::uint64_t endRecordPosition = size - window + *endRecord;
             if (endRecordPosition < zip64LocatorSize) return L::core::archive::problemZip64NotFound();
-            const auto locator = source_.read(sourcePosition(endRecordPosition - zip64LocatorSize),
-                                              static_cast<std::int64_t>(zip64LocatorSize));
+            const std::uint64_t locatorPosition = endRecordPosition - zip64LocatorSize;
+            const auto locator =
+                source_.read(sourcePosition(locatorPosition), static_cast<std::int64_t>(zip64LocatorSize));
             if (!locator) return L::core::archive::problemZip64NotFound();
             const Fields locatorFields(*locator);
             const auto recordPosition = locatorFields.u64(8);
             if (locatorFields.u32(0) != zip64LocatorSignature || !recordPosition) {
                 return L::core::archive::problemZip64NotFound();
             }
-            const auto record = source_.read(sourcePosition(*recordPosition), zip64RecordSize);
+            // Behind a stub the record lies later than stated: right before the locator, as
+            // writers put it.
+            std::uint64_t recordAt = *recordPosition;
+            const std::uint64_t recordBeforeLocator =
+                locatorPosition - std::min<std::uint64_t>(locatorPosition, zip64RecordSize);
+            if (!hasSignature(recordAt, zip64RecordSignature) && recordBeforeLocator > recordAt &&
+                hasSignature(recordBeforeLocator, zip64RecordSignature)) {
+                recordAt = recordBeforeLocator;
+            }
+            directoryEnd = recordAt;
+            const auto record = source_.read(sourcePosition(recordAt), zip64RecordSize);
             if (!record) return L::core::archive::problemZip64NotReadable();
             const Fields recordFields(*record);
             const auto count64 = recordFields.u64(32);
@@ -195,6 +223,8 @@ private:
             return L::core::archive::problemCentralDirectoryTooLarge(
                 static_cast<std::int32_t>(limits_.centralDirectoryBytes / bytesPerMegabyte));
         }
+        directory.shift = prefixShift(offset, bytes, directoryEnd);
+        offset += directory.shift;
         if (offset > size || size - offset < bytes) return L::core::archive::problemCentralDirectoryNotReadable();
         directory.offset = offset;
         directory.size = bytes;
@@ -278,7 +308,8 @@ private:
                 return;
             }
             const Fields fields(*bytes);
-            listing.entries.push_back(entryName(bytes->subspan(CentralRecord::nameStart, record->nameLength)));
+            listing.entries.push_back(
+                zipEntryName(bytes->subspan(CentralRecord::nameStart, record->nameLength), record->flags));
             const std::string& name = listing.entries.back();
             if (!applyExtraField(fields, *record)) {
                 auto problem = L::core::archive::problemDamagedEntryMetadata(name);
@@ -314,8 +345,8 @@ private:
         if (openable && depth_ <= deepestDepthOpeningNested && record.uncompressedSize <= limits_.nestedEntryBytes &&
             (record.method == storedMethod || record.method == deflatedMethod) &&
             budget_.take(std::max(record.compressedSize, record.uncompressedSize))) {
-            bytes = readNestedEntry(source_, record.localHeaderOffset, record.compressedSize, record.uncompressedSize,
-                                    record.method, limits_.nestedEntryBytes);
+            bytes = readNestedEntry(source_, record.localHeaderOffset + shift_, record.compressedSize,
+                                    record.uncompressedSize, record.method, limits_.nestedEntryBytes);
         }
         if (!bytes) {
             listing.problems.push_back(L::core::archive::problemNestedArchiveNotInspected(name));
@@ -333,6 +364,7 @@ private:
     std::int32_t depth_;
     const ZipLimits& limits_;
     NestedBudget& budget_;
+    std::uint64_t shift_ = 0;
 };
 
 }  // namespace
@@ -375,7 +407,7 @@ std::optional<std::vector<std::uint8_t>> readNestedEntry(const ZipByteSource& so
 std::optional<std::vector<std::uint8_t>> inflate(std::span<const std::uint8_t> compressed, std::int64_t expectedSize) {
     if (expectedSize <= 0) return std::vector<std::uint8_t>{};
     if (compressed.empty()) return std::nullopt;
-    const auto decoder = RawDeflateDecoder::create();
+    const auto decoder = InflateDecoder::create(InflateDecoder::Framing::raw);
     if (!decoder) return std::nullopt;
     std::vector<std::uint8_t> output(static_cast<std::size_t>(expectedSize));
     decoder->setInput(compressed);

@@ -6,7 +6,7 @@
 #include "core/base/Hashing.h"
 #include "core/base/Sha256.h"
 #include "core/execution/PlanItemWriting.h"
-#include "core/model/SizeMeasurement.h"
+#include "core/model/FreedSpaceEstimate.h"
 
 namespace qm {
 
@@ -43,20 +43,32 @@ std::string DeletionPlan::computeDigest(const std::vector<PlanItem>& items) {
     return Sha256::hex(hash.finish());
 }
 
+namespace {
+
+FreedSpaceEstimate estimateOf(const std::vector<PlanItem>& items, const std::function<bool(const PlanItem&)>& counts) {
+    // An item's estimate stands in for its allocated size, so an item without one marks nothing.
+    FreedSpaceEstimate estimate;
+    for (const auto& item : items) {
+        if (counts(item)) estimate.add(item.estimatedBytes, std::nullopt, item.linkedFiles.get());
+    }
+    return estimate;
+}
+
+bool everyItem(const PlanItem&) { return true; }
+
+}  // namespace
+
 std::uint64_t DeletionPlan::uniqueEstimatedBytes(const std::vector<PlanItem>& items) {
-    return uniqueEstimatedBytes(items, [](const PlanItem&) { return true; });
+    return uniqueEstimatedBytes(items, everyItem);
+}
+
+std::uint64_t DeletionPlan::linkedOutsideBytes(const std::vector<PlanItem>& items) {
+    return estimateOf(items, everyItem).staying().bytes;
 }
 
 std::uint64_t DeletionPlan::uniqueEstimatedBytes(const std::vector<PlanItem>& items,
                                                  const std::function<bool(const PlanItem&)>& counts) {
-    // An item's estimate stands in for its allocated size, so an item without one marks nothing.
-    std::unordered_set<SizeMeasurement::File> seen;
-    std::uint64_t total = 0;
-    for (const auto& item : items) {
-        if (!counts(item)) continue;
-        total += SizeMeasurement::uniqueCount(item.estimatedBytes, std::nullopt, item.linkedFiles.get(), seen).bytes;
-    }
-    return total;
+    return estimateOf(items, counts).freed().bytes;
 }
 
 }  // namespace qm

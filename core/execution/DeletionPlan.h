@@ -42,9 +42,13 @@ struct DeletionPlan {
     // UTF-8): two such plans must never share the digest of empty input.
     static std::string computeDigest(const std::vector<PlanItem>& items);
 
-    // The bytes the items would give back, a hard-linked file shared by several items counted
-    // once, in the first item that holds it. Items without an estimate count 0 and mark nothing.
+    // The bytes the items would give back (FreedSpaceEstimate): a hard-linked file shared by
+    // several items counted once, in the first item that holds it, and one with a link outside
+    // them all not at all. Items without an estimate count 0 and mark nothing.
     static std::uint64_t uniqueEstimatedBytes(const std::vector<PlanItem>& items);
+    // The bytes of the items' files left out of uniqueEstimatedBytes because each also has a
+    // link outside every item: they stay on disk.
+    static std::uint64_t linkedOutsideBytes(const std::vector<PlanItem>& items);
     // The same over the items `counts` accepts, in order.
     static std::uint64_t uniqueEstimatedBytes(const std::vector<PlanItem>& items,
                                               const std::function<bool(const PlanItem&)>& counts);

@@ -34,6 +34,7 @@
 #include "core/model/UserIdentity.h"
 #include "core/protection/ProtectionEngine.h"
 #include "core/removal/RemovalStats.h"
+#include "core/removal/RemovedLinks.h"
 #include "core/rules/CleanupRuleChecking.h"
 #include "core/rules/VerifiedCleanupRules.h"
 #include "core/system/ProcessInspecting.h"
@@ -125,7 +126,9 @@ public:
     // Whether some journal line of the last run could not be written.
     bool journalFailed() const { return journalFailed_; }
 
-    // Walks the item's contents again and judges them against the review. Never throws.
+    // Walks the item's contents again and judges them against the review, with the links this
+    // run's removals unlinked counted back: a file shared with an item removed before is
+    // unchanged. Never throws.
     Verification verifyContents(const std::string& path, const ReviewedContent& reviewed,
                                 const ExecutionOptions& options) const;
     // The checks and the removal of a path item; every refusal is `skipped`.
@@ -237,12 +240,14 @@ private:
     ItemOutcome removeAfterLastLooks(const PlanItem& item, const std::string& path, const FileIdentity& recorded,
                                      const PathPlacement& placement, const ExecutionOptions& options);
     ItemOutcome removeOnDisk(const PlanItem& item, const std::string& path, const FileIdentity& recorded,
-                             const MeasurementResult::Manifest& manifest, const ExecutionOptions& options) const;
+                             const MeasurementResult::Manifest& manifest, const ExecutionOptions& options);
 
     Services services_;
     std::atomic<bool> cancelRequested_ = false;
     std::shared_ptr<CancelFlag> cancelFlag_ = std::make_shared<CancelFlag>();
     std::vector<std::string> planTargets_;
+    // The links of multiply-linked files this run's permanent removals unlinked.
+    RemovedLinks unlinked_;
     std::atomic<bool> journalFailed_ = false;
     std::jthread runner_;
 };

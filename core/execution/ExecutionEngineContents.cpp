@@ -5,6 +5,7 @@
 #include "core/fs/PathPolicy.h"
 #include "core/fs/ProtectionPaths.h"
 #include "core/measure/DirectoryMeasurer.h"
+#include "core/model/ContentDigest.h"
 
 namespace qm {
 
@@ -25,6 +26,19 @@ std::vector<std::string> locationsNotEntered(const std::string& path,
         kept.push_back(foldingDataVolume(*normal));
     }
     return kept;
+}
+
+// Whether the walk found the contents reviewed. A file linked from an item this run removed
+// before has fewer links now: its digest is taken with those links counted back, so only a fall
+// by others' unlinks, or a rise, tells.
+bool matchesReview(const MeasurementResult& result, const ReviewedContent& reviewed, const RemovedLinks& unlinked) {
+    const ContentInspection& inspection = result.inspection;
+    if (inspection.entryCount != reviewed.entryCount) return false;
+    if (inspection.digest == reviewed.digest) return true;
+    if (unlinked.empty() || !result.manifest) return false;
+    ContentDigest digest;
+    for (const auto& [relative, identity] : *result.manifest) digest.add(relative, unlinked.beforeRemovals(identity));
+    return digest.text() == reviewed.digest;
 }
 
 }  // namespace
@@ -53,7 +67,7 @@ ExecutionEngine::Verification ExecutionEngine::verifyContents(const std::string&
             return refused(L::exec::reasonNowContainsProtectedExample(
                 inspection.protectedCount, std::string(lastPathComponent(example.path)), example.reason));
         }
-        if (inspection.digest != reviewed.digest || inspection.entryCount != reviewed.entryCount) {
+        if (!matchesReview(result, reviewed, unlinked_)) {
             return refused(L::exec::reasonContentsChanged(reviewed.entryCount, inspection.entryCount));
         }
         if (!result.manifest) return refused(L::exec::reasonManifestMissing());

@@ -237,7 +237,7 @@ ItemOutcome ExecutionEngine::removeAfterLastLooks(const PlanItem& item, const st
 
 ItemOutcome ExecutionEngine::removeOnDisk(const PlanItem& item, const std::string& path, const FileIdentity& recorded,
                                           const MeasurementResult::Manifest& manifest,
-                                          const ExecutionOptions& options) const {
+                                          const ExecutionOptions& options) {
     try {
         if (isMethod(item, DeletionMethod::MoveToTrash{})) {
             return ItemOutcome{ItemOutcome::MovedToTrash{SafeRemover::moveToTrash(
@@ -246,7 +246,8 @@ ItemOutcome ExecutionEngine::removeOnDisk(const PlanItem& item, const std::strin
         if (!isMethod(item, DeletionMethod::PermanentDelete{}) && !isMethod(item, DeletionMethod::EmptyTrash{})) {
             return ItemOutcome::skipped(L::exec::reasonMethodNotForPath(item.method.title()));
         }
-        return outcomeOfRemoval(SafeRemover::removePermanently(path, recorded, manifest, options.trustedRoot));
+        return outcomeOfRemoval(
+            SafeRemover::removePermanently(path, recorded, manifest, options.trustedRoot, &unlinked_));
     } catch (const PartialRemovalError& error) {
         const auto& stats = error.stats();
         return ItemOutcome{ItemOutcome::PartiallyRemoved{

@@ -73,6 +73,7 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
     report.planDigest = plan.digest;
     report.startedAt = services_.clock();
     planTargets_ = targetsOf(plan);
+    unlinked_ = RemovedLinks{};
     emit(ExecutionEvent{ExecutionEvent::Started{plan.id, static_cast<std::int64_t>(plan.items.size())}});
     record({{"event", "started"},
             {"plan", plan.id.text()},

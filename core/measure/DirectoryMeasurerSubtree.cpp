@@ -63,8 +63,11 @@ MeasurementResult gatheredMeasurement(DirectoryMeasurer::Tally& tally, std::int6
     SizeMeasurement size = std::move(tally.size);
     size.logical = size.logical.value_or(ByteCount{});
     size.allocated = size.allocated.value_or(ByteCount{});
-    if (!tally.linkBytes.empty())
-        size.editRareCounts().linkedFiles = SizeMeasurement::LinkedFiles{device, std::move(tally.linkBytes)};
+    if (!tally.linkBytes.empty()) {
+        auto outside = tally.linkedOutside();
+        size.editRareCounts().linkedFiles =
+            SizeMeasurement::LinkedFiles{device, std::move(tally.linkBytes), std::move(outside)};
+    }
 
     std::vector<InspectionGap> inspectionGaps = gaps.inspectionGaps();
     const bool partial = std::any_of(inspectionGaps.begin(), inspectionGaps.end(),

@@ -36,10 +36,13 @@ void DirectoryMeasurer::Tally::countEntry(const FileIdentity& identity) {
             break;
     }
     if (identity.linkCount >= 2) {
-        if (!seenInodes.insert(identity.inode).second) {
+        auto [seen, first] = seenLinks.try_emplace(identity.inode);
+        seen->second.inside += 1;
+        if (!first) {
             size.editRareCounts().hardLinkDuplicatesSkipped += 1;
             return;
         }
+        seen->second.total = identity.linkCount;
         if (!identity.isDataless()) linkBytes[identity.inode] = identity.allocated;
     }
     size.fileCount += 1;
@@ -50,6 +53,17 @@ void DirectoryMeasurer::Tally::countEntry(const FileIdentity& identity) {
     } else {
         size.allocated = plus(size.allocated, identity.allocated);
     }
+}
+
+std::optional<std::map<std::uint64_t, SizeMeasurement::LinkedFiles::Links>> DirectoryMeasurer::Tally::linkedOutside()
+    const {
+    std::map<std::uint64_t, SizeMeasurement::LinkedFiles::Links> outside;
+    for (const auto& [inode, bytes] : linkBytes) {
+        const auto& met = seenLinks.at(inode);
+        if (met.inside < met.total) outside.emplace(inode, met);
+    }
+    if (outside.empty()) return std::nullopt;
+    return outside;
 }
 
 void DirectoryMeasurer::Tally::recordLink(const std::string& name, int parentFD, const std::string& relativePath) {

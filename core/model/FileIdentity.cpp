@@ -13,10 +13,12 @@ bool FileIdentity::matches(const FileIdentity& other) const {
     return size == other.size && modificationTime == other.modificationTime;
 }
 
-bool FileIdentity::isUnchangedForRemoval(const FileIdentity& recorded) const {
+bool FileIdentity::isUnchangedForRemoval(const FileIdentity& recorded, std::uint32_t linksRemovedSince) const {
     if (!isSameItem(recorded)) return false;
     if (fileType == FileType::directory) return true;
-    return size == recorded.size && modificationTime == recorded.modificationTime && linkCount == recorded.linkCount;
+    // Added up in 64 bits, so no count wraps round to look unchanged.
+    return size == recorded.size && modificationTime == recorded.modificationTime &&
+           std::uint64_t{linkCount} + linksRemovedSince == recorded.linkCount;
 }
 
 }  // namespace qm

@@ -44,8 +44,11 @@ struct FileIdentity {
     // Trash, a put back and by duplicate checks.
     bool matches(const FileIdentity& other) const;
     // The stricter test before permanent removal: device, inode, type and birth time as for
-    // matches(), and for anything but a folder also size, modification time and link count.
-    bool isUnchangedForRemoval(const FileIdentity& recorded) const;
+    // matches(), and for anything but a folder also size, modification time and link count. The
+    // link count must be the recorded one less `linksRemovedSince`, the links of this file that
+    // the caller itself unlinked since it was recorded: a rise, or a fall by anyone else's
+    // unlink, is a change.
+    bool isUnchangedForRemoval(const FileIdentity& recorded, std::uint32_t linksRemovedSince = 0) const;
 
     bool operator==(const FileIdentity&) const = default;
 

@@ -70,5 +70,10 @@ std::size_t std::hash<qm::SizeMeasurement::LinkedFiles>::operator()(
     for (const auto& [inode, bytes] : files.bytes) {
         qm::hashCombine(seed, qm::hashValues(inode, bytes));
     }
+    if (files.outside) {
+        for (const auto& [inode, links] : *files.outside) {
+            qm::hashCombine(seed, qm::hashValues(inode, links.inside, links.total));
+        }
+    }
     return seed;
 }

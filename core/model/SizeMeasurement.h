@@ -22,8 +22,18 @@ namespace qm {
 struct SizeMeasurement {
     // The multiply-linked files a measurement counted, so later measurements can leave them out.
     struct LinkedFiles {
+        // How many of a file's links the measurement met, of all it has.
+        struct Links {
+            std::uint32_t inside = 0;
+            std::uint32_t total = 0;
+            bool operator==(const Links&) const = default;
+        };
         std::int64_t device = 0;                         // the measured item's volume
         std::map<std::uint64_t, std::uint64_t> bytes{};  // inode -> allocated bytes counted for it
+        // Of those, by inode, the files with links outside the measured item (a pnpm project's
+        // files, linked from its store): removing the item alone leaves their data on disk. None
+        // when every file's links all lie inside.
+        std::optional<std::map<std::uint64_t, Links>> outside{};
         bool operator==(const LinkedFiles&) const = default;
     };
     // One file on one volume, while measurements are added up.
@@ -91,7 +101,8 @@ struct SizeMeasurement {
     // measurement stays an aggregate a source may build with designated initializers.
     OutOfLineOrDefault<RareCounts> rareCountsBlock{};
 };
-QM_JSON_RECORD(SizeMeasurement::LinkedFiles, device, bytes)
+QM_JSON_RECORD(SizeMeasurement::LinkedFiles::Links, inside, total)
+QM_JSON_RECORD(SizeMeasurement::LinkedFiles, device, bytes, outside)
 
 namespace detail {
 

@@ -20,7 +20,9 @@ constexpr std::uint32_t fatMagic64 = 0xCAFEBABF;
 constexpr std::uint64_t smallestSlice = 28;
 constexpr std::uint32_t largestAlignment = 15;
 constexpr std::uint32_t mostSlices = 32;
-constexpr std::uint64_t loadCommandHeader = 8;  // cmd and cmdsize
+constexpr std::uint64_t loadCommandHeader = 8;    // cmd and cmdsize
+constexpr std::uint32_t segmentCommand = 0x1;     // LC_SEGMENT
+constexpr std::uint32_t segmentCommand64 = 0x19;  // LC_SEGMENT_64
 
 std::uint32_t big32(std::span<const std::uint8_t> bytes, std::size_t at) {
     return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
@@ -36,11 +38,46 @@ std::uint64_t big64(std::span<const std::uint8_t> bytes, std::size_t at) {
     return std::uint64_t{big32(bytes, at)} << 32 | big32(bytes, at + 4);
 }
 
+std::uint64_t little64(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint64_t{little32(bytes, at + 4)} << 32 | little32(bytes, at);
+}
+
 struct ThinKind {
     bool is64 = false;
     bool bigEndian = false;
     std::uint64_t headerLength = 0;
 };
+
+// Where a segment command's file contents lie: fileoff and filesize, after cmd, cmdsize, the
+// 16-byte name and the addresses (32-bit fields in LC_SEGMENT, 64-bit in LC_SEGMENT_64).
+struct SegmentFields {
+    std::uint64_t fileOffsetAt = 0;
+    std::uint64_t commandLength = 0;  // the smallest command that holds both fields
+};
+constexpr SegmentFields segmentFields{32, 40};
+constexpr SegmentFields segmentFields64{40, 56};
+
+// Whether the segment command at `position` of `commands` keeps its file contents within the
+// region; a command too short for its fields counts as having an impossible size.
+std::optional<bool> segmentWithin(std::span<const std::uint8_t> commands, std::uint64_t position, std::uint64_t cmdsize,
+                                  const ThinKind& kind, std::uint64_t regionSize) {
+    const std::uint32_t cmd = kind.bigEndian ? big32(commands, static_cast<std::size_t>(position))
+                                             : little32(commands, static_cast<std::size_t>(position));
+    if (cmd != segmentCommand && cmd != segmentCommand64) return true;
+    const SegmentFields fields = cmd == segmentCommand64 ? segmentFields64 : segmentFields;
+    if (cmdsize < fields.commandLength) return std::nullopt;
+    const auto at = static_cast<std::size_t>(position + fields.fileOffsetAt);
+    std::uint64_t fileOffset = 0;
+    std::uint64_t fileSize = 0;
+    if (cmd == segmentCommand64) {
+        fileOffset = kind.bigEndian ? big64(commands, at) : little64(commands, at);
+        fileSize = kind.bigEndian ? big64(commands, at + 8) : little64(commands, at + 8);
+    } else {
+        fileOffset = kind.bigEndian ? big32(commands, at) : little32(commands, at);
+        fileSize = kind.bigEndian ? big32(commands, at + 4) : little32(commands, at + 4);
+    }
+    return fileOffset <= regionSize && fileSize <= regionSize - fileOffset;
+}
 
 std::optional<ThinKind> thinKind(std::uint32_t magic) {
     switch (magic) {
@@ -133,6 +170,10 @@ std::variant<std::uint32_t, LocalizedMessage> thin(std::uint64_t offset, std::ui
         if (cmdsize < loadCommandHeader || cmdsize > sizeofcmds - position) {
             return L::plugins::machOImpossibleCommandSize();
         }
+        // A program cut short (half copied) keeps its headers; its segments then reach past it.
+        const auto within = segmentWithin(*commands, position, cmdsize, *kind, regionSize);
+        if (!within) return L::plugins::machOImpossibleCommandSize();
+        if (!*within) return L::plugins::machOSegmentPastEnd();
         position += cmdsize;
     }
     return cputype;

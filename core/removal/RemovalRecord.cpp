@@ -20,6 +20,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/fs/SafePath.h"
 #include "core/fs/StagingFolderName.h"
+#include "core/removal/FullRecordsVolumeTestHook.h"
 
 namespace qm {
 
@@ -127,18 +128,34 @@ bool writeAll(int fd, const std::string& bytes, off_t offset) {
     return ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
 }
 
+// Whether `file` is as a record is made: a regular file of this user's, owner-only, with no other link.
+bool isOwnRecordFile(const struct stat& file) {
+    return S_ISREG(file.st_mode) && file.st_nlink == 1 && file.st_uid == ::geteuid() && (file.st_mode & 07777) == 0600;
+}
+
 // Writes `header` to the kept record file `kept` (the spare, or the one reused) and names it `name`.
-// Returns it locked, or none when there is none to take (another removal holds it). Throws
+// Returns it locked, or none when there is none to take (another removal holds it). A name that
+// holds anything but a file as a record is made is removed instead: written over, a second link (to
+// a document elsewhere) or a symbolic link would carry the record into another file. Throws
 // FileSystemError EEXIST when a record `name` exists.
 std::optional<FileDescriptor> takeKept(int folderFd, const char* kept, const std::string& header,
                                        const std::string& name) {
     FileDescriptor fd(::openat(folderFd, kept, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isOpen()) {
+        if (errno == ELOOP) ::unlinkat(folderFd, kept, 0);
+        return std::nullopt;
+    }
     struct stat spare {};
     struct stat named {};
-    if (!fd.isOpen() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.get(), &spare) != 0 ||
-        !S_ISREG(spare.st_mode) || spare.st_uid != ::geteuid() || spare.st_blocks * 512 < recordRoom ||
-        ::fstatat(folderFd, kept, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != spare.st_ino ||
-        !writeAll(fd.get(), header, 0) || ::fdatasync(fd.get()) != 0) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.get(), &spare) != 0 ||
+        ::fstatat(folderFd, kept, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != spare.st_ino) {
+        return std::nullopt;
+    }
+    if (!isOwnRecordFile(spare)) {
+        ::unlinkat(folderFd, kept, 0);
+        return std::nullopt;
+    }
+    if (spare.st_blocks * 512 < recordRoom || !writeAll(fd.get(), header, 0) || ::fdatasync(fd.get()) != 0) {
         return std::nullopt;
     }
     if (::renameat2(folderFd, kept, folderFd, name.c_str(), RENAME_NOREPLACE) != 0) {
@@ -152,6 +169,7 @@ std::optional<FileDescriptor> takeKept(int folderFd, const char* kept, const std
 int makeNamed(int folderFd, const std::string& header, const std::string& name, FileDescriptor& fd) {
     // Made unnamed, locked and written, then named: a recovery never meets a record half written
     // or not yet locked. It is on disk, name and all, before the staging folder is made.
+    if (FullRecordsVolumeTestHook::active()) return ENOSPC;
     fd.reset(::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (!fd.isOpen() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno;
     if (const int error = ::posix_fallocate(fd.get(), 0, std::max(recordRoom, static_cast<off_t>(header.size())));
@@ -241,6 +259,7 @@ std::optional<RemovalRecord> RemovalRecord::create(const Place& place) {
 }
 
 bool RemovalRecord::sharesVolumeWith(int folderFd) {
+    if (FullRecordsVolumeTestHook::active()) return false;
     const std::string records = folder();
     struct stat recordsStatus {};
     struct stat other {};

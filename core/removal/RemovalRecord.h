@@ -24,7 +24,8 @@ namespace qm {
 // the folder's spare (made at useFolder when missing): on a volume with no room left, a record is
 // made of the spare, so a full volume never stops a removal at its record. While the spare is there,
 // a discarded record's file is kept for the next record, which is written over it and synced as a
-// new one would be, without a new file's allocation.
+// new one would be, without a new file's allocation. A kept file is written over only while it is
+// as a record is made (this user's, owner-only, one link); any other entry of its name is removed.
 class RemovalRecord {
 public:
     // Where the staging folder is: the item's parent, the root the caller vouched for, the item's

@@ -64,8 +64,10 @@ bool RemovalStaging::makeRecord(const RemovalRecord::Place& place, const std::fu
         } catch (const FileSystemError& error) {
             if (error == FileSystemError::posix(error.path(), EEXIST)) return false;
             if (!error.isVolumeFull()) throw;
+            // A records folder on another volume is said to be full itself: the item's has room.
+            if (!RemovalRecord::sharesVolumeWith(parentFd_)) throw;
             // The user knows the item, not the records folder: a full volume is said of the item's.
-            if (!RemovalRecord::sharesVolumeWith(parentFd_) || !makeRoom()) {
+            if (!makeRoom()) {
                 throw FileSystemError::posix(place.parentPath, std::get<FileSystemError::Posix>(error.value()).code);
             }
         }

@@ -26,8 +26,9 @@ public:
     // its entry `itemName`. When the parent's volume has no room for the folder or its record,
     // `makeRoom` is called and both tried again for as long as it returns true; a full records
     // folder on another volume never calls it, since room on the item's volume cannot help there.
-    // Throws FileSystemError naming `parentPath` when the folder cannot be made or there is no room
-    // for its record, or the error of making the record.
+    // Throws FileSystemError naming `parentPath` when the folder cannot be made or the parent's
+    // volume has no room for its record, or the error of making the record (a full records folder
+    // on another volume among them).
     RemovalStaging(int parentFd, const std::string& parentPath, const std::string& trustedRoot,
                    const std::string& itemName, const std::function<bool()>& makeRoom);
     ~RemovalStaging();

@@ -4,9 +4,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <string_view>
 
+#include "core/fs/WriteLease.h"
 #include "core/removal/FolderForRemoval.h"
 #include "core/removal/RemovalStepTestHook.h"
 
@@ -47,28 +49,24 @@ bool ReviewedTruncation::emptyNext() {
 }
 
 bool ReviewedTruncation::emptyNextFile() {
-    // Looked at once for each file emptied: the look is a pass over every process.
-    const auto inUse = [&] { return FilesInUse::onDevice(static_cast<dev_t>(top_.identity.device)); };
     if (manifest_ == nullptr || manifest_->empty()) {
         if (started_) return false;
         started_ = true;
-        return isEmptiable(expected_) && tryEmpty("", expected_, inUse());
+        return isEmptiable(expected_) && tryEmpty("", expected_);
     }
     // The manifest's path order is made on first use: only a full volume needs it.
     if (!started_) {
         started_ = true;
         next_ = manifest_->begin();
     }
-    if (next_ == manifest_->end()) return false;
-    const FilesInUse used = inUse();
     while (next_ != manifest_->end()) {
         const auto [relative, reviewed] = *next_++;
-        if (isEmptiable(reviewed) && tryEmpty(relative, reviewed, used)) return true;
+        if (isEmptiable(reviewed) && tryEmpty(relative, reviewed)) return true;
     }
     return false;
 }
 
-bool ReviewedTruncation::tryEmpty(const std::string& relative, const FileIdentity& expected, const FilesInUse& inUse) {
+bool ReviewedTruncation::tryEmpty(const std::string& relative, const FileIdentity& expected) {
     const std::size_t slash = relative.rfind('/');
     const int folder =
         relative.empty() ? parentFd_ : folderAt(slash == std::string::npos ? "" : relative.substr(0, slash));
@@ -82,19 +80,28 @@ bool ReviewedTruncation::tryEmpty(const std::string& relative, const FileIdentit
         !before.identity.isUnchangedForRemoval(expected)) {
         return false;
     }
-    if (inUse.contains(static_cast<ino_t>(before.identity.inode))) {
-        ++keptInUse_;
-        return false;
-    }
     // Reopening through the descriptor reaches exactly the file checked, whatever its name holds now.
     const std::string reopened = "/proc/self/fd/" + std::to_string(located.get());
     const FileDescriptor file(::open(reopened.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen()) return false;
+    // Only the kernel sees every use of the file: an open descriptor or mapping of any process,
+    // one this user may not look into included. The lease holds off new opens until the file is
+    // closed, emptied; a file that cannot be leased is kept, whatever the reason.
+    if (const int refused = WriteLease::take(file.get()); refused != 0) {
+        if (refused == EAGAIN) ++keptInUse_;
+        return false;
+    }
     EntryStatus opened;
-    if (!file.isOpen() || EntryStatus::read(file.get(), "", opened) != 0 ||
-        !opened.identity.isUnchangedForRemoval(before.identity) || opened.identity.linkCount != 1) {
+    if (EntryStatus::read(file.get(), "", opened) != 0 || !opened.identity.isUnchangedForRemoval(before.identity) ||
+        opened.identity.linkCount != 1) {
         return false;
     }
     RemovalStepTestHook::reached(RemovalStepTestHook::Step::empty, relative);
+    // A program began opening the file meanwhile and waits for it: it is kept for that program.
+    if (!WriteLease::isUnbroken(file.get())) {
+        ++keptInUse_;
+        return false;
+    }
     if (::ftruncate(file.get(), 0) != 0) return false;
     emptiedLast_ = relative;
     // A link made after the last look shares the data just emptied: the file changed then, and is

@@ -8,7 +8,6 @@
 #include "core/base/FileDescriptor.h"
 #include "core/fs/EntryStatus.h"
 #include "core/measure/Manifest.h"
-#include "core/removal/FilesInUse.h"
 
 namespace qm {
 
@@ -18,7 +17,7 @@ namespace qm {
 // mount, checked through a descriptor opened without following links; the folders leading to it
 // are opened the same way and checked against the review. The emptied file itself is removed
 // afterwards like any other entry, checked against what it became. A file that a process holds
-// open or has mapped is never emptied (FilesInUse): that program would lose the data or crash.
+// open or has mapped is never emptied (WriteLease): that program would lose the data or crash.
 class ReviewedTruncation {
 public:
     struct Emptied {
@@ -51,7 +50,7 @@ private:
     };
 
     bool emptyNextFile();
-    bool tryEmpty(const std::string& relative, const FileIdentity& expected, const FilesInUse& inUse);
+    bool tryEmpty(const std::string& relative, const FileIdentity& expected);
     // The folder of the item at `relative` ("" the item itself), opened and checked; -1 when it
     // is not the reviewed one.
     int folderAt(const std::string& relative);

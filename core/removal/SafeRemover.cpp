@@ -64,7 +64,8 @@ void makeStaging(std::optional<RemovalStaging>& staging, ReviewedTruncation& tru
 }  // namespace
 
 RemovalStats removePermanently(const std::string& path, const FileIdentity& expected,
-                               const std::optional<Manifest>& manifest, const std::string& trustedRoot) {
+                               const std::optional<Manifest>& manifest, const std::string& trustedRoot,
+                               RemovedLinks* unlinked) {
     const SafePath item = itemPath(path);
     const std::string name = item.lastComponent();
     const std::string parentPath = item.parent()->path;
@@ -103,7 +104,7 @@ RemovalStats removePermanently(const std::string& path, const FileIdentity& expe
     ReviewedTruncation truncation(parent.get(), name, top, reviewed, reviewedTree);
     std::optional<RemovalStaging> staging;
     makeStaging(staging, truncation, parent.get(), parentPath, trustedRoot, name, item.path, listedEntries(manifest));
-    TreeRemoval removal(reviewedTree, top, *staging, item.path, parentPath, truncation.emptied());
+    TreeRemoval removal(reviewedTree, top, *staging, item.path, parentPath, truncation.emptied(), unlinked);
     try {
         removal.run(parent.get(), name, reviewed);
         RemovalStats stats = removal.stats();

@@ -8,6 +8,7 @@
 #include "core/measure/Manifest.h"
 #include "core/model/FileIdentity.h"
 #include "core/removal/RemovalStats.h"
+#include "core/removal/RemovedLinks.h"
 #include "core/removal/TrashOwner.h"
 
 namespace qm {
@@ -32,7 +33,9 @@ using Manifest = qm::Manifest;
 // identity as reviewed; `manifest` is required for a folder; `trustedRoot` is the folder the
 // caller vouches for ("/" for the helper). Entries that changed, appeared, vanished or lie on
 // another volume or a mount inside the item are kept or counted, never removed, and the removal
-// goes on; the statistics say what happened.
+// goes on; the statistics say what happened. A file linked more than once in the item is still
+// the file reviewed when the removal of its other links lowered its link count; each link of such
+// a file that is unlinked is also counted in `unlinked`, when given, for the removals that follow.
 //
 // Each entry is moved by name into a private staging folder made beside the item (so the item's
 // parent must be writable), examined there and only then removed: what is removed is exactly
@@ -60,7 +63,8 @@ using Manifest = qm::Manifest;
 // an unexpected error (running out of descriptors among them) stopped the removal after
 // something was removed.
 RemovalStats removePermanently(const std::string& path, const FileIdentity& expected,
-                               const std::optional<Manifest>& manifest, const std::string& trustedRoot);
+                               const std::optional<Manifest>& manifest, const std::string& trustedRoot,
+                               RemovedLinks* unlinked = nullptr);
 
 // Moves the item at `path` into the Trash of its volume ("~/.Trash" on the owner's home volume,
 // "<volume>/.Trashes/<uid>" elsewhere; made owner-only when missing) under its own name, or a

@@ -23,13 +23,15 @@ bool isBenignSwap(int error) { return error == ENOTDIR || error == EISDIR || err
 }  // namespace
 
 TreeRemoval::TreeRemoval(const SafeRemover::Manifest* manifest, const EntryStatus& top, RemovalStaging& staging,
-                         std::string itemPath, std::string parentPath, const ReviewedTruncation::EmptiedFiles& emptied)
+                         std::string itemPath, std::string parentPath, const ReviewedTruncation::EmptiedFiles& emptied,
+                         RemovedLinks* unlinked)
     : manifest_(manifest),
       top_(top),
       staging_(staging),
       itemPath_(std::move(itemPath)),
       parentPath_(std::move(parentPath)),
-      emptied_(emptied) {}
+      emptied_(emptied),
+      unlinked_(unlinked) {}
 
 void TreeRemoval::run(int parentFd, const std::string& name, const FileIdentity& expected) {
     if (visit(parentFd, name, expected) != Outcome::entered) return;
@@ -81,7 +83,7 @@ TreeRemoval::Outcome TreeRemoval::visit(int folderFd, const std::string& name, c
         if (error == ENOENT) return countVanished(expected);
         throw FileSystemError::fromErrno(error, displayPath());
     }
-    if (!current.isOnMountOf(top_) || !current.identity.isUnchangedForRemoval(now)) {
+    if (!current.isOnMountOf(top_) || !current.identity.isUnchangedForRemoval(now, removedHere_.of(now))) {
         stats_.keptUnreviewed += 1;
         return Outcome::kept;
     }
@@ -141,7 +143,7 @@ TreeRemoval::Outcome TreeRemoval::removeChecked(int folderFd, const std::string&
         }
         throw FileSystemError::fromErrno(error, displayPath());
     }
-    if (!arrived.identity.isUnchangedForRemoval(expected)) {
+    if (!arrived.identity.isUnchangedForRemoval(expected, removedHere_.of(expected))) {
         stats_.keptUnreviewed += 1;
         keepBack(folderFd, name);
         return Outcome::kept;
@@ -170,6 +172,8 @@ TreeRemoval::Outcome TreeRemoval::removeChecked(int folderFd, const std::string&
         if (arrived.identity.fileType == FileType::regular && arrived.identity.linkCount <= 1) {
             stats_.bytesRemoved += arrived.identity.allocated + freed;
         }
+        removedHere_.noteUnlinked(arrived.identity);
+        if (unlinked_ != nullptr) unlinked_->noteUnlinked(arrived.identity);
     }
     return Outcome::removed;
 }

@@ -8,6 +8,7 @@
 #include "core/fs/EntryStatus.h"
 #include "core/removal/RemovalStaging.h"
 #include "core/removal/RemovalStats.h"
+#include "core/removal/RemovedLinks.h"
 #include "core/removal/ReviewedTruncation.h"
 #include "core/removal/SafeRemover.h"
 
@@ -23,9 +24,11 @@ class TreeRemoval {
 public:
     // `manifest` may be null; `top` is the item as examined, `itemPath` names it in errors and
     // `parentPath` names its parent folder. `emptied` lists the reviewed files emptied in place to
-    // make room, each now expected as emptied and counting the space it freed.
+    // make room, each now expected as emptied and counting the space it freed. Each link this
+    // removal unlinks is counted in `unlinked` too, when given.
     TreeRemoval(const SafeRemover::Manifest* manifest, const EntryStatus& top, RemovalStaging& staging,
-                std::string itemPath, std::string parentPath, const ReviewedTruncation::EmptiedFiles& emptied);
+                std::string itemPath, std::string parentPath, const ReviewedTruncation::EmptiedFiles& emptied,
+                RemovedLinks* unlinked);
 
     // Removes the item, entry `name` of its open parent folder, reviewed as `expected`. Throws
     // FileSystemError at an unexpected error (running out of descriptors among them); stats()
@@ -69,6 +72,10 @@ private:
     const std::string itemPath_;
     const std::string parentPath_;
     const ReviewedTruncation::EmptiedFiles& emptied_;
+    // The links this removal unlinked: a file linked twice in the item has one link fewer once
+    // the first is gone, and is still the file reviewed.
+    RemovedLinks removedHere_;
+    RemovedLinks* unlinked_;
     std::vector<Level> stack_;
     std::string relative_;
     RemovalStats stats_;

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/measure/MeasureOptions.h"
 #include "core/measure/MeasurementResult.h"
@@ -88,10 +90,11 @@ private:
         std::uint64_t order;  // when it was kept: the lowest is dropped first
         Kept kept;
     };
-    std::map<std::string, Held, std::less<>> kept_;
+    // By hash: the paths of one scan share long beginnings, which an ordered search compares again and again.
+    std::unordered_map<std::string, Held> kept_;
     std::map<std::uint64_t, std::string> keptInOrder_;  // the paths of kept_ by `order`
     std::uint64_t keptSoFar_ = 0;
-    std::set<std::string, std::less<>> settled_;
+    std::unordered_set<std::string> settled_;
     std::multiset<std::string, std::less<>> walking_;
 };
 

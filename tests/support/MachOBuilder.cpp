@@ -18,6 +18,9 @@ void put64(std::string& out, std::size_t at, std::uint64_t value) {
     put32(out, at + 4, static_cast<std::uint32_t>(value), true);
 }
 
+// LC_UUID, a command the header reader passes over (a segment's file range it checks).
+constexpr std::uint32_t uuidCommand = 0x1b;
+
 }  // namespace
 
 std::string ThinMachO::bytes() const {
@@ -33,7 +36,7 @@ std::string ThinMachO::bytes() const {
     put32(out, 20, sizeofcmds.value_or(commandsLength), bigEndian);
     std::size_t at = headerLength;
     for (const auto size : commandSizes) {
-        put32(out, at, 0x19, bigEndian);
+        put32(out, at, uuidCommand, bigEndian);
         put32(out, at + 4, size, bigEndian);
         at += occupied(size);
     }

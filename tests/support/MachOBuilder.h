@@ -11,9 +11,9 @@ inline constexpr std::uint32_t cpuArm64 = 0x0100000C;
 inline constexpr std::uint32_t cpuX86_64 = 0x01000007;
 inline constexpr std::uint32_t mhBundle = 8;
 
-// A thin Mach-O program written byte by byte: the header, then one load command per entry of
-// `commandSizes`, declaring that size and taking that many bytes (at least 8), then `trailing`
-// zero bytes. `ncmds` and
+// A thin Mach-O program written byte by byte: the header, then one LC_UUID load command per
+// entry of `commandSizes`, declaring that size and taking that many bytes (at least 8), then
+// `trailing` zero bytes. `ncmds` and
 // `sizeofcmds` default to what the commands hold, so a test states only what it bends.
 struct ThinMachO {
     bool is64 = true;

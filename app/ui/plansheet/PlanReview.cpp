@@ -99,6 +99,7 @@ PlanReview::PlanReview(AppModel& model, DeletionPlan plan, std::optional<QString
       quitApps_(nullptr),
       summary_(screenText(Theme::bodyStrongFont(), Theme::ink())),
       trashNote_(screenText(Theme::captionFont(), Theme::secondaryText())),
+      linkedOutsideNote_(screenText(Theme::captionFont(), Theme::secondaryText())),
       protection_(screenText(Theme::captionFont(), Theme::secondaryText())),
       authentication_(screenText(Theme::captionFont(), Theme::secondaryText())),
       brakeReason_(symbolText("pause.circle", Theme::captionFont(), Theme::amber())),
@@ -124,7 +125,8 @@ PlanReview::PlanReview(AppModel& model, DeletionPlan plan, std::optional<QString
     body->addWidget(appsRow_);
     auto* facts = new QVBoxLayout;
     facts->setSpacing(4);
-    for (QLabel* fact : {summary_, trashNote_, protection_, authentication_}) facts->addWidget(fact);
+    for (QLabel* fact : {summary_, trashNote_, linkedOutsideNote_, protection_, authentication_})
+        facts->addWidget(fact);
     body->addLayout(facts);
     body->addWidget(brakeReason_);
     body->addWidget(brakeHint_);
@@ -311,6 +313,9 @@ void PlanReview::refresh() {
     summary_->setText(text(PlanTexts::summary(plan_)));
     trashNote_->setVisible(PlanTexts::immediateCount(plan_) < static_cast<std::int64_t>(items.size()));
     trashNote_->setText(text(L::plan::reviewTrashNote()));
+    const auto linkedOutside = PlanTexts::linkedOutsideNote(plan_);
+    linkedOutsideNote_->setVisible(linkedOutside.has_value());
+    linkedOutsideNote_->setText(linkedOutside ? text(*linkedOutside) : QString());
     ProtectionProfile profile;
     profile.name = plan_.protectionProfileName;
     protection_->setText(text(L::plan::reviewAppliedProtection(static_cast<std::int64_t>(model_.exclusions().size()),

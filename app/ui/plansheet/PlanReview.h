@@ -51,6 +51,7 @@ public:
     QLabel& hostRunningWarning();
     QLabel& summaryLabel() { return *summary_; }
     QLabel& trashNote() { return *trashNote_; }
+    QLabel& linkedOutsideNote() { return *linkedOutsideNote_; }
     QLabel& authenticationNote() { return *authentication_; }
     QLabel& brakeReason();
     QLabel& brakeHint() { return *brakeHint_; }
@@ -97,6 +98,7 @@ private:
     ThemedButton* quitApps_;
     QLabel* summary_;
     QLabel* trashNote_;
+    QLabel* linkedOutsideNote_;
     QLabel* protection_;
     QLabel* authentication_;
     SymbolTextLabel* brakeReason_;

@@ -66,6 +66,12 @@ LocalizedMessage summary(const DeletionPlan& plan) {
     return L::plan::reviewSummaryFreedNow(count, estimated, plan.estimatedImmediatelyReclaimableBytes.decimalText());
 }
 
+std::optional<LocalizedMessage> linkedOutsideNote(const DeletionPlan& plan) {
+    const ByteCount staying{DeletionPlan::linkedOutsideBytes(plan.items)};
+    if (staying.bytes == 0) return std::nullopt;
+    return L::plan::reviewLinkedOutsideNote(staying.decimalText());
+}
+
 bool isPathItem(const PlanItem& item) { return std::holds_alternative<CandidateKind::Path>(item.kind.value); }
 
 bool offersMethodChoice(const PlanItem& item, const ScanResults& results) {

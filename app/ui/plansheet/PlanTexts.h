@@ -22,6 +22,9 @@ std::int64_t immediateCount(const DeletionPlan& plan);
 LocalizedMessage confirmTitle(const DeletionPlan& plan);
 // "Nothing in this plan can be removed.", or the count, the estimate and what is freed at once.
 LocalizedMessage summary(const DeletionPlan& plan);
+// What the estimate leaves out because those files also have links outside the plan (a pnpm
+// project's files, linked from its store); none when nothing is left out.
+std::optional<LocalizedMessage> linkedOutsideNote(const DeletionPlan& plan);
 
 // Whether the item's candidate, as the results hold it now, can go both to the Trash and away
 // for good; a candidate gone from the results offers no choice.

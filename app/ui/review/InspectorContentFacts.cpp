@@ -3,6 +3,7 @@
 #include "app/ui/review/InspectorContent.h"
 #include "core/catalog/L.h"
 #include "core/catalog/NumberFormatting.h"
+#include "core/model/FreedSpaceEstimate.h"
 
 namespace qm {
 
@@ -29,6 +30,15 @@ InspectorBlock::Rows InspectorContent::factRows(const AppModel& model, const Can
                           sizeOrMissing(candidate.size.logical, candidate.size.basis)});
     facts.rows.push_back({localizer.text(L::inspector::fieldAllocatedSize()),
                           sizeOrMissing(candidate.size.allocated, candidate.size.basis)});
+    // du's size holds the files linked from elsewhere too; removing the item leaves their data.
+    FreedSpaceEstimate estimate;
+    estimate.add(candidate.size);
+    if (const ByteCount staying = estimate.staying(); staying.bytes > 0) {
+        facts.rows.push_back(
+            {localizer.text(L::inspector::fieldFreedByRemoving()),
+             localizer.text(L::inspector::freedLinkedOutside(sizeText(estimate.freed(), candidate.size.basis),
+                                                             sizeText(staying, candidate.size.basis)))});
+    }
     if (candidate.size.fileCount >= 1) {
         facts.rows.push_back(
             {localizer.text(L::inspector::fieldFiles()), currentNumberFormatter()->grouped(candidate.size.fileCount)});

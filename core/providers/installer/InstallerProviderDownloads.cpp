@@ -47,10 +47,19 @@ CandidateFactory::PathDescription unidentified(const std::string& path, Localize
         downloadEvidence(std::move(title), {EvidenceSource::Rule{}}, Confidence::high));
 }
 
-// The tar reader of this system: no tool, no final link followed, stopped when the scan is.
+std::shared_ptr<ToolRunning> toolsOf(const ScanContext& context) {
+    return context.tools ? context.tools : std::make_shared<ToolRunner>();
+}
+
+// The tar reader of this system (no final link followed, stopped when the scan is) for the plain,
+// gzip and xz archives it reads; the archives it refuses as compressed otherwise (bzip2, zstd
+// and the like) are regular files, which bsdtar lists.
 ArchiveInspector::Listing tarListing(const std::string& path, const ScanContext& context) {
     const TarArchive::Listing tar =
         TarArchive::list(path, TarArchive::Limits{}, [&context] { return context.control->isCancelled(); });
+    if (tar.problems == std::vector{L::core::archive::problemUnsupportedCompression()}) {
+        return ArchiveInspector::listWithBsdtar(path, *toolsOf(context));
+    }
     ArchiveInspector::Listing listing;
     for (const TarArchive::Entry& entry : tar.entries) listing.entries.push_back(entry.displayPath());
     listing.problems = tar.problems;
@@ -151,8 +160,7 @@ void InstallerProvider::classifyPackage(const MeasuredEntry& download, const std
         offer(packageNotListed(path, L::core::archive::problemPackageNotReadable()), context, emit);
         return;
     }
-    const std::shared_ptr<ToolRunning> tools = context.tools ? context.tools : std::make_shared<ToolRunner>();
-    const ArchiveInspector::Listing payload = ArchiveInspector::listPackagePayload(path, *tools);
+    const ArchiveInspector::Listing payload = ArchiveInspector::listPackagePayload(path, *toolsOf(context));
     if (!payload.problems.empty()) {
         offer(packageNotListed(path, payload.problems.front()), context, emit);
         return;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <memory>
 
@@ -57,11 +59,15 @@ std::vector<const MeasuredEntry*> enteredInListedOrder(const std::vector<Measure
     }
     std::unordered_map<std::string_view, std::size_t> position;
     for (std::size_t index = 0; index < names.size(); ++index) position.emplace(names[index], index);
-    const auto positionOf = [&position](const MeasuredEntry* entry) {
+    // Each folder's place is looked up once, not at every comparison of the sort.
+    std::vector<std::pair<std::size_t, const MeasuredEntry*>> placed;
+    placed.reserve(entered.size());
+    for (const MeasuredEntry* entry : entered) {
         const auto found = position.find(lastPathComponent(entry->path));
-        return found == position.end() ? std::numeric_limits<std::size_t>::max() : found->second;
-    };
-    std::ranges::stable_sort(entered, {}, positionOf);
+        placed.emplace_back(found == position.end() ? std::numeric_limits<std::size_t>::max() : found->second, entry);
+    }
+    std::ranges::stable_sort(placed, {}, &std::pair<std::size_t, const MeasuredEntry*>::first);
+    for (std::size_t index = 0; index < placed.size(); ++index) entered[index] = placed[index].second;
     return entered;
 }
 

@@ -46,11 +46,14 @@ CandidateFactory::PathDescription deviceDescription(const SimulatorDevice& devic
     const LocalizedMessage shownName =
         device.name == "Unnamed device" ? simulator::deviceUnnamed() : LocalizedMessage::verbatim(device.name);
 
-    std::vector<Evidence> evidence{{simulator::deviceEvidenceTitle(device.udid),
-                                    simulator::deviceEvidenceDetail(runtimeName, device.state),
-                                    {EvidenceSource::Tool{"simctl"}},
-                                    Confidence::high,
-                                    ruleIDs::simulatorDevice}};
+    // Room for both at once: GCC 12 takes the growth of a one-element list for an overrun.
+    std::vector<Evidence> evidence;
+    evidence.reserve(2);
+    evidence.push_back({simulator::deviceEvidenceTitle(device.udid),
+                        simulator::deviceEvidenceDetail(runtimeName, device.state),
+                        {EvidenceSource::Tool{"simctl"}},
+                        Confidence::high,
+                        ruleIDs::simulatorDevice});
     if (!device.isAvailable) {
         evidence.push_back({device.availabilityError ? simulator::deviceEvidenceUnavailable(*device.availabilityError)
                                                      : simulator::deviceEvidenceUnavailableNoRuntime(),

@@ -12,8 +12,10 @@
 #include "core/apps/LaunchServicesAppInventory.h"
 #include "core/apps/StaticAppInventory.h"
 #include "core/model/Json.h"
+#include "support/FileContents.h"
 #include "support/FixtureTree.h"
 #include "support/NamedPipeRelease.h"
+#include "support/ShellCommand.h"
 
 namespace qm {
 namespace {
@@ -77,6 +79,27 @@ TEST_F(AppBundleTest, ReadsEveryFieldFromXmlAndBinaryLists) {
                                            form));
         EXPECT_EQ(readAppBundle(path), (InstalledApp{"com.example.dejavu", "Déjà Vu", "2.1", "2100", path}));
     }
+}
+
+TEST_F(AppBundleTest, ReadsListsWithAByteOrderMarkAndInUtf16) {
+    tree.file("Info.plist", infoPlist(fullInfo("Déjà Vu", "com.example.dejavu")));
+    // As editors save them: a UTF-8 mark, and UTF-16 with its mark in either byte order.
+    testing::runShell(tree.path(),
+                      "mkdir -p Bom.app/Contents Le.app/Contents Be.app/Contents && "
+                      "{ printf '\\357\\273\\277'; cat Info.plist; } > Bom.app/Contents/Info.plist && "
+                      "sed 's/encoding=\"UTF-8\"/encoding=\"UTF-16\"/' Info.plist > utf16 && "
+                      "grep -q 'encoding=\"UTF-16\"' utf16 && iconv -f UTF-8 -t UTF-16LE utf16 > le && "
+                      "{ printf '\\377\\376'; cat le; } > Le.app/Contents/Info.plist && "
+                      "iconv -f UTF-8 -t UTF-16BE utf16 > be && "
+                      "{ printf '\\376\\377'; cat be; } > Be.app/Contents/Info.plist");
+    for (const char* name : {"Bom.app", "Le.app", "Be.app"}) {
+        const std::string path = tree.path(name).string();
+        EXPECT_EQ(readAppBundle(path), (InstalledApp{"com.example.dejavu", "Déjà Vu", "1.0", "100", path})) << name;
+    }
+    // A UTF-16 list cut in the middle of a character, or a mark alone, is no list.
+    const std::string utf16 = testing::contentsOf(tree.path("Le.app/Contents/Info.plist"));
+    EXPECT_EQ(readAppBundle(bundle("Cut.app", utf16.substr(0, utf16.size() / 2 + 1))), std::nullopt);
+    EXPECT_EQ(readAppBundle(bundle("Mark.app", "\xff\xfe")), std::nullopt);
 }
 
 TEST_F(AppBundleTest, FillsMissingKeysAndTreatsNonTextValuesAsMissing) {

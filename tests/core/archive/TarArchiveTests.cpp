@@ -17,9 +17,11 @@
 #include "core/base/Sha256.h"
 #include "core/fs/DatalessTestMark.h"
 #include "support/EnglishTexts.h"
+#include "support/FileContents.h"
 #include "support/FixtureTree.h"
 #include "support/NamedPipeRelease.h"
 #include "support/PinnedNumberFormat.h"
+#include "support/ShellCommand.h"
 #include "support/TarBuilder.h"
 
 namespace qm {
@@ -416,15 +418,13 @@ TEST_F(TarListing, PaxProblems) {
         std::vector<std::string> problems;
     };
     const std::vector<Case> cases{
-        {"sparse key",
-         TarBuilder().pax({{"mtime", "1"}, {"GNU.sparse.map", "0,1"}}),
-         {"an entry is a sparse file (GNU.sparse.map), which this reader does not support"}},
-        {"star sparse key",
-         TarBuilder().pax({{"SCHILY.realsize", "10"}}),
-         {"an entry is a sparse file (SCHILY.realsize), which this reader does not support"}},
-        {"sparse key in a global header",
-         TarBuilder().pax({{"SUN.holesdata", "x"}}, true),
-         {"an entry is a sparse file (SUN.holesdata), which this reader does not support"}},
+        {"sparse map", TarBuilder().pax({{"mtime", "1"}, {"GNU.sparse.map", "0,1"}}), {}},
+        {"star sparse size", TarBuilder().pax({{"SCHILY.realsize", "10"}}), {}},
+        {"sparse key in a global header", TarBuilder().pax({{"SUN.holesdata", "x"}}, true), {}},
+        {"sparse size not a number",
+         TarBuilder().pax({{"GNU.sparse.realsize", "1x"}}),
+         {"an entry's pax header is damaged"}},
+        {"empty sparse name", TarBuilder().pax({{"GNU.sparse.name", ""}}), {"an entry's pax header is damaged"}},
         {"global path",
          TarBuilder().pax({{"mtime", "1"}, {"path", "x"}}, true),
          {"a global pax header sets path for the entries after it, which this reader does not support"}},
@@ -628,12 +628,52 @@ TEST_F(TarListing, UnsupportedGzipHeadersAreRefusedBeforeAnyData) {
     }
 }
 
-TEST_F(TarListing, OnlyTheFirstGzipMemberIsRead) {
+TEST_F(TarListing, EveryGzipMemberIsRead) {
     const auto first = TarBuilder().file("a", "1").bytes();
     const auto second = TarBuilder().file("b", "2").endMarker().bytes();
     const auto listing = listBytes(testing::gzipMember(first) + testing::gzipMember(second));
-    EXPECT_EQ(paths(listing), std::vector<std::string>{"a"});
-    EXPECT_EQ(problemTexts(listing), std::vector<std::string>{"the archive ends before its end marker"});
+    EXPECT_EQ(paths(listing), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(listing.isComplete()) << ::testing::PrintToString(problemTexts(listing));
+    EXPECT_EQ(listing.digest, listBytes(first + second).digest);
+}
+
+TEST_F(TarListing, WhatFollowsTheLastGzipMemberMustBeZerosOrAWholeMember) {
+    const auto tar = TarBuilder().file("a", "1").endMarker().bytes();
+    const auto member = testing::gzipMember(tar);
+    const auto later = testing::gzipMember(TarBuilder().file("b", "2").endMarker().bytes());
+    std::string laterWrongCrc = later;
+    laterWrongCrc[later.size() - 8] = static_cast<char>(laterWrongCrc[later.size() - 8] ^ 1);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> problems;
+    };
+    const std::vector<Case> cases{
+        {"zero bytes, as gzip passes over", member + std::string(700, '\0'), {}},
+        {"a whole member past the end marker", member + later, {}},
+        {"text after the member", member + "garbage", {"the compressed data is damaged"}},
+        {"text after zero bytes", member + std::string(8, '\0') + "x", {"the compressed data is damaged"}},
+        {"a later member cut short", member + later.substr(0, later.size() - 3), {"the compressed data ends early"}},
+        {"a later member damaged", member + laterWrongCrc, {"the compressed data is damaged"}},
+    };
+    for (const auto& [what, bytes, problems] : cases) {
+        const auto listing = listBytes(bytes);
+        EXPECT_EQ(paths(listing), std::vector<std::string>{"a"}) << what;
+        EXPECT_EQ(problemTexts(listing), problems) << what;
+    }
+}
+
+TEST_F(TarListing, TheGzipTrailerIsChecked) {
+    const auto tar = TarBuilder().file("a", "1").file("b", randomBytes(5000, 4)).endMarker().bytes();
+    const auto member = testing::gzipMember(tar);
+    std::string wrongCrc = member;
+    wrongCrc[member.size() - 8] = static_cast<char>(wrongCrc[member.size() - 8] ^ 1);
+    std::string wrongLength = member;
+    wrongLength[member.size() - 4] = static_cast<char>(wrongLength[member.size() - 4] ^ 1);
+    EXPECT_EQ(problemTexts(listBytes(wrongCrc)), std::vector<std::string>{"the compressed data is damaged"});
+    EXPECT_EQ(problemTexts(listBytes(wrongLength)), std::vector<std::string>{"the compressed data is damaged"});
+    EXPECT_EQ(problemTexts(listBytes(member.substr(0, member.size() - 8))),
+              std::vector<std::string>{"the compressed data ends early"});
 }
 
 TEST_F(TarListing, TruncatedGzipKeepsTheEntriesDecodedSoFar) {
@@ -652,11 +692,18 @@ TEST_F(TarListing, DamageInTheStepThatReachedTheEndMarkerIsReported) {
     EXPECT_EQ(problemTexts(listing), std::vector<std::string>{"the compressed data is damaged"});
 }
 
-TEST_F(TarListing, DamageBeyondTheStepThatReachedTheEndMarkerIsNeverRead) {
+TEST_F(TarListing, DamageFarPastTheEndMarkerIsStillFound) {
     const auto tar = TarBuilder().file("a", "1").endMarker().raw(randomBytes(3 << 20, 2)).bytes();
     const auto listing = listBytes(testing::gzipWrapped(testing::deflateFlushed(tar) + std::string(4, '\xff')));
     EXPECT_EQ(paths(listing), std::vector<std::string>{"a"});
-    EXPECT_TRUE(listing.isComplete());
+    EXPECT_EQ(problemTexts(listing), std::vector<std::string>{"the compressed data is damaged"});
+}
+
+TEST_F(TarListing, DataPastTheEndMarkerCountsAgainstTheExpansionLimit) {
+    const auto tar = TarBuilder().file("a", "1").endMarker().raw(std::string(4 << 20, '\0')).bytes();
+    const auto listing = listBytes(testing::gzipMember(tar), Limits{.maxExpandedBytes = 2 << 20});
+    EXPECT_EQ(paths(listing), std::vector<std::string>{"a"});
+    EXPECT_EQ(problemTexts(listing), std::vector<std::string>{"it expands to more than 2.10 MB"});
 }
 
 TEST_F(TarListing, DamageBeforeTheEndMarkerIsReported) {
@@ -707,6 +754,106 @@ TEST_F(TarListing, TruncatedAndDamagedXz) {
                                                  "7zXZ\0",
                                                  6))),
               std::vector<std::string>{"the compressed data ends early"});
+}
+
+// --- archives made by tar, gzip and xz -------------------------------------------------------
+
+// An archive as an interrupted download leaves it in a file allocated to its full size: the
+// first half, zeros after.
+std::string firstHalfThenZeros(const std::string& archive) {
+    return archive.substr(0, archive.size() / 2) + std::string(archive.size() - archive.size() / 2, '\0');
+}
+
+// A byte in the middle of the archive flipped: inside the stored (incompressible) data of the
+// first file, where only the checks at the stream's end notice it.
+std::string middleByteFlipped(std::string archive) {
+    archive[archive.size() / 4] = static_cast<char>(archive[archive.size() / 4] ^ 0x10);
+    return archive;
+}
+
+TEST_F(TarListing, DamagedDownloadsFromRealToolsAreNeverComplete) {
+    // A disk image of zeros between two incompressible files: zeros written over its compressed
+    // run decode as more zeros, so a hole there reads as the tar end marker.
+    tree.file("src/a.bin", randomBytes(20000, 5));
+    tree.file("src/disk.img", std::string(4000000, '\0'));
+    tree.file("src/z.bin", randomBytes(20000, 6));
+    testing::runShell(tree.path(), "tar -cf x.tar -C src a.bin disk.img z.bin && gzip -9 -k x.tar && xz -k x.tar");
+    const std::vector<std::string> all{"a.bin", "disk.img", "z.bin"};
+    for (const char* name : {"x.tar.gz", "x.tar.xz"}) {
+        const std::string archive = testing::contentsOf(tree.path(name));
+        EXPECT_EQ(paths(listBytes(archive)), all) << name;
+        EXPECT_TRUE(listBytes(archive).isComplete()) << name;
+        const std::vector<std::pair<const char*, std::string>> damaged{
+            {"first half, then zeros", firstHalfThenZeros(archive)},
+            {"a byte flipped", middleByteFlipped(archive)},
+            {"the last 8 bytes cut", archive.substr(0, archive.size() - 8)},
+        };
+        for (const auto& [what, bytes] : damaged) {
+            const auto listing = listBytes(bytes);
+            EXPECT_FALSE(listing.isComplete())
+                << name << ", " << what << ": " << ::testing::PrintToString(paths(listing));
+            for (const auto& problem : problemTexts(listing)) {
+                EXPECT_TRUE(problem == "the compressed data is damaged" || problem == "the compressed data ends early")
+                    << name << ", " << what << ": " << problem;
+            }
+        }
+    }
+}
+
+TEST_F(TarListing, GzipMembersConcatenatedByCatListAsOneArchive) {
+    // Two halves of one tar, each compressed on its own and joined, as `cat` or a parallel
+    // compressor leaves them.
+    tree.file("src/a", "1");
+    tree.file("src/b", randomBytes(3000, 7));
+    testing::runShell(tree.path(),
+                      "tar -cf x.tar -C src a b && head -c 1024 x.tar | gzip -c > two.tar.gz && "
+                      "tail -c +1025 x.tar | gzip -c >> two.tar.gz");
+    const auto listing = listBytes(testing::contentsOf(tree.path("two.tar.gz")));
+    EXPECT_EQ(paths(listing), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(listing.isComplete()) << ::testing::PrintToString(problemTexts(listing));
+}
+
+TEST_F(TarListing, OtherCompressionsAreRefusedForATool) {
+    tree.file("src/a", "1");
+    testing::runShell(tree.path(),
+                      "tar -cf x.tar -C src a && bzip2 -k x.tar && zstd -q x.tar && lzma -k x.tar && "
+                      "xz --format=lzma --lzma1=preset=1,dict=3MiB -c x.tar > x.dict3.lzma");
+    for (const char* name : {"x.tar.bz2", "x.tar.zst", "x.tar.lzma", "x.dict3.lzma"}) {
+        const auto listing = listBytes(testing::contentsOf(tree.path(name)));
+        EXPECT_EQ(problemTexts(listing),
+                  std::vector<std::string>{"compressed in a format this reader does not support"})
+            << name;
+        EXPECT_EQ(listing.digest, "") << name;
+    }
+    // Tar names that begin as a signature would are still tar names.
+    for (const char* name : {"BZh", "BZhx", "LZIq", "]"}) {
+        const auto listing = listBytes(TarBuilder().file(name, "1").endMarker().bytes());
+        EXPECT_EQ(paths(listing), std::vector<std::string>{name});
+        EXPECT_TRUE(listing.isComplete()) << name;
+    }
+}
+
+TEST_F(TarListing, SparseFilesAreListedWithTheirRealSize) {
+    // Thirty stretches of data in a file of holes: more map entries than an old GNU header
+    // holds, so extension blocks follow it.
+    testing::runShell(tree.path(),
+                      "mkdir src && truncate -s 3000000 src/disk.img && "
+                      "for i in $(seq 0 29); do printf x | dd of=src/disk.img bs=1 seek=$((i * 65536)) "
+                      "conv=notrunc status=none; done && echo 1 > src/after");
+    const std::vector<std::pair<const char*, const char*>> formats{
+        {"old GNU", "--format=gnu"},
+        {"pax 0.0", "--format=pax --sparse-version=0.0"},
+        {"pax 0.1", "--format=pax --sparse-version=0.1"},
+        {"pax 1.0", "--format=pax --sparse-version=1.0"},
+    };
+    for (const auto& [what, options] : formats) {
+        testing::runShell(tree.path(), fmt::format("tar -S {} -cf x.tar -C src disk.img after", options));
+        const auto listing = listBytes(testing::contentsOf(tree.path("x.tar")));
+        EXPECT_EQ(listing.entries, (std::vector<Entry>{{TarArchive::EntryPath("disk.img"), EntryKind::file, 3000000},
+                                                       {TarArchive::EntryPath("after"), EntryKind::file, 2}}))
+            << what;
+        EXPECT_TRUE(listing.isComplete()) << what << ": " << ::testing::PrintToString(problemTexts(listing));
+    }
 }
 
 // --- field helpers ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "support/FixtureTree.h"
 #include "support/NamedPipeRelease.h"
 #include "support/PinnedNumberFormat.h"
+#include "support/ShellCommand.h"
 #include "support/ZipBuilder.h"
 
 namespace qm {
@@ -82,13 +83,39 @@ TEST(ZipDirectoryReader, SmallestFiles) {
     EXPECT_EQ(listBytes(empty), ZipListing{});
 }
 
-TEST(ZipDirectoryReader, NamesAreDecodedAsUtf8WithReplacementWhateverTheFlagSays) {
+TEST(ZipDirectoryReader, NamesAreUtf8WithTheFlagAndUnlessIllFormedWithout) {
     ZipBuilder zip;
     zip.add("caf\xc3\xa9.txt");
-    zip.add("bad\xff.txt");
+    zip.add("dos\x91o\x86\xff\xe1.txt");
     zip.add("flagged\xfe.txt").flags = 0x0800;
+    zip.add("flagged caf\xc3\xa9.txt").flags = 0x0800;
     const ZipListing listing = listBytes(zip.bytes());
-    EXPECT_EQ(listing.entries, (Entries{"café.txt", "bad\xEF\xBF\xBD.txt", "flagged\xEF\xBF\xBD.txt"}));
+    EXPECT_EQ(listing.entries,
+              (Entries{"café.txt", "dosæoå\u00a0ß.txt", "flagged\xEF\xBF\xBD.txt", "flagged café.txt"}));
+}
+
+TEST(ZipDirectoryReader, CodePage437NamesAsZipWritesThem) {
+    testing::FixtureTree tree;
+    // zip in the C locale stores the name's bytes as they are, without the UTF-8 flag, as DOS
+    // and Windows tools write code page 437; in a UTF-8 locale a UTF-8 name, also unflagged.
+    tree.file("dos/filename_with_\x91o\x86.txt", "1");
+    tree.file("unix/caf\xc3\xa9.txt", "2");
+    testing::runShell(tree.path(),
+                      "cd dos && LC_ALL=C zip -q ../dos.zip * && cd ../unix && "
+                      "LC_ALL=C.UTF-8 zip -q ../unix.zip *");
+    EXPECT_EQ(ArchiveInspector::listZip(tree.path("dos.zip")).entries, Entries{"filename_with_æoå.txt"});
+    EXPECT_EQ(ArchiveInspector::listZip(tree.path("unix.zip")).entries, Entries{"café.txt"});
+}
+
+TEST(ZipDirectoryReader, CodePage437TableMatchesTheCodePage) {
+    // Every high byte, against the code page's published characters.
+    std::string all;
+    for (int byte = 0x80; byte <= 0xff; ++byte) all += static_cast<char>(byte);
+    ZipBuilder zip;
+    zip.add(all);
+    EXPECT_EQ(listBytes(zip.bytes()).entries,
+              Entries{"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌"
+                      "█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0"});
 }
 
 TEST(ZipDirectoryReader, NamesAreUsedAsTheyStand) {
@@ -107,18 +134,44 @@ TEST(ZipDirectoryReader, ARepeatedNameIsListedTwiceAndKeepsTheLaterValues) {
     EXPECT_EQ(listing.values.count(), 1u);
 }
 
-TEST(ZipDirectoryReader, DataBeforeTheArchiveIsNotCorrectedFor) {
-    // Offsets are absolute: a self-extracting stub before the archive moves the directory away
-    // from where the end record says it is.
+TEST(ZipDirectoryReader, DataBeforeTheArchiveIsCorrectedFor) {
+    // A self-extracting stub before an archive whose offsets count from its own start moves the
+    // directory away from where the end record says it is, by the stub's length.
     ZipBuilder zip;
     zip.add("a", "a");
     const std::string archive = zip.bytes();
-    const std::string withStub = std::string(10, 's') + archive;
-    EXPECT_EQ(listBytes(withStub).problems, std::vector<LocalizedMessage>{L::core::archive::problemDamagedStructure()});
+    EXPECT_EQ(listBytes(std::string(10, 's') + archive).entries, Entries{"a"});
+    // A stub shorter than the directory's stated distance from the end is not a shift.
+    std::string damaged = archive;
+    damaged[damaged.size() - 22 - 46] = 'X';
+    EXPECT_EQ(listBytes(std::string(10, 's') + damaged).problems,
+              std::vector<LocalizedMessage>{L::core::archive::problemDamagedStructure()});
     // A prefix the builder accounts for is fine.
     ZipBuilder prefixed = zip;
     prefixed.prefix("stub");
     EXPECT_EQ(listBytes(prefixed.bytes()).entries, Entries{"a"});
+}
+
+TEST(ZipDirectoryReader, ArchivesBehindAStubAsCatLeavesThem) {
+    testing::FixtureTree tree;
+    tree.file("src/a.txt", "a");
+    tree.file("src/b/c.txt", "c");
+    tree.file("stub.sh", "#!/bin/sh\necho self-extracting\nexit 0\n");
+    // Plain and ZIP64 end records, and an archive inside whose entries are read through its
+    // shifted local header.
+    testing::runShell(tree.path(),
+                      "cd src && zip -q -r ../inner.zip a.txt b && zip -q -fz -r ../z64.zip a.txt b && cd .. && "
+                      "zip -q -0 outer.zip inner.zip && cat stub.sh inner.zip > sfx && "
+                      "cat stub.sh z64.zip > sfx64 && cat stub.sh outer.zip > sfxnested");
+    const Entries entries{"a.txt", "b/", "b/c.txt"};
+    for (const char* name : {"sfx", "sfx64"}) {
+        const ZipListing listing = ArchiveInspector::listZip(tree.path(name));
+        EXPECT_EQ(listing.entries, entries) << name;
+        EXPECT_TRUE(listing.problems.empty()) << name << ": " << ::testing::PrintToString(englishOf(listing.problems));
+    }
+    const ZipListing nested = ArchiveInspector::listZip(tree.path("sfxnested"));
+    EXPECT_EQ(nested.entries, (Entries{"inner.zip", "inner.zip/a.txt", "inner.zip/b/", "inner.zip/b/c.txt"}));
+    EXPECT_TRUE(nested.problems.empty()) << ::testing::PrintToString(englishOf(nested.problems));
 }
 
 TEST(ZipDirectoryReader, TheCountOfTheEndRecordBoundsTheWalk) {

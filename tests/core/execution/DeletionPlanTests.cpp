@@ -238,6 +238,39 @@ TEST(DeletionPlanTest, UniqueEstimateCountsASharedFileOnceInTheFirstItem) {
     }
 }
 
+// A pnpm store (6000 bytes) and a project (10000) whose files 7 and 8 are links of the store's:
+// what a plan frees leaves out a file while one of its links lies outside every item planned.
+TEST(DeletionPlanTest, UniqueEstimateLeavesOutFilesLinkedFromOutsideThePlan) {
+    using Linked = SizeMeasurement::LinkedFiles;
+    const auto project = [](std::optional<std::uint64_t> bytes, std::uint32_t links) {
+        return sizedItem(bytes, Linked{1, {{7, 4096}, {8, 1000}}, {{{7, {2, links}}, {8, {1, 2}}}}});
+    };
+    const auto store = [](std::uint32_t links) {
+        return sizedItem(6000, Linked{1, {{7, 4096}, {8, 1000}, {9, 300}}, {{{7, {1, links}}, {8, {1, 2}}}}});
+    };
+    struct Case {
+        std::string name;
+        std::vector<PlanItem> items;
+        std::uint64_t expected;
+    };
+    const std::vector<Case> cases{
+        {"the project alone frees only its own files", {project(10000, 3)}, 10000 - 4096 - 1000},
+        {"the store alone frees only what no project links", {store(3)}, 6000 - 4096 - 1000},
+        {"store and project together free both, each file once", {store(3), project(10000, 3)}, 6000 + 10000 - 5096},
+        {"the same the other way round", {project(10000, 3), store(3)}, 10000 + 6000 - 5096},
+        {"a third link outside both keeps that file", {store(4), project(10000, 4)}, 6000 + 10000 - 5096 - 4096},
+        {"a project without an estimate frees nothing of the store's links",
+         {store(3), project(std::nullopt, 3)},
+         6000 - 4096 - 1000},
+        {"a file all of whose links lie in one item is freed with it",
+         {sizedItem(500, Linked{1, {{7, 4096}}}), project(10000, 3)},
+         500 + 10000 - 4096 - 1000},
+    };
+    for (const auto& testCase : cases) {
+        EXPECT_EQ(DeletionPlan::uniqueEstimatedBytes(testCase.items), testCase.expected) << testCase.name;
+    }
+}
+
 TEST(DeletionPlanTest, RunningProcessesListsEachExactNameOnceInOrder) {
     DeletionPlan plan;
     plan.items = {pathItem("/a"), pathItem("/b"), pathItem("/c")};

@@ -31,21 +31,21 @@ ProcessOwner owner(std::string name, std::string processName) {
     return result;
 }
 
-RunningProcess processNamed(std::int32_t pid, std::string name) {
+RunningProcess namedProcess(std::int32_t pid, std::string name) {
     return RunningProcess{pid, 1, 501, std::move(name), {}};
 }
 
 TEST(ExecutionEngineTest, FirstRunningOwnerIsTheFirstOwnerWithAMatch) {
     const ProcessOwner idle = owner("Idle", "idle");
     ProcessOwner busy = owner("Busy", "busy");
-    const std::vector<RunningProcess> processes{processNamed(30, "busy"), processNamed(20, "Busy"),
-                                                processNamed(40, "other")};
+    const std::vector<RunningProcess> processes{namedProcess(30, "busy"), namedProcess(20, "Busy"),
+                                                namedProcess(40, "other")};
     EXPECT_EQ(ExecutionEngine::firstRunningOwner({idle, busy}, processes), "Busy");
     busy.name.reset();
     // Without a name of its own, the owner is named after its process with the lowest pid.
     EXPECT_EQ(ExecutionEngine::firstRunningOwner({idle, busy}, processes), "Busy");
     busy.processNames = {"BUSY"};
-    EXPECT_EQ(ExecutionEngine::firstRunningOwner({busy}, {processNamed(30, "busy"), processNamed(50, "BUSY")}), "busy");
+    EXPECT_EQ(ExecutionEngine::firstRunningOwner({busy}, {namedProcess(30, "busy"), namedProcess(50, "BUSY")}), "busy");
     EXPECT_EQ(ExecutionEngine::firstRunningOwner({idle}, processes), std::nullopt);
     EXPECT_EQ(ExecutionEngine::firstRunningOwner({}, processes), std::nullopt);
 }

@@ -260,6 +260,34 @@ TEST(FileIdentityComparison, SameItemAndUnchangedForRemoval) {
     }
 }
 
+// A file recorded with three links: only a fall by exactly the links the caller unlinked itself
+// leaves it unchanged.
+TEST(FileIdentityComparison, ALinkCountIsUnchangedOnlyWhenItFellByTheCallersOwnUnlinks) {
+    struct Case {
+        const char* name;
+        std::uint32_t linksNow;
+        std::uint32_t removedSince;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        {"as recorded", 3, 0, true},
+        {"one unlinked by the caller", 2, 1, true},
+        {"two unlinked by the caller", 1, 2, true},
+        {"one unlinked by someone else", 2, 0, false},
+        {"one by the caller and one by someone else", 1, 1, false},
+        {"one made after the caller unlinked one", 3, 1, false},
+        {"one made", 4, 0, false},
+        {"a count that would wrap round to the recorded one", 0xffffffffu, 4, false},
+    };
+    auto recorded = sampleIdentity();
+    recorded.linkCount = 3;
+    for (const auto& c : cases) {
+        auto current = recorded;
+        current.linkCount = c.linksNow;
+        EXPECT_EQ(current.isUnchangedForRemoval(recorded, c.removedSince), c.unchanged) << c.name;
+    }
+}
+
 TEST(FileIdentityComparison, FoldersAndLinksAreJudgedByDeviceInodeAndType) {
     auto folder = sampleIdentity();
     folder.fileType = FileType::directory;

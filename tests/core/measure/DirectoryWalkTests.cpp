@@ -221,6 +221,34 @@ TEST(DirectoryWalk, CountsAHardLinkedFileOnceAndRecordsItsBytes) {
     EXPECT_EQ(result.inspection.entryCount, 6);
     EXPECT_TRUE(result.manifest->contains("one/data"));
     EXPECT_TRUE(result.manifest->contains("two/data-again"));
+    // Both links lie inside: no file of the item is linked from outside.
+    EXPECT_FALSE(result.size.linkedFiles()->outside.has_value());
+}
+
+// A pnpm project's node_modules: its files are links of files in the store beside it, and
+// esbuild's binary is linked twice inside as well. The walk tells which files keep a link outside.
+TEST(DirectoryWalk, RecordsTheFilesWithLinksOutsideTheItem) {
+    FixtureTree tree;
+    const auto stored = tree.file("store/files/3c/exec", 9000);
+    const auto own = tree.file("store/files/9f/own", 500);
+    tree.hardLink("node_modules/@esbuild/linux-x64/bin/esbuild", "store/files/3c/exec");
+    tree.hardLink("node_modules/esbuild/bin/esbuild", "store/files/3c/exec");
+    tree.file("node_modules/shared/a", 100);
+    tree.hardLink("node_modules/shared/b", "node_modules/shared/a");
+    const auto both = identityOf(tree.path("node_modules/shared/a"));
+    const auto exec = identityOf(stored);
+
+    const auto result = measured(tree.path("node_modules").string());
+    ASSERT_TRUE(result.size.linkedFiles().has_value());
+    EXPECT_EQ(result.size.linkedFiles()->bytes,
+              (std::map<std::uint64_t, std::uint64_t>{{exec.inode, exec.allocated}, {both.inode, both.allocated}}));
+    using Links = SizeMeasurement::LinkedFiles::Links;
+    EXPECT_EQ(result.size.linkedFiles()->outside, (std::map<std::uint64_t, Links>{{exec.inode, Links{2, 3}}}));
+    // The store holds one link of the binary and its own file, which no other item links.
+    const auto store = measured(tree.path("store").string());
+    ASSERT_TRUE(store.size.linkedFiles().has_value());
+    EXPECT_EQ(store.size.linkedFiles()->outside, (std::map<std::uint64_t, Links>{{exec.inode, Links{1, 3}}}));
+    EXPECT_FALSE(store.size.linkedFiles()->bytes.contains(identityOf(own).inode));
 }
 
 TEST(DirectoryWalk, CloudOnlyItemsAreCountedNotEntered) {

@@ -109,7 +109,7 @@ TEST(SizeMeasurementJson, RoundTripsEveryField) {
                                     .hardLinkDuplicatesSkipped = 7,
                                     .crossDeviceSkipped = 8,
                                     .deniedCount = 9,
-                                    .linkedFiles = SizeMeasurement::LinkedFiles{-1, {{1, 2}, {3, 4}}}};
+                                    .linkedFiles = SizeMeasurement::LinkedFiles{-1, {{1, 2}, {3, 4}}, {{{3, {1, 2}}}}}};
     const auto back = json::Decoder::iso8601().read<SizeMeasurement>(json::Encoder::shared().text(measurement));
     EXPECT_EQ(back, measurement);
     EXPECT_EQ(hashValue(back), hashValue(measurement));
@@ -150,6 +150,7 @@ TEST(SizeMeasurementValue, LinkedFilesHashIgnoresInsertionOrder) {
     EXPECT_EQ(one, two);
     EXPECT_EQ(hashValue(one), hashValue(two));
     EXPECT_NE(hashValue(two), hashValue(SizeMeasurement::LinkedFiles{2, {{1, 2}, {3, 4}}}));
+    EXPECT_NE(hashValue(two), hashValue(SizeMeasurement::LinkedFiles{1, {{1, 2}, {3, 4}}, {{{3, {1, 2}}}}}));
 }
 
 }  // namespace

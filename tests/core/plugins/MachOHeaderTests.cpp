@@ -7,8 +7,10 @@
 #include <span>
 
 #include "core/plugins/MachOHeader.h"
+#include "support/FileContents.h"
 #include "support/FixtureTree.h"
 #include "support/MachOBuilder.h"
+#include "support/ShellCommand.h"
 
 namespace qm {
 namespace {
@@ -129,6 +131,26 @@ TEST(MachOHeader, ReadsThinProgramsOfEveryByteOrderAndWordSize) {
     for (const std::uint32_t filetype : {2u, 6u, 8u}) {
         EXPECT_EQ(reasonKey(read(thinBytes({.filetype = filetype}))), "known") << filetype;
     }
+}
+
+TEST(MachOHeader, AProgramCutShortIsRefusedByItsSegments) {
+    // A plug-in bundle as clang and the Mach-O linker make it, with data enough that its
+    // headers survive in its first half, as a half-finished copy leaves it.
+    testing::FixtureTree tree;
+    tree.file("plugin.c", "static char samples[200000] = {1};\nchar *samplesOf(void) { return samples; }\n");
+    testing::runShell(tree.path(),
+                      "clang-14 -target arm64-apple-macos11 -c plugin.c -o plugin.o && "
+                      "ld64.lld-14 -arch arm64 -platform_version macos 11.0 11.0 -bundle -o plugin plugin.o");
+    const std::string program = testing::contentsOf(tree.path("plugin"));
+    EXPECT_EQ(knownSet(read(program)), BinaryArchitectureSet{BinaryArchitecture::arm64});
+    const auto cut = read(program.substr(0, program.size() / 2));
+    EXPECT_EQ(reasonKey(cut), "plugins.machO.segmentPastEnd");
+    EXPECT_EQ(std::get<BinaryArchitectures::Unknown>(cut.value).reason.english,
+              "One of its segments lies past the end of the program: it is cut short.");
+    // As a slice, the slice's own size bounds its segments.
+    const std::string universal =
+        universalMachO({{.offset = 4096, .size = program.size() / 2}}, {{4096, program.substr(0, program.size() / 2)}});
+    EXPECT_EQ(reasonKey(read(universal)), "plugins.machO.sliceUnusable");
 }
 
 TEST(MachOHeader, NamesTheRefusedFileTypeAndTheCommandLimit) {

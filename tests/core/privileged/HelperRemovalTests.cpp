@@ -68,6 +68,21 @@ TEST_F(HelperRemovalTests, EverythingMatchingRemovesTheItem) {
     EXPECT_FALSE(present(path));
 }
 
+// esbuild's installer links its binary into bin/ inside the same node_modules: removing the
+// first link lowers the second's count, and the second is still the file reviewed.
+TEST_F(HelperRemovalTests, AFolderHoldingTwoLinksOfOneFileIsRemovedWhole) {
+    fixture.tree.file("home/lib/node_modules/@esbuild/linux-x64/bin/esbuild", 9000);
+    fixture.tree.hardLink("home/lib/node_modules/esbuild/bin/esbuild",
+                          "home/lib/node_modules/@esbuild/linux-x64/bin/esbuild");
+    const std::string path = fixture.home + "/lib/node_modules";
+    const auto answer = remove(path, review(path));
+    const auto* removed = std::get_if<PrivilegedResponse::Removed>(&answer.value);
+    ASSERT_NE(removed, nullptr) << PrivilegedCodec::encode(answer);
+    EXPECT_EQ(removed->filesRemoved, 2);
+    EXPECT_EQ(removed->keptUnreviewed, 0);
+    EXPECT_FALSE(present(path));
+}
+
 TEST_F(HelperRemovalTests, ChangedContentsAreRefusedAndKept) {
     struct Case {
         std::string name;

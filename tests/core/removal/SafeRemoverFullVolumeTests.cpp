@@ -10,12 +10,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/base/FileDescriptor.h"
@@ -98,6 +102,17 @@ protected:
         for (const std::string& name : names) build(volume / "item" / name, 300 * kibibyte);
         if (!fill(volume)) return std::nullopt;
         return testing::recordManifest(volume / "item");
+    }
+
+    // Runs `body` as the user who fills the volume with the manifest of "item", made of `names`
+    // on the volume then filled.
+    UnprivilegedChild::Outcome asUserWithItemOnFullVolume(
+        const std::vector<std::string>& names,
+        const std::function<std::string(const SafeRemover::Manifest&)>& body) const {
+        return UnprivilegedChild().run([&] {
+            const auto manifest = reviewedItemOnFullVolume(names);
+            return manifest ? body(*manifest) : std::string("volume not full");
+        });
     }
 
     // Removes what the volume holds, for the next case.
@@ -327,15 +342,13 @@ TEST_F(SmallVolume, AFileGivenALinkWhileItIsEmptiedIsKept) {
     const PrivateMount mount = ext4Volume();
     if (!handedOver(mount)) GTEST_SKIP() << skipReason;
     const fs::path item = volume / "item";
-    const auto outcome = UnprivilegedChild().run([&] {
-        const auto manifest = reviewedItemOnFullVolume({"a"});
-        if (!manifest) return std::string("volume not full");
+    const auto outcome = asUserWithItemOnFullVolume({"a"}, [&](const SafeRemover::Manifest& manifest) {
         const RemovalStepTestHook link([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
             if (step == RemovalStepTestHook::Step::empty && relativePath == "a") {
                 fs::create_hard_link(item / "a", volume / "link");
             }
         });
-        const RemovalStats stats = SafeRemover::removePermanently(item, lstatIdentity(item), *manifest, volume);
+        const RemovalStats stats = SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
         return "kept " + std::to_string(stats.keptUnreviewed) + ", file " +
                (fs::exists(item / "a") ? "kept" : "removed");
     });
@@ -343,29 +356,28 @@ TEST_F(SmallVolume, AFileGivenALinkWhileItIsEmptiedIsKept) {
     EXPECT_EQ(outcome.value, "kept 1, file kept");
 }
 
-// A program that holds `file` open, or mapped, from when it is made until told to read all of it.
+// How a program uses a file while it is removed.
+enum class FileUse {
+    open,             // holds it open
+    mapped,           // holds it open and mapped
+    mappedAndClosed,  // maps it and closes its descriptor, as read-only caches are used
+    hidden,           // maps it as a process whose /proc entries only root may read (ssh-agent)
+    openedInALoop,    // opens, maps and closes it again and again, each mapping read before the last goes
+};
+
+// A program that uses `file` from when it is made until told to read all of it.
 class ProgramUsingFile {
 public:
-    ProgramUsingFile(const fs::path& file, bool mapped) {
+    ProgramUsingFile(const fs::path& file, FileUse use) {
         int ready[2];
         int go[2];
         if (::pipe(ready) != 0 || ::pipe(go) != 0) throw std::runtime_error("no pipe");
         pid_ = ::fork();
         if (pid_ == 0) {
             // A process that changed its user is not open to looks by that user until it says so.
-            ::prctl(PR_SET_DUMPABLE, 1);
-            const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-            const auto size = static_cast<std::size_t>(fs::file_size(file));
-            void* map = mapped ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd.get(), 0) : nullptr;
-            char byte = 0;
-            if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(2);
-            std::vector<char> read(size);
-            if (mapped) {
-                std::memcpy(read.data(), map, size);  // a page no longer backed raises SIGBUS here
-            } else if (::pread(fd.get(), read.data(), size, 0) != static_cast<ssize_t>(size)) {
-                ::_exit(3);
-            }
-            ::_exit(std::count(read.begin(), read.end(), 'x') == static_cast<std::ptrdiff_t>(size) ? 0 : 4);
+            ::prctl(PR_SET_DUMPABLE, use == FileUse::hidden ? 0 : 1);
+            ::_exit(use == FileUse::openedInALoop ? openInALoop(file, ready[1], go[0])
+                                                  : holdOnce(file, use, ready[1], go[0]));
         }
         char byte = 0;
         ::read(ready[0], &byte, 1);
@@ -385,6 +397,63 @@ public:
     }
 
 private:
+    struct Mapping {
+        void* at = MAP_FAILED;
+        std::size_t size = 0;
+    };
+
+    // Maps the file whole, closing the descriptor unless `keepOpen` gives it.
+    static Mapping mapOf(const fs::path& file, std::optional<FileDescriptor>* keepOpen = nullptr) {
+        FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat status {};
+        if (!fd.isOpen() || ::fstat(fd.get(), &status) != 0 || status.st_size == 0) return {};
+        const auto size = static_cast<std::size_t>(status.st_size);
+        Mapping mapping{::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd.get(), 0), size};
+        if (keepOpen != nullptr) keepOpen->emplace(std::move(fd));
+        return mapping;
+    }
+
+    // Whether every byte of the mapping is still as written; a page no longer backed raises SIGBUS.
+    static bool readsWhole(const Mapping& mapping) {
+        if (mapping.at == MAP_FAILED) return false;
+        std::vector<char> read(mapping.size);
+        std::memcpy(read.data(), mapping.at, mapping.size);
+        return std::count(read.begin(), read.end(), 'x') == static_cast<std::ptrdiff_t>(mapping.size);
+    }
+
+    static int holdOnce(const fs::path& file, FileUse use, int ready, int go) {
+        std::optional<FileDescriptor> open;
+        Mapping mapping;
+        if (use == FileUse::open) {
+            open.emplace(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        } else {
+            mapping = mapOf(file, use == FileUse::mapped ? &open : nullptr);
+        }
+        char byte = 0;
+        if (::write(ready, &byte, 1) != 1 || ::read(go, &byte, 1) != 1) return 2;
+        if (use != FileUse::open) return readsWhole(mapping) ? 0 : 4;
+        const auto size = static_cast<std::size_t>(fs::file_size(file));
+        std::vector<char> read(size);
+        if (::pread(open->get(), read.data(), size, 0) != static_cast<ssize_t>(size)) return 3;
+        return std::count(read.begin(), read.end(), 'x') == static_cast<std::ptrdiff_t>(size) ? 0 : 4;
+    }
+
+    // Maps the file anew until told to stop; the mapping before goes only once the new one read whole.
+    static int openInALoop(const fs::path& file, int ready, int go) {
+        Mapping held = mapOf(file);
+        if (!readsWhole(held)) return 4;
+        char byte = 0;
+        if (::write(ready, &byte, 1) != 1) return 2;
+        ::fcntl(go, F_SETFL, O_NONBLOCK);
+        while (::read(go, &byte, 1) != 1) {
+            const Mapping next = mapOf(file);
+            if (!readsWhole(next) || !readsWhole(held)) return 4;
+            ::munmap(held.at, held.size);
+            held = next;
+        }
+        return readsWhole(held) ? 0 : 4;
+    }
+
     pid_t pid_ = -1;
     FileDescriptor go_;
 };
@@ -395,7 +464,7 @@ TEST_F(SmallVolume, AFileAProgramUsesIsNeverEmptied) {
     const fs::path item = volume / "item";
     struct Case {
         const char* name;
-        bool mapped;
+        FileUse use;
         bool freeFileBeside;
         std::string expected;
     };
@@ -404,9 +473,12 @@ TEST_F(SmallVolume, AFileAProgramUsesIsNeverEmptied) {
         "use by another program and was kept: " +
         item.string();
     const std::vector<Case> cases = {
-        {"mapped", true, false, kept + ", program read it whole"},
-        {"open", false, false, kept + ", program read it whole"},
-        {"mapped, beside a file nobody uses", true, true, "removed, program read it whole"},
+        {"mapped", FileUse::mapped, false, kept + ", program read it whole"},
+        {"open", FileUse::open, false, kept + ", program read it whole"},
+        {"mapped, its descriptor closed", FileUse::mappedAndClosed, false, kept + ", program read it whole"},
+        {"mapped by a process hidden from the user", FileUse::hidden, false, kept + ", program read it whole"},
+        {"opened in a loop", FileUse::openedInALoop, false, kept + ", program read it whole"},
+        {"mapped, beside a file nobody uses", FileUse::mapped, true, "removed, program read it whole"},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -415,7 +487,7 @@ TEST_F(SmallVolume, AFileAProgramUsesIsNeverEmptied) {
                 reviewedItemOnFullVolume(each.freeFileBeside ? std::vector<std::string>{"a-used", "b-free"}
                                                              : std::vector<std::string>{"a-used"});
             if (!manifest) return std::string("volume not full");
-            ProgramUsingFile program(item / "a-used", each.mapped);
+            ProgramUsingFile program(item / "a-used", each.use);
             std::string said = "removed";
             try {
                 SafeRemover::removePermanently(item, lstatIdentity(item), *manifest, volume);
@@ -428,6 +500,83 @@ TEST_F(SmallVolume, AFileAProgramUsesIsNeverEmptied) {
         EXPECT_EQ(outcome.value, each.expected);
         empty();
     }
+}
+
+TEST_F(SmallVolume, AFileThatCannotBeLeasedIsKept) {
+    // A file of another owner, writable by all: the user may write it but not lease it, so nobody
+    // can say that no program uses it.
+    const PrivateMount mount = ext4Volume();
+    if (!handedOver(mount)) GTEST_SKIP() << skipReason;
+    const fs::path item = volume / "item";
+    fs::create_directories(item);
+    build(item / "a", 300 * kibibyte);
+    ::chmod((item / "a").c_str(), 0666);
+    ::chown(item.c_str(), UnprivilegedChild::kNobody, UnprivilegedChild::kNobody);
+    const auto outcome = UnprivilegedChild().run([&] {
+        const auto manifest = testing::recordManifest(item);
+        if (!fill(volume)) return std::string("volume not full");
+        std::string said = "removed";
+        try {
+            SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
+        } catch (const FileSystemError& error) {
+            said = error.isVolumeFull() ? "no room at " + error.path() : error.description();
+        }
+        return said + ", size " + std::to_string(fs::file_size(item / "a"));
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value, "no room at " + volume.string() + ", size " + std::to_string(300 * kibibyte));
+}
+
+// Whether /proc/locks shows a lease on the file `inode` that an open is waiting for, within ten seconds.
+bool waitsForLeaseOn(ino_t inode) {
+    const std::string file = ":" + std::to_string(inode) + " ";
+    for (int attempt = 0; attempt < 10'000; ++attempt) {
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);) {
+            if (line.find("LEASE") != std::string::npos && line.find("BREAKING") != std::string::npos &&
+                line.find(file) != std::string::npos) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+TEST_F(SmallVolume, AFileAProgramOpensWhileItIsBeingEmptiedIsKeptForIt) {
+    // The program opens the file once it was checked and leased, right before it would be emptied:
+    // its open waits, and the file is kept whole for it.
+    const PrivateMount mount = ext4Volume();
+    if (!handedOver(mount)) GTEST_SKIP() << skipReason;
+    const fs::path item = volume / "item";
+    const auto outcome = asUserWithItemOnFullVolume({"a"}, [&](const SafeRemover::Manifest& manifest) {
+        std::thread program;
+        std::string read;
+        bool waited = false;
+        const RemovalStepTestHook open([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
+            if (step != RemovalStepTestHook::Step::empty || relativePath != "a") return;
+            program = std::thread([&] {
+                std::stringstream text;
+                text << std::ifstream(item / "a").rdbuf();
+                read = text.str();
+            });
+            waited = waitsForLeaseOn(static_cast<ino_t>(lstatIdentity(item / "a").inode));
+        });
+        std::string said = "removed";
+        try {
+            SafeRemover::removePermanently(item, lstatIdentity(item), manifest, volume);
+        } catch (const FileSystemError& error) {
+            said = error.description();
+        }
+        if (program.joinable()) program.join();
+        return said + ", open waited " + std::to_string(waited) + ", program read " +
+               std::to_string(std::count(read.begin(), read.end(), 'x')) + " bytes";
+    });
+    ASSERT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value,
+              "The disk is too full to remove this item, and 1 file in it that could make room is in use by another "
+              "program and was kept: " +
+                  item.string() + ", open waited 1, program read " + std::to_string(300 * kibibyte) + " bytes");
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, FullVolume, ::testing::Values(VolumeKind::ext4, VolumeKind::tmpfs),

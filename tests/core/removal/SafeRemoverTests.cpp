@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/fs/FileIdentityReading.h"
@@ -143,14 +144,50 @@ TEST_F(SafeRemoval, AReviewedFolderSwappedForALinkStaysAndItsTargetIsNeverEntere
     EXPECT_TRUE(fs::is_symlink(tree.path("item/a/sub")));
 }
 
-TEST_F(SafeRemoval, OfTwoHardLinksTheSecondNoLongerMatchesAndStays) {
-    tree.file("pair/first", 4096);
-    tree.hardLink("pair/second", "pair/first");
-    const auto pair = tree.path("pair");
-    const auto stats = SafeRemover::removePermanently(pair, lstatIdentity(pair), recordManifest(pair), tree.path());
-    EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 1, .keptUnreviewed = 1}));
-    EXPECT_NE(present(tree.path("pair/first")), present(tree.path("pair/second")));
-    EXPECT_TRUE(present(pair));
+// A file linked twice inside the item, as esbuild's installer links its binary into bin/ and
+// pnpm links every file of a project: removing the first link lowers the second's count, which
+// is this removal's own doing. A link removed or made by anyone else since the review is a change.
+TEST_F(SafeRemoval, AFileLinkedTwiceInsideGoesWholeUnlessItsLinksChangedFromOutside) {
+    struct Case {
+        const char* name;
+        bool linkedOutside;                         // a third link beside the item, as reviewed
+        std::function<void(const fs::path&)> then;  // after the review, given the fixture's root
+        bool removed;
+    };
+    const Case cases[] = {
+        {"both links inside", false, [](const fs::path&) {}, true},
+        {"a third link outside", true, [](const fs::path&) {}, true},
+        {"the outside link unlinked after the review", true, [](const fs::path& root) { fs::remove(root / "outside"); },
+         false},
+        {"a link made outside after the review", false,
+         [](const fs::path& root) { fs::create_hard_link(root / "esbuild/lib/esbuild", root / "outside"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FixtureTree links;
+        links.file("esbuild/lib/esbuild", 9000);
+        links.hardLink("esbuild/bin/esbuild", "esbuild/lib/esbuild");
+        if (c.linkedOutside) links.hardLink("outside", "esbuild/lib/esbuild");
+        const auto folder = links.path("esbuild");
+        const auto reviewed = recordManifest(folder);
+        c.then(links.path());
+        RemovedLinks unlinked;
+        const auto stats =
+            SafeRemover::removePermanently(folder, lstatIdentity(folder), reviewed, links.path(), &unlinked);
+        const auto file = reviewed.at("lib/esbuild");
+        if (c.removed) {
+            // The last link's data is freed only when no link is left outside.
+            const std::uint64_t freed = c.linkedOutside ? 0 : file.allocated;
+            EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 2, .directoriesRemoved = 3, .bytesRemoved = freed}));
+            EXPECT_FALSE(present(folder));
+            EXPECT_EQ(unlinked.of(file), c.linkedOutside ? 2u : 1u);
+        } else {
+            EXPECT_EQ(stats, (RemovalStats{.keptUnreviewed = 2}));
+            EXPECT_TRUE(present(folder / "lib/esbuild"));
+            EXPECT_TRUE(present(folder / "bin/esbuild"));
+            EXPECT_TRUE(unlinked.empty());
+        }
+    }
 }
 
 TEST_F(SafeRemoval, AVanishedFolderCountsItselfAndItsListedDescendants) {

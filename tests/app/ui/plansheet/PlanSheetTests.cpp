@@ -165,6 +165,36 @@ TEST(PlanSheetTest, TheReviewNamesTheMethodTheSummaryAndTheConfirmation) {
     EXPECT_EQ(first.data(PlanItemList::sizeRole).toString(), "1.50 MB");
 }
 
+// A pnpm project planned without its store: the estimate leaves out the files the store still
+// links, and the review says how much that is.
+TEST(PlanSheetTest, TheReviewSaysWhatStaysOfFilesLinkedFromOutsideThePlan) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    const std::vector<DeletionMethod> both{testing::trash, testing::permanent};
+    PlanItem project = homeItem(shell, "node_modules", testing::permanent, both);
+    project.estimatedBytes = ByteCount{5'460'000};
+    project.linkedFiles = SizeMeasurement::LinkedFiles{1, {{7, 5'354'000}}, {{{7, {1, 2}}}}};
+    PlanItem own = homeItem(shell, "cache", testing::permanent, both);
+    own.linkedFiles = SizeMeasurement::LinkedFiles{1, {{8, 4096}}};
+    const struct {
+        const char* name;
+        DeletionPlan plan;
+        std::optional<QString> note;
+    } cases[] = {
+        {"a project linked from its store", testing::planOf({project}),
+         "5.35 MB of files that also have links outside this plan stays on disk and is not counted."},
+        {"files linked only inside", testing::planOf({own}), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlanReview& review = reviewOf(testing::showFlow(shell, PlanFlow{PlanFlow::Review{c.plan}}));
+        EXPECT_EQ(review.linkedOutsideNote().isVisible(), c.note.has_value());
+        if (c.note) {
+            EXPECT_EQ(review.linkedOutsideNote().text(), *c.note);
+        }
+    }
+}
+
 // A file name may hold line breaks: the plan's row shows each as a space and keeps the name and
 // the path on their own lines, drawn exactly as the same text with spaces would be.
 TEST(PlanSheetTest, ALineBreakInAnItemsPathShowsAsASpaceOnItsLine) {

@@ -181,6 +181,26 @@ TEST_F(InspectorContentTest, FactRowsMarkPartialSizesAndGroupTheFileCount) {
     EXPECT_EQ(InspectorContent::factRows(model, candidate).rows[2].value, "1.50 kB");
 }
 
+// A pnpm project: du counts the files linked from its store, which its removal leaves on disk.
+TEST_F(InspectorContentTest, FactRowsSayWhatStaysOfFilesLinkedFromOutside) {
+    const testing::PinnedNumberFormat pinned;
+    Candidate candidate = candidateAt(home + "/node_modules");
+    candidate.size = SizeMeasurement{.logical = ByteCount{5'000'000},
+                                     .allocated = ByteCount{5'460'000},
+                                     .fileCount = 900,
+                                     .basis = SizeBasis::measured};
+    candidate.size.editRareCounts().linkedFiles =
+        SizeMeasurement::LinkedFiles{1, {{7, 5'000'000}, {8, 354'000}}, {{{7, {1, 2}}, {8, {2, 3}}}}};
+    const auto rows = InspectorContent::factRows(model, candidate).rows;
+    ASSERT_EQ(rows.size(), 6U);
+    EXPECT_EQ(rows[3], (InspectorKeyValue{"Allocated size", "5.46 MB"}));
+    EXPECT_EQ(rows[4], (InspectorKeyValue{"Freed by removing",
+                                          "106 kB (5.35 MB stays: those files also have links outside this item)"}));
+    // Files whose links all lie inside say nothing more.
+    candidate.size.editRareCounts().linkedFiles = SizeMeasurement::LinkedFiles{1, {{7, 5'000'000}}};
+    EXPECT_EQ(InspectorContent::factRows(model, candidate).rows.size(), 5U);
+}
+
 TEST_F(InspectorContentTest, InspectionSummaryCountsExamplesAndGaps) {
     const testing::PinnedNumberFormat pinned;
     const Timestamp at = std::chrono::system_clock::now();

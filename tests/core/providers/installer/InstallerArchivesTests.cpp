@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/ShellCommand.h"
 #include "support/TarBuilder.h"
 #include "support/ZipBuilder.h"
 #include "tests/core/providers/installer/InstallerFixtureHome.h"
@@ -105,6 +107,30 @@ TEST_F(InstallerArchivesTest, AGeneralArchiveNamesItsKindsOfFile) {
 
     EXPECT_EQ(events.at(download("Folders.zip")).evidence.front().detail->english, "");
     EXPECT_EQ(events.at(download("site.tar")).evidence.front().detail->english, "2 .html");
+}
+
+TEST_F(InstallerArchivesTest, TarArchivesOfEveryCompressionAreListed) {
+    home.tree.file("src/site/index.html", "<p>");
+    home.tree.file("src/site/about.html", "<p>");
+    home.tree.folder("home/Downloads");
+    // bzip2 as tar makes it; a gzip file of two members, as cat or pigz leaves it.
+    testing::runShell(home.tree.path(),
+                      "tar -cf site.tar -C src site && tar -cjf home/Downloads/site.tar.bz2 -C src site && "
+                      "head -c 1536 site.tar | gzip -c > home/Downloads/site.tgz && "
+                      "tail -c +1537 site.tar | gzip -c >> home/Downloads/site.tgz");
+    home.tree.folder("bin");
+    std::filesystem::create_symlink("/usr/bin/bsdtar", home.bsdtar);
+    const auto events = home.run(InstallerProvider::scanDownloads);
+
+    for (const char* name : {"site.tar.bz2", "site.tgz"}) {
+        const Candidate& candidate = events.at(download(name));
+        EXPECT_EQ(candidate.group, "Downloaded archives") << name;
+        ASSERT_FALSE(candidate.evidence.empty()) << name;
+        EXPECT_EQ(candidate.evidence.front().title.english, "Archive contents listed") << name;
+        EXPECT_EQ(candidate.evidence.front().detail->english, "2 .html") << name;
+    }
+    // Only what this system's reader does not decode goes to the tool.
+    EXPECT_EQ(home.tools->runs, (std::vector<std::vector<std::string>>{{"-t", "-f", download("site.tar.bz2")}}));
 }
 
 TEST(InstallerArchiveGroupsTest, GroupsByLowerCasedExtensionLargestFirst) {

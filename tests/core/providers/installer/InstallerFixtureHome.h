@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,30 +17,35 @@
 
 namespace qm::testing {
 
-// The package tool at an injected path: a run of the fixed pkgutil path goes to the fake, and
-// every run is recorded.
-class PackageToolStandIn final : public ToolRunning {
+// The listing tools at injected paths: a run of the fixed pkgutil or bsdtar path goes to its
+// stand-in, and every run's arguments are recorded.
+class ListingToolStandIn final : public ToolRunning {
 public:
-    explicit PackageToolStandIn(ToolPath fake) : fake_(std::move(fake)) {}
+    ListingToolStandIn(ToolPath pkgutil, ToolPath bsdtar) : pkgutil_(std::move(pkgutil)), bsdtar_(std::move(bsdtar)) {}
     std::vector<std::vector<std::string>> runs;
 
     ToolResult run(const ToolPath& tool, const std::vector<std::string>& arguments, double timeout) override {
-        EXPECT_EQ(tool, ToolPath::pkgutil);
-        EXPECT_EQ(timeout, 60);
+        const bool packageTool = tool == ToolPath::pkgutil;
+        EXPECT_TRUE(packageTool || tool == ToolPath::bsdtar) << tool.path;
+        EXPECT_EQ(timeout, packageTool ? 60 : 30);
         runs.push_back(arguments);
-        return ToolRunner().run(fake_, arguments, timeout);
+        return ToolRunner().run(packageTool ? pkgutil_ : bsdtar_, arguments, timeout);
     }
 
 private:
-    ToolPath fake_;
+    ToolPath pkgutil_;
+    ToolPath bsdtar_;
 };
 
-// A fixture home for the installer source, with its installed applications and a fake pkgutil.
+// A fixture home for the installer source, with its installed applications, a fake pkgutil and
+// the place of bsdtar, where a test puts a fake or a link to the real tool.
 struct InstallerFixtureHome {
     FixtureTree tree;
     std::vector<InstalledApp> apps;
     FakeTool pkgutil{tree.path("bin/pkgutil")};
-    std::shared_ptr<PackageToolStandIn> tools = std::make_shared<PackageToolStandIn>(ToolPath{pkgutil.path().string()});
+    std::filesystem::path bsdtar = tree.path("bin/bsdtar");
+    std::shared_ptr<ListingToolStandIn> tools =
+        std::make_shared<ListingToolStandIn>(ToolPath{pkgutil.path().string()}, ToolPath{bsdtar.string()});
 
     std::string home() const { return tree.path("home").string(); }
     std::string at(const std::string& relative) const { return home() + "/" + relative; }

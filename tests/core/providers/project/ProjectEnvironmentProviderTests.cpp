@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,6 +180,30 @@ TEST(ProjectEnvironmentProviderTest, TheWalkKeepsToItsLimits) {
                        run.code("o/.ruff_cache"), run.code("release.beta/p/__pycache__"),
                        // The second root walks its own tree again, one level shallower.
                        run.code("a/b/c/d/__pycache__"), run.code("a/b/c/d/e/__pycache__")}));
+}
+
+TEST(ProjectEnvironmentProviderTest, BesideAWalkThatMeasuresForItTheFoldersGoInTheFileSystemsOrder) {
+    ProjectRun run;
+    Strings sorted;
+    for (int number = 10; number < 50; ++number) {
+        const std::string name = "p-" + std::to_string(number);
+        run.tree.file("home/Code/" + name + "/package.json", "{}");
+        run.tree.file("home/Code/" + name + "/node_modules/x/index.js", 1);
+        sorted.push_back(run.code(name + "/node_modules"));
+    }
+    Strings listed;
+    for (const auto& entry : std::filesystem::directory_iterator(run.code("")))
+        listed.push_back(entry.path().string() + "/node_modules");
+
+    if (listed == sorted) GTEST_SKIP() << "this file system lists names sorted: the order shows nothing";
+
+    run.scan();
+    EXPECT_EQ(run.locations(), sorted);
+    run.candidates.clear();
+    ScanContext context = run.context();
+    context.sharedSubtrees = std::make_shared<SharedSubtrees>(std::map<std::string, ContentRole, std::less<>>{});
+    run.scan(context);
+    EXPECT_EQ(run.locations(), listed);
 }
 
 TEST(ProjectEnvironmentProviderTest, ProtectedProjectsAndWhatLiesBelowThemAreLeftAlone) {
