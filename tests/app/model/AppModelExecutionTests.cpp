@@ -175,7 +175,23 @@ void fillVolumeAt(const std::string& path) {
     std::fclose(file);
 }
 
-enum class ReportsVolume { filledDuringTheRun, fullBeforeTheRun };
+// When the reports volume is full, and when it has room again: at the next read of the Put Back
+// list, when the app quits, or only at its next start.
+enum class ReportsVolume { filledDuringTheRun, fullBeforeTheRun, fullUntilQuitting, fullUntilTheNextStart };
+
+// The app started again on the fixture's home: a new model on the same data folder, launched.
+void restart(testing::FixtureModel& fixture, const std::function<void(Dependencies&)>& adjust) {
+    fixture.model.reset();
+    WorkerFlow::workers().waitForDone(30'000);
+    Dependencies services = AppServices::production(
+        std::nullopt, testing::fixtureOptions(fixture.tree.path("home").string(), *fixture.localizer, fixture.log));
+    services.brakeStore = fixture.brake;
+    adjust(services);
+    fixture.model = std::make_unique<AppModel>(std::move(services));
+    bool launched = false;
+    fixture.model->launch({}, [&launched] { launched = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&launched] { return launched; }, 60'000));
+}
 
 // Makes every run's engine fill the volume of `reports` first: the engine is made once the run
 // has begun and its report's room is kept, before its first item.
@@ -199,10 +215,13 @@ void mountReportsVolume(testing::FixtureTree& tree, std::unique_ptr<testing::Pri
 void runWithFullReportsVolume(ReportsVolume when) {
     std::unique_ptr<testing::PrivateMount> volume;
     std::string reports;
+    const auto adjust = [](Dependencies& services) {
+        services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+    };
     testing::FixtureModel fixture(
         nullptr,
         [&](Dependencies& services) {
-            services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+            adjust(services);
             if (when == ReportsVolume::filledDuringTheRun) fillReportsWhenTheEngineIsMade(services, reports);
         },
         [&](testing::FixtureTree& tree) { mountReportsVolume(tree, volume, reports, 1); });
@@ -213,7 +232,7 @@ void runWithFullReportsVolume(ReportsVolume when) {
     AppModel& model = *fixture.model;
     const std::optional<Candidate> cache = scannedCache(fixture);
     ASSERT_TRUE(cache);
-    if (when == ReportsVolume::fullBeforeTheRun) fillVolumeAt(reports + "/filler");
+    if (when != ReportsVolume::filledDuringTheRun) fillVolumeAt(reports + "/filler");
     const std::optional<PlanFlow::Done> done = trashThroughThePlan(model, *cache);
     ASSERT_TRUE(done);
     ASSERT_EQ(done->report.results.size(), 1u);
@@ -232,11 +251,27 @@ void runWithFullReportsVolume(ReportsVolume when) {
     ASSERT_TRUE(QTest::qWaitFor(ready, 30'000)) << "Put Back still reaches the moved item";
     if (when == ReportsVolume::filledDuringTheRun) return;
 
-    // With room again, the next read of the list writes the report, and Reports lists it.
-    ASSERT_EQ(std::remove((reports + "/filler").c_str()), 0);
-    model.reloadPutBack();
-    ASSERT_TRUE(QTest::qWaitFor([&model] { return model.reports().size() == 1; }, 30'000));
-    ASSERT_TRUE(QTest::qWaitFor(ready, 30'000)) << "listed once, from the report written now";
+    // With room again, the next read of the list writes the report, and Reports lists it; or
+    // quitting does; or the next start, from the journal.
+    if (when == ReportsVolume::fullBeforeTheRun) {
+        ASSERT_EQ(std::remove((reports + "/filler").c_str()), 0);
+        model.reloadPutBack();
+        ASSERT_TRUE(QTest::qWaitFor([&model] { return model.reports().size() == 1; }, 30'000));
+        ASSERT_TRUE(QTest::qWaitFor(ready, 30'000)) << "listed once, from the report written now";
+        return;
+    }
+    if (when == ReportsVolume::fullUntilQuitting) ASSERT_EQ(std::remove((reports + "/filler").c_str()), 0);
+    model.saveUnsavedReports();
+    restart(fixture, adjust);
+    if (when == ReportsVolume::fullUntilTheNextStart) {
+        EXPECT_EQ(fixture.model->reports().size(), 0u) << "quitting found no room either";
+        ASSERT_EQ(std::remove((reports + "/filler").c_str()), 0);
+        restart(fixture, adjust);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.model->reports().size() == 1; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.model->trashedItems().size() == 1; }, 30'000))
+        << "after a restart Put Back still lists the moved item";
+    EXPECT_EQ(fixture.model->trashedItems().front().originalPath, cache->location);
 }
 
 TEST(AppModelExecution, AReportsVolumeFilledDuringARunStillTakesItsReport) {
@@ -245,6 +280,14 @@ TEST(AppModelExecution, AReportsVolumeFilledDuringARunStillTakesItsReport) {
 
 TEST(AppModelExecution, AReportThatCannotBeWrittenKeepsPutBackAndIsWrittenLater) {
     runWithFullReportsVolume(ReportsVolume::fullBeforeTheRun);
+}
+
+TEST(AppModelExecution, AReportThatCannotBeWrittenIsWrittenWhenTheAppQuits) {
+    runWithFullReportsVolume(ReportsVolume::fullUntilQuitting);
+}
+
+TEST(AppModelExecution, AReportThatCannotBeWrittenBeforeQuittingIsWrittenAtTheNextStart) {
+    runWithFullReportsVolume(ReportsVolume::fullUntilTheNextStart);
 }
 
 // A run of 1,000 items with long paths, the reports volume filled by another program once the
@@ -286,16 +329,8 @@ TEST(AppModelExecution, ALongRunsReportIsWrittenOnAFilledVolumeAndListedAfterARe
     EXPECT_TRUE(done->reportURL);
     EXPECT_EQ(done->reportProblem, std::nullopt);
 
-    fixture.model.reset();
-    WorkerFlow::workers().waitForDone(30'000);
-    Dependencies services = AppServices::production(
-        std::nullopt, testing::fixtureOptions(fixture.tree.path("home").string(), *fixture.localizer, fixture.log));
-    services.brakeStore = fixture.brake;
-    adjust(services);
-    fixture.model = std::make_unique<AppModel>(std::move(services));
-    bool launched = false;
-    fixture.model->launch({}, [&launched] { launched = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launched && fixture.model->trashedItems().size() == 1; }, 60'000))
+    restart(fixture, adjust);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.model->trashedItems().size() == 1; }, 60'000))
         << fixture.model->trashedItems().size();
     EXPECT_EQ(fixture.model->trashedItems().front().originalPath, cache->location);
     EXPECT_EQ(fixture.model->reports().size(), 1u);
