@@ -2,7 +2,7 @@
 // holds per row beyond the model's results (goal: under 1 KiB), a sort by name and one by size
 // (goal: under 0.5 s each), a repaint per page while paging from top to bottom (goal: median
 // under 16 ms), and the longest the GUI thread went without turning while a scan streamed the
-// candidates in batches (goal: under 100 ms).
+// candidates in batches (goal: under 50 ms).
 //   bench-candidate-table [--small] [work folder]     (--small: 10,000 candidates)
 #include <malloc.h>
 
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
             std::printf("sort by name, Z to A      %8.1f ms (goal: under 500)\n", byName);
             std::printf("sort by size              %8.1f ms (goal: under 500)\n", bySize);
             std::printf("repaint per page          %8.2f ms (median; goal: under 16)\n", page);
-            std::printf("longest GUI stall, scan   %8.1f ms (goal: under 100)\n", stall);
+            std::printf("longest GUI stall, scan   %8.1f ms (goal: under 50)\n", stall);
             std::printf("load %s\n", bench::loadAverage().c_str());
             return 0;
         });

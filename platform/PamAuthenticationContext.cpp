@@ -2,11 +2,13 @@
 
 #include <pwd.h>
 #include <security/pam_appl.h>
+#include <shadow.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/catalog/L.h"
@@ -95,6 +97,22 @@ LocalizedMessage pamMessage(int status) {
     }
 }
 
+// Whether the account's stored password can never match: locked ("!…"), disabled ("*") or empty
+// (which the check refuses), as root's is on many desktops. PAM says only that the password typed
+// was wrong. Only root may read the shadow file: for anyone else this is false and PAM answers.
+bool passwordCannotMatch(const std::string& user) {
+    std::vector<char> buffer(16384);
+    struct spwd entry {};
+    struct spwd* found = nullptr;
+    bool cannot = false;
+    if (::getspnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->sp_pwdp) {
+        const std::string_view stored = found->sp_pwdp;
+        cannot = stored.empty() || stored.front() == '!' || stored.front() == '*';
+    }
+    ::explicit_bzero(buffer.data(), buffer.size());
+    return cannot;
+}
+
 }  // namespace
 
 PamAuthenticationContext::PamAuthenticationContext(Options options) : options_(std::move(options)) {}
@@ -122,6 +140,9 @@ AuthenticationContext::Capability PamAuthenticationContext::canEvaluate(Policy p
 
 AuthenticationContext::Evaluation PamAuthenticationContext::evaluate(Policy policy, const std::string& reason) {
     if (const auto capability = canEvaluate(policy); !capability.canEvaluate) return {false, capability.error};
+    // Said before a password is asked for that could never confirm anything. Here, on the caller's
+    // worker, rather than in canEvaluate, which screens ask while they are drawn.
+    if (passwordCannotMatch(options_.userName)) return {false, error(notInteractive, L::auth::pamNoPassword())};
     Conversation conversation{&options_.prompt, &reason, &cancelTitle_};
     const struct pam_conv functions { converse, &conversation };
     pam_handle_t* raw = nullptr;

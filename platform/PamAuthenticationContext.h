@@ -10,9 +10,10 @@ namespace qm {
 
 // The authentication context on PAM: the device-owner policy is a check of the user's own login
 // password through the service "quillmoor" (installed with the app); there is no biometry, so the
-// biometrics policy is never available. The password is asked for by `prompt`, which answers none
-// when the person cancels. It lives only for the one PAM call: it is never logged, and the copies
-// this class makes are wiped as soon as PAM has read them.
+// biometrics policy is never available. An account whose stored password is locked (as far as the
+// shadow file can be read) is told so without being asked for one. The password is asked for by
+// `prompt`, which answers none when the person cancels. It lives only for the one PAM call: it is
+// never logged, and the copies this class makes are wiped as soon as PAM has read them.
 class PamAuthenticationContext final : public AuthenticationContext {
 public:
     // The password prompt: the reason and the cancel title in, the password or none out.

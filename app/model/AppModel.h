@@ -89,6 +89,8 @@ public:
     const std::shared_future<std::shared_ptr<HashCache>>& hashCache() const { return services_.hashCache; }
     const std::shared_ptr<AsyncSemaphore>& ioBudget() const { return services_.ioBudget; }
     const std::shared_ptr<HelperConnecting>& helper() const { return services_.helper; }
+    // A validation run's helper is never contacted: nothing may be offered that needs it.
+    bool helperDetached() const;
     const std::shared_ptr<Authenticating>& authenticator() const { return services_.authenticator; }
     const std::shared_ptr<PluginCleanerModeling>& plugins() const { return services_.plugins; }
     const PluginLocations& pluginLocations() const { return services_.pluginLocations; }

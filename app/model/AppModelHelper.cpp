@@ -115,4 +115,6 @@ void AppModel::uninstallHelper(Done done) {
         });
 }
 
+bool AppModel::helperDetached() const { return services_.helper && services_.helper->isDetached(); }
+
 }  // namespace qm

@@ -137,7 +137,9 @@ Dependencies production(const std::optional<MainBundle>& bundle, Options options
     services.brakeStore = std::make_shared<CleanupBrakeStoreConnection>(std::make_shared<WebsiteCleanupBrakeStore>(
         WebsiteCleanupBrakeStore::production(brakeInfo(bundle), services.dataFolder)));
 
-    services.spotlight = std::make_shared<SpotlightService>(services.tools, services.processInspector, services.helper);
+    // Without a helper to use, a rebuild is refused before anyone is asked for a password.
+    services.spotlight = std::make_shared<SpotlightService>(services.tools, services.processInspector,
+                                                            services.substituteHome ? nullptr : services.helper);
     services.volumes = [] { return VolumeLayout::mountedVolumes(); };
     services.makeEngine = AppEngineFactory::make({.user = services.user,
                                                   .processes = services.processInspector,

@@ -13,6 +13,6 @@ bool DetachedHelper::registerDaemon() { throw HelperClientError(HelperClientErro
 
 void DetachedHelper::unregisterDaemon() { throw HelperClientError(HelperClientError::NotReleaseBuild{}); }
 
-LocalizedMessage DetachedHelper::status() { return L::settings::valueUnknown(); }
+LocalizedMessage DetachedHelper::status() { return L::helper::statusDetached(); }
 
 }  // namespace qm

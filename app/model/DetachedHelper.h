@@ -14,9 +14,11 @@ public:
     // Throw HelperClientError::NotReleaseBuild.
     bool registerDaemon() override;
     void unregisterDaemon() override;
+    // Says the helper is not used in this run.
     LocalizedMessage status() override;
     // False: nothing is ever sent.
     bool isEnabled() override { return false; }
+    bool isDetached() const override { return true; }
 };
 
 }  // namespace qm

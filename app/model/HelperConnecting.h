@@ -16,6 +16,9 @@ public:
     virtual LocalizedMessage status() = 0;
     // Whether the service manager runs the daemon, so requests may be sent; never fails.
     virtual bool isEnabled() = 0;
+    // True for the helper of a run that never contacts one (a validation run): nothing can be
+    // asked of it, and screens say so instead of offering it. Answered at once.
+    virtual bool isDetached() const { return false; }
 };
 
 }  // namespace qm

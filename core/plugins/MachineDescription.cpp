@@ -37,7 +37,13 @@ MachineDescription MachineDescription::current() {
     if (pieces.size() > 0) version.major = leadingNumber(pieces[0]);
     if (pieces.size() > 1) version.minor = leadingNumber(pieces[1]);
     if (pieces.size() > 2) version.patch = leadingNumber(pieces[2]);
-    return describe([&](std::string_view name) { return linuxValue(name, system); }, version);
+    MachineDescription machine = describe([&](std::string_view name) { return linuxValue(name, system); }, version);
+    // The release is this kernel's, not a macOS version: the line names the system it belongs to.
+    if (std::string_view(system.sysname) != "Darwin") {
+        machine.systemName = system.sysname;
+        machine.processor = system.machine;
+    }
+    return machine;
 }
 
 MachineDescription MachineDescription::describe(const IntegerReader& read, SystemVersion version) {
@@ -47,16 +53,25 @@ MachineDescription MachineDescription::describe(const IntegerReader& read, Syste
         text += '.';
         text += std::to_string(version.patch);
     }
-    return {read("hw.optional.arm64") == 1, read("sysctl.proc_translated") == 1, std::move(text)};
+    return {.isAppleSilicon = read("hw.optional.arm64") == 1,
+            .isTranslated = read("sysctl.proc_translated") == 1,
+            .osVersion = std::move(text),
+            .systemName = {},
+            .processor = {}};
 }
 
 LocalizedMessage MachineDescription::headerText() const {
+    if (!systemName.empty()) return L::plugins::headerMachineSystem(processor, systemName, osVersion);
     if (isAppleSilicon) {
         return isTranslated ? L::plugins::headerMachineAppleSiliconRosetta(osVersion)
                             : L::plugins::headerMachineAppleSilicon(osVersion);
     }
     if (isTranslated) return LocalizedMessage::verbatim("Intel \u00B7 macOS " + osVersion + " \u00B7 Rosetta");
     return L::plugins::headerMachineIntel(osVersion);
+}
+
+LocalizedMessage MachineDescription::helpText() const {
+    return systemName.empty() ? L::plugins::headerMachineHelp() : L::plugins::headerMachineSystemHelp();
 }
 
 }  // namespace qm

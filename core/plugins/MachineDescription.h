@@ -23,14 +23,21 @@ struct MachineDescription {
     bool isAppleSilicon = false;
     bool isTranslated = false;
     std::string osVersion;  // "14.4.1"; "14.0" without a patch number
+    // Another system than macOS says what it is: its name ("Linux") and its processor's
+    // ("x86_64"); both empty on a Mac.
+    std::string systemName;
+    std::string processor;
 
     // The running machine. Never fails: a value that cannot be read counts as false.
     static MachineDescription current();
     // The description from the values a reader gives and the system version.
     static MachineDescription describe(const IntegerReader& read, SystemVersion version);
 
-    // "Apple silicon · macOS 14.4.1", with " · Rosetta" when translated.
+    // "Apple silicon · macOS 14.4.1", with " · Rosetta" when translated; on another system its
+    // processor, name and version: "x86_64 · Linux 6.1.0".
     LocalizedMessage headerText() const;
+    // The machine line's help: what the line says the machine is.
+    LocalizedMessage helpText() const;
 
     bool operator==(const MachineDescription&) const = default;
 };

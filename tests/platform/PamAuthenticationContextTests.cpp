@@ -140,5 +140,35 @@ TEST(PamAuthenticationContext, ChecksTheUsersOwnPasswordThroughTheInstalledServi
     EXPECT_EQ(withdrawn.error->code, Context::userCancel);
 }
 
+// A locked password (root's on many desktops) could never confirm: the account is told so, and
+// no password is asked for. Unlocked again, the same account is asked.
+TEST(PamAuthenticationContext, ALockedPasswordIsSaidBeforeAnyIsAskedFor) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a throwaway user";
+    ThrowawayUser user("qmlock" + std::to_string(::getpid()), "correct horse 7");
+    ASSERT_TRUE(user.made());
+    ASSERT_EQ(runTool("/usr/sbin/usermod", {"--lock", user.name()}), 0);
+    int asked = 0;
+    PamAuthenticationContext::Options options;
+    options.userName = user.name();
+    options.configDirectory = QUILLMOOR_PAM_SERVICE_DIR;
+    options.prompt = [&asked](const std::string&, const std::string&) {
+        ++asked;
+        return std::optional<std::string>("correct horse 7");
+    };
+    PamAuthenticationContext locked(options);
+    const auto refused = locked.evaluate(Context::Policy::deviceOwner, "r");
+    EXPECT_FALSE(refused.success);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->code, Context::notInteractive);
+    EXPECT_EQ(refused.error->description, L::auth::pamNoPassword());
+    EXPECT_EQ(refused.error->description.english,
+              "This account has no password that can confirm it. Run Tide Well as your own user.");
+    EXPECT_EQ(asked, 0);
+
+    ASSERT_EQ(runTool("/usr/sbin/usermod", {"--unlock", user.name()}), 0);
+    EXPECT_TRUE(PamAuthenticationContext(options).evaluate(Context::Policy::deviceOwner, "r").success);
+    EXPECT_EQ(asked, 1);
+}
+
 }  // namespace
 }  // namespace qm

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qm::testing {
@@ -12,8 +13,9 @@ inline constexpr std::uint32_t cpuX86_64 = 0x01000007;
 inline constexpr std::uint32_t mhBundle = 8;
 
 // A thin Mach-O program written byte by byte: the header, then one LC_UUID load command per
-// entry of `commandSizes`, declaring that size and taking that many bytes (at least 8), then
-// `trailing` zero bytes. `ncmds` and
+// entry of `commandSizes`, declaring that size and taking that many bytes (at least 8), then one
+// segment command (LC_SEGMENT_64, or LC_SEGMENT when 32-bit) per entry of `segments` with that
+// file range (fileoff, filesize), then `trailing` zero bytes. `ncmds` and
 // `sizeofcmds` default to what the commands hold, so a test states only what it bends.
 struct ThinMachO {
     bool is64 = true;
@@ -24,6 +26,10 @@ struct ThinMachO {
     std::optional<std::uint32_t> ncmds{};
     std::optional<std::uint32_t> sizeofcmds{};
     std::size_t trailing = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> segments{};
+    // The size the segment commands declare and take, when not their full size (72, or 56 when
+    // 32-bit); shorter ones hold no file range.
+    std::optional<std::uint32_t> segmentCommandSize{};
 
     std::string bytes() const;
 };

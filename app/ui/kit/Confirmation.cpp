@@ -19,10 +19,11 @@ QMessageBox* openConfirmation(QWidget& parent, const ConfirmationTexts& texts, s
     auto* confirm =
         box->addButton(texts.confirm, texts.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     auto* cancel = box->addButton(texts.cancel, QMessageBox::RejectRole);
-    // Return answers with the confirming button wherever the focus is; Tab moves between the two.
+    // Return answers with the default button wherever the focus is, Space with the focused one: a
+    // reflexive Return never removes, turns off or replaces anything.
     for (QPushButton* button : {confirm, cancel}) button->setAutoDefault(false);
     box->setEscapeButton(cancel);
-    box->setDefaultButton(confirm);
+    box->setDefaultButton(texts.destructive ? cancel : confirm);
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, confirm, confirmed = std::move(confirmed), closed = std::move(closed)] {
                          const bool yes = box->clickedButton() == confirm;

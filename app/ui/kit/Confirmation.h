@@ -19,9 +19,10 @@ struct ConfirmationTexts {
     bool destructive = true;
 };
 
-// Opens a window-modal question with open(). The confirming button is the default (Return) and
-// the cancel button is the escape button; `confirmed` runs only for the confirming button, `closed`
-// after every way of closing it. The box deletes itself once closed.
+// Opens a window-modal question with open(). Return presses the safe answer: the cancel button
+// when the confirming one is destructive, else the confirming one; Escape always cancels.
+// `confirmed` runs only for the confirming button, `closed` after every way of closing it. The
+// box deletes itself once closed.
 QMessageBox* openConfirmation(QWidget& parent, const ConfirmationTexts& texts, std::function<void()> confirmed,
                               std::function<void()> closed = {});
 

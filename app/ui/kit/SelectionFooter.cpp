@@ -34,6 +34,8 @@ SelectionFooter::SelectionFooter(std::size_t leadingLinks, QWidget* parent)
     row->addWidget(clear_);
     row->addStretch();
     review_ = new ThemedButton(ButtonStyle::primary, {});
+    // The window's default button while the footer is shown: Return opens the plan.
+    review_->setDefault(true);
     row->addWidget(review_);
 }
 

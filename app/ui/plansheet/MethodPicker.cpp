@@ -1,6 +1,7 @@
 #include "app/ui/plansheet/MethodPicker.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "app/ui/kit/AccessibleRole.h"
@@ -14,7 +15,6 @@ QPushButton* methodSegment(const char* corners) {
     auto* button = new QPushButton;
     button->setCheckable(true);
     button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::StrongFocus);
     button->setFont(Theme::bodyFont());
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setStyleSheet(
@@ -48,9 +48,11 @@ MethodPicker::MethodPicker(QWidget* parent)
     row->setSpacing(0);
     row->addWidget(trash_);
     row->addWidget(permanent_);
+    for (QPushButton* segment : {trash_, permanent_}) segment->installEventFilter(this);
     connect(trash_, &QPushButton::clicked, this, [this] { choose(DeletionMethod{DeletionMethod::MoveToTrash{}}); });
     connect(permanent_, &QPushButton::clicked, this,
             [this] { choose(DeletionMethod{DeletionMethod::PermanentDelete{}}); });
+    showMethod(std::nullopt);
 }
 
 void MethodPicker::setTexts(const QString& trash, const QString& permanent, const QString& accessibleName) {
@@ -65,6 +67,27 @@ void MethodPicker::showMethod(const std::optional<DeletionMethod>& method) {
     shown_ = method;
     trash_->setChecked(method && isTrash(*method));
     permanent_->setChecked(method && isPermanent(*method));
+    const QPushButton* stop = permanent_->isChecked() ? permanent_ : trash_;
+    for (QPushButton* segment : {trash_, permanent_}) {
+        segment->setFocusPolicy(segment == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+bool MethodPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == trash_ || watched == permanent_)) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+                // Two segments: every arrow leads to the other one, which is not chosen until Space.
+                (watched == trash_ ? permanent_ : trash_)->setFocus(Qt::OtherFocusReason);
+                return true;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MethodPicker::choose(DeletionMethod method) {

@@ -14,7 +14,8 @@ namespace qm {
 // Two joined segments, "Move to Trash (recoverable)" and "Delete permanently", showing the method
 // of the files and folders of a plan; neither is shown chosen for any other method. It keeps no
 // choice of its own: a click reports the segment's method and the shown one stays until the
-// plan it shows changes.
+// plan it shows changes. It is one Tab stop, at the shown segment: the arrows move the focus to
+// the other one and Space chooses the focused one.
 class MethodPicker final : public QWidget {
     Q_OBJECT
 
@@ -29,6 +30,9 @@ public:
 
     QPushButton& trashSegment() { return *trash_; }
     QPushButton& permanentSegment() { return *permanent_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void choose(DeletionMethod method);

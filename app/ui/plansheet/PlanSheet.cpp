@@ -114,7 +114,11 @@ bool PlanSheet::event(QEvent* event) {
 }
 
 void PlanSheet::reject() {
-    if (model_.flow() && std::holds_alternative<PlanFlow::Review>(model_.flow()->value)) model_.closeFlow();
+    if (!model_.flow()) return;
+    const auto& stage = model_.flow()->value;
+    if (std::holds_alternative<PlanFlow::Review>(stage) || std::holds_alternative<PlanFlow::Done>(stage)) {
+        model_.closeFlow();
+    }
 }
 
 void PlanSheet::closeEvent(QCloseEvent* event) { event->ignore(); }

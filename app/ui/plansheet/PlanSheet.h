@@ -17,9 +17,9 @@ class SettingsLinks;
 // The window-modal sheet of the deletion plan, open exactly while the model has a plan flow: it
 // shows the stage the flow is at (checking, review, progress, results), 720 px wide and at least
 // 260 px high, white whatever the desktop's theme. Only the model ends a flow: the window's close
-// button never does, and Escape acts as the review's Cancel and does nothing at any other stage.
-// No button is an automatic default, so Return never confirms a plan; the results' Done is the
-// one default button.
+// button never does, and Escape acts as the review's Cancel and the results' Done and does nothing
+// while the plan is checked or run. No button is an automatic default, so Return never confirms a
+// plan; the results' Done is the one default button.
 class PlanSheet final : public QDialog {
     Q_OBJECT
 

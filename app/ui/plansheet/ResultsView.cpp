@@ -75,7 +75,7 @@ ResultsView::ResultsView(AppModel& model, SettingsLinks& links, const ExecutionR
     putBack_->setVisible(std::any_of(report.results.begin(), report.results.end(), [](const ItemResult& result) {
         return result.outcome.is<ItemOutcome::MovedToTrash>();
     }));
-    // Return presses Done, wherever the focus is but on another button.
+    // Return presses Done wherever the focus is; Space presses the focused button.
     done_->setDefault(true);
     connect(showReport_, &QPushButton::clicked, this, [this, &links] {
         if (reportURL_) links.revealFile(*reportURL_);

@@ -218,7 +218,7 @@ void PluginCleanerPage::refresh() {
     title_->setText(localizer.qtext(L::plugins::pageTitle()));
     subtitle_->setText(localizer.qtext(L::plugins::pageSubtitle()));
     machine_->setText(QString::fromStdString(plugins_.machineLine()));
-    machineCapsule_->setToolTip(localizer.qtext(L::plugins::headerMachineHelp()));
+    machineCapsule_->setToolTip(localizer.qtext(plugins_.machine().helpText()));
 
     // Only the first notice shows; the model sorts them.
     const std::vector<std::string> notices = plugins_.runningHostNotices();

@@ -136,10 +136,7 @@ void CandidateRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             paintClass(*painter, cell, index, ratio);
             break;
         case CandidateTableModel::owner:
-            if (group) {
-                // Drawn last of the cells it spans, so the cells before it paint nothing over it.
-                paintGroupTitle(*painter, groupTitleBand(option, cell), index);
-            } else {
+            if (!group) {
                 drawLine(*painter, index.data().toString(), Theme::captionFont(), Theme::inkSecondary(),
                          cell.left() + cellPadding, cell);
             }
@@ -160,6 +157,15 @@ void CandidateRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             break;
         default:
             break;
+    }
+    const int column = index.column();
+    if (group && column >= CandidateTableModel::name && column <= CandidateTableModel::owner) {
+        // Each cell of the band draws its own part over its background, so the title shows
+        // whichever of them Qt paints (a cell scrolled out of view is not).
+        painter->save();
+        painter->setClipRect(cell, Qt::IntersectClip);
+        paintGroupTitle(*painter, groupTitleBand(option, cell), index);
+        painter->restore();
     }
     paintFocus(*painter, option, index);
     painter->restore();
@@ -227,11 +233,14 @@ void CandidateRowDelegate::paintGroupName(QPainter& painter, const QRect& cell, 
 }
 
 // A group row has no class or owner: its title and count take the Name, Class and Owner cells.
-QRect CandidateRowDelegate::groupTitleBand(const QStyleOptionViewItem& option, const QRect& ownerCell) {
+QRect CandidateRowDelegate::groupTitleBand(const QStyleOptionViewItem& option, const QRect& cell) {
     const auto* view = qobject_cast<const QTreeView*>(option.widget);
-    if (!view) return ownerCell;
-    const int left = view->header()->sectionViewportPosition(CandidateTableModel::name);
-    return {left, ownerCell.top(), ownerCell.right() + 1 - left, ownerCell.height()};
+    if (!view) return cell;
+    const QHeaderView& columns = *view->header();
+    const int left = columns.sectionViewportPosition(CandidateTableModel::name);
+    const int right =
+        columns.sectionViewportPosition(CandidateTableModel::owner) + columns.sectionSize(CandidateTableModel::owner);
+    return {left, cell.top(), right - left, cell.height()};
 }
 
 void CandidateRowDelegate::paintGroupTitle(QPainter& painter, const QRect& band, const QModelIndex& index) const {

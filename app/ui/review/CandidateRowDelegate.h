@@ -23,8 +23,9 @@ public:
     static QRect chevronRect(const QRect& cell);
     QRect linkRect(const QRect& cell, const QModelIndex& index) const;
     // Where a group row's title and count go: a group has no class or owner, so from the Name
-    // cell to the end of the Owner cell (`ownerCell`) of the view that `option` paints.
-    static QRect groupTitleBand(const QStyleOptionViewItem& option, const QRect& ownerCell);
+    // cell to the end of the Owner cell of the view that `option` paints, in the row of `cell`
+    // (any cell of it). Each of the three cells paints its own part of it.
+    static QRect groupTitleBand(const QStyleOptionViewItem& option, const QRect& cell);
     // How wide a class cell must be to show the badge of `label` whole.
     static int classCellWidth(const QString& label);
     // The width of the widest class cell in the chosen language: every badge fits in it.

@@ -10,6 +10,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/ui/kit/CurrentRowFocus.h"
 #include "app/ui/kit/PathActions.h"
 #include "app/ui/kit/RowMenu.h"
 #include "app/ui/kit/ScreenText.h"
@@ -27,8 +28,7 @@ struct ColumnWidth {
     int ideal;
 };
 constexpr ColumnWidth columnWidths[] = {{40, 44}, {200, 270}, {110, 124}, {70, 110}, {70, 82}, {120, 190}};
-// Short of every column's minimum, the Name column gives up room below its own down to this: its
-// names and paths elide, while a cut size or status would say nothing.
+// How narrow a person may drag the Name column: its names and paths elide.
 constexpr int nameFloor = 100;
 
 ColumnWidth widthOf(int column, const Localizer& localizer) {
@@ -58,6 +58,7 @@ CandidateTable::CandidateTable(AppModel& model, QWidget* parent)
       noMatch_(screenText(Theme::bodyFont(), Theme::inkSecondary())) {
     noMatch_->setParent(viewport());
     setModel(tableModel_);
+    new CurrentRowFocus(*this);
     setItemDelegate(delegate_);
     // The delegate draws the disclosure chevron in the name column, so checkboxes line up.
     setRootIsDecorated(false);
@@ -230,8 +231,9 @@ QSize CandidateTable::minimumSizeHint() const {
 
 void CandidateTable::fitColumns() {
     // Narrower than the ideal widths, every column gives up the same share of its slack down to
-    // its minimum, so Size and Status stay in view rather than behind a horizontal scroll; narrower
-    // still, the Name column gives up the rest, and Status, which stretches, keeps its minimum.
+    // its minimum, so Size and Status stay in view; narrower still, no column gives up its
+    // minimum (a name is then cut no shorter than 200): Status stops stretching and the table
+    // scrolls sideways.
     const Localizer& localizer = model_.localizer();
     int room = viewport()->width();
     int ideal = 0;
@@ -244,15 +246,13 @@ void CandidateTable::fitColumns() {
         ideal += widthOf(column, localizer).ideal;
         minimum += widthOf(column, localizer).minimum;
     }
+    header()->setSectionResizeMode(CandidateTableModel::status,
+                                   room < minimum ? QHeaderView::Interactive : QHeaderView::Stretch);
     const double share = std::clamp(static_cast<double>(room - minimum) / (ideal - minimum), 0.0, 1.0);
-    const int nameShortBy =
-        std::clamp(minimum - room, 0, widthOf(CandidateTableModel::name, localizer).minimum - nameFloor);
     for (int column = 0; column < CandidateTableModel::columns; ++column) {
         if (header()->sectionResizeMode(column) != QHeaderView::Interactive) continue;
         const ColumnWidth width = widthOf(column, localizer);
-        const int shortBy = column == CandidateTableModel::name ? nameShortBy : 0;
-        header()->resizeSection(column,
-                                width.minimum + static_cast<int>(share * (width.ideal - width.minimum)) - shortBy);
+        header()->resizeSection(column, width.minimum + static_cast<int>(share * (width.ideal - width.minimum)));
     }
 }
 

@@ -190,12 +190,14 @@ bool CandidateTableModel::placeTouched() {
             for (std::size_t n = 0; n < keys.size(); ++n) group->items[placing.replaced[n]].key = std::move(keys[n]);
             unsortedFrom = 0;
         }
+        const auto canSelect = model_.canSelectNow();
         if (!placing.entering.empty()) {
             std::vector<RowOrder::ItemKey> keys = model_.sortKeys(placing.entering, sort_.key, sort_.ascending);
             std::vector<Row> entering;
             entering.reserve(keys.size());
             for (std::size_t n = 0; n < keys.size(); ++n) {
-                entering.push_back(Row{placing.entering[n]->id, placing.entering[n], std::move(keys[n])});
+                const Candidate* item = placing.entering[n];
+                entering.push_back(Row{item->id, item, std::move(keys[n]), showsCheckbox(*item, canSelect)});
             }
             std::stable_sort(entering.begin(), entering.end(), [this](const Row& lhs, const Row& rhs) {
                 return RowOrder::before(lhs.key, rhs.key, sort_.key, sort_.ascending);
@@ -210,13 +212,12 @@ bool CandidateTableModel::placeTouched() {
         if (!std::is_sorted(order.begin(), order.end())) reorder(*group, row, order);
         if (placing.replaced.empty()) {
             // What comes only adds to the group's sums.
-            const auto canSelect = model_.canSelectNow();
             for (const Candidate* item : placing.entering) {
                 group->tally.add(*item, isStale(*item));
                 group->tally.addLive(*item, canSelect(*item), model_.selection().contains(item->id));
             }
         } else {
-            group->tally = tallyOf(source, candidatesOf(*group));
+            tally(*group, RowCandidates::lookedUp);
             const int count = static_cast<int>(group->items.size());
             emit dataChanged(index(0, 0, parent), index(count - 1, columns - 1, parent));
         }
@@ -286,12 +287,17 @@ CandidateTableModel::Groups CandidateTableModel::rowsOf(std::vector<ReviewGroup>
         std::vector<Row> items;
         items.reserve(group.items.size());
         for (std::size_t n = 0; n < group.items.size(); ++n) {
-            items.push_back(Row{group.items[n]->id, group.items[n], std::move(group.keys[n])});
+            items.push_back(Row{group.items[n]->id, group.items[n], std::move(group.keys[n]), false});
         }
-        GroupTally tally = tallyOf(group.provider, group.items);
-        GroupFigures figures = figuresOf(tally, group.provider);
-        rows.push_back(std::make_unique<GroupRows>(
-            GroupRows{group.id, group.provider, group.title, std::move(items), std::move(tally), std::move(figures)}));
+        auto made = std::make_unique<GroupRows>(GroupRows{group.id,
+                                                          group.provider,
+                                                          group.title,
+                                                          std::move(items),
+                                                          GroupTally(isAdvancedReviewSource(group.provider)),
+                                                          {}});
+        tally(*made, RowCandidates::asPlaced);
+        made->figures = figuresOf(made->tally, made->source);
+        rows.push_back(std::move(made));
     }
     return rows;
 }
@@ -375,7 +381,8 @@ void CandidateTableModel::reorder(GroupRows& group, int row, const std::vector<s
             createIndex(static_cast<int>(newPosition[static_cast<std::size_t>(held.row())]), held.column(), &group));
     }
     std::vector<Row> items;
-    items.reserve(order.size());
+    // The room the group had: a scan's next batch adds to it without moving every row again.
+    items.reserve(group.items.capacity());
     for (const std::size_t position : order) items.push_back(std::move(group.items[position]));
     group.items = std::move(items);
     changePersistentIndexList(from, to);
@@ -395,7 +402,7 @@ std::vector<const Candidate*> CandidateTableModel::candidatesOf(const GroupRows&
 void CandidateTableModel::refreshFigures() {
     for (std::size_t position = 0; position < groups_.size(); ++position) {
         GroupRows& rows = *groups_[position];
-        countLive(rows.tally, candidatesOf(rows));
+        countLive(rows, RowCandidates::lookedUp);
         rows.figures = figuresOf(rows.tally, rows.source);
         const QModelIndex group = index(static_cast<int>(position), 0);
         emit dataChanged(group, index(static_cast<int>(position), columns - 1));
@@ -404,17 +411,35 @@ void CandidateTableModel::refreshFigures() {
     }
 }
 
-GroupTally CandidateTableModel::tallyOf(const ProviderID& source, const std::vector<const Candidate*>& items) const {
-    GroupTally tally(isAdvancedReviewSource(source));
-    for (const Candidate* item : items) tally.add(*item, isStale(*item));
-    countLive(tally, items);
-    return tally;
+void CandidateTableModel::tally(GroupRows& group, RowCandidates where) const {
+    group.tally = GroupTally(isAdvancedReviewSource(group.source));
+    countRows(group, where, Sums::all);
 }
 
-void CandidateTableModel::countLive(GroupTally& tally, const std::vector<const Candidate*>& items) const {
-    tally.clearLive();
+void CandidateTableModel::countLive(GroupRows& group, RowCandidates where) const {
+    group.tally.clearLive();
+    countRows(group, where, Sums::live);
+}
+
+void CandidateTableModel::countRows(GroupRows& group, RowCandidates where, Sums sums) const {
     const auto canSelect = model_.canSelectNow();
-    for (const Candidate* item : items) tally.addLive(*item, canSelect(*item), model_.selection().contains(item->id));
+    const auto& candidates = model_.results().candidates;
+    for (Row& row : group.items) {
+        const Candidate* item = row.candidate;
+        if (where == RowCandidates::lookedUp) {
+            const auto found = candidates.find(row.id);
+            item = found == candidates.end() ? nullptr : &found->second;
+        }
+        row.checkbox = item && showsCheckbox(*item, canSelect);
+        if (!item) continue;
+        if (sums == Sums::all) group.tally.add(*item, isStale(*item));
+        group.tally.addLive(*item, canSelect(*item), model_.selection().contains(item->id));
+    }
+}
+
+bool CandidateTableModel::showsCheckbox(const Candidate& candidate,
+                                        const std::function<bool(const Candidate&)>& canSelect) const {
+    return model_.selection().contains(candidate.id) || canSelect(candidate);
 }
 
 CandidateTableModel::GroupFigures CandidateTableModel::figuresOf(const GroupTally& tally,
@@ -548,7 +573,7 @@ bool CandidateTableModel::isStale(const Candidate& candidate) const {
 
 CandidateTableModel::SelectionCell CandidateTableModel::selectionCell(const Candidate& candidate) const {
     const bool selected = model_.selection().contains(candidate.id);
-    if (selected || model_.canSelect(candidate)) {
+    if (showsCheckbox(candidate, model_.canSelectNow())) {
         return {SelectionCell::Look::checkbox,
                 selected ? CheckboxMark::on : CheckboxMark::off,
                 {},
@@ -627,11 +652,18 @@ int CandidateTableModel::rowCount(const QModelIndex& parent) const {
 
 int CandidateTableModel::columnCount(const QModelIndex&) const { return columns; }
 
+// A view asks every row's flags each time it lays the rows out: they are read from the rows alone.
 Qt::ItemFlags CandidateTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!isGroupRow(index)) flags |= Qt::ItemNeverHasChildren;
-    if (index.column() == Column::selection && checkboxMark(index)) flags |= Qt::ItemIsUserCheckable;
+    bool checkbox = false;
+    if (const GroupRows* group = groupOf(index)) {
+        checkbox = group->figures.mark.has_value();
+    } else if (const GroupRows* items = itemGroup(index)) {
+        flags |= Qt::ItemNeverHasChildren;
+        checkbox = items->items[static_cast<std::size_t>(index.row())].checkbox;
+    }
+    if (index.column() == Column::selection && checkbox) flags |= Qt::ItemIsUserCheckable;
     return flags;
 }
 

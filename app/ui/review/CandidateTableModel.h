@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,6 +146,10 @@ private:
         // results); cells look candidates up by id instead.
         const Candidate* candidate;
         RowOrder::ItemKey key;
+        // Whether its selection cell shows a checkbox, as the rows were last brought up to date
+        // or the live figures counted: the row's flags read it and ask nothing of the model, since
+        // a view lays out every row with them.
+        bool checkbox;
     };
     // A group row and its items. Item rows point to their group (QModelIndex::internalPointer),
     // which keeps its address while the group is shown.
@@ -171,8 +176,17 @@ private:
     // Orders every group's items again under a new sort state, while no change waits.
     void sortInPlace();
     void refreshFigures();
-    GroupTally tallyOf(const ProviderID& source, const std::vector<const Candidate*>& items) const;
-    void countLive(GroupTally& tally, const std::vector<const Candidate*>& items) const;
+    // Where the rows' candidates are found: through each row's pointer while no change waits, else
+    // looked up by id.
+    enum class RowCandidates { asPlaced, lookedUp };
+    // The group's sums over its rows, and each row's checkbox.
+    void tally(GroupRows& group, RowCandidates where) const;
+    // Only the live figures (what can be selected, what is) and each row's checkbox.
+    void countLive(GroupRows& group, RowCandidates where) const;
+    enum class Sums { all, live };
+    void countRows(GroupRows& group, RowCandidates where, Sums sums) const;
+    // An item row's checkbox shows when the item is selected or may be.
+    bool showsCheckbox(const Candidate& candidate, const std::function<bool(const Candidate&)>& canSelect) const;
     GroupFigures figuresOf(const GroupTally& tally, const ProviderID& source) const;
     // The candidates of the group's rows in the results (rows whose candidate went are left out).
     std::vector<const Candidate*> candidatesOf(const GroupRows& group) const;

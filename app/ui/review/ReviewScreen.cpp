@@ -49,7 +49,7 @@ ReviewScreen::ReviewScreen(AppModel& model, QWidget* parent)
     results_->addWidget(emptyResults_);
     results_->addWidget(tablePane);
 
-    inspector_->setMinimumWidth(inspectorMinimumWidth);
+    inspector_->setMinimumWidth(inspectorLeastWidth);
     inspector_->setMaximumWidth(inspectorMaximumWidth);
     body_->setChildrenCollapsible(false);
     body_->addWidget(results_);
@@ -110,6 +110,12 @@ QWidget* ReviewScreen::makeTopRow() {
     row->addStretch();
     row->addWidget(deleteRecommended_);
     return top;
+}
+
+QSize ReviewScreen::minimumSizeHint() const {
+    QSize least = QWidget::minimumSizeHint();
+    if (!inspector_->isHidden()) least.rwidth() += inspectorMinimumWidth - inspectorLeastWidth;
+    return least;
 }
 
 QWidget* ReviewScreen::makeInspector() { return new InspectorPane(model_, pathActions_); }

@@ -26,6 +26,9 @@ class ReviewScreen final : public QWidget {
 
 public:
     static constexpr int inspectorMinimumWidth = 300;
+    // On the least window the inspector gives way below its minimum, so that the table keeps
+    // every column's least width (a name 200) without scrolling sideways.
+    static constexpr int inspectorLeastWidth = 240;
     static constexpr int inspectorIdealWidth = 336;
     static constexpr int inspectorMaximumWidth = 440;
 
@@ -41,6 +44,9 @@ public:
     CandidateTable& table() { return *table_; }
     QWidget& inspector() { return *inspector_; }
     bool showsEmptyResults() const;
+
+    // With the inspector at its minimum: the sidebar gives way before the inspector does.
+    QSize minimumSizeHint() const override;
 
 private:
     QWidget* makeInspector();

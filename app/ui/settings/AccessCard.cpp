@@ -116,8 +116,10 @@ void AccessCard::showStatus() {
     const bool granted = status == FullDiskAccessStatus::granted();
     setDashed(!granted);
     title_->setSymbol(granted ? "checkmark.circle" : "eye.slash", Theme::ink());
-    status_->setText(
-        model_.localizer().qtext(probe_.running() ? L::access::fullDiskAccessStateChecking() : status.displayText()));
+    // A validation run probes its fixture home, never this computer's protected locations.
+    const LocalizedMessage verdict =
+        granted && model_.helperDetached() ? L::access::fullDiskAccessStateGrantedFixtureHome() : status.displayText();
+    status_->setText(model_.localizer().qtext(probe_.running() ? L::access::fullDiskAccessStateChecking() : verdict));
 }
 
 }  // namespace qm

@@ -34,6 +34,10 @@ HelperCard::HelperCard(AppModel& model, SettingsLinks& links, std::function<void
     column.addWidget(description_);
     uninstall_->setDestructive(true);
     column.addLayout(leadingRow({install_, loginItems_, recheck_, test_, uninstall_}));
+    // A validation run never contacts the helper: nothing here would act on it.
+    for (ThemedButton* button : {install_, loginItems_, recheck_, test_, uninstall_}) {
+        button->setVisible(!model_.helperDetached());
+    }
     column.addWidget(testResult_);
 
     connect(install_, &QPushButton::clicked, this, [this] { model_.installHelper(); });

@@ -15,7 +15,8 @@ class ThemedButton;
 
 // The administrator helper: its registration status, what it is for, and Install, Open Login
 // Items, Re-check, Test Connection and Uninstall, all offered in every state; then the result of
-// the last test. Uninstall only asks the owner to confirm.
+// the last test. Uninstall only asks the owner to confirm. A validation run, whose helper is
+// never contacted, shows only the status and what the helper is for.
 class HelperCard final : public Card {
     Q_OBJECT
 

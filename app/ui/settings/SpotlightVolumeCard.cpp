@@ -32,7 +32,8 @@ SpotlightVolumeCard::SpotlightVolumeCard(AppModel& model, SpotlightVolumeStatus 
       activityNote_(screenText(Theme::captionFont(), Theme::secondaryText())),
       rebuild_(new ThemedButton(ButtonStyle::secondary, {})),
       brakeNotice_(screenText(Theme::captionFont(), Theme::amber())),
-      indexingOff_(screenText(Theme::captionFont(), Theme::secondaryText())) {
+      indexingOff_(screenText(Theme::captionFont(), Theme::secondaryText())),
+      helperUnused_(screenText(Theme::captionFont(), Theme::secondaryText())) {
     const Localizer& localizer = model.localizer();
     const QString volumeName = QString::fromStdString(status_.volume.name);
     name_->setText(volumeName);
@@ -51,6 +52,7 @@ SpotlightVolumeCard::SpotlightVolumeCard(AppModel& model, SpotlightVolumeStatus 
     rebuild_->setText(localizer.qtext(L::spotlight::rebuildButton(status_.volume.name)));
     rebuild_->setDestructive(true);
     indexingOff_->setText(localizer.qtext(L::spotlight::indexingOff()));
+    helperUnused_->setText(localizer.qtext(L::spotlight::rebuildUnavailableValidationMode()));
 
     QVBoxLayout& column = content();
     // The mount point takes the room the name leaves and loses its middle first.
@@ -66,6 +68,8 @@ SpotlightVolumeCard::SpotlightVolumeCard(AppModel& model, SpotlightVolumeStatus 
     column.addWidget(brakeNotice_);
     column.addWidget(indexingOff_);
     indexingOff_->setVisible(status_.indexingEnabled == false);
+    column.addWidget(helperUnused_);
+    helperUnused_->setVisible(model_.helperDetached());
 
     connect(rebuild_, &QPushButton::clicked, this, std::move(rebuild));
     connect(&model_, &AppModel::spotlightApprovalPendingChanged, this, &SpotlightVolumeCard::follow);
@@ -83,7 +87,10 @@ void SpotlightVolumeCard::follow() {
     brakeNotice_->setVisible(reason.has_value());
     brakeNotice_->setText(reason ? model_.localizer().qtext(*reason) : QString());
     // An unknown indexing state counts as on.
-    rebuild_->setEnabled(status_.indexingEnabled != false && !model_.spotlightApprovalPending() && !reason);
+    // A validation run never contacts the helper, which alone can rebuild: it is said before anything
+    // is asked.
+    rebuild_->setEnabled(status_.indexingEnabled != false && !model_.spotlightApprovalPending() && !reason &&
+                         !model_.helperDetached());
 }
 
 }  // namespace qm

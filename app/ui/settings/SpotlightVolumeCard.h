@@ -18,7 +18,8 @@ class ThemedButton;
 
 // One volume on the Spotlight screen: its name and mount point, whether it is indexed, the size
 // of its index and how that was found, Spotlight's observed activity, and a Rebuild button that
-// is disabled while indexing is off, a request is pending or the cleanup brake covers Spotlight.
+// is disabled while indexing is off, a request is pending, the cleanup brake covers Spotlight or
+// the run is a validation run, whose helper is never contacted.
 class SpotlightVolumeCard final : public Card {
     Q_OBJECT
 
@@ -35,6 +36,7 @@ public:
     ThemedButton& rebuildButton() const { return *rebuild_; }
     QLabel& brakeNotice() const { return *brakeNotice_; }
     QLabel& indexingOffNotice() const { return *indexingOff_; }
+    QLabel& helperUnusedNotice() const { return *helperUnused_; }
 
     // What stops a Spotlight rebuild now: the cleanup brake's reason for Spotlight; none without.
     static std::optional<LocalizedMessage> brakeReason(const AppModel& model);
@@ -53,6 +55,7 @@ private:
     ThemedButton* rebuild_;
     QLabel* brakeNotice_;
     QLabel* indexingOff_;
+    QLabel* helperUnused_;
 };
 
 }  // namespace qm

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,6 +19,7 @@
 #include "app/plugins/PluginCleanerModel.h"
 #include "app/ui/history/PutBackScreen.h"
 #include "app/ui/history/ReportsScreen.h"
+#include "app/ui/kit/ReturnKey.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/kit/WindowBody.h"
@@ -263,20 +263,14 @@ void MainWindow::followAlert() {
     alertBox_->buttons().front()->setText(localizer.qtext(L::alert::ok()));
 }
 
-ThemedButton* MainWindow::defaultButton() const {
-    if (selectionBar_->isVisible()) return &selectionBar_->reviewButton();
-    if (pluginSelectionBar_ && pluginSelectionBar_->isVisible()) return &pluginSelectionBar_->reviewButton();
-    return nullptr;
-}
-
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // Return reaches the window when the focused control leaves it to the default button (the
+    // footer's Review Deletion Plan); a text field keeps Return as its own.
     const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const QWidget* focus = QApplication::focusWidget();
-    const bool keyTaken = qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractButton*>(focus);
-    ThemedButton* button = defaultButton();
-    if (returnKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !keyTaken && button &&
-        button->isEnabled()) {
-        button->click();
+    const bool fieldFocused = qobject_cast<const QLineEdit*>(QApplication::focusWidget()) != nullptr;
+    QPushButton* button = ReturnKey::windowDefault(*this);
+    if (returnKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !fieldFocused && button) {
+        if (button->isEnabled()) button->click();
         return;
     }
     QMainWindow::keyPressEvent(event);

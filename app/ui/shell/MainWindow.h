@@ -85,7 +85,6 @@ private:
     void fitSheet();
     void followAlert();
     bool onReview() const;
-    ThemedButton* defaultButton() const;
     void orderTabs();
 
     AppModel& model_;

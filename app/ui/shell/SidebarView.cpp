@@ -9,6 +9,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/ui/kit/CountBadge.h"
+#include "app/ui/kit/CurrentRowFocus.h"
 #include "app/ui/kit/Symbols.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/shell/SidebarCapsule.h"
@@ -60,6 +61,7 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent)
     background.setColor(QPalette::Window, Theme::surface());
     setPalette(background);
     list_->setFrameShape(QFrame::NoFrame);
+    new CurrentRowFocus(*list_);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setIconSize({symbolSize, symbolSize});
     list_->setSpacing(1);

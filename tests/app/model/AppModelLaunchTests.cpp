@@ -139,7 +139,7 @@ TEST(AppModelLaunchTest, TheStoredSettingsTheHelperStatusAndTheReportsArriveBefo
     std::optional<bool> autoScanSeen;
     fixture.launch([&] { autoScanSeen = fixture.model->settings().autoScanOnLaunch; });
     EXPECT_EQ(autoScanSeen, false);
-    EXPECT_EQ(fixture.model->helperStatus(), L::settings::valueUnknown()) << "a substitute home's helper";
+    EXPECT_EQ(fixture.model->helperStatus(), L::helper::statusDetached()) << "a substitute home's helper";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.model->reports().empty(); }, 30'000));
     EXPECT_EQ(fixture.model->reports(), (std::vector<std::string>{data + "Reports/Cleanup-20260301-090000.txt",
                                                                   data + "Reports/Cleanup-20260101-090000.txt"}));

@@ -84,6 +84,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"CommandOfSizeZero", thinBytes({.commandSizes = {0}}), "plugins.machO.impossibleCommandSize"},
         RefusedCase{"CommandPastDeclaredSize", thinBytes({.commandSizes = {24}, .sizeofcmds = 16, .trailing = 8}),
                     "plugins.machO.impossibleCommandSize"},
+        RefusedCase{"SegmentPastTheEnd", thinBytes({.segments = {{0, 4096}}}), "plugins.machO.segmentPastEnd"},
+        RefusedCase{"SegmentOffsetPastTheEnd", thinBytes({.segments = {{1ULL << 40, 0}}}),
+                    "plugins.machO.segmentPastEnd"},
+        RefusedCase{"SegmentRangeThatWouldWrap", thinBytes({.segments = {{UINT64_MAX, 2}}}),
+                    "plugins.machO.segmentPastEnd"},
+        RefusedCase{"BigEndianSegmentPastTheEnd",
+                    thinBytes({.bigEndian = true, .cputype = cpuX86_64, .segments = {{0, 4096}}}),
+                    "plugins.machO.segmentPastEnd"},
+        RefusedCase{"ThirtyTwoBitSegmentPastTheEnd", thinBytes({.is64 = false, .cputype = 12, .segments = {{8, 4096}}}),
+                    "plugins.machO.segmentPastEnd"},
+        RefusedCase{"SegmentCommandTooShortForItsRange", thinBytes({.segments = {{0, 0}}, .segmentCommandSize = 24}),
+                    "plugins.machO.impossibleCommandSize"},
         RefusedCase{"CountBeyondTheCommands",
                     thinBytes({.commandSizes = {16, 8}, .ncmds = 3, .sizeofcmds = 28, .trailing = 4}),
                     "plugins.machO.commandsPastDeclared"},
@@ -166,6 +178,16 @@ TEST(MachOHeader, NamesTheRefusedFileTypeAndTheCommandLimit) {
 
 TEST(MachOHeader, BoundsAreInclusive) {
     EXPECT_EQ(reasonKey(read(thinBytes({.commandSizes = {8, 8}}))), "known");
+    // A segment may end exactly at the end of the program, in either word size.
+    for (const bool is64 : {true, false}) {
+        const std::uint32_t cputype = is64 ? cpuArm64 : 12;
+        const std::uint64_t size = thinBytes({.is64 = is64, .cputype = cputype, .segments = {{0, 0}}}).size();
+        EXPECT_EQ(reasonKey(read(thinBytes({.is64 = is64, .cputype = cputype, .segments = {{0, size}}}))), "known")
+            << is64;
+        EXPECT_EQ(reasonKey(read(thinBytes({.is64 = is64, .cputype = cputype, .segments = {{1, size}}}))),
+                  "plugins.machO.segmentPastEnd")
+            << is64;
+    }
     EXPECT_EQ(reasonKey(read(thinBytes({.commandSizes = {262'144}}))), "known");
     EXPECT_EQ(reasonKey(read(oneSlice(arm64Slice, {cpuArm64, 32768, arm64SliceSize, 15}))), "known");
     EXPECT_EQ(reasonKey(read(universalMachO(std::vector<FatEntry>(32, FatEntry{cpuArm64, 0, 0, 0}), {}))),

@@ -44,8 +44,22 @@ TEST(MachineDescription, HeaderTexts) {
     EXPECT_EQ(header(false, true).english, "Intel \u00B7 macOS 14.4.1 \u00B7 Rosetta");
 }
 
+TEST(MachineDescription, AnotherSystemSaysWhatItIs) {
+    const MachineDescription onLinux{.osVersion = "7.3", .systemName = "Linux", .processor = "x86_64"};
+    EXPECT_EQ(onLinux.headerText().key, "plugins.header.machine.system");
+    EXPECT_EQ(onLinux.headerText().english, "x86_64 \u00B7 Linux 7.3");
+    EXPECT_EQ(onLinux.helpText().english,
+              "This computer's processor and operating system version, read from the system");
+    const MachineDescription mac{.isAppleSilicon = true, .osVersion = "14.4"};
+    EXPECT_EQ(mac.helpText().english, "This Mac's processor and macOS version, read from the system");
+}
+
 TEST(MachineDescription, TheRunningMachineIsDescribed) {
-    EXPECT_FALSE(MachineDescription::current().osVersion.empty());
+    const MachineDescription running = MachineDescription::current();
+    EXPECT_FALSE(running.osVersion.empty());
+    // The tests run on Linux: its kernel's release is never called a macOS version.
+    EXPECT_EQ(running.systemName, "Linux");
+    EXPECT_EQ(running.headerText().english.find("macOS"), std::string::npos) << running.headerText().english;
 }
 
 }  // namespace

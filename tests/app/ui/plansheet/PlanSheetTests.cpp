@@ -453,6 +453,77 @@ TEST(PlanSheetTest, ResultsCountTheOutcomesAndDoneIsTheDefault) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shell.model().scanState() != AppModel::ScanState::scanning; }, 60'000));
 }
 
+// Return presses Done wherever the focus is, Space the focused button, and Escape closes the
+// results as Done does.
+TEST(PlanSheetTest, TheResultsAnswerReturnAndEscapeWithDoneAndSpaceWithTheFocusedButton) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    ExecutionReport report;
+    report.results = {resultOf("a", {ItemOutcome::MovedToTrash{"/t/a"}})};
+    const PlanFlow done{PlanFlow::Done{report, std::make_shared<const DeletionPlan>(testing::planOf({}))}};
+    const struct {
+        const char* name;
+        Qt::Key key;
+        std::optional<SidebarItem> screen;
+    } cases[] = {
+        {"Return on Put Back", Qt::Key_Return, std::nullopt},
+        {"Enter on Put Back", Qt::Key_Enter, std::nullopt},
+        {"Escape", Qt::Key_Escape, std::nullopt},
+        {"Space on Put Back", Qt::Key_Space, SidebarItem::putBack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.model().setSidebar(std::nullopt);
+        ResultsView* view = testing::showFlow(shell, done).resultsView();
+        ASSERT_NE(view, nullptr);
+        view->putBackButton().setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->putBackButton().hasFocus(); }, 30'000));
+        QTest::keyClick(&view->putBackButton(), c.key);
+        EXPECT_EQ(shell.model().flow(), std::nullopt);
+        EXPECT_EQ(shell.model().sidebar(), c.screen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return testing::mainWindowOf(shell).planSheet() == nullptr; }, 30'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return shell.model().scanState() != AppModel::ScanState::scanning; }, 60'000));
+    }
+}
+
+// The method is one Tab stop, at the plan's method; the arrows move the focus to the other one,
+// and only Space chooses it.
+TEST(PlanSheetTest, TheMethodIsOneTabStopWithTheArrowsInside) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    const DeletionPlan plan =
+        testing::planOf({homeItem(shell, "cache", testing::trash, {testing::trash, testing::permanent})});
+    PlanSheet& sheet = testing::showFlow(shell, PlanFlow{PlanFlow::Review{plan}});
+    MethodPicker& picker = reviewOf(sheet).methodPicker();
+    QPushButton& trash = picker.trashSegment();
+    QPushButton& permanent = picker.permanentSegment();
+    ASSERT_TRUE(trash.isChecked());
+    int stops = 0;
+    for (int step = 0; step < 40; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == &trash) ++stops;
+        EXPECT_NE(QApplication::focusWidget(), &permanent) << "Tab skips the segment not chosen";
+    }
+    EXPECT_GE(stops, 1);
+    trash.setFocus(Qt::TabFocusReason);
+    for (const Qt::Key arrow : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down}) {
+        QWidget* other = trash.hasFocus() ? static_cast<QWidget*>(&permanent) : &trash;
+        QTest::keyClick(QApplication::focusWidget(), arrow);
+        EXPECT_EQ(QApplication::focusWidget(), other);
+    }
+    ASSERT_TRUE(permanent.hasFocus());
+    EXPECT_TRUE(shell.model().isPlanUnderReview(plan)) << "an arrow chooses nothing";
+    EXPECT_EQ(shell.model().planRemovalMethod(plan), testing::trash);
+    QTest::keyClick(&permanent, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            PlanReview* review = sheet.review();
+            return review && review->methodPicker().permanentSegment().isChecked();
+        },
+        30'000));
+}
+
 TEST(PlanSheetTest, TheListsTakeTheFocusAndTheArrowsReadTheirRows) {
     ShellFixture shell;
     shell.showAndLaunch();

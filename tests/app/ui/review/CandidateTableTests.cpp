@@ -154,6 +154,34 @@ TEST(CandidateTableTest, EveryClassBadgeFitsItsColumnWhateverTheWidth) {
     }
 }
 
+// A group's title runs from its Name cell over the Class and Owner cells; in a table so narrow
+// that the Owner cell is out of view, its Name cell still shows the title's start.
+TEST(CandidateTableTest, AGroupsTitleShowsInItsNameCellWhateverIsInView) {
+    TableFixture t;
+    testing::addToResults(t.model(), {{.name = "a", .bytes = 10}});
+    CandidateTable& table = t.show();
+    // Dark pixels of the title's ink in the Name cell, right of the group's symbol.
+    const auto titleInk = [&] {
+        QTest::qWait(0);
+        const QImage image = table.viewport()->grab().toImage();
+        const QRect name = table.visualRect(t.row(browserGroup, CandidateTableModel::name));
+        const qreal scale = image.devicePixelRatio();
+        int dark = 0;
+        for (int x = name.left() + 60; x < std::min(name.right(), table.viewport()->width()); ++x) {
+            for (int y = name.top(); y <= name.bottom(); ++y) {
+                const QColor pixel = image.pixelColor(QPoint(x, y) * scale);
+                if (pixel.lightness() < 110) ++dark;
+            }
+        }
+        return dark;
+    };
+    EXPECT_GT(titleInk(), 20) << "wide";
+    table.resize(240, 600);
+    const QRect owner = table.visualRect(t.row(browserGroup, CandidateTableModel::owner));
+    ASSERT_GE(owner.left(), table.viewport()->width()) << "the Owner cell is out of view";
+    EXPECT_GT(titleInk(), 20) << "narrow";
+}
+
 TEST(CandidateTableTest, InformationGroupShowsADashItsNoteAndNoCheckbox) {
     TableFixture t;
     testing::addToResults(t.model(),
@@ -273,6 +301,59 @@ TEST(CandidateTableTest, BrakedRowsShowThePauseSymbolWithTheReason) {
               "lock.shield");
     EXPECT_EQ(t.rows().selectionCell(*t.rows().candidate(t.row(TableFixture::itemRow(items[2])))).look, Look::checkbox);
     EXPECT_FALSE(t.rows().groupFigures(t.row(browserGroup))->mark.has_value());
+}
+
+// A checkbox cell tells assistive technology it is checkable exactly while it shows a box, as the
+// selection, the brake and the results change: the rows keep that flag, and a view that asks
+// every row's flags on each layout asks the model nothing.
+TEST(CandidateTableTest, ACheckboxCellIsCheckableExactlyWhileItShowsABox) {
+    TableFixture t;
+    const auto items = testing::addToResults(t.model(), {{.name = "cache"},
+                                                         {.name = "kept", .protectedByDecision = true},
+                                                         {.name = "chosen"},
+                                                         {.name = "other", .source = "developmentCaches"}});
+    t.model().setExpansion({true, {}});
+    t.show();
+    const auto checkable = [&t](const QModelIndex& cell) {
+        return t.rows().flags(cell).testFlag(Qt::ItemIsUserCheckable);
+    };
+    const CleanupBrake brake{
+        .wholeVersion = std::nullopt,
+        .sources = {{ProviderID("browserCaches"), LocalizedMessage::verbatim("Browser caches are paused")}}};
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<bool> boxes;
+    };
+    const Step steps[] = {
+        {"as scanned", [] {}, {true, false, true, true}},
+        {"one selected", [&] { t.model().toggleSelection(items[2]); }, {true, false, true, true}},
+        // The brake also takes its source's items out of the selection.
+        {"its source braked", [&] { t.fixture.brake->setBrake(brake); }, {false, false, false, true}},
+        {"the brake lifted", [&] { t.fixture.brake->setBrake(std::nullopt); }, {true, false, true, true}},
+        {"from an earlier scan",
+         [&] {
+             t.model().updateResults([&](ScanResults& results) { results.stale.insert(items[0].id); });
+             t.rows().rebuild();
+         },
+         {false, false, true, true}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            const QModelIndex row = t.row(TableFixture::itemRow(items[index]), CandidateTableModel::selection);
+            const bool box = t.rows().selectionCell(*t.rows().candidate(row)).look == Look::checkbox;
+            EXPECT_EQ(box, step.boxes[index]) << step.name << ": "
+                                              << "item " << index;
+            EXPECT_EQ(checkable(row), box) << step.name << ": "
+                                           << "item " << index;
+            EXPECT_FALSE(checkable(row.siblingAtColumn(CandidateTableModel::name))) << step.name;
+        }
+        for (const std::string& group : {browserGroup, std::string("provider:developmentCaches")}) {
+            EXPECT_EQ(checkable(t.row(group)), t.rows().groupFigures(t.row(group))->mark.has_value())
+                << step.name << ": " << group;
+        }
+    }
 }
 
 TEST(CandidateTableTest, KeyboardTicksMovesAndFolds) {

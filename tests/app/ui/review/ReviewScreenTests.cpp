@@ -267,10 +267,10 @@ TEST(ReviewScreenTest, TheMainWindowShowsTheReviewReachableByKeyboardInBothLangu
 }
 
 // At the smaller window size, with the inspector open and so many rows that the table scrolls,
-// every size and every group's status shows whole in both languages: the Name column gives way,
-// and nothing scrolls sideways. Texts are measured as they are elided, to the fraction of a pixel.
-// The Name column goes under its own least width only once the inspector and the sidebar are at
-// theirs, and the sidebar's capsules stay whole.
+// every size and every group's status shows whole in both languages and nothing scrolls
+// sideways. Texts are measured as they are elided, to the fraction of a pixel. The Name column
+// keeps its least width of 200: the side panes give way first (the inspector under its own
+// minimum only once the sidebar is at its least width), and the sidebar's capsules stay whole.
 TEST(ReviewScreenTest, SizesAndGroupStatusesShowWholeInTheSmallerWindowWithTheInspector) {
     for (const std::string language : {"en", "ko"}) {
         SCOPED_TRACE(language);
@@ -310,14 +310,12 @@ TEST(ReviewScreenTest, SizesAndGroupStatusesShowWholeInTheSmallerWindowWithTheIn
                      CandidateRowDelegate::sizeCellWidth({}));
             }
         }
-        const int name = table.header()->sectionSize(CandidateTableModel::name);
-        EXPECT_GE(name, 100);
+        EXPECT_GE(table.header()->sectionSize(CandidateTableModel::name), 200);
         SidebarView& sidebar = window.sidebar();
-        if (name < 200) {
-            EXPECT_EQ(dynamic_cast<ReviewScreen&>(window.currentScreen()).inspector().width(),
-                      ReviewScreen::inspectorMinimumWidth)
-                << name;
-            EXPECT_EQ(sidebar.width(), sidebar.minimumSizeHint().width()) << name;
+        const int inspector = dynamic_cast<ReviewScreen&>(window.currentScreen()).inspector().width();
+        EXPECT_GE(inspector, ReviewScreen::inspectorLeastWidth);
+        if (inspector < ReviewScreen::inspectorMinimumWidth) {
+            EXPECT_EQ(sidebar.width(), sidebar.minimumSizeHint().width()) << inspector;
         }
         EXPECT_GE(sidebar.minimumSizeHint().width(), SidebarView::leastWidth);
         for (SidebarCapsule* capsule : {&sidebar.protectionCapsule(), &sidebar.validationCapsule()}) {

@@ -127,8 +127,8 @@ TEST_F(ProtectionScreenTest, TurningARuleOffAsksAndKeepOnOrEscapeLeavesTheSettin
     QCheckBox& toggle = *profile.ruleSwitch(rule.id);
     ASSERT_TRUE(toggle.isChecked());
 
-    for (const bool escape : {false, true}) {
-        SCOPED_TRACE(escape ? "Escape" : "Keep On");
+    for (const Qt::Key answer : {Qt::Key_unknown, Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(answer == Qt::Key_Escape ? "Escape" : answer == Qt::Key_Return ? "Return" : "Keep On");
         toggle.click();
         EXPECT_TRUE(toggle.isChecked()) << "the switch waits for the answer";
         ASSERT_TRUE(profile.pendingDisable());
@@ -142,13 +142,13 @@ TEST_F(ProtectionScreenTest, TurningARuleOffAsksAndKeepOnOrEscapeLeavesTheSettin
         QPushButton* keepOn = testing::buttonOf(*box, "Keep On");
         QPushButton* turnOff = testing::buttonOf(*box, "Turn Off");
         ASSERT_TRUE(keepOn && turnOff);
-        // Return answers with the confirming button, Escape with Keep On.
-        EXPECT_TRUE(turnOff->isDefault());
-        EXPECT_FALSE(keepOn->isDefault() || keepOn->autoDefault() || turnOff->autoDefault());
-        if (escape) {
-            QTest::keyClick(box, Qt::Key_Escape);
-        } else {
+        // Turning a rule off is never a reflexive answer: Return and Escape both keep it on.
+        EXPECT_TRUE(keepOn->isDefault());
+        EXPECT_FALSE(turnOff->isDefault() || keepOn->autoDefault() || turnOff->autoDefault());
+        if (answer == Qt::Key_unknown) {
             keepOn->click();
+        } else {
+            QTest::keyClick(box, answer);
         }
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return !profile.pendingDisable() && profile.turnOffConfirmation() == nullptr; }, 30'000));

@@ -279,9 +279,14 @@ TEST_F(ScopeScreenTest, UnreadableSettingsPutTheirCardFirstAndStartOverAsksBefor
     EXPECT_EQ(testing::contentsOf(file), "{ damaged");
     EXPECT_TRUE(model.settingsProblem());
 
-    // Return answers with Start Over.
+    // Return answers with Cancel; only the Start Over button starts over.
     screen.startOverButton().click();
     QTest::keyClick(screen.startOverConfirmation(), Qt::Key_Return);
+    testing::settle();
+    EXPECT_EQ(testing::contentsOf(file), "{ damaged");
+    EXPECT_TRUE(model.settingsProblem());
+    screen.startOverButton().click();
+    testing::buttonOf(*screen.startOverConfirmation(), "Start Over")->click();
     testing::settle();
     EXPECT_FALSE(model.settingsProblem());
     EXPECT_FALSE(screen.settingsUnreadableCard().isVisibleTo(&screen));
@@ -383,6 +388,40 @@ TEST_F(ScopeScreenTest, TurningTheHiddenFolderReviewOffPrunesAnOpenPlanWithTheMo
 TEST_F(ScopeScreenTest, TabReachesEveryControlAndEachHasAName) {
     show();
     for (const std::string& problem : testing::keyboardAndAccessibilityProblems(screen)) ADD_FAILURE() << problem;
+}
+
+// A validation run (a fixture home) never contacts the helper and probes only its fixture home:
+// the screen offers nothing that needs the helper and claims nothing of this computer.
+TEST(ScopeScreenValidationRunTest, OffersNoHelperActionAndClaimsNoAccessToThisComputer) {
+    testing::FixtureModel fixture{nullptr, [](Dependencies& services) {
+                                      services.probeAccess = [] {
+                                          return std::vector<ProtectedLocationAccess>(
+                                              6, location("/home/l", AccessState::readable));
+                                      };
+                                  }};
+    AppModel& model = *fixture.model;
+    ASSERT_TRUE(model.helperDetached());
+    testing::RecordingLinks links;
+    AppActivation activation;
+    ScopeScreen screen{model, links, activation};
+    screen.resize(1100, 800);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    HelperCard& helper = screen.helperCard();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return helper.statusLabel().text() == "Not used in validation mode: the helper is never contacted"; },
+        30'000))
+        << helper.statusLabel().text().toStdString();
+    for (ThemedButton* button : {&helper.installButton(), &helper.loginItemsButton(), &helper.recheckButton(),
+                                 &helper.testButton(), &helper.uninstallButton()}) {
+        EXPECT_FALSE(button->isVisibleTo(&screen)) << button->text().toStdString();
+    }
+    AccessCard& access = screen.accessCard();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return access.statusLabel().text() == "Every protected location in the fixture home is readable"; },
+        30'000))
+        << access.statusLabel().text().toStdString();
+    testing::settle();
 }
 
 }  // namespace

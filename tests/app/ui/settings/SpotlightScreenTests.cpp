@@ -32,9 +32,13 @@ SpotlightVolumeStatus status(const std::string& name, std::optional<bool> indexi
 class SpotlightScreenTest : public ::testing::Test {
 protected:
     std::shared_ptr<testing::FakeAuthenticator> authenticator = std::make_shared<testing::FakeAuthenticator>();
+    // A run with a helper to ask (a validation run has none: its own test below).
     testing::FixtureModel fixture{nullptr, [this](Dependencies& services) {
                                       services.volumes = [] { return std::vector<VolumeInfo>{}; };
                                       services.authenticator = authenticator;
+                                      services.helper = std::make_shared<testing::FakeHelper>();
+                                      services.spotlight = std::make_shared<SpotlightService>(
+                                          services.tools, services.processInspector, services.helper);
                                   }};
     AppModel& model = *fixture.model;
     SpotlightScreen screen{model};
@@ -221,6 +225,37 @@ TEST_F(SpotlightScreenTest, KeyboardReachesEveryControlAndEachHasAName) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     sheet.understoodBox().click();
     EXPECT_EQ(testing::keyboardAndAccessibilityProblems(sheet), std::vector<std::string>{});
+}
+
+// A validation run never contacts the helper, which alone can rebuild an index: every card says
+// so and offers no rebuild, and a request that comes anyway is refused before any password.
+TEST(SpotlightValidationRunTest, RebuildIsUnavailableAndSaidSoBeforeAnythingIsAsked) {
+    auto authenticator = std::make_shared<testing::FakeAuthenticator>();
+    testing::FixtureModel fixture{nullptr, [&authenticator](Dependencies& services) {
+                                      services.volumes = [] { return std::vector<VolumeInfo>{}; };
+                                      services.authenticator = authenticator;
+                                  }};
+    AppModel& model = *fixture.model;
+    SpotlightScreen screen{model};
+    screen.resize(1000, 800);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    testing::settle();
+    model.setSpotlight({status("Macintosh HD", true), status("Samples", std::nullopt, false)});
+    ASSERT_EQ(screen.cards().size(), 2u);
+    for (SpotlightVolumeCard* card : screen.cards()) {
+        EXPECT_FALSE(card->rebuildButton().isEnabled());
+        EXPECT_TRUE(card->helperUnusedNotice().isVisibleTo(card));
+        EXPECT_EQ(card->helperUnusedNotice().text(),
+                  "Rebuild Index is unavailable in validation mode: the helper is never contacted.");
+    }
+
+    bool done = false;
+    model.rebuildSpotlightIndex(status("Macintosh HD", true).volume, [&done] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 30'000));
+    EXPECT_EQ(authenticator->requests(), 0);
+    EXPECT_EQ(model.spotlightMessage(), L::model::spotlightRebuildFailed(L::spotlight::errorHelperUnavailable()));
+    testing::settle();
 }
 
 }  // namespace

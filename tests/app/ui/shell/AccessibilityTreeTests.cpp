@@ -4,10 +4,17 @@
 #include <vector>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QListWidget>
 #include <QTest>
 
 #include "app/model/SidebarItem.h"
+#include "app/ui/kit/ThemedButton.h"
+#include "app/ui/review/CandidateTable.h"
+#include "app/ui/review/CandidateTableModel.h"
+#include "app/ui/review/SelectionBar.h"
 #include "app/ui/shell/MainWindow.h"
+#include "app/ui/shell/SidebarView.h"
 #include "tests/app/model/ReviewTestCandidates.h"
 #include "tests/app/ui/support/ShellFixture.h"
 #include "tests/app/ui/support/TableCatchUp.h"
@@ -106,6 +113,60 @@ TEST(AccessibilityTreeTest, RowCheckboxesAreCheckableCellsWithTheirState) {
         },
         30'000);
     EXPECT_TRUE(shown) << cells.checkable << " checkable cells, " << cells.checked << " checked";
+}
+
+// The nodes under `window` that read as focused though neither they nor their table are the
+// control with the focus: a screen reader would announce them.
+std::vector<std::string> focusedElsewhere(QWidget& window) {
+    std::vector<std::string> found;
+    const QObject* focus = QApplication::focusWidget();
+    std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(&window)};
+    while (!pending.empty()) {
+        QAccessibleInterface* node = pending.back();
+        pending.pop_back();
+        if (!node || !node->isValid()) continue;
+        if (node->state().focused) {
+            const QAccessibleTableCellInterface* cell = node->tableCellInterface();
+            const QObject* owner = cell && cell->table() ? cell->table()->object() : node->object();
+            if (owner != focus) found.push_back(node->text(QAccessible::Name).toStdString());
+        }
+        for (int child = 0; child < node->childCount(); ++child) pending.push_back(node->child(child));
+    }
+    return found;
+}
+
+TEST(AccessibilityTreeTest, OnlyTheControlWithTheFocusReadsAsFocused) {
+    testing::ShellFixture shell;
+    shell.showAndLaunch();
+    auto& window = static_cast<MainWindow&>(shell.app->window());
+    const auto items = testing::addToResults(shell.model(), {{.name = "Cache", .recommended = true}});
+    shell.model().setExpansion({true, {}});
+    ASSERT_TRUE(testing::waitForTablesToCatchUp(window));
+    shell.model().setFocused("c:" + items[0].id.rawValue);
+    shell.model().selectRecommended(std::nullopt);
+    auto* table = window.findChild<CandidateTable*>();
+    ASSERT_NE(table, nullptr);
+    const std::vector<std::pair<const char*, QWidget*>> stops{
+        {"the table", table},
+        {"the footer", &window.selectionBar().reviewButton()},
+        {"the sidebar", &window.sidebar().list()},
+        {"the table again", table},
+    };
+    for (const auto& [name, widget] : stops) {
+        SCOPED_TRACE(name);
+        widget->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([widget = widget] { return widget->hasFocus(); }, 30'000));
+        EXPECT_EQ(focusedElsewhere(window), std::vector<std::string>{});
+    }
+    // The row comes back as the table takes the focus again.
+    EXPECT_EQ(table->tableModel().rowValue(table->currentIndex()).id, "c:" + items[0].id.rawValue);
+
+    // In the plan sheet, nothing of the window behind reads as focused.
+    window.selectionBar().reviewButton().click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.planSheet() && window.planSheet()->isVisible(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.planSheet()->isAncestorOf(QApplication::focusWidget()); }, 30'000));
+    EXPECT_EQ(focusedElsewhere(window), std::vector<std::string>{});
+    shell.model().closeFlow();
 }
 
 }  // namespace

@@ -240,6 +240,25 @@ TEST(MainWindowTest, TheSelectionBarSumsUpTheSelection) {
     EXPECT_EQ(bar.summary(), "No items selected");
 }
 
+// Return presses the footer's default, Review Deletion Plan, wherever the focus is; Space
+// presses the focused control.
+TEST(MainWindowTest, ReturnOpensThePlanAfterSpacePressedSelectRecommended) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    SelectionBar& bar = mainWindow(shell).selectionBar();
+    EXPECT_TRUE(bar.reviewButton().isDefault());
+    testing::addToResults(shell.model(), {{.name = "a", .bytes = 2'000'000, .recommended = true}});
+    ThemedButton& link = bar.selectRecommendedButton();
+    link.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.hasFocus(); }, 30'000));
+    QTest::keyClick(&link, Qt::Key_Space);
+    ASSERT_EQ(shell.model().selection().selected.size(), 1u);
+    EXPECT_FALSE(shell.model().flow());
+    QTest::keyClick(&link, Qt::Key_Return);
+    EXPECT_TRUE(shell.model().flow()) << "Return opened the plan";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mainWindow(shell).planSheet() != nullptr; }, 30'000));
+}
+
 TEST(MainWindowTest, EscapeLeavesThePlanSheetOpenAndOkEndsTheAlert) {
     ShellFixture shell;
     shell.showAndLaunch();
