@@ -22,11 +22,13 @@ struct StartupRecovery {
     std::vector<std::size_t> finishedPerRun;
     std::int64_t removed = 0;
     std::int64_t restored = 0;
+    std::vector<std::string> left;  // where stopped removals left what recovery could not finish
     std::vector<std::shared_ptr<UnsavedReport>> unsaved;
 };
 
-// "<run> <recovered> <partly removed>": each run that was cut short, what recovery did, and what
-// it could not undo; nothing when there was nothing to recover.
+// "<run> <recovered> <partly removed> <left>": each run that was cut short, what recovery did,
+// what it could not undo, and where it left what it could not finish; nothing when there was
+// nothing to recover.
 std::vector<AlertPart> recoveryParts(const StartupRecovery& recovery) {
     std::vector<AlertPart> parts;
     for (const std::size_t finished : recovery.finishedPerRun) {
@@ -36,6 +38,11 @@ std::vector<AlertPart> recoveryParts(const StartupRecovery& recovery) {
         parts.push_back({L::alert::interruptedRecovered(recovery.removed, recovery.restored), " "});
     }
     if (!recovery.finishedPerRun.empty()) parts.push_back({L::alert::interruptedPartlyRemoved(), " "});
+    if (!recovery.left.empty()) {
+        std::string places;
+        for (const std::string& place : recovery.left) places += (places.empty() ? "" : "\n") + place;
+        parts.push_back({L::alert::interruptedLeft(places), " "});
+    }
     if (!parts.empty()) parts.back().separator.clear();
     return parts;
 }
@@ -73,8 +80,10 @@ void AppModel::recoverInterruptedRuns(std::function<void()> done) {
                 });
             }
             StartupRecovery recovery;
+            recovery.left = RemovalRecovery::takeLeft();
             for (const RecoveredEntry& entry : recovered) ++(entry.removed ? recovery.removed : recovery.restored);
             for (const RecoveredEntry& entry : recovered) journal.appendRecord(InterruptedRuns::recoveredLine(entry));
+            for (const std::string& place : recovery.left) journal.appendRecord(InterruptedRuns::leftLine(place));
             // What recovery did belongs to the run that stopped last.
             const auto lastCut =
                 std::find_if(runs.rbegin(), runs.rend(), [](const InterruptedRun& run) { return !run.ended; });
@@ -86,6 +95,7 @@ void AppModel::recoverInterruptedRuns(std::function<void()> done) {
                 const bool last = lastCut != runs.rend() && &*lastCut == &*run;
                 AuditReport report = InterruptedRuns::report(
                     *run, kept, fallback, last ? std::move(recovered) : std::vector<RecoveredEntry>{}, now);
+                if (last && !recovery.left.empty()) report.execution.unrecordedStaging = recovery.left;
                 if (!run->ended) {
                     journal.appendRecord(InterruptedRuns::closing(
                         *run, report.execution.recovered ? report.execution.recovered->size() : 0, now));

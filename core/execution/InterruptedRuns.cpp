@@ -101,6 +101,8 @@ ExecutionJournal::Record recoveredLine(const RecoveredEntry& entry) {
             {"placedAt", entry.placedAt}};
 }
 
+ExecutionJournal::Record leftLine(const std::string& path) { return {{"event", "unrecordedStaging"}, {"path", path}}; }
+
 namespace {
 
 bool isInside(const std::string& path, const std::string& item) {

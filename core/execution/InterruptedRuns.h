@@ -54,6 +54,10 @@ ExecutionJournal::Record closing(const InterruptedRun& run, std::size_t recovere
 // or "putBack") and "placedAt".
 ExecutionJournal::Record recoveredLine(const RecoveredEntry& entry);
 
+// The line of a place where a stopped removal left what recovery could not finish or undo
+// (RemovalRecovery::takeLeft): "event" "unrecordedStaging" and "path".
+ExecutionJournal::Record leftLine(const std::string& path);
+
 // The run's report as the journal and the draft of its report tell it, made at `now`. With the
 // draft: its plan, protection and Always keep list, and one result per item in plan order: the
 // result the journal has, else, for a run cut short, the item in progress failed as
