@@ -8,6 +8,7 @@
 #include "core/concurrency/CancellationError.h"
 #include "core/model/JsonUtf8.h"
 #include "core/scan/ScanCollector.h"
+#include "core/system/FreedMemory.h"
 #include "core/system/IOPolicy.h"
 #include "core/system/RecentProcessInspector.h"
 
@@ -93,6 +94,9 @@ void ScanCoordinator::run(std::unique_ptr<Scan> owned) {
         scan.stream->close();
     }
     owned.reset();  // the scan's context and services go before the scan counts as ended
+    // What the scan's threads built and dropped stays in their arenas otherwise: the app would
+    // hold it beside its findings until the next scan.
+    giveBackFreedMemory();
     {
         std::lock_guard lock(completion->mutex);
         completion->done = true;

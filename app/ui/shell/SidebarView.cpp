@@ -4,12 +4,15 @@
 
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
 #include "app/ui/kit/CountBadge.h"
 #include "app/ui/kit/CurrentRowFocus.h"
+#include "app/ui/kit/Shapes.h"
 #include "app/ui/kit/Symbols.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/shell/SidebarCapsule.h"
@@ -47,6 +50,23 @@ const std::vector<SidebarLine>& lines() {
     return table;
 }
 
+// Draws the row as the list's style does, and the row with the keys in the kit's focus frame: a
+// white ring inside the accent of the chosen row, the accent along any other, so focus reads
+// apart from choice.
+class SidebarRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!(option.state & QStyle::State_HasFocus)) return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        Shapes::focusFrame(*painter, QRectF(option.rect), 0, (option.state & QStyle::State_Selected) != 0);
+        painter->restore();
+    }
+};
+
 }  // namespace
 
 SidebarView::SidebarView(AppModel& model, QWidget* parent)
@@ -65,11 +85,9 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent)
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setIconSize({symbolSize, symbolSize});
     list_->setSpacing(1);
-    // The chosen row is filled with the accent; while the list has the keys a white ring inside
-    // it tells focus from choice.
-    list_->setStyleSheet(QString("QListWidget { background: transparent; outline: none; }"
-                                 "QListWidget:focus::item:selected { border: 2px solid %1; }")
-                             .arg(Theme::surface().name()));
+    // The chosen row is filled with the accent; the row with the keys is framed (SidebarRowDelegate).
+    list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; outline: none; }"));
+    list_->setItemDelegate(new SidebarRowDelegate(list_));
     const qreal ratio = devicePixelRatioF();
     for (const SidebarLine& line : lines()) {
         auto* entry = new QListWidgetItem(list_);

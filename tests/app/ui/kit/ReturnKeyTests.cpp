@@ -64,10 +64,8 @@ TEST(Confirmation, ReturnGivesTheSafeAnswerAndEscapeAlwaysCancels) {
         Qt::Key key;
         bool confirmed;
     } cases[] = {
-        {"Return, destructive", true, Qt::Key_Return, false},
-        {"Enter, destructive", true, Qt::Key_Enter, false},
-        {"Return, not destructive", false, Qt::Key_Return, true},
-        {"Escape, destructive", true, Qt::Key_Escape, false},
+        {"Return, destructive", true, Qt::Key_Return, false},      {"Enter, destructive", true, Qt::Key_Enter, false},
+        {"Return, not destructive", false, Qt::Key_Return, true},  {"Escape, destructive", true, Qt::Key_Escape, false},
         {"Escape, not destructive", false, Qt::Key_Escape, false},
     };
     for (const Case& c : cases) {
@@ -79,7 +77,11 @@ TEST(Confirmation, ReturnGivesTheSafeAnswerAndEscapeAlwaysCancels) {
         int closings = 0;
         QMessageBox* box = openConfirmation(
             parent,
-            {.title = "Turn off?", .message = "", .confirm = "Turn Off", .cancel = "Cancel", .destructive = c.destructive},
+            {.title = "Turn off?",
+             .message = "",
+             .confirm = "Turn Off",
+             .cancel = "Cancel",
+             .destructive = c.destructive},
             [&confirmations] { ++confirmations; }, [&closings] { ++closings; });
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
         QTest::keyClick(box, c.key);

@@ -214,6 +214,29 @@ TEST(MainWindowTest, TheSidebarWritesTheScreenAndCountsWhatCanBePutBack) {
     EXPECT_EQ(sidebar.validationCapsule().text(), "Validation mode — fixture home");
 }
 
+// The row with the keys wears a white ring inside the accent of the chosen row; without the
+// keys the chosen row is the accent alone.
+TEST(MainWindowTest, TheFocusedSidebarRowReadsApartFromTheChosenOne) {
+    ShellFixture shell;
+    shell.showAndLaunch();
+    SidebarView& sidebar = mainWindow(shell).sidebar();
+    QListWidget& list = sidebar.list();
+    const QRect chosen = list.visualItemRect(&sidebar.row(SidebarItem::overview));
+    const auto ringPixel = [&] {
+        QTest::qWait(20);
+        const QImage image = list.viewport()->grab().toImage();
+        return image.pixelColor(QPoint(chosen.left() + 3, chosen.center().y()) * image.devicePixelRatio());
+    };
+    mainWindow(shell).selectionBar().reviewButton().setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.hasFocus(); }, 30'000));
+    const QColor unfocused = ringPixel();
+    list.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.hasFocus(); }, 30'000));
+    const QColor focused = ringPixel();
+    EXPECT_LT(unfocused.lightness(), 160) << unfocused.name().toStdString();
+    EXPECT_GT(focused.lightness(), 230) << focused.name().toStdString();
+}
+
 TEST(MainWindowTest, TheSelectionBarSumsUpTheSelection) {
     ShellFixture shell;
     shell.showAndLaunch();
