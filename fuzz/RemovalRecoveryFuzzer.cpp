@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     qm::RemovalRecovery::recoverAll();
     const auto outcomes = qm::RemovalRecovery::takeOutcomes();
-    (void)qm::RemovalRecovery::takeUnrecorded();
+    (void)qm::RemovalRecovery::takeLeft();
 
     int removed = 0;
     for (const auto& outcome : outcomes) {

@@ -85,8 +85,9 @@ void recoverRemovals(const std::string& records, const char* program) {
         std::fprintf(stderr, "%s: a stopped removal %s %s\n", program, entry.removed ? "removed" : "put back",
                      (entry.removed ? entry.path : entry.placedAt).c_str());
     }
-    for (const std::string& folder : RemovalRecovery::takeUnrecorded()) {
-        std::fprintf(stderr, "%s: a stopped removal left %s, which no record names\n", program, folder.c_str());
+    for (const std::string& place : RemovalRecovery::takeLeft()) {
+        std::fprintf(stderr, "%s: a stopped removal could not be finished; what it left is at %s\n", program,
+                     place.c_str());
     }
 }
 

@@ -20,11 +20,13 @@ struct StartupRecovery {
     std::vector<std::size_t> finishedPerRun;
     std::int64_t removed = 0;
     std::int64_t restored = 0;
+    std::vector<std::string> left;  // where stopped removals left what recovery could not finish
     std::vector<std::shared_ptr<const AuditReport>> unsaved;
 };
 
-// "<run> <recovered> <partly removed>": each run that was cut short, what recovery did, and what
-// it could not undo; nothing when there was nothing to recover.
+// "<run> <recovered> <partly removed> <left>": each run that was cut short, what recovery did,
+// what it could not undo, and where it left what it could not finish; nothing when there was
+// nothing to recover.
 std::vector<AlertPart> recoveryParts(const StartupRecovery& recovery) {
     std::vector<AlertPart> parts;
     for (const std::size_t finished : recovery.finishedPerRun) {
@@ -34,6 +36,11 @@ std::vector<AlertPart> recoveryParts(const StartupRecovery& recovery) {
         parts.push_back({L::alert::interruptedRecovered(recovery.removed, recovery.restored), " "});
     }
     if (!recovery.finishedPerRun.empty()) parts.push_back({L::alert::interruptedPartlyRemoved(), " "});
+    if (!recovery.left.empty()) {
+        std::string places;
+        for (const std::string& place : recovery.left) places += (places.empty() ? "" : "\n") + place;
+        parts.push_back({L::alert::interruptedLeft(places), " "});
+    }
     if (!parts.empty()) parts.back().separator.clear();
     return parts;
 }
@@ -63,14 +70,17 @@ void AppModel::recoverInterruptedRuns(std::function<void()> done) {
                 });
             }
             StartupRecovery recovery;
+            recovery.left = RemovalRecovery::takeLeft();
             for (const RecoveredEntry& entry : recovered) ++(entry.removed ? recovery.removed : recovery.restored);
             for (const RecoveredEntry& entry : recovered) journal.appendRecord(InterruptedRuns::recoveredLine(entry));
+            for (const std::string& place : recovery.left) journal.appendRecord(InterruptedRuns::leftLine(place));
             const Timestamp now = clock();
             for (std::size_t index = 0; index < runs.size(); ++index) {
                 // What recovery did belongs to the run that stopped last.
                 const bool last = index + 1 == runs.size();
                 AuditReport report = InterruptedRuns::report(
                     runs[index], last ? std::move(recovered) : std::vector<RecoveredEntry>{}, now, version);
+                if (last && !recovery.left.empty()) report.execution.unrecordedStaging = recovery.left;
                 journal.appendRecord(InterruptedRuns::closing(
                     runs[index], report.execution.recovered ? report.execution.recovered->size() : 0, now));
                 try {

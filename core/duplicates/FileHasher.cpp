@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 
 #include "core/base/FileDescriptor.h"
+#include "core/base/PageAlignedBuffer.h"
 #include "core/base/Sha256.h"
 #include "core/duplicates/HashedBlockTestHook.h"
 #include "core/fs/FileIdentityReading.h"
@@ -16,12 +16,11 @@
 namespace qm::FileHasher {
 
 namespace {
-// Reads small enough to stay in the core's own cache between read() writing them and the hash
-// reading them: 1 MiB reads went through memory and hashed a third slower.
-constexpr std::size_t readSize = 128 << 10;
 constexpr std::uint64_t blockSize = 1 << 20;
 constexpr int blocksPerCheckpoint = 8;
 }  // namespace
+
+PageAlignedBuffer makeReadBuffer() { return PageAlignedBuffer(readBufferSize); }
 
 std::string sha256(const std::string& path, const Checkpoint& checkpoint) {
     const FileIdentity examined = lstatIdentity(path);
@@ -45,9 +44,9 @@ std::string sha256(const std::string& path, const Checkpoint& checkpoint) {
         throw FileSystemError::identityMismatch(path);
     }
     // Read-ahead advice pays only for a file that takes more than one read.
-    if (examined.size > readSize) ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (examined.size > readBufferSize) ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(readSize);
+    const PageAlignedBuffer buffer = makeReadBuffer();
     Sha256 hasher;
     int blocksSinceCheckpoint = 0;
     std::uint64_t bytesRead = 0;
@@ -63,7 +62,7 @@ std::string sha256(const std::string& path, const Checkpoint& checkpoint) {
         }
     };
     while (true) {
-        const ssize_t count = ::read(fd.get(), buffer.get(), readSize);
+        const ssize_t count = ::read(fd.get(), buffer.data(), readBufferSize);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -73,7 +72,7 @@ std::string sha256(const std::string& path, const Checkpoint& checkpoint) {
         if (count == 0) {
             break;
         }
-        hasher.update(buffer.get(), static_cast<std::size_t>(count));
+        hasher.update(buffer.data(), static_cast<std::size_t>(count));
         const std::uint64_t blocksBefore = bytesRead / blockSize;
         bytesRead += static_cast<std::uint64_t>(count);
         if (bytesRead / blockSize != blocksBefore) blockDone();

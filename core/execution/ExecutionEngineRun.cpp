@@ -126,9 +126,9 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
         for (const RecoveredEntry& entry : recovered) record(InterruptedRuns::recoveredLine(entry));
         report.recovered = std::move(recovered);
     }
-    if (auto unrecorded = RemovalRecovery::takeUnrecorded(); !unrecorded.empty()) {
-        for (const std::string& folder : unrecorded) record({{"event", "unrecordedStaging"}, {"path", folder}});
-        report.unrecordedStaging = std::move(unrecorded);
+    if (auto left = RemovalRecovery::takeLeft(); !left.empty()) {
+        for (const std::string& place : left) record(InterruptedRuns::leftLine(place));
+        report.unrecordedStaging = std::move(left);
     }
     record({{"event", "finished"},
             {"plan", plan.id.text()},

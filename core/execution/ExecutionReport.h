@@ -32,8 +32,9 @@ struct ExecutionReport {
     // Entries of earlier removals that stopped half-way, removed or put back as the run started
     // or before it removed in their folder; none when there were none.
     std::optional<std::vector<RecoveredEntry>> recovered{};
-    // Staging folders of earlier removals that no record names, left where they were found;
-    // none when there were none.
+    // Where earlier removals that stopped left what recovery could not finish or undo, left as
+    // they were found: staging folders that no record names or whose record cannot be acted on,
+    // and records that cannot be read; none when there were none.
     std::optional<std::vector<std::string>> unrecordedStaging{};
 
     // Results removed or moved to the Trash; a cancelled result is counted by none of the four.

@@ -80,6 +80,8 @@ ExecutionJournal::Record recoveredLine(const RecoveredEntry& entry) {
             {"placedAt", entry.placedAt}};
 }
 
+ExecutionJournal::Record leftLine(const std::string& path) { return {{"event", "unrecordedStaging"}, {"path", path}}; }
+
 AuditReport report(const InterruptedRun& run, std::vector<RecoveredEntry> recovered, Timestamp now,
                    std::string appVersion) {
     ExecutionReport execution{.planID = run.planID,

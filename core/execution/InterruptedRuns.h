@@ -40,6 +40,10 @@ ExecutionJournal::Record closing(const InterruptedRun& run, std::size_t recovere
 // or "putBack") and "placedAt".
 ExecutionJournal::Record recoveredLine(const RecoveredEntry& entry);
 
+// The line of a place where a stopped removal left what recovery could not finish or undo
+// (RemovalRecovery::takeLeft): "event" "unrecordedStaging" and "path".
+ExecutionJournal::Record leftLine(const std::string& path);
+
 // The run's report as the journal tells it: the plan's id and digest (its items are not in the
 // journal), the results that finished, what recovery did, cancelled, and a note that it was
 // interrupted. Made at `now`.

@@ -26,11 +26,13 @@ namespace qm {
 
 namespace {
 
-// The file: this tag, the place's four texts and the parent's device and inode as one text, then
-// the note of the entry at hand: its length as 16 hex digits (0 before the first) and its three
-// texts. Texts end with a NUL, which no path or name holds. A record of the first form has no
-// parent identity.
-constexpr std::string_view tag = "quillmoor removal record 2";
+// The file: this tag, the place's four texts, the parent's device, inode and file system id as one
+// text and the staging folder's inode as 16 hex digits (0 until the folder is made), then the note
+// of the entry at hand: its length as 16 hex digits (0 before the first) and its three texts. Texts
+// end with a NUL, which no path or name holds. A record of the second form has the parent's device
+// and inode alone; one of the first form no parent identity.
+constexpr std::string_view tag = "quillmoor removal record 3";
+constexpr std::string_view secondTag = "quillmoor removal record 2";
 constexpr std::string_view firstTag = "quillmoor removal record 1";
 constexpr std::size_t lengthDigits = 16;
 // Room allocated for every record when it is made, enough for the longest place and note, so
@@ -105,11 +107,10 @@ bool isNormalPath(const std::string& path) { return SafePath::normalize(path) ==
 // starts. Empty for no record of ours.
 std::vector<std::string> headerOf(const std::string& bytes, std::size_t& after) {
     std::vector<std::string> texts = textsOf(bytes, 0, 5, after);
-    if (texts.size() == 5 && texts[0] == tag) {
-        for (std::string& parent : textsOf(bytes, after, 1, after)) texts.push_back(std::move(parent));
-    }
-    if (texts.size() == 6 || (texts.size() == 5 && texts[0] == firstTag)) return texts;
-    return {};
+    if (texts.size() != 5 || (texts[0] != tag && texts[0] != secondTag && texts[0] != firstTag)) return {};
+    const std::size_t identities = texts[0] == tag ? 2 : texts[0] == secondTag ? 1 : 0;
+    for (std::string& identity : textsOf(bytes, after, identities, after)) texts.push_back(std::move(identity));
+    return texts.size() == 5 + identities ? texts : std::vector<std::string>{};
 }
 
 std::string contentsOf(int fd) {
@@ -128,9 +129,9 @@ bool writeAll(int fd, const std::string& bytes, off_t offset) {
     return ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
 }
 
-// Whether `file` is as a record is made: a regular file of this user's, owner-only, with no other link.
-bool isOwnRecordFile(const struct stat& file) {
-    return S_ISREG(file.st_mode) && file.st_nlink == 1 && file.st_uid == ::geteuid() && (file.st_mode & 07777) == 0600;
+// Only this user's owner-only files are records: anything else was put there by someone else.
+bool isOwnerOnlyFile(const struct stat& file) {
+    return S_ISREG(file.st_mode) && file.st_uid == ::geteuid() && (file.st_mode & 07777) == 0600;
 }
 
 // Writes `header` to the kept record file `kept` (the spare, or the one reused) and names it `name`.
@@ -151,7 +152,7 @@ std::optional<FileDescriptor> takeKept(int folderFd, const char* kept, const std
         ::fstatat(folderFd, kept, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != spare.st_ino) {
         return std::nullopt;
     }
-    if (!isOwnRecordFile(spare)) {
+    if (!isOwnerOnlyFile(spare) || spare.st_nlink != 1) {
         ::unlinkat(folderFd, kept, 0);
         return std::nullopt;
     }
@@ -232,9 +233,10 @@ std::optional<RemovalRecord> RemovalRecord::create(const Place& place) {
     if (!folderFd.isOpen()) throw FileSystemError::fromErrno(errno, records);
     std::string header(tag);
     header += '\0';
-    const std::string parent = fmt::format("{} {}", place.parentDevice, place.parentInode);
+    const std::string parent = fmt::format("{} {} {}", place.parentDevice, place.parentInode, place.fileSystemId);
+    const std::string staging = fmt::format("{:016x}", place.stagingInode);
     for (const std::string* text :
-         {&place.parentPath, &place.trustedRoot, &place.itemName, &place.stagingName, &parent}) {
+         {&place.parentPath, &place.trustedRoot, &place.itemName, &place.stagingName, &parent, &staging}) {
         header += *text;
         header += '\0';
     }
@@ -277,16 +279,31 @@ std::optional<RemovalRecord> RemovalRecord::claim(int recordsFd, const std::stri
         locked.st_ino != named.st_ino || locked.st_dev != named.st_dev) {
         return std::nullopt;
     }
-    // Only this user's owner-only files are records: anything else was put there by someone else.
-    if (!S_ISREG(locked.st_mode) || locked.st_uid != ::geteuid() || (locked.st_mode & 07777) != 0600) {
-        return std::nullopt;
-    }
+    if (!isOwnerOnlyFile(locked)) return std::nullopt;
     FileDescriptor folderFd(::fcntl(recordsFd, F_DUPFD_CLOEXEC, 0));
     if (!folderFd.isOpen()) return std::nullopt;
     const std::string bytes = contentsOf(fd.get());
     std::size_t slot = 0;
     headerOf(bytes, slot);
     return RemovalRecord(std::move(folderFd), std::move(fd), name, slot);
+}
+
+bool RemovalRecord::isUnusable(int recordsFd, const std::string& name) {
+    struct stat entry {};
+    return ::fstatat(recordsFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && !isOwnerOnlyFile(entry);
+}
+
+std::optional<RemovalRecord::Place> RemovalRecord::placeIn(int recordsFd, const std::string& name) {
+    FileDescriptor fd(::openat(recordsFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat file {};
+    if (!fd.isOpen() || ::fstat(fd.get(), &file) != 0 || !isOwnerOnlyFile(file)) return std::nullopt;
+    return RemovalRecord(FileDescriptor(), std::move(fd), name, 0).place();
+}
+
+int RemovalRecord::noteStagingFolder(std::uint64_t inode) {
+    // The digits end right before the note's slot, with their NUL.
+    const std::string digits = fmt::format("{:016x}", inode);
+    return writeAll(fd_.get(), digits, static_cast<off_t>(slot_ - lengthDigits - 1)) ? 0 : errno;
 }
 
 int RemovalRecord::note(const Entry& entry) {
@@ -323,6 +340,12 @@ std::optional<RemovalRecord::Place> RemovalRecord::place() const {
     }
     if (texts.size() == 6 &&
         std::sscanf(texts[5].c_str(), "%" SCNu64 " %" SCNu64, &place.parentDevice, &place.parentInode) != 2) {
+        return std::nullopt;
+    }
+    if (texts.size() == 7 &&
+        (std::sscanf(texts[5].c_str(), "%" SCNu64 " %" SCNu64 " %" SCNu64, &place.parentDevice, &place.parentInode,
+                     &place.fileSystemId) != 3 ||
+         texts[6].size() != lengthDigits || std::sscanf(texts[6].c_str(), "%16" SCNx64, &place.stagingInode) != 1)) {
         return std::nullopt;
     }
     return place;

@@ -31,7 +31,9 @@ public:
     // Where the staging folder is: the item's parent, the root the caller vouched for, the item's
     // name in the parent and the staging folder's name beside it; and the parent's device and
     // inode (0 when not known), which tell a parent whose volume is away, or a folder put in the
-    // place of a renamed one, from the parent the staging folder was made in.
+    // place of a renamed one, from the parent the staging folder was made in. A volume that comes
+    // back under another device number is known by its file system's id or by the staging
+    // folder's inode, noted once the folder is made (each 0 when not known).
     struct Place {
         std::string parentPath;
         std::string trustedRoot;
@@ -39,6 +41,8 @@ public:
         std::string stagingName;
         std::uint64_t parentDevice = 0;
         std::uint64_t parentInode = 0;
+        std::uint64_t fileSystemId = 0;
+        std::uint64_t stagingInode = 0;
         bool operator==(const Place&) const = default;
     };
     // The entry a move into the staging folder is about to bring: its name there, its path
@@ -68,7 +72,17 @@ public:
     // when it is locked by a removal still running, is gone, cannot be opened, or is not this
     // user's owner-only (0600) file.
     static std::optional<RemovalRecord> claim(int recordsFd, const std::string& name);
+    // Whether the entry `name` of the records folder `recordsFd` stands where a record would and is
+    // none that a removal of this user's could have made: not this user's owner-only (0600) file,
+    // or a link. A record that is gone, or being written, is not.
+    static bool isUnusable(int recordsFd, const std::string& name);
+    // What the record `name` of the records folder `recordsFd` says of its place, read without
+    // claiming it (its removal may be running); none when it is unusable or no record.
+    static std::optional<Place> placeIn(int recordsFd, const std::string& name);
 
+    // Notes the inode of the staging folder once it is made, in place, without a sync: a record
+    // that lost it is known on its own device only. Returns 0 or the errno.
+    int noteStagingFolder(std::uint64_t inode);
     // Writes the note of the entry about to be moved in. Returns 0 or the errno.
     int note(const Entry& entry);
     // Deletes the record, keeping it as the spare when there is none: the staging folder is gone.

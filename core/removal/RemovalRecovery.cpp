@@ -15,6 +15,7 @@
 #include "core/fs/DirectoryStream.h"
 #include "core/fs/EntryStatus.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/FileSystemId.h"
 #include "core/fs/FolderChain.h"
 #include "core/fs/SafePath.h"
 #include "core/fs/StagingFolderName.h"
@@ -27,9 +28,9 @@ namespace {
 
 std::mutex outcomesMutex;
 std::vector<RecoveredEntry> outcomes;
-std::vector<std::string> unrecorded;
-std::unordered_set<std::string> reportedUnrecorded;  // each is reported once by this process
-std::unordered_set<std::string> lookedInto;          // parents of removals looked into for them
+std::vector<std::string> left;
+std::unordered_set<std::string> toldLeft;    // each is told once by this process
+std::unordered_set<std::string> lookedInto;  // parents of removals looked into for staging folders
 
 // What was done goes into reports and the journal, UTF-8 JSON: an entry named in other bytes is
 // told of with U+FFFD in their place. The record, which acts, keeps its bytes exactly.
@@ -42,6 +43,12 @@ void report(RecoveredEntry entry) {
 
 std::string joined(const std::string& folder, const std::string& name) {
     return (folder == "/" ? "" : folder) + "/" + name;
+}
+
+// Tells once where a removal that stopped left what recovery leaves as it is, in UTF-8 as reports are.
+void tellLeft(const std::string& path) {
+    const std::lock_guard lock(outcomesMutex);
+    if (toldLeft.insert(path).second) left.push_back(utf8Repaired(path));
 }
 
 // Removes entry `name` of the staging folder when it still is the entry reviewed (a folder only
@@ -80,60 +87,88 @@ std::string putBack(const RemovalRecord::Place& place, int parentFd, int staging
     return joined(folderPath, placed);
 }
 
-// Reports once each staging folder in the open folder `parentFd` that no record of `recordsFd`
-// names: a removal left it, and nothing else points at what it holds.
+// Tells once of each staging folder in the open folder `parentFd` that no record of `recordsFd`
+// names: a removal left it, and nothing else points at what it holds. A record names it only when
+// it reads and names this parent: a file of the folder's name that cannot be, or names another
+// parent, is no record of it.
 void reportUnrecorded(int parentFd, const std::string& parentPath, int recordsFd) {
     std::vector<std::string> names;
     if (DirectoryStream::readNamesOf(parentFd, names) != 0) return;
     for (const std::string& name : names) {
-        if (!isStagingFolderName(name) || ::faccessat(recordsFd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0 ||
-            errno != ENOENT) {
-            continue;
-        }
-        const std::lock_guard lock(outcomesMutex);
-        if (reportedUnrecorded.insert(joined(parentPath, name)).second) unrecorded.push_back(joined(parentPath, name));
+        if (!isStagingFolderName(name)) continue;
+        const std::optional<RemovalRecord::Place> recorded = RemovalRecord::placeIn(recordsFd, name);
+        if (!recorded || recorded->parentPath != parentPath) tellLeft(joined(parentPath, name));
     }
 }
 
-// Whether the open folder `parentFd` is the parent the record's staging folder was made in.
-// A record that does not know (made by an earlier form) is taken at its word.
+// Whether the open folder `parentFd` is the parent the record's staging folder was made in: the
+// folder of that inode on the same volume, known by its device number or, since a volume may come
+// back under another one (a loop image, a USB drive, btrfs), by its file system's id or by the
+// staging folder found in it as it was made. A record that does not know (made by the first form)
+// is taken at its word.
 bool isRecordedParent(int parentFd, const RemovalRecord::Place& place) {
     if (place.parentDevice == 0 && place.parentInode == 0) return true;
     struct stat parent {};
-    return ::fstat(parentFd, &parent) == 0 && parent.st_dev == place.parentDevice && parent.st_ino == place.parentInode;
+    if (::fstat(parentFd, &parent) != 0 || parent.st_ino != place.parentInode) return false;
+    if (parent.st_dev == place.parentDevice) return true;
+    if (place.fileSystemId != 0 && fileSystemIdOf(parentFd) == place.fileSystemId) return true;
+    struct stat staging {};
+    return place.stagingInode != 0 &&
+           ::fstatat(parentFd, place.stagingName.c_str(), &staging, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(staging.st_mode) && staging.st_ino == place.stagingInode && staging.st_uid == ::geteuid() &&
+           (staging.st_mode & 077) == 0;
 }
 
 // A record is discarded only once its staging folder is gone for certain: emptied and removed
 // here, or missing from the very folder it was made in. A record that cannot be read, whose
 // parent cannot be reached (its volume away, a folder on the way renamed) or is another folder
-// now, is kept and tried again at later starts.
-void recoverRecord(int recordsFd, const std::string& recordName, const std::optional<std::string>& onlyParent) {
+// now, is kept and tried again at later starts; where its removal left what it held is told,
+// the staging folder's place, or the record itself when that cannot be read.
+void recoverRecord(int recordsFd, const std::string& recordsPath, const std::string& recordName,
+                   const std::optional<std::string>& onlyParent) {
     std::optional<RemovalRecord> record = RemovalRecord::claim(recordsFd, recordName);
-    if (!record) return;
+    if (!record) {
+        if (RemovalRecord::isUnusable(recordsFd, recordName)) tellLeft(joined(recordsPath, recordName));
+        return;
+    }
     const std::optional<RemovalRecord::Place> place = record->place();
-    if (!place || (onlyParent && place->parentPath != *onlyParent)) return;
+    if (!place) {
+        tellLeft(joined(recordsPath, recordName));
+        return;
+    }
+    if (onlyParent && place->parentPath != *onlyParent) return;
+    const std::string stagingPath = joined(place->parentPath, place->stagingName);
     FileDescriptor parent;
     try {
         parent = openFolderChain(place->parentPath, place->trustedRoot);
     } catch (const FileSystemError&) {
+        tellLeft(stagingPath);
         return;
     }
-    if (!isRecordedParent(parent.get(), *place)) return;
+    if (!isRecordedParent(parent.get(), *place)) {
+        tellLeft(stagingPath);
+        return;
+    }
     const FileDescriptor staging(::openat(parent.get(), place->stagingName.c_str(), folderOpenFlags));
     if (!staging.isOpen()) {
-        if (errno != ENOENT) return;
+        if (errno != ENOENT) {
+            tellLeft(stagingPath);
+            return;
+        }
         if (place->parentDevice != 0) record->discard();
         reportUnrecorded(parent.get(), place->parentPath, recordsFd);
         return;
     }
     // Made by this user, owner-only: anything else under the name is not the staging folder.
     struct stat folder {};
-    if (::fstat(staging.get(), &folder) != 0 || folder.st_uid != ::geteuid() || (folder.st_mode & 077) != 0) return;
-
     std::vector<std::string> names;
-    if (DirectoryStream::readNamesOf(staging.get(), names) != 0) return;
     const std::optional<RemovalRecord::Entry> noted = record->entry();
-    if (!noted && record->hasNote()) return;  // a note no removal of this process wrote
+    if (::fstat(staging.get(), &folder) != 0 || folder.st_uid != ::geteuid() || (folder.st_mode & 077) != 0 ||
+        DirectoryStream::readNamesOf(staging.get(), names) != 0 ||
+        (!noted && record->hasNote())) {  // a note no removal of this process wrote
+        tellLeft(stagingPath);
+        return;
+    }
     const std::string itemPath = joined(place->parentPath, place->itemName);
     for (const std::string& name : names) {
         const bool isNoted = noted && noted->staged == name;
@@ -151,6 +186,8 @@ void recoverRecord(int recordsFd, const std::string& recordName, const std::opti
         named.st_ino == folder.st_ino && named.st_dev == folder.st_dev &&
         ::unlinkat(parent.get(), place->stagingName.c_str(), AT_REMOVEDIR) == 0) {
         record->discard();
+    } else {
+        tellLeft(stagingPath);
     }
     reportUnrecorded(parent.get(), place->parentPath, recordsFd);
 }
@@ -162,7 +199,7 @@ void recoverRecords(const std::optional<std::string>& onlyParent) {
     std::vector<std::string> names;
     if (!records.isOpen() || DirectoryStream::readNamesOf(records.get(), names) != 0) return;
     for (const std::string& name : names) {
-        if (isStagingFolderName(name)) recoverRecord(records.get(), name, onlyParent);
+        if (isStagingFolderName(name)) recoverRecord(records.get(), folder, name, onlyParent);
     }
 }
 
@@ -183,9 +220,9 @@ void reportUnrecordedIn(int parentFd, const std::string& parentPath) {
     if (records.isOpen()) reportUnrecorded(parentFd, parentPath, records.get());
 }
 
-std::vector<std::string> takeUnrecorded() {
+std::vector<std::string> takeLeft() {
     const std::lock_guard lock(outcomesMutex);
-    return std::exchange(unrecorded, {});
+    return std::exchange(left, {});
 }
 
 std::vector<RecoveredEntry> takeOutcomes() {

@@ -28,11 +28,12 @@ QM_JSON_RECORD(RecoveredEntry, path, removed, placedAt)
 // A record is discarded only when its staging folder is gone for certain. One that cannot be
 // read, or whose parent cannot be reached now or is not the folder the staging folder was made
 // in (its volume is away, a folder on the way was renamed), is kept and tried again by the next
-// call. Staging folders that no record names, found next to the parents recovered and beside
-// items being removed, are reported (takeUnrecorded) and left as they are.
+// call. Where such a removal left what it held is told (takeLeft): its staging folder, or the
+// record itself when that cannot be read. So are staging folders that no record names, found
+// next to the parents recovered and beside items being removed. All are left as they are.
 //
 // What was done is kept until the owner of the process's reports takes it (takeOutcomes,
-// takeUnrecorded). Calls may come from any thread; each record is handled by one at a time.
+// takeLeft). Calls may come from any thread; each record is handled by one at a time.
 namespace RemovalRecovery {
 
 // Recovers every stopped removal of the records folder (RemovalRecord::folder()). The entry point
@@ -40,14 +41,16 @@ namespace RemovalRecovery {
 void recoverAll();
 // Recovers the stopped removals whose staging folder lies in the folder `parentPath`.
 void recoverIn(const std::string& parentPath);
-// Reports the staging folders in the open folder `parentFd` (at `parentPath`) that no record names,
+// Tells of the staging folders in the open folder `parentFd` (at `parentPath`) that no record names,
 // looking into each folder once per process. Nothing without a records folder: a removal running
 // without records is not told from a stopped one.
 void reportUnrecordedIn(int parentFd, const std::string& parentPath);
 // What recovery did since the last call, in order.
 std::vector<RecoveredEntry> takeOutcomes();
-// The staging folders found since the last call that no record names, each once per process.
-std::vector<std::string> takeUnrecorded();
+// Where removals that stopped left what recovery could not finish or undo, found since the last
+// call, each told once per process: staging folders no record names or whose record cannot be
+// acted on, and records that cannot be read.
+std::vector<std::string> takeLeft();
 
 }  // namespace RemovalRecovery
 }  // namespace qm

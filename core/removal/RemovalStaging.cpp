@@ -13,6 +13,7 @@
 #include "core/base/FolderOpenFlags.h"
 #include "core/fs/DirectoryStream.h"
 #include "core/fs/FileSystemError.h"
+#include "core/fs/FileSystemId.h"
 #include "core/fs/StagingFolderName.h"
 #include "core/removal/NumberedName.h"
 
@@ -37,9 +38,13 @@ RemovalStaging::RemovalStaging(int parentFd, const std::string& parentPath, cons
     : parentFd_(parentFd) {
     struct stat parent {};
     if (::fstat(parentFd_, &parent) != 0) throw FileSystemError::fromErrno(errno, parentPath);
+    const std::uint64_t fileSystemId = fileSystemIdOf(parentFd_);
     for (int attempt = 0; attempt < mostNameAttempts && !fd_.isOpen(); ++attempt) {
         name_ = freshName();
-        if (!makeRecord({parentPath, trustedRoot, itemName, name_, parent.st_dev, parent.st_ino}, makeRoom)) continue;
+        if (!makeRecord({parentPath, trustedRoot, itemName, name_, parent.st_dev, parent.st_ino, fileSystemId},
+                        makeRoom)) {
+            continue;
+        }
         if (const int error = makeFolder(makeRoom); error != 0) {
             if (record_) record_->discard();
             if (error == EEXIST) continue;
@@ -52,6 +57,9 @@ RemovalStaging::RemovalStaging(int parentFd, const std::string& parentPath, cons
             if (record_) record_->discard();
             throw FileSystemError::fromErrno(error, parentPath);
         }
+        // What knows the folder should its volume come back under another device number.
+        struct stat made {};
+        if (record_ && ::fstat(fd_.get(), &made) == 0) record_->noteStagingFolder(made.st_ino);
     }
     if (!fd_.isOpen()) throw FileSystemError::fromErrno(EEXIST, parentPath);
 }

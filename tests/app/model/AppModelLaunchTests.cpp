@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <QTest>
 
@@ -18,6 +21,7 @@
 #include "core/fs/FileIdentityReading.h"
 #include "core/fs/StagingFolderName.h"
 #include "core/removal/RemovalRecord.h"
+#include "core/removal/RemovalRecovery.h"
 #include "core/removal/RemovalStepTestHook.h"
 #include "core/removal/SafeRemover.h"
 #include "core/settings/SettingsStore.h"
@@ -165,6 +169,27 @@ std::size_t linesHolding(const std::string& text, const std::string& part) {
     return count;
 }
 
+// Removes `item` as reviewed in `manifest` in a child process, the app in the middle of its run,
+// which `before` begins and a SIGKILL ends right before its second entry is removed; the removal
+// keeps its records in `records`. Returns the child's wait status.
+int removalKilledAtItsSecondEntry(const std::string& records, const std::string& item, const Manifest& manifest,
+                                  const std::string& trustedRoot, const std::function<void()>& before) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        RemovalRecord::useFolder(records);
+        before();
+        int removals = 0;
+        const RemovalStepTestHook hook([&removals](RemovalStepTestHook::Step step, const std::string&) {
+            if (step == RemovalStepTestHook::Step::remove && ++removals == 2) ::raise(SIGKILL);
+        });
+        SafeRemover::removePermanently(item, lstatIdentity(item), manifest, trustedRoot);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
 // A run killed in the middle of a permanent removal, after one item had finished: the next start
 // recovers the removal's record before the first scan, closes the run in the journal as
 // interrupted with what recovery did, writes its report from the journal and says so, once.
@@ -184,24 +209,14 @@ TEST(AppModelLaunchTest, ARunKilledDuringAPermanentRemovalIsRecoveredReportedAnd
     const Uuid plan = Uuid::random();
 
     // The child is the app in the middle of its run; only SIGKILL ends it.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        RemovalRecord::useFolder(data + "/removal-records");
+    const int status = removalKilledAtItsSecondEntry(data + "/removal-records", item, manifest, fixture.home(), [&] {
         ExecutionJournal journal(journalPath);
         journal.appendRecord(
             {{"event", "started"}, {"plan", plan.text()}, {"digest", "d"}, {"at", "2026-03-01T09:00:00Z"}});
         journal.appendResult(ItemResult{CandidateID{"path:/elsewhere"}, LocalizedMessage::verbatim("Elsewhere"),
                                         "/elsewhere", testing::permanent,
                                         ItemOutcome{ItemOutcome::Removed{ByteCount{20}}}});
-        int removals = 0;
-        const RemovalStepTestHook hook([&removals](RemovalStepTestHook::Step step, const std::string&) {
-            if (step == RemovalStepTestHook::Step::remove && ++removals == 2) ::raise(SIGKILL);
-        });
-        SafeRemover::removePermanently(item, lstatIdentity(item), manifest, fixture.home());
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    });
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     ASSERT_EQ(recordsIn(data + "/removal-records"), 1u) << "the killed removal left its record";
 
@@ -231,6 +246,62 @@ TEST(AppModelLaunchTest, ARunKilledDuringAPermanentRemovalIsRecoveredReportedAnd
     std::stringstream reportText;
     reportText << std::ifstream(fixture.model->reports().front()).rdbuf();
     EXPECT_NE(reportText.str().find("Interrupted"), std::string::npos) << reportText.str();
+}
+
+// Two removals were killed half-way, each in a folder of its own; then the record of one was cut
+// and the folder of the other renamed. The next start can finish neither: it says so once, before
+// the first scan, naming where each left what it held, and keeps that in the journal.
+TEST(AppModelLaunchTest, RemovalsThatCannotBeFinishedAreToldOnceAtTheNextStartWithWhereTheyAre) {
+    LaunchFixture fixture;
+    const std::string data = fixture.tree.folder(dataFolder).string();
+    const std::string records = data + "/removal-records";
+    // Kills a removal of "<folder>/node_modules" before its second entry is removed; returns the
+    // name of the record it left.
+    const auto removalKilledIn = [&](const std::string& folder) {
+        const std::string item = fixture.tree.folder(folder + "/node_modules").string();
+        Manifest manifest;
+        for (const char* file : {"a.js", "b.js"}) fixture.tree.file(folder + "/node_modules/" + file, 20);
+        for (const char* entry : {"", "a.js", "b.js"}) {
+            manifest.emplace(entry, lstatIdentity(std::string(entry).empty() ? item : item + "/" + entry));
+        }
+        std::vector<std::string> before;
+        if (std::filesystem::exists(records)) {
+            for (const auto& entry : std::filesystem::directory_iterator(records)) before.push_back(entry.path());
+        }
+        removalKilledAtItsSecondEntry(records, item, manifest, fixture.home(), [] {});
+        for (const auto& entry : std::filesystem::directory_iterator(records)) {
+            const std::string name = entry.path().filename();
+            if (isStagingFolderName(name) && std::find(before.begin(), before.end(), entry.path()) == before.end()) {
+                return name;
+            }
+        }
+        return std::string("no record");
+    };
+    const std::string cut = removalKilledIn("home/Projects/cut");
+    std::filesystem::resize_file(records + "/" + cut, 40);
+    const std::string renamed = removalKilledIn("home/Projects/renamed");
+    std::filesystem::rename(fixture.tree.path("home/Projects/renamed"), fixture.tree.path("home/Projects/later"));
+
+    fixture.start();
+    std::optional<std::vector<AlertPart>> toldBeforeTheScan;
+    fixture.launch([&] { toldBeforeTheScan = fixture.model->alertParts(); });
+
+    const std::string cutRecord = fixture.tree.path(dataFolder + ("removal-records/" + cut)).string();
+    const std::string renamedStaging = fixture.tree.path("home/Projects/renamed/" + renamed).string();
+    ASSERT_TRUE(toldBeforeTheScan);
+    const std::vector<std::vector<AlertPart>> either{
+        {{L::alert::interruptedLeft(cutRecord + "\n" + renamedStaging), ""}},
+        {{L::alert::interruptedLeft(renamedStaging + "\n" + cutRecord), ""}}};
+    EXPECT_NE(std::find(either.begin(), either.end(), *toldBeforeTheScan), either.end())
+        << testing::englishLocalizer()->text(toldBeforeTheScan->empty() ? LocalizedMessage::verbatim("nothing")
+                                                                        : toldBeforeTheScan->front().message);
+    std::stringstream journal;
+    journal << std::ifstream(data + "/execution-journal.jsonl").rdbuf();
+    EXPECT_EQ(linesHolding(journal.str(), "\"event\": \"unrecordedStaging\""), 2u) << journal.str();
+    EXPECT_TRUE(std::filesystem::exists(fixture.tree.path("home/Projects/later/" + renamed))) << "left as it was";
+    // The next look, as a run takes, says nothing again.
+    RemovalRecovery::recoverAll();
+    EXPECT_EQ(RemovalRecovery::takeLeft(), std::vector<std::string>{});
 }
 
 }  // namespace

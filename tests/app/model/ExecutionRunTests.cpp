@@ -16,15 +16,15 @@ ItemResult resultOf(const PlanItem& item, ItemOutcome outcome, Timestamp at) {
     return ItemResult{item.id, item.name, item.location, item.method, std::move(outcome), at, at};
 }
 
-const Timestamp start{std::chrono::seconds(1'700'000'000)};
-const Timestamp later = start + std::chrono::seconds(5);
+const Timestamp runStart{std::chrono::seconds(1'700'000'000)};
+const Timestamp later = runStart + std::chrono::seconds(5);
 
 // A stream that ends without the engine's report still ends the run: what finished stands, every
 // other item reads as cancelled and the run as cancelled.
 TEST(ExecutionRun, AStreamEndingWithoutItsReportEndsAsCancelled) {
     const DeletionPlan plan = testing::planOf({itemNamed("a"), itemNamed("b"), itemNamed("c")});
     ExecutionRun run(std::make_shared<const DeletionPlan>(plan));
-    const ItemResult first = resultOf(plan.items[0], {ItemOutcome::MovedToTrash{"/t/a"}}, start);
+    const ItemResult first = resultOf(plan.items[0], {ItemOutcome::MovedToTrash{"/t/a"}}, runStart);
     run.apply({ExecutionEvent::Started{plan.id, 3}});
     EXPECT_TRUE(run.apply({ExecutionEvent::ItemStarted{plan.items[0]}}));
     EXPECT_EQ(run.progress().current, plan.items[0]);
@@ -42,7 +42,7 @@ TEST(ExecutionRun, AStreamEndingWithoutItsReportEndsAsCancelled) {
         EXPECT_EQ(report.results[index].outcome, ItemOutcome{ItemOutcome::Cancelled{}});
         EXPECT_EQ(report.results[index].finishedAt, later);
     }
-    EXPECT_EQ(report.startedAt, start);
+    EXPECT_EQ(report.startedAt, runStart);
     EXPECT_EQ(report.succeeded(), 1);
 }
 
@@ -51,7 +51,7 @@ TEST(ExecutionRun, TheEnginesReportIsKept) {
     const DeletionPlan plan = testing::planOf({itemNamed("a")});
     ExecutionRun run(std::make_shared<const DeletionPlan>(plan));
     ExecutionReport engineReport{.planID = plan.id, .planDigest = "digest"};
-    engineReport.results = {resultOf(plan.items[0], ItemOutcome::skipped(LocalizedMessage::verbatim("No.")), start)};
+    engineReport.results = {resultOf(plan.items[0], ItemOutcome::skipped(LocalizedMessage::verbatim("No.")), runStart)};
     EXPECT_FALSE(run.apply({ExecutionEvent::Finished{engineReport}}));
     EXPECT_EQ(run.takeReport(later), engineReport);
 }
@@ -63,7 +63,7 @@ TEST(ExecutionRun, StoppingSurvivesTheItemEventsAfterACancel) {
     ExecutionRun run(std::make_shared<const DeletionPlan>(plan));
     run.apply({ExecutionEvent::ItemStarted{plan.items[0]}});
     run.requestCancel();
-    run.apply({ExecutionEvent::ItemFinished{resultOf(plan.items[0], {ItemOutcome::MovedToTrash{"/t/a"}}, start)}});
+    run.apply({ExecutionEvent::ItemFinished{resultOf(plan.items[0], {ItemOutcome::MovedToTrash{"/t/a"}}, runStart)}});
     EXPECT_TRUE(run.progress().cancelRequested);
     EXPECT_EQ(run.progress().results.size(), 1u);
 }

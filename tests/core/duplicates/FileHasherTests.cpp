@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <utility>
@@ -33,6 +34,12 @@ TEST(FileHasher, DigestsOfKnownContents) {
     // 1 MiB + 1 byte of 'x' crosses a chunk boundary; the digest is that of the whole.
     EXPECT_EQ(FileHasher::sha256(tree.file("big", (1 << 20) + 1)),
               "154b8ed3c2383ce429058768595935faf7851b5c38db2b1732594be1d88bc05a");
+}
+
+TEST(FileHasher, ReadsIntoAPageAlignedBufferOfTheReadSize) {
+    const PageAlignedBuffer buffer = FileHasher::makeReadBuffer();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % PageAlignedBuffer::pageSize(), 0u);
+    EXPECT_EQ(buffer.size(), FileHasher::readBufferSize);
 }
 
 TEST(FileHasher, RefusesAnythingButARegularFileWithoutReadingIt) {

@@ -423,7 +423,9 @@ TEST(DeletionPlannerTest, AnItemWhoseRecordNamesAPathInOtherBytesIsRefused) {
         });
     };
     const auto unit = changed(pathCandidate("/Users/a/.hs/a1", "unit", "hiddenHomeCleanup"), [](Candidate& c) {
-        c.editRare().cleanupRule = CleanupRuleEvidence{.references = {{"/Users/a/.hs/a1/node\xff.tgz", {}, {}}}};
+        CleanupRuleEvidence evidence;
+        evidence.references = {{"/Users/a/.hs/a1/node\xff.tgz", {}, {}}};
+        c.editRare().cleanupRule = evidence;
         c.editRare().inspection = inspection(ContentRole::dependencyTree);
         c.availableMethods = {trash};
     });

@@ -291,7 +291,10 @@ TEST(ExecutionEngineRun, AnEntryInsideNamedInOtherBytesKeepsTheResultRecorded) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[1].find("cache\\/bad\uFFFD 2."), std::string::npos) << lines[1];
     const AuditReportWriter writer{fixture.tree.path("Reports").string()};
-    EXPECT_NO_THROW(writer.write(AuditReport{.id = Uuid::random(), .execution = report}));
+    AuditReport audit;
+    audit.id = Uuid::random();
+    audit.execution = report;
+    EXPECT_NO_THROW(writer.write(audit));
 }
 
 // A child of the test, forked at once, that runs `program` once told to; killed and reaped at the

@@ -32,10 +32,10 @@ protected:
         item = itemFor(tree.path("home/.Trash/song.wav"), tree.path("home/Music/Old/song.wav"));
     }
 
-    TrashedItem itemFor(const fs::path& trash, const fs::path& original) const {
-        const auto identity = lstatIdentityIfPresent(trash.string());
+    TrashedItem itemFor(const fs::path& trashed, const fs::path& original) const {
+        const auto identity = lstatIdentityIfPresent(trashed.string());
         const auto sample =
-            SampleReports::report({SampleReports::Move{"song.wav", original.string(), trash.string(),
+            SampleReports::report({SampleReports::Move{"song.wav", original.string(), trashed.string(),
                                                        identity.value_or(FileIdentity{}), ByteCount{6}}},
                                   at("2026-03-01T09:15:00Z"), "n");
         return PutBack::trashedItems({sample}).front();

@@ -47,7 +47,7 @@
 namespace qm {
 namespace {
 
-AuditReport sampleReport() {
+AuditReport hashedReport() {
     return SampleReports::report(
         {{"Caches", "/Users/a/Caches", "/Users/a/.Trash/Caches", FileIdentity{1, 2}, ByteCount{4096}}}, Timestamp{},
         "note");
@@ -69,7 +69,7 @@ HashCase caseOf(std::string type, T value) {
 }
 
 TEST(RecordHash, EveryRecordWithItsOwnHashHashesAndCopiesHashAlike) {
-    const auto report = sampleReport();
+    const auto report = hashedReport();
     const HashCase cases[] = {
         caseOf("AuditReport", report),
         caseOf("ExecutionReport", report.execution),
@@ -120,7 +120,7 @@ TEST(RecordHash, EveryRecordWithItsOwnHashHashesAndCopiesHashAlike) {
 
 // The reports hash what their equality compares, down to one item's outcome.
 TEST(RecordHash, ReportsDifferingInOneResultHashApart) {
-    const auto report = sampleReport();
+    const auto report = hashedReport();
     auto changed = report;
     changed.execution.results.at(0).outcome = ItemOutcome{ItemOutcome::Cancelled{}};
     EXPECT_NE(std::hash<ItemResult>{}(report.execution.results.at(0)),

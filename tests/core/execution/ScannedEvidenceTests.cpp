@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The reason an item was kept for; "removed" when it left its place, removed or moved to the Trash.
-std::string reasonOf(const ItemOutcome& outcome) {
+std::string outcomeText(const ItemOutcome& outcome) {
     if (const auto* skipped = std::get_if<ItemOutcome::Skipped>(&outcome.value)) return skipped->reason.english;
     if (const auto* failed = std::get_if<ItemOutcome::Failed>(&outcome.value))
         return "failed: " + failed->reason.english;
@@ -78,7 +78,7 @@ struct ScannedHome {
 // Each case builds a home for one source, which offers every item named in `planned`; after the
 // scan `change` moves what one or more of them were offered on. The items in `kept` must stay,
 // each with the reason given, while every other planned item still goes.
-struct Case {
+struct EvidenceChangeCase {
     const char* name;
     std::function<std::shared_ptr<const CandidateProvider>(ScannedHome&)> build;
     std::vector<std::string> planned;
@@ -86,7 +86,7 @@ struct Case {
     std::vector<std::pair<std::string, std::string>> kept;  // item below the home, reason's English text
 };
 
-void expectKeptWithReasons(const Case& c) {
+void expectKeptWithReasons(const EvidenceChangeCase& c) {
     SCOPED_TRACE(c.name);
     ScannedHome home;
     const auto source = c.build(home);
@@ -108,7 +108,7 @@ void expectKeptWithReasons(const Case& c) {
         for (const auto& [rel, text] : c.kept) {
             if (home.path(rel) == location) reason = text;
         }
-        EXPECT_EQ(reasonOf(report.results[index].outcome), reason) << location;
+        EXPECT_EQ(outcomeText(report.results[index].outcome), reason) << location;
         EXPECT_EQ(testing::present(location), reason != "removed") << location;
     }
 }
@@ -228,7 +228,7 @@ TEST(ScannedEvidence, AnItemWhoseEvidenceMovedAfterTheScanIsKeptAndTheRestGoes) 
                                              ".nvm/.cache/src/node-v18.0.0"};
     const std::string nvmMissing =
         "Excluded now — ~/.nvm does not look like an nvm installation (nvm.sh is missing). Nothing was removed.";
-    const Case cases[] = {
+    const EvidenceChangeCase cases[] = {
         {"a cache its tool started using",
          twoCaches,
          caches,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -365,7 +366,7 @@ TEST(Manifest, AnOrderSettledOnSeveralThreadsReadsAsThePlainWay) {
     std::string name;
     for (std::uint64_t number = 1; number <= 40000; ++number) {
         const std::size_t folder = random() % 4 == 0 ? 0 : random() % plain.nodes.size();
-        if (random() % 50 != 0) name = "n" + std::to_string(random() % 1000) + tails[random() % tails.size()];
+        if (random() % 50 != 0) name = fmt::format("n{}{}", random() % 1000, tails[random() % tails.size()]);
         const auto node = manifest.addChild(static_cast<std::uint32_t>(folder), name, identityNumber(number));
         EXPECT_EQ(node, plain.addChild(folder, name, identityNumber(number)));
         if (number % 1000 == 0) probes.push_back(plain.nodes[node].path);

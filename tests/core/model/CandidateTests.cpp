@@ -23,9 +23,9 @@ using testing::roundTrip;
 using testing::sampleIdentity;
 using testing::sampleTime;
 
-const LocalizedMessage m = LocalizedMessage::verbatim("m");
+const LocalizedMessage sampleMessage = LocalizedMessage::verbatim("m");
 const Restriction cloud{Restriction::CloudPlaceholder{}};
-const Restriction process{Restriction::RunningProcess{"Xcode", 7, m}};
+const Restriction process{Restriction::RunningProcess{"Xcode", 7, sampleMessage}};
 
 CandidateFields cacheFields() {
     return {.providerID = "browserCaches",
@@ -49,17 +49,19 @@ Candidate everythingCandidate() {
     CandidateFields fields = cacheFields();
     fields.owner = LocalizedMessage::verbatim("Safari");
     fields.priority = Priority::checkDependencies;
-    fields.evidence = {Evidence{m, m, {EvidenceSource::Tool{"docker"}}, Confidence::high, RuleID("C1")}};
+    fields.evidence = {
+        Evidence{sampleMessage, sampleMessage, {EvidenceSource::Tool{"docker"}}, Confidence::high, RuleID("C1")}};
     fields.uncertainty = {LocalizedMessage::verbatim("Unknown owner.")};
-    fields.restrictions = {process, {Restriction::ContainsItemsToReview{2, m}}};
+    fields.restrictions = {process, {Restriction::ContainsItemsToReview{2, sampleMessage}}};
     fields.requiredPermission = Permission::fullDiskAccess;
     fields.availableMethods = {trash, {DeletionMethod::PermanentDelete{}}};
     fields.identity = sampleIdentity();
-    fields.protection = ProtectionDecision{false, {"R1"}, {m}, {ProtectionCategory::credentials}};
-    fields.duplicate = DuplicateInfo{"/Users/a/y", sampleIdentity(), std::string(64, 'e'), {m}, sampleTime()};
+    fields.protection = ProtectionDecision{false, {"R1"}, {sampleMessage}, {ProtectionCategory::credentials}};
+    fields.duplicate =
+        DuplicateInfo{"/Users/a/y", sampleIdentity(), std::string(64, 'e'), {sampleMessage}, sampleTime()};
     fields.inspection = ContentInspection::singleFile(sampleIdentity(), sampleTime());
     fields.preconditions = {{ExecutionPrecondition::FinalCutLibraryOriginals{"/lib", "/lib/Original Media"}}};
-    fields.owners = {ProcessOwner{"Safari", {"Safari"}, {}, std::nullopt, std::nullopt, 501U, false, m}};
+    fields.owners = {ProcessOwner{"Safari", {"Safari"}, {}, std::nullopt, std::nullopt, 501U, false, sampleMessage}};
     fields.cleanupRule = CleanupRuleEvidence{
         CleanupRuleKind::nodeDownload, 1, "/r", sampleIdentity(), {}, {"fact"}, sampleTime(), std::string(64, '1')};
     PluginBundleEvidence plugin;
@@ -80,7 +82,7 @@ TEST(Candidate, TakesItsIdentifierFromItsKind) {
 }
 
 TEST(Candidate, KeepsTheFirstOfEqualRestrictionsInOrder) {
-    const Restriction excluded{Restriction::Excluded{m}};
+    const Restriction excluded{Restriction::Excluded{sampleMessage}};
     const Restriction application{Restriction::RunningApplication{"com.b", "n"}};
     CandidateFields fields = cacheFields();
     fields.restrictions = {excluded, application, excluded};
@@ -101,12 +103,13 @@ TEST(Candidate, BlockingRestrictionsDependOnlyOnTheirCase) {
     EXPECT_FALSE(Candidate(fields).hasBlockingRestriction());
     fields.restrictions = {cloud};
     EXPECT_TRUE(Candidate(fields).hasBlockingRestriction());
-    fields.restrictions = {{Restriction::PendingUpdate{m}}, {Restriction::ContainsItemsToReview{3, m}}};
+    fields.restrictions = {{Restriction::PendingUpdate{sampleMessage}},
+                           {Restriction::ContainsItemsToReview{3, sampleMessage}}};
     EXPECT_FALSE(Candidate(fields).hasBlockingRestriction());
 }
 
 TEST(Candidate, IsSelectableOnlyWhenEveryConditionHolds) {
-    const ProtectionDecision protectedDecision{true, {"R1"}, {m}, {ProtectionCategory::credentials}};
+    const ProtectionDecision protectedDecision{true, {"R1"}, {sampleMessage}, {ProtectionCategory::credentials}};
     struct Row {
         std::string description;
         std::function<void(CandidateFields&)> change;
@@ -145,7 +148,7 @@ TEST(Candidate, IsProtectedByItsClassOrItsDecision) {
     fields.itemClass = ItemClass::protected_;
     EXPECT_TRUE(Candidate(fields).isProtected());
     fields.itemClass = ItemClass::recreatable;
-    fields.protection = ProtectionDecision{true, {"R1"}, {m}, {ProtectionCategory::system}};
+    fields.protection = ProtectionDecision{true, {"R1"}, {sampleMessage}, {ProtectionCategory::system}};
     EXPECT_TRUE(Candidate(fields).isProtected());
     fields.protection = ProtectionDecision::unprotected;
     EXPECT_FALSE(Candidate(fields).isProtected());

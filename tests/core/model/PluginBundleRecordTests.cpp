@@ -25,7 +25,7 @@ BinaryArchitectures known(BinaryArchitectureSet architectures) {
 
 PluginBundleInfo fullInfo() { return {"com.vendor.synth", "Synth", "2.1", "2100", "Synth", "BNDL", 3}; }
 
-PluginBundleEvidence sampleEvidence() {
+PluginBundleEvidence sampleBundleEvidence() {
     PluginBundleEvidence evidence;
     evidence.format = PluginFormat::au;
     evidence.scope = PluginRootScope::system;
@@ -97,7 +97,7 @@ TEST(BinaryArchitectures, AreOrderedAndLabelledByTheirText) {
 }
 
 TEST(PluginBundleEvidence, SurvivesTheJsonFormUnchanged) {
-    const auto evidence = sampleEvidence();
+    const auto evidence = sampleBundleEvidence();
     EXPECT_EQ(evidence.version, PluginBundleEvidence::currentVersion);
     EXPECT_EQ(roundTrip(evidence), evidence);
     const auto object = json::Value::parse(compactJson(evidence));
@@ -112,25 +112,25 @@ TEST(PluginBundleEvidence, EveryKeyIsRequiredButAnyVersionReads) {
                                         "info",          "infoIdentity", "executableIdentity",
                                         "architectures", "assessedAt",   "fingerprint"};
     for (const auto& key : keys) {
-        auto object = json::Value::parse(compactJson(sampleEvidence()));
+        auto object = json::Value::parse(compactJson(sampleBundleEvidence()));
         object.erase(key);
         EXPECT_EQ(readFailure<PluginBundleEvidence>(object.dump()).kind(), json::DecodingError::Kind::keyNotFound)
             << key;
     }
-    auto object = json::Value::parse(compactJson(sampleEvidence()));
+    auto object = json::Value::parse(compactJson(sampleBundleEvidence()));
     object["version"] = 2;
     EXPECT_EQ(readJson<PluginBundleEvidence>(object.dump()).version, 2);
 }
 
 TEST(PluginBundleEvidence, EqualityCoversTheTimeAndEveryIdentityField) {
-    const auto evidence = sampleEvidence();
+    const auto evidence = sampleBundleEvidence();
     auto later = evidence;
     later.assessedAt += std::chrono::seconds(1);
     auto otherGroup = evidence;
     otherGroup.executableIdentity.gid += 1;
     EXPECT_NE(later, evidence);
     EXPECT_NE(otherGroup, evidence);
-    EXPECT_EQ(hashValue(evidence), hashValue(sampleEvidence()));
+    EXPECT_EQ(hashValue(evidence), hashValue(sampleBundleEvidence()));
 }
 
 TEST(PluginBundleSummary, LeavesOutAbsentInfo) {

@@ -10,7 +10,7 @@
 namespace qm {
 namespace {
 
-ScanScope read(const std::string& text) { return json::Decoder::iso8601().read<ScanScope>(text); }
+ScanScope readScope(const std::string& text) { return json::Decoder::iso8601().read<ScanScope>(text); }
 
 TEST(ScanScopeDefault, TakesExistingProjectFoldersInOrder) {
     testing::FixtureTree home;
@@ -80,7 +80,7 @@ TEST(ScanScopeIncludes, Table) {
 }
 
 TEST(ScanScopeJson, EmptyObjectGivesTheReadDefaults) {
-    const auto scope = read("{}");
+    const auto scope = readScope("{}");
     EXPECT_EQ(scope, ScanScope{});
     EXPECT_TRUE(scope.includeHome && scope.includeKnownLocations && scope.includeDevelopmentLocations &&
                 scope.includeRootCoverage);
@@ -93,13 +93,13 @@ TEST(ScanScopeJson, EmptyObjectGivesTheReadDefaults) {
 }
 
 TEST(ScanScopeJson, NullTakesTheDefaultAndWrongTypesFail) {
-    const auto scope = read(R"({"includeHome": null, "deepScan": true, "unknown": 5})");
+    const auto scope = readScope(R"({"includeHome": null, "deepScan": true, "unknown": 5})");
     EXPECT_TRUE(scope.includeHome);
     EXPECT_TRUE(scope.deepScan);
-    EXPECT_THROW(read(R"({"excludedPaths": "/x"})"), json::DecodingError);
-    EXPECT_THROW(read(R"({"projectRoots": ["/a", 3]})"), json::DecodingError);
-    EXPECT_THROW(read(R"({"lowIOMode": "yes"})"), json::DecodingError);
-    EXPECT_THROW(read(R"([])"), json::DecodingError);
+    EXPECT_THROW(readScope(R"({"excludedPaths": "/x"})"), json::DecodingError);
+    EXPECT_THROW(readScope(R"({"projectRoots": ["/a", 3]})"), json::DecodingError);
+    EXPECT_THROW(readScope(R"({"lowIOMode": "yes"})"), json::DecodingError);
+    EXPECT_THROW(readScope(R"([])"), json::DecodingError);
 }
 
 TEST(ScanScopeJson, RoundTripAndSetSemantics) {
@@ -109,15 +109,15 @@ TEST(ScanScopeJson, RoundTripAndSetSemantics) {
     scope.excludedPaths = {"/b", "/a"};
     scope.archiveDestinationRoots = {"/Volumes/Archive"};
     scope.lowIOMode = true;
-    const auto back = read(json::Encoder::shared().text(scope));
+    const auto back = readScope(json::Encoder::shared().text(scope));
     EXPECT_EQ(back, scope);
     EXPECT_EQ(hashValue(back), hashValue(scope));
 
-    const auto one = read(R"({"enabledProviders": ["docker", "trash", "docker"]})");
-    const auto two = read(R"({"enabledProviders": ["trash", "docker"]})");
+    const auto one = readScope(R"({"enabledProviders": ["docker", "trash", "docker"]})");
+    const auto two = readScope(R"({"enabledProviders": ["trash", "docker"]})");
     EXPECT_EQ(one, two);
     EXPECT_EQ(hashValue(one), hashValue(two));
-    EXPECT_NE(read(R"({"projectRoots": ["/a", "/b"]})"), read(R"({"projectRoots": ["/b", "/a"]})"));
+    EXPECT_NE(readScope(R"({"projectRoots": ["/a", "/b"]})"), readScope(R"({"projectRoots": ["/b", "/a"]})"));
 }
 
 }  // namespace

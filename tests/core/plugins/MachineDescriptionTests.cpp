@@ -50,7 +50,7 @@ TEST(MachineDescription, AnotherSystemSaysWhatItIs) {
     EXPECT_EQ(onLinux.headerText().english, "x86_64 \u00B7 Linux 7.3");
     EXPECT_EQ(onLinux.helpText().english,
               "This computer's processor and operating system version, read from the system");
-    const MachineDescription mac{.isAppleSilicon = true, .osVersion = "14.4"};
+    const MachineDescription mac{.isAppleSilicon = true, .osVersion = "14.4", .systemName = {}, .processor = {}};
     EXPECT_EQ(mac.helpText().english, "This Mac's processor and macOS version, read from the system");
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -263,6 +264,186 @@ TEST_F(StoppedRemoval, ARecordWaitsForItsVolumeToComeBack) {
     EXPECT_EQ(strays(), std::vector<std::string>{});
 }
 
+// Where a note's texts start after the header: past its length's 16 hex digits.
+constexpr std::size_t lengthOfNoteStart = 16 + 3;
+
+// The texts of the header of the one record in `records` and what follows them, to be written
+// back changed, as a record that says other things of its place.
+struct RecordTexts {
+    fs::path file;
+    std::vector<std::string> header;  // the tag, the place's four texts and its identities
+    std::string rest;                 // the note
+
+    static RecordTexts of(const fs::path& records, std::size_t headerTexts) {
+        RecordTexts texts;
+        for (const auto& entry : fs::directory_iterator(records)) {
+            if (isStagingFolderName(entry.path().filename().string())) texts.file = entry.path();
+        }
+        std::stringstream bytes;
+        bytes << std::ifstream(texts.file, std::ios::binary).rdbuf();
+        const std::string all = bytes.str();
+        std::size_t at = 0;
+        for (std::size_t index = 0; index < headerTexts; ++index) {
+            const std::size_t nul = all.find('\0', at);
+            texts.header.push_back(all.substr(at, nul - at));
+            at = nul + 1;
+        }
+        texts.rest = all.substr(at);
+        return texts;
+    }
+
+    void write() const {
+        std::string bytes;
+        for (const std::string& text : header) bytes += text + '\0';
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes + rest;
+    }
+};
+
+TEST_F(StoppedRemoval, ARecordWhoseVolumeCameBackUnderAnotherDeviceNumberIsRecovered) {
+    // The parent's volume is mounted again under another device number, as a loop image or a USB
+    // drive is: the record names the device it had. The parent is known by what stays.
+    struct Case {
+        const char* name;
+        bool fileSystemIdKept;
+        std::function<void(const fs::path& staging)> change;
+        bool recovered;
+    };
+    const auto asMade = [](const fs::path&) {};
+    const std::vector<Case> cases{
+        {"its file system's id", true, asMade, true},
+        {"its staging folder as made", false, asMade, true},
+        {"another folder under the staging folder's name", false,
+         [](const fs::path& staging) {
+             fs::rename(staging, staging.string() + "-aside");
+             fs::create_directory(staging);
+             fs::permissions(staging, fs::perms::owner_all);
+         },
+         false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        build();
+        removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
+        RecordTexts record = RecordTexts::of(tree.path("records"), 7);
+        unsigned long long device = 0, inode = 0, fileSystemId = 0;
+        ASSERT_EQ(std::sscanf(record.header[5].c_str(), "%llu %llu %llu", &device, &inode, &fileSystemId), 3);
+        ASSERT_NE(fileSystemId, 0u) << "this file system gives its id";
+        record.header[5] = fmt::format("{} {} {}", device + 1, inode, each.fileSystemIdKept ? fileSystemId : 0);
+        record.write();
+        const fs::path staging = tree.path("parent") / record.file.filename();
+        each.change(staging);
+        RemovalRecovery::recoverAll();
+        const std::string changed = item() / "changed";
+        const std::vector<RecoveredEntry> putBack{{changed, false, changed}};
+        EXPECT_EQ(RemovalRecovery::takeOutcomes(), each.recovered ? putBack : std::vector<RecoveredEntry>{});
+        EXPECT_EQ(fs::exists(record.file), !each.recovered);
+        if (!each.recovered) {
+            fs::remove_all(staging);
+            fs::rename(staging.string() + "-aside", staging);
+            fs::remove(record.file);
+            RemovalRecovery::takeLeft();
+        }
+    }
+}
+
+TEST_F(StoppedRemoval, ARecordOfTheSecondFormIsRecovered) {
+    // Written before records knew the file system and the staging folder: the device and inode alone.
+    build();
+    removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
+    RecordTexts record = RecordTexts::of(tree.path("records"), 7);
+    record.header[0] = "quillmoor removal record 2";
+    record.header[5] = record.header[5].substr(0, record.header[5].rfind(' '));
+    record.header.pop_back();
+    record.write();
+    RemovalRecovery::recoverAll();
+    const std::string changed = item() / "changed";
+    EXPECT_EQ(RemovalRecovery::takeOutcomes(), (std::vector<RecoveredEntry>{{changed, false, changed}}));
+    EXPECT_EQ(strays(), std::vector<std::string>{});
+}
+
+TEST_F(StoppedRemoval, ARecordThatCannotBeActedOnIsToldOnceWithWhereItsRemovalLeftWhatItHeld) {
+    // Killed with "changed", saved again, in the staging folder; then the record or its parent is
+    // changed so that recovery cannot act on it. It is kept, and where to look is told once.
+    struct Case {
+        const char* name;
+        std::function<void(const RecordTexts& record)> change;
+        bool toldAsRecord;  // the record itself, since it cannot say where its folder is
+    };
+    const std::vector<Case> cases{
+        {"cut in its header", [](const RecordTexts& record) { fs::resize_file(record.file, 40); }, true},
+        {"garbled",
+         [](const RecordTexts& record) {
+             RecordTexts garbled = record;
+             garbled.header[0] = "quillmoor removal record ?";
+             garbled.write();
+         },
+         true},
+        {"replaced by a link",
+         [](const RecordTexts& record) {
+             fs::rename(record.file, record.file.string() + "-aside");
+             fs::create_symlink(record.file.string() + "-aside", record.file);
+         },
+         true},
+        {"left readable by all",
+         [](const RecordTexts& record) { fs::permissions(record.file, fs::perms::others_read, fs::perm_options::add); },
+         true},
+        {"its note cut",
+         [](const RecordTexts& record) {
+             RecordTexts cut = record;
+             cut.rest.resize(lengthOfNoteStart);
+             cut.write();
+         },
+         false},
+        {"its parent renamed", [&](const RecordTexts&) { fs::rename(tree.path("parent"), tree.path("moved")); }, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        build();
+        removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
+        const RecordTexts record = RecordTexts::of(tree.path("records"), 7);
+        const fs::path staging = tree.path("parent") / record.file.filename();
+        each.change(record);
+        RemovalRecovery::recoverAll();
+        RemovalRecovery::recoverAll();
+        EXPECT_EQ(RemovalRecovery::takeOutcomes(), std::vector<RecoveredEntry>{});
+        EXPECT_EQ(RemovalRecovery::takeLeft(),
+                  std::vector<std::string>{each.toldAsRecord ? record.file.string() : staging.string()});
+        if (fs::exists(tree.path("moved"))) fs::rename(tree.path("moved"), tree.path("parent"));
+        EXPECT_FALSE(fs::is_empty(staging)) << "left as it was";
+        fs::remove_all(staging);
+        fs::remove(record.file);
+        fs::remove(record.file.string() + "-aside");
+    }
+}
+
+// The record of a removal killed in "parent" is there under its staging folder's name but cannot
+// be used, or names another parent: the staging folder counts as no record's, and is told of beside
+// the next item removed there. Each test looks into "parent" once, as a process does.
+TEST_F(StoppedRemoval, AStagingFolderWhoseRecordCannotBeUsedIsToldOfAsNoRecords) {
+    build();
+    removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
+    const RecordTexts record = RecordTexts::of(tree.path("records"), 7);
+    fs::permissions(record.file, fs::perms::others_read, fs::perm_options::add);
+    const fs::path other = tree.file("parent/other", 3);
+    SafeRemover::removePermanently(other, lstatIdentity(other), std::nullopt, tree.path());
+    EXPECT_EQ(RemovalRecovery::takeLeft(), (std::vector<std::string>{
+                                               record.file.string(),
+                                               (tree.path("parent") / record.file.filename()).string(),
+                                           }));
+}
+
+TEST_F(StoppedRemoval, AStagingFolderWhoseRecordNamesAnotherParentIsToldOfAsNoRecords) {
+    build();
+    removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
+    RecordTexts record = RecordTexts::of(tree.path("records"), 7);
+    record.header[1] = tree.path("elsewhere").string();
+    record.write();
+    const fs::path other = tree.file("parent/other", 3);
+    SafeRemover::removePermanently(other, lstatIdentity(other), std::nullopt, tree.path());
+    EXPECT_EQ(RemovalRecovery::takeLeft(),
+              std::vector<std::string>{(tree.path("parent") / record.file.filename()).string()});
+}
+
 // Killed after its record was made and before its staging folder was, or after the folder was
 // removed and before the record was: the record names a folder missing from the very parent it
 // was made in, so it is done with; nothing of the item is touched.
@@ -292,7 +473,7 @@ TEST_F(StoppedRemoval, AStagingFolderNoRecordNamesIsReportedOnce) {
         const fs::path other = tree.file(std::string("parent/") + name, 3);
         SafeRemover::removePermanently(other, lstatIdentity(other), std::nullopt, tree.path());
     }
-    EXPECT_EQ(RemovalRecovery::takeUnrecorded(), std::vector<std::string>{unrecorded.string()});
+    EXPECT_EQ(RemovalRecovery::takeLeft(), std::vector<std::string>{unrecorded.string()});
     EXPECT_TRUE(fs::exists(unrecorded / "5")) << "left as it is";
 }
 

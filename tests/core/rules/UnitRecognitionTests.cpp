@@ -12,7 +12,7 @@ namespace {
 using Shape = CleanupUnit::Shape;
 using CleanupRules::unit;
 
-const std::string home = "/Users/a";
+const std::string unitsHome = "/Users/a";
 
 TEST(UnitRecognition, NamesEachShapeBelowTheHomeFolder) {
     struct Row {
@@ -60,8 +60,8 @@ TEST(UnitRecognition, NamesEachShapeBelowTheHomeFolder) {
         {".cache/selenium/manager/0.4.15", CleanupRuleKind::seleniumDownload, {CleanupUnit::SeleniumManager{"0.4.15"}}},
     };
     for (const auto& row : rows) {
-        const std::string path = home + "/" + row.relative;
-        EXPECT_EQ(unit(path, home), (CleanupUnit{row.kind, path, row.shape})) << row.relative;
+        const std::string path = unitsHome + "/" + row.relative;
+        EXPECT_EQ(unit(path, unitsHome), (CleanupUnit{row.kind, path, row.shape})) << row.relative;
     }
 }
 
@@ -89,15 +89,15 @@ TEST(UnitRecognition, NamesNothingThatBreaksTheGrammar) {
              ".cache/selenium/chromedriver/mac-arm64/1.2.3.4.5",
              ".cache/selenium/manager/0.4",
          }) {
-        EXPECT_EQ(unit(home + "/" + relative, home), std::nullopt) << relative;
+        EXPECT_EQ(unit(unitsHome + "/" + relative, unitsHome), std::nullopt) << relative;
     }
-    EXPECT_EQ(unit("/Users/b/.cache/selenium/manager/0.4.15", home), std::nullopt);
-    EXPECT_EQ(unit("/Users/a/x/../.cache/selenium/manager/0.4.15", home), std::nullopt);
-    EXPECT_EQ(unit("Users/a/.cache/selenium/manager/0.4.15", home), std::nullopt);
+    EXPECT_EQ(unit("/Users/b/.cache/selenium/manager/0.4.15", unitsHome), std::nullopt);
+    EXPECT_EQ(unit("/Users/a/x/../.cache/selenium/manager/0.4.15", unitsHome), std::nullopt);
+    EXPECT_EQ(unit("Users/a/.cache/selenium/manager/0.4.15", unitsHome), std::nullopt);
 }
 
 TEST(UnitRecognition, FoldsTheDataVolumeAndNormalisesThePath) {
-    const auto named = unit("/System/Volumes/Data/Users/a/.cache/selenium/manager/0.4.15", home);
+    const auto named = unit("/System/Volumes/Data/Users/a/.cache/selenium/manager/0.4.15", unitsHome);
     ASSERT_TRUE(named.has_value());
     EXPECT_EQ(named->path, "/Users/a/.cache/selenium/manager/0.4.15");
     EXPECT_EQ(named->shape, (Shape{CleanupUnit::SeleniumManager{"0.4.15"}}));
