@@ -595,7 +595,8 @@ private:
     void recoverInterruptedRuns(std::function<void()> done);
     void endLaunch();
 
-    Dependencies services_;
+    // Fixed for the model's life: the scan's own thread reads them while the GUI thread does.
+    const Dependencies services_;
     std::vector<ProviderInfo> providers_;
     // A cache of what the names sort by; groups() fills it, so it changes in const calls.
     std::unique_ptr<NameSortKeys> nameKeys_;
