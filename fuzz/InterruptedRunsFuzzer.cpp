@@ -42,13 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto runs = qm::InterruptedRuns::find(journalPath());
     qm::ExecutionJournal journal(journalPath());
     const std::vector<qm::RecoveredEntry> recovered{{"/home/someone/item", false, "/home/someone/item 2"}};
+    qm::AuditReport fallback;
+    fallback.appVersion = "fuzz";
     for (const auto& run : runs) {
-        const auto report = qm::InterruptedRuns::report(run, recovered, now, "fuzz");
+        const auto report = qm::InterruptedRuns::report(run, std::nullopt, fallback, recovered, now);
         qm::AuditReportWriter{reportsPath()}.write(report);
         const auto read = qm::AuditReportReader::reports(reportsPath());
         require(read.size() == 1 && read.front() == report);
         fs::remove_all(reportsPath());
-        journal.appendRecord(qm::InterruptedRuns::closing(run, recovered.size(), now));
+        journal.appendRecord(run.ended ? qm::InterruptedRuns::reported(run.planID)
+                                       : qm::InterruptedRuns::closing(run, recovered.size(), now));
     }
     require(qm::InterruptedRuns::find(journalPath()).empty());
 

@@ -51,6 +51,7 @@
 namespace qm {
 
 class ExecutionRun;
+class UnsavedReport;
 class NameSortKeys;
 class ScanTask;
 
@@ -402,6 +403,9 @@ public:
     void closeFlow();
     // The version the reports carry: the bundle's, else "dev".
     std::string appVersion() const;
+    // Quitting: the reports that could not be written are tried once more, on a worker that
+    // quitting waits for.
+    void saveUnsavedReports();
     // Reads the trashed items of the reports and whether each can go back, on a worker; only the
     // newest read is applied, and a refusal the system gave stays while the disk looks ready.
     void reloadPutBack();
@@ -551,6 +555,9 @@ private:
     // Shows the run's progress in the running flow, copying only the results not shown yet.
     void publishRunProgress(const ExecutionProgress& progress);
     ExecutionOptions runOptions(const DeletionPlan& plan) const;
+    // A new report of a run starting now, without its plan and results: the protection and the
+    // Always keep list in force, the scan it came from.
+    AuditReport reportHeader() const;
     void endRun(const std::shared_ptr<ExecutionRun>& run);
     void updateResultsAfterRun(const ExecutionReport& report, std::function<void()> then);
     void updatePluginsAfterRun(const ExecutionReport& report, const std::optional<std::string>& reportURL);
@@ -588,7 +595,8 @@ private:
     void recoverInterruptedRuns(std::function<void()> done);
     void endLaunch();
 
-    Dependencies services_;
+    // Fixed for the model's life: the scan's own thread reads them while the GUI thread does.
+    const Dependencies services_;
     std::vector<ProviderInfo> providers_;
     // A cache of what the names sort by; groups() fills it, so it changes in const calls.
     std::unique_ptr<NameSortKeys> nameKeys_;
@@ -606,8 +614,8 @@ private:
     std::shared_ptr<ExecutionRun> run_;
     std::deque<std::shared_ptr<PutBackRun>> putBackRuns_;
     // The reports of runs that could not be written: Put Back lists their items, and every reload
-    // of its list tries to write them again.
-    std::vector<std::shared_ptr<const AuditReport>> unsavedReports_;
+    // of its list and quitting try to write them again.
+    std::vector<std::shared_ptr<UnsavedReport>> unsavedReports_;
 
     // stores
     AppSettings settings_{};

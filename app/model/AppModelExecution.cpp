@@ -6,9 +6,10 @@
 #include "app/model/AppModel.h"
 #include "app/model/ExecutionEventPump.h"
 #include "app/model/ExecutionRun.h"
+#include "app/model/UnsavedReport.h"
 #include "app/model/WorkerFlow.h"
 #include "core/catalog/L.h"
-#include "core/execution/AuditReportWriter.h"
+#include "core/execution/InterruptedRuns.h"
 #include "core/privileged/PrivilegedRemover.h"
 #include "core/protection/MusicProductionProfile.h"
 
@@ -34,7 +35,7 @@ struct EngineForRun {
 struct ReportWriting {
     std::optional<std::string> location;
     std::optional<LocalizedMessage> problem;
-    std::shared_ptr<const AuditReport> unsaved;
+    std::shared_ptr<UnsavedReport> unsaved;
 };
 
 std::vector<std::string> exclusionPaths(const std::vector<Exclusion>& exclusions) {
@@ -46,6 +47,35 @@ std::vector<std::string> exclusionPaths(const std::vector<Exclusion>& exclusions
 }  // namespace
 
 std::string AppModel::appVersion() const { return services_.appVersion.value_or("dev"); }
+
+AuditReport AppModel::reportHeader() const {
+    // The profile's rules are counted, never compiled: those on, as the Protection screen counts them.
+    const ProtectionProfile profile =
+        settings_.applyingOverrides(MusicProductionProfile::profile(services_.user.homeDirectory));
+    const auto rulesOn = std::count_if(profile.rules.begin(), profile.rules.end(),
+                                       [](const ProtectionRule& rule) { return rule.isEnabled; });
+    return AuditReport{
+        .id = Uuid::random(),
+        .createdAt = services_.clock(),
+        .appVersion = appVersion(),
+        .scanSummary = results_.summary,
+        .plan = {},
+        .execution = {},
+        .protectionProfileName = std::string(MusicProductionProfile::name),
+        .protectionRuleCount = static_cast<std::int64_t>(rulesOn),
+        .exclusions = exclusionPaths(exclusions_),
+    };
+}
+
+void AppModel::saveUnsavedReports() {
+    if (unsavedReports_.empty()) return;
+    WorkerFlow::run(
+        this,
+        [reports = services_.settingsStore->reportsDirectory(), unsaved = unsavedReports_] {
+            for (const std::shared_ptr<UnsavedReport>& report : unsaved) report->retry(reports);
+        },
+        [](WorkOutcome<void>) {}, WorkerFlow::AtQuit::keep);
+}
 
 ExecutionOptions AppModel::runOptions(const DeletionPlan& plan) const {
     // A brake seen once during the run stays in force to its end, even when the store lifts it.
@@ -83,6 +113,8 @@ void AppModel::execute(std::shared_ptr<const DeletionPlan> plan) {
     }
     auto run = std::make_shared<ExecutionRun>(plan);
     run_ = run;
+    AuditReport draft = reportHeader();
+    run->keepReportHeader(draft);
     setFlow(PlanFlow{PlanFlow::Running{run->progress()}});
     // Compiling the protection and copying a plan of thousands of items take long: the engine is
     // made on a worker, from the protection, the Always keep list and the options in force now.
@@ -90,9 +122,11 @@ void AppModel::execute(std::shared_ptr<const DeletionPlan> plan) {
         this,
         [makeEngine = services_.makeEngine, protect = protectionMaker(), exclusions = exclusions_,
          journalURL = services_.settingsStore->journalURL(), reports = services_.settingsStore->reportsDirectory(),
-         plan] {
-            // Kept before anything moves: a disk the run fills still takes its report.
-            std::optional<AuditReportRoom> room = AuditReportRoom::reserve(reports, AuditReportRoom::likelySize(*plan));
+         plan, draft = std::move(draft)]() mutable {
+            // Kept before anything moves: a disk the run fills still takes its report, and a run
+            // that never ends leaves its plan for the report the next start writes.
+            draft.plan = *plan;
+            std::optional<AuditReportRoom> room = AuditReportRoom::reserve(reports, draft);
             return EngineForRun{makeEngine(protect(exclusions), std::make_shared<ExecutionJournal>(journalURL)), *plan,
                                 room ? std::make_shared<AuditReportRoom>(std::move(*room)) : nullptr};
         },
@@ -160,34 +194,21 @@ void AppModel::endRun(const std::shared_ptr<ExecutionRun>& run) {
     // once that worker is done with it.
     auto execution = std::make_shared<ExecutionReport>(run->takeReport(services_.clock()));
     std::shared_ptr<const DeletionPlan> plan = run->progress().plan;
-    // The profile's rules are counted, never compiled: those on, as the Protection screen counts them.
-    const ProtectionProfile profile =
-        settings_.applyingOverrides(MusicProductionProfile::profile(services_.user.homeDirectory));
-    const auto rulesOn = std::count_if(profile.rules.begin(), profile.rules.end(),
-                                       [](const ProtectionRule& rule) { return rule.isEnabled; });
-    AuditReport audit{
-        .id = Uuid::random(),
-        .createdAt = services_.clock(),
-        .appVersion = appVersion(),
-        .scanSummary = results_.summary,
-        .plan = {},
-        .execution = {},
-        .protectionProfileName = std::string(MusicProductionProfile::name),
-        .protectionRuleCount = static_cast<std::int64_t>(rulesOn),
-        .exclusions = exclusionPaths(exclusions_),
-    };
+    AuditReport audit = run->takeReportHeader();
+    audit.createdAt = services_.clock();
     WorkerFlow::run(
         this,
-        [writer = AuditReportWriter{services_.settingsStore->reportsDirectory()}, audit = std::move(audit), plan,
-         execution, room = run->takeReportRoom()]() mutable {
+        [reports = services_.settingsStore->reportsDirectory(), journalPath = services_.settingsStore->journalURL(),
+         audit = std::move(audit), plan, execution, room = run->takeReportRoom()]() mutable {
             audit.plan = *plan;
             audit.execution = *execution;
-            if (room) room->release();
             try {
-                return ReportWriting{writer.write(audit).json, std::nullopt, nullptr};
+                return ReportWriting{UnsavedReport::save(reports, audit, room.get()).json, std::nullopt, nullptr};
             } catch (const std::exception& error) {
+                // Without a room the journal alone tells the next start to write it.
+                ExecutionJournal(journalPath).appendRecord(InterruptedRuns::reportNotWritten(plan->id));
                 return ReportWriting{std::nullopt, ExecutionEngine::errorMessage(error),
-                                     std::make_shared<const AuditReport>(std::move(audit))};
+                                     std::make_shared<UnsavedReport>(std::move(audit), std::move(room))};
             }
         },
         [this, plan, execution](WorkOutcome<ReportWriting> written) {

@@ -4,11 +4,11 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/model/UnsavedReport.h"
 #include "app/model/WorkerFlow.h"
 #include "core/catalog/L.h"
 #include "core/concurrency/CancellationError.h"
 #include "core/execution/AuditReportReader.h"
-#include "core/execution/AuditReportWriter.h"
 #include "core/execution/PutBack.h"
 #include "core/execution/PutBackError.h"
 #include "core/execution/PutBackJournal.h"
@@ -81,12 +81,11 @@ void AppModel::reloadPutBack() {
          gate = putBackGate_, readState = services_.putBackState, unsaved = unsavedReports_] {
             PutBackLoad load;
             std::vector<AuditReport> unwritten;
-            for (const std::shared_ptr<const AuditReport>& report : unsaved) {
-                try {
-                    AuditReportWriter{reports}.write(*report);
-                    load.written.push_back(report->id);
-                } catch (const std::exception&) {
-                    unwritten.push_back(*report);
+            for (const std::shared_ptr<UnsavedReport>& report : unsaved) {
+                if (report->retry(reports)) {
+                    load.written.push_back(report->report().id);
+                } else {
+                    unwritten.push_back(report->report());
                 }
             }
             std::vector<AuditReport> read = AuditReportReader::reports(reports);
@@ -105,8 +104,8 @@ void AppModel::reloadPutBack() {
             // A report written now is on the disk for every later read, and listed in Reports.
             const std::vector<Uuid>& written = load.value().written;
             if (!written.empty()) {
-                std::erase_if(unsavedReports_, [&written](const std::shared_ptr<const AuditReport>& report) {
-                    return std::find(written.begin(), written.end(), report->id) != written.end();
+                std::erase_if(unsavedReports_, [&written](const std::shared_ptr<UnsavedReport>& report) {
+                    return std::find(written.begin(), written.end(), report->report().id) != written.end();
                 });
                 loadReports();
             }

@@ -7,6 +7,7 @@
 #include "app/model/ExecutionProgress.h"
 #include "core/base/Timestamp.h"
 #include "core/catalog/LocalizedMessage.h"
+#include "core/execution/AuditReport.h"
 #include "core/execution/AuditReportRoom.h"
 #include "core/execution/DeletionPlan.h"
 #include "core/execution/ExecutionEvent.h"
@@ -37,12 +38,16 @@ public:
     // could not start. Moved out: the run is over.
     ExecutionReport takeReport(Timestamp now);
 
+    // The run's report as it began (no plan, no results), made before its first item.
+    void keepReportHeader(AuditReport header) { reportHeader_ = std::move(header); }
+    AuditReport takeReportHeader() { return std::move(reportHeader_); }
     // The room kept for the run's report from before its first item; none when there was none.
     void keepReportRoom(std::shared_ptr<AuditReportRoom> room) { reportRoom_ = std::move(room); }
     std::shared_ptr<AuditReportRoom> takeReportRoom() { return std::move(reportRoom_); }
 
 private:
     ExecutionProgress progress_;
+    AuditReport reportHeader_;
     std::shared_ptr<AuditReportRoom> reportRoom_;
     std::optional<ExecutionReport> finished_;
     std::optional<LocalizedMessage> startFailure_;

@@ -216,17 +216,15 @@ void PluginCleanerModel::editChoices(const std::function<void(PluginChoices&)>& 
     if (app_) {
         PluginChoices edited = choices();
         edit(edited);
-        AppSettings settings = app_->settings();
-        settings.pluginChoices = edited;
-        // Every view and rule sees the choices at once; the file follows on a worker.
-        app_->setSettings(std::move(settings));
         {
             const std::lock_guard lock(latestChoices_->mutex);
-            latestChoices_->choices = edited;
+            latestChoices_->choices = std::move(edited);
         }
-        app_->saveSettings([latest = latestChoices_](AppSettings& stored) {
+        // Every view and rule sees the choices at once; the file follows on a worker, with the
+        // latest choices however many saves wait.
+        app_->changeSettings([latest = latestChoices_](AppSettings& settings) {
             const std::lock_guard lock(latest->mutex);
-            stored.pluginChoices = latest->choices;
+            settings.pluginChoices = latest->choices;
         });
     }
     refreshSelectable();

@@ -1,15 +1,13 @@
 #include "core/execution/PutBackJournal.h"
 
 #include "core/base/Utf8Text.h"
-#include "core/fs/SmallFile.h"
+#include "core/execution/JournalLines.h"
 
 namespace qm::PutBackJournal {
 
 namespace {
 
 constexpr std::string_view putBackWord = "putBack";
-// Far above any journal a person's runs write; a larger file is not read into memory.
-constexpr std::uint64_t journalLimit = 256ull << 20;
 
 bool isText(const json::Value& object, const char* key, std::string_view expected) {
     const auto found = object.find(key);
@@ -29,26 +27,20 @@ ExecutionJournal::Record record(const TrashedItem& item, const std::optional<Put
 
 std::map<std::string, Timestamp> putBackDates(const std::string& journalPath) {
     std::map<std::string, Timestamp> dates;
-    const auto bytes = readSmallFile(journalPath, journalLimit);
-    if (!bytes) return dates;
-    const std::string text(bytes->begin(), bytes->end());
-    if (utf8Repaired(text) != text) return dates;  // not UTF-8: read as no put backs
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const auto line = std::string_view(text).substr(start, end - start);
-        start = end + 1;
+    // Line by line, a block at a time: a line that is not UTF-8 (one cut inside a character) is
+    // passed over like any other that does not read, and a long history never fills the memory.
+    JournalLines::forEach(journalPath, [&dates](std::string_view line) {
+        if (utf8Repaired(line) != line) return;
         const auto object = json::Value::parse(line, nullptr, false);
-        if (object.is_discarded() || !object.is_object()) continue;
-        if (!isText(object, "event", putBackWord) || !isText(object, "result", putBackWord)) continue;
+        if (object.is_discarded() || !object.is_object()) return;
+        if (!isText(object, "event", putBackWord) || !isText(object, "result", putBackWord)) return;
         const auto item = object.find("item");
         const auto at = object.find("at");
-        if (item == object.end() || !item->is_string() || at == object.end() || !at->is_string()) continue;
+        if (item == object.end() || !item->is_string() || at == object.end() || !at->is_string()) return;
         if (const auto date = json::detail::isoTime(at->get_ref<const std::string&>())) {
             dates[item->get<std::string>()] = *date;
         }
-    }
+    });
     return dates;
 }
 

@@ -31,8 +31,9 @@ bool makeHoldingMountPrivate(const std::string& target) {
 
 }  // namespace
 
-PrivateMount PrivateMount::smallVolume(const std::string& target, std::size_t inodes) {
-    const std::string options = inodes == 0 ? "size=1m" : "size=1m,nr_inodes=" + std::to_string(inodes);
+PrivateMount PrivateMount::smallVolume(const std::string& target, std::size_t inodes, std::size_t mebibytes) {
+    const std::string size = "size=" + std::to_string(mebibytes) + "m";
+    const std::string options = inodes == 0 ? size : size + ",nr_inodes=" + std::to_string(inodes);
     return PrivateMount(target, "tmpfs", "tmpfs", 0, options.c_str());
 }
 

@@ -11,9 +11,9 @@ namespace qm::testing {
 // CTest test runs in a process of its own, which leaves the namespace when it ends.
 class PrivateMount {
 public:
-    // A tmpfs of 1 MiB at `target`, a folder, with room for `inodes` files and folders (its
-    // root among them) when given.
-    static PrivateMount smallVolume(const std::string& target, std::size_t inodes = 0);
+    // A tmpfs of `mebibytes` MiB at `target`, a folder, with room for `inodes` files and folders
+    // (its root among them) when given.
+    static PrivateMount smallVolume(const std::string& target, std::size_t inodes = 0, std::size_t mebibytes = 1);
     // A fresh ext4 file system of `bytes` in the file `image` (made with mkfs.ext4, on a loop
     // device that goes with the mount) at `target`, a folder.
     static PrivateMount ext4Image(const std::string& image, std::size_t bytes, const std::string& target);

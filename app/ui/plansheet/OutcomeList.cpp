@@ -7,10 +7,10 @@
 #include <QStyledItemDelegate>
 
 #include "app/model/Localizer.h"
+#include "app/model/PlanTexts.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Symbols.h"
 #include "app/ui/kit/Theme.h"
-#include "app/ui/plansheet/PlanTexts.h"
 #include "core/catalog/L.h"
 
 namespace qm {
@@ -20,6 +20,13 @@ namespace {
 constexpr int outcomeSymbolSide = 15;
 constexpr int outcomeSymbolGap = 8;
 constexpr int outcomeRowSpacing = 6;
+
+// An outcome's colour beside its symbol: done in green, failed in red, anything else in amber.
+QColor outcomeColour(const ItemOutcome& outcome) {
+    if (outcome.is<ItemOutcome::Removed>() || outcome.is<ItemOutcome::MovedToTrash>()) return Theme::green();
+    if (outcome.is<ItemOutcome::Failed>()) return Theme::red();
+    return Theme::amber();
+}
 
 }  // namespace
 
@@ -144,7 +151,7 @@ void OutcomeList::setResults(const std::vector<ItemResult>& results) {
                         .nameMessage = result.name,
                         .outcomeMessage = PlanTexts::outcomeText(result.outcome),
                         .symbol = PlanTexts::outcomeSymbol(result.outcome),
-                        .colour = PlanTexts::outcomeColour(result.outcome)});
+                        .colour = outcomeColour(result.outcome)});
     }
     if (extends && shown > 0) {
         // The rows in place are measured already; the newest is brought into view at once.

@@ -11,18 +11,14 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/model/PlanReviewContent.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolTextLabel.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/plansheet/MethodPicker.h"
 #include "app/ui/plansheet/PlanItemList.h"
-#include "app/ui/plansheet/PlanTexts.h"
-#include "core/base/AbbreviatedPath.h"
 #include "core/catalog/L.h"
-#include "core/plugins/PluginProcessRules.h"
-#include "core/protection/MusicProductionProfile.h"
-#include "core/system/AuthenticationPolicy.h"
 
 namespace qm {
 
@@ -171,17 +167,6 @@ QWidget* PlanReview::makeMethodArea() {
     return area;
 }
 
-QString PlanReview::locationOf(const PlanRejection& rejection) const {
-    const auto& candidates = model_.results().candidates;
-    if (const auto found = candidates.find(rejection.id); found != candidates.end()) {
-        return QString::fromStdString(abbreviatedPath(found->second.location, model_.user().homeDirectory));
-    }
-    static constexpr std::string_view pathPrefix = "path:";
-    const std::string& raw = rejection.id.rawValue;
-    if (!raw.starts_with(pathPrefix)) return {};
-    return QString::fromStdString(abbreviatedPath(raw.substr(pathPrefix.size()), model_.user().homeDirectory));
-}
-
 QWidget* PlanReview::makeRejected() {
     auto* column = new QVBoxLayout(rejected_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -233,12 +218,6 @@ void PlanReview::setNote(std::optional<QString> note) {
     refresh();
 }
 
-bool PlanReview::braked() const {
-    const auto brake = model_.cleanupBrake();
-    return brake && std::any_of(plan_.items.begin(), plan_.items.end(),
-                                [&brake](const PlanItem& item) { return brake->reason(item.providerID).has_value(); });
-}
-
 bool PlanReview::eventFilter(QObject* watched, QEvent* event) {
     if (watched == confirm_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -250,104 +229,68 @@ bool PlanReview::eventFilter(QObject* watched, QEvent* event) {
 void PlanReview::refreshItems() { items_->setItems(plan_.items, model_.cleanupBrake()); }
 
 void PlanReview::refresh() {
+    const PlanReviewContent content = PlanReviewContent::of(model_, plan_);
     const Localizer& localizer = model_.localizer();
     const auto text = [&localizer](const LocalizedMessage& message) { return localizer.qtext(message); };
-    const bool pluginPlan = model_.planWorkflow() == PlanWorkflow::pluginCleaner;
-    const auto& items = plan_.items;
 
     title_->setText(text(L::plan::reviewTitle()));
     immutableNote_->setText(text(L::plan::reviewImmutableNote()));
     noteLabel_->setVisible(note_.has_value());
     noteLabel_->setText(note_.value_or(QString()));
 
-    // The method of the files and folders: only the Trash for plug-ins, no picker without a path.
-    const bool hasPathItem = std::any_of(items.begin(), items.end(), PlanTexts::isPathItem);
-    const bool offersChoice = std::any_of(items.begin(), items.end(), [this](const PlanItem& item) {
-        return PlanTexts::offersMethodChoice(item, model_.results());
-    });
-    pluginTrashOnly_->setVisible(pluginPlan);
+    pluginTrashOnly_->setVisible(content.pluginTrashOnly);
     pluginTrashOnly_->setText(text(L::plan::reviewPluginTrashOnlyNote()));
-    methodRow_->setVisible(!pluginPlan && hasPathItem);
+    methodRow_->setVisible(content.showsMethod);
     methodLabel_->setText(text(L::plan::reviewMethodLabel()));
     picker_->setTexts(text(L::plan::reviewMethodMoveToTrash()), text(L::plan::reviewMethodDeletePermanently()),
                       text(L::plan::reviewMethodA11y()));
-    picker_->showMethod(model_.planRemovalMethod(plan_).value_or(DeletionMethod{DeletionMethod::MoveToTrash{}}));
-    picker_->setEnabled(offersChoice);
-    singleMethodNote_->setVisible(!pluginPlan && hasPathItem && !offersChoice);
+    picker_->showMethod(content.method);
+    picker_->setEnabled(content.offersMethodChoice);
+    singleMethodNote_->setVisible(content.showsSingleMethodNote);
     singleMethodNote_->setText(text(L::plan::reviewSingleMethodNote()));
 
-    // What the plan leaves out, refused first, then what other items contain.
-    const std::size_t left = plan_.rejected.size() + plan_.droppedAsContained.size();
-    rejected_->setVisible(left > 0);
-    rejectedToggle_->setText(text(L::plan::reviewNotIncludedHeader(static_cast<std::int64_t>(left))));
+    rejected_->setVisible(!content.leftOut.empty());
+    rejectedToggle_->setText(text(content.leftOutHeader));
     rejectedToggle_->setArrowType(showRejected_ ? Qt::DownArrow : Qt::RightArrow);
     rejectedArea_->setVisible(showRejected_);
     // Tab stops on the list to scroll it; a screen reader names it as its disclosure does.
     rejectedArea_->setAccessibleName(rejectedToggle_->text());
     QStringList lines;
-    for (const auto* list : {&plan_.rejected, &plan_.droppedAsContained}) {
-        for (const PlanRejection& rejection : *list) {
-            // Its location tells apart the many items of one name ("node_modules").
-            const QString location = locationOf(rejection);
-            lines << QStringLiteral("• ") + text(rejection.name) + (location.isEmpty() ? "" : " (" + location + ")") +
-                         ": " + text(rejection.reason);
-        }
+    for (const PlanReviewContent::LeftOut& item : content.leftOut) {
+        // Its location tells apart the many items of one name ("node_modules").
+        const QString location = QString::fromStdString(item.location);
+        lines << QStringLiteral("• ") + text(item.name) + (location.isEmpty() ? "" : " (" + location + ")") + ": " +
+                     text(item.reason);
     }
     rejectedList_->setText(lines.join('\n'));
     static_cast<BoundedText*>(rejectedArea_)->fit();
 
-    const bool hostRunning =
-        pluginPlan && std::any_of(plan_.rejected.begin(), plan_.rejected.end(), [](const PlanRejection& rejection) {
-            return PluginRules::isHostRunning(rejection.reason);
-        });
-    hostRow_->setVisible(hostRunning);
+    hostRow_->setVisible(content.hostRunning);
     hostWarning_->setText(text(L::plan::reviewHostRunningWarning()));
     hostCheckAgain_->setText(text(L::plan::reviewButtonQuitDoneCheckAgain()));
-
-    const std::vector<std::string> running = plan_.runningProcesses();
-    std::string names;
-    for (const std::string& name : running) names += (names.empty() ? "" : ", ") + name;
-    appsRow_->setVisible(!running.empty());
-    appsWarning_->setText(text(L::plan::reviewAppsRunningQuitFirst(names, static_cast<std::int64_t>(running.size()))));
+    appsRow_->setVisible(content.appsRunning);
+    appsWarning_->setText(text(content.appsRunningWarning));
     quitApps_->setText(text(L::plan::reviewButtonQuitAndCheckAgain()));
 
-    summary_->setText(text(PlanTexts::summary(plan_)));
-    trashNote_->setVisible(PlanTexts::immediateCount(plan_) < static_cast<std::int64_t>(items.size()));
+    summary_->setText(text(content.summary));
+    trashNote_->setVisible(content.showsTrashNote);
     trashNote_->setText(text(L::plan::reviewTrashNote()));
-    const auto linkedOutside = PlanTexts::linkedOutsideNote(plan_);
-    linkedOutsideNote_->setVisible(linkedOutside.has_value());
-    linkedOutsideNote_->setText(linkedOutside ? text(*linkedOutside) : QString());
-    ProtectionProfile profile;
-    profile.name = plan_.protectionProfileName;
-    protection_->setText(text(L::plan::reviewAppliedProtection(static_cast<std::int64_t>(model_.exclusions().size()),
-                                                               MusicProductionProfile::displayName(profile))));
+    linkedOutsideNote_->setVisible(content.linkedOutsideNote.has_value());
+    linkedOutsideNote_->setText(content.linkedOutsideNote ? text(*content.linkedOutsideNote) : QString());
+    protection_->setText(text(content.appliedProtection));
     QStringList explanations;
-    if (const auto& authenticator = model_.authenticator()) {
-        for (const LocalizedMessage& message : AuthenticationPolicy::explanations(
-                 authenticator->availability(), model_.user().isAdmin, plan_.needsAdministrator())) {
-            explanations << text(message);
-        }
-    }
+    for (const LocalizedMessage& message : content.authentication) explanations << text(message);
     authentication_->setText(explanations.join(' '));
 
-    // The first paused item's reason; the hint when some items could still go.
-    const auto brake = model_.cleanupBrake();
-    std::optional<LocalizedMessage> firstReason;
-    bool someFree = false;
-    for (const PlanItem& item : items) {
-        const auto reason = brake ? brake->reason(item.providerID) : std::nullopt;
-        if (reason && !firstReason) firstReason = reason;
-        if (!reason) someFree = true;
-    }
-    brakeReason_->setVisible(firstReason.has_value());
-    brakeReason_->setText(firstReason ? text(*firstReason) : QString());
-    brakeHint_->setVisible(firstReason.has_value() && someFree);
+    brakeReason_->setVisible(content.brakeReason.has_value());
+    brakeReason_->setText(content.brakeReason ? text(*content.brakeReason) : QString());
+    brakeHint_->setVisible(content.showsBrakeHint);
     brakeHint_->setText(text(L::cleanupBrake::mixedPlanHint()));
 
     cancel_->setText(text(L::common::cancel()));
-    confirm_->setText(text(PlanTexts::confirmTitle(plan_)));
-    confirm_->setDestructive(PlanTexts::immediateCount(plan_) > 0);
-    confirm_->setEnabled(!plan_.isEmpty() && !braked() && !model_.cleanupApprovalPending());
+    confirm_->setText(text(content.confirmTitle));
+    confirm_->setDestructive(content.confirmDestructive);
+    confirm_->setEnabled(content.confirmEnabled);
 }
 
 }  // namespace qm

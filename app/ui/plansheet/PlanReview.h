@@ -62,15 +62,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Where a left-out item lies, from the home folder; empty for one that is not a path.
-    QString locationOf(const PlanRejection& rejection) const;
     QWidget* makeMethodArea();
     QWidget* makeRejected();
     QWidget* makeWarningRow(SymbolTextLabel*& warning, ThemedButton*& button);
     QWidget* makeButtonRow();
+    // Draws what the model says the review shows now.
     void refresh();
     void refreshItems();
-    bool braked() const;
 
     AppModel& model_;
     const DeletionPlan plan_;

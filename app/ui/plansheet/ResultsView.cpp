@@ -9,6 +9,7 @@
 #include "app/brake/WebsiteCleanupBrakeCopy.h"
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/model/PlanTexts.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SettingsLinks.h"
 #include "app/ui/kit/SymbolTextLabel.h"
@@ -16,7 +17,6 @@
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/plansheet/FigureCard.h"
 #include "app/ui/plansheet/OutcomeList.h"
-#include "app/ui/plansheet/PlanTexts.h"
 #include "core/catalog/L.h"
 
 namespace qm {

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "app/ui/plansheet/PlanTexts.h"
+#include "app/model/PlanTexts.h"
 #include "core/execution/ExecutionReport.h"
 
 class QLabel;

@@ -13,10 +13,10 @@
 #include <QTimer>
 
 #include "app/model/CheckboxMark.h"
+#include "app/model/GroupTally.h"
 #include "app/model/ReviewGroup.h"
 #include "app/model/RowOrder.h"
 #include "app/model/TableRowValue.h"
-#include "app/ui/review/GroupTally.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/Candidate.h"
 

@@ -157,10 +157,9 @@ QWidget* MainWindow::makeScreen(SidebarItem item) {
             return new PutBackScreen(model_, *workspace_);
         case SidebarItem::spotlight:
             return new SpotlightScreen(model_);
-        default:
-            // A page whose screen is not built yet shows its title only.
-            return new PlaceholderScreen(model_.localizer(), screenTitle(item));
     }
+    // No default above, so that -Wswitch names a screen added without a page here.
+    return new PlaceholderScreen(model_.localizer(), screenTitle(item));
 }
 
 QWidget* MainWindow::makeToolbar() {

@@ -98,7 +98,10 @@ void QuillmoorApp::openHelp() {
 bool QuillmoorApp::windDown(int longestWaitMilliseconds) {
     if (helpWindow_) helpWindow_->hide();
     window_->hide();
-    if (model_) model_->cancelScan();
+    if (model_) {
+        model_->cancelScan();
+        model_->saveUnsavedReports();
+    }
     WorkerFlow::dropWaitingReads();
     return WorkerFlow::workers().waitForDone(longestWaitMilliseconds);
 }

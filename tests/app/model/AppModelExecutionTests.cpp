@@ -12,6 +12,7 @@
 
 #include <QTest>
 
+#include "app/model/WorkerFlow.h"
 #include "core/catalog/L.h"
 #include "core/protection/MusicProductionProfile.h"
 #include "support/DeletionMethods.h"
@@ -174,29 +175,56 @@ void fillVolumeAt(const std::string& path) {
     std::fclose(file);
 }
 
-enum class ReportsVolume { filledDuringTheRun, fullBeforeTheRun };
+// When the reports volume is full, and when it has room again: at the next read of the Put Back
+// list, when the app quits, or only at its next start.
+enum class ReportsVolume { filledDuringTheRun, fullBeforeTheRun, fullUntilQuitting, fullUntilTheNextStart };
+
+// The app started again on the fixture's home: a new model on the same data folder, launched.
+void restart(testing::FixtureModel& fixture, const std::function<void(Dependencies&)>& adjust) {
+    fixture.model.reset();
+    WorkerFlow::workers().waitForDone(30'000);
+    Dependencies services = AppServices::production(
+        std::nullopt, testing::fixtureOptions(fixture.tree.path("home").string(), *fixture.localizer, fixture.log));
+    services.brakeStore = fixture.brake;
+    adjust(services);
+    fixture.model = std::make_unique<AppModel>(std::move(services));
+    bool launched = false;
+    fixture.model->launch({}, [&launched] { launched = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&launched] { return launched; }, 60'000));
+}
+
+// Makes every run's engine fill the volume of `reports` first: the engine is made once the run
+// has begun and its report's room is kept, before its first item.
+void fillReportsWhenTheEngineIsMade(Dependencies& services, const std::string& reports) {
+    services.makeEngine = [make = services.makeEngine, &reports](ProtectionEngine protection,
+                                                                 std::shared_ptr<ExecutionJournal> journal) {
+        fillVolumeAt(reports + "/filler");
+        return make(std::move(protection), std::move(journal));
+    };
+}
+
+// Mounts a small volume of `mebibytes` MiB at the fixture's reports folder, which `reports` names.
+void mountReportsVolume(testing::FixtureTree& tree, std::unique_ptr<testing::PrivateMount>& volume,
+                        std::string& reports, std::size_t mebibytes) {
+    reports = tree.folder("home/Library/Application Support/Quillmoor/Reports").string();
+    volume.reset(new testing::PrivateMount(testing::PrivateMount::smallVolume(reports, 0, mebibytes)));
+}
 
 // A run moves the cache to the Trash while the reports folder lies on a small volume that is full
 // by the time the report is written.
 void runWithFullReportsVolume(ReportsVolume when) {
     std::unique_ptr<testing::PrivateMount> volume;
     std::string reports;
+    const auto adjust = [](Dependencies& services) {
+        services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+    };
     testing::FixtureModel fixture(
         nullptr,
         [&](Dependencies& services) {
-            services.authenticator = std::make_shared<testing::FakeAuthenticator>();
-            if (when != ReportsVolume::filledDuringTheRun) return;
-            // The engine is made once the run has begun, before its first item.
-            services.makeEngine = [make = services.makeEngine, &reports](ProtectionEngine protection,
-                                                                         std::shared_ptr<ExecutionJournal> journal) {
-                fillVolumeAt(reports + "/filler");
-                return make(std::move(protection), std::move(journal));
-            };
+            adjust(services);
+            if (when == ReportsVolume::filledDuringTheRun) fillReportsWhenTheEngineIsMade(services, reports);
         },
-        [&](testing::FixtureTree& tree) {
-            reports = tree.folder("home/Library/Application Support/Quillmoor/Reports").string();
-            volume.reset(new testing::PrivateMount(testing::PrivateMount::smallVolume(reports)));
-        });
+        [&](testing::FixtureTree& tree) { mountReportsVolume(tree, volume, reports, 1); });
     // Unmounted before the fixture's tree goes, whatever the test's end.
     const std::unique_ptr<testing::PrivateMount, std::function<void(testing::PrivateMount*)>> unmount(
         volume.get(), [&volume](testing::PrivateMount*) { volume.reset(); });
@@ -204,7 +232,7 @@ void runWithFullReportsVolume(ReportsVolume when) {
     AppModel& model = *fixture.model;
     const std::optional<Candidate> cache = scannedCache(fixture);
     ASSERT_TRUE(cache);
-    if (when == ReportsVolume::fullBeforeTheRun) fillVolumeAt(reports + "/filler");
+    if (when != ReportsVolume::filledDuringTheRun) fillVolumeAt(reports + "/filler");
     const std::optional<PlanFlow::Done> done = trashThroughThePlan(model, *cache);
     ASSERT_TRUE(done);
     ASSERT_EQ(done->report.results.size(), 1u);
@@ -223,11 +251,27 @@ void runWithFullReportsVolume(ReportsVolume when) {
     ASSERT_TRUE(QTest::qWaitFor(ready, 30'000)) << "Put Back still reaches the moved item";
     if (when == ReportsVolume::filledDuringTheRun) return;
 
-    // With room again, the next read of the list writes the report, and Reports lists it.
-    ASSERT_EQ(std::remove((reports + "/filler").c_str()), 0);
-    model.reloadPutBack();
-    ASSERT_TRUE(QTest::qWaitFor([&model] { return model.reports().size() == 1; }, 30'000));
-    ASSERT_TRUE(QTest::qWaitFor(ready, 30'000)) << "listed once, from the report written now";
+    // With room again, the next read of the list writes the report, and Reports lists it; or
+    // quitting does; or the next start, from the journal.
+    if (when == ReportsVolume::fullBeforeTheRun) {
+        ASSERT_EQ(std::remove((reports + "/filler").c_str()), 0);
+        model.reloadPutBack();
+        ASSERT_TRUE(QTest::qWaitFor([&model] { return model.reports().size() == 1; }, 30'000));
+        ASSERT_TRUE(QTest::qWaitFor(ready, 30'000)) << "listed once, from the report written now";
+        return;
+    }
+    if (when == ReportsVolume::fullUntilQuitting) ASSERT_EQ(std::remove((reports + "/filler").c_str()), 0);
+    model.saveUnsavedReports();
+    restart(fixture, adjust);
+    if (when == ReportsVolume::fullUntilTheNextStart) {
+        EXPECT_EQ(fixture.model->reports().size(), 0u) << "quitting found no room either";
+        ASSERT_EQ(std::remove((reports + "/filler").c_str()), 0);
+        restart(fixture, adjust);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.model->reports().size() == 1; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.model->trashedItems().size() == 1; }, 30'000))
+        << "after a restart Put Back still lists the moved item";
+    EXPECT_EQ(fixture.model->trashedItems().front().originalPath, cache->location);
 }
 
 TEST(AppModelExecution, AReportsVolumeFilledDuringARunStillTakesItsReport) {
@@ -236,6 +280,60 @@ TEST(AppModelExecution, AReportsVolumeFilledDuringARunStillTakesItsReport) {
 
 TEST(AppModelExecution, AReportThatCannotBeWrittenKeepsPutBackAndIsWrittenLater) {
     runWithFullReportsVolume(ReportsVolume::fullBeforeTheRun);
+}
+
+TEST(AppModelExecution, AReportThatCannotBeWrittenIsWrittenWhenTheAppQuits) {
+    runWithFullReportsVolume(ReportsVolume::fullUntilQuitting);
+}
+
+TEST(AppModelExecution, AReportThatCannotBeWrittenBeforeQuittingIsWrittenAtTheNextStart) {
+    runWithFullReportsVolume(ReportsVolume::fullUntilTheNextStart);
+}
+
+// A run of 1,000 items with long paths, the reports volume filled by another program once the
+// run's room is kept: the report, far longer than a room of a fixed size per item, is written all
+// the same, and after a restart Put Back lists the item the run moved (the browser cache; the
+// other items were never reviewed, so the engine refuses them, each with its result).
+TEST(AppModelExecution, ALongRunsReportIsWrittenOnAFilledVolumeAndListedAfterARestart) {
+    std::unique_ptr<testing::PrivateMount> volume;
+    std::string reports;
+    const auto adjust = [](Dependencies& services) {
+        services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+    };
+    testing::FixtureModel fixture(
+        nullptr,
+        [&](Dependencies& services) {
+            adjust(services);
+            fillReportsWhenTheEngineIsMade(services, reports);
+        },
+        [&](testing::FixtureTree& tree) { mountReportsVolume(tree, volume, reports, 64); });
+    const std::unique_ptr<testing::PrivateMount, std::function<void(testing::PrivateMount*)>> unmount(
+        volume.get(), [&volume](testing::PrivateMount*) { volume.reset(); });
+    if (!volume->mounted()) GTEST_SKIP() << "this machine does not allow mounting a small volume";
+    const std::optional<Candidate> cache = scannedCache(fixture);
+    ASSERT_TRUE(cache);
+    fixture.model->setSelection(SelectionModel{{cache->id}});
+    fixture.model->openPlanReview(testing::trash);
+    const auto review = testing::awaitReview(*fixture.model);
+    ASSERT_TRUE(review && review->plan.items.size() == 1);
+    const std::string deep = "deep/" + std::string(200, 'd') + "/" + std::string(200, 'e') + "/";
+    std::vector<std::string> names;
+    for (int index = 1; index < 1000; ++index) names.push_back(deep + std::to_string(index) + std::string(180, 'n'));
+    std::vector<PlanItem> items = browserCacheFolders(fixture, names).items;
+    items.insert(items.begin(), review->plan.items.front());
+    const std::optional<PlanFlow::Done> done = confirmedRun(*fixture.model, testing::planOf(std::move(items)));
+    ASSERT_TRUE(done);
+    ASSERT_EQ(done->report.results.size(), 1000u);
+    ASSERT_TRUE(done->report.results[0].outcome.is<ItemOutcome::MovedToTrash>())
+        << refusalOf(done->report.results[0].outcome);
+    EXPECT_TRUE(done->reportURL);
+    EXPECT_EQ(done->reportProblem, std::nullopt);
+
+    restart(fixture, adjust);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.model->trashedItems().size() == 1; }, 60'000))
+        << fixture.model->trashedItems().size();
+    EXPECT_EQ(fixture.model->trashedItems().front().originalPath, cache->location);
+    EXPECT_EQ(fixture.model->reports().size(), 1u);
 }
 
 // The brake the engine's thread sees once, then lifted: the store's answers as a status document

@@ -16,6 +16,7 @@
 
 #include "app/model/AppModel.h"
 #include "core/catalog/L.h"
+#include "core/execution/AuditReportRoom.h"
 #include "core/execution/ExecutionJournal.h"
 #include "core/execution/InterruptedRuns.h"
 #include "core/fs/FileIdentityReading.h"
@@ -169,6 +170,25 @@ std::size_t linesHolding(const std::string& text, const std::string& part) {
     return count;
 }
 
+// The plan of a run of three permanent removals, the second of which is `item`: the draft of
+// its report, as the run keeps it from its start.
+AuditReport draftOfThreeItemRun(const std::string& home, const std::string& item) {
+    AuditReport draft;
+    draft.id = Uuid::random();
+    draft.appVersion = "dev";
+    draft.protectionProfileName = "Music Production";
+    draft.protectionRuleCount = 114;
+    draft.plan.id = Uuid::random();
+    draft.plan.digest = "d";
+    for (const std::string& path : {home + "/elsewhere", item, home + "/Projects/app/build"}) {
+        draft.plan.items.push_back(PlanItem{CandidateID{"path:" + path}, ProviderID{"devArtifacts"},
+                                            CandidateKind{CandidateKind::Path{path}},
+                                            LocalizedMessage::verbatim(path.substr(path.rfind('/') + 1)), path,
+                                            testing::permanent, FileIdentity{}, ByteCount{20}});
+    }
+    return draft;
+}
+
 // Removes `item` as reviewed in `manifest` in a child process, the app in the middle of its run,
 // which `before` begins and a SIGKILL ends right before its second entry is removed; the removal
 // keeps its records in `records`. Returns the child's wait status.
@@ -190,9 +210,11 @@ int removalKilledAtItsSecondEntry(const std::string& records, const std::string&
     return status;
 }
 
-// A run killed in the middle of a permanent removal, after one item had finished: the next start
-// recovers the removal's record before the first scan, closes the run in the journal as
-// interrupted with what recovery did, writes its report from the journal and says so, once.
+// A run of three items killed in the middle of its second, a permanent removal, after the first
+// had finished: the next start recovers the removal's record before the first scan, closes the
+// run in the journal as interrupted with what recovery did, writes its report from the journal
+// and the draft kept at the run's start, and says so, once. The report names every item with
+// its state and the rules that were on; nobody cancelled it.
 TEST(AppModelLaunchTest, ARunKilledDuringAPermanentRemovalIsRecoveredReportedAndToldAtTheNextStart) {
     LaunchFixture fixture;
     const std::string data = fixture.tree.folder(dataFolder).string();
@@ -206,15 +228,17 @@ TEST(AppModelLaunchTest, ARunKilledDuringAPermanentRemovalIsRecoveredReportedAnd
     for (const char* entry : {"a", "a/index.js", "b", "b/index.js", "c.js"}) {
         manifest.emplace(entry, lstatIdentity(item + "/" + entry));
     }
-    const Uuid plan = Uuid::random();
+    const AuditReport draft = draftOfThreeItemRun(fixture.home(), item);
+    const Uuid plan = draft.plan.id;
 
     // The child is the app in the middle of its run; only SIGKILL ends it.
     const int status = removalKilledAtItsSecondEntry(data + "/removal-records", item, manifest, fixture.home(), [&] {
+        if (!AuditReportRoom::reserve(data + "/Reports", draft)) ::_exit(1);
         ExecutionJournal journal(journalPath);
         journal.appendRecord(
             {{"event", "started"}, {"plan", plan.text()}, {"digest", "d"}, {"at", "2026-03-01T09:00:00Z"}});
-        journal.appendResult(ItemResult{CandidateID{"path:/elsewhere"}, LocalizedMessage::verbatim("Elsewhere"),
-                                        "/elsewhere", testing::permanent,
+        const PlanItem& first = draft.plan.items[0];
+        journal.appendResult(ItemResult{first.id, first.name, first.location, first.method,
                                         ItemOutcome{ItemOutcome::Removed{ByteCount{20}}}});
     });
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
@@ -235,6 +259,8 @@ TEST(AppModelLaunchTest, ARunKilledDuringAPermanentRemovalIsRecoveredReportedAnd
     const auto restored = static_cast<std::int64_t>(linesHolding(journal, "\"event\": \"recovered\"")) - removed;
     EXPECT_GE(removed + restored, 1) << journal;
     EXPECT_EQ(linesHolding(journal, "\"event\": \"interrupted\""), 1u) << journal;
+    EXPECT_NE(journal.find("\"recovered\": \"" + std::to_string(removed + restored) + "\""), std::string::npos)
+        << journal;
     EXPECT_NE(journal.find("\"plan\": \"" + plan.text() + "\""), std::string::npos);
     EXPECT_TRUE(InterruptedRuns::find(journalPath).empty()) << "the next start has nothing to tell";
     ASSERT_TRUE(toldBeforeTheScan);
@@ -245,7 +271,17 @@ TEST(AppModelLaunchTest, ARunKilledDuringAPermanentRemovalIsRecoveredReportedAnd
         << "Reports lists the interrupted run";
     std::stringstream reportText;
     reportText << std::ifstream(fixture.model->reports().front()).rdbuf();
-    EXPECT_NE(reportText.str().find("Interrupted"), std::string::npos) << reportText.str();
+    const std::string text = reportText.str();
+    for (const std::string& line : {std::string("Protection profile 'Music Production' (114 rules)"),
+                                    std::string("Items attempted: 3 · succeeded 1 · partly 0 · failed 1 · skipped 1\n"),
+                                    "| elsewhere | " + fixture.home() + "/elsewhere | removed (20 bytes)",
+                                    "| node_modules | " + item + " | FAILED: Interrupted: ",
+                                    "| build | " + fixture.home() + "/Projects/app/build | skipped: Not reached: ",
+                                    std::string("- Interrupted: ")}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    EXPECT_EQ(text.find("cancelled"), std::string::npos) << text;
+    EXPECT_TRUE(AuditReportRoom::leftovers(data + "/Reports").empty()) << "the draft is done with";
 }
 
 // Two removals were killed half-way, each in a folder of its own; then the record of one was cut

@@ -77,6 +77,26 @@ TEST(PutBackJournalDates, TheLastSuccessfulRecordOfEachItemCounts) {
     EXPECT_TRUE(PutBackJournal::putBackDates(tree.path("latin1.jsonl").string()).empty());
 }
 
+// A line that is not UTF-8 (cut inside a character by a full disk) hides only itself.
+TEST(PutBackJournalDates, ALineThatIsNotUtf8HidesNoOtherDate) {
+    testing::FixtureTree tree;
+    const auto path = tree.path("journal.jsonl").string();
+    ExecutionJournal journal(path);
+    auto other = trashedItem();
+    other.candidateID = CandidateID{"path:/Users/a/y"};
+    ASSERT_TRUE(journal.appendRecord(PutBackJournal::record(trashedItem(), std::nullopt, at("2026-03-05T00:00:00Z"))));
+    {
+        std::ofstream raw(path, std::ios::app);
+        raw << R"({"event":"putBack","item":"cut","result":"putBack","at":"2026-03-01T00:00:00Z","name":")"
+            << "\xEC\x9D"
+            << "\"}\n";
+    }
+    ASSERT_TRUE(journal.appendRecord(PutBackJournal::record(other, std::nullopt, at("2026-03-06T00:00:00Z"))));
+    EXPECT_EQ(PutBackJournal::putBackDates(path),
+              (std::map<std::string, Timestamp>{{trashedItem().id(), at("2026-03-05T00:00:00Z")},
+                                                {other.id(), at("2026-03-06T00:00:00Z")}}));
+}
+
 TEST(AuditReportReaderTest, ReadsOnlyReportsFromLowerCaseJsonFiles) {
     testing::FixtureTree tree;
     EXPECT_TRUE(AuditReportReader::reports(tree.path("Reports").string()).empty());

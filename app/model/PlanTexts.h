@@ -3,8 +3,6 @@
 #include <optional>
 #include <string>
 
-#include <QColor>
-
 #include "core/catalog/LocalizedMessage.h"
 #include "core/execution/DeletionPlan.h"
 #include "core/execution/ExecutionReport.h"
@@ -43,9 +41,8 @@ struct MeasuredFigure {
 };
 MeasuredFigure measuredFigure(const ExecutionReport& report);
 
-// An outcome's line in the outcome list, its symbol and its colour.
+// An outcome's line in the outcome list and its symbol.
 LocalizedMessage outcomeText(const ItemOutcome& outcome);
 std::string outcomeSymbol(const ItemOutcome& outcome);
-QColor outcomeColour(const ItemOutcome& outcome);
 
 }  // namespace qm::PlanTexts

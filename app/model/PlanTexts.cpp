@@ -1,9 +1,8 @@
-#include "app/ui/plansheet/PlanTexts.h"
+#include "app/model/PlanTexts.h"
 
 #include <algorithm>
 #include <map>
 
-#include "app/ui/kit/Theme.h"
 #include "core/catalog/L.h"
 
 namespace qm::PlanTexts {
@@ -117,12 +116,6 @@ std::string outcomeSymbol(const ItemOutcome& outcome) {
     if (outcome.is<ItemOutcome::PartiallyRemoved>()) return "circle.lefthalf.filled";
     if (outcome.is<ItemOutcome::Failed>()) return "xmark.octagon";
     return "minus.circle";
-}
-
-QColor outcomeColour(const ItemOutcome& outcome) {
-    if (outcome.is<ItemOutcome::Removed>() || outcome.is<ItemOutcome::MovedToTrash>()) return Theme::green();
-    if (outcome.is<ItemOutcome::Failed>()) return Theme::red();
-    return Theme::amber();
 }
 
 }  // namespace qm::PlanTexts

@@ -1,4 +1,4 @@
-#include "app/ui/review/GroupTally.h"
+#include "app/model/GroupTally.h"
 
 #include <variant>
 
