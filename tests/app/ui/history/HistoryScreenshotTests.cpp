@@ -134,7 +134,11 @@ TEST(HistoryScreenshotTest, ReportsListedAndEmpty) {
 
 TEST(HistoryScreenshotTest, SpotlightAndItsConfirmation) {
     for (const std::string language : {"en", "ko"}) {
-        ShellFixture shell({.language = language});
+        // A fixture home alone is a validation run, which offers no rebuild: the confirmation
+        // needs a helper the app may use.
+        ShellFixture shell({.language = language, .adjust = [](Dependencies& services) {
+                                services.helper = std::make_shared<testing::FakeHelper>();
+                            }});
         shell.showAndLaunch();
         AppModel& model = shell.model();
         model.setSidebar(SidebarItem::spotlight);
