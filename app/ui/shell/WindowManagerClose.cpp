@@ -21,7 +21,7 @@ std::optional<WindowManagerClose::Atoms> WindowManagerClose::x11Atoms() {
             xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data());
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
             xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     };
     const Atoms atoms{.protocols = atom("WM_PROTOCOLS"), .deleteWindow = atom("WM_DELETE_WINDOW")};
     if (atoms.protocols == XCB_ATOM_NONE || atoms.deleteWindow == XCB_ATOM_NONE) return std::nullopt;
