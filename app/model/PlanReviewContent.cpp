@@ -56,8 +56,7 @@ void addLeftOut(PlanReviewContent& content, const AppModel& model, const Deletio
     std::string names;
     for (const std::string& name : running) names += (names.empty() ? "" : ", ") + name;
     content.appsRunning = !running.empty();
-    content.appsRunningWarning =
-        L::plan::reviewAppsRunningQuitFirst(names, static_cast<std::int64_t>(running.size()));
+    content.appsRunningWarning = L::plan::reviewAppsRunningQuitFirst(names, static_cast<std::int64_t>(running.size()));
 }
 
 void addFacts(PlanReviewContent& content, const AppModel& model, const DeletionPlan& plan) {
@@ -69,8 +68,8 @@ void addFacts(PlanReviewContent& content, const AppModel& model, const DeletionP
     content.appliedProtection = L::plan::reviewAppliedProtection(static_cast<std::int64_t>(model.exclusions().size()),
                                                                  MusicProductionProfile::displayName(profile));
     if (const auto& authenticator = model.authenticator()) {
-        content.authentication = AuthenticationPolicy::explanations(authenticator->availability(),
-                                                                    model.user().isAdmin, plan.needsAdministrator());
+        content.authentication = AuthenticationPolicy::explanations(authenticator->availability(), model.user().isAdmin,
+                                                                    plan.needsAdministrator());
     }
 }
 

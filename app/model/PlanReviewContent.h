@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/catalog/LocalizedMessage.h"
-#include "core/model/DeletionMethod.h"
 #include "core/execution/DeletionPlan.h"
+#include "core/model/DeletionMethod.h"
 
 namespace qm {
 

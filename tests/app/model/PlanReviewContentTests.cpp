@@ -13,8 +13,8 @@ namespace {
 DeletionPlan reviewedPlanOf(const std::vector<DeletionMethod>& methods) {
     std::vector<PlanItem> items;
     for (std::size_t index = 0; index < methods.size(); ++index) {
-        const Candidate candidate = testing::inspectedPathCandidate("/work/item" + std::to_string(index),
-                                                                    "browserCaches", {methods[index]});
+        const Candidate candidate =
+            testing::inspectedPathCandidate("/work/item" + std::to_string(index), "browserCaches", {methods[index]});
         items.push_back(testing::planItemOf(candidate, methods[index]));
     }
     return testing::planOf(std::move(items));
