@@ -58,7 +58,7 @@ TEST(SharedVector, EditsChangeOnlyTheEditedCopy) {
         {"erase one", [](auto& v) { v.erase(v.begin() + 1); }, {"a", "c"}},
         {"erase all", [](auto& v) { v.erase(v.begin(), v.end()); }, {}},
         {"remove_if", [](auto& v) { v.erase(std::remove(v.begin(), v.end(), "b"), v.end()); }, {"a", "c"}},
-        {"element assignment", [](auto& v) { v[2] = "q"; }, {"a", "b", "q"}},
+        {"element assignment", [](auto& v) { v[2].assign(1, 'q'); }, {"a", "b", "q"}},
         {"back", [](auto& v) { v.back() += "!"; }, {"a", "b", "c!"}},
         {"sort", [](auto& v) { std::sort(v.begin(), v.end(), std::greater<>()); }, {"c", "b", "a"}},
         {"pop_back", [](auto& v) { v.pop_back(); }, {"a", "b"}},
