@@ -260,7 +260,9 @@ void runWithFullReportsVolume(ReportsVolume when) {
         ASSERT_TRUE(QTest::qWaitFor(ready, 30'000)) << "listed once, from the report written now";
         return;
     }
-    if (when == ReportsVolume::fullUntilQuitting) ASSERT_EQ(std::remove((reports + "/filler").c_str()), 0);
+    if (when == ReportsVolume::fullUntilQuitting) {
+        ASSERT_EQ(std::remove((reports + "/filler").c_str()), 0);
+    }
     model.saveUnsavedReports();
     restart(fixture, adjust);
     if (when == ReportsVolume::fullUntilTheNextStart) {
