@@ -34,6 +34,7 @@
 #include "app/ui/shell/MainWindow.h"
 #include "core/catalog/L.h"
 #include "core/plugins/PluginFolders.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/ClippedTextCheck.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "support/qt/Screenshot.h"
@@ -311,7 +312,7 @@ TEST(PluginCleanerPage, ChoosingYourselfHidesTheHostsAndSaysWhatStaysKept) {
     settings.pluginChoices = frame.cleaner().choices();
     settings.pluginChoices->families.erase(DAWFamily::reaper);
     settings.pluginChoices->otherHost = false;
-    frame.home.model().setSettings(settings);
+    testAccess(frame.home.model()).setSettings(settings);
     EXPECT_FALSE(hosts.familyBox(DAWFamily::reaper).isChecked());
     EXPECT_FALSE(hosts.otherHostBox().isChecked());
 }
@@ -351,9 +352,9 @@ TEST(PluginSelectionBar, TheBarFollowsTheTicksThePlanSheetAndTheScan) {
     EXPECT_EQ(bar.summary().toStdString(), "1 plug-in selected · about 1.00 kB estimated");
     EXPECT_TRUE(bar.clearButton().isEnabled());
     EXPECT_TRUE(bar.reviewButton().isEnabled());
-    frame.home.model().setFlow(PlanFlow{PlanFlow::Preparing{1}});
+    testAccess(frame.home.model()).setFlow(PlanFlow{PlanFlow::Preparing{1}});
     EXPECT_FALSE(bar.reviewButton().isEnabled());
-    frame.home.model().setFlow(std::nullopt);
+    testAccess(frame.home.model()).setFlow(std::nullopt);
     EXPECT_TRUE(bar.reviewButton().isEnabled());
     bar.clearButton().click();
     EXPECT_TRUE(frame.cleaner().selection().selected.empty());
@@ -489,10 +490,10 @@ TEST(PluginCleanerPage, TheToolbarsScanButtonFollowsThePluginScan) {
     EXPECT_TRUE(button.isEnabled());
     EXPECT_EQ(button.toolTip().toStdString(), L::plugins::toolbarScanHelpRescan().english);
 
-    shell.model().setSettingsProblem(LocalizedMessage::verbatim("unreadable"));
+    testAccess(shell.model()).setSettingsProblem(LocalizedMessage::verbatim("unreadable"));
     EXPECT_FALSE(button.isEnabled());
     EXPECT_EQ(button.toolTip().toStdString(), L::plugins::toolbarScanHelpSettingsUnreadable().english);
-    shell.model().setSettingsProblem(std::nullopt);
+    testAccess(shell.model()).setSettingsProblem(std::nullopt);
     EXPECT_TRUE(button.isEnabled());
 }
 

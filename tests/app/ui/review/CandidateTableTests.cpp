@@ -20,6 +20,7 @@
 #include "app/ui/review/CandidateRowDelegate.h"
 #include "app/ui/review/CandidateTable.h"
 #include "app/ui/review/CandidateTableModel.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/Screenshot.h"
 #include "support/qt/ShownText.h"
 #include "tests/app/model/ModelTestServices.h"
@@ -212,11 +213,11 @@ TEST(CandidateTableTest, HiddenFolderGroupCountsOnlyWhatMayGoAndPausedScanSaysSo
               QString::fromStdString("What can be moved to the Trash now. " + ByteCount::zero.decimalText() +
                                      " more is excluded and not counted."));
     EXPECT_EQ(status(), "");
-    t.model().setScanState(ModelScanState::paused);
+    testAccess(t.model()).setScanState(ModelScanState::paused);
     EXPECT_EQ(status(), "Paused");
-    t.model().setScanState(ModelScanState::scanning);
+    testAccess(t.model()).setScanState(ModelScanState::scanning);
     EXPECT_EQ(status(), "Scanning…");
-    t.model().setScanState(ModelScanState::finished);
+    testAccess(t.model()).setScanState(ModelScanState::finished);
     EXPECT_EQ(status(), "");
 }
 
@@ -622,7 +623,7 @@ TEST(CandidateTableTest, BatchesPlacedInPartLayOutAndCountAsARebuildFromScratch)
         t.model().setExpansion({true, {}});
         t.show();
         t.rows().setSort(sort);
-        t.model().setSelection(SelectionModel{{testing::reviewCandidate({.name = "a-cache"}).id}});
+        testAccess(t.model()).setSelection(SelectionModel{{testing::reviewCandidate({.name = "a-cache"}).id}});
         QSignalSpy resets(&t.rows(), &QAbstractItemModel::modelReset);
         const auto matchesFreshRows = [&] {
             t.rows().rebuild();
@@ -729,7 +730,7 @@ TEST(CandidateTableTest, Screenshots) {
             results.running.insert(ProviderID("developmentCaches"));
         });
         t.model().toggleSelection(candidates[1]);
-        t.model().setScanState(ModelScanState::scanning);
+        testAccess(t.model()).setScanState(ModelScanState::scanning);
         t.fixture.brake->setBrake(
             CleanupBrake{.wholeVersion = std::nullopt,
                          .sources = {{ProviderID("developmentCaches"),
