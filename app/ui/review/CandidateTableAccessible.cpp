@@ -126,13 +126,15 @@ public:
     QString text(QAccessible::Text kind) const override {
         if (!isValid()) return {};
         const int dataRole = kind == QAccessible::Name          ? Qt::AccessibleTextRole
-                         : kind == QAccessible::Description ? Qt::AccessibleDescriptionRole
-                                                            : -1;
+                             : kind == QAccessible::Description ? Qt::AccessibleDescriptionRole
+                                                                : -1;
         if (dataRole < 0) return {};
         const QVariant spoken = index_.data(dataRole);
         return spoken.isValid() || kind != QAccessible::Name ? spoken.toString() : index_.data().toString();
     }
-    QRect rect() const override { return isValid() ? onScreen(*view_->viewport(), view_->visualRect(index_)) : QRect(); }
+    QRect rect() const override {
+        return isValid() ? onScreen(*view_->viewport(), view_->visualRect(index_)) : QRect();
+    }
     QAccessible::State state() const override {
         QAccessible::State state;
         if (!isValid()) return state;
@@ -190,8 +192,8 @@ public:
             view_->model()->setData(index_, checked() ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
         } else if (action == setFocusAction()) {
             view_->setFocus(Qt::OtherFocusReason);
-            view_->selectionModel()->setCurrentIndex(index_, QItemSelectionModel::ClearAndSelect |
-                                                                 QItemSelectionModel::Rows);
+            view_->selectionModel()->setCurrentIndex(index_,
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
