@@ -400,8 +400,7 @@ TEST(PluginFormatsPane, TheModelsSearchFocusRequestFocusesThePluginSearch) {
 // The main window with a real Plugin Cleaner on the fixture home.
 testing::ShellFixture::Options withPluginCleaner(std::shared_ptr<PluginCleanerModel> cleaner,
                                                  const std::string& language = "en") {
-    return {.language = language, .adjust = [cleaner](Dependencies& services) {
-                services.plugins = cleaner;
+    return {.language = language, .pluginCleaner = cleaner, .adjust = [](Dependencies& services) {
                 const std::filesystem::path home = services.user.homeDirectory;
                 services.pluginLocations.systemRoot = (home.parent_path() / "system").string();
             }};

@@ -77,7 +77,8 @@ TEST(MainWindowTest, EveryAppearanceIsLoggedWhileTheLaunchAndTheFirstScanHappenO
 TEST(MainWindowTest, AStartUpFailureShowsItsMessageAndASelectableSummary) {
     auto localizer = testing::bundleLocalizer("en");
     auto log = std::make_shared<testing::RecordingLogSink>();
-    QuillmoorApp app(AppStartup::Failure{L::app::noUserMessage(), "UserEnvironmentError.unknownUser"}, *localizer, log);
+    QuillmoorApp app(AppStartup::Failure{L::app::noUserMessage(), "UserEnvironmentError.unknownUser"}, nullptr,
+                     *localizer, log);
     app.finishLaunching();
     ASSERT_TRUE(testing::waitUntilShown(app.window()));
     EXPECT_EQ(app.window().windowTitle(), "Tide Well");
@@ -101,7 +102,7 @@ TEST(MainWindowTest, AStartUpFailureShowsItsMessageAndASelectableSummary) {
     for (const char* language : {"en", "ko"}) {
         SCOPED_TRACE(language);
         auto localized = testing::bundleLocalizer(language);
-        QuillmoorApp failed(dataFolder, *localized, log);
+        QuillmoorApp failed(dataFolder, nullptr, *localized, log);
         auto& shown = static_cast<StartupFailureView&>(*failed.window().centralWidget());
         EXPECT_EQ(shown.summaryLabel().text(), "FileSystemError.accessDenied (errno 13)");
         failed.finishLaunching();
