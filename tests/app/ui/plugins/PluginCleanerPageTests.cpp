@@ -533,6 +533,32 @@ TEST(PluginCleanerPage, TickingADAWKeepsThePageAsWide) {
     }
 }
 
+// As narrow as an 800 pixel window leaves it, the page does not run past its right edge: the
+// formats pane goes under the DAWs; wider, it is beside them again.
+TEST(PluginCleanerPage, OnANarrowWindowTheFormatsGoUnderTheDAWs) {
+    for (const std::string language : {"en", "ko"}) {
+        SCOPED_TRACE(language);
+        PluginPageFrame frame(testing::bundleLocalizer(language));
+        frame.show();
+        const auto within = [&frame](const QWidget& widget) {
+            return QRect(widget.mapTo(frame.page->viewport(), QPoint(0, 0)), widget.size());
+        };
+        frame.window.resize(560, 560);
+        settle(frame);
+        const QRect view = frame.page->viewport()->rect();
+        EXPECT_LE(frame.page->widget()->width(), view.width());
+        const QRect hosts = within(frame.page->hostsPane());
+        const QRect formats = within(frame.page->formatsPane());
+        EXPECT_LE(hosts.right(), view.right());
+        EXPECT_LE(formats.right(), view.right());
+        EXPECT_GT(formats.top(), hosts.bottom());
+
+        frame.window.resize(1208, 836);
+        settle(frame);
+        EXPECT_EQ(within(frame.page->formatsPane()).top(), within(frame.page->hostsPane()).top());
+    }
+}
+
 // Each format row's texts and the bundles under it, as the list holds them.
 std::vector<std::string> shownRows(const PluginFormatListModel& rows) {
     std::vector<std::string> shown;

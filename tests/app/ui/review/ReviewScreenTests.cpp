@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "app/ui/kit/ClassTab.h"
+#include "app/ui/kit/ClassTabs.h"
 #include "app/ui/kit/PausedNotice.h"
 #include "app/ui/kit/SearchField.h"
 #include "app/ui/kit/SymbolLabel.h"
@@ -48,6 +50,47 @@ struct ScreenFixture {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&screen));
     }
 };
+
+// As narrow as an 800 pixel window leaves the screen, the class tabs show their titles and
+// hints whole, side by side, and Delete Recommended goes under them where it has no room beside
+// them; wider, it is beside them.
+TEST(ReviewScreenTest, OnANarrowWindowTheClassTabsAndDeleteRecommendedShowWhole) {
+    for (const std::string language : {"en", "ko"}) {
+        SCOPED_TRACE(language);
+        testing::FixtureModel fixture(testing::bundleLocalizer(language));
+        // In a window, as the main window holds it: given less than it asks for when the screen
+        // has no more.
+        QWidget window;
+        window.resize(1200, 500);
+        ReviewScreen& screen = *new ReviewScreen(*fixture.model, &window);
+        screen.setGeometry(0, 0, 560, 500);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(20);
+        const auto within = [&screen](const QWidget& widget) {
+            return QRect(widget.mapTo(&screen, QPoint(0, 0)), widget.size());
+        };
+        ClassTabs& tabs = screen.classTabs();
+        QRect last;
+        for (int position = 0; position < ClassTabs::count; ++position) {
+            const ClassTab& tab = tabs.tab(position);
+            SCOPED_TRACE(tab.text().toStdString());
+            const QRect frame = within(tab);
+            EXPECT_TRUE(screen.rect().contains(frame));
+            EXPECT_GE(frame.left(), last.right());
+            last = frame;
+            EXPECT_GE(tab.titleRect().width(), QFontMetrics(Theme::bodyStrongFont()).horizontalAdvance(tab.text()));
+            EXPECT_GE(tab.hintRect().left(), 0);
+        }
+        const QRect button = within(screen.deleteRecommendedButton());
+        EXPECT_TRUE(screen.rect().contains(button));
+        EXPECT_FALSE(button.intersects(within(tabs)));
+
+        screen.setGeometry(0, 0, 1200, 500);
+        QTest::qWait(20);
+        EXPECT_EQ(within(screen.deleteRecommendedButton()).center().y(), within(tabs).center().y());
+    }
+}
 
 TEST(ReviewScreenTest, DeleteRecommendedSaysWhyItCannotRunAndFollowsTheModel) {
     struct Case {
