@@ -29,6 +29,7 @@
 #include "app/ui/review/CandidateTable.h"
 #include "app/ui/review/CandidateTableModel.h"
 #include "core/scan/ProviderRegistry.h"
+#include "support/qt/AppModelTestAccess.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ double streamingStall(AppModel& model, const std::vector<Candidate>& all, const 
         results = ScanResults{};
         results.running.insert(sources.begin(), sources.end());
     });
-    model.setScanState(ModelScanState::scanning);
+    testAccess(model).setScanState(ModelScanState::scanning);
     constexpr std::size_t batch = 1000;
     std::size_t sent = 0;
     const double longest = bench::longestGuiGap(10, [&] {
@@ -102,7 +103,7 @@ double streamingStall(AppModel& model, const std::vector<Candidate>& all, const 
         sent = end;
         return sent < all.size();
     });
-    model.setScanState(ModelScanState::finished);
+    testAccess(model).setScanState(ModelScanState::finished);
     return longest;
 }
 

@@ -6,6 +6,7 @@
 #include "app/model/AppServices.h"
 #include "core/model/ProviderIDs.h"
 #include "core/plugins/PluginFolders.h"
+#include "support/qt/AppModelTestAccess.h"
 
 namespace qm::bench {
 
@@ -47,7 +48,7 @@ PluginCleanerBench::PluginCleanerBench(const std::string& home)
     model = std::make_unique<AppModel>(std::move(services));
     AppSettings settings = model->settings();
     settings.pluginChoices = PluginChoices{PluginChoiceMode::manual, {}, false, {}};
-    model->setSettings(settings);
+    testAccess(*model).setSettings(settings);
 }
 
 }  // namespace qm::bench

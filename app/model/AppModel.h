@@ -59,7 +59,8 @@ class ScanTask;
 // the app. It lives on the GUI thread and never waits there on the disk, a tool, the helper or
 // PAM; blocking work goes through WorkerFlow.
 //
-// Every observed field has a getter, a setter and a change signal. Most setters store a value
+// Every observed field has a getter, a setter and a change signal; only what a screen changes has
+// a public setter, the rest change through the model's own operations. Most setters store a value
 // equal to the current one silently; `results`, `flow`, `pluginPlanReview`, `scanControl`,
 // `advancedReviewControl`, `engine`, `alertParts` and `processInspector` signal on every
 // assignment. Shared objects (the controls, the engine, the put-back gate) compare by identity.
@@ -156,57 +157,20 @@ public:
     std::int64_t searchFocusRequest() const { return searchFocusRequest_; }
     const GroupExpansion& expansion() const { return expansion_; }
     bool showInspector() const { return showInspector_; }
-    // Setters.
-    // stores
-    void setSettings(AppSettings value);
-    void setExclusions(std::vector<Exclusion> value);
-    void setSettingsProblem(std::optional<LocalizedMessage> value);
-    void setExclusionProblem(std::optional<LocalizedMessage> value);
-    // scan
-    void setResults(ScanResults value);
-    void setScanState(ScanState value);
-    void setEnabledProviderCount(std::int64_t value);
-    void setScanControl(std::shared_ptr<ScanControl> value);
-    void setAdvancedReviewControl(std::shared_ptr<ScanControl> value);
-    // plan
-    void setPlanWorkflow(PlanWorkflow value);
-    void setFlow(std::optional<PlanFlow> value);
-    void setPluginPlanReview(std::optional<PluginPlanReview> value);
+    // The user's changes of what the screens show, and what a screen learnt for the model.
     // access
     void setAccess(std::vector<ProtectedLocationAccess> value);
     // helper
-    void setHelperStatus(LocalizedMessage value);
     void setHelperTestResult(std::optional<LocalizedMessage> value);
     void setHelperAwaitingApproval(bool value);
-    // Spotlight
-    void setSpotlightApprovalPending(bool value);
-    void setSpotlight(std::vector<SpotlightVolumeStatus> value);
-    void setSpotlightMessage(std::optional<LocalizedMessage> value);
-    void setSpotlightLoading(bool value);
-    // history
-    void setReports(std::vector<std::string> value);
-    // put back
-    void setTrashedItems(std::vector<TrashedItem> value);
-    void setPutBackStates(std::map<std::string, PutBackState> value);
-    void setPutBackTimes(std::map<std::string, Timestamp> value);
-    void setPuttingBack(std::set<std::string> value);
-    void setPutBackGate(std::shared_ptr<ReadGate> value);
-    // processes
-    void setProcessInspector(std::shared_ptr<const ProcessInspecting> value);
-    // alerts
     // review
-    void setSelection(SelectionModel value);
     void setFocused(std::optional<std::string> value);
     void setFilter(ClassFilter value);
     void setSearch(std::string value);
-    void setSearchFocusRequest(std::int64_t value);
     void setExpansion(GroupExpansion value);
     void setShowInspector(bool value);
     // Stores the alert (silently when equal) and empties `alertParts`, which always signals.
     void setAlert(std::optional<LocalizedMessage> alert);
-    // A composed alert: `alert` holds the parts' English texts, each followed by its separator,
-    // and `alertParts` the parts, which alertText() renders in the interface language.
-    void setAlertParts(std::vector<AlertPart> parts);
     // Stores the screen (silently when equal), then sidebarDidChange with the previous one.
     void setSidebar(std::optional<SidebarItem> sidebar);
     // Updates the results in place; always signals.
@@ -507,10 +471,52 @@ signals:
     void planAuthenticated(const DeletionPlan& plan);
 
 private:
+    // Tests set the state the model's own operations change to picture one; only through this.
+    friend class AppModelTestAccess;
+
     // Setters of state only the model's own operations change.
+    // stores
+    void setSettings(AppSettings value);
+    void setExclusions(std::vector<Exclusion> value);
+    void setSettingsProblem(std::optional<LocalizedMessage> value);
+    void setExclusionProblem(std::optional<LocalizedMessage> value);
+    // scan
+    void setResults(ScanResults value);
+    void setScanState(ScanState value);
+    void setEnabledProviderCount(std::int64_t value);
+    void setScanControl(std::shared_ptr<ScanControl> value);
+    void setAdvancedReviewControl(std::shared_ptr<ScanControl> value);
+    // plan
+    void setPlanWorkflow(PlanWorkflow value);
     void setCleanupApprovalPending(bool value);
+    void setFlow(std::optional<PlanFlow> value);
     void setEngine(std::shared_ptr<ExecutionEngine> value);
+    void setPluginPlanReview(std::optional<PluginPlanReview> value);
+    // helper
+    void setHelperStatus(LocalizedMessage value);
+    // Spotlight
+    void setSpotlightApprovalPending(bool value);
+    void setSpotlight(std::vector<SpotlightVolumeStatus> value);
+    void setSpotlightMessage(std::optional<LocalizedMessage> value);
+    void setSpotlightLoading(bool value);
+    // history
+    void setReports(std::vector<std::string> value);
+    // put back
+    void setTrashedItems(std::vector<TrashedItem> value);
+    void setPutBackStates(std::map<std::string, PutBackState> value);
+    void setPutBackTimes(std::map<std::string, Timestamp> value);
+    void setPuttingBack(std::set<std::string> value);
+    void setPutBackGate(std::shared_ptr<ReadGate> value);
     void setPutBackLoadGeneration(std::int64_t value);
+    // processes
+    void setProcessInspector(std::shared_ptr<const ProcessInspecting> value);
+    // alerts
+    // A composed alert: `alert` holds the parts' English texts, each followed by its separator,
+    // and `alertParts` the parts, which alertText() renders in the interface language.
+    void setAlertParts(std::vector<AlertPart> parts);
+    // review
+    void setSelection(SelectionModel value);
+    void setSearchFocusRequest(std::int64_t value);
     enum class Notify { whenDifferent, always };
 
     // The one way an observed field changes: an equal value is stored silently unless the field

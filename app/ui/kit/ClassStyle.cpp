@@ -1,11 +1,7 @@
 #include "app/ui/kit/ClassStyle.h"
 
-#include <algorithm>
-#include <variant>
-
 #include "app/ui/kit/Theme.h"
 #include "core/catalog/L.h"
-#include "core/model/Candidate.h"
 
 namespace qm {
 
@@ -25,14 +21,9 @@ ClassStyle ClassStyle::forItemClass(ItemClass itemClass) {
     return {L::class_::notInspected(), "eye.slash", Theme::muted(), Theme::mutedTint(), true};
 }
 
-ClassStyle ClassStyle::forCandidate(const Candidate& candidate) {
-    if (candidate.isProtected()) return forItemClass(ItemClass::protected_);
-    auto style = forItemClass(candidate.itemClass);
-    const bool waitsForAccess = std::any_of(
-        candidate.restrictions().begin(), candidate.restrictions().end(), [](const Restriction& restriction) {
-            return std::holds_alternative<Restriction::AccessRequired>(restriction.value);
-        });
-    if (candidate.itemClass == ItemClass::notInspected && waitsForAccess) style.label = L::class_::accessRequired();
+ClassStyle ClassStyle::forShown(ShownClass shown) {
+    ClassStyle style = forItemClass(shown.itemClass);
+    if (shown.accessRequired) style.label = L::class_::accessRequired();
     return style;
 }
 

@@ -4,12 +4,11 @@
 
 #include <QColor>
 
+#include "app/model/ShownClass.h"
 #include "core/catalog/LocalizedMessage.h"
 #include "core/model/ItemClass.h"
 
 namespace qm {
-
-struct Candidate;
 
 // How a candidate's class is shown wherever it appears: its name, symbol, colours and whether its
 // badge is outlined with a dash.
@@ -22,9 +21,10 @@ struct ClassStyle {
 
     // The fixed style of a class.
     static ClassStyle forItemClass(ItemClass itemClass);
-    // The style a candidate shows: protected whenever it counts as protected, whatever its class;
-    // a not-inspected one that waits for access says so. Views call this one.
-    static ClassStyle forCandidate(const Candidate& candidate);
+    // The style of the class as shown: "Access required" on a not-inspected one that waits.
+    static ClassStyle forShown(ShownClass shown);
+    // The style a candidate shows (see ShownClass). Views call this one.
+    static ClassStyle forCandidate(const Candidate& candidate) { return forShown(ShownClass::of(candidate)); }
 
     bool operator==(const ClassStyle&) const = default;
 };

@@ -114,7 +114,9 @@ QRect ClassTab::titleRect() const {
 QSize ClassTab::sizeHint() const { return {idealWidth, fixedHeight}; }
 
 QSize ClassTab::minimumSizeHint() const {
-    return {QFontMetrics(Theme::bodyStrongFont()).horizontalAdvance(titleText_) + 2 * titlePadding, fixedHeight};
+    const int title = QFontMetrics(Theme::bodyStrongFont()).horizontalAdvance(titleText_) + 2 * titlePadding;
+    const int hint = QFontMetrics(Theme::hintFont()).horizontalAdvance(hint_) + hintTrailingInset + titlePadding;
+    return {std::max(title, hint), fixedHeight};
 }
 
 void ClassTab::paintEvent(QPaintEvent*) {

@@ -34,8 +34,8 @@ public:
     QRect hintRect() const;
 
     QSize sizeHint() const override;
-    // As narrow as its title allows: the tab shrinks below its ideal width but never cuts the
-    // title.
+    // As narrow as its title and its hint allow: the tab shrinks below its ideal width but never
+    // cuts either.
     QSize minimumSizeHint() const override;
 
 protected:

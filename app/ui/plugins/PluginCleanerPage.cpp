@@ -19,6 +19,7 @@
 #include "app/ui/kit/RadioTabStop.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SearchField.h"
+#include "app/ui/kit/SideBySide.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
@@ -159,11 +160,11 @@ PluginCleanerPage::PluginCleanerPage(AppModel& app, PluginCleanerModel& plugins,
     mode->addLayout(choice);
     stack->addLayout(mode);
 
-    auto* panes = new QHBoxLayout;
-    panes->setSpacing(14);
+    // On a narrow window the formats go under the DAWs rather than out of sight beside them.
+    auto* panes = new SideBySide(14);
     panes->addWidget(hosts_, 0, Qt::AlignTop);
     panes->addWidget(formats_, 1, Qt::AlignTop);
-    stack->addLayout(panes);
+    stack->addWidget(panes);
     stack->addStretch();
     setWidget(page);
     QPalette canvas = palette();

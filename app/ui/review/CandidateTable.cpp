@@ -16,6 +16,7 @@
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/review/CandidateRowDelegate.h"
+#include "app/ui/review/CandidateTableAccessible.h"
 #include "app/ui/review/CandidateTableModel.h"
 #include "core/catalog/L.h"
 
@@ -56,6 +57,7 @@ CandidateTable::CandidateTable(AppModel& model, QWidget* parent)
       delegate_(new CandidateRowDelegate(*tableModel_, this)),
       actions_(std::make_unique<DesktopPathActions>()),
       noMatch_(screenText(Theme::bodyFont(), Theme::inkSecondary())) {
+    installCandidateTableAccessible();
     noMatch_->setParent(viewport());
     setModel(tableModel_);
     new CurrentRowFocus(*this);

@@ -91,8 +91,11 @@ void CandidateTableModel::bringUpToDate(Rows how) {
             sortInPlace();
             placed = true;
         }
-    } else if (how == Rows::inPlaceWhenPossible) {
-        placed = touched_ && placeTouched();
+    } else if (how == Rows::inPlaceWhenPossible && touched_) {
+        if (const auto placement = planPlacement(std::move(*touched_))) {
+            applyPlacement(*placement);
+            placed = true;
+        }
     }
     if (!placed) {
         Groups next = rowsOf(model_.groups(sort_.key, sort_.ascending));
@@ -117,22 +120,17 @@ void CandidateTableModel::indexShown() {
     }
 }
 
-bool CandidateTableModel::placeTouched() {
-    std::vector<CandidateID>& touched = *touched_;
+std::optional<CandidateTableModel::Placement> CandidateTableModel::planPlacement(
+    std::vector<CandidateID> touched) const {
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     const auto& candidates = model_.results().candidates;
     const auto shows = model_.showsNow();
-    // By source: the candidates that come into its group and the positions of its rows replaced.
-    struct Placing {
-        std::vector<const Candidate*> entering;
-        std::vector<std::size_t> replaced;
-    };
-    std::map<ProviderID, Placing> bySource;
+    Placement bySource;
     std::map<const GroupRows*, std::unordered_set<std::string_view>> replacedIn;
     for (const CandidateID& id : touched) {
         const auto found = candidates.find(id);
-        if (found == candidates.end()) return false;
+        if (found == candidates.end()) return std::nullopt;
         const Candidate& candidate = found->second;
         const bool show = shows(candidate);
         const auto was = shown_.find(std::hash<CandidateID>{}(id));
@@ -141,7 +139,7 @@ bool CandidateTableModel::placeTouched() {
         } else if (show && was->second->source == candidate.providerID) {
             replacedIn[was->second].insert(id.rawValue);
         } else {
-            return false;
+            return std::nullopt;
         }
     }
     // One pass over each group finds its replaced rows; one not found there takes a rebuild.
@@ -150,26 +148,41 @@ bool CandidateTableModel::placeTouched() {
         for (std::size_t position = 0; position < group->items.size(); ++position) {
             if (ids.contains(group->items[position].id.rawValue)) positions.push_back(position);
         }
-        if (positions.size() != ids.size()) return false;
+        if (positions.size() != ids.size()) return std::nullopt;
     }
+    // Each source's shown group, or the registry's entry a new group is made from; a source the
+    // registry does not list makes no group.
+    const auto& providers = model_.providers();
+    for (auto placing = bySource.begin(); placing != bySource.end();) {
+        const ProviderID& source = placing->first;
+        const auto shown = std::find_if(groups_.begin(), groups_.end(),
+                                        [&source](const auto& group) { return group->source == source; });
+        const auto info = std::find_if(providers.begin(), providers.end(),
+                                       [&source](const ProviderInfo& provider) { return provider.id == source; });
+        if (shown != groups_.end()) {
+            placing->second.group = shown->get();
+        } else if (info != providers.end()) {
+            placing->second.newGroupTitle = info->title;
+        } else {
+            placing = bySource.erase(placing);
+            continue;
+        }
+        ++placing;
+    }
+    return bySource;
+}
 
-    for (auto& [placed, placing] : bySource) {
-        const ProviderID& source = placed;
-        const auto shownGroup = std::find_if(groups_.begin(), groups_.end(),
-                                             [&source](const auto& group) { return group->source == source; });
-        GroupRows* group = shownGroup == groups_.end() ? nullptr : shownGroup->get();
+void CandidateTableModel::applyPlacement(const Placement& placement) {
+    const auto& candidates = model_.results().candidates;
+    for (const auto& [source, placing] : placement) {
+        GroupRows* group = placing.group;
         if (!group) {
-            const auto& providers = model_.providers();
-            const auto info = std::find_if(providers.begin(), providers.end(),
-                                           [&source](const ProviderInfo& provider) { return provider.id == source; });
-            // Only the registry's sources make groups.
-            if (info == providers.end()) continue;
             const int position = groupPosition(source);
             beginInsertRows({}, position, position);
             groups_.insert(groups_.begin() + position,
                            std::make_unique<GroupRows>(GroupRows{"provider:" + source.rawValue,
                                                                  source,
-                                                                 info->title,
+                                                                 *placing.newGroupTitle,
                                                                  {},
                                                                  GroupTally(isAdvancedReviewSource(source)),
                                                                  {}}));
@@ -228,7 +241,6 @@ bool CandidateTableModel::placeTouched() {
         group.figures = figuresOf(group.tally, group.source);
         emit dataChanged(index(static_cast<int>(position), 0), index(static_cast<int>(position), columns - 1));
     }
-    return true;
 }
 
 void CandidateTableModel::sortInPlace() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,9 +171,22 @@ private:
     // Brings every row up to date from the model's groups.
     void rebuildAll();
     void bringUpToDate(Rows how);
-    // Places the candidates the model's last changes added or replaced; false, changing
-    // nothing, when one of them leaves its group or the table, which takes a full rebuild.
-    bool placeTouched();
+    // Where the candidates the model's last changes added or replaced go, by source: the shown
+    // group (or the title of a new one), the candidates that come into it and the positions of
+    // its rows they replace.
+    struct Placing {
+        GroupRows* group = nullptr;
+        std::optional<LocalizedMessage> newGroupTitle{};
+        std::vector<const Candidate*> entering{};
+        std::vector<std::size_t> replaced{};
+    };
+    using Placement = std::map<ProviderID, Placing>;
+    // Plans placing them without changing a row; none when one of them leaves its group or the
+    // table, which takes a full rebuild.
+    std::optional<Placement> planPlacement(std::vector<CandidateID> touched) const;
+    // Places them as planned: new groups and rows inserted, the rows replaced given their new
+    // keys, each group ordered again and its figures counted.
+    void applyPlacement(const Placement& placement);
     // Orders every group's items again under a new sort state, while no change waits.
     void sortInPlace();
     void refreshFigures();

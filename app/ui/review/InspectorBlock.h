@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/ui/kit/ClassStyle.h"
+#include "app/model/ShownClass.h"
 #include "core/model/Confidence.h"
 
 namespace qm {
@@ -73,7 +73,7 @@ struct InspectorBlock {
     struct Rows {
         std::vector<InspectorKeyValue> rows;
         std::optional<std::string> classKey{};
-        std::optional<ClassStyle> classStyle{};
+        std::optional<ShownClass> shownClass{};
         bool operator==(const Rows&) const = default;
     };
     struct Divider {

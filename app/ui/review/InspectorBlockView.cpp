@@ -9,6 +9,7 @@
 
 #include "app/model/Localizer.h"
 #include "app/ui/kit/ClassBadge.h"
+#include "app/ui/kit/ClassStyle.h"
 #include "app/ui/kit/Divider.h"
 #include "app/ui/kit/HeadingLabel.h"
 #include "app/ui/kit/KeyValueRow.h"
@@ -178,14 +179,14 @@ QWidget* rows(const InspectorBlock::Rows& block, const Localizer& localizer) {
     for (std::size_t index = 0; index < block.rows.size(); ++index) {
         const InspectorKeyValue& row = block.rows[index];
         layout->addWidget(new KeyValueRow(displayed(row.key), displayed(row.value)));
-        if (index == 0 && block.classStyle) {
+        if (index == 0 && block.shownClass) {
             auto* classRow = new QWidget;
             auto* line = new QHBoxLayout(classRow);
             line->setContentsMargins(0, 0, 0, 0);
             line->addWidget(blockLabel(displayed(block.classKey.value_or("")), Theme::bodyFont(), Theme::inkSecondary(),
                                        TextWrap::oneLine));
             line->addStretch();
-            line->addWidget(new ClassBadge(*block.classStyle, localizer));
+            line->addWidget(new ClassBadge(ClassStyle::forShown(*block.shownClass), localizer));
             layout->addWidget(classRow);
         }
     }

@@ -23,7 +23,7 @@ InspectorBlock::Rows InspectorContent::factRows(const AppModel& model, const Can
     facts.rows.push_back({localizer.text(L::roomfind::columnOwner()),
                           candidate.owner() ? localizer.text(*candidate.owner()) : std::string(missingValue)});
     facts.classKey = localizer.text(L::roomfind::columnClass());
-    facts.classStyle = ClassStyle::forCandidate(candidate);
+    facts.shownClass = ShownClass::of(candidate);
     facts.rows.push_back({localizer.text(L::inspector::fieldPriority()),
                           candidate.priority ? localizer.text(title(*candidate.priority)) : std::string(missingValue)});
     facts.rows.push_back({localizer.text(L::inspector::fieldLogicalSize()),

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -16,6 +15,7 @@
 #include "app/ui/kit/ClassTabs.h"
 #include "app/ui/kit/PausedNotice.h"
 #include "app/ui/kit/SearchField.h"
+#include "app/ui/kit/SideBySide.h"
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/review/CandidateTable.h"
 #include "app/ui/review/CleanupBrakeBanner.h"
@@ -101,14 +101,11 @@ void ReviewScreen::orderTabs() {
 }
 
 QWidget* ReviewScreen::makeTopRow() {
-    auto* top = new QWidget;
-    auto* row = new QHBoxLayout(top);
-    row->setContentsMargins(16, 10, 16, 0);
-    row->setSpacing(0);
-    row->addWidget(classTabs_, 1);
-    row->addSpacing(16);
-    row->addStretch();
-    row->addWidget(deleteRecommended_);
+    // On a narrow window Delete Recommended goes under the tabs rather than squeezing them.
+    auto* top = new SideBySide(16);
+    top->setContentsMargins(16, 10, 16, 0);
+    top->addWidget(classTabs_, 1, Qt::AlignLeft);
+    top->addWidget(deleteRecommended_, 0, Qt::AlignRight);
     return top;
 }
 

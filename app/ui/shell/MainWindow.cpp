@@ -71,7 +71,7 @@ LocalizedMessage screenTitle(SidebarItem item) {
 
 }  // namespace
 
-MainWindow::MainWindow(AppModel& model, QWidget* parent)
+MainWindow::MainWindow(AppModel& model, PluginCleanerModel* plugins, QWidget* parent)
     : QMainWindow(parent),
       model_(model),
       links_(std::make_unique<DesktopSettingsLinks>()),
@@ -83,7 +83,7 @@ MainWindow::MainWindow(AppModel& model, QWidget* parent)
       scanButton_(new ThemedButton(ButtonStyle::secondary, {})),
       inspectorButton_(new ThemedButton(ButtonStyle::secondary, {})),
       scanPill_(new ScanStatusPill(model)),
-      plugins_(dynamic_cast<PluginCleanerModel*>(model.plugins().get())) {
+      plugins_(plugins) {
     if (plugins_) {
         pluginSelectionBar_ = new PluginSelectionBar(model_, *plugins_);
         pluginScanPill_ = new PluginScanStatusPill(*plugins_, model_.localizer());

@@ -38,7 +38,9 @@ public:
     static constexpr QSize defaultSize{1440, 900};
     static constexpr QSize minimumContentSize{1200, 680};
 
-    explicit MainWindow(AppModel& model, QWidget* parent = nullptr);
+    // `plugins` is the model's Plugin Cleaner when it is the real one, whose page and bar the
+    // window shows; none for a stand-in.
+    MainWindow(AppModel& model, PluginCleanerModel* plugins, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     SidebarView& sidebar() { return *sidebar_; }
@@ -100,7 +102,6 @@ private:
     ThemedButton* inspectorButton_;
     ScanStatusPill* scanPill_;
     QWidget* toolbar_ = nullptr;
-    // The app's Plugin Cleaner model, when it is the real one.
     PluginCleanerModel* plugins_;
     PluginSelectionBar* pluginSelectionBar_ = nullptr;
     PluginScanStatusPill* pluginScanPill_ = nullptr;

@@ -42,7 +42,8 @@ HelpController::Setup helpSetup(Localizer& localizer) {
 
 }  // namespace
 
-QuillmoorApp::QuillmoorApp(AppStartup::Outcome startup, Localizer& localizer, std::shared_ptr<LogSink> log,
+QuillmoorApp::QuillmoorApp(AppStartup::Outcome startup, std::shared_ptr<PluginCleanerModel> plugins,
+                           Localizer& localizer, std::shared_ptr<LogSink> log,
                            MainWindowPresenter::Environment environment)
     : localizer_(localizer),
       log_(log),
@@ -50,7 +51,7 @@ QuillmoorApp::QuillmoorApp(AppStartup::Outcome startup, Localizer& localizer, st
       help_(std::make_unique<HelpController>(helpSetup(localizer))) {
     if (auto* ready = std::get_if<std::unique_ptr<AppModel>>(&startup)) {
         model_ = std::move(*ready);
-        auto window = std::make_unique<MainWindow>(*model_);
+        auto window = std::make_unique<MainWindow>(*model_, plugins.get());
         connect(window.get(), &MainWindow::appeared, this, &QuillmoorApp::appeared);
         window_ = std::move(window);
     } else {

@@ -18,6 +18,7 @@ class Localizer;
 class LogSink;
 class MainWindow;
 class MenuCommands;
+class PluginCleanerModel;
 class QuitRequest;
 
 // The app's objects for the whole run: the start-up outcome and the main window that shows the
@@ -28,7 +29,10 @@ class QuillmoorApp final : public QObject {
     Q_OBJECT
 
 public:
-    QuillmoorApp(AppStartup::Outcome startup, Localizer& localizer, std::shared_ptr<LogSink> log,
+    // `plugins` is the model's Plugin Cleaner, typed for its page, when it is the real one; the
+    // model keeps it.
+    QuillmoorApp(AppStartup::Outcome startup, std::shared_ptr<PluginCleanerModel> plugins, Localizer& localizer,
+                 std::shared_ptr<LogSink> log,
                  MainWindowPresenter::Environment environment = MainWindowPresenter::liveEnvironment());
     ~QuillmoorApp() override;
 

@@ -169,16 +169,18 @@ int main(int argc, char* argv[]) {
     serviceOptions.log = log;
     serviceOptions.passwordPrompt =
         qm::GuiPasswordPrompt::make(std::make_shared<qm::DialogPasswordPrompter>(qm::Localizer::shared()));
+    std::shared_ptr<qm::PluginCleanerModel> pluginCleaner;
     qm::AppStartup::Outcome startup = qm::AppStartup::make(
         [&] {
             qm::Dependencies services = qm::AppServices::production(bundle, serviceOptions);
             services.folderChooser = std::make_shared<qm::DialogFolderChooser>();
-            services.plugins = std::make_shared<qm::PluginCleanerModel>();
+            pluginCleaner = std::make_shared<qm::PluginCleanerModel>();
+            services.plugins = pluginCleaner;
             return services;
         },
         *log);
 
-    qm::QuillmoorApp shell(std::move(startup), qm::Localizer::shared(), log);
+    qm::QuillmoorApp shell(std::move(startup), std::move(pluginCleaner), qm::Localizer::shared(), log);
     if (options.page && shell.model()) shell.model()->setSidebar(*options.page);
     if (!toolRun) {
         try {

@@ -7,6 +7,7 @@
 #include "core/catalog/L.h"
 #include "support/DeletionMethods.h"
 #include "support/FileContents.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelFlowTest.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/ReviewTestCandidates.h"
@@ -43,7 +44,7 @@ protected:
 TEST_F(AppModelAlwaysKeepTest, AddingProtectsAtOnceAndRemovingSaysSoOnlyForAListedEntry) {
     const std::string home = model.realHomeDirectory();
     const Candidate kept = folderAt(home + "/Projects");
-    model.setSelection(SelectionModel{{kept.id}});
+    testAccess(model).setSelection(SelectionModel{{kept.id}});
 
     ASSERT_TRUE(finishes([&](auto done) { model.addAlwaysKeep(home + "/Projects/", std::string("mixes"), done); }));
     ASSERT_EQ(model.exclusions().size(), 1U);
@@ -133,8 +134,9 @@ TEST_F(AppModelAlwaysKeepTest, RulesInsideAFolderAreCountedOnceHoweverOftenProte
     docker.location = "web";
     model.updateResults([&](ScanResults& results) { results.update(docker); });
     const Candidate dockerBefore = current(docker);
-    model.setExclusions({{.id = Uuid::random(), .path = home + "/Projects/a", .note = {}, .createdAt = {}},
-                         {.id = Uuid::random(), .path = home + "/Projects/b", .note = {}, .createdAt = {}}});
+    testAccess(model).setExclusions(
+        {{.id = Uuid::random(), .path = home + "/Projects/a", .note = {}, .createdAt = {}},
+         {.id = Uuid::random(), .path = home + "/Projects/b", .note = {}, .createdAt = {}}});
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);

@@ -6,6 +6,7 @@
 
 #include "core/catalog/L.h"
 #include "support/DeletionMethods.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
 
@@ -51,7 +52,7 @@ struct ConfirmFixture {
 
     // Shows the plan, confirms it and waits until the confirmation has ended.
     void confirm(const DeletionPlan& plan, int presses = 1) {
-        model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+        testAccess(model).setFlow(PlanFlow{PlanFlow::Review{plan}});
         for (int press = 0; press < presses; ++press) model.confirmPlan(plan);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model.cleanupApprovalPending(); }, 30'000));
     }
@@ -143,7 +144,7 @@ TEST(AppModelConfirmation, APlanThatMayNotRunIsNeverConfirmed) {
     confirming.confirm(hiddenAndStale);
     EXPECT_EQ(model.flow(), (PlanFlow{PlanFlow::Review{hiddenAndStale, L::model::planNoteReviewOff()}}));
 
-    model.setFlow(PlanFlow{PlanFlow::Review{empty}});
+    testAccess(model).setFlow(PlanFlow{PlanFlow::Review{empty}});
     model.confirmPlan(empty);
     EXPECT_FALSE(model.cleanupApprovalPending());
 
@@ -160,9 +161,9 @@ TEST(AppModelConfirmation, ASheetClosedWhileConfirmingIsNotActedUpon) {
     QObject::connect(&confirming.model, &AppModel::planAuthenticated, [&] { ++authenticated; });
     confirming.fixture.brake->onRefresh = [] {};
     const DeletionPlan plan = testing::planOf({itemOf("browserCaches")});
-    confirming.model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+    testAccess(confirming.model).setFlow(PlanFlow{PlanFlow::Review{plan}});
     confirming.model.confirmPlan(plan);
-    confirming.model.setFlow(std::nullopt);
+    testAccess(confirming.model).setFlow(std::nullopt);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !confirming.model.cleanupApprovalPending(); }, 30'000));
     EXPECT_EQ(authenticated, 0);

@@ -17,6 +17,7 @@
 #include "core/protection/MusicProductionProfile.h"
 #include "support/DeletionMethods.h"
 #include "support/PrivateMount.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
 
@@ -44,7 +45,7 @@ std::optional<PlanFlow::Done> awaitDone(const AppModel& model) {
 
 // Shows the plan for review, confirms it and waits for the run's outcome.
 std::optional<PlanFlow::Done> confirmedRun(AppModel& model, const DeletionPlan& plan) {
-    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+    testAccess(model).setFlow(PlanFlow{PlanFlow::Review{plan}});
     model.confirmPlan(plan);
     return awaitDone(model);
 }
@@ -99,7 +100,7 @@ std::optional<Candidate> scannedCache(testing::FixtureModel& fixture) {
 
 // Plans the candidate for the Trash, confirms the plan and waits for the outcome.
 std::optional<PlanFlow::Done> trashThroughThePlan(AppModel& model, const Candidate& candidate) {
-    model.setSelection(SelectionModel{{candidate.id}});
+    testAccess(model).setSelection(SelectionModel{{candidate.id}});
     model.openPlanReview(testing::trash);
     const auto review = testing::awaitReview(model);
     if (!review || review->plan.items.size() != 1) {
@@ -314,7 +315,7 @@ TEST(AppModelExecution, ALongRunsReportIsWrittenOnAFilledVolumeAndListedAfterARe
     if (!volume->mounted()) GTEST_SKIP() << "this machine does not allow mounting a small volume";
     const std::optional<Candidate> cache = scannedCache(fixture);
     ASSERT_TRUE(cache);
-    fixture.model->setSelection(SelectionModel{{cache->id}});
+    testAccess(*fixture.model).setSelection(SelectionModel{{cache->id}});
     fixture.model->openPlanReview(testing::trash);
     const auto review = testing::awaitReview(*fixture.model);
     ASSERT_TRUE(review && review->plan.items.size() == 1);
@@ -386,7 +387,7 @@ TEST(AppModelExecution, APluginRunTellsThePageEvenWithoutAReport) {
     std::ofstream(model.settingsStore()->reportsDirectory()) << "a file where the folder goes";
     // Never reviewed, so the engine refuses both at once.
     const DeletionPlan plan = browserCacheFolders(fixture, {"one", "two"});
-    model.setPlanWorkflow(PlanWorkflow::pluginCleaner);
+    testAccess(model).setPlanWorkflow(PlanWorkflow::pluginCleaner);
     const auto done = confirmedRun(model, plan);
     ASSERT_TRUE(done);
 
@@ -405,7 +406,7 @@ TEST(AppModelExecution, ARunTellsItsStepsApartFromItsStages) {
     });
     AppModel& model = *fixture.model;
     const DeletionPlan plan = browserCacheFolders(fixture, {"one", "two", "three"});
-    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+    testAccess(model).setFlow(PlanFlow{PlanFlow::Review{plan}});
     std::vector<std::string> stages;
     QObject::connect(&model, &AppModel::flowChanged,
                      [&] { stages.push_back(model.flow() ? model.flow()->identity() : "none"); });
@@ -482,7 +483,9 @@ TEST(AppModelExecution, APlanThatBecameUnfitWhileItsEngineWasMadeNeverRuns) {
         std::optional<LocalizedMessage> note;
     } cases[] = {
         {"settings unreadable",
-         [](testing::FixtureModel& fixture) { fixture.model->setSettingsProblem(L::model::settingsUnreadable()); },
+         [](testing::FixtureModel& fixture) {
+             testAccess(*fixture.model).setSettingsProblem(L::model::settingsUnreadable());
+         },
          L::model::settingsUnreadable()},
         {"brake",
          [](testing::FixtureModel& fixture) {
@@ -508,7 +511,7 @@ TEST(AppModelExecution, APlanThatBecameUnfitWhileItsEngineWasMadeNeverRuns) {
         const DeletionPlan plan = browserCacheFolders(fixture, {"one", "two"});
         int engines = 0;
         QObject::connect(&model, &AppModel::engineChanged, [&] { engines += model.engine() != nullptr ? 1 : 0; });
-        model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+        testAccess(model).setFlow(PlanFlow{PlanFlow::Review{plan}});
         model.confirmPlan(plan);
         EXPECT_TRUE(QTest::qWaitFor([&] { return making->load(); }, 30'000));
         test.meanwhile(fixture);
@@ -544,8 +547,8 @@ TEST(AppModelExecution, ClosingTheOutcomeScansItsListAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flow.identity());
         testing::FixtureModel fixture;
-        fixture.model->setPlanWorkflow(c.workflow);
-        fixture.model->setFlow(c.flow);
+        testAccess(*fixture.model).setPlanWorkflow(c.workflow);
+        testAccess(*fixture.model).setFlow(c.flow);
         fixture.model->closeFlow();
         EXPECT_EQ(fixture.model->flow(), std::nullopt);
         EXPECT_EQ(fixture.model->scanState() != AppModel::ScanState::idle, c.mainScan);

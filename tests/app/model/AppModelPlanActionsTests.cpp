@@ -9,6 +9,7 @@
 #include "core/catalog/L.h"
 #include "core/system/StaticProcessInspector.h"
 #include "support/DeletionMethods.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
 
@@ -69,8 +70,9 @@ TEST(AppModelPlanActions, HostsThatNeverQuitAreAskedOnceAndNamedAfterFiveSeconds
     QuitFixture quit;
     const ProcessOwner zeta = host("Zeta Synth", "zeta");
     const ProcessOwner alpha = host("Alpha Host", "alpha");
-    quit.model.setProcessInspector(std::make_shared<StaticProcessInspector>(
-        std::vector<RunningProcess>{{40, 1, 0, "zeta", {}}, {50, 1, 0, "alpha", {}}}));
+    testAccess(quit.model)
+        .setProcessInspector(std::make_shared<StaticProcessInspector>(
+            std::vector<RunningProcess>{{40, 1, 0, "zeta", {}}, {50, 1, 0, "alpha", {}}}));
     const Candidate first = inspectedPathCandidate("/nowhere/presets", "browserCaches", {testing::trash});
     const Candidate second = inspectedPathCandidate("/nowhere/samples", "browserCaches", {testing::trash});
 
@@ -78,11 +80,11 @@ TEST(AppModelPlanActions, HostsThatNeverQuitAreAskedOnceAndNamedAfterFiveSeconds
         results.update(first);
         results.update(second);
     });
-    quit.model.setSelection(SelectionModel{{first.id, second.id}});
+    testAccess(quit.model).setSelection(SelectionModel{{first.id, second.id}});
     const DeletionPlan plan =
         testing::planOf({heldItem(first, {zeta}, {shownRunning(zeta, 40)}),
                          heldItem(second, {zeta, alpha}, {shownRunning(zeta, 40), shownRunning(alpha, 50)})});
-    quit.model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+    testAccess(quit.model).setFlow(PlanFlow{PlanFlow::Review{plan}});
 
     quit.model.quitAppsAndCheckAgain(plan);
 
@@ -100,13 +102,13 @@ TEST(AppModelPlanActions, HostsThatNeverQuitAreAskedOnceAndNamedAfterFiveSeconds
 
 TEST(AppModelPlanActions, APlanWithoutRunningOwnersIsCheckedAgainAtOnce) {
     QuitFixture quit;
-    quit.model.setProcessInspector(std::make_shared<StaticProcessInspector>(std::vector<RunningProcess>{}));
+    testAccess(quit.model).setProcessInspector(std::make_shared<StaticProcessInspector>(std::vector<RunningProcess>{}));
     const Candidate item = inspectedPathCandidate("/nowhere/presets", "browserCaches", {testing::trash});
     quit.model.updateResults([&](ScanResults& results) { results.update(item); });
-    quit.model.setSelection(SelectionModel{{item.id}});
+    testAccess(quit.model).setSelection(SelectionModel{{item.id}});
     const ProcessOwner zeta = host("Zeta Synth", "zeta");
     const DeletionPlan plan = testing::planOf({heldItem(item, {zeta}, {shownRunning(zeta, 40)})});
-    quit.model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+    testAccess(quit.model).setFlow(PlanFlow{PlanFlow::Review{plan}});
 
     quit.model.quitAppsAndCheckAgain(plan);
 
@@ -126,7 +128,7 @@ TEST(AppModelPlanActions, SwitchingTheMethodPlansTheSameIdsAgain) {
     model.updateResults([&](ScanResults& results) { results.update(either); });
     DeletionPlan plan = testing::planOf({heldItem(either, {}, {})});
     plan.rejected.push_back(PlanRejection{gone.id, gone.name, LocalizedMessage::verbatim("earlier")});
-    model.setFlow(PlanFlow{PlanFlow::Review{plan, L::model::planNoteReviewOff()}});
+    testAccess(model).setFlow(PlanFlow{PlanFlow::Review{plan, L::model::planNoteReviewOff()}});
 
     for (const DeletionMethod& method : {testing::permanent, testing::trash}) {
         const Uuid before = std::get<PlanFlow::Review>(model.flow()->value).plan.id;
@@ -145,9 +147,9 @@ TEST(AppModelPlanActions, APluginPlanIsOnlyMovedToTheTrashAndCheckedAgainByThePl
     testing::FixtureModel fixture;
     AppModel& model = *fixture.model;
     const DeletionPlan plan = testing::planOf({});
-    model.setPlanWorkflow(PlanWorkflow::pluginCleaner);
+    testAccess(model).setPlanWorkflow(PlanWorkflow::pluginCleaner);
     const PlanFlow shown{PlanFlow::Review{plan}};
-    model.setFlow(shown);
+    testAccess(model).setFlow(shown);
 
     model.setRemovalMethod(plan, testing::trash);
     EXPECT_EQ(model.flow(), shown);
@@ -169,7 +171,7 @@ TEST(AppModelPlanActions, APluginPlanIsOnlyMovedToTheTrashAndCheckedAgainByThePl
 TEST(AppModelPlanActions, AnUnreadableStorePutsThePlanBackWithItsNotice) {
     testing::FixtureModel fixture;
     AppModel& model = *fixture.model;
-    model.setSettingsProblem(LocalizedMessage::verbatim("unreadable"));
+    testAccess(model).setSettingsProblem(LocalizedMessage::verbatim("unreadable"));
     const DeletionPlan plan = testing::planOf({});
     const std::vector<std::function<void()>> actions{
         [&] { model.setRemovalMethod(plan, testing::permanent); },
@@ -177,7 +179,7 @@ TEST(AppModelPlanActions, AnUnreadableStorePutsThePlanBackWithItsNotice) {
         [&] { model.quitAppsAndCheckAgain(plan); },
     };
     for (const auto& action : actions) {
-        model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+        testAccess(model).setFlow(PlanFlow{PlanFlow::Review{plan}});
         action();
         EXPECT_EQ(model.flow(), (PlanFlow{PlanFlow::Review{plan, L::model::settingsUnreadable()}}));
     }

@@ -4,6 +4,7 @@
 
 #include "core/catalog/L.h"
 #include "support/DeletionMethods.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
 
@@ -47,7 +48,7 @@ TEST(AppModelPlanBuilding, ChecksTheSelectionAgainInTextOrderAndRefusesWhatLeftT
     const Candidate image = dockerImage("x");
     const CandidateID gone{"path:" + home + "/gone"};
     storeCandidates(model, {b, image});
-    model.setSelection(SelectionModel{{b.id, image.id, gone}});
+    testAccess(model).setSelection(SelectionModel{{b.id, image.id, gone}});
 
     model.openPlanReview();
 
@@ -72,7 +73,7 @@ TEST(AppModelPlanBuilding, AnItemForTheHelperIsNotInspectedAsRootWhenTheHelperIs
     const Candidate item = inspectedPathCandidate(model.user().homeDirectory + "/root-owned", "browserCaches",
                                                   {DeletionMethod{DeletionMethod::PrivilegedDelete{}}});
     storeCandidates(model, {item});
-    model.setSelection(SelectionModel{{item.id}});
+    testAccess(model).setSelection(SelectionModel{{item.id}});
 
     model.openPlanReview();
 
@@ -105,10 +106,10 @@ TEST(AppModelPlanBuilding, TheResultsTakeTheCheckedCandidateUnlessItsReviewIsOff
         AppModel& model = *fixture.model;
         AppSettings settings = model.settings();
         settings.scope.includeAdvancedReview = c.reviewOn;
-        model.setSettings(settings);
+        testAccess(model).setSettings(settings);
         const Candidate item = inspectedPathCandidate("/nowhere/cache", c.source, {testing::trash});
         storeCandidates(model, {item});
-        model.setSelection(SelectionModel{{item.id}});
+        testAccess(model).setSelection(SelectionModel{{item.id}});
 
         model.openPlanReview();
 
@@ -130,7 +131,7 @@ struct HeldBuild {
 
     HeldBuild() {
         storeCandidates(model, {item, other});
-        model.setSelection(SelectionModel{{item.id}});
+        testAccess(model).setSelection(SelectionModel{{item.id}});
         reinspection.hold(item.id.rawValue);
         model.openPlanReview();
         EXPECT_TRUE(QTest::qWaitFor([&] { return reinspection.callCount() > 0; }, 30'000));
@@ -158,7 +159,7 @@ TEST(AppModelPlanBuilding, ACandidateDroppedWhileItIsCheckedIsNotBroughtBack) {
 
 TEST(AppModelPlanBuilding, AnOlderBuildNeverReplacesANewerPlan) {
     HeldBuild build;
-    build.model.setSelection(SelectionModel{{build.other.id}});
+    testAccess(build.model).setSelection(SelectionModel{{build.other.id}});
     build.model.openPlanReview();
     const auto newer = testing::awaitReview(build.model);
     ASSERT_TRUE(newer);
@@ -171,7 +172,7 @@ TEST(AppModelPlanBuilding, AnOlderBuildNeverReplacesANewerPlan) {
 
 TEST(AppModelPlanBuilding, ASheetClosedDuringTheBuildStaysClosed) {
     HeldBuild build;
-    build.model.setFlow(std::nullopt);
+    testAccess(build.model).setFlow(std::nullopt);
     build.releaseAndSettle();
     EXPECT_EQ(build.model.flow(), std::nullopt);
 }
@@ -181,8 +182,8 @@ TEST(AppModelPlanBuilding, AnUnreadableStoreOnlyShowsItsNotice) {
     AppModel& model = *fixture.model;
     const Candidate item = inspectedPathCandidate("/nowhere/cache", "browserCaches", {testing::trash});
     storeCandidates(model, {item});
-    model.setSelection(SelectionModel{{item.id}});
-    model.setExclusionProblem(LocalizedMessage::verbatim("unreadable"));
+    testAccess(model).setSelection(SelectionModel{{item.id}});
+    testAccess(model).setExclusionProblem(LocalizedMessage::verbatim("unreadable"));
 
     model.openPlanReview();
 

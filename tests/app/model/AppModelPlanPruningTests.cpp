@@ -6,6 +6,7 @@
 #include "app/model/AppModel.h"
 #include "core/catalog/L.h"
 #include "support/DeletionMethods.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
 #include "tests/app/model/ReviewTestCandidates.h"
@@ -21,11 +22,11 @@ TEST(AppModelPlanPruningTest, TurningTheReviewOffTakesItsItemsOutOfResultsPlanAn
     AppModel& model = *fixture.model;
     const auto candidates = testing::addToResults(
         model, {{.name = "cache", .source = "hiddenHomeCleanup"}, {.name = "Chrome", .source = "browserCaches"}});
-    model.setSelection(SelectionModel{{candidates[0].id, candidates[1].id}});
+    testAccess(model).setSelection(SelectionModel{{candidates[0].id, candidates[1].id}});
     const DeletionPlan plan = planOf({planItemOf(candidates[0], testing::trash)});
-    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+    testAccess(model).setFlow(PlanFlow{PlanFlow::Review{plan}});
     auto reviewControl = std::make_shared<ScanControl>();
-    model.setAdvancedReviewControl(reviewControl);
+    testAccess(model).setAdvancedReviewControl(reviewControl);
 
     model.prunePlan(L::model::planNoteReviewTurnedOff());
 
@@ -56,7 +57,7 @@ TEST(AppModelPlanPruningTest, APlanWithoutReviewItemsOrNotUnderReviewStaysAsItIs
     };
     for (const PlanFlow& flow : flows) {
         SCOPED_TRACE(flow.identity());
-        model.setFlow(flow);
+        testAccess(model).setFlow(flow);
         model.prunePlan(L::model::planNoteReviewTurnedOff());
         EXPECT_EQ(model.flow(), flow);
     }

@@ -14,6 +14,7 @@
 #include "core/execution/SampleReports.h"
 #include "core/fs/FileIdentityReading.h"
 #include "support/DeletionMethods.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
 
@@ -158,7 +159,7 @@ TEST(AppModelPutBack, SomeItemsKeptInTheTrashComposeTheAlertJournalAndRescan) {
 TEST(AppModelPutBack, RequestsRunInTurnAndSkipItemsAlreadyOnTheirWay) {
     PutBackFixture putting;
     putting.model.setAlert(std::nullopt);
-    putting.model.setScanState(AppModel::ScanState::paused);
+    testAccess(putting.model).setScanState(AppModel::ScanState::paused);
     const TrashedItem a = trashedItem("A");
     const TrashedItem b = trashedItem("B");
     const TrashedItem c = trashedItem("C");
@@ -179,15 +180,16 @@ TEST(AppModelPutBack, RequestsRunInTurnAndSkipItemsAlreadyOnTheirWay) {
 // item and those read again with it that changed, a field set whole any item.
 TEST(AppModelPutBack, EachChangeNamesTheItemsItConcerned) {
     PutBackFixture putting;
-    putting.model.setScanState(AppModel::ScanState::paused);
+    testAccess(putting.model).setScanState(AppModel::ScanState::paused);
     const TrashedItem a = trashedItem("A");
     TrashedItem sharingA = trashedItem("A again");
     sharingA.trashPath = a.trashPath;
     const TrashedItem b = trashedItem("B");
-    putting.model.setTrashedItems({a, sharingA, b});
-    putting.model.setPutBackStates({{a.id(), PutBackState{PutBackState::Ready{}}},
-                                    {sharingA.id(), PutBackState{PutBackState::Ready{}}},
-                                    {b.id(), PutBackState{PutBackState::Ready{}}}});
+    testAccess(putting.model).setTrashedItems({a, sharingA, b});
+    testAccess(putting.model)
+        .setPutBackStates({{a.id(), PutBackState{PutBackState::Ready{}}},
+                           {sharingA.id(), PutBackState{PutBackState::Ready{}}},
+                           {b.id(), PutBackState{PutBackState::Ready{}}}});
     // What reading the item that shares A's Trash path finds once A is back.
     putting.diskState = PutBackState{PutBackState::NotInTrash{}};
     std::vector<std::optional<std::vector<std::string>>> changes;
@@ -196,7 +198,7 @@ TEST(AppModelPutBack, EachChangeNamesTheItemsItConcerned) {
 
     putting.model.putBack({a, b});
     ASSERT_TRUE(putting.settled());
-    putting.model.setPutBackStates({});
+    testAccess(putting.model).setPutBackStates({});
     const std::vector<std::optional<std::vector<std::string>>> expected{std::vector<std::string>{a.id(), b.id()},
                                                                         std::vector<std::string>{a.id(), sharingA.id()},
                                                                         std::vector<std::string>{b.id()}, std::nullopt};
@@ -215,7 +217,7 @@ TEST(AppModelPutBack, ReloadKeepsTheSystemsRefusalAndAClosedGateReadsNothing) {
 
     std::map<std::string, PutBackState> states = putting.model.putBackStates();
     states.insert_or_assign(key, PutBackState{PutBackState::NotPermitted{}});
-    putting.model.setPutBackStates(states);
+    testAccess(putting.model).setPutBackStates(states);
     ASSERT_TRUE(putting.reloaded());
     EXPECT_EQ(putting.model.putBackStates().at(key), PutBackState{PutBackState::NotPermitted{}});
 
@@ -236,7 +238,7 @@ TEST(AppModelPutBack, ReloadKeepsTheSystemsRefusalAndAClosedGateReadsNothing) {
 // in the list as after a put back, which goes on.
 TEST(AppModelPutBack, AStateThatCannotBeReadIsUnreadableWithItsError) {
     PutBackFixture putting;
-    putting.model.setScanState(AppModel::ScanState::paused);
+    testAccess(putting.model).setScanState(AppModel::ScanState::paused);
     const PutBackState unreadable{PutBackState::Unreadable{LocalizedMessage::verbatim("mount table gone")}};
     putting.saveReport({"one"});
     putting.readsFail = true;
@@ -247,7 +249,7 @@ TEST(AppModelPutBack, AStateThatCannotBeReadIsUnreadableWithItsError) {
     const TrashedItem a = trashedItem("A");
     TrashedItem sharingA = trashedItem("A again");
     sharingA.trashPath = a.trashPath;
-    putting.model.setTrashedItems({a, sharingA});
+    testAccess(putting.model).setTrashedItems({a, sharingA});
     putting.model.putBack({a});
     ASSERT_TRUE(putting.settled());
     EXPECT_EQ(putting.moves.moved(), std::vector<std::string>{"A"});

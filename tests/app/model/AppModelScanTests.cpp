@@ -15,6 +15,7 @@
 #include "core/fs/FileSystemError.h"
 #include "core/plugins/PluginFolders.h"
 #include "core/settings/SettingsStore.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/core/scan/ScanTestSupport.h"
 
@@ -244,7 +245,7 @@ TEST(AppModelScanTest, TurningTheReviewOffDropsItsSourcesWhileTheOthersGoOn) {
 
 TEST(AppModelScanTest, UnreadableSettingsStartNothing) {
     ScanModel model({});
-    model->setSettingsProblem(L::model::settingsUnreadable());
+    testAccess(*model.model).setSettingsProblem(L::model::settingsUnreadable());
     model->startScan();
     EXPECT_EQ(model->alert(), L::model::settingsUnreadable());
     EXPECT_EQ(model->scanState(), ModelScanState::idle);
@@ -266,7 +267,7 @@ TEST(AppModelScanTest, AFailedSaveBringsBackTheStoredSettingsAndSaysWhy) {
     AppSettings changed = model->settings();
     changed.scope.lowIOMode = !changed.scope.lowIOMode;
     const bool stored = model->settingsStore()->settings().scope.lowIOMode;
-    model->setSettings(changed);
+    testAccess(*model.model).setSettings(changed);
     model->saveSettings([&changed](AppSettings& settings) { settings.scope.lowIOMode = changed.scope.lowIOMode; });
     ASSERT_TRUE(eventually([&] { return model->alert().has_value(); }));
     EXPECT_EQ(model->settings().scope.lowIOMode, stored);

@@ -7,6 +7,7 @@
 
 #include "app/model/AppModel.h"
 #include "core/catalog/L.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/ReviewTestCandidates.h"
 
@@ -25,7 +26,7 @@ TEST(AppModelSelectionTest, UnderAWholeVersionBrakeNothingIsSelectableYetDeselec
     ASSERT_TRUE(model.selection().contains(candidates[0].id));
 
     // A lifted brake must not bring anything back: pruning runs when the store's rules change.
-    fixture.model->setSelection(SelectionModel{{candidates[0].id, candidates[1].id}});
+    testAccess(*fixture.model).setSelection(SelectionModel{{candidates[0].id, candidates[1].id}});
     fixture.brake->setBrake(
         CleanupBrake{.wholeVersion = std::nullopt, .sources = {{"installers", LocalizedMessage::verbatim("Held.")}}});
     EXPECT_EQ(model.selection().selected.size(), 2U);
@@ -44,7 +45,7 @@ TEST(AppModelSelectionTest, UnderAWholeVersionBrakeNothingIsSelectableYetDeselec
     EXPECT_EQ(changed.count(), 1);  // nothing changed, nobody told
     EXPECT_FALSE(model.groupMark(model.groups(true)[0]));
 
-    model.setSelection(SelectionModel{{candidates[1].id}});  // selected before the brake came
+    testAccess(model).setSelection(SelectionModel{{candidates[1].id}});  // selected before the brake came
     model.toggleSelection(candidates[1]);
     EXPECT_TRUE(model.selection().isEmpty());
 }
@@ -64,10 +65,10 @@ TEST(AppModelSelectionTest, GroupsSelectTheirSelectableItemsAndDeselectAll) {
     EXPECT_EQ(model.selection(), (SelectionModel{{candidates[0].id, candidates[1].id}}));
     EXPECT_EQ(model.groupMark(group), CheckboxMark::on);
 
-    model.setSelection(SelectionModel{{candidates[0].id, candidates[3].id}});  // stale since it was chosen
+    testAccess(model).setSelection(SelectionModel{{candidates[0].id, candidates[3].id}});  // stale since it was chosen
     model.pruneSelection();
     EXPECT_EQ(model.selection(), (SelectionModel{{candidates[0].id}}));
-    model.setSelection(SelectionModel{{candidates[0].id, candidates[3].id}});
+    testAccess(model).setSelection(SelectionModel{{candidates[0].id, candidates[3].id}});
     model.setGroupSelected(group, false);
     EXPECT_TRUE(model.selection().isEmpty());
 }
@@ -79,7 +80,7 @@ TEST(AppModelSelectionTest, RecommendedItemsAreOnlyEverAdded) {
         testing::addToResults(model, {{.name = "recommended", .recommended = true},
                                       {.name = "plain"},
                                       {.name = "held", .itemClass = ItemClass::protected_, .recommended = true}});
-    model.setSelection(SelectionModel{{candidates[1].id}});
+    testAccess(model).setSelection(SelectionModel{{candidates[1].id}});
 
     model.selectRecommended(std::nullopt);
 
@@ -92,23 +93,24 @@ TEST(AppModelSelectionTest, DeleteRecommendedSaysWhyItCannotRun) {
         std::function<void(AppModel&, const std::vector<Candidate>&)> arrange;
         std::optional<LocalizedMessage> blocker;
     };
-    const auto finished = [](AppModel& model) { model.setScanState(ModelScanState::finished); };
+    const auto finished = [](AppModel& model) { testAccess(model).setScanState(ModelScanState::finished); };
     const Case cases[] = {
         {"before a scan finished, even with a selection",
          [](AppModel& model, const auto& candidates) { model.toggleSelection(candidates[0]); },
          L::roomfind::deleteRecommendedBlockerNotFinished()},
-        {"after a cancelled scan", [](AppModel& model, const auto&) { model.setScanState(ModelScanState::cancelled); },
+        {"after a cancelled scan",
+         [](AppModel& model, const auto&) { testAccess(model).setScanState(ModelScanState::cancelled); },
          L::roomfind::deleteRecommendedBlockerNotFinished()},
         {"with a plan open",
          [&](AppModel& model, const auto&) {
              finished(model);
-             model.setFlow(PlanFlow{PlanFlow::Preparing{1}});
+             testAccess(model).setFlow(PlanFlow{PlanFlow::Preparing{1}});
          },
          L::roomfind::deleteRecommendedBlockerPlanOpen()},
         {"with the Always keep list unreadable",
          [&](AppModel& model, const auto&) {
              finished(model);
-             model.setExclusionProblem(LocalizedMessage::verbatim("damaged"));
+             testAccess(model).setExclusionProblem(LocalizedMessage::verbatim("damaged"));
          },
          L::model::exclusionsUnreadable()},
         {"with nothing recommended that can be selected", [&](AppModel& model, const auto&) { finished(model); },
@@ -132,7 +134,7 @@ TEST(AppModelSelectionTest, DeleteRecommendedSaysWhyItCannotRun) {
 
     testing::FixtureModel fixture;
     testing::addToResults(*fixture.model, {{.name = "recommended", .recommended = true}});
-    fixture.model->setScanState(ModelScanState::finished);
+    testAccess(*fixture.model).setScanState(ModelScanState::finished);
     EXPECT_FALSE(fixture.model->deleteRecommendedBlocker());
 }
 
@@ -142,7 +144,7 @@ TEST(AppModelSelectionTest, AnUnreadableStoreSelectsNothingAndEmptiesTheSelectio
     const auto candidates = testing::addToResults(model, {{.name = "a", .recommended = true}});
     model.toggleSelection(candidates[0]);
 
-    model.setExclusionProblem(LocalizedMessage::verbatim("damaged"));
+    testAccess(model).setExclusionProblem(LocalizedMessage::verbatim("damaged"));
     EXPECT_FALSE(model.canSelect(candidates[0]));
     EXPECT_FALSE(model.groupMark(model.groups(true)[0]));
     model.pruneSelection();

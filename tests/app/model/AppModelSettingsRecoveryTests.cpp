@@ -6,6 +6,7 @@
 #include "app/model/AppModel.h"
 #include "core/catalog/L.h"
 #include "support/FileContents.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelFlowTest.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/ReviewTestCandidates.h"
@@ -80,7 +81,7 @@ TEST_F(AppModelSettingsRecoveryTest, TurningARuleOnProtectsAtOnceAndTurningItOff
     candidate.location = archive;
     candidate.kind = CandidateKind{CandidateKind::Path{archive}};
     model.updateResults([&](ScanResults& results) { results.update(candidate); });
-    model.setSelection(SelectionModel{{candidate.id}});
+    testAccess(model).setSelection(SelectionModel{{candidate.id}});
     int settingsSignals = 0;
     QObject::connect(&model, &AppModel::settingsChanged, [&] { ++settingsSignals; });
 

@@ -7,6 +7,7 @@
 #include "core/catalog/L.h"
 #include "support/FakeTool.h"
 #include "support/FixtureTree.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelFlowTest.h"
 #include "tests/app/model/ModelTestServices.h"
 
@@ -60,7 +61,7 @@ TEST_F(AppModelSpotlightTest, TheRootAndLocalWritableVolumesAreListedInOrder) {
     disks.folder("backup/Backups.backupdb");
     const VolumeInfo data = volume("data");
     useVolumes({root, network, backup, data});
-    model.setSpotlightMessage(LocalizedMessage::verbatim("old outcome"));
+    testAccess(model).setSpotlightMessage(LocalizedMessage::verbatim("old outcome"));
 
     ASSERT_TRUE(finishes([&](auto done) {
         model.refreshSpotlight(done);

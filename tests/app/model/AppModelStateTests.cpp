@@ -9,6 +9,7 @@
 #include "core/catalog/L.h"
 #include "core/execution/PutBackState.h"
 #include "support/FixtureTree.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelTestServices.h"
 
 namespace qm {
@@ -29,9 +30,9 @@ TEST(AppModelStateTest, EqualValuesAreSilentSaveForTheFieldsThatAlwaysTell) {
 
     model.setFilter(ClassFilter::all);
     model.setSearch("");
-    model.setResults(model.results());
-    model.setScanControl(model.scanControl());
-    model.setPutBackGate(model.putBackGate());
+    testAccess(model).setResults(model.results());
+    testAccess(model).setScanControl(model.scanControl());
+    testAccess(model).setPutBackGate(model.putBackGate());
     EXPECT_EQ(filter.count(), 0);
     EXPECT_EQ(search.count(), 0);
     EXPECT_EQ(results.count(), 1);
@@ -40,7 +41,7 @@ TEST(AppModelStateTest, EqualValuesAreSilentSaveForTheFieldsThatAlwaysTell) {
 
     model.setFilter(ClassFilter::personal);
     model.setSearch("cache");
-    model.setPutBackGate(std::make_shared<ReadGate>());  // a new gate, though equal in state
+    testAccess(model).setPutBackGate(std::make_shared<ReadGate>());  // a new gate, though equal in state
     EXPECT_EQ(filter.count(), 1);
     EXPECT_EQ(search.count(), 1);
     EXPECT_EQ(gate.count(), 1);
@@ -64,7 +65,7 @@ TEST(AppModelStateTest, ComposedAlertsRenderTheirPartsInTheInterfaceLanguage) {
     AppModel& model = *fixture.model;
     EXPECT_FALSE(model.alertText());
 
-    model.setAlertParts({{keyed("test.first", "A"), "\n\n"}, {keyed("test.second", "B"), ""}});
+    testAccess(model).setAlertParts({{keyed("test.first", "A"), "\n\n"}, {keyed("test.second", "B"), ""}});
 
     EXPECT_EQ(model.alert(), LocalizedMessage::verbatim("A\n\nB"));
     EXPECT_EQ(model.alertText(), "첫째\n\nB");
@@ -83,8 +84,8 @@ TEST(AppModelStateTest, OnlyItemsReadAsReadyCountForPutBack) {
         return trashed;
     };
     const TrashedItem ready = item("ready"), notRead = item("notRead"), changed = item("changed");
-    model.setTrashedItems({ready, notRead, changed});
-    model.setPutBackStates(
+    testAccess(model).setTrashedItems({ready, notRead, changed});
+    testAccess(model).setPutBackStates(
         {{ready.id(), PutBackState{PutBackState::Ready{}}}, {changed.id(), PutBackState{PutBackState::Changed{}}}});
 
     EXPECT_EQ(model.readyToPutBack(), 1);
@@ -126,7 +127,7 @@ TEST(AppModelStateTest, FindFocusesTheShownScreensSearchField) {
     EXPECT_FALSE(model.canFocusSearch());
     model.setSidebar(std::nullopt);
     EXPECT_TRUE(model.canFocusSearch());
-    model.setFlow(PlanFlow{PlanFlow::Preparing{3}});
+    testAccess(model).setFlow(PlanFlow{PlanFlow::Preparing{3}});
     EXPECT_FALSE(model.canFocusSearch());
     model.focusSearch();
 

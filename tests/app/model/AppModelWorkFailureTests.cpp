@@ -12,6 +12,7 @@
 
 #include "core/catalog/L.h"
 #include "support/DeletionMethods.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
 
@@ -90,7 +91,7 @@ struct FailingModel {
         const Candidate cache =
             testing::inspectedPathCandidate(model.user().homeDirectory + "/cache", "browserCaches", {testing::trash});
         model.updateResults([&](ScanResults& results) { results.update(cache); });
-        model.setSelection(SelectionModel{{cache.id}});
+        testAccess(model).setSelection(SelectionModel{{cache.id}});
         fixture.plugins->noBundles.emplace(cache.id, cache);
         fixture.plugins->selected = {cache.id};
         plan = testing::planOf({testing::planItemOf(cache, testing::trash)});
@@ -177,7 +178,7 @@ TEST(AppModelWorkFailure, AFailedWorkIsShownAndTheModelCarriesOn) {
          [](FailingModel& failing) { return failing.reviewing(); }, alerts(L::alert::quitAppsNotAsked(thrown))},
         {"confirmation: the user check", &Faults::authentication,
          [](FailingModel& failing) {
-             failing.model.setFlow(PlanFlow{PlanFlow::Review{failing.plan}});
+             testAccess(failing.model).setFlow(PlanFlow{PlanFlow::Review{failing.plan}});
              failing.model.confirmPlan(failing.plan);
          },
          settled,
@@ -236,7 +237,7 @@ TEST(AppModelWorkFailure, AFailedWorkIsShownAndTheModelCarriesOn) {
 
         (*failing.faults.*flow.service) = false;
         failing.model.setAlert(std::nullopt);
-        failing.model.setFlow(std::nullopt);
+        testAccess(failing.model).setFlow(std::nullopt);
         failing.done = false;
         flow.start(failing);
         ASSERT_TRUE(QTest::qWaitFor([&] { return flow.ended(failing); }, 30'000));
@@ -253,7 +254,7 @@ TEST(AppModelWorkFailure, APlanOfAPathNotInUtf8RefusesItAndTheNextOneIsMade) {
     const Candidate named = testing::inspectedPathCandidate(home + "/caf\xe9", "browserCaches", {testing::trash});
     failing.model.updateResults([&](ScanResults& results) { results.update(named); });
     const SelectionModel plain = failing.model.selection();
-    failing.model.setSelection(SelectionModel{{named.id}});
+    testAccess(failing.model).setSelection(SelectionModel{{named.id}});
 
     failing.model.openPlanReview();
     const auto refused = testing::awaitReview(failing.model);
@@ -263,7 +264,7 @@ TEST(AppModelWorkFailure, APlanOfAPathNotInUtf8RefusesItAndTheNextOneIsMade) {
     EXPECT_EQ(refused->plan.rejected[0].reason.key, L::planner::reasonUnwritable().key);
     failing.model.closeFlow();
 
-    failing.model.setSelection(plain);
+    testAccess(failing.model).setSelection(plain);
     failing.model.openPlanReview();
     const auto made = testing::awaitReview(failing.model);
     ASSERT_TRUE(made);

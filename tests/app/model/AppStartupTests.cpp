@@ -19,6 +19,7 @@
 #include "support/DeletionMethods.h"
 #include "support/FixtureTree.h"
 #include "support/InfoPlist.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/PlanTestServices.h"
 
@@ -216,7 +217,7 @@ TEST(AppStartupTest, ARecordsFolderThatCannotBeMadeRefusesOnlyPermanentRemovals)
         const std::string path = run.tree.folder("home/Downloads/old").string();
         const DeletionPlan plan = testing::planOf(
             {testing::planItemOf(testing::inspectedPathCandidate(path, "browserCaches", {method}), method)});
-        model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+        testAccess(model).setFlow(PlanFlow{PlanFlow::Review{plan}});
         EXPECT_EQ(model.refusePlan(plan), permanent);
         EXPECT_EQ(
             model.flow(),

@@ -14,6 +14,7 @@
 #include "core/concurrency/CancellationError.h"
 #include "core/plugins/PluginKeepRules.h"
 #include "core/scan/PluginInventoryService.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/plugins/PluginTestHome.h"
 
 namespace qm {
@@ -129,9 +130,9 @@ TEST(PluginCleanerModel, ADetectedFamilyToggledIsDeclinedAndToggledAgainChecked)
 TEST(PluginCleanerModel, UnreadableSettingsStopTheScanAndSaySoButAnUnreadableListDoesNot) {
     testing::PluginTestHome home;
     PluginCleanerModel& cleaner = *home.cleaner;
-    home.model().setExclusionProblem(LocalizedMessage::verbatim("list"));
+    testAccess(home.model()).setExclusionProblem(LocalizedMessage::verbatim("list"));
     EXPECT_TRUE(cleaner.canScan());
-    home.model().setSettingsProblem(LocalizedMessage::verbatim("settings"));
+    testAccess(home.model()).setSettingsProblem(LocalizedMessage::verbatim("settings"));
     EXPECT_FALSE(cleaner.canScan());
     EXPECT_EQ(cleaner.scanButtonHelp(), L::plugins::toolbarScanHelpSettingsUnreadable().english);
     cleaner.scan();

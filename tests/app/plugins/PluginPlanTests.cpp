@@ -9,6 +9,7 @@
 #include "app/model/AppModel.h"
 #include "app/plugins/PluginCleanerModel.h"
 #include "core/catalog/L.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/plugins/PluginTestHome.h"
 
 namespace qm {
@@ -66,7 +67,7 @@ TEST(PluginPlan, TheSelectionIsPlannedForTheTrashWhateverTheDefaultMethod) {
     TickedHome ticked;
     AppSettings settings = ticked.model.settings();
     settings.defaultMethod = DeletionMethod{DeletionMethod::PermanentDelete{}};
-    ticked.model.setSettings(settings);
+    testAccess(ticked.model).setSettings(settings);
 
     const auto plan = ticked.reviewedPlan();
     ASSERT_TRUE(plan);
@@ -90,7 +91,7 @@ TEST(PluginPlan, APlanFromAnEarlierPluginScanIsRefused) {
     TickedHome ticked;
     const auto plan = ticked.reviewedPlan();
     ASSERT_TRUE(plan);
-    ticked.model.setFlow(std::nullopt);
+    testAccess(ticked.model).setFlow(std::nullopt);
     ASSERT_TRUE(ticked.home.scanAndWait());
 
     EXPECT_TRUE(ticked.model.refusePlan(*plan));
@@ -114,17 +115,17 @@ TEST(PluginPlan, APlanJudgedUnderOtherHostChoicesIsRefused) {
 TEST(PluginPlan, OtherPlansAndBusyMomentsAreLeftAlone) {
     TickedHome ticked;
     // A plan without plug-in items passes whatever plan was built last.
-    ticked.model.setPluginPlanReview(PluginPlanReview{Uuid::random(), 7});
+    testAccess(ticked.model).setPluginPlanReview(PluginPlanReview{Uuid::random(), 7});
     EXPECT_EQ(ticked.model.pluginPlanProblem(DeletionPlan{}), std::nullopt);
 
     // Another sheet open, or a plug-in scan running: nothing happens.
     const PlanFlow mainList{PlanFlow::Review{DeletionPlan{}}};
-    ticked.model.setPlanWorkflow(PlanWorkflow::roomfind);
-    ticked.model.setFlow(mainList);
+    testAccess(ticked.model).setPlanWorkflow(PlanWorkflow::roomfind);
+    testAccess(ticked.model).setFlow(mainList);
     ticked.model.openPluginPlanReview();
     EXPECT_EQ(ticked.model.flow(), mainList);
     EXPECT_EQ(ticked.model.planWorkflow(), PlanWorkflow::roomfind);
-    ticked.model.setFlow(std::nullopt);
+    testAccess(ticked.model).setFlow(std::nullopt);
     ticked.cleaner.scan();
     ticked.model.openPluginPlanReview();
     EXPECT_EQ(ticked.model.flow(), std::nullopt);
@@ -191,7 +192,7 @@ TEST(PluginPlan, ARunFindsNoKeepContextOnceAnotherPluginScanBegan) {
     EXPECT_EQ(context(), PlanKeepContext::from(ticked.cleaner.keepContext()));
     EXPECT_EQ(ticked.model.livePluginContext(DeletionPlan{})(), std::nullopt);
 
-    ticked.model.setFlow(std::nullopt);
+    testAccess(ticked.model).setFlow(std::nullopt);
     ticked.cleaner.scan();
     EXPECT_EQ(context(), std::nullopt);
     EXPECT_EQ(ticked.model.livePluginContext(*plan)(), std::nullopt);

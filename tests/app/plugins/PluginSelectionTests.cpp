@@ -13,6 +13,7 @@
 #include "core/model/ProviderIDs.h"
 #include "core/plugins/PluginKeepRules.h"
 #include "core/plugins/PluginProcessRules.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/plugins/PluginTestHome.h"
 
 namespace qm {
@@ -66,12 +67,12 @@ TEST(PluginSelection, EachKeptBundleSaysWhyAndTicksFollowTheRules) {
          [](Candidate&, testing::PluginTestHome& home) {
              AppSettings settings = home.model().settings();
              settings.pluginChoices = PluginChoices{};  // DAW mode, no host chosen
-             home.model().setSettings(settings);
+             testAccess(home.model()).setSettings(settings);
          },
          PluginKeepRules::decide(PluginFormat::clap, PluginKeepContext{})->message().english, false},
         {"removals paused",
          [](Candidate&, testing::PluginTestHome& home) {
-             home.model().setExclusionProblem(LocalizedMessage::verbatim("unreadable"));
+             testAccess(home.model()).setExclusionProblem(LocalizedMessage::verbatim("unreadable"));
          },
          L::plugins::keptPaused().english, false},
     };
@@ -186,9 +187,9 @@ TEST(PluginSelection, AScannedBundleHoldingAnAlwaysKeepPlaceIsKept) {
         home.addBundle(PluginFormat::clap, "Holder");
         const std::string holder = home.bundleCandidate(PluginFormat::clap, "Holder").location;
         const std::vector<Exclusion> keep{{.path = holder + "/Contents/Presets"}};
-        if (!duringScan) home.model().setExclusions(keep);
+        if (!duringScan) testAccess(home.model()).setExclusions(keep);
         home.cleaner->scan();
-        if (duringScan) home.model().setExclusions(keep);
+        if (duringScan) testAccess(home.model()).setExclusions(keep);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !home.cleaner->isScanning(); }, 60'000));
 
         std::map<std::string, ItemClass> classes;

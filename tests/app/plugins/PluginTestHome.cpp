@@ -6,6 +6,7 @@
 #include "app/model/WorkerFlow.h"
 #include "core/model/ProviderIDs.h"
 #include "core/plugins/PluginFolders.h"
+#include "support/qt/AppModelTestAccess.h"
 
 namespace qm::testing {
 
@@ -63,7 +64,7 @@ void PluginTestHome::releaseEveryFormat() {
     PluginChoices manual;
     manual.mode = PluginChoiceMode::manual;
     settings.pluginChoices = manual;
-    model().setSettings(std::move(settings));
+    testAccess(model()).setSettings(std::move(settings));
 }
 
 bool PluginTestHome::scanAndWait() {

@@ -11,6 +11,7 @@
 #include "core/fs/FileIdentityReading.h"
 #include "core/measure/DirectoryMeasurer.h"
 #include "support/DeletionMethods.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "tests/app/model/ModelTestServices.h"
 
 namespace qm {
@@ -80,7 +81,7 @@ TEST(AppModelLongRunTest, ARunShowsEachItemAndStopsAfterTheCurrentOneWhenCancell
         shown.push_back(results.size());
     });
     const auto started = std::chrono::steady_clock::now();
-    model.setFlow(PlanFlow{PlanFlow::Review{plan}});
+    testAccess(model).setFlow(PlanFlow{PlanFlow::Review{plan}});
     model.confirmPlan(plan);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty() && shown.back() >= folderCount / 2; }, 120'000))
         << "results shown: " << (shown.empty() ? 0 : shown.back());

@@ -19,6 +19,7 @@
 #include "app/ui/shell/MainWindow.h"
 #include "core/catalog/L.h"
 #include "support/FixtureTree.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "support/qt/Screenshot.h"
 #include "tests/app/ui/support/ShellFixture.h"
@@ -321,7 +322,7 @@ TEST(MenuCommandsTest, CloseLeavesTheMainWindowWhileAPlanIsOpenButNotTheHelpWind
     shell.showAndLaunch();
     QMainWindow& main = shell.app->window();
     HelpWindow& help = openHelp(shell);
-    shell.model().setFlow(PlanFlow{PlanFlow::Preparing{3}});
+    testAccess(shell.model()).setFlow(PlanFlow{PlanFlow::Preparing{3}});
     help.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
     QAction* close = command(help, QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -335,7 +336,7 @@ TEST(MenuCommandsTest, CloseLeavesTheMainWindowWhileAPlanIsOpenButNotTheHelpWind
     EXPECT_FALSE(closeMain->isEnabled());
     closeMain->trigger();
     EXPECT_TRUE(main.isVisible());
-    shell.model().setFlow(std::nullopt);
+    testAccess(shell.model()).setFlow(std::nullopt);
 }
 
 TEST(MenuCommandsTest, HelpBringsBackAMinimisedHelpWindowAndNeverASecond) {

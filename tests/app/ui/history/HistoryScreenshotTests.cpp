@@ -17,6 +17,7 @@
 #include "core/execution/AuditReportWriter.h"
 #include "core/settings/SettingsStore.h"
 #include "support/IsoTime.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/Screenshot.h"
 #include "tests/app/ui/support/ScreenFakes.h"
 #include "tests/app/ui/support/ShellFixture.h"
@@ -80,10 +81,10 @@ void fillPutBack(AppModel& model) {
                   newer.text() + ".txt")
         << "report";
     model.loadReports();
-    model.setPutBackStates(byKey);
-    model.setTrashedItems(items);
-    model.setPutBackTimes({{items[1].id(), at("2026-12-15T18:20:00Z")}});
-    model.setPuttingBack({items.back().id()});
+    testAccess(model).setPutBackStates(byKey);
+    testAccess(model).setTrashedItems(items);
+    testAccess(model).setPutBackTimes({{items[1].id(), at("2026-12-15T18:20:00Z")}});
+    testAccess(model).setPuttingBack({items.back().id()});
 }
 
 TEST(HistoryScreenshotTest, PutBackInItsStates) {
@@ -104,7 +105,7 @@ TEST(HistoryScreenshotTest, PutBackInItsStates) {
         testing::saveScreenshots(window, language, "put-back-end", [&screen] {
             screen.verticalScrollBar()->setValue(screen.verticalScrollBar()->maximum());
         });
-        model.setPuttingBack({});
+        testAccess(model).setPuttingBack({});
     }
 }
 
@@ -145,13 +146,13 @@ TEST(HistoryScreenshotTest, SpotlightAndItsConfirmation) {
         auto& window = static_cast<MainWindow&>(shell.app->window());
         auto& screen = static_cast<SpotlightScreen&>(window.currentScreen());
         testing::settle();
-        model.setSpotlightLoading(false);
-        model.setSpotlight({});
+        testAccess(model).setSpotlightLoading(false);
+        testAccess(model).setSpotlight({});
         testing::saveScreenshots(window, language, "spotlight-no-volumes");
 
-        model.setSpotlightMessage(L::model::spotlightRebuildRequested("Data"));
-        model.setSpotlightLoading(true);
-        model.setSpotlight(
+        testAccess(model).setSpotlightMessage(L::model::spotlightRebuildRequested("Data"));
+        testAccess(model).setSpotlightLoading(true);
+        testAccess(model).setSpotlight(
             {{.volume = {.mountPoint = "/", .name = "Macintosh HD", .isRootVolume = true, .isInternal = true},
               .indexingEnabled = true,
               .statusText = L::spotlight::statusEnabled(),

@@ -24,6 +24,7 @@
 #include "core/execution/PutBackError.h"
 #include "core/settings/SettingsStore.h"
 #include "support/IsoTime.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/GuiStallDetector.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ModelTestServices.h"
@@ -83,8 +84,8 @@ protected:
         screen.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
         testing::settle();
-        model.setPutBackStates(std::move(states));
-        model.setTrashedItems(std::move(items));
+        testAccess(model).setPutBackStates(std::move(states));
+        testAccess(model).setTrashedItems(std::move(items));
     }
     static std::map<std::string, PutBackState> allReady(const std::vector<TrashedItem>& items) {
         std::map<std::string, PutBackState> states;
@@ -140,14 +141,14 @@ TEST_F(PutBackScreenTest, TheSummaryCountsTheReadyItemsTheirSizeAndTheirCleanups
         std::map<std::string, PutBackState> states;
         for (const TrashedItem& one : {a1, a2, b1, bare}) states.emplace(one.id(), S{S::NotInTrash{}});
         for (const TrashedItem& one : test.ready) states.insert_or_assign(one.id(), S{S::Ready{}});
-        model.setPutBackStates(states);
-        model.setTrashedItems({a1, a2, b1, bare});
+        testAccess(model).setPutBackStates(states);
+        testAccess(model).setTrashedItems({a1, a2, b1, bare});
         EXPECT_EQ(screen.summaryLabel().text(), test.summary);
         EXPECT_FALSE(screen.emptyCard().isVisibleTo(&screen));
         EXPECT_EQ(screen.cards().size(), 2u);
     }
     // States not read yet count as not ready.
-    model.setPutBackStates({});
+    testAccess(model).setPutBackStates({});
     EXPECT_EQ(screen.summaryLabel().text(), "Nothing can be put back right now.");
 }
 
@@ -214,7 +215,7 @@ TEST_F(PutBackScreenTest, AnItemKeptInTheTrashShowsWhyWithoutTheWindowWaiting) {
     EXPECT_EQ(onlyRow().status().text(), "Something new is at its place");
     ASSERT_NE(onlyRow().actionButton(), nullptr);
     EXPECT_EQ(onlyRow().actionButton()->text(), "Show Folder");
-    model.setAlertParts({});
+    testAccess(model).setAlertParts({});
 }
 
 TEST_F(PutBackScreenTest, AnItemPutBackRescansWithoutTheWindowWaiting) {
@@ -243,7 +244,7 @@ TEST_F(PutBackScreenTest, TheCleanupsReportIsNamedAndOpened) {
                                          item(reportA, "2026-12-16T09:00:00Z", "a3")};
     show(items, allReady(items));
     // A report of another run does not match.
-    model.setReports({folder + "/quill-moor-20260101-000000-" + reportB.text() + ".txt", report});
+    testAccess(model).setReports({folder + "/quill-moor-20260101-000000-" + reportB.text() + ".txt", report});
     CleanupCard& card = *screen.cards().front();
     EXPECT_EQ(card.movedLabel().fullText(), QString::fromStdString("3 items moved to the Trash · report " + name));
     ASSERT_NE(card.openReportButton(), nullptr);
@@ -251,7 +252,7 @@ TEST_F(PutBackScreenTest, TheCleanupsReportIsNamedAndOpened) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.opened.empty(); }, 30'000));
     EXPECT_EQ(workspace.opened, std::vector<std::string>{report});
 
-    model.setReports({});
+    testAccess(model).setReports({});
     EXPECT_EQ(screen.cards().front()->openReportButton(), nullptr);
     EXPECT_EQ(screen.cards().front()->movedLabel().fullText(), "3 items moved to the Trash");
 }
@@ -290,7 +291,7 @@ TEST_F(PutBackScreenTest, TheRowShowsEachOfTheTenStates) {
     show({one});
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        model.setPutBackStates({{one.id(), test.state}});
+        testAccess(model).setPutBackStates({{one.id(), test.state}});
         PutBackRow& row = onlyRow();
         EXPECT_EQ(row.status().look().symbol, test.symbol);
         EXPECT_EQ(row.status().text(), test.status);
@@ -311,9 +312,9 @@ TEST_F(PutBackScreenTest, TheRowShowsEachOfTheTenStates) {
 TEST_F(PutBackScreenTest, AnItemBeingPutBackShowsSoWhateverItsState) {
     const TrashedItem one = item(reportA, "2026-12-16T09:00:00Z", "a1");
     show({one});
-    model.setPuttingBack({one.id()});
+    testAccess(model).setPuttingBack({one.id()});
     for (const PutBackState& state : {S{S::NotInTrash{}}, S{S::Changed{}}, S{S::Ready{}}}) {
-        model.setPutBackStates({{one.id(), state}});
+        testAccess(model).setPutBackStates({{one.id(), state}});
         EXPECT_EQ(onlyRow().status().look().form, Form::busy);
         EXPECT_EQ(onlyRow().status().text(), "Putting back…");
     }
@@ -329,7 +330,7 @@ TEST_F(PutBackScreenTest, BackInPlaceSaysWhenItWasPutBack) {
     const TrashedItem one = item(reportA, "2026-12-16T09:00:00Z", "a1");
     show({one}, {{one.id(), S{S::BackInPlace{}}}});
     EXPECT_EQ(onlyRow().status().text(), "Back in place");
-    model.setPutBackTimes({{one.id(), at("2026-12-16T16:26:00Z")}});
+    testAccess(model).setPutBackTimes({{one.id(), at("2026-12-16T16:26:00Z")}});
     EXPECT_EQ(onlyRow().status().text(), QString::fromUtf8("Back in place · Dec 16, 4:26\u202fPM"));
 }
 
@@ -338,7 +339,7 @@ TEST_F(PutBackScreenTest, ShowFolderRevealsWhereTheWayBackIsBlocked) {
     one.originalPath = home() + "/Projects/Old/a1";
     show({one}, {{one.id(), S{S::OriginalOccupied{}}}});
     onlyRow().actionButton()->click();
-    model.setPutBackStates({{one.id(), S{S::FolderMissing{}}}});
+    testAccess(model).setPutBackStates({{one.id(), S{S::FolderMissing{}}}});
     onlyRow().actionButton()->click();
     EXPECT_EQ(workspace.revealed, (std::vector<std::string>{home() + "/Projects/Old", home() + "/Projects"}));
 }
@@ -361,7 +362,7 @@ TEST_F(PutBackScreenTest, TheOriginIsShownFromTheHomeFolder) {
         TrashedItem one = item(reportA, "2026-12-16T09:00:00Z", "a1");
         one.originalPath = test.originalPath;
         if (test.type) one.identity = FileIdentity{.fileType = *test.type};
-        model.setTrashedItems({one});
+        testAccess(model).setTrashedItems({one});
         EXPECT_EQ(onlyRow().originLabel().fullText(), QString::fromStdString(test.from));
         EXPECT_EQ(onlyRow().kindSymbol().symbol(), test.symbol);
         EXPECT_EQ(onlyRow().sizeLabel().text(), "—");
@@ -390,7 +391,7 @@ TEST_F(PutBackScreenTest, TheFocusStaysWithItsCleanupAcrossRefreshes) {
     };
 
     cardOf(reportA)->putBackAllButton()->setFocus();
-    model.setReports({});
+    testAccess(model).setReports({});
     EXPECT_EQ(QApplication::focusWidget(), cardOf(reportA)->putBackAllButton()) << "the same control";
 
     buttonOf(a1)->setFocus();

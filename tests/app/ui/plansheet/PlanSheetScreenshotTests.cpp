@@ -9,6 +9,7 @@
 #include "app/ui/plansheet/ResultsView.h"
 #include "core/catalog/L.h"
 #include "support/DeletionMethods.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/ClippedTextCheck.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "support/qt/Screenshot.h"
@@ -120,7 +121,7 @@ TEST(PlanSheetScreenshotTest, EveryStageInEnglishAndKorean) {
         EXPECT_TRUE(results->reportProblem().text().contains("No space left."));
         EXPECT_FALSE(results->showReportButton().isVisible());
         testing::saveSheetScreenshot(shell, "plan-results-report-not-written");
-        shell.model().setFlow(std::nullopt);
+        testAccess(shell.model()).setFlow(std::nullopt);
         ASSERT_TRUE(QTest::qWaitFor([&] { return testing::mainWindowOf(shell).planSheet() == nullptr; }, 30'000));
     }
 }

@@ -34,6 +34,7 @@
 #include "app/ui/shell/MainWindow.h"
 #include "core/catalog/L.h"
 #include "core/plugins/PluginFolders.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/ClippedTextCheck.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "support/qt/Screenshot.h"
@@ -311,7 +312,7 @@ TEST(PluginCleanerPage, ChoosingYourselfHidesTheHostsAndSaysWhatStaysKept) {
     settings.pluginChoices = frame.cleaner().choices();
     settings.pluginChoices->families.erase(DAWFamily::reaper);
     settings.pluginChoices->otherHost = false;
-    frame.home.model().setSettings(settings);
+    testAccess(frame.home.model()).setSettings(settings);
     EXPECT_FALSE(hosts.familyBox(DAWFamily::reaper).isChecked());
     EXPECT_FALSE(hosts.otherHostBox().isChecked());
 }
@@ -351,9 +352,9 @@ TEST(PluginSelectionBar, TheBarFollowsTheTicksThePlanSheetAndTheScan) {
     EXPECT_EQ(bar.summary().toStdString(), "1 plug-in selected · about 1.00 kB estimated");
     EXPECT_TRUE(bar.clearButton().isEnabled());
     EXPECT_TRUE(bar.reviewButton().isEnabled());
-    frame.home.model().setFlow(PlanFlow{PlanFlow::Preparing{1}});
+    testAccess(frame.home.model()).setFlow(PlanFlow{PlanFlow::Preparing{1}});
     EXPECT_FALSE(bar.reviewButton().isEnabled());
-    frame.home.model().setFlow(std::nullopt);
+    testAccess(frame.home.model()).setFlow(std::nullopt);
     EXPECT_TRUE(bar.reviewButton().isEnabled());
     bar.clearButton().click();
     EXPECT_TRUE(frame.cleaner().selection().selected.empty());
@@ -399,8 +400,7 @@ TEST(PluginFormatsPane, TheModelsSearchFocusRequestFocusesThePluginSearch) {
 // The main window with a real Plugin Cleaner on the fixture home.
 testing::ShellFixture::Options withPluginCleaner(std::shared_ptr<PluginCleanerModel> cleaner,
                                                  const std::string& language = "en") {
-    return {.language = language, .adjust = [cleaner](Dependencies& services) {
-                services.plugins = cleaner;
+    return {.language = language, .pluginCleaner = cleaner, .adjust = [](Dependencies& services) {
                 const std::filesystem::path home = services.user.homeDirectory;
                 services.pluginLocations.systemRoot = (home.parent_path() / "system").string();
             }};
@@ -489,10 +489,10 @@ TEST(PluginCleanerPage, TheToolbarsScanButtonFollowsThePluginScan) {
     EXPECT_TRUE(button.isEnabled());
     EXPECT_EQ(button.toolTip().toStdString(), L::plugins::toolbarScanHelpRescan().english);
 
-    shell.model().setSettingsProblem(LocalizedMessage::verbatim("unreadable"));
+    testAccess(shell.model()).setSettingsProblem(LocalizedMessage::verbatim("unreadable"));
     EXPECT_FALSE(button.isEnabled());
     EXPECT_EQ(button.toolTip().toStdString(), L::plugins::toolbarScanHelpSettingsUnreadable().english);
-    shell.model().setSettingsProblem(std::nullopt);
+    testAccess(shell.model()).setSettingsProblem(std::nullopt);
     EXPECT_TRUE(button.isEnabled());
 }
 
@@ -530,6 +530,32 @@ TEST(PluginCleanerPage, TickingADAWKeepsThePageAsWide) {
         bitwig.click();
         settle(frame);
         EXPECT_EQ(content.width(), width);
+    }
+}
+
+// As narrow as an 800 pixel window leaves it, the page does not run past its right edge: the
+// formats pane goes under the DAWs; wider, it is beside them again.
+TEST(PluginCleanerPage, OnANarrowWindowTheFormatsGoUnderTheDAWs) {
+    for (const std::string language : {"en", "ko"}) {
+        SCOPED_TRACE(language);
+        PluginPageFrame frame(testing::bundleLocalizer(language));
+        frame.show();
+        const auto within = [&frame](const QWidget& widget) {
+            return QRect(widget.mapTo(frame.page->viewport(), QPoint(0, 0)), widget.size());
+        };
+        frame.window.resize(560, 560);
+        settle(frame);
+        const QRect view = frame.page->viewport()->rect();
+        EXPECT_LE(frame.page->widget()->width(), view.width());
+        const QRect hosts = within(frame.page->hostsPane());
+        const QRect formats = within(frame.page->formatsPane());
+        EXPECT_LE(hosts.right(), view.right());
+        EXPECT_LE(formats.right(), view.right());
+        EXPECT_GT(formats.top(), hosts.bottom());
+
+        frame.window.resize(1208, 836);
+        settle(frame);
+        EXPECT_EQ(within(frame.page->formatsPane()).top(), within(frame.page->hostsPane()).top());
     }
 }
 

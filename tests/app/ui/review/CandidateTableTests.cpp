@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -17,6 +20,7 @@
 #include "app/ui/review/CandidateRowDelegate.h"
 #include "app/ui/review/CandidateTable.h"
 #include "app/ui/review/CandidateTableModel.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/Screenshot.h"
 #include "support/qt/ShownText.h"
 #include "tests/app/model/ModelTestServices.h"
@@ -209,11 +213,11 @@ TEST(CandidateTableTest, HiddenFolderGroupCountsOnlyWhatMayGoAndPausedScanSaysSo
               QString::fromStdString("What can be moved to the Trash now. " + ByteCount::zero.decimalText() +
                                      " more is excluded and not counted."));
     EXPECT_EQ(status(), "");
-    t.model().setScanState(ModelScanState::paused);
+    testAccess(t.model()).setScanState(ModelScanState::paused);
     EXPECT_EQ(status(), "Paused");
-    t.model().setScanState(ModelScanState::scanning);
+    testAccess(t.model()).setScanState(ModelScanState::scanning);
     EXPECT_EQ(status(), "Scanning…");
-    t.model().setScanState(ModelScanState::finished);
+    testAccess(t.model()).setScanState(ModelScanState::finished);
     EXPECT_EQ(status(), "");
 }
 
@@ -354,6 +358,73 @@ TEST(CandidateTableTest, ACheckboxCellIsCheckableExactlyWhileItShowsABox) {
                 << step.name << ": " << group;
         }
     }
+}
+
+// What a screen reader reads of the rows: each row's checkbox is a check box with its state,
+// and its toggle ticks and clears it as Space does; the other cells are plain cells.
+TEST(CandidateTableTest, AScreenReaderReadsEachRowCheckboxAsACheckBoxItCanToggle) {
+    TableFixture t;
+    const auto items = testing::addToResults(
+        t.model(),
+        {{.name = "a", .bytes = 30}, {.name = "b", .bytes = 20}, {.name = "kept", .protectedByDecision = true}});
+    t.model().setExpansion({true, {}});
+    CandidateTable& table = t.show();
+    t.model().toggleSelection(items[0]);
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(&table);
+    ASSERT_NE(tree, nullptr);
+    QAccessibleTableInterface* cells = tree->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(cells->rowCount(), 4);
+    // Shown rows by what their name cell reads before its first comma: a name or a title.
+    std::map<std::string, int> rowOf;
+    for (int row = 0; row < cells->rowCount(); ++row) {
+        rowOf[cells->cellAt(row, CandidateTableModel::name)->text(QAccessible::Name).section(',', 0, 0).toStdString()] =
+            row;
+    }
+    ASSERT_TRUE(rowOf.count("a") && rowOf.count("b") && rowOf.count("kept")) << rowOf.size();
+    const auto box = [&](const std::string& name) {
+        return cells->cellAt(name.empty() ? 0 : rowOf.at(name), CandidateTableModel::selection);
+    };
+    struct Case {
+        std::string row;
+        bool checkable, checked, mixed;
+    };
+    const auto expectBoxes = [&](const char* when, const std::vector<Case>& cases) {
+        for (const Case& expected : cases) {
+            QAccessibleInterface* cell = box(expected.row);
+            SCOPED_TRACE(std::string(when) + ": row " + (expected.row.empty() ? "group" : expected.row));
+            EXPECT_EQ(cell->role(), expected.checkable ? QAccessible::CheckBox : QAccessible::TreeItem);
+            EXPECT_EQ(cell->state().checkable, expected.checkable);
+            EXPECT_EQ(cell->state().checked, expected.checked);
+            EXPECT_EQ(cell->state().checkStateMixed, expected.mixed);
+            EXPECT_EQ(cell->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()),
+                      expected.checkable);
+        }
+    };
+    expectBoxes(
+        "one ticked",
+        {{"", true, false, true}, {"a", true, true, false}, {"b", true, false, false}, {"kept", false, false, false}});
+
+    box("b")->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(t.model().selection().selected, (std::set<CandidateID>{items[0].id, items[1].id}));
+    expectBoxes("both ticked", {{"", true, true, false}, {"b", true, true, false}});
+    box("")->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(t.model().selection().isEmpty());
+    expectBoxes("the group cleared", {{"", true, false, false}, {"a", true, false, false}});
+
+    // A name cell is a plain cell of its row and column, found again by its number.
+    QAccessibleInterface* name = cells->cellAt(rowOf.at("b"), CandidateTableModel::name);
+    EXPECT_EQ(name->role(), QAccessible::TreeItem);
+    EXPECT_FALSE(name->state().checkable);
+    EXPECT_EQ(name->tableCellInterface()->rowIndex(), rowOf.at("b"));
+    EXPECT_EQ(name->tableCellInterface()->columnIndex(), CandidateTableModel::name);
+    EXPECT_EQ(name->tableCellInterface()->table(), tree);
+    EXPECT_EQ(tree->child(tree->indexOfChild(name)), name);
+    EXPECT_EQ(tree->child(CandidateTableModel::size)->role(), QAccessible::ColumnHeader);
+
+    t.model().setExpansion({false, {}});
+    EXPECT_EQ(cells->rowCount(), 1);
+    EXPECT_EQ(tree->childCount(), 2 * CandidateTableModel::columns);
 }
 
 TEST(CandidateTableTest, KeyboardTicksMovesAndFolds) {
@@ -552,7 +623,7 @@ TEST(CandidateTableTest, BatchesPlacedInPartLayOutAndCountAsARebuildFromScratch)
         t.model().setExpansion({true, {}});
         t.show();
         t.rows().setSort(sort);
-        t.model().setSelection(SelectionModel{{testing::reviewCandidate({.name = "a-cache"}).id}});
+        testAccess(t.model()).setSelection(SelectionModel{{testing::reviewCandidate({.name = "a-cache"}).id}});
         QSignalSpy resets(&t.rows(), &QAbstractItemModel::modelReset);
         const auto matchesFreshRows = [&] {
             t.rows().rebuild();
@@ -659,7 +730,7 @@ TEST(CandidateTableTest, Screenshots) {
             results.running.insert(ProviderID("developmentCaches"));
         });
         t.model().toggleSelection(candidates[1]);
-        t.model().setScanState(ModelScanState::scanning);
+        testAccess(t.model()).setScanState(ModelScanState::scanning);
         t.fixture.brake->setBrake(
             CleanupBrake{.wholeVersion = std::nullopt,
                          .sources = {{ProviderID("developmentCaches"),

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "app/ui/kit/ClassTab.h"
+#include "app/ui/kit/ClassTabs.h"
 #include "app/ui/kit/PausedNotice.h"
 #include "app/ui/kit/SearchField.h"
 #include "app/ui/kit/SymbolLabel.h"
@@ -24,6 +26,7 @@
 #include "app/ui/shell/SidebarCapsule.h"
 #include "app/ui/shell/SidebarView.h"
 #include "core/catalog/L.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/ReviewTestCandidates.h"
@@ -48,6 +51,47 @@ struct ScreenFixture {
     }
 };
 
+// As narrow as an 800 pixel window leaves the screen, the class tabs show their titles and
+// hints whole, side by side, and Delete Recommended goes under them where it has no room beside
+// them; wider, it is beside them.
+TEST(ReviewScreenTest, OnANarrowWindowTheClassTabsAndDeleteRecommendedShowWhole) {
+    for (const std::string language : {"en", "ko"}) {
+        SCOPED_TRACE(language);
+        testing::FixtureModel fixture(testing::bundleLocalizer(language));
+        // In a window, as the main window holds it: given less than it asks for when the screen
+        // has no more.
+        QWidget window;
+        window.resize(1200, 500);
+        ReviewScreen& screen = *new ReviewScreen(*fixture.model, &window);
+        screen.setGeometry(0, 0, 560, 500);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(20);
+        const auto within = [&screen](const QWidget& widget) {
+            return QRect(widget.mapTo(&screen, QPoint(0, 0)), widget.size());
+        };
+        ClassTabs& tabs = screen.classTabs();
+        QRect last;
+        for (int position = 0; position < ClassTabs::count; ++position) {
+            const ClassTab& tab = tabs.tab(position);
+            SCOPED_TRACE(tab.text().toStdString());
+            const QRect frame = within(tab);
+            EXPECT_TRUE(screen.rect().contains(frame));
+            EXPECT_GE(frame.left(), last.right());
+            last = frame;
+            EXPECT_GE(tab.titleRect().width(), QFontMetrics(Theme::bodyStrongFont()).horizontalAdvance(tab.text()));
+            EXPECT_GE(tab.hintRect().left(), 0);
+        }
+        const QRect button = within(screen.deleteRecommendedButton());
+        EXPECT_TRUE(screen.rect().contains(button));
+        EXPECT_FALSE(button.intersects(within(tabs)));
+
+        screen.setGeometry(0, 0, 1200, 500);
+        QTest::qWait(20);
+        EXPECT_EQ(within(screen.deleteRecommendedButton()).center().y(), within(tabs).center().y());
+    }
+}
+
 TEST(ReviewScreenTest, DeleteRecommendedSaysWhyItCannotRunAndFollowsTheModel) {
     struct Case {
         const char* name;
@@ -60,45 +104,45 @@ TEST(ReviewScreenTest, DeleteRecommendedSaysWhyItCannotRunAndFollowsTheModel) {
         {"a paused scan with a recommended item",
          [](ScreenFixture& f) {
              testing::addToResults(f.model, {{.name = "cache", .recommended = true}});
-             f.model.setScanState(State::paused);
+             testAccess(f.model).setScanState(State::paused);
          },
          "Available once a scan has finished"},
-        {"cancelled", [](ScreenFixture& f) { f.model.setScanState(State::cancelled); },
+        {"cancelled", [](ScreenFixture& f) { testAccess(f.model).setScanState(State::cancelled); },
          "Available once a scan has finished"},
-        {"finished with nothing", [](ScreenFixture& f) { f.model.setScanState(State::finished); },
+        {"finished with nothing", [](ScreenFixture& f) { testAccess(f.model).setScanState(State::finished); },
          "No recommended items, and nothing selected"},
         {"finished with a recommended item",
          [](ScreenFixture& f) {
              testing::addToResults(f.model, {{.name = "cache", .recommended = true}});
-             f.model.setScanState(State::finished);
+             testAccess(f.model).setScanState(State::finished);
          },
          std::nullopt},
         {"recommended items all held by the cleanup brake",
          [](ScreenFixture& f) {
              testing::addToResults(f.model, {{.name = "cache", .recommended = true}});
-             f.model.setScanState(State::finished);
+             testAccess(f.model).setScanState(State::finished);
              f.fixture.brake->setBrake(CleanupBrake{L::cleanupBrake::wholeReason(), {}});
          },
          "No recommended items, and nothing selected"},
         {"a hand-picked selection and nothing recommended",
          [](ScreenFixture& f) {
              const auto picked = testing::addToResults(f.model, {{.name = "cache"}});
-             f.model.setScanState(State::finished);
+             testAccess(f.model).setScanState(State::finished);
              f.model.toggleSelection(picked.front());
          },
          std::nullopt},
         {"a plan open",
          [](ScreenFixture& f) {
-             f.model.setScanState(State::finished);
-             f.model.setFlow(PlanFlow{PlanFlow::Preparing{}});
+             testAccess(f.model).setScanState(State::finished);
+             testAccess(f.model).setFlow(PlanFlow{PlanFlow::Preparing{}});
          },
          "A plan is already open"},
         {"settings and Always keep list unreadable",
          [](ScreenFixture& f) {
              testing::addToResults(f.model, {{.name = "cache", .recommended = true}});
-             f.model.setScanState(State::finished);
-             f.model.setExclusionProblem(L::model::exclusionsUnreadable());
-             f.model.setSettingsProblem(L::model::settingsUnreadable());
+             testAccess(f.model).setScanState(State::finished);
+             testAccess(f.model).setExclusionProblem(L::model::exclusionsUnreadable());
+             testAccess(f.model).setSettingsProblem(L::model::settingsUnreadable());
          },
          settingsText},
     };
@@ -120,7 +164,7 @@ TEST(ReviewScreenTest, DeleteRecommendedSaysWhyItCannotRunAndFollowsTheModel) {
 TEST(ReviewScreenTest, DeleteRecommendedSelectsTheRecommendedAndOpensThePlan) {
     ScreenFixture f;
     const auto found = testing::addToResults(f.model, {{.name = "cache", .recommended = true}, {.name = "letters"}});
-    f.model.setScanState(State::finished);
+    testAccess(f.model).setScanState(State::finished);
     QTest::mouseClick(&f.screen.deleteRecommendedButton(), Qt::LeftButton);
     EXPECT_EQ(f.model.selection().selected, (std::set<CandidateID>{found.front().id}));
     EXPECT_TRUE(f.model.flow().has_value());
@@ -169,7 +213,7 @@ TEST(ReviewScreenTest, TheEmptyViewGivesWayToTheTableAndTheGroupButtonsFollowThe
     EXPECT_FALSE(bar.expandAllButton().isEnabled());
 
     for (const State state : {State::scanning, State::paused}) {
-        f.model.setScanState(state);
+        testAccess(f.model).setScanState(state);
         EXPECT_EQ(empty.symbol().symbol(), "circle.dotted");
         EXPECT_EQ(empty.text(), "Scanning… results appear here as they are found.");
         EXPECT_FALSE(empty.scanNowButton().isVisible());
@@ -207,17 +251,17 @@ TEST(ReviewScreenTest, NoticesExplainWhatIsPausedAndTheInspectorFollowsTheModel)
     EXPECT_FALSE(notice.isVisible());
     EXPECT_FALSE(banner.isVisible());
 
-    f.model.setExclusionProblem(L::model::exclusionsUnreadable());
+    testAccess(f.model).setExclusionProblem(L::model::exclusionsUnreadable());
     EXPECT_TRUE(notice.isVisible());
     EXPECT_EQ(notice.label().text().toStdString(), L::roomfind::pausedNoticeExclusions().english);
     QTest::mouseClick(&notice.button(), Qt::LeftButton);
     EXPECT_EQ(f.model.sidebar(), SidebarItem::protection);
-    f.model.setSettingsProblem(L::model::settingsUnreadable());
+    testAccess(f.model).setSettingsProblem(L::model::settingsUnreadable());
     EXPECT_EQ(notice.label().text().toStdString(), L::roomfind::pausedNoticeSettings().english);
     QTest::mouseClick(&notice.button(), Qt::LeftButton);
     EXPECT_EQ(f.model.sidebar(), SidebarItem::scope);
-    f.model.setSettingsProblem(std::nullopt);
-    f.model.setExclusionProblem(std::nullopt);
+    testAccess(f.model).setSettingsProblem(std::nullopt);
+    testAccess(f.model).setExclusionProblem(std::nullopt);
     EXPECT_FALSE(notice.isVisible());
 
     struct BrakeCase {
@@ -260,7 +304,7 @@ TEST(ReviewScreenTest, TheMainWindowShowsTheReviewReachableByKeyboardInBothLangu
         shell.model().setFocused(shell.model().groups(true).front().id);
         // Finished, everything enabled; then scanning, with the pill's Pause and Cancel.
         for (const State state : {State::finished, State::scanning}) {
-            shell.model().setScanState(state);
+            testAccess(shell.model()).setScanState(state);
             EXPECT_EQ(testing::keyboardAndAccessibilityProblems(window), std::vector<std::string>{}) << language;
         }
     }
@@ -333,7 +377,7 @@ TEST(ReviewScreenTest, ScreenshotsOfNamesHoldingMarkupAndHangul) {
         testing::ShellFixture shell({.language = language});
         shell.showAndLaunch();
         AppModel& model = shell.model();
-        model.setScanState(State::finished);
+        testAccess(model).setScanState(State::finished);
         const auto items = testing::addToResults(
             model,
             {{.name = "Setup <b>v2 <s>OK.dmg", .source = "installers", .bytes = 250'000'000, .recommended = true},

@@ -14,6 +14,7 @@
 #include "app/ui/review/ScanStatusPill.h"
 #include "app/ui/shell/MainWindow.h"
 #include "core/catalog/L.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/GuiStallDetector.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/model/ReviewTestCandidates.h"
@@ -39,13 +40,13 @@ TEST(ScanStatusPillTest, EachScanStateHasItsSymbolTextAndButtons) {
     EXPECT_EQ(offered(pill), (std::vector<bool>{false, false, false}));
 
     // No source enabled: the bar still has a total, the text counts none.
-    model.setScanState(State::scanning);
+    testAccess(model).setScanState(State::scanning);
     EXPECT_EQ(pill.symbol().symbol(), "circle.dotted");
     EXPECT_EQ(pill.text(), "Scanning… 0 of 0 sources · 0 items");
     EXPECT_EQ(pill.progress().maximum(), 1);
     EXPECT_EQ(offered(pill), (std::vector<bool>{true, false, true}));
 
-    model.setEnabledProviderCount(15);
+    testAccess(model).setEnabledProviderCount(15);
     testing::addToResults(model, {{.name = "a"}, {.name = "b"}});
     model.updateResults([](ScanResults& results) {
         results.completed = {"trash", "installers", "deviceBackups"};
@@ -55,19 +56,19 @@ TEST(ScanStatusPillTest, EachScanStateHasItsSymbolTextAndButtons) {
     EXPECT_EQ(pill.progress().maximum(), 15);
     EXPECT_EQ(pill.progress().value(), 3);
 
-    model.setScanState(State::paused);
+    testAccess(model).setScanState(State::paused);
     EXPECT_EQ(pill.symbol().symbol(), "pause.fill");
     EXPECT_EQ(pill.text(), "Paused Development caches… 3 of 15 sources · 2 items");
     EXPECT_EQ(offered(pill), (std::vector<bool>{false, true, true}));
 
-    model.setScanState(State::finished);
+    testAccess(model).setScanState(State::finished);
     EXPECT_EQ(pill.symbol().symbol(), "checkmark.circle");
     EXPECT_EQ(pill.symbol().colour(), Theme::success());
     EXPECT_EQ(pill.text(), "Scan complete · 2 items");
     EXPECT_TRUE(pill.progress().isHidden());
     EXPECT_EQ(offered(pill), (std::vector<bool>{false, false, false}));
 
-    model.setScanState(State::cancelled);
+    testAccess(model).setScanState(State::cancelled);
     EXPECT_EQ(pill.symbol().symbol(), "exclamationmark.triangle");
     EXPECT_EQ(pill.symbol().colour(), Theme::warning());
     EXPECT_EQ(pill.text(), "Scan cancelled — partial results · 2 items");
@@ -133,8 +134,8 @@ TEST(ScanStatusPillTest, ScreenshotsOfTheReviewBeforeDuringAndUnderABrake) {
         QWidget& window = shell.app->window();
         testing::saveScreenshots(window, language, "review-no-results");
 
-        model.setEnabledProviderCount(15);
-        model.setScanState(State::scanning);
+        testAccess(model).setEnabledProviderCount(15);
+        testAccess(model).setScanState(State::scanning);
         testing::addToResults(model, {{.name = "Chrome cache", .bytes = 120'000'000, .recommended = true},
                                       {.name = "node_modules", .source = "projectEnvironments", .bytes = 80'000'000}});
         model.updateResults([](ScanResults& results) {
@@ -143,10 +144,10 @@ TEST(ScanStatusPillTest, ScreenshotsOfTheReviewBeforeDuringAndUnderABrake) {
         });
         model.setExpansion(GroupExpansion{true, {}});
         testing::saveScreenshots(window, language, "review-scan-running");
-        model.setScanState(State::paused);
+        testAccess(model).setScanState(State::paused);
         testing::saveScreenshots(window, language, "review-scan-paused");
 
-        model.setScanState(State::finished);
+        testAccess(model).setScanState(State::finished);
         shell.brake->setBrake(CleanupBrake{L::cleanupBrake::wholeReason(), {}});
         testing::saveScreenshots(window, language, "review-whole-version-brake");
     }

@@ -22,6 +22,7 @@
 #include "app/ui/settings/ProtectionScreen.h"
 #include "core/catalog/L.h"
 #include "support/FileContents.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/GuiStallDetector.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ModelTestServices.h"
@@ -103,11 +104,11 @@ TEST_F(ProtectionScreenTest, GroupsFollowTheCategoryOrderAndCountTheSwitchesThat
     for (const auto& [category, rules] : groups) {
         for (const auto& rule : rules) settings.protectionRuleOverrides[rule.id] = false;
     }
-    model.setSettings(settings);
+    testAccess(model).setSettings(settings);
     EXPECT_EQ(profile.rulesOnLabel().text(), "0 rules on");
     EXPECT_EQ(profile.groupBadge(groups[0].first)->text(), QString("0/%1").arg(groups[0].second.size()));
     settings.protectionRuleOverrides[groups[0].second[0].id] = true;
-    model.setSettings(settings);
+    testAccess(model).setSettings(settings);
     EXPECT_EQ(profile.rulesOnLabel().text(), "1 rule on");
     EXPECT_TRUE(profile.ruleSwitch(groups[0].second[0].id)->isChecked());
 }

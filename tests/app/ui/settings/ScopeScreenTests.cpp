@@ -26,6 +26,7 @@
 #include "core/settings/SettingsStore.h"
 #include "support/DeletionMethods.h"
 #include "support/FileContents.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/GuiStallDetector.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ModelTestServices.h"
@@ -360,13 +361,13 @@ TEST_F(ScopeScreenTest, TurningTheHiddenFolderReviewOffPrunesAnOpenPlanWithTheMo
     EXPECT_EQ(card.noteLabel().text(), "Off. Turning it on scans now, or with the next scan if one is running.");
     AppSettings settings = model.settings();
     settings.scope.includeAdvancedReview = true;
-    model.setSettings(settings);
+    testAccess(model).setSettings(settings);
     EXPECT_TRUE(card.toggle().isChecked());
     EXPECT_EQ(card.noteLabel().text(), "Its groups are on Tide Well. Turning it off takes its rows away at once.");
 
     const auto candidates = testing::addToResults(
         model, {{.name = "cache", .source = "hiddenHomeCleanup"}, {.name = "Chrome", .source = "browserCaches"}});
-    model.setFlow(PlanFlow{PlanFlow::Review{testing::planOf(
+    testAccess(model).setFlow(PlanFlow{PlanFlow::Review{testing::planOf(
         {testing::planItemOf(candidates[0], testing::trash), testing::planItemOf(candidates[1], testing::trash)})}});
     card.toggle().click();
     EXPECT_FALSE(card.toggle().isChecked());

@@ -12,6 +12,7 @@
 #include "app/ui/settings/SpotlightScreen.h"
 #include "app/ui/settings/SpotlightVolumeCard.h"
 #include "core/catalog/L.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/ui/support/ScreenFakes.h"
@@ -51,7 +52,7 @@ protected:
         screen.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
         testing::settle();
-        model.setSpotlight(std::move(volumes));
+        testAccess(model).setSpotlight(std::move(volumes));
     }
     void brake(std::optional<CleanupBrake> brake) {
         fixture.brake->setBrake(std::move(brake));
@@ -77,8 +78,8 @@ TEST_F(SpotlightScreenTest, WithoutVolumesOnlyTheNotesAndTheOutcomeShow) {
               "• Search-result category checkboxes (System Settings > Spotlight) and excluded indexing "
               "locations (Search Privacy) are different settings.");
 
-    model.setSpotlightMessage(LocalizedMessage::verbatim("Rebuild requested."));
-    model.setSpotlightLoading(true);
+    testAccess(model).setSpotlightMessage(LocalizedMessage::verbatim("Rebuild requested."));
+    testAccess(model).setSpotlightLoading(true);
     EXPECT_TRUE(screen.messageLabel().isVisibleTo(&screen));
     EXPECT_EQ(screen.messageLabel().text(), "Rebuild requested.");
     EXPECT_TRUE(screen.loadingRow().isVisibleTo(&screen));
@@ -134,8 +135,8 @@ TEST_F(SpotlightScreenTest, RebuildIsRefusedWhileIndexingIsOffARequestIsPendingO
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         brake(test.brake);
-        model.setSpotlightApprovalPending(test.pending);
-        model.setSpotlight({status("Data", test.indexing), status("Other", true)});
+        testAccess(model).setSpotlightApprovalPending(test.pending);
+        testAccess(model).setSpotlight({status("Data", test.indexing), status("Other", true)});
         QTest::qWait(1);
         const SpotlightVolumeCard& card = *screen.cards().front();
         EXPECT_EQ(card.rebuildButton().isEnabled(), test.enabled);
@@ -149,8 +150,8 @@ TEST_F(SpotlightScreenTest, RebuildIsRefusedWhileIndexingIsOffARequestIsPendingO
     }
     // A pending request that ends gives the buttons back to their own rule.
     brake(std::nullopt);
-    model.setSpotlightApprovalPending(true);
-    model.setSpotlightApprovalPending(false);
+    testAccess(model).setSpotlightApprovalPending(true);
+    testAccess(model).setSpotlightApprovalPending(false);
     EXPECT_TRUE(screen.cards().back()->rebuildButton().isEnabled());
 }
 
@@ -175,9 +176,9 @@ TEST_F(SpotlightScreenTest, TheConfirmationAsksForATickBeforeTheRequest) {
     EXPECT_FALSE(request.isEnabled());
 
     sheet.understoodBox().click();
-    model.setSpotlightApprovalPending(true);
+    testAccess(model).setSpotlightApprovalPending(true);
     EXPECT_FALSE(request.isEnabled());
-    model.setSpotlightApprovalPending(false);
+    testAccess(model).setSpotlightApprovalPending(false);
     EXPECT_TRUE(request.isEnabled());
     brake(CleanupBrake{.wholeVersion = std::nullopt,
                        .sources = {{ProviderID::spotlight, LocalizedMessage::verbatim("Not now.")}}});
@@ -241,7 +242,7 @@ TEST(SpotlightValidationRunTest, RebuildIsUnavailableAndSaidSoBeforeAnythingIsAs
     screen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
     testing::settle();
-    model.setSpotlight({status("Macintosh HD", true), status("Samples", std::nullopt, false)});
+    testAccess(model).setSpotlight({status("Macintosh HD", true), status("Samples", std::nullopt, false)});
     ASSERT_EQ(screen.cards().size(), 2u);
     for (SpotlightVolumeCard* card : screen.cards()) {
         EXPECT_FALSE(card->rebuildButton().isEnabled());

@@ -89,8 +89,7 @@ CheckableCells checkableCells(QWidget& window) {
         QAccessibleInterface* node = pending.back();
         pending.pop_back();
         if (!node || !node->isValid()) continue;
-        const bool cell = node->role() == QAccessible::Cell || node->role() == QAccessible::TreeItem;
-        if (cell && node->state().checkable) {
+        if (node->tableCellInterface() && node->state().checkable) {
             ++cells.checkable;
             cells.checked += node->state().checked ? 1 : 0;
         }

@@ -82,7 +82,7 @@ TEST(ClippedTextTest, TheStartUpFailureFitsItsTextsAtTheMinimumSize) {
              {AppStartup::Failure{L::app::noUserMessage(), "UserEnvironmentError.unknownUser"},
               AppStartup::Failure{AppStartup::dataFolderMessage(), AppStartup::errorSummary(std::make_exception_ptr(
                                                                        FileSystemError::accessDenied("/data")))}}) {
-            QuillmoorApp app(failure, *localizer, log);
+            QuillmoorApp app(failure, nullptr, *localizer, log);
             app.finishLaunching();
             ASSERT_TRUE(testing::waitUntilShown(app.window()));
             shrink(app.window());

@@ -27,6 +27,7 @@
 #include "core/settings/ExclusionStore.h"
 #include "core/settings/SettingsStore.h"
 #include "support/FixtureTree.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/ClippedTextCheck.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "tests/app/model/ReviewTestCandidates.h"
@@ -76,7 +77,8 @@ TEST(MainWindowTest, EveryAppearanceIsLoggedWhileTheLaunchAndTheFirstScanHappenO
 TEST(MainWindowTest, AStartUpFailureShowsItsMessageAndASelectableSummary) {
     auto localizer = testing::bundleLocalizer("en");
     auto log = std::make_shared<testing::RecordingLogSink>();
-    QuillmoorApp app(AppStartup::Failure{L::app::noUserMessage(), "UserEnvironmentError.unknownUser"}, *localizer, log);
+    QuillmoorApp app(AppStartup::Failure{L::app::noUserMessage(), "UserEnvironmentError.unknownUser"}, nullptr,
+                     *localizer, log);
     app.finishLaunching();
     ASSERT_TRUE(testing::waitUntilShown(app.window()));
     EXPECT_EQ(app.window().windowTitle(), "Tide Well");
@@ -100,7 +102,7 @@ TEST(MainWindowTest, AStartUpFailureShowsItsMessageAndASelectableSummary) {
     for (const char* language : {"en", "ko"}) {
         SCOPED_TRACE(language);
         auto localized = testing::bundleLocalizer(language);
-        QuillmoorApp failed(dataFolder, *localized, log);
+        QuillmoorApp failed(dataFolder, nullptr, *localized, log);
         auto& shown = static_cast<StartupFailureView&>(*failed.window().centralWidget());
         EXPECT_EQ(shown.summaryLabel().text(), "FileSystemError.accessDenied (errno 13)");
         failed.finishLaunching();
@@ -155,7 +157,7 @@ TEST(MainWindowTest, TheScreenDecidesTheBottomBarAndTheToolbar) {
     shell.model().setSidebar(SidebarItem::overview);
     for (const auto state : {AppModel::ScanState::scanning, AppModel::ScanState::paused, AppModel::ScanState::cancelled,
                              AppModel::ScanState::finished}) {
-        shell.model().setScanState(state);
+        testAccess(shell.model()).setScanState(state);
         EXPECT_EQ(window.scanButton().isEnabled(),
                   state != AppModel::ScanState::scanning && state != AppModel::ScanState::paused);
     }
@@ -202,11 +204,11 @@ TEST(MainWindowTest, TheSidebarWritesTheScreenAndCountsWhatCanBePutBack) {
                        index < 12 ? PutBackState{PutBackState::Ready{}} : PutBackState{PutBackState::NotInTrash{}});
         items.push_back(std::move(item));
     }
-    shell.model().setPutBackStates(states);
-    shell.model().setTrashedItems(items);
+    testAccess(shell.model()).setPutBackStates(states);
+    testAccess(shell.model()).setTrashedItems(items);
     EXPECT_TRUE(sidebar.putBackBadge().isVisible());
     EXPECT_EQ(sidebar.putBackBadge().text(), "12");
-    shell.model().setTrashedItems({});
+    testAccess(shell.model()).setTrashedItems({});
     EXPECT_FALSE(sidebar.putBackBadge().isVisible());
 
     EXPECT_EQ(sidebar.protectionCapsule().text(), "Music Production protection: On");
@@ -257,7 +259,7 @@ TEST(MainWindowTest, TheSelectionBarSumsUpTheSelection) {
 
     AppSettings settings = shell.model().settings();
     settings.defaultMethod = DeletionMethod{DeletionMethod::PermanentDelete{}};
-    shell.model().setSettings(settings);
+    testAccess(shell.model()).setSettings(settings);
     EXPECT_EQ(bar.note(), "Selected items are deleted permanently after you review the plan");
     QTest::mouseClick(&bar.clearButton(), Qt::LeftButton);
     EXPECT_EQ(bar.summary(), "No items selected");
@@ -286,13 +288,13 @@ TEST(MainWindowTest, EscapeLeavesThePlanSheetOpenAndOkEndsTheAlert) {
     ShellFixture shell;
     shell.showAndLaunch();
     MainWindow& window = mainWindow(shell);
-    shell.model().setFlow(PlanFlow{PlanFlow::Preparing{3}});
+    testAccess(shell.model()).setFlow(PlanFlow{PlanFlow::Preparing{3}});
     ASSERT_NE(window.planSheet(), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.planSheet()));
     QTest::keyClick(window.planSheet(), Qt::Key_Escape);
     window.planSheet()->close();
     EXPECT_TRUE(window.planSheet()->isVisible());
-    shell.model().setFlow(std::nullopt);
+    testAccess(shell.model()).setFlow(std::nullopt);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.planSheet() == nullptr; }, 30'000));
 
     for (const std::string text : {"Something went wrong.", ""}) {
@@ -372,9 +374,10 @@ TEST(MainWindowTest, Screenshots) {
         shell.showAndLaunch();
         testing::saveScreenshots(shell.app->window(), language, "main-empty");
         // What the start after a cut-short run tells.
-        shell.model().setAlertParts({{L::alert::interruptedRun(3), " "},
-                                     {L::alert::interruptedRecovered(1, 2), " "},
-                                     {L::alert::interruptedPartlyRemoved(), ""}});
+        testAccess(shell.model())
+            .setAlertParts({{L::alert::interruptedRun(3), " "},
+                            {L::alert::interruptedRecovered(1, 2), " "},
+                            {L::alert::interruptedPartlyRemoved(), ""}});
         ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindow(shell).alertBox() != nullptr; }, 30'000));
         testing::saveSheetScreenshot(shell, "alert-interrupted-run");
 

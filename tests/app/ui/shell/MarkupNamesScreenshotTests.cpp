@@ -7,6 +7,7 @@
 
 #include "app/ui/shell/MainWindow.h"
 #include "support/IsoTime.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/ShownText.h"
 #include "tests/app/ui/support/ScreenFakes.h"
 #include "tests/app/ui/support/ShellFixture.h"
@@ -73,8 +74,8 @@ TEST(MarkupNamesScreenshotTest, TheScreensShowTheNamesAsWritten) {
                              .estimatedBytes = ByteCount{8192}});
             states.emplace(items.back().id(), kinds[index]);
         }
-        model.setPutBackStates(std::move(states));
-        model.setTrashedItems(std::move(items));
+        testAccess(model).setPutBackStates(std::move(states));
+        testAccess(model).setTrashedItems(std::move(items));
         testing::settle();
         EXPECT_EQ(testing::textsReadAsMarkup(window), std::vector<std::string>{});
         testing::saveScreenshots(window, language, "markup-put-back");

@@ -18,6 +18,7 @@
 #include "app/ui/settings/ScopeScreen.h"
 #include "app/ui/shell/MainWindow.h"
 #include "core/catalog/L.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/ClippedTextCheck.h"
 #include "support/qt/KeyboardAccessCheck.h"
 #include "support/qt/Screenshot.h"
@@ -87,13 +88,13 @@ TEST(ScreenScreenshotTest, ScopeInItsStates) {
         auto& window = static_cast<MainWindow&>(shell.app->window());
         auto& screen = static_cast<ScopeScreen&>(window.currentScreen());
         testing::settle();
-        model.setHelperStatus(L::helper::statusNotInstalled());
+        testAccess(model).setHelperStatus(L::helper::statusNotInstalled());
         testing::saveScreenshots(window, language, "scope-readable");
 
-        model.setHelperStatus(L::helper::statusAwaitingApproval());
+        testAccess(model).setHelperStatus(L::helper::statusAwaitingApproval());
         model.setHelperTestResult(L::model::helperTestNotInstalled());
         saveScrolledTo(window, screen, screen.helperCard(), language, "scope-helper-waiting");
-        model.setHelperStatus(L::helper::statusApproved());
+        testAccess(model).setHelperStatus(L::helper::statusApproved());
         model.setHelperTestResult(L::model::helperTestAnswered("3"));
         testing::saveScreenshots(window, language, "scope-helper-approved");
         model.setHelperTestResult(L::model::helperTestNoAnswer(L::helper::errorNoAnswer("30")));

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/Screenshot.h"
 #include "tests/app/ui/support/TableCatchUp.h"
 
@@ -12,7 +13,7 @@ namespace qm::testing {
 MainWindow& mainWindowOf(ShellFixture& shell) { return static_cast<MainWindow&>(shell.app->window()); }
 
 PlanSheet& showFlow(ShellFixture& shell, PlanFlow flow) {
-    shell.model().setFlow(std::move(flow));
+    testAccess(shell.model()).setFlow(std::move(flow));
     MainWindow& window = mainWindowOf(shell);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return window.planSheet() != nullptr && window.planSheet()->isVisible(); }, 30'000));

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/model/WorkerFlow.h"
+#include "app/plugins/PluginCleanerModel.h"
 #include "core/settings/SettingsStore.h"
 #include "support/qt/Screenshot.h"
 #include "tests/app/ui/support/TableCatchUp.h"
@@ -24,10 +25,15 @@ ShellFixture::ShellFixture(Options options) : localizer(bundleLocalizer(options.
         settings.autoScanOnLaunch = options.autoScanOnLaunch;
     });
     Dependencies services = AppServices::production(std::nullopt, fixtureOptions(home, *localizer, log));
-    services.plugins = plugins;
+    if (options.pluginCleaner) {
+        services.plugins = options.pluginCleaner;
+    } else {
+        services.plugins = plugins;
+    }
     services.brakeStore = brake;
     if (options.adjust) options.adjust(services);
-    app = std::make_unique<QuillmoorApp>(std::make_unique<AppModel>(std::move(services)), *localizer, log);
+    app = std::make_unique<QuillmoorApp>(std::make_unique<AppModel>(std::move(services)), options.pluginCleaner,
+                                         *localizer, log);
 }
 
 void ShellFixture::showAndLaunch() {

@@ -20,8 +20,10 @@ struct ShellFixture {
         bool autoScanOnLaunch = false;
         // None: an empty home in the fixture tree.
         std::optional<std::string> home = std::nullopt;
-        // Changes to the services before the model is made (the authenticator, a real Plugin
-        // Cleaner...).
+        // A real Plugin Cleaner in place of the fake one.
+        std::shared_ptr<PluginCleanerModel> pluginCleaner = nullptr;
+        // Changes to the services before the model is made (the authenticator, the plug-in
+        // locations...).
         std::function<void(Dependencies&)> adjust = {};
     };
 

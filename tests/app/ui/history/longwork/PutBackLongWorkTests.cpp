@@ -11,6 +11,7 @@
 #include "app/ui/history/PutBackStatus.h"
 #include "app/ui/kit/ThemedButton.h"
 #include "support/IsoTime.h"
+#include "support/qt/AppModelTestAccess.h"
 #include "support/qt/GuiStallDetector.h"
 #include "tests/app/model/ModelTestServices.h"
 #include "tests/app/ui/support/ScreenFakes.h"
@@ -56,8 +57,8 @@ TEST(PutBackLongWorkTest, PutBackAllOfAThousandItemsKeepsTheWindowAndThePlace) {
                          .trashPath = home + "/.Trash/" + name});
         states.emplace(items.back().id(), PutBackState{PutBackState::Ready{}});
     }
-    model.setPutBackStates(std::move(states));
-    model.setTrashedItems(items);
+    testAccess(model).setPutBackStates(std::move(states));
+    testAccess(model).setTrashedItems(items);
     ASSERT_EQ(screen.cards().size(), 1u);
     CleanupCard& card = *screen.cards().front();
     ASSERT_NE(card.putBackAllButton(), nullptr);
@@ -96,7 +97,7 @@ TEST(PutBackLongWorkTest, PutBackAllOfAThousandItemsKeepsTheWindowAndThePlace) {
     EXPECT_EQ(card.putBackAllButton(), nullptr);
     for (const PutBackRow* row : rows) ASSERT_TRUE(row->status().text().startsWith("Back in place"));
     EXPECT_EQ(page.value(), place);
-    model.setAlertParts({});
+    testAccess(model).setAlertParts({});
 }
 
 }  // namespace
