@@ -17,8 +17,9 @@ symbolic links; default 100,000) are spread over what a developer's and musician
   Documents/    documents with non-ASCII, long, spaced and newline names, a few invalid UTF-8
                 bytes, a deep chain of folders, dangling links and a link loop
 
-With --npm-projects the home holds only N small npm projects, Projects/app-<n>, each a
-package.json, an index.js and a node_modules folder of two packages (12 entries a project).
+With --npm-projects the home holds only N small npm projects, Projects/app-<n>, as npm installs
+them (a lock file, a few packages, a nested one, .bin links; about 20 entries a project), every
+tenth as pnpm does (hard links into a content store, links to the packages).
 
 The same N and seed always give the same tree: names, bytes, modification times and links. A JSON
 summary of what was written is printed on stdout.
@@ -254,17 +255,44 @@ WRITERS = {'dependencies': dependencies, 'build': build_output, 'repositories': 
 
 
 def npm_projects(w: Writer, count: int):
-    """Projects/app-<n>: many small projects, each with a node_modules folder of two packages."""
+    """Projects/app-<n>: many small projects as npm and pnpm install them. npm's: a lock file and a
+    node_modules of a few packages, one of them with a nested copy of a dependency in another
+    version, and .bin links. Every tenth is pnpm's: node_modules/.pnpm holds the packages, their
+    files hard links into the content store below ~/.local/share/pnpm, and node_modules/<name> is a
+    link to the package there."""
+    store = '.local/share/pnpm/store/v3/files'
+    stored = []  # the store's files, which several pnpm projects link to
     for app in range(1, count + 1):
         project = f'Projects/app-{app:05d}'
         w.file(f'{project}/package.json', data=b'{"name": "app", "private": true}\n')
+        w.file(f'{project}/package-lock.json', data=b'{"name": "app", "lockfileVersion": 3}\n')
         w.file(f'{project}/index.js')
-        for _ in range(2):
-            package = f'{project}/node_modules/{w.name()}'
-            if os.path.exists(w.path(package)):
-                continue
-            w.file(f'{package}/package.json', data=b'{"name": "package", "version": "1.0.0"}\n')
+        modules = f'{project}/node_modules'
+        names = sorted({w.name() for _ in range(w.random.randrange(2, 4))})
+        if app % 10 == 0:
+            for name in names:
+                package = f'{modules}/.pnpm/{name}@1.0.0/node_modules/{name}'
+                for file in ('package.json', 'index.js'):
+                    if len(stored) < 64 or w.random.random() < 0.2:
+                        stored.append(f'{store}/{len(stored):02x}/{w.random.getrandbits(64):016x}')
+                        w.file(stored[-1])
+                    w.hard_link(w.random.choice(stored), f'{package}/{file}')
+                w.symlink(f'.pnpm/{name}@1.0.0/node_modules/{name}', f'{modules}/{name}')
+            w.file(f'{modules}/.modules.yaml', data=b'layoutVersion: 5\n')
+            continue
+        w.file(f'{modules}/.package-lock.json', data=b'{"name": "app", "lockfileVersion": 3}\n')
+        for index, name in enumerate(names):
+            package = f'{modules}/{name}'
+            w.file(f'{package}/package.json', data=f'{{"name": "{name}", "version": "1.0.0"}}\n'.encode())
             w.file(f'{package}/index.js')
+            w.file(f'{package}/LICENSE', data=LICENSE)
+            if index == 0:
+                w.file(f'{package}/bin/cli.js')
+                w.symlink(f'../{name}/bin/cli.js', f'{modules}/.bin/{name}')
+            if index == 1 and w.random.random() < 0.5:
+                nested = f'{package}/node_modules/{names[0]}'
+                w.file(f'{nested}/package.json', data=f'{{"name": "{names[0]}", "version": "0.9.0"}}\n'.encode())
+                w.file(f'{nested}/index.js')
 
 
 def census(root: bytes):
