@@ -98,8 +98,10 @@ int moveAll(const std::vector<std::string>& folders, const std::string& trash, c
         }
         const std::string name = path.substr(path.rfind('/') + 1);
         const bool done = ::renameat2(AT_FDCWD, path.c_str(), trashFd.get(), name.c_str(), RENAME_NOREPLACE) == 0;
-        const std::string line = "{\"location\": \"" + path + "\", \"outcome\": \"" + (done ? "moved" : "failed") + "\"}\n";
-        if (::write(journalFd.get(), line.data(), line.size()) < 0) throw std::runtime_error("cannot write the journal");
+        const std::string line =
+            "{\"location\": \"" + path + "\", \"outcome\": \"" + (done ? "moved" : "failed") + "\"}\n";
+        if (::write(journalFd.get(), line.data(), line.size()) < 0)
+            throw std::runtime_error("cannot write the journal");
         moved += done ? 1 : 0;
     }
     return moved;

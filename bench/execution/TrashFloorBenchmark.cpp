@@ -63,7 +63,8 @@ int sideBySide(const bench::BenchmarkArguments& arguments) {
         bench::ReviewedFolders::make(ours, count);
         bench::ReviewedFolders::make(plain, count);
         fs::create_directories(plainTrash);
-        const auto plan = bench::ReviewedFolders::plan(ours, count, protection, DeletionMethod{DeletionMethod::MoveToTrash{}});
+        const auto plan =
+            bench::ReviewedFolders::plan(ours, count, protection, DeletionMethod{DeletionMethod::MoveToTrash{}});
         ExecutionEngine engine(bench::ReviewedFolders::services(home, work));
         const ExecutionOptions options = bench::ReviewedFolders::options(home);
         const auto folders = entriesOf(plain);
@@ -76,8 +77,8 @@ int sideBySide(const bench::BenchmarkArguments& arguments) {
             }));
         };
         const auto runFloor = [&] {
-            floorTimes.push_back(
-                bench::secondsOf([&] { moved = bench::TrashFloor::moveAll(folders, plainTrash, work + "/floor.jsonl"); }));
+            floorTimes.push_back(bench::secondsOf(
+                [&] { moved = bench::TrashFloor::moveAll(folders, plainTrash, work + "/floor.jsonl"); }));
         };
         // Alternate which goes first, so neither always meets a warmer cache.
         if (round % 2 == 0) {
@@ -88,9 +89,10 @@ int sideBySide(const bench::BenchmarkArguments& arguments) {
             runEngine();
         }
         const double perItem = 1e6 / count;
-        std::printf("round %d: engine %.0f µs an item (%lld of %d moved), floor %.0f µs an item (%d moved), ratio %.2f\n",
-                    round + 1, engineTimes.back() * perItem, static_cast<long long>(report.succeeded()), count,
-                    floorTimes.back() * perItem, moved, engineTimes.back() / floorTimes.back());
+        std::printf(
+            "round %d: engine %.0f µs an item (%lld of %d moved), floor %.0f µs an item (%d moved), ratio %.2f\n",
+            round + 1, engineTimes.back() * perItem, static_cast<long long>(report.succeeded()), count,
+            floorTimes.back() * perItem, moved, engineTimes.back() / floorTimes.back());
         std::fflush(stdout);
         for (const auto& left : {home + "/.Trash", plainTrash, ours, plain}) fs::remove_all(left);
         if (report.succeeded() != count || moved != count) {
@@ -104,10 +106,11 @@ int sideBySide(const bench::BenchmarkArguments& arguments) {
         }
     }
     std::printf("load average   %s (after)\n", bench::loadAverage().c_str());
-    std::printf("median engine %.0f µs an item, floor %.0f µs an item; ratio %.2f (goal: at most 1.30; median of the "
-                "pairs)\n",
-                bench::median(engineTimes) * 1e6 / count, bench::median(floorTimes) * 1e6 / count,
-                bench::medianRatio(engineTimes, floorTimes));
+    std::printf(
+        "median engine %.0f µs an item, floor %.0f µs an item; ratio %.2f (goal: at most 1.30; median of the "
+        "pairs)\n",
+        bench::median(engineTimes) * 1e6 / count, bench::median(floorTimes) * 1e6 / count,
+        bench::medianRatio(engineTimes, floorTimes));
     return 0;
 }
 

@@ -48,15 +48,18 @@ TEST(ExecutionEngineBatch, ItemsEndAsTheyEndOneAtATime) {
         fixture.tree.hardLink("home/linked/b/shared", "home/linked/a/f0");
         fixture.folder("changed");
         fixture.folder("trashed");
-        std::vector<PlanItem> items{fixture.reviewedItem("plain"),       fixture.reviewedItem("outer"),
-                                    fixture.reviewedItem("outer/inner"), fixture.reviewedItem("linked/a"),
-                                    fixture.reviewedItem("linked/b"),    fixture.reviewedItem("changed"),
+        std::vector<PlanItem> items{fixture.reviewedItem("plain"),
+                                    fixture.reviewedItem("outer"),
+                                    fixture.reviewedItem("outer/inner"),
+                                    fixture.reviewedItem("linked/a"),
+                                    fixture.reviewedItem("linked/b"),
+                                    fixture.reviewedItem("changed"),
                                     fixture.reviewedItem("trashed", DeletionMethod{DeletionMethod::MoveToTrash{}})};
         fixture.tree.file("home/changed/new", 4);
         ExecutionEngine engine(fixture.services());
         const auto report = engine.execute(
-            testing::planOf(items), fixture.options(), [&](ExecutionEvent event) { events.push_back(event.value.index()); },
-            timing);
+            testing::planOf(items), fixture.options(),
+            [&](ExecutionEvent event) { events.push_back(event.value.index()); }, timing);
         EXPECT_FALSE(present(fixture.home + "/linked/b/shared"));
         return outcomeTexts(report, fixture.home);
     };
@@ -81,7 +84,8 @@ TEST(ExecutionEngineBatch, ALookClearsTheItemsItFindsNoProgramInside) {
         fixture.folder(name);
         items.push_back(fixture.reviewedItem(name));
     }
-    fixture.processes->processes = {runningFrom(11, fixture.home + "/b/tool"), runningFrom(12, fixture.home + "/c/tool")};
+    fixture.processes->processes = {runningFrom(11, fixture.home + "/b/tool"),
+                                    runningFrom(12, fixture.home + "/c/tool")};
     fixture.processes->beforeLook = [&](int look, std::vector<RunningProcess>& processes) {
         if (look > 1) std::erase_if(processes, [](const RunningProcess& process) { return process.pid == 11; });
     };
@@ -97,7 +101,8 @@ TEST(ExecutionEngineBatch, ALookClearsTheItemsItFindsNoProgramInside) {
         return RemovalPolicy{};
     };
     ExecutionEngine engine(fixture.services());
-    const auto report = engine.execute(testing::planOf(items), options, [](ExecutionEvent) {}, Timing::afterEachBatch);
+    const auto report = engine.execute(
+        testing::planOf(items), options, [](ExecutionEvent) {}, Timing::afterEachBatch);
     ASSERT_EQ(report.results.size(), 4u);
     EXPECT_TRUE(report.results[0].outcome.is<ItemOutcome::Removed>());
     EXPECT_TRUE(report.results[1].outcome.is<ItemOutcome::Removed>());
