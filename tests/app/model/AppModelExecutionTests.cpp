@@ -211,25 +211,40 @@ void mountReportsVolume(testing::FixtureTree& tree, std::unique_ptr<testing::Pri
     volume.reset(new testing::PrivateMount(testing::PrivateMount::smallVolume(reports, 0, mebibytes)));
 }
 
+// Every run of these tests is authenticated, also after a restart.
+void authenticateRuns(Dependencies& services) {
+    services.authenticator = std::make_shared<testing::FakeAuthenticator>();
+}
+
+// A fixture model whose reports folder lies on a small volume of `mebibytes` MiB, unmounted before
+// the fixture's tree goes, whatever the test's end; with `filledByTheEngine`, every run's engine
+// fills it first.
+struct SmallReportsVolume {
+    SmallReportsVolume(std::size_t mebibytes, bool filledByTheEngine)
+        : fixture(
+              nullptr,
+              [this, filledByTheEngine](Dependencies& services) {
+                  authenticateRuns(services);
+                  if (filledByTheEngine) fillReportsWhenTheEngineIsMade(services, reports);
+              },
+              [this, mebibytes](testing::FixtureTree& tree) { mountReportsVolume(tree, volume, reports, mebibytes); }) {
+    }
+    ~SmallReportsVolume() { volume.reset(); }
+    SmallReportsVolume(const SmallReportsVolume&) = delete;
+    SmallReportsVolume& operator=(const SmallReportsVolume&) = delete;
+
+    std::unique_ptr<testing::PrivateMount> volume;
+    std::string reports;
+    testing::FixtureModel fixture;
+};
+
 // A run moves the cache to the Trash while the reports folder lies on a small volume that is full
 // by the time the report is written.
 void runWithFullReportsVolume(ReportsVolume when) {
-    std::unique_ptr<testing::PrivateMount> volume;
-    std::string reports;
-    const auto adjust = [](Dependencies& services) {
-        services.authenticator = std::make_shared<testing::FakeAuthenticator>();
-    };
-    testing::FixtureModel fixture(
-        nullptr,
-        [&](Dependencies& services) {
-            adjust(services);
-            if (when == ReportsVolume::filledDuringTheRun) fillReportsWhenTheEngineIsMade(services, reports);
-        },
-        [&](testing::FixtureTree& tree) { mountReportsVolume(tree, volume, reports, 1); });
-    // Unmounted before the fixture's tree goes, whatever the test's end.
-    const std::unique_ptr<testing::PrivateMount, std::function<void(testing::PrivateMount*)>> unmount(
-        volume.get(), [&volume](testing::PrivateMount*) { volume.reset(); });
-    if (!volume->mounted()) GTEST_SKIP() << "this machine does not allow mounting a small volume";
+    SmallReportsVolume reportsVolume(1, when == ReportsVolume::filledDuringTheRun);
+    if (!reportsVolume.volume->mounted()) GTEST_SKIP() << "this machine does not allow mounting a small volume";
+    testing::FixtureModel& fixture = reportsVolume.fixture;
+    const std::string& reports = reportsVolume.reports;
     AppModel& model = *fixture.model;
     const std::optional<Candidate> cache = scannedCache(fixture);
     ASSERT_TRUE(cache);
@@ -265,11 +280,11 @@ void runWithFullReportsVolume(ReportsVolume when) {
         ASSERT_EQ(std::remove((reports + "/filler").c_str()), 0);
     }
     model.saveUnsavedReports();
-    restart(fixture, adjust);
+    restart(fixture, authenticateRuns);
     if (when == ReportsVolume::fullUntilTheNextStart) {
         EXPECT_EQ(fixture.model->reports().size(), 0u) << "quitting found no room either";
         ASSERT_EQ(std::remove((reports + "/filler").c_str()), 0);
-        restart(fixture, adjust);
+        restart(fixture, authenticateRuns);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.model->reports().size() == 1; }, 30'000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.model->trashedItems().size() == 1; }, 30'000))
@@ -298,21 +313,9 @@ TEST(AppModelExecution, AReportThatCannotBeWrittenBeforeQuittingIsWrittenAtTheNe
 // the same, and after a restart Put Back lists the item the run moved (the browser cache; the
 // other items were never reviewed, so the engine refuses them, each with its result).
 TEST(AppModelExecution, ALongRunsReportIsWrittenOnAFilledVolumeAndListedAfterARestart) {
-    std::unique_ptr<testing::PrivateMount> volume;
-    std::string reports;
-    const auto adjust = [](Dependencies& services) {
-        services.authenticator = std::make_shared<testing::FakeAuthenticator>();
-    };
-    testing::FixtureModel fixture(
-        nullptr,
-        [&](Dependencies& services) {
-            adjust(services);
-            fillReportsWhenTheEngineIsMade(services, reports);
-        },
-        [&](testing::FixtureTree& tree) { mountReportsVolume(tree, volume, reports, 64); });
-    const std::unique_ptr<testing::PrivateMount, std::function<void(testing::PrivateMount*)>> unmount(
-        volume.get(), [&volume](testing::PrivateMount*) { volume.reset(); });
-    if (!volume->mounted()) GTEST_SKIP() << "this machine does not allow mounting a small volume";
+    SmallReportsVolume reportsVolume(64, true);
+    if (!reportsVolume.volume->mounted()) GTEST_SKIP() << "this machine does not allow mounting a small volume";
+    testing::FixtureModel& fixture = reportsVolume.fixture;
     const std::optional<Candidate> cache = scannedCache(fixture);
     ASSERT_TRUE(cache);
     testAccess(*fixture.model).setSelection(SelectionModel{{cache->id}});
@@ -332,7 +335,7 @@ TEST(AppModelExecution, ALongRunsReportIsWrittenOnAFilledVolumeAndListedAfterARe
     EXPECT_TRUE(done->reportURL);
     EXPECT_EQ(done->reportProblem, std::nullopt);
 
-    restart(fixture, adjust);
+    restart(fixture, authenticateRuns);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.model->trashedItems().size() == 1; }, 60'000))
         << fixture.model->trashedItems().size();
     EXPECT_EQ(fixture.model->trashedItems().front().originalPath, cache->location);
