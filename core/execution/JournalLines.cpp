@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/base/FileDescriptor.h"
@@ -34,6 +36,29 @@ bool readAt(int fd, off_t offset, char* into, std::size_t count) {
     }
     return true;
 }
+
+// A journal read in blocks of a fixed size; not open when the path is no regular file or a link.
+class JournalBlocks {
+public:
+    JournalBlocks(const std::string& path, std::size_t blockSize)
+        : file_(openJournal(path, size_)), block_(std::max<std::size_t>(blockSize, 1)) {}
+
+    bool isOpen() const { return file_.isOpen(); }
+    off_t size() const { return size_; }
+    off_t blockSize() const { return static_cast<off_t>(block_.size()); }
+    // The bytes from `from` on, up to `to` and at most a block; none on an error or a file that
+    // shrank. Valid until the next read.
+    std::optional<std::string_view> read(off_t from, off_t to) {
+        const auto count = static_cast<std::size_t>(std::min(to - from, blockSize()));
+        if (!readAt(file_.get(), from, block_.data(), count)) return std::nullopt;
+        return std::string_view(block_.data(), count);
+    }
+
+private:
+    off_t size_ = 0;
+    FileDescriptor file_;
+    std::vector<char> block_;
+};
 
 // A line being gathered across blocks, forwards or backwards; one that outgrows the longest line
 // is dropped whole. Backwards the pieces are kept reversed, so gathering stays linear.
@@ -72,16 +97,14 @@ private:
 }  // namespace
 
 bool forEach(const std::string& path, const std::function<void(std::string_view)>& line, std::size_t blockSize) {
-    off_t size = 0;
-    const FileDescriptor file = openJournal(path, size);
-    if (!file.isOpen()) return false;
-    std::vector<char> block(std::max<std::size_t>(blockSize, 1));
+    JournalBlocks journal(path, blockSize);
+    if (!journal.isOpen()) return false;
     PendingLine pending(false);
-    for (off_t offset = 0; offset < size;) {
-        const auto count = static_cast<std::size_t>(std::min<off_t>(size - offset, static_cast<off_t>(block.size())));
-        if (!readAt(file.get(), offset, block.data(), count)) return false;
-        offset += static_cast<off_t>(count);
-        std::string_view text(block.data(), count);
+    for (off_t offset = 0; offset < journal.size();) {
+        const auto block = journal.read(offset, journal.size());
+        if (!block) return false;
+        offset += static_cast<off_t>(block->size());
+        std::string_view text = *block;
         for (auto feed = text.find('\n'); feed != std::string_view::npos; feed = text.find('\n')) {
             pending.add(text.substr(0, feed));
             pending.end(line);
@@ -94,20 +117,19 @@ bool forEach(const std::string& path, const std::function<void(std::string_view)
 }
 
 bool forEachFromEnd(const std::string& path, const std::function<void(std::string_view)>& line, std::size_t blockSize) {
-    off_t size = 0;
-    const FileDescriptor file = openJournal(path, size);
-    if (!file.isOpen()) return false;
-    std::vector<char> block(std::max<std::size_t>(blockSize, 1));
+    JournalBlocks journal(path, blockSize);
+    if (!journal.isOpen()) return false;
     PendingLine pending(true);
     // The line feed that ends the last line has no line after it; from there on every line feed
     // begins (backwards) a line, empty or not.
     bool atEnd = true;
     bool begun = false;
-    for (off_t end = size; end > 0;) {
-        const auto count = static_cast<std::size_t>(std::min<off_t>(end, static_cast<off_t>(block.size())));
-        end -= static_cast<off_t>(count);
-        if (!readAt(file.get(), end, block.data(), count)) return false;
-        std::string_view text(block.data(), count);
+    for (off_t end = journal.size(); end > 0;) {
+        const off_t from = std::max<off_t>(end - journal.blockSize(), 0);
+        const auto block = journal.read(from, end);
+        if (!block) return false;
+        end = from;
+        std::string_view text = *block;
         for (auto feed = text.rfind('\n'); feed != std::string_view::npos; feed = text.rfind('\n')) {
             pending.add(text.substr(feed + 1));
             if (!atEnd || !pending.empty()) pending.end(line);
