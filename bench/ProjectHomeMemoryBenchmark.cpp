@@ -1,8 +1,8 @@
 // The memory the running app holds for each real finding: the app's model on its production
 // services over a home of small npm projects (20,000, or 200 with --small; generated into a work
-// folder, or HOME as given), a whole scan through the model as the app starts it, then the review
-// table over every group open, offscreen. Prints the findings, the process's resident memory and
-// the heap in use before the scan and after the table is shown, and both per finding (goal: at
+// folder, or HOME as given), a whole scan through the model as the app starts it, with the review
+// table over every group open shown offscreen. Prints the findings, the process's resident memory and
+// the heap in use before the scan (the table shown) and after it, and both per finding (goal: at
 // most 1 KiB of resident memory per finding: the table, the sources' own copies and the
 // candidates' out-of-line records included).
 //   bench-project-home-memory [--small] [work folder] [HOME]
@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
         argc, argv, [](const bench::BenchmarkArguments& arguments, const bench::WorkFolder& folder) {
             const int projects = arguments.small ? 200 : 20000;
             std::string home = arguments.at(1, "");
-            if (home.empty()) {
+            const bool generated = home.empty();
+            if (generated) {
                 home = folder.path() + "/home";
                 bench::run({QUILLMOOR_PYTHON, QUILLMOOR_MAKE_TREE, home, "--npm-projects", std::to_string(projects)});
             }
@@ -59,6 +60,13 @@ int main(int argc, char** argv) {
                 std::nullopt,
                 AppServices::Options{
                     .home = home, .currentUser = {}, .passwordPrompt = {}, .localizer = &localizer, .log = nullptr}));
+            // The window is up before the scan, as in the app: what it takes whatever it shows is
+            // not the findings' memory.
+            model.setExpansion({true, {}});
+            auto table = std::make_unique<CandidateTable>(model);
+            table->resize(1200, 800);
+            table->show();
+            QCoreApplication::processEvents();
             const long residentBefore = residentBytes();
             const long heapBefore = heapInUse();
 
@@ -71,14 +79,11 @@ int main(int argc, char** argv) {
                 loop.exec();
             });
             model.coordinator()->waitUntilFinished();
-            model.setExpansion({true, {}});
-            auto table = std::make_unique<CandidateTable>(model);
-            table->resize(1200, 800);
-            table->show();
             QCoreApplication::processEvents();
 
             const auto findings = static_cast<long>(model.results().candidates.size());
-            if (findings < projects) {
+            // A home given may hold any number of projects.
+            if (generated && findings < projects) {
                 throw std::runtime_error("the scan found " + std::to_string(findings) + " of " +
                                          std::to_string(projects) + " projects' findings");
             }

@@ -8,6 +8,16 @@
 
 namespace qm {
 
+namespace {
+
+// Most findings are unprotected: they all hold one copy of that answer.
+OutOfLine<ProtectionDecision> sharedIfUnprotected(OutOfLine<ProtectionDecision> decision) {
+    static const OutOfLine<ProtectionDecision> unprotected(ProtectionDecision::unprotected);
+    return decision == unprotected ? unprotected : decision;
+}
+
+}  // namespace
+
 Candidate::Candidate(CandidateFields fields)
     : id(CandidateID::forKind(fields.kind)),
       providerID(std::move(fields.providerID)),
@@ -32,7 +42,7 @@ Candidate::Candidate(CandidateFields fields)
           .owner = std::move(fields.owner),
           .uncertainty = SharedVectorPool<LocalizedMessage>::share(std::move(fields.uncertainty)),
           .restrictions = SharedVectorPool<Restriction>::share(uniqued(fields.restrictions)),
-          .protection = std::move(fields.protection),
+          .protection = sharedIfUnprotected(std::move(fields.protection)),
           .duplicate = std::move(fields.duplicate),
           .inspection = std::move(fields.inspection),
           .preconditions = std::move(fields.preconditions),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/Hashing.h"
+#include "core/base/SharedVector.h"
 #include "core/base/Timestamp.h"
 #include "core/model/ContentRole.h"
 #include "core/model/FileIdentity.h"
@@ -19,12 +20,13 @@ namespace qm {
 // What an inspection of an item's contents found: why it is incomplete, the protected entries and
 // those to review (counts plus examples), and the digest of every inspected entry. Removal is
 // refused later when the contents no longer have the digest and entry count the user reviewed.
+// The lists, mostly empty, cost one pointer each.
 struct ContentInspection {
-    std::vector<InspectionGap> gaps{};  // empty when every entry was inspected
+    SharedVector<InspectionGap> gaps{};  // empty when every entry was inspected
     std::int64_t protectedCount = 0;
-    std::vector<ProtectedMatch> protectedExamples{};
+    SharedVector<ProtectedMatch> protectedExamples{};
     std::int64_t reviewCount = 0;
-    std::vector<ProtectedMatch> reviewExamples{};
+    SharedVector<ProtectedMatch> reviewExamples{};
     std::int64_t entryCount = 0;  // entries folded into the digest
     std::string digest{};         // ContentDigest::text(); left empty by a walk with gaps
     Timestamp inspectedAt{};

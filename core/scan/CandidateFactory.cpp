@@ -222,8 +222,8 @@ std::int64_t applyProtectedInside(PathBuild& build) {
     auto& fields = build.fields;
     const auto& context = build.context;
     std::int64_t protectedCount = fields.inspection ? fields.inspection->protectedCount : 0;
-    const std::vector<ProtectedMatch> walked =
-        fields.inspection ? fields.inspection->protectedExamples : std::vector<ProtectedMatch>{};
+    const SharedVector<ProtectedMatch> walked =
+        fields.inspection ? fields.inspection->protectedExamples : SharedVector<ProtectedMatch>{};
     std::vector<LocalizedMessage> shown;
     for (std::size_t index = 0; index < std::min(shownExamples, walked.size()); ++index) {
         shown.push_back(protectedExampleMessage(walked[index], context));

@@ -15,7 +15,7 @@ ContentInspection withoutSettledReviews(const ContentInspection& inspection, con
     if (settled.empty()) return inspection;
     ContentInspection result = inspection;
     const auto removed =
-        std::erase_if(result.reviewExamples, [&](const ProtectedMatch& match) { return settled.contains(match.path); });
+        erase_if(result.reviewExamples, [&](const ProtectedMatch& match) { return settled.contains(match.path); });
     result.reviewCount = std::max<std::int64_t>(0, result.reviewCount - static_cast<std::int64_t>(removed));
     return result;
 }

@@ -58,6 +58,8 @@ void ScanResults::finishProvider(const ProviderID& provider) {
         if (gone) stale.erase(entry.first);
         return gone;
     });
+    // A finished source's reports are read no more: the scan's end passes over completed sources.
+    seen.erase(provider);
 }
 
 void ScanResults::finishScan(const ScanSummary& finished) {

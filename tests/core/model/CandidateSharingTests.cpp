@@ -34,6 +34,23 @@ TEST(CandidateSharing, PathAndLocationReadTheIdentifiersText) {
     EXPECT_NE(elsewhere, candidate);
 }
 
+TEST(CandidateSharing, UnprotectedFindingsHoldOneDecision) {
+    const auto withDecision = [](const std::string& path, ProtectionDecision decision) {
+        CandidateFields fields{.providerID = "sharingTest", .kind = {CandidateKind::Path{path}}};
+        fields.protection = std::move(decision);
+        return Candidate(std::move(fields));
+    };
+    const Candidate first = withDecision("/Users/a/x", ProtectionDecision::unprotected);
+    const Candidate second = withDecision("/Users/a/y", ProtectionDecision::unprotected);
+    EXPECT_EQ(first.protection(), ProtectionDecision::unprotected);
+    EXPECT_EQ(first.protection().get(), second.protection().get());
+
+    const ProtectionDecision matched{false, {"R1"}, {LocalizedMessage::verbatim("r")}, {}};
+    const Candidate judged = withDecision("/Users/a/z", matched);
+    EXPECT_EQ(judged.protection(), matched);
+    EXPECT_FALSE(Candidate(CandidateFields{.kind = {CandidateKind::Path{"/Users/a/w"}}}).protection().has_value());
+}
+
 // Sources build candidates on several threads while the merge copies and drops them on another.
 TEST(CandidateSharing, ThreadsBuildCopyAndDropCandidatesSafely) {
     std::mutex handedOverMutex;

@@ -230,7 +230,7 @@ TEST_F(InspectorContentTest, InspectionSummaryCountsExamplesAndGaps) {
     EXPECT_EQ(lines[11].text, "Protected.");
 
     inspection.protectedCount = 1;
-    inspection.protectedExamples.resize(1);
+    inspection.protectedExamples.erase(inspection.protectedExamples.begin() + 1, inspection.protectedExamples.end());
     inspection.reviewCount = 4;
     const auto review = InspectorContent::inspectionSummary(model, inspection).lines;
     EXPECT_EQ(texts(review),
