@@ -24,7 +24,7 @@ BoottimeTimer::BoottimeTimer()
     : timer_(timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK)),
       wakeup_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (!timer_.isOpen() || !wakeup_.isOpen()) throw std::runtime_error("The brake's timer could not be made.");
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::jthread([this] { run(); });
 }
 
 BoottimeTimer::~BoottimeTimer() {
@@ -33,7 +33,6 @@ BoottimeTimer::~BoottimeTimer() {
         stopping_ = true;
     }
     wake();
-    thread_.join();
 }
 
 BrakeTimer::Id BoottimeTimer::schedule(std::chrono::milliseconds delay, Action action) {

@@ -34,7 +34,8 @@ private:
     Id nextId_ = 1;
     std::multimap<std::chrono::nanoseconds, Id> due_;  // boot time at which each action runs
     std::map<Id, std::pair<std::chrono::nanoseconds, Action>> actions_;
-    std::thread thread_;
+    // Last, so it is joined first, while everything it reads still lives.
+    std::jthread thread_;
 };
 
 }  // namespace qm

@@ -41,14 +41,12 @@ SystemCleanupBrakeSignals::SystemCleanupBrakeSignals(Handler handler)
     }
     // The first report only records the state, so a network that is up at start triggers nothing.
     if (routes_.isOpen()) network_.update(RouteTable::read().hasUsableDefaultRoute());
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::jthread([this] { run(); });
 }
 
 SystemCleanupBrakeSignals::~SystemCleanupBrakeSignals() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(stop_.get(), &one, sizeof one);
-    thread_.join();
-    sleepSlot_.reset();
 }
 
 int SystemCleanupBrakeSignals::preparingForSleep(sd_bus_message* message, void* context, sd_bus_error*) {

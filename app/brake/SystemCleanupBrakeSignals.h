@@ -35,7 +35,8 @@ private:
     FileDescriptor stop_;
     SdBus::Bus bus_;
     std::unique_ptr<sd_bus_slot, SlotRelease> sleepSlot_;
-    std::thread thread_;
+    // Last, so it is joined first, while the bus and the descriptors it reads still live.
+    std::jthread thread_;
 };
 
 }  // namespace qm

@@ -66,8 +66,9 @@ WebsiteCleanupBrakeStore::~WebsiteCleanupBrakeStore() {
         signals = std::move(signals_);
     }
     signals.reset();
-    // A fetch that ends now finds the store closing and changes nothing.
-    for (auto& fetching : fetchThreads_) fetching.thread.join();
+    // A fetch that ends now finds the store closing and changes nothing; each thread is joined as
+    // it goes, before the timer its fetch may use.
+    fetchThreads_.clear();
 }
 
 void WebsiteCleanupBrakeStore::load() {
@@ -145,7 +146,7 @@ std::shared_ptr<BrakeRefreshFlight> WebsiteCleanupBrakeStore::fetchNow(Lock&) {
     flight->setDeadline(timer_->schedule(timeout, [this, flight] { finish(flight, std::nullopt); }));
     reapFetchThreads();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([this, flight, done] {
+    std::jthread thread([this, flight, done] {
         std::optional<std::string> body;
         try {
             body = (*fetch_)(flight->stopToken());
@@ -162,7 +163,7 @@ std::shared_ptr<BrakeRefreshFlight> WebsiteCleanupBrakeStore::fetchNow(Lock&) {
 void WebsiteCleanupBrakeStore::reapFetchThreads() {
     for (auto fetching = fetchThreads_.begin(); fetching != fetchThreads_.end();) {
         if (fetching->done->load()) {
-            fetching->thread.join();
+            // Going joins it, at once: its fetch has ended.
             fetching = fetchThreads_.erase(fetching);
         } else {
             ++fetching;

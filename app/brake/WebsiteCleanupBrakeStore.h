@@ -127,7 +127,7 @@ private:
     std::unique_ptr<CleanupBrakeSignals> signals_;
     struct FetchThread {
         std::shared_ptr<std::atomic<bool>> done;
-        std::thread thread;
+        std::jthread thread;
     };
     std::list<FetchThread> fetchThreads_;
     // Declared last so that it is destroyed first, while everything its actions touch still lives.

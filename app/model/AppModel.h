@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,6 +50,8 @@
 namespace qm {
 
 class ExecutionRun;
+class PutBackQueue;
+struct PutBackProgress;
 class UnsavedReport;
 class NameSortKeys;
 class ScanTask;
@@ -569,13 +570,13 @@ private:
     void updatePluginsAfterRun(const ExecutionReport& report, const std::optional<std::string>& reportURL);
     void finishRun(std::shared_ptr<const DeletionPlan> plan, ExecutionReport report,
                    std::optional<std::string> reportURL, std::optional<LocalizedMessage> reportProblem);
-    // One request of put back, and the next item of the first queued one.
-    struct PutBackRun;
-    void putBackNext(const std::shared_ptr<PutBackRun>& run);
+    // The put-back queue, on what it needs of the model; made at the first put back.
+    void makePutBackQueue();
+    // Takes what some answers of a put back changed, in one change.
+    void takePutBackProgress(PutBackProgress progress);
     // Says that a change of the put-back fields concerned these items only (or, without them,
     // any item).
     void putBackItemsDidChange(std::optional<std::vector<std::string>> touched);
-    void endPutBack(const PutBackRun& run);
 
     // Applies one batch of the scan of `generation`, handed over in order by its task.
     void applyScanEvents(std::int64_t generation, std::vector<ScanEvent> events);
@@ -616,9 +617,9 @@ private:
     LaunchStage launchStage_ = LaunchStage::notStarted;
     std::vector<std::function<void()>> launchWaiters_;
 
-    // The removal run in progress, and the put-back requests in their order (the first runs).
+    // The removal run in progress, and the put-back requests (a child of the model).
     std::shared_ptr<ExecutionRun> run_;
-    std::deque<std::shared_ptr<PutBackRun>> putBackRuns_;
+    PutBackQueue* putBackQueue_ = nullptr;
     // The reports of runs that could not be written: Put Back lists their items, and every reload
     // of its list and quitting try to write them again.
     std::vector<std::shared_ptr<UnsavedReport>> unsavedReports_;

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "app/model/AppModel.h"
+#include "app/model/PlanTexts.h"
 #include "core/execution/DeletionPlanner.h"
 #include "core/model/ScanScope.h"
 #include "core/protection/MusicProductionProfile.h"
@@ -13,17 +14,6 @@ namespace {
 
 bool isReviewPlanItem(const PlanItem& item) {
     return ScanScope::advancedReviewProviders().contains(item.providerID) || item.cleanupRule.has_value();
-}
-
-bool isPathItem(const PlanItem& item) { return std::holds_alternative<CandidateKind::Path>(item.kind.value); }
-
-bool offersTrashAndPermanent(const Candidate& candidate) {
-    const auto offers = [&candidate](const DeletionMethod& method) {
-        return std::find(candidate.availableMethods.begin(), candidate.availableMethods.end(), method) !=
-               candidate.availableMethods.end();
-    };
-    return offers(DeletionMethod{DeletionMethod::MoveToTrash{}}) &&
-           offers(DeletionMethod{DeletionMethod::PermanentDelete{}});
 }
 
 }  // namespace
@@ -38,11 +28,10 @@ std::function<ProtectionEngine(const std::vector<Exclusion>&)> AppModel::protect
 
 std::optional<DeletionMethod> AppModel::planRemovalMethod(const DeletionPlan& plan) const {
     for (const PlanItem& item : plan.items) {
-        if (!isPathItem(item)) continue;
-        const auto candidate = results_.candidates.find(item.id);
-        if (candidate != results_.candidates.end() && offersTrashAndPermanent(candidate->second)) return item.method;
+        if (PlanTexts::offersMethodChoice(item, results_)) return item.method;
     }
-    const auto firstPath = std::find_if(plan.items.begin(), plan.items.end(), isPathItem);
+    const auto firstPath =
+        std::find_if(plan.items.begin(), plan.items.end(), [](const PlanItem& item) { return item.isPath(); });
     if (firstPath != plan.items.end()) return firstPath->method;
     return std::nullopt;
 }

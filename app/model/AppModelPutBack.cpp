@@ -4,6 +4,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/model/Localizer.h"
+#include "app/model/PutBackQueue.h"
 #include "app/model/UnsavedReport.h"
 #include "app/model/WorkerFlow.h"
 #include "core/catalog/L.h"
@@ -23,14 +24,6 @@ struct PutBackLoad {
     std::vector<TrashedItem> items;
     std::map<std::string, PutBackState> states;
     std::map<std::string, Timestamp> times;
-};
-
-// What one put back did: the item's state afterwards, whether it was moved, and the states read
-// again of the items moved to the same Trash path.
-struct PutBackAttempt {
-    PutBackState state;
-    bool moved = false;
-    std::map<std::string, PutBackState> sharing;
 };
 
 // The state a failed move leaves the item in.
@@ -62,15 +55,6 @@ void keepSystemRefusals(const std::map<std::string, PutBackState>& known, std::m
 }
 
 }  // namespace
-
-struct AppModel::PutBackRun {
-    std::vector<TrashedItem> items;
-    std::size_t next = 0;
-    std::int64_t putBack = 0;
-    std::int64_t notPutBack = 0;
-    // "<name>: <explanation>" of every item kept in the Trash.
-    std::vector<std::string> kept;
-};
 
 void AppModel::reloadPutBack() {
     const std::int64_t generation = putBackLoadGeneration_ + 1;
@@ -120,49 +104,31 @@ void AppModel::reloadPutBack() {
 }
 
 void AppModel::putBack(const std::vector<TrashedItem>& items) {
-    auto run = std::make_shared<PutBackRun>();
+    std::vector<TrashedItem> request;
     std::vector<std::string> marked;
     for (const TrashedItem& item : items) {
         if (!puttingBack_.insert(item.id()).second) continue;
-        run->items.push_back(item);
+        request.push_back(item);
         marked.push_back(item.id());
     }
-    if (run->items.empty()) return;
+    if (request.empty()) return;
     emit puttingBackChanged();
     putBackItemsDidChange(std::move(marked));
-    putBackRuns_.push_back(run);
-    if (putBackRuns_.size() == 1) putBackNext(run);
+    if (!putBackQueue_) makePutBackQueue();
+    putBackQueue_->add(std::move(request));
 }
 
-void AppModel::putBackNext(const std::shared_ptr<PutBackRun>& run) {
-    if (run->next == run->items.size()) {
-        endPutBack(*run);
-        putBackRuns_.pop_front();
-        if (!putBackRuns_.empty()) putBackNext(putBackRuns_.front());
-        return;
-    }
-    const TrashedItem& item = run->items[run->next];
-    std::vector<std::string> roots = allowedRoots();
-    const std::vector<std::string> pluginRoots = pluginRootPaths();
-    const bool inPluginFolder = std::any_of(pluginRoots.begin(), pluginRoots.end(), [&item](const std::string& root) {
-        return item.originalPath.starts_with(root + "/");
-    });
-    if (inPluginFolder) roots.insert(roots.end(), pluginRoots.begin(), pluginRoots.end());
-    // Every item moved to the same Trash path is read again after the move: which of them can go
-    // back, or is back in place, changes with it.
-    // The item itself takes its place among them, so an earlier move stays not ready after it.
-    std::vector<TrashedItem> sharing;
-    for (const TrashedItem& other : trashedItems_) {
-        if (other.trashPath == item.trashPath) sharing.push_back(other);
-    }
-    if (std::none_of(sharing.begin(), sharing.end(),
-                     [&item](const TrashedItem& other) { return other.id() == item.id(); }))
-        sharing.push_back(item);
-    WorkerFlow::run(
-        this,
-        [move = services_.putBackMove, item, roots = std::move(roots), clock = services_.clock,
-         journal = services_.settingsStore->journalURL(), sharing = std::move(sharing), gate = putBackGate_,
-         readState = services_.putBackState] {
+void AppModel::makePutBackQueue() {
+    PutBackQueue::Host host;
+    host.mover = [this](const TrashedItem& item) {
+        std::vector<std::string> roots = allowedRoots();
+        const std::vector<std::string> pluginRoots = pluginRootPaths();
+        const bool inPluginFolder =
+            std::any_of(pluginRoots.begin(), pluginRoots.end(),
+                        [&item](const std::string& root) { return item.originalPath.starts_with(root + "/"); });
+        if (inPluginFolder) roots.insert(roots.end(), pluginRoots.begin(), pluginRoots.end());
+        return [move = services_.putBackMove, item, roots = std::move(roots), clock = services_.clock,
+                journal = services_.settingsStore->journalURL()] {
             std::optional<PutBackState> refusal;
             try {
                 move(item, roots);
@@ -176,79 +142,54 @@ void AppModel::putBackNext(const std::shared_ptr<PutBackRun>& run) {
             // A journal that cannot be written does not stop the put back; a refusal is never
             // recorded as a put back, even when the item was found back in place.
             ExecutionJournal(journal).appendRecord(PutBackJournal::record(item, refusal, clock()));
-            PutBackAttempt attempt{refusal.value_or(PutBackState{PutBackState::BackInPlace{}}), !refusal, {}};
-            for (const TrashedItem& other : sharing) {
-                attempt.sharing.emplace(
-                    other.id(), other.id() == item.id() ? attempt.state : readThroughGate(*gate, readState, other));
-            }
-            PutBack::keepLatestMoveReady(sharing, attempt.sharing);
-            return attempt;
-        },
-        // One answer changes the fields of its own item and those sharing its Trash path, in
-        // place: its cost does not grow with the number of items listed.
-        [this, run](WorkOutcome<PutBackAttempt> outcome) {
-            const TrashedItem& done = run->items[run->next++];
-            std::vector<std::string> touched{done.id()};
-            // A move that was cancelled leaves the item in the Trash, its state and the journal
-            // untouched; one that failed otherwise is named with the error among those kept.
-            if (auto failure = outcome.failure()) {
-                if (outcome.wasCancelled()) {
-                    ++run->notPutBack;
-                } else {
-                    run->kept.push_back(done.name + ": " + localizer().text(*failure));
-                }
-                puttingBack_.erase(done.id());
-                emit puttingBackChanged();
-                putBackItemsDidChange(std::move(touched));
-                putBackNext(run);
-                return;
-            }
-            PutBackAttempt& attempt = outcome.value();
-            if (attempt.moved) {
-                ++run->putBack;
-                putBackTimes_.insert_or_assign(done.id(), services_.clock());
-                emit putBackTimesChanged();
-            } else if (!attempt.state.is<PutBackState::BackInPlace>()) {
-                run->kept.push_back(done.name + ": " + localizer().text(attempt.state.explanation()));
-            }
-            keepSystemRefusals(putBackStates_, attempt.sharing);
-            bool statesChanged = false;
-            for (auto& [key, state] : attempt.sharing) {
-                const auto known = putBackStates_.find(key);
-                if (known != putBackStates_.end() && known->second == state) continue;
-                putBackStates_.insert_or_assign(key, std::move(state));
-                statesChanged = true;
-                if (key != done.id()) touched.push_back(key);
-            }
-            if (statesChanged) emit putBackStatesChanged();
-            puttingBack_.erase(done.id());
-            emit puttingBackChanged();
-            putBackItemsDidChange(std::move(touched));
-            putBackNext(run);
-        });
+            return PutBackQueue::Attempt{refusal.value_or(PutBackState{PutBackState::BackInPlace{}}), !refusal};
+        };
+    };
+    host.clock = services_.clock;
+    host.localizer = services_.localizer;
+    host.publish = [this](PutBackProgress progress) { takePutBackProgress(std::move(progress)); };
+    host.ended = [this](std::vector<AlertPart> alert, bool anyPutBack) {
+        if (!alert.empty()) setAlertParts(std::move(alert));
+        // The scan starts from the event loop, once the window has drawn what the put back changed.
+        if (anyPutBack) QMetaObject::invokeMethod(this, &AppModel::startScan, Qt::QueuedConnection);
+    };
+    putBackQueue_ = new PutBackQueue(std::move(host), PutBackQueue::publishingInterval, this);
+}
+
+// One change for what the answers since the last one did: the fields signal once each, and the
+// change names the items whose fields it changed (the answered ones first, in their order), none
+// of the others.
+void AppModel::takePutBackProgress(PutBackProgress progress) {
+    std::vector<std::string> touched;
+    std::set<std::string> named;
+    const auto touch = [&](const std::string& key) {
+        if (named.insert(key).second) touched.push_back(key);
+    };
+    for (const std::string& key : progress.handled) {
+        if (puttingBack_.erase(key) == 1) touch(key);
+    }
+    keepSystemRefusals(putBackStates_, progress.states);
+    bool statesChanged = false;
+    for (auto& [key, state] : progress.states) {
+        const auto known = putBackStates_.find(key);
+        if (known != putBackStates_.end() && known->second == state) continue;
+        putBackStates_.insert_or_assign(key, std::move(state));
+        statesChanged = true;
+        touch(key);
+    }
+    for (auto& [key, time] : progress.times) {
+        putBackTimes_.insert_or_assign(key, time);
+        touch(key);
+    }
+    if (statesChanged) emit putBackStatesChanged();
+    if (!progress.times.empty()) emit putBackTimesChanged();
+    emit puttingBackChanged();
+    putBackItemsDidChange(std::move(touched));
 }
 
 void AppModel::putBackItemsDidChange(std::optional<std::vector<std::string>> touched) {
     putBackChange_ = PutBackChange{std::move(touched)};
     emit putBackItemsChanged();
-}
-
-void AppModel::endPutBack(const PutBackRun& run) {
-    std::vector<AlertPart> parts;
-    if (run.notPutBack >= 1) parts.push_back({L::alert::putBackAccessForgotten(run.notPutBack), "\n"});
-    if (!run.kept.empty()) {
-        std::string lines;
-        for (const std::string& line : run.kept) lines += (lines.empty() ? "" : "\n") + line;
-        parts.push_back({L::alert::putBackKeptInTrash(lines), "\n"});
-    }
-    // Everything put back shows no alert.
-    if (!parts.empty()) {
-        parts.back().separator.clear();
-        if (run.putBack >= 1) parts.insert(parts.begin(), AlertPart{L::alert::putBackPutBackCount(run.putBack), " "});
-        setAlertParts(std::move(parts));
-    }
-    // The scan starts from the event loop, once the window has drawn what the put back changed.
-    if (run.putBack >= 1) QMetaObject::invokeMethod(this, &AppModel::startScan, Qt::QueuedConnection);
 }
 
 }  // namespace qm

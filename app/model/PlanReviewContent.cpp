@@ -29,7 +29,8 @@ std::string locationOf(const AppModel& model, const PlanRejection& rejection) {
 
 void addMethod(PlanReviewContent& content, const AppModel& model, const DeletionPlan& plan, bool pluginPlan) {
     const auto& items = plan.items;
-    const bool hasPathItem = std::any_of(items.begin(), items.end(), PlanTexts::isPathItem);
+    const bool hasPathItem =
+        std::any_of(items.begin(), items.end(), [](const PlanItem& item) { return item.isPath(); });
     const bool offersChoice = std::any_of(items.begin(), items.end(), [&model](const PlanItem& item) {
         return PlanTexts::offersMethodChoice(item, model.results());
     });

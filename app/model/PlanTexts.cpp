@@ -71,10 +71,8 @@ std::optional<LocalizedMessage> linkedOutsideNote(const DeletionPlan& plan) {
     return L::plan::reviewLinkedOutsideNote(staying.decimalText());
 }
 
-bool isPathItem(const PlanItem& item) { return std::holds_alternative<CandidateKind::Path>(item.kind.value); }
-
 bool offersMethodChoice(const PlanItem& item, const ScanResults& results) {
-    if (!isPathItem(item)) return false;
+    if (!item.isPath()) return false;
     const auto found = results.candidates.find(item.id);
     if (found == results.candidates.end()) return false;
     const auto& methods = found->second.availableMethods;

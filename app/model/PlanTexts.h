@@ -27,7 +27,6 @@ std::optional<LocalizedMessage> linkedOutsideNote(const DeletionPlan& plan);
 // Whether the item's candidate, as the results hold it now, can go both to the Trash and away
 // for good; a candidate gone from the results offers no choice.
 bool offersMethodChoice(const PlanItem& item, const ScanResults& results);
-bool isPathItem(const PlanItem& item);
 
 // The "Estimated removed" figure, as its note says: the reviewed sizes of the plan's items the run
 // deleted permanently. (The report's own total counts the bytes each removal reported.)

@@ -89,8 +89,10 @@ int main(int argc, char** argv) {
             // Alternate which goes first, so neither always meets a warmer cache.
             const auto runEngine = [&] {
                 const double cpuBefore = cpuSeconds();
-                engineTimes.push_back(
-                    bench::secondsOf([&] { report = engine.execute(plan, options, [](ExecutionEvent) {}); }));
+                engineTimes.push_back(bench::secondsOf([&] {
+                    report = engine.execute(
+                        plan, options, [](ExecutionEvent) {}, ExecutionEngine::EventTiming::afterEachBatch);
+                }));
                 engineCPU.push_back(cpuSeconds() - cpuBefore);
             };
             const auto runRm = [&] {

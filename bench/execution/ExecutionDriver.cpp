@@ -21,6 +21,7 @@
 
 #include "BenchmarkArguments.h"
 #include "BenchmarkSupport.h"
+#include "ExecutionSets.h"
 #include "ReviewedFolders.h"
 #include "WorkFolder.h"
 #include "core/execution/ExecutionEngine.h"
@@ -31,11 +32,8 @@ namespace {
 using namespace qm;
 namespace fs = std::filesystem;
 
-std::string home(const std::string& work) { return work + "/home"; }
-std::string engineSets(const std::string& work) { return home(work) + "/Library/Caches/engine"; }
-std::string peerSets(const std::string& work) { return home(work) + "/Library/Caches/peer"; }
-std::string peerTrash(const std::string& work) { return home(work) + "/.Trash-peer"; }
-std::string plans(const std::string& work) { return work + "/plans"; }
+using namespace bench::ExecutionSets;
+
 std::string trashMark(const std::string& work) { return work + "/to-trash"; }
 
 void prepare(const std::string& work, int sets, int folders, bool toTrash, int subfolders) {
@@ -57,18 +55,6 @@ void prepare(const std::string& work, int sets, int folders, bool toTrash, int s
     }
 }
 
-// The lowest-numbered set left in the folder (a file "<n>.json" or a folder "<n>"), if any.
-std::optional<std::string> nextSet(const std::string& folder) {
-    std::optional<long> lowest;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string stem = entry.path().stem().string();
-        if (stem.empty() || stem.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (!lowest || std::stol(stem) < *lowest) lowest = std::stol(stem);
-    }
-    if (!lowest) return std::nullopt;
-    return std::to_string(*lowest);
-}
-
 int runEngine(const std::string& work) {
     const auto set = nextSet(plans(work));
     if (!set) throw std::runtime_error("no set left: prepare more");
@@ -79,7 +65,10 @@ int runEngine(const std::string& work) {
     const auto plan = json::Decoder::iso8601().read<DeletionPlan>(text.str());
     bench::ReviewedFolders::keepRemovalRecords(work);
     ExecutionEngine engine(bench::ReviewedFolders::services(home(work), work));
-    const auto report = engine.execute(plan, bench::ReviewedFolders::options(home(work)), [](ExecutionEvent) {});
+    // Events passed on after each batch, as the app's run() does.
+    const auto report = engine.execute(
+        plan, bench::ReviewedFolders::options(home(work)), [](ExecutionEvent) {},
+        ExecutionEngine::EventTiming::afterEachBatch);
     if (report.succeeded() == static_cast<std::int64_t>(plan.items.size())) return 0;
     for (const auto& result : report.results) {
         if (!std::holds_alternative<ItemOutcome::Skipped>(result.outcome.value) &&

@@ -85,6 +85,15 @@ public:
     };
 
     static constexpr std::chrono::milliseconds ownerPollInterval{250};
+    // In a batch, plain path items are made ready one after another (every check up to the
+    // contents walk), then cleared by one look at the running programs and moved. The look clears
+    // for this long: each item moves within it, so that none moves more than 2 ms after the look
+    // that cleared it, the steps of the move itself included.
+    static constexpr std::chrono::microseconds lookLifetime{1500};
+    // At most this many items make a batch.
+    static constexpr std::size_t largestBatch = 32;
+    // A batch is carried out once its items took this long to make ready, so that progress shows.
+    static constexpr std::chrono::milliseconds batchReadyTime{20};
 
     // The result of walking an item's contents again right before removal (path items and
     // simulator devices). In memory only.
@@ -118,9 +127,18 @@ public:
     // Asks the run to stop after the item in progress. Callable from any thread.
     void cancel();
 
+    // When the events of items are sent. `asItGoes`: each item's itemStarted before its checks
+    // and its itemFinished right after its outcome; since `emit` may act (on files, on programs),
+    // each item then takes a look of its own after the events before it. `afterEachBatch`: plain
+    // path items are carried out in batches, each cleared by one look, and their events sent once
+    // the batch's moves are made, so that the next batch's look follows them; for a caller that
+    // only passes the events on, as run() does.
+    enum class EventTiming { asItGoes, afterEachBatch };
+
     // The body of a run: the report. `emit` receives every event but the finished one.
     ExecutionReport execute(const DeletionPlan& plan, const ExecutionOptions& options,
-                            const std::function<void(ExecutionEvent)>& emit);
+                            const std::function<void(ExecutionEvent)>& emit,
+                            EventTiming timing = EventTiming::asItGoes);
     // The brake check and the routine of the item's kind. Never throws.
     ItemOutcome executeItem(const PlanItem& item, const ExecutionOptions& options);
     // Whether some journal line of the last run could not be written.
@@ -236,9 +254,50 @@ private:
     // The duplicate's survivor and the item's preconditions, as recorded at review.
     std::optional<LocalizedMessage> recordedChecksRefusal(const PlanItem& item, const std::string& path,
                                                           const FileIdentity& recorded) const;
-    // Running programs, then the contents, then the last looks right before the removal itself.
-    ItemOutcome removeAfterLastLooks(const PlanItem& item, const std::string& path, const FileIdentity& recorded,
+    // A path item that passed every check but the last look at running programs: it needs no
+    // more than whether a program runs from inside it, which one look answers for a batch.
+    struct ClearedPath {
+        std::string path;
+        FileIdentity recorded;
+        MeasurementResult::Manifest manifest;
+    };
+    // An item that is carried out on a turn of its own, between batches: its checks act (quit
+    // requests, the helper, the tools), need the whole process table, or read what other items'
+    // removals may change (a duplicate's survivor, preconditions).
+    struct OwnTurn {};
+    using Preparation = std::variant<ItemOutcome, ClearedPath, OwnTurn>;
+    // The checks of an item up to its last look, with nothing changed on disk: its refusal, the
+    // cleared item, or that it takes its own turn.
+    Preparation prepareItem(const PlanItem& item, const ExecutionOptions& options);
+    // The checks of a path item; `inBatch` stops at any item that takes its own turn, otherwise
+    // such an item is carried out to its outcome.
+    Preparation preparePathItem(const PlanItem& item, const std::string& path, const ExecutionOptions& options,
+                                bool inBatch);
+    // Running programs, then the contents, then the last looks right before the removal itself;
+    // a plain item (no owners, rule or bundle) is left cleared for its last look.
+    Preparation removeAfterLastLooks(const PlanItem& item, const std::string& path, const FileIdentity& recorded,
                                      const PathPlacement& placement, const ExecutionOptions& options);
+    // The last look and the removal of a cleared item. `look`, a batch's look, clears an item it
+    // finds no program inside; otherwise, or without one, a fresh look of its own decides.
+    ItemOutcome removeCleared(const PlanItem& item, const ClearedPath& cleared, const ExecutionOptions& options,
+                              const ExecutableIndex* look);
+    // An item made ready in the batch being gathered: its outcome, or the cleared path waiting
+    // for the batch's look.
+    struct Batched {
+        const PlanItem* item;
+        Timestamp startedAt;
+        std::variant<ItemOutcome, ClearedPath> state;
+        std::uint64_t linksCounted;  // of unlinked_, as it was made ready
+        Timestamp finishedAt{};
+        bool begun = true;  // false: cancelled before it moved, so it has no events
+    };
+    // Takes the batch's look and makes its moves in order, each within the look's lifetime (a
+    // look older than that is taken anew). An item whose checks another of the batch may have
+    // changed since (their paths overlap, or links it may hold were unlinked) is checked afresh
+    // and carried out alone. Once cancel is asked, cleared items that did not move are cancelled.
+    void carryOut(std::vector<Batched>& batch, const ExecutionOptions& options);
+    // The brake's reason for the item, by the run's policy, then by the live one.
+    static std::optional<LocalizedMessage> brakeRefusal(const PlanItem& item, const ExecutionOptions& options);
     ItemOutcome removeOnDisk(const PlanItem& item, const std::string& path, const FileIdentity& recorded,
                              const MeasurementResult::Manifest& manifest, const ExecutionOptions& options);
 

@@ -74,6 +74,14 @@ LocalizedMessage withKeptAside(const LocalizedMessage& reason, const std::vector
 
 ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::string& path,
                                             const ExecutionOptions& options) {
+    auto prepared = preparePathItem(item, path, options, false);
+    if (const auto* cleared = std::get_if<ClearedPath>(&prepared))
+        return removeCleared(item, *cleared, options, nullptr);
+    return std::get<ItemOutcome>(std::move(prepared));
+}
+
+ExecutionEngine::Preparation ExecutionEngine::preparePathItem(const PlanItem& item, const std::string& path,
+                                                              const ExecutionOptions& options, bool inBatch) {
     if (!item.identity) return Outcome::skipped(L::exec::reasonNoIdentity());
     const FileIdentity recorded = *item.identity;
     if (!item.reviewed) return Outcome::skipped(L::exec::reasonReviewedContentsMissing());
@@ -81,6 +89,7 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
     if (auto reason = placementRefusal(item, path, options, placement)) return Outcome::skipped(std::move(*reason));
 
     if (isMethod(item, DeletionMethod::PrivilegedDelete{})) {
+        if (inBatch) return OwnTurn{};
         if (const auto process = processRunningFrom(path, services_.processes->processesExecutableWithin(path))) {
             return Outcome::skipped(L::exec::reasonRunningFromInside(process->name, process->pid));
         }
@@ -96,6 +105,8 @@ ItemOutcome ExecutionEngine::removePathItem(const PlanItem& item, const std::str
                                                  : L::exec::reasonOutsideAllowedRoots());
     }
     if (auto outcome = onDiskRefusal(path, recorded, options)) return std::move(*outcome);
+    const bool plain = placement.owners.empty() && !placement.unit && !placement.target;
+    if (inBatch && (!plain || item.duplicate || !item.preconditions.empty())) return OwnTurn{};
     if (auto reason = recordedChecksRefusal(item, path, recorded)) return Outcome::skipped(std::move(*reason));
     return removeAfterLastLooks(item, path, recorded, placement, options);
 }
@@ -182,9 +193,10 @@ std::optional<LocalizedMessage> ExecutionEngine::recordedChecksRefusal(const Pla
     return std::nullopt;
 }
 
-ItemOutcome ExecutionEngine::removeAfterLastLooks(const PlanItem& item, const std::string& path,
-                                                  const FileIdentity& recorded, const PathPlacement& placement,
-                                                  const ExecutionOptions& options) {
+ExecutionEngine::Preparation ExecutionEngine::removeAfterLastLooks(const PlanItem& item, const std::string& path,
+                                                                   const FileIdentity& recorded,
+                                                                   const PathPlacement& placement,
+                                                                   const ExecutionOptions& options) {
     const auto& [target, unit, owners] = placement;
     // Owners may be asked to quit before the contents are read. An item with neither owners nor a
     // rule has nothing to ask: its only look is the same one taken after the contents below.
@@ -202,7 +214,8 @@ ItemOutcome ExecutionEngine::removeAfterLastLooks(const PlanItem& item, const st
     auto verification = verifyContents(path, *item.reviewed, options);
     if (const auto* refused = std::get_if<Verification::Refused>(&verification.value))
         return Outcome::skipped(refused->reason);
-    const auto& verified = std::get<Verification::Verified>(verification.value);
+    auto& verified = std::get<Verification::Verified>(verification.value);
+    if (owners.empty() && !unit && !target) return ClearedPath{path, recorded, std::move(verified.manifest)};
     if (unit) {
         if (auto reason = checkCleanupRule(item, *unit, verified.manifest, verified.inspection)) {
             if (cancelFlag_->isRaised()) return Outcome{ItemOutcome::Cancelled{}};
@@ -233,6 +246,16 @@ ItemOutcome ExecutionEngine::removeAfterLastLooks(const PlanItem& item, const st
     }
     if (auto reason = liveBrakeReason(item, options)) return Outcome::skipped(wrapped(*reason));
     return removeOnDisk(item, path, recorded, verified.manifest, options);
+}
+
+ItemOutcome ExecutionEngine::removeCleared(const PlanItem& item, const ClearedPath& cleared,
+                                           const ExecutionOptions& options, const ExecutableIndex* look) {
+    if (look == nullptr || !look->within(cleared.path).empty()) {
+        const auto snapshot = processLook({}, cleared.path, false);
+        if (auto reason = ownerRefusal({}, snapshot, cleared.path, false)) return Outcome::skipped(*reason);
+    }
+    if (auto reason = liveBrakeReason(item, options)) return Outcome::skipped(wrapped(*reason));
+    return removeOnDisk(item, cleared.path, cleared.recorded, cleared.manifest, options);
 }
 
 ItemOutcome ExecutionEngine::removeOnDisk(const PlanItem& item, const std::string& path, const FileIdentity& recorded,

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <variant>
 
 #include "core/catalog/L.h"
@@ -37,7 +38,8 @@ std::shared_ptr<ExecutionEventStream> ExecutionEngine::run(DeletionPlan plan, Ex
     }
     auto stream = std::make_shared<ExecutionEventStream>();
     runner_ = std::jthread([this, stream, plan = std::move(plan), options = std::move(options)] {
-        auto report = execute(plan, options, [&](ExecutionEvent event) { stream->push(std::move(event)); });
+        auto report = execute(
+            plan, options, [&](ExecutionEvent event) { stream->push(std::move(event)); }, EventTiming::afterEachBatch);
         stream->push(ExecutionEvent{ExecutionEvent::Finished{std::move(report), journalFailed_}});
         stream->close();
     });
@@ -66,7 +68,7 @@ void ExecutionEngine::record(const ExecutionJournal::Record& record) {
 }
 
 ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const ExecutionOptions& options,
-                                         const std::function<void(ExecutionEvent)>& emit) {
+                                         const std::function<void(ExecutionEvent)>& emit, EventTiming timing) {
     journalFailed_ = false;
     ExecutionReport report;
     report.planID = plan.id;
@@ -92,20 +94,10 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
     report.freeSpaceBefore = sample();
 
     std::vector<PlanItem> trashed;
-    for (const auto& item : plan.items) {
-        if (cancelRequested_) {
-            const auto seen = services_.clock();
-            report.results.push_back(resultOf(item, ItemOutcome{ItemOutcome::Cancelled{}}, seen, services_.clock()));
-            report.wasCancelled = true;
-            continue;
-        }
-        emit(ExecutionEvent{ExecutionEvent::ItemStarted{item}});
-        const auto startedAt = services_.clock();
-        auto outcome = executeItem(item, options);
-        auto result = resultOf(item, std::move(outcome), startedAt, services_.clock());
+    const auto tell = [&](const PlanItem& item, ItemOutcome outcome, Timestamp startedAt, Timestamp finishedAt) {
+        auto result = resultOf(item, std::move(outcome), startedAt, finishedAt);
         if (services_.journal && !services_.journal->appendResult(result)) journalFailed_ = true;
         emit(ExecutionEvent{ExecutionEvent::ItemFinished{result}});
-
         const auto& value = result.outcome.value;
         if (const auto* removed = std::get_if<ItemOutcome::Removed>(&value)) {
             report.estimatedRemovedBytes += removed->bytes.value_or(item.estimatedBytes.value_or(ByteCount{}));
@@ -117,7 +109,67 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
             report.wasCancelled = true;
         }
         report.results.push_back(std::move(result));
+    };
+    const auto cancelled = [&](const PlanItem& item) {
+        const auto seen = services_.clock();
+        report.results.push_back(resultOf(item, ItemOutcome{ItemOutcome::Cancelled{}}, seen, services_.clock()));
+        report.wasCancelled = true;
+    };
+    const auto alone = [&](const PlanItem& item) {
+        emit(ExecutionEvent{ExecutionEvent::ItemStarted{item}});
+        const auto startedAt = services_.clock();
+        auto outcome = executeItem(item, options);
+        tell(item, std::move(outcome), startedAt, services_.clock());
+    };
+    std::vector<Batched> batch;
+    auto batchBegan = std::chrono::steady_clock::now();
+    const auto carryOutBatch = [&] {
+        if (batch.empty()) return;
+        carryOut(batch, options);
+        for (auto& done : batch) {
+            if (!done.begun) {
+                cancelled(*done.item);
+                continue;
+            }
+            emit(ExecutionEvent{ExecutionEvent::ItemStarted{*done.item}});
+            tell(*done.item, std::get<ItemOutcome>(std::move(done.state)), done.startedAt, done.finishedAt);
+        }
+        batch.clear();
+    };
+    for (const auto& item : plan.items) {
+        if (cancelRequested_) {
+            carryOutBatch();
+            cancelled(item);
+            continue;
+        }
+        if (timing == EventTiming::asItGoes) {
+            alone(item);
+            continue;
+        }
+        if (batch.empty()) batchBegan = std::chrono::steady_clock::now();
+        const auto startedAt = services_.clock();
+        auto prepared = prepareItem(item, options);
+        if (std::holds_alternative<OwnTurn>(prepared)) {
+            carryOutBatch();
+            if (cancelRequested_) {
+                cancelled(item);
+            } else {
+                alone(item);
+            }
+            continue;
+        }
+        std::variant<ItemOutcome, ClearedPath> state;
+        if (auto* cleared = std::get_if<ClearedPath>(&prepared)) {
+            state = std::move(*cleared);
+        } else {
+            state = std::get<ItemOutcome>(std::move(prepared));
+        }
+        batch.push_back(Batched{&item, startedAt, std::move(state), unlinked_.counted()});
+        if (batch.size() >= largestBatch || std::chrono::steady_clock::now() - batchBegan >= batchReadyTime) {
+            carryOutBatch();
+        }
     }
+    carryOutBatch();
 
     report.freeSpaceAfter = sample();
     report.finishedAt = services_.clock();
@@ -144,12 +196,27 @@ std::optional<LocalizedMessage> ExecutionEngine::liveBrakeReason(const PlanItem&
     return brakeReason(options.livePolicy(), item.providerID);
 }
 
-ItemOutcome ExecutionEngine::executeItem(const PlanItem& item, const ExecutionOptions& options) {
+std::optional<LocalizedMessage> ExecutionEngine::brakeRefusal(const PlanItem& item, const ExecutionOptions& options) {
     std::optional<RemovalPolicy> live;
     if (options.livePolicy) live = options.livePolicy();
     auto reason = brakeReason(options.policy, item.providerID);
     if (!reason && live) reason = brakeReason(*live, item.providerID);
-    if (reason) return ItemOutcome::skipped(wrapped(*reason));
+    return reason;
+}
+
+ExecutionEngine::Preparation ExecutionEngine::prepareItem(const PlanItem& item, const ExecutionOptions& options) {
+    if (auto reason = brakeRefusal(item, options)) return ItemOutcome::skipped(wrapped(*reason));
+    if (const auto* path = std::get_if<CandidateKind::Path>(&item.kind.value)) {
+        return preparePathItem(item, path->path, options, true);
+    }
+    if (std::holds_alternative<CandidateKind::Information>(item.kind.value)) {
+        return ItemOutcome::skipped(L::exec::reasonInformationOnly());
+    }
+    return OwnTurn{};
+}
+
+ItemOutcome ExecutionEngine::executeItem(const PlanItem& item, const ExecutionOptions& options) {
+    if (auto reason = brakeRefusal(item, options)) return ItemOutcome::skipped(wrapped(*reason));
 
     const auto& kind = item.kind.value;
     if (const auto* path = std::get_if<CandidateKind::Path>(&kind)) return removePathItem(item, path->path, options);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/base/OutOfLine.h"
@@ -49,6 +50,9 @@ struct PlanItem {
     OutOfLine<SizeMeasurement::LinkedFiles> linkedFiles{};
     OutOfLine<PluginBundleEvidence> pluginBundle{};
     OutOfLine<std::string> pluginKeepContext{};  // fingerprint of the host choices, beside pluginBundle
+
+    // Whether the item is a file or folder at a path (not a simulator device, an image...).
+    bool isPath() const { return std::holds_alternative<CandidateKind::Path>(kind.value); }
 
     bool operator==(const PlanItem&) const = default;
 };

@@ -668,3 +668,10 @@ Uuid qmJsonDecode(std::type_identity<Uuid>, const json::Value& json, json::Decod
         value.member = ::qm::json::decode<decltype(value.member)>(json, decoder);                                   \
         return value;                                                                                               \
     }
+
+// moc reads these headers only for their Qt classes, and the 256 rescans of each field list cost
+// its preprocessor seconds a header: it is shown no fields.
+#ifdef Q_MOC_RUN
+#undef QM_JSON_FOR_EACH
+#define QM_JSON_FOR_EACH(macro, context, ...)
+#endif

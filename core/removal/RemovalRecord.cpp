@@ -306,13 +306,30 @@ int RemovalRecord::noteStagingFolder(std::uint64_t inode) {
     return writeAll(fd_.get(), digits, static_cast<off_t>(slot_ - lengthDigits - 1)) ? 0 : errno;
 }
 
-int RemovalRecord::note(const Entry& entry) {
+namespace {
+
+std::string notePayload(const RemovalRecord::Entry& entry) {
     std::string payload = entry.staged;
     payload += '\0';
     payload += entry.relativePath;
     payload += '\0';
     payload += identityText(entry.reviewed);
     payload += '\0';
+    return payload;
+}
+
+}  // namespace
+
+std::size_t RemovalRecord::noteSize(const Entry& entry) { return notePayload(entry).size(); }
+
+std::size_t RemovalRecord::noteRoom() const {
+    constexpr std::size_t page = 4096;
+    return slot_ + lengthDigits < page ? page - slot_ - lengthDigits : 0;
+}
+
+int RemovalRecord::note(const std::vector<Entry>& entries) {
+    std::string payload;
+    for (const Entry& entry : entries) payload += notePayload(entry);
     const std::string note = fmt::format("{:016x}", payload.size()) + payload;
     return writeAll(fd_.get(), note, static_cast<off_t>(slot_)) ? 0 : errno;
 }
@@ -357,18 +374,22 @@ bool RemovalRecord::hasNote() const {
            std::string_view(digits, lengthDigits) != std::string(lengthDigits, '0');
 }
 
-std::optional<RemovalRecord::Entry> RemovalRecord::entry() const {
+std::optional<std::vector<RemovalRecord::Entry>> RemovalRecord::entries() const {
     const std::string bytes = contentsOf(fd_.get());
     if (bytes.size() < slot_ + lengthDigits) return std::nullopt;
     const std::size_t length = std::strtoull(bytes.substr(slot_, lengthDigits).c_str(), nullptr, 16);
-    if (length == 0 || bytes.size() < slot_ + lengthDigits + length) return std::nullopt;
-    std::size_t after = 0;
-    const std::vector<std::string> texts =
-        textsOf(bytes.substr(0, slot_ + lengthDigits + length), slot_ + lengthDigits, 3, after);
-    if (texts.size() != 3 || !isPlainName(texts[0]) || !isRelativePath(texts[1])) return std::nullopt;
-    const std::optional<FileIdentity> reviewed = identityOf(texts[2]);
-    if (!reviewed) return std::nullopt;
-    return Entry{texts[0], texts[1], *reviewed};
+    const std::size_t end = slot_ + lengthDigits + length;
+    if (length == 0 || bytes.size() < end) return std::nullopt;
+    const std::string note = bytes.substr(0, end);
+    std::vector<Entry> entries;
+    for (std::size_t at = slot_ + lengthDigits; at < end;) {
+        const std::vector<std::string> texts = textsOf(note, at, 3, at);
+        if (texts.size() != 3 || !isPlainName(texts[0]) || !isRelativePath(texts[1])) return std::nullopt;
+        const std::optional<FileIdentity> reviewed = identityOf(texts[2]);
+        if (!reviewed) return std::nullopt;
+        entries.push_back(Entry{texts[0], texts[1], *reviewed});
+    }
+    return entries;
 }
 
 }  // namespace qm

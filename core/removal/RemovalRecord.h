@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/FileDescriptor.h"
 #include "core/model/FileIdentity.h"
@@ -16,8 +17,9 @@ namespace qm {
 //
 // The file is locked (flock) while its removal runs: the lock dies with the process, so a record
 // that can be locked by another is one whose removal stopped. A record is on disk, synced with its
-// folder, before its staging folder is made. Notes are written in place with one pwrite and no
-// sync (a sync per entry would multiply the time of a large removal): a killed process loses
+// folder, before its staging folder is made. A note names the entries the next moves into the
+// staging folder are about to bring, one or several, and is written in place with one pwrite and
+// no sync (a sync per note would multiply the time of a large removal): a killed process loses
 // nothing the kernel already took, and an entry a power cut left unnoted is put back, never removed.
 //
 // Every record is allocated ahead with room for its longest note, and a discarded record stays as
@@ -83,8 +85,15 @@ public:
     // Notes the inode of the staging folder once it is made, in place, without a sync: a record
     // that lost it is known on its own device only. Returns 0 or the errno.
     int noteStagingFolder(std::uint64_t inode);
-    // Writes the note of the entry about to be moved in. Returns 0 or the errno.
-    int note(const Entry& entry);
+    // Writes the note of the entries about to be moved in, in place of the one before: recovery
+    // then knows these alone. Returns 0 or the errno.
+    int note(const std::vector<Entry>& entries);
+    int note(const Entry& entry) { return note(std::vector<Entry>{entry}); }
+    // The bytes a note of several entries may take: what is left of the record's first page past
+    // its place, so that a note is one write within one page. A note of one entry may be longer.
+    std::size_t noteRoom() const;
+    // The bytes the note of `entry` takes in a note.
+    static std::size_t noteSize(const Entry& entry);
     // Deletes the record, keeping it as the spare when there is none: the staging folder is gone.
     void discard();
 
@@ -92,7 +101,9 @@ public:
     // process could have written (a path not in normal form, an item or entry name with "/", "."
     // or "..", a staging folder not named as the record is).
     std::optional<Place> place() const;
-    std::optional<Entry> entry() const;
+    // The entries the note names; none when there is no note or it is not one a removal of this
+    // process wrote (any of its entries unreadable).
+    std::optional<std::vector<Entry>> entries() const;
     // Whether an entry was ever noted, readable or not.
     bool hasNote() const;
 

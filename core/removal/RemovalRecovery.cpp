@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <unordered_set>
@@ -162,7 +163,7 @@ void recoverRecord(int recordsFd, const std::string& recordsPath, const std::str
     // Made by this user, owner-only: anything else under the name is not the staging folder.
     struct stat folder {};
     std::vector<std::string> names;
-    const std::optional<RemovalRecord::Entry> noted = record->entry();
+    const std::optional<std::vector<RemovalRecord::Entry>> noted = record->entries();
     if (::fstat(staging.get(), &folder) != 0 || folder.st_uid != ::geteuid() || (folder.st_mode & 077) != 0 ||
         DirectoryStream::readNamesOf(staging.get(), names) != 0 ||
         (!noted && record->hasNote())) {  // a note no removal of this process wrote
@@ -171,10 +172,14 @@ void recoverRecord(int recordsFd, const std::string& recordsPath, const std::str
     }
     const std::string itemPath = joined(place->parentPath, place->itemName);
     for (const std::string& name : names) {
-        const bool isNoted = noted && noted->staged == name;
-        const std::string relative = isNoted ? noted->relativePath : std::string();
+        const RemovalRecord::Entry* entry = nullptr;
+        if (noted) {
+            const auto found = std::ranges::find(*noted, name, &RemovalRecord::Entry::staged);
+            if (found != noted->end()) entry = &*found;
+        }
+        const std::string relative = entry != nullptr ? entry->relativePath : std::string();
         const std::string origin = relative.empty() ? itemPath : itemPath + "/" + relative;
-        if (isNoted && removeIfReviewed(staging.get(), name, noted->reviewed)) {
+        if (entry != nullptr && removeIfReviewed(staging.get(), name, entry->reviewed)) {
             report({origin, true, {}});
             continue;
         }

@@ -18,7 +18,7 @@ struct RecoveredEntry {
 QM_JSON_RECORD(RecoveredEntry, path, removed, placedAt)
 
 // Finishes or undoes the permanent removals that stopped half-way (the process was killed), from
-// their records (RemovalRecord). In each one's staging folder, the entry the removal had noted is
+// their records (RemovalRecord). In each one's staging folder, an entry the removal had noted is
 // removed when it still matches its review; anything else goes back to where it came from, never
 // over an existing entry (under a numbered name when its own is taken), or, when its folder is
 // gone, to the nearest folder above that is still there. An entry the record does not name goes

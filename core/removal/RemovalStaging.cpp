@@ -101,15 +101,53 @@ RemovalStaging::~RemovalStaging() {
     }
 }
 
+std::optional<std::string> RemovalStaging::notedName(const std::string& relativePath, const FileIdentity& reviewed) {
+    for (std::size_t index = nextNoted_; index < noted_.size(); ++index) {
+        if (noted_[index].relativePath != relativePath) continue;
+        if (noted_[index].reviewed != reviewed) return std::nullopt;
+        nextNoted_ = index + 1;
+        return noted_[index].staged;
+    }
+    return std::nullopt;
+}
+
+int RemovalStaging::noteAhead(const std::string& relativePath, const FileIdentity& reviewed, const Upcoming& upcoming) {
+    std::vector<RemovalRecord::Entry> entries{{fmt::format("{:x}", moves_++), relativePath, reviewed}};
+    const std::size_t room = record_->noteRoom();
+    std::size_t size = RemovalRecord::noteSize(entries.front());
+    if (upcoming) {
+        upcoming([&](const std::string& later, const FileIdentity& laterReviewed) {
+            RemovalRecord::Entry entry{fmt::format("{:x}", moves_), later, laterReviewed};
+            size += RemovalRecord::noteSize(entry);
+            if (size > room) return false;
+            ++moves_;
+            entries.push_back(std::move(entry));
+            return true;
+        });
+    }
+    if (const int error = record_->note(entries); error != 0) {
+        noted_.clear();
+        return error;
+    }
+    arrived_ = entries.front().staged;
+    noted_.assign(std::make_move_iterator(entries.begin() + 1), std::make_move_iterator(entries.end()));
+    nextNoted_ = 0;
+    return 0;
+}
+
 int RemovalStaging::moveIn(int folderFd, const std::string& name, const std::string& relativePath,
-                           const FileIdentity& reviewed, EntryStatus& arrived) {
+                           const FileIdentity& reviewed, EntryStatus& arrived, const Upcoming& upcoming) {
     for (;;) {
-        arrived_ = fmt::format("{:x}", moves_++);
-        if (record_) {
-            if (const int error = record_->note({arrived_, relativePath, reviewed}); error != 0) return error;
+        if (!record_) {
+            arrived_ = fmt::format("{:x}", moves_++);
+        } else if (auto noted = notedName(relativePath, reviewed)) {
+            arrived_ = std::move(*noted);
+        } else if (const int error = noteAhead(relativePath, reviewed, upcoming); error != 0) {
+            return error;
         }
         if (::renameat2(folderFd, name.c_str(), fd_.get(), arrived_.c_str(), RENAME_NOREPLACE) == 0) break;
         if (errno != EEXIST) return errno;
+        noted_.clear();  // the next try is noted afresh, under a new name
     }
     if (const int error = EntryStatus::read(fd_.get(), arrived_.c_str(), arrived); error != 0) {
         moveBack(folderFd, name);

@@ -20,6 +20,8 @@ namespace qm {
 //
 // Where a records folder is set, the folder is recorded before it is made and each entry before
 // it is moved in (RemovalRecord), so that a removal killed half-way is finished or undone later.
+// One note names the entry moved in and those the next moves bring, as many as its room takes,
+// each under the name it will arrive as: the moves it names need no note of their own.
 class RemovalStaging {
 public:
     // Makes the folder in the open folder `parentFd`, which must outlive the value, for removing
@@ -35,11 +37,17 @@ public:
     RemovalStaging(const RemovalStaging&) = delete;
     RemovalStaging& operator=(const RemovalStaging&) = delete;
 
+    // Takes the entries that later moves may bring, in the order of the moves, each by its path
+    // in the item and its identity as reviewed, for as long as `take` returns true.
+    using Take = std::function<bool(const std::string& relativePath, const FileIdentity& reviewed)>;
+    using Upcoming = std::function<void(const Take& take)>;
+
     // Moves entry `name` of the open folder `folderFd` in and reads what arrived; the entry is
-    // at `relativePath` in the item, reviewed as `reviewed`. Returns 0, or the errno of the failed
-    // note, move or status.
+    // at `relativePath` in the item, reviewed as `reviewed`. When no note names it yet, one is
+    // written of it and of what `upcoming` gives. Returns 0, or the errno of the failed note, move
+    // or status.
     int moveIn(int folderFd, const std::string& name, const std::string& relativePath, const FileIdentity& reviewed,
-               EntryStatus& arrived);
+               EntryStatus& arrived, const Upcoming& upcoming = {});
     // Removes what arrived last (a folder with `AT_REMOVEDIR`). Returns 0 or the errno.
     int removeArrived(int flags);
     // Lists the names in what arrived last, a folder. Returns 0 or the errno.
@@ -59,12 +67,21 @@ private:
     // Makes the folder named name_, asking for room while the volume has none. Returns 0 or the errno.
     int makeFolder(const std::function<bool()>& makeRoom) const;
 
+    // The name the note in force gives the entry, when it names it among those not moved yet.
+    std::optional<std::string> notedName(const std::string& relativePath, const FileIdentity& reviewed);
+    // Writes the note of the entry and of those `upcoming` gives; returns 0 or the errno.
+    int noteAhead(const std::string& relativePath, const FileIdentity& reviewed, const Upcoming& upcoming);
+
     int parentFd_;
     std::string name_;
     std::optional<RemovalRecord> record_;
     FileDescriptor fd_;
     std::string arrived_;
     std::uint64_t moves_ = 0;
+    // The note in force: the entries after the one it was written for, from `nextNoted_` on those
+    // not moved in yet.
+    std::vector<RemovalRecord::Entry> noted_;
+    std::size_t nextNoted_ = 0;
 };
 
 }  // namespace qm

@@ -5,6 +5,7 @@ namespace qm {
 void RemovedLinks::noteUnlinked(const FileIdentity& unlinked) {
     if (unlinked.fileType == FileType::directory || unlinked.linkCount <= 1) return;
     links_[{unlinked.device, unlinked.inode}] += 1;
+    ++counted_;
 }
 
 std::uint32_t RemovedLinks::of(const FileIdentity& identity) const {

@@ -24,9 +24,12 @@ public:
     // The identity with the links counted of it added back: as it was before these removals.
     FileIdentity beforeRemovals(const FileIdentity& identity) const;
     bool empty() const { return links_.empty(); }
+    // How many links were counted so far: changes whenever a counted file's links do.
+    std::uint64_t counted() const { return counted_; }
 
 private:
     std::map<std::pair<std::int64_t, std::uint64_t>, std::uint32_t> links_;
+    std::uint64_t counted_ = 0;
 };
 
 }  // namespace qm

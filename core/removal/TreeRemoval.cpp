@@ -132,7 +132,8 @@ TreeRemoval::Outcome TreeRemoval::removeChecked(int folderFd, const std::string&
                                                 std::uint64_t freed) {
     EntryStatus arrived;
     RemovalStepTestHook::reached(RemovalStepTestHook::Step::moveIn, relative_);
-    if (const int error = staging_.moveIn(folderFd, name, relative_, expected, arrived); error != 0) {
+    const auto later = [this](const RemovalStaging::Take& take) { upcoming(take); };
+    if (const int error = staging_.moveIn(folderFd, name, relative_, expected, arrived, later); error != 0) {
         if (error == ENOENT) {
             stats_.alreadyGone += 1;
             return Outcome::gone;
@@ -176,6 +177,29 @@ TreeRemoval::Outcome TreeRemoval::removeChecked(int folderFd, const std::string&
         if (unlinked_ != nullptr) unlinked_->noteUnlinked(arrived.identity);
     }
     return Outcome::removed;
+}
+
+void TreeRemoval::upcoming(const RemovalStaging::Take& take) const {
+    if (manifest_ == nullptr || stack_.empty()) return;
+    // The entry at hand lies in the innermost open folder; the path of each open folder is the
+    // start of the path at hand.
+    const std::size_t slash = relative_.rfind('/');
+    std::size_t length = slash == std::string::npos ? 0 : slash;
+    for (std::size_t depth = stack_.size(); depth-- > 0;) {
+        const Level& level = stack_[depth];
+        const std::string folder = relative_.substr(0, length);
+        for (std::size_t index = level.next; index < level.names.size(); ++index) {
+            const std::string path = folder.empty() ? level.names[index] : folder + "/" + level.names[index];
+            const auto reviewed = manifest_->find(path);
+            if (reviewed == manifest_->end()) continue;
+            const FileIdentity& identity = reviewed->second;
+            if (identity.fileType == FileType::directory) return;
+            const auto emptied = emptied_.empty() ? emptied_.end() : emptied_.find(path);
+            if (!take(path, emptied != emptied_.end() ? emptied->second.identity : identity)) return;
+        }
+        if (!take(folder, level.identity)) return;
+        length = level.parentRelativeLength;
+    }
 }
 
 void TreeRemoval::keepBack(int folderFd, const std::string& name) {

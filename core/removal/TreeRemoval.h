@@ -58,6 +58,10 @@ private:
     Outcome removeChecked(int folderFd, const std::string& name, const FileIdentity& expected, std::uint64_t freed = 0);
     // Whether entry `name` of `folderFd` is, by a look at it, no longer the entry reviewed.
     bool isReplaced(int folderFd, const std::string& name, const FileIdentity& expected) const;
+    // Gives the entries the next moves into staging may bring, in order: the files after the one
+    // at hand in its folder up to the next folder there (whose own entries come first), then,
+    // at the end of a folder, the folder itself and what follows it in its parent.
+    void upcoming(const RemovalStaging::Take& take) const;
     // Moves what arrived in staging back, noting where when not under its own name.
     void keepBack(int folderFd, const std::string& name);
     Outcome countVanished(const FileIdentity& expected);

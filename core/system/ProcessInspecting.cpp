@@ -32,6 +32,8 @@ std::vector<RunningProcess> ProcessInspecting::processesExecutableWithin(std::st
     return filtered(runningProcesses(), [&](const RunningProcess& process) { return matches(owner, process); });
 }
 
+ExecutableIndex ProcessInspecting::executables() const { return ExecutableIndex(runningProcesses()); }
+
 std::vector<RunningProcess> ProcessInspecting::processesNamed(const std::set<std::string>& names) const {
     std::set<std::string> wanted;
     for (const auto& name : names) wanted.insert(lowercased(name));

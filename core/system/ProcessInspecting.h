@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/system/ExecutableIndex.h"
 #include "core/system/FileUse.h"
 #include "core/system/ProcessSnapshot.h"
 #include "core/system/RunningProcess.h"
@@ -32,6 +33,11 @@ public:
     // in the table's order. By default the running processes filtered; an inspector may read
     // less to answer it, as long as the answer stays that of a fresh list.
     virtual std::vector<RunningProcess> processesExecutableWithin(std::string_view folder) const;
+    // One look at the executables of the running processes, for many folders at once: a folder
+    // it finds none inside holds none for a fresh processesExecutableWithin of that moment either.
+    // It may list more (processes that ended or are left out of a list); a folder it finds one
+    // inside is to be asked about afresh. By default the running processes' executables.
+    virtual ExecutableIndex executables() const;
     // The running processes whose name is one of `names`, compared lower-cased.
     std::vector<RunningProcess> processesNamed(const std::set<std::string>& names) const;
     // The running processes whose executable path contains `text`, ignoring case.

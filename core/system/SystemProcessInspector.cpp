@@ -98,24 +98,32 @@ ProcessSnapshot SystemProcessInspector::snapshot() const {
     return snapshot;
 }
 
-std::vector<RunningProcess> SystemProcessInspector::processesExecutableWithin(std::string_view folder) const {
-    const auto owner = ownerRunningFrom(std::string(folder));
-    const ExecutableFolder within(folder);
+std::vector<std::int32_t> SystemProcessInspector::processIDs() const {
     const auto ids = calls_.processIDs();
-    if (!ids.value) return {};
     std::vector<std::int32_t> pids;
+    if (!ids.value) return pids;
     for (const auto pid : *ids.value) {
         if (pid > 0) pids.push_back(pid);
     }
-    // Only a readable executable path can lie inside the folder: kernel threads, ended processes
-    // and other users' processes have none, and the snapshot would list them without one. The
-    // rest of the record is read only for a process that may match.
+    return pids;
+}
+
+// Only a readable executable path can lie inside a folder: kernel threads, ended processes and
+// other users' processes have none, and the snapshot would list them without one.
+std::vector<std::optional<std::string>> SystemProcessInspector::executablePaths(
+    const std::vector<std::int32_t>& pids) const {
+    if (calls_.readableExecutablePaths) return calls_.readableExecutablePaths(pids);
     std::vector<std::optional<std::string>> paths;
-    if (calls_.readableExecutablePaths) {
-        paths = calls_.readableExecutablePaths(pids);
-    } else {
-        for (const auto pid : pids) paths.push_back(calls_.executablePath(pid).value);
-    }
+    for (const auto pid : pids) paths.push_back(calls_.executablePath(pid).value);
+    return paths;
+}
+
+std::vector<RunningProcess> SystemProcessInspector::processesExecutableWithin(std::string_view folder) const {
+    const auto owner = ownerRunningFrom(std::string(folder));
+    const ExecutableFolder within(folder);
+    const auto pids = processIDs();
+    const auto paths = executablePaths(pids);
+    // The rest of the record is read only for a process that may match.
     std::vector<RunningProcess> found;
     std::int64_t unresolved = 0;
     for (std::size_t index = 0; index < pids.size(); ++index) {
@@ -126,6 +134,16 @@ std::vector<RunningProcess> SystemProcessInspector::processesExecutableWithin(st
         if (process && matches(owner, *process)) found.push_back(std::move(*process));
     }
     return found;
+}
+
+ExecutableIndex SystemProcessInspector::executables() const {
+    const auto pids = processIDs();
+    const auto paths = executablePaths(pids);
+    std::vector<RunningProcess> processes;
+    for (std::size_t index = 0; index < pids.size(); ++index) {
+        if (paths[index]) processes.push_back(RunningProcess{pids[index], 0, 0, {}, utf8Repaired(*paths[index]), 0});
+    }
+    return ExecutableIndex(processes);
 }
 
 FileUse SystemProcessInspector::fileUse(std::string_view folder, const std::vector<RunningProcess>& processes) const {

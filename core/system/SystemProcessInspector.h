@@ -23,6 +23,9 @@ public:
     // only each process's executable path, and the whole record only of those whose path lies
     // inside. Nothing when the table cannot be read.
     std::vector<RunningProcess> processesExecutableWithin(std::string_view folder) const override;
+    // Each process's executable path alone, as processesExecutableWithin reads them; an empty
+    // index when the table cannot be read, as that finds no process in any folder either.
+    ExecutableIndex executables() const override;
 
     // Looks at each process in order, first its working directory, then its open descriptors,
     // and stops at the first answer: a path inside the folder gives `used`; a process whose
@@ -39,6 +42,10 @@ private:
     // The process as the snapshot lists it, or none when it leaves it out; counts in `unresolved`
     // a process whose status or executable path cannot be read.
     std::optional<RunningProcess> listed(std::int32_t pid, std::int64_t& unresolved) const;
+
+    // The table's process ids above 0; none when it cannot be read.
+    std::vector<std::int32_t> processIDs() const;
+    std::vector<std::optional<std::string>> executablePaths(const std::vector<std::int32_t>& pids) const;
 
     ProcCalls calls_;
 };

@@ -9,6 +9,7 @@
 #include "app/help/HelpController.h"
 #include "app/ui/help/HelpContactBlock.h"
 #include "app/ui/help/HelpRichText.h"
+#include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
@@ -99,11 +100,8 @@ std::vector<QWidget*> HelpBlockView::make(HelpController& controller, const Help
         [&](const auto& value) -> std::vector<QWidget*> {
             using Block = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<Block, HelpBlock::Heading>) {
-                auto* heading = new QLabel(QString::fromStdString(controller.text(value.text)));
-                Theme::styleText(*heading, Theme::headingFont(), Theme::ink());
-                heading->setTextFormat(Qt::PlainText);
-                heading->setWordWrap(true);
-                heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                QLabel* heading = screenText(Theme::headingFont(), Theme::ink(), TextWrap::wraps,
+                                             QString::fromStdString(controller.text(value.text)), Selectable::byMouse);
                 heading->setContentsMargins(0, 8, 0, 0);
                 return {heading};
             } else if constexpr (std::is_same_v<Block, HelpBlock::Paragraph>) {

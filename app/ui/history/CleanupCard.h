@@ -69,6 +69,8 @@ public:
     ThemedButton* openReportButton() const { return openReport_; }
     ThemedButton* putBackAllButton() const;
     std::vector<PutBackRow*> rows() const;
+    // The widget that holds the rows.
+    QWidget& rowList() const { return *rowList_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

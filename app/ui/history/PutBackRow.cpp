@@ -9,6 +9,7 @@
 #include "app/ui/history/PutBackStatus.h"
 #include "app/ui/kit/ButtonLook.h"
 #include "app/ui/kit/DayTimeText.h"
+#include "app/ui/kit/FittedText.h"
 #include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolLabel.h"
@@ -101,7 +102,7 @@ PutBackRow::PutBackRow(AppModel& model, Workspace& workspace, const TrashedItem&
       facts_(factsOf(model, itemID_, state)),
       kind_(new SymbolLabel(13)),
       name_(new MiddleElidedLabel(QString::fromStdString(item.name), Theme::bodyFont(), Theme::ink())),
-      explanation_(screenText(Theme::captionFont(), Theme::secondaryText())),
+      explanation_(new FittedText(Theme::captionFont(), Theme::secondaryText())),
       origin_(nullptr),
       size_(screenText(Theme::numberFont(), Theme::ink(), TextWrap::oneLine)),
       status_(new PutBackStatus(statusLook(model.localizer(), facts_))),
@@ -154,7 +155,7 @@ void PutBackRow::showState() {
     Theme::styleText(*name_, Theme::bodyFont(), ink);
     Theme::styleText(*size_, Theme::numberFont(), ink);
     const bool explained = !state.is<S::Ready>() && !state.is<S::BackInPlace>();
-    if (explained) explanation_->setText(model_.localizer().qtext(state.explanation()));
+    if (explained) explanation_->setFittedText(model_.localizer().qtext(state.explanation()));
     explanation_->setVisible(explained);
     putBack_->setVisible(state.is<S::Ready>());
     showFolder_->setVisible(offersShowFolder(state));

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "app/ui/kit/FittedText.h"
 #include "core/base/Timestamp.h"
 
 #include "core/execution/PutBackState.h"
@@ -74,7 +75,7 @@ private:
     Facts facts_;
     SymbolLabel* kind_;
     MiddleElidedLabel* name_;
-    QLabel* explanation_;
+    FittedText* explanation_;
     MiddleElidedLabel* origin_;
     QLabel* size_;
     PutBackStatus* status_;

@@ -12,6 +12,7 @@
 #include "app/ui/history/PutBackRow.h"
 #include "app/ui/kit/Card.h"
 #include "app/ui/kit/ClearRows.h"
+#include "app/ui/kit/LayoutHold.h"
 #include "app/ui/kit/ScreenHeader.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolTextLabel.h"
@@ -89,10 +90,29 @@ void PutBackScreen::followStates() {
                             (!touched || std::any_of(shown.begin(), shown.end(), [&](const CleanupCard* card) {
                                 return card->followingTakesFocus(*touched, *focus);
                             }));
-    if (focusMayGo) focus_.remember(focusControls());
-    for (CleanupCard* card : shown) touched ? card->followItems(*touched) : card->followStates();
+    if (focusMayGo) {
+        focus_.remember(focusControls());
+        // A control that goes with the focus would hand it to the next control on the page, and
+        // the page would scroll there: the card keeps it meanwhile.
+        for (CleanupCard* card : shown) {
+            if (card->isAncestorOf(focus)) card->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    {
+        const LayoutHold hold(layoutOwners());
+        for (CleanupCard* card : shown) touched ? card->followItems(*touched) : card->followStates();
+    }
     if (focusMayGo) focus_.restore(focusControls());
     showSummaryOfCards();
+}
+
+std::vector<QWidget*> PutBackScreen::layoutOwners() const {
+    std::vector<QWidget*> owners{widget(), cleanups_};
+    for (CleanupCard* card : cards()) {
+        owners.push_back(card);
+        owners.push_back(&card->rowList());
+    }
+    return owners;
 }
 
 // The cards hold the items as the model has them: their ready figures give the summary.

@@ -44,6 +44,8 @@ private:
     void showSummaryOfCards();
     // The cards' buttons, by cleanup, as the focus follows them across a refresh.
     std::vector<RowFocus::Control> focusControls() const;
+    // The widgets whose layouts a change of many rows holds: the page, the cards and their rows.
+    std::vector<QWidget*> layoutOwners() const;
 
     QLabel* summary_;
     Card* emptyCard_;

@@ -5,8 +5,8 @@
 
 namespace qm {
 
-void clearRows(QLayout& layout) {
-    while (QLayoutItem* item = layout.takeAt(0)) {
+void clearRows(QLayout& layout, int from) {
+    while (QLayoutItem* item = layout.takeAt(from)) {
         if (QWidget* row = item->widget()) {
             row->hide();
             row->deleteLater();

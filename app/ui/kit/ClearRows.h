@@ -7,9 +7,9 @@
 
 namespace qm {
 
-// Takes every row out of a layout that is rebuilt from the model. The rows go later, not at
-// once: the button whose click led here may be one of them.
-void clearRows(QLayout& layout);
+// Takes every row from `from` on out of a layout that is rebuilt from the model. The rows go
+// later, not at once: the button whose click led here may be one of them.
+void clearRows(QLayout& layout, int from = 0);
 
 // The rows of such a layout, in order, as the type they were made as.
 template <typename Row>

@@ -42,6 +42,8 @@ void RowFocus::restore(const std::vector<Control>& controls) {
         for (std::size_t place : nearest) {
             if (sameGroup && before_[place].first != group) continue;
             const auto found = now.find(before_[place]);
+            // Another group's control out of sight would move the page to it.
+            if (!sameGroup && found != now.end() && found->second && found->second->visibleRegion().isEmpty()) continue;
             if (found != now.end() && takesFocus(found->second)) {
                 found->second->setFocus(Qt::OtherFocusReason);
                 return true;

@@ -14,7 +14,8 @@ namespace qm {
 // it notes which control has the focus, after it gives the focus to the control of the same name
 // in the new rows. When that control is gone or cannot take the focus, the nearest one that can
 // gets it: of the same group (the row's cleanup, say) first, the nearer the better and the later
-// on a tie, then of any group. Focus outside the controls is left alone.
+// on a tie, then of any group among those the window shows now (one out of sight would move the
+// page); with none, the focus stays where it is. Focus outside the controls is left alone.
 class RowFocus {
 public:
     // A control of the rows, in Tab order; `group` and `name` stay the same across rebuilds.

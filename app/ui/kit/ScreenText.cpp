@@ -6,13 +6,14 @@
 
 namespace qm {
 
-QLabel* screenText(const QFont& font, const QColor& colour, TextWrap wrap, const QString& text) {
+QLabel* screenText(const QFont& font, const QColor& colour, TextWrap wrap, const QString& text, Selectable selectable) {
     auto* label = new QLabel(text);
     Theme::styleText(*label, font, colour);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap == TextWrap::wraps);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (wrap == TextWrap::wraps) label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    if (selectable == Selectable::byMouse) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 

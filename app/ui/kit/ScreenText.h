@@ -6,9 +6,11 @@ namespace qm {
 
 // The one way a screen makes a label: plain text in a font and colour of the palette, so a
 // file named "<b>x" reads as it is named and never as markup. One that wraps takes its full
-// height and is never cut off.
+// height and is never cut off; one selectable by mouse is still no stop for Tab.
 enum class TextWrap { wraps, oneLine };
-QLabel* screenText(const QFont& font, const QColor& colour, TextWrap wrap = TextWrap::wraps, const QString& text = {});
+enum class Selectable { no, byMouse };
+QLabel* screenText(const QFont& font, const QColor& colour, TextWrap wrap = TextWrap::wraps, const QString& text = {},
+                   Selectable selectable = Selectable::no);
 
 // Text for a place that shows a name or path on one line, a painted row or the inspector: a file
 // name may hold line breaks, which would spill a second line over the row's other line or the

@@ -8,6 +8,7 @@
 #include "app/model/Localizer.h"
 #include "app/plugins/PluginCleanerModel.h"
 #include "app/plugins/PluginPageText.h"
+#include "app/ui/kit/ClearRows.h"
 #include "app/ui/kit/HeadingLabel.h"
 #include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/ScreenText.h"
@@ -98,10 +99,7 @@ void PluginAccessCard::refresh() {
     title_->setText(localizer.qtext(L::plugins::foldersTitle()));
     summary_->setText(localizer.qtext(PluginPageText::folderSummary(plugins_)));
     toggle_->setText(localizer.qtext(expanded_ ? L::plugins::foldersHide() : L::plugins::foldersShowAll()));
-    while (QLayoutItem* item = folderRows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearRows(*folderRows_);
     folders_->setVisible(expanded_);
     if (!expanded_) return;
     const std::string& home = app_.user().homeDirectory;

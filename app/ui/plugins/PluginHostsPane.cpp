@@ -9,6 +9,7 @@
 #include "app/model/Localizer.h"
 #include "app/plugins/PluginCleanerModel.h"
 #include "app/plugins/PluginPageText.h"
+#include "app/ui/kit/ClearRows.h"
 #include "app/ui/kit/HeadingLabel.h"
 #include "app/ui/kit/ScreenText.h"
 #include "app/ui/kit/SymbolLabel.h"
@@ -113,11 +114,7 @@ void PluginHostsPane::refreshRow(DAWFamily family, FamilyRow& row) {
     const auto effective = PluginKeepRules::effectiveFamilies(plugins_.choices(), plugins_.detectedFamilies());
     row.box->setChecked(effective.contains(family));
     // The badge, the spacer and the tags follow the detection: made again each time.
-    while (row.parts->count() > 1) {
-        QLayoutItem* item = row.parts->takeAt(1);
-        delete item->widget();
-        delete item;
-    }
+    clearRows(*row.parts, 1);
     const auto& hosts = plugins_.hosts();
     const std::vector<DetectedHost> found = hosts ? hosts->hostsOfFamily(family) : std::vector<DetectedHost>{};
     if (!found.empty()) {

@@ -65,12 +65,6 @@ std::pair<QFont, QColor> look(InspectorTone tone) {
     return {monospaced(), Theme::ink()};
 }
 
-QLabel* blockLabel(const QString& text, const QFont& font, const QColor& colour, TextWrap wrap = TextWrap::wraps) {
-    QLabel* label = screenText(font, colour, wrap, text);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 // Caps a wrapping label at a number of lines.
 void capLines(QLabel& label, int lines) {
     if (lines > 0) label.setMaximumHeight(label.fontMetrics().lineSpacing() * lines);
@@ -89,7 +83,7 @@ QWidget* lineView(const InspectorLine& line) {
     if (line.tone == InspectorTone::path) {
         return new MiddleElidedLabel(text, font, colour);
     }
-    QLabel* label = blockLabel(text, font, colour);
+    QLabel* label = screenText(font, colour, TextWrap::wraps, text, Selectable::byMouse);
     capLines(*label, line.maxLines);
     if (line.symbol.empty()) return label;
     auto* row = new QWidget;
@@ -183,8 +177,8 @@ QWidget* rows(const InspectorBlock::Rows& block, const Localizer& localizer) {
             auto* classRow = new QWidget;
             auto* line = new QHBoxLayout(classRow);
             line->setContentsMargins(0, 0, 0, 0);
-            line->addWidget(blockLabel(displayed(block.classKey.value_or("")), Theme::bodyFont(), Theme::inkSecondary(),
-                                       TextWrap::oneLine));
+            line->addWidget(screenText(Theme::bodyFont(), Theme::inkSecondary(), TextWrap::oneLine,
+                                       displayed(block.classKey.value_or("")), Selectable::byMouse));
             line->addStretch();
             line->addWidget(new ClassBadge(ClassStyle::forShown(*block.shownClass), localizer));
             layout->addWidget(classRow);
@@ -200,9 +194,11 @@ QWidget* evidenceRow(const InspectorEvidence& evidence) {
     layout->setSpacing(6);
     QVBoxLayout* texts = nullptr;
     QWidget* lines = column(1, texts);
-    texts->addWidget(blockLabel(displayed(evidence.title), Theme::bodyFont(), Theme::ink()));
+    texts->addWidget(
+        screenText(Theme::bodyFont(), Theme::ink(), TextWrap::wraps, displayed(evidence.title), Selectable::byMouse));
     if (evidence.detail) {
-        QLabel* detail = blockLabel(displayed(*evidence.detail), Theme::captionFont(), Theme::inkSecondary());
+        QLabel* detail = screenText(Theme::captionFont(), Theme::inkSecondary(), TextWrap::wraps,
+                                    displayed(*evidence.detail), Selectable::byMouse);
         capLines(*detail, 3);
         texts->addWidget(detail);
     }
@@ -250,7 +246,7 @@ QWidget* duplicate(const InspectorBlock::Duplicate& block) {
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
     const auto cell = [](const std::string& text, const QFont& font, const QColor& colour) {
-        return blockLabel(displayed(text), font, colour);
+        return screenText(font, colour, TextWrap::wraps, displayed(text), Selectable::byMouse);
     };
     const QFont caption = Theme::captionFont();
     const QFont head = Theme::captionStrongFont();

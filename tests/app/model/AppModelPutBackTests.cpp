@@ -177,7 +177,8 @@ TEST(AppModelPutBack, RequestsRunInTurnAndSkipItemsAlreadyOnTheirWay) {
 }
 
 // Each change says which items it concerned: the request every item it marks, an answer its own
-// item and those read again with it that changed, a field set whole any item.
+// item alone (never another cleanup's item moved to the same Trash path), a field set whole any
+// item.
 TEST(AppModelPutBack, EachChangeNamesTheItemsItConcerned) {
     PutBackFixture putting;
     testAccess(putting.model).setScanState(AppModel::ScanState::paused);
@@ -190,7 +191,7 @@ TEST(AppModelPutBack, EachChangeNamesTheItemsItConcerned) {
         .setPutBackStates({{a.id(), PutBackState{PutBackState::Ready{}}},
                            {sharingA.id(), PutBackState{PutBackState::Ready{}}},
                            {b.id(), PutBackState{PutBackState::Ready{}}}});
-    // What reading the item that shares A's Trash path finds once A is back.
+    // What reading the item that shares A's Trash path would find once A is back.
     putting.diskState = PutBackState{PutBackState::NotInTrash{}};
     std::vector<std::optional<std::vector<std::string>>> changes;
     QObject::connect(&putting.model, &AppModel::putBackItemsChanged, &putting.model,
@@ -198,9 +199,10 @@ TEST(AppModelPutBack, EachChangeNamesTheItemsItConcerned) {
 
     putting.model.putBack({a, b});
     ASSERT_TRUE(putting.settled());
+    EXPECT_EQ(putting.model.putBackStates().at(sharingA.id()), PutBackState{PutBackState::Ready{}});
     testAccess(putting.model).setPutBackStates({});
     const std::vector<std::optional<std::vector<std::string>>> expected{std::vector<std::string>{a.id(), b.id()},
-                                                                        std::vector<std::string>{a.id(), sharingA.id()},
+                                                                        std::vector<std::string>{a.id()},
                                                                         std::vector<std::string>{b.id()}, std::nullopt};
     EXPECT_EQ(changes, expected);
 }
@@ -234,8 +236,8 @@ TEST(AppModelPutBack, ReloadKeepsTheSystemsRefusalAndAClosedGateReadsNothing) {
     }
 }
 
-// A state that cannot be read (the mount table, say) leaves its item unreadable with the error,
-// in the list as after a put back, which goes on.
+// A state that cannot be read (the mount table, say) leaves its item unreadable with the error;
+// a put back still goes on.
 TEST(AppModelPutBack, AStateThatCannotBeReadIsUnreadableWithItsError) {
     PutBackFixture putting;
     testAccess(putting.model).setScanState(AppModel::ScanState::paused);
@@ -247,20 +249,18 @@ TEST(AppModelPutBack, AStateThatCannotBeReadIsUnreadableWithItsError) {
     EXPECT_EQ(putting.model.putBackStates().at(putting.model.trashedItems().front().id()), unreadable);
 
     const TrashedItem a = trashedItem("A");
-    TrashedItem sharingA = trashedItem("A again");
-    sharingA.trashPath = a.trashPath;
-    testAccess(putting.model).setTrashedItems({a, sharingA});
+    testAccess(putting.model).setTrashedItems({a});
     putting.model.putBack({a});
     ASSERT_TRUE(putting.settled());
     EXPECT_EQ(putting.moves.moved(), std::vector<std::string>{"A"});
     EXPECT_EQ(putting.model.putBackStates().at(a.id()), PutBackState{PutBackState::BackInPlace{}});
-    EXPECT_EQ(putting.model.putBackStates().at(sharingA.id()), unreadable);
     EXPECT_EQ(putting.model.alert(), std::nullopt);
 }
 
 // One installer trashed, put back and trashed again, on the disk: only the later cleanup can put
-// it back. Once it has, the earlier cleanup's item reads back in place, and asking for it anyway
-// is journalled as the refusal it is, not as a second put back.
+// it back. Once it has, the earlier cleanup's item keeps what it showed until the list is read
+// again, which finds it back in place, and asking for it anyway is journalled as the refusal it
+// is, not as a second put back.
 TEST(AppModelPutBack, AnItemTrashedTwiceIsReadyUnderTheLatestCleanupOnly) {
     testing::FixtureModel fixture;
     AppModel& model = *fixture.model;
@@ -289,8 +289,10 @@ TEST(AppModelPutBack, AnItemTrashedTwiceIsReadyUnderTheLatestCleanupOnly) {
     ASSERT_TRUE(putBackSettled(model));
     EXPECT_TRUE(lstatIdentityIfPresent(original).has_value());
     EXPECT_EQ(model.putBackStates().at(later.id()), PutBackState{PutBackState::BackInPlace{}});
-    EXPECT_EQ(model.putBackStates().at(earlier.id()), PutBackState{PutBackState::BackInPlace{}})
-        << "read again with the item that shares its Trash path";
+    EXPECT_EQ(model.putBackStates().at(earlier.id()), PutBackState{PutBackState::NotInTrash{}})
+        << "the answer concerned the later item alone";
+    ASSERT_TRUE(putBackReloaded(model));
+    EXPECT_EQ(model.putBackStates().at(earlier.id()), PutBackState{PutBackState::BackInPlace{}});
 
     model.putBack({earlier});
     ASSERT_TRUE(putBackSettled(model));

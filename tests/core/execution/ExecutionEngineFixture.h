@@ -50,6 +50,15 @@ public:
     }
 };
 
+// A plan of the items, in their order, with its digest.
+inline DeletionPlan planOf(std::vector<PlanItem> items) {
+    DeletionPlan plan;
+    plan.id = Uuid::random();
+    plan.items = std::move(items);
+    plan.digest = DeletionPlan::computeDigest(plan.items);
+    return plan;
+}
+
 // A fixture home in a fresh folder and an engine that acts for its user, with an injected clock
 // and sleeper (each sleep advances the clock and runs `onSleep`).
 struct EngineFixture {

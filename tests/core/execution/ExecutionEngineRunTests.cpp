@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::EngineFixture;
+using testing::planOf;
 using testing::present;
 
 class AnsweringQuitRequester final : public AppQuitRequesting {
@@ -183,14 +184,6 @@ TEST(ExecutionEngineOwners, AnUnreadableProcessListRefusesOnlyRuleUnits) {
               "Tide Well could not see the running processes (no /proc), so it cannot rule out that one uses it. "
               "Nothing was removed.");
     EXPECT_EQ(engine.checkOwners({}, {}, fixture.home + "/x", options, true, false), std::nullopt);
-}
-
-DeletionPlan planOf(std::vector<PlanItem> items) {
-    DeletionPlan plan;
-    plan.id = Uuid::random();
-    plan.items = std::move(items);
-    plan.digest = DeletionPlan::computeDigest(plan.items);
-    return plan;
 }
 
 std::vector<std::string> journalLines(const EngineFixture& fixture) {

@@ -176,6 +176,48 @@ TEST_F(StoppedRemoval, RecoveryAtEachStepRemovesAsReviewedOrPutsBack) {
     }
 }
 
+// A note names the entry moved into staging and those the next moves bring, as many as its room
+// takes: a folder of many long names needs several notes. Killed at any step, recovery removes the
+// entry in staging when a note named it, whichever entry that note was written for, and puts
+// anything else back in its own place.
+TEST_F(StoppedRemoval, KilledBetweenNotesOfSeveralEntriesRecoveryRemovesWhatTheyNamed) {
+    const auto buildMany = [&] {
+        if (fs::exists(item())) fs::remove_all(item());
+        for (int index = 0; index < 40; ++index) {
+            tree.file("parent/item/many/" + std::string(150, 'n') + std::to_string(index), 12);
+        }
+        tree.file("parent/item/many/inner/x", 12);
+        tree.file("parent/item/z", 12);
+        manifest = testing::recordManifest(item());
+    };
+    buildMany();
+    std::vector<std::pair<RemovalStepTestHook::Step, std::string>> steps;
+    {
+        const RemovalStepTestHook hook([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
+            steps.emplace_back(step, relativePath);
+        });
+        SafeRemover::removePermanently(item(), lstatIdentity(item()), manifest, tree.path());
+    }
+    ASSERT_FALSE(fs::exists(item()));
+    for (std::size_t stopAt = 0; stopAt < steps.size(); ++stopAt) {
+        const auto& [step, relativePath] = steps[stopAt];
+        SCOPED_TRACE("killed before step " + std::to_string(stopAt) + " of " + relativePath);
+        buildMany();
+        removeKilledAt(static_cast<int>(stopAt));
+        RemovalRecovery::recoverAll();
+        const auto outcomes = RemovalRecovery::takeOutcomes();
+        if (step == RemovalStepTestHook::Step::remove) {
+            const std::string path = (item() / relativePath).lexically_normal().string();
+            EXPECT_EQ(outcomes,
+                      (std::vector<RecoveredEntry>{{relativePath.empty() ? item().string() : path, true, {}}}));
+        } else {
+            EXPECT_EQ(outcomes, std::vector<RecoveredEntry>{});
+        }
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+        expectRemovedAsReviewedOrInPlace();
+    }
+}
+
 TEST_F(StoppedRemoval, ARemovalInTheSameFolderRecoversFirstAndSaysWhatItDid) {
     // Killed with "changed", saved again, in the staging folder, right before it is moved back;
     // then with a reviewed file in it, right before it is removed there.
@@ -594,11 +636,13 @@ TEST_F(StoppedRemoval, ANotedIdentityReadsBackAsNoted) {
         std::optional<RemovalRecord> record = RemovalRecord::create({tree.path("parent"), tree.path(), "item", name});
         ASSERT_TRUE(record.has_value());
         ASSERT_EQ(record->note({"staged", "", noted}), 0);
-        const auto entry = record->entry();
-        ASSERT_TRUE(entry.has_value());
-        EXPECT_EQ(entry->reviewed, noted);
-        if (noted.birthTime && entry->reviewed.birthTime) {
-            EXPECT_EQ(std::signbit(*entry->reviewed.birthTime), std::signbit(*noted.birthTime));
+        const auto entries = record->entries();
+        ASSERT_TRUE(entries.has_value());
+        ASSERT_EQ(entries->size(), 1u);
+        const auto& entry = entries->front();
+        EXPECT_EQ(entry.reviewed, noted);
+        if (noted.birthTime && entry.reviewed.birthTime) {
+            EXPECT_EQ(std::signbit(*entry.reviewed.birthTime), std::signbit(*noted.birthTime));
         }
         record->discard();
     }

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/ui/history/CleanupCard.h"
@@ -50,15 +52,20 @@ protected:
     std::chrono::milliseconds moveTime{0};
     // What the system answers a move with: none, it goes back.
     std::optional<PutBackState> refusal;
-    testing::FixtureModel fixture{nullptr, [this](Dependencies& services) {
-                                      services.putBackMove = [this](const TrashedItem& item,
-                                                                    const std::vector<std::string>&) {
-                                          std::this_thread::sleep_for(moveTime);
-                                          const std::lock_guard lock(mutex);
-                                          moved.push_back(item.id());
-                                          if (refusal) throw PutBackError::notReady(*refusal);
-                                      };
-                                  }};
+    // What reading an item's state finds, when set; set before the first put back.
+    std::optional<PutBackState> diskState;
+    testing::FixtureModel fixture{
+        nullptr, [this](Dependencies& services) {
+            services.putBackMove = [this](const TrashedItem& item, const std::vector<std::string>&) {
+                std::this_thread::sleep_for(moveTime);
+                const std::lock_guard lock(mutex);
+                moved.push_back(item.id());
+                if (refusal) throw PutBackError::notReady(*refusal);
+            };
+            services.putBackState = [this, read = services.putBackState](const TrashedItem& item) {
+                return diskState ? *diskState : read(item);
+            };
+        }};
     AppModel& model = *fixture.model;
     testing::RecordingWorkspace workspace;
     PutBackScreen screen{model, workspace};
@@ -403,6 +410,81 @@ TEST_F(PutBackScreenTest, TheFocusStaysWithItsCleanupAcrossRefreshes) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(QApplication::focusWidget(), buttonOf(b1)) << "the other cleanup's, once this one has none";
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 30'000));
+}
+
+// The same items cleaned up again and again, each time to the same Trash paths: an answer of Put
+// Back All touches its own row and card alone; the other cleanups' items, which no put back makes
+// ready, are not read again and their rows are left alone.
+TEST_F(PutBackScreenTest, PutBackAllWithManyCleanupsOfTheSameItemsTouchesOnlyItsCard) {
+    constexpr int cleanupCount = 12;
+    const char* const names[] = {"a", "b", "c", "d"};
+    std::vector<TrashedItem> items;
+    std::map<std::string, PutBackState> states;
+    for (int cleanup = 0; cleanup < cleanupCount; ++cleanup) {
+        const std::string created = "2026-12-" + std::to_string(10 + cleanup) + "T09:00:00Z";
+        const Uuid report = Uuid::random();
+        for (const char* name : names) {
+            items.push_back(item(report, created.c_str(), name));
+            // Only the latest move of each can go back.
+            states.emplace(items.back().id(), cleanup == cleanupCount - 1 ? S{S::Ready{}} : S{S::NotInTrash{}});
+        }
+    }
+    show(items, states);
+    diskState = S{S::BackInPlace{}};
+    const std::vector<CleanupCard*> cards = screen.cards();
+    ASSERT_EQ(cards.size(), static_cast<std::size_t>(cleanupCount));
+    CleanupCard& newest = *cards.front();
+    std::set<std::string> newestItems;
+    for (const PutBackRow* row : newest.rows()) newestItems.insert(row->itemID());
+    int changesOfOtherCards = 0;
+    QObject::connect(&model, &AppModel::putBackItemsChanged, &screen, [&] {
+        for (const std::string& key : model.putBackChange().touched.value_or(std::vector<std::string>{""})) {
+            if (!newestItems.contains(key)) {
+                ++changesOfOtherCards;
+                return;
+            }
+        }
+    });
+
+    ASSERT_NE(newest.putBackAllButton(), nullptr);
+    newest.putBackAllButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 30'000));
+    EXPECT_EQ(movedNow().size(), std::size(names));
+    EXPECT_EQ(changesOfOtherCards, 0);
+    EXPECT_EQ(screen.cards(), cards) << "every card followed in place";
+    for (const PutBackRow* row : newest.rows()) EXPECT_TRUE(row->status().text().startsWith("Back in place"));
+    for (const PutBackRow* row : cards.back()->rows()) EXPECT_EQ(row->status().text(), "No longer in the Trash");
+}
+
+// When Put Back All ends its button goes; the page stays where it was, and the keyboard's place
+// stays on the card rather than on a control of another cleanup out of sight.
+TEST_F(PutBackScreenTest, ThePageKeepsItsPlaceWhenPutBackAllEnds) {
+    std::vector<TrashedItem> items;
+    for (int index = 0; index < 30; ++index)
+        items.push_back(item(reportB, "2026-12-16T10:00:00Z", "b" + std::to_string(index)));
+    for (const char* name : {"a1", "a2"}) items.push_back(item(reportA, "2026-12-16T09:00:00Z", name));
+    show(items, allReady(items));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    testing::settle();
+    CleanupCard& card = *screen.cards().front();
+    CleanupCard& below = *screen.cards().back();
+    ASSERT_NE(below.putBackAllButton(), nullptr);
+    QScrollBar& page = *screen.verticalScrollBar();
+    page.setValue(40);
+    ASSERT_EQ(page.value(), 40);
+
+    card.putBackAllButton()->setFocus();
+    QTest::keyClick(card.putBackAllButton(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.puttingBack().empty(); }, 30'000));
+    testing::settle();
+    EXPECT_EQ(card.putBackAllButton(), nullptr);
+    EXPECT_EQ(page.value(), 40);
+    const QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == &card || card.isAncestorOf(focus)) << focus->metaObject()->className();
+    // The next press of Tab goes on to the next cleanup's controls.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(below.isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST_F(PutBackScreenTest, KeyboardReachesEveryControlAndEachHasAName) {

@@ -51,6 +51,12 @@ struct ScreenFixture {
     }
 };
 
+// Lays out what a resize changed: a row that stacks asks for its layout again, and the rows
+// inside it then do too, each in a later turn of the event loop, whatever the time.
+void settleLayouts() {
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+}
+
 // As narrow as an 800 pixel window leaves the screen, the class tabs show their titles and
 // hints whole, side by side, and Delete Recommended goes under them where it has no room beside
 // them; wider, it is beside them.
@@ -66,7 +72,7 @@ TEST(ReviewScreenTest, OnANarrowWindowTheClassTabsAndDeleteRecommendedShowWhole)
         screen.setGeometry(0, 0, 560, 500);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(20);
+        settleLayouts();
         const auto within = [&screen](const QWidget& widget) {
             return QRect(widget.mapTo(&screen, QPoint(0, 0)), widget.size());
         };
@@ -87,7 +93,7 @@ TEST(ReviewScreenTest, OnANarrowWindowTheClassTabsAndDeleteRecommendedShowWhole)
         EXPECT_FALSE(button.intersects(within(tabs)));
 
         screen.setGeometry(0, 0, 1200, 500);
-        QTest::qWait(20);
+        settleLayouts();
         EXPECT_EQ(within(screen.deleteRecommendedButton()).center().y(), within(tabs).center().y());
     }
 }

@@ -70,8 +70,8 @@ TEST(PutBackLongWorkTest, PutBackAllOfAThousandItemsKeepsTheWindowAndThePlace) {
     const int place = page.value();
     ASSERT_GT(place, 0);
 
-    // What each change of the run concerned: the click marks every item, then each answer
-    // names its own item alone, so only its row follows.
+    // What each change of the run concerned: the click marks every item, then each change names
+    // the items answered since the one before, so only their rows follow.
     std::vector<std::vector<std::string>> changes;
     QObject::connect(&model, &AppModel::putBackItemsChanged, &screen, [&] {
         changes.push_back(model.putBackChange().touched.value_or(std::vector<std::string>{"every item"}));
@@ -87,10 +87,12 @@ TEST(PutBackLongWorkTest, PutBackAllOfAThousandItemsKeepsTheWindowAndThePlace) {
     EXPECT_LT(stalls.longestGap(), testing::GuiStallDetector::longestAllowedGap);
 
     ASSERT_EQ(moved.size(), static_cast<std::size_t>(itemCount));
-    ASSERT_EQ(changes.size(), static_cast<std::size_t>(itemCount) + 1);
-    for (std::size_t answer = 0; answer < moved.size(); ++answer) {
-        ASSERT_EQ(changes[answer + 1], std::vector<std::string>{moved[answer]}) << "answer " << answer;
+    // The answers reach the page a few at a time, each item once, in the order they came.
+    std::vector<std::string> answered;
+    for (std::size_t change = 1; change < changes.size(); ++change) {
+        answered.insert(answered.end(), changes[change].begin(), changes[change].end());
     }
+    EXPECT_EQ(answered, moved);
     ASSERT_EQ(screen.cards().size(), 1u);
     EXPECT_EQ(screen.cards().front(), &card) << "the card followed its cleanup";
     EXPECT_EQ(card.rows(), rows) << "every row followed its item in place";

@@ -1,0 +1,58 @@
+#include <algorithm>
+#include <chrono>
+
+#include "core/execution/ExecutionEngine.h"
+#include "core/fs/ProtectionPaths.h"
+
+namespace qm {
+
+namespace {
+
+// Whether one of the two paths is the other or lies inside it.
+bool overlap(const std::string& path, const std::string& other) {
+    return liesInside(path, other) || liesInside(other, path);
+}
+
+}  // namespace
+
+void ExecutionEngine::carryOut(std::vector<Batched>& batch, const ExecutionOptions& options) {
+    using Steady = std::chrono::steady_clock;
+    const bool anyCleared = std::ranges::any_of(
+        batch, [](const Batched& ready) { return std::holds_alternative<ClearedPath>(ready.state); });
+    ExecutableIndex look;
+    Steady::time_point lookedAt;
+    if (anyCleared) {
+        look = services_.processes->executables();
+        lookedAt = Steady::now();
+    }
+    std::vector<std::string> actedOn;
+    for (auto& ready : batch) {
+        const auto* cleared = std::get_if<ClearedPath>(&ready.state);
+        if (cleared == nullptr) {
+            ready.finishedAt = services_.clock();
+            continue;
+        }
+        if (cancelRequested_) {
+            ready.begun = false;
+            continue;
+        }
+        const PlanItem& item = *ready.item;
+        const std::string path = cleared->path;
+        ItemOutcome outcome;
+        if (unlinked_.counted() != ready.linksCounted ||
+            std::ranges::any_of(actedOn, [&](const std::string& other) { return overlap(path, other); })) {
+            outcome = removePathItem(item, path, options);
+        } else {
+            if (Steady::now() - lookedAt >= lookLifetime) {
+                look = services_.processes->executables();
+                lookedAt = Steady::now();
+            }
+            outcome = removeCleared(item, *cleared, options, &look);
+        }
+        ready.state = std::move(outcome);
+        ready.finishedAt = services_.clock();
+        actedOn.push_back(path);
+    }
+}
+
+}  // namespace qm

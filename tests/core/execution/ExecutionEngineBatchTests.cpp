@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/catalog/L.h"
+#include "core/model/Json.h"
+#include "tests/core/execution/ExecutionEngineFixture.h"
+
+namespace qm {
+namespace {
+
+using testing::EngineFixture;
+using testing::present;
+using Timing = ExecutionEngine::EventTiming;
+
+// What each result says, as the journal writes it, with the home folder written "~".
+std::vector<std::string> outcomeTexts(const ExecutionReport& report, std::string home) {
+    for (auto slash = home.find('/'); slash != std::string::npos; slash = home.find('/', slash + 2)) {
+        home.insert(slash, "\\");
+    }
+    std::vector<std::string> texts;
+    for (const auto& result : report.results) {
+        auto text = json::Encoder::shared().text(result.outcome);
+        if (const auto at = text.find(home); at != std::string::npos) text.replace(at, home.size(), "~");
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+RunningProcess runningFrom(std::int32_t pid, const std::string& executable) {
+    return RunningProcess{pid, 1, 0, "tool", executable, 7000};
+}
+
+// Items carried out in batches end as they end one at a time: the checks of each still read what
+// the items before it left, when they overlap or share linked files, and the events keep their
+// order, each item's itemStarted before its itemFinished.
+TEST(ExecutionEngineBatch, ItemsEndAsTheyEndOneAtATime) {
+    const auto run = [](Timing timing, std::vector<std::size_t>& events) {
+        EngineFixture fixture;
+        fixture.folder("plain");
+        fixture.folder("outer");
+        fixture.folder("outer/inner");
+        fixture.folder("linked/a");
+        fixture.folder("linked/b");
+        fixture.tree.hardLink("home/linked/b/shared", "home/linked/a/f0");
+        fixture.folder("changed");
+        fixture.folder("trashed");
+        std::vector<PlanItem> items{fixture.reviewedItem("plain"),
+                                    fixture.reviewedItem("outer"),
+                                    fixture.reviewedItem("outer/inner"),
+                                    fixture.reviewedItem("linked/a"),
+                                    fixture.reviewedItem("linked/b"),
+                                    fixture.reviewedItem("changed"),
+                                    fixture.reviewedItem("trashed", DeletionMethod{DeletionMethod::MoveToTrash{}})};
+        fixture.tree.file("home/changed/new", 4);
+        ExecutionEngine engine(fixture.services());
+        const auto report = engine.execute(
+            testing::planOf(items), fixture.options(),
+            [&](ExecutionEvent event) { events.push_back(event.value.index()); }, timing);
+        EXPECT_FALSE(present(fixture.home + "/linked/b/shared"));
+        return outcomeTexts(report, fixture.home);
+    };
+    std::vector<std::size_t> alone;
+    std::vector<std::size_t> batched;
+    const auto expected = run(Timing::asItGoes, alone);
+    EXPECT_EQ(run(Timing::afterEachBatch, batched), expected);
+    EXPECT_EQ(batched, alone);
+    ASSERT_EQ(expected.size(), 7u);
+    EXPECT_NE(expected[2].find("No longer there"), std::string::npos) << expected[2];
+    EXPECT_NE(expected[4].find("removed"), std::string::npos) << expected[4];
+    EXPECT_NE(expected[5].find("The contents changed"), std::string::npos) << expected[5];
+}
+
+// One look clears the batch's items it finds no program inside; an item it finds one inside is
+// looked at again on its own, which decides; a look older than its lifetime is taken anew before
+// the next move.
+TEST(ExecutionEngineBatch, ALookClearsTheItemsItFindsNoProgramInside) {
+    EngineFixture fixture;
+    std::vector<PlanItem> items;
+    for (const auto* name : {"a", "b", "c", "d"}) {
+        fixture.folder(name);
+        items.push_back(fixture.reviewedItem(name));
+    }
+    fixture.processes->processes = {runningFrom(11, fixture.home + "/b/tool"),
+                                    runningFrom(12, fixture.home + "/c/tool")};
+    fixture.processes->beforeLook = [&](int look, std::vector<RunningProcess>& processes) {
+        if (look > 1) std::erase_if(processes, [](const RunningProcess& process) { return process.pid == 11; });
+    };
+    auto options = fixture.options();
+    int policyLooks = 0;
+    options.livePolicy = [&] {
+        // Asked as each item is made ready, then right before each moves: before b moves, d's
+        // program starts and the batch's look grows old.
+        if (++policyLooks == 6) {
+            fixture.processes->processes.push_back(runningFrom(13, fixture.home + "/d/tool"));
+            std::this_thread::sleep_for(ExecutionEngine::lookLifetime * 2);
+        }
+        return RemovalPolicy{};
+    };
+    ExecutionEngine engine(fixture.services());
+    const auto report = engine.execute(
+        testing::planOf(items), options, [](ExecutionEvent) {}, Timing::afterEachBatch);
+    ASSERT_EQ(report.results.size(), 4u);
+    EXPECT_TRUE(report.results[0].outcome.is<ItemOutcome::Removed>());
+    EXPECT_TRUE(report.results[1].outcome.is<ItemOutcome::Removed>());
+    EXPECT_EQ(report.results[2].outcome, ItemOutcome::skipped(L::exec::reasonRunningFromInside("tool", 12)));
+    EXPECT_EQ(report.results[3].outcome, ItemOutcome::skipped(L::exec::reasonRunningFromInside("tool", 13)));
+    EXPECT_TRUE(present(fixture.home + "/c"));
+    EXPECT_TRUE(present(fixture.home + "/d"));
+}
+
+}  // namespace
+}  // namespace qm
