@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/Hashing.h"
+#include "core/base/SharedText.h"
 #include "core/model/FileIdentity.h"
 #include "core/model/Json.h"
 
@@ -15,19 +16,20 @@ namespace qm {
 
 // A check that must still hold when the item is removed: the originals of Final Cut media, or
 // the entries beside the item that its source judged it by. The Final Cut checks belong to that
-// source; this is the record a plan carries.
+// source; this is the record a plan carries. Its paths are shared texts, so the record that every
+// finding of a project carries stays small.
 struct ExecutionPrecondition {
     // Generated media of an event may go only while every generated clip still has its original.
     struct FinalCutClipOriginals {
-        std::string generatedFolder;
-        std::string originalsFolder;
-        std::string libraryPath;
+        SharedText generatedFolder;
+        SharedText originalsFolder;
+        SharedText libraryPath;
         bool operator==(const FinalCutClipOriginals&) const = default;
     };
     // The event's original media must still be present and verified.
     struct FinalCutLibraryOriginals {
-        std::string libraryPath;
-        std::string eventOriginalsFolder;
+        SharedText libraryPath;
+        SharedText eventOriginalsFolder;
         bool operator==(const FinalCutLibraryOriginals&) const = default;
     };
 
@@ -36,7 +38,7 @@ struct ExecutionPrecondition {
     // item goes, and one that was not there (or could not be looked at) must still not be.
     struct EntriesUnchanged {
         struct Entry {
-            std::string path;
+            SharedText path;
             std::optional<FileIdentity> identity;
             bool operator==(const Entry&) const = default;
         };

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "app/model/PathPresence.h"
+#include "app/ui/kit/ThemedButton.h"
 #include "app/ui/settings/AccessCard.h"
 #include "app/ui/settings/AlwaysKeepCard.h"
 #include "app/ui/settings/CoverageCard.h"
