@@ -375,7 +375,8 @@ public:
     // newest read is applied, and a refusal the system gave stays while the disk looks ready.
     void reloadPutBack();
     // Puts the items not already being put back back, one at a time on a worker, after any
-    // earlier put back; then says what stayed in the Trash and starts a scan.
+    // earlier put back; then says what stayed in the Trash and starts a scan. Each answer changes
+    // its own item alone, and the answers arrive a few at a time (PutBackQueue).
     void putBack(const std::vector<TrashedItem>& items);
 
     // The Always keep list, settings recovery, the helper and Spotlight. The store, helper, tool

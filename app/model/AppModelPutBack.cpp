@@ -1,5 +1,5 @@
 // The Put Back list: the trashed items of the reports with whether each can go back, and putting
-// items back one at a time, each request after the one before.
+// items back through the put-back queue, whose answers the model takes a few at a time.
 #include <algorithm>
 
 #include "app/model/AppModel.h"

@@ -1,5 +1,8 @@
 #include "app/model/PutBackQueue.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "app/model/Localizer.h"
 #include "app/model/WorkerFlow.h"
 #include "core/catalog/L.h"

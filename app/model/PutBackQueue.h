@@ -1,13 +1,10 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +14,6 @@
 #include "app/model/AlertPart.h"
 #include "app/model/WorkOutcome.h"
 #include "core/base/Timestamp.h"
-#include "core/catalog/LocalizedMessage.h"
 #include "core/execution/PutBackState.h"
 #include "core/execution/TrashedItem.h"
 
@@ -26,8 +22,8 @@ namespace qm {
 class Localizer;
 
 // What some answers of a put back changed, for the model to take in one change: the items that
-// are no longer on their way, in the order of their answers; the states read (those equal to the
-// model's may be among them); when the moved items went back.
+// are no longer on their way, in the order of their answers; the states the answers gave (a
+// failed move gives none); when the moved items went back.
 struct PutBackProgress {
     std::vector<std::string> handled;
     std::map<std::string, PutBackState> states;
@@ -76,7 +72,6 @@ public:
     // Queues the items (none already on their way, which the caller has marked so) after every
     // earlier request.
     void add(std::vector<TrashedItem> items);
-    bool isIdle() const { return requests_.empty(); }
 
 private:
     struct Request;

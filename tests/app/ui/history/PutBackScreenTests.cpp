@@ -460,8 +460,11 @@ TEST_F(PutBackScreenTest, PutBackAllWithManyCleanupsOfTheSameItemsTouchesOnlyIts
 // stays on the card rather than on a control of another cleanup out of sight.
 TEST_F(PutBackScreenTest, ThePageKeepsItsPlaceWhenPutBackAllEnds) {
     std::vector<TrashedItem> items;
-    for (int index = 0; index < 30; ++index)
-        items.push_back(item(reportB, "2026-12-16T10:00:00Z", "b" + std::to_string(index)));
+    for (int index = 0; index < 30; ++index) {
+        std::string name = std::to_string(index);
+        name.insert(name.begin(), 'b');
+        items.push_back(item(reportB, "2026-12-16T10:00:00Z", name));
+    }
     for (const char* name : {"a1", "a2"}) items.push_back(item(reportA, "2026-12-16T09:00:00Z", name));
     show(items, allReady(items));
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
