@@ -94,6 +94,10 @@ public:
     static constexpr std::size_t largestBatch = 32;
     // A batch is carried out once its items took this long to make ready, so that progress shows.
     static constexpr std::chrono::milliseconds batchReadyTime{20};
+    // A contents walk clears an item for this long: one walked longer before its move (behind a
+    // long walk or long moves of others in its batch) is walked afresh, so that what appeared in
+    // it meanwhile is not moved with it unreviewed.
+    static constexpr std::chrono::milliseconds walkLifetime{50};
 
     // The result of walking an item's contents again right before removal (path items and
     // simulator devices). In memory only.
@@ -287,14 +291,16 @@ private:
         const PlanItem* item;
         Timestamp startedAt;
         std::variant<ItemOutcome, ClearedPath> state;
-        std::uint64_t linksCounted;  // of unlinked_, as it was made ready
+        std::uint64_t linksCounted;                      // of unlinked_, as it was made ready
+        std::chrono::steady_clock::time_point walkedAt;  // when it was made ready, its walk done
         Timestamp finishedAt{};
         bool begun = true;  // false: cancelled before it moved, so it has no events
     };
     // Takes the batch's look and makes its moves in order, each within the look's lifetime (a
     // look older than that is taken anew). An item whose checks another of the batch may have
-    // changed since (their paths overlap, or links it may hold were unlinked) is checked afresh
-    // and carried out alone. Once cancel is asked, cleared items that did not move are cancelled.
+    // changed since (their paths overlap, or links it may hold were unlinked), or whose walk is
+    // older than walkLifetime, is checked afresh and carried out alone. Once cancel is asked,
+    // cleared items that did not move are cancelled.
     void carryOut(std::vector<Batched>& batch, const ExecutionOptions& options);
     // The brake's reason for the item, by the run's policy, then by the live one.
     static std::optional<LocalizedMessage> brakeRefusal(const PlanItem& item, const ExecutionOptions& options);

@@ -39,7 +39,7 @@ void ExecutionEngine::carryOut(std::vector<Batched>& batch, const ExecutionOptio
         const PlanItem& item = *ready.item;
         const std::string path = cleared->path;
         ItemOutcome outcome;
-        if (unlinked_.counted() != ready.linksCounted ||
+        if (unlinked_.counted() != ready.linksCounted || Steady::now() - ready.walkedAt >= walkLifetime ||
             std::ranges::any_of(actedOn, [&](const std::string& other) { return overlap(path, other); })) {
             outcome = removePathItem(item, path, options);
         } else {

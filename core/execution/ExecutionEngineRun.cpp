@@ -164,7 +164,8 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
         } else {
             state = std::get<ItemOutcome>(std::move(prepared));
         }
-        batch.push_back(Batched{&item, startedAt, std::move(state), unlinked_.counted()});
+        batch.push_back(
+            Batched{&item, startedAt, std::move(state), unlinked_.counted(), std::chrono::steady_clock::now()});
         if (batch.size() >= largestBatch || std::chrono::steady_clock::now() - batchBegan >= batchReadyTime) {
             carryOutBatch();
         }

@@ -112,5 +112,33 @@ TEST(ExecutionEngineBatch, ALookClearsTheItemsItFindsNoProgramInside) {
     EXPECT_TRUE(present(fixture.home + "/d"));
 }
 
+// A walk clears an item for a while only: one that waits behind the long walk of another before
+// it moves is walked again, so that what appeared in it meanwhile does not go with it unreviewed.
+TEST(ExecutionEngineBatch, AnItemWalkedLongBeforeItsMoveIsWalkedAgain) {
+    EngineFixture fixture;
+    fixture.folder("kept");
+    fixture.folder("slow");
+    std::vector<PlanItem> items{fixture.reviewedItem("kept", DeletionMethod{DeletionMethod::MoveToTrash{}}),
+                                fixture.reviewedItem("slow")};
+    auto options = fixture.options();
+    int policyLooks = 0;
+    options.livePolicy = [&] {
+        // Asked as "slow" is made ready, once "kept" was walked: a document is saved in "kept"
+        // while "slow" takes long to walk.
+        if (++policyLooks == 2) {
+            fixture.tree.file("home/kept/saved", 3);
+            std::this_thread::sleep_for(ExecutionEngine::walkLifetime * 2);
+        }
+        return RemovalPolicy{};
+    };
+    ExecutionEngine engine(fixture.services());
+    const auto report = engine.execute(
+        testing::planOf(items), options, [](ExecutionEvent) {}, Timing::afterEachBatch);
+    ASSERT_EQ(report.results.size(), 2u);
+    EXPECT_TRUE(report.results[0].outcome.is<ItemOutcome::Skipped>());
+    EXPECT_TRUE(present(fixture.home + "/kept/saved"));
+    EXPECT_TRUE(report.results[1].outcome.is<ItemOutcome::Removed>());
+}
+
 }  // namespace
 }  // namespace qm
