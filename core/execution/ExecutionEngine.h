@@ -300,8 +300,10 @@ private:
     // look older than that is taken anew). An item whose checks another of the batch may have
     // changed since (their paths overlap, or links it may hold were unlinked), or whose walk is
     // older than walkLifetime, is checked afresh and carried out alone. Once cancel is asked,
-    // cleared items that did not move are cancelled.
-    void carryOut(std::vector<Batched>& batch, const ExecutionOptions& options);
+    // cleared items that did not move are cancelled. `settled` hears of each item as it ends, in
+    // order, before the next one moves.
+    void carryOut(std::vector<Batched>& batch, const ExecutionOptions& options,
+                  const std::function<void(const Batched&)>& settled);
     // The brake's reason for the item, by the run's policy, then by the live one.
     static std::optional<LocalizedMessage> brakeRefusal(const PlanItem& item, const ExecutionOptions& options);
     ItemOutcome removeOnDisk(const PlanItem& item, const std::string& path, const FileIdentity& recorded,

@@ -15,7 +15,8 @@ bool overlap(const std::string& path, const std::string& other) {
 
 }  // namespace
 
-void ExecutionEngine::carryOut(std::vector<Batched>& batch, const ExecutionOptions& options) {
+void ExecutionEngine::carryOut(std::vector<Batched>& batch, const ExecutionOptions& options,
+                               const std::function<void(const Batched&)>& settled) {
     using Steady = std::chrono::steady_clock;
     const bool anyCleared = std::ranges::any_of(
         batch, [](const Batched& ready) { return std::holds_alternative<ClearedPath>(ready.state); });
@@ -30,6 +31,7 @@ void ExecutionEngine::carryOut(std::vector<Batched>& batch, const ExecutionOptio
         const auto* cleared = std::get_if<ClearedPath>(&ready.state);
         if (cleared == nullptr) {
             ready.finishedAt = services_.clock();
+            settled(ready);
             continue;
         }
         if (cancelRequested_) {
@@ -51,6 +53,7 @@ void ExecutionEngine::carryOut(std::vector<Batched>& batch, const ExecutionOptio
         }
         ready.state = std::move(outcome);
         ready.finishedAt = services_.clock();
+        settled(ready);
         actedOn.push_back(path);
     }
 }

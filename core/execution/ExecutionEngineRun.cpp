@@ -94,9 +94,11 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
     report.freeSpaceBefore = sample();
 
     std::vector<PlanItem> trashed;
-    const auto tell = [&](const PlanItem& item, ItemOutcome outcome, Timestamp startedAt, Timestamp finishedAt) {
-        auto result = resultOf(item, std::move(outcome), startedAt, finishedAt);
+    const auto journal = [&](const ItemResult& result) {
         if (services_.journal && !services_.journal->appendResult(result)) journalFailed_ = true;
+    };
+    // Told once its journal line is written.
+    const auto tell = [&](const PlanItem& item, ItemResult result) {
         emit(ExecutionEvent{ExecutionEvent::ItemFinished{result}});
         const auto& value = result.outcome.value;
         if (const auto* removed = std::get_if<ItemOutcome::Removed>(&value)) {
@@ -118,21 +120,27 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
     const auto alone = [&](const PlanItem& item) {
         emit(ExecutionEvent{ExecutionEvent::ItemStarted{item}});
         const auto startedAt = services_.clock();
-        auto outcome = executeItem(item, options);
-        tell(item, std::move(outcome), startedAt, services_.clock());
+        auto result = resultOf(item, executeItem(item, options), startedAt, services_.clock());
+        journal(result);
+        tell(item, std::move(result));
     };
     std::vector<Batched> batch;
     auto batchBegan = std::chrono::steady_clock::now();
     const auto carryOutBatch = [&] {
         if (batch.empty()) return;
-        carryOut(batch, options);
+        // Each item's journal line is written as it ends, so that a run killed within a batch
+        // still names what moved; the events wait for the batch, as its look must follow them.
+        carryOut(batch, options, [&](const Batched& done) {
+            journal(resultOf(*done.item, std::get<ItemOutcome>(done.state), done.startedAt, done.finishedAt));
+        });
         for (auto& done : batch) {
             if (!done.begun) {
                 cancelled(*done.item);
                 continue;
             }
             emit(ExecutionEvent{ExecutionEvent::ItemStarted{*done.item}});
-            tell(*done.item, std::get<ItemOutcome>(std::move(done.state)), done.startedAt, done.finishedAt);
+            tell(*done.item,
+                 resultOf(*done.item, std::get<ItemOutcome>(std::move(done.state)), done.startedAt, done.finishedAt));
         }
         batch.clear();
     };

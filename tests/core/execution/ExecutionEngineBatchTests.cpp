@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +141,33 @@ TEST(ExecutionEngineBatch, AnItemWalkedLongBeforeItsMoveIsWalkedAgain) {
     EXPECT_TRUE(report.results[0].outcome.is<ItemOutcome::Skipped>());
     EXPECT_TRUE(present(fixture.home + "/kept/saved"));
     EXPECT_TRUE(report.results[1].outcome.is<ItemOutcome::Removed>());
+}
+
+// A run killed within a batch still names what moved: each item's journal line is written as it
+// ends, before the next one moves, though the events wait for the batch.
+TEST(ExecutionEngineBatch, EachItemIsJournalledBeforeTheNextOneMoves) {
+    EngineFixture fixture;
+    fixture.folder("a");
+    fixture.folder("b");
+    std::vector<PlanItem> items{fixture.reviewedItem("a"), fixture.reviewedItem("b")};
+    auto options = fixture.options();
+    std::optional<std::string> journalBeforeB;
+    options.livePolicy = [&] {
+        if (!journalBeforeB && !present(fixture.home + "/a") && present(fixture.home + "/b")) {
+            std::ostringstream text;
+            text << std::ifstream(fixture.tree.path("journal.jsonl")).rdbuf();
+            journalBeforeB = text.str();
+        }
+        return RemovalPolicy{};
+    };
+    ExecutionEngine engine(fixture.services());
+    const auto report = engine.execute(
+        testing::planOf(items), options, [](ExecutionEvent) {}, Timing::afterEachBatch);
+    ASSERT_EQ(report.results.size(), 2u);
+    EXPECT_FALSE(present(fixture.home + "/b"));
+    ASSERT_TRUE(journalBeforeB.has_value());
+    EXPECT_NE(journalBeforeB->find(R"("name": "a")"), std::string::npos) << *journalBeforeB;
+    EXPECT_EQ(journalBeforeB->find(R"("name": "b")"), std::string::npos) << *journalBeforeB;
 }
 
 }  // namespace
