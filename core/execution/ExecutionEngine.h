@@ -295,12 +295,13 @@ private:
         std::chrono::steady_clock::time_point walkedAt;  // when it was made ready, its walk done
         Timestamp finishedAt{};
         bool begun = true;  // false: cancelled before it moved, so it has no events
+        bool told = false;  // its itemStarted was sent as it began
     };
     // Takes the batch's look and makes its moves in order, each within the look's lifetime (a
     // look older than that is taken anew). An item whose checks another of the batch may have
     // changed since (their paths overlap, or links it may hold were unlinked), or whose walk is
     // older than walkLifetime, is checked afresh and carried out alone. Once cancel is asked,
-    // cleared items that did not move are cancelled. `settled` hears of each item as it ends, in
+    // cleared items that did not move and were not told are cancelled. `settled` hears of each item as it ends, in
     // order, before the next one moves.
     void carryOut(std::vector<Batched>& batch, const ExecutionOptions& options,
                   const std::function<void(const Batched&)>& settled);

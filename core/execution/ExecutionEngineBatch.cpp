@@ -34,7 +34,7 @@ void ExecutionEngine::carryOut(std::vector<Batched>& batch, const ExecutionOptio
             settled(ready);
             continue;
         }
-        if (cancelRequested_) {
+        if (cancelRequested_ && !ready.told) {
             ready.begun = false;
             continue;
         }

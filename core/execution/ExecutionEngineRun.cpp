@@ -117,8 +117,8 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
         report.results.push_back(resultOf(item, ItemOutcome{ItemOutcome::Cancelled{}}, seen, services_.clock()));
         report.wasCancelled = true;
     };
-    const auto alone = [&](const PlanItem& item) {
-        emit(ExecutionEvent{ExecutionEvent::ItemStarted{item}});
+    const auto alone = [&](const PlanItem& item, bool told) {
+        if (!told) emit(ExecutionEvent{ExecutionEvent::ItemStarted{item}});
         const auto startedAt = services_.clock();
         auto result = resultOf(item, executeItem(item, options), startedAt, services_.clock());
         journal(result);
@@ -138,7 +138,7 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
                 cancelled(*done.item);
                 continue;
             }
-            emit(ExecutionEvent{ExecutionEvent::ItemStarted{*done.item}});
+            if (!done.told) emit(ExecutionEvent{ExecutionEvent::ItemStarted{*done.item}});
             tell(*done.item,
                  resultOf(*done.item, std::get<ItemOutcome>(std::move(done.state)), done.startedAt, done.finishedAt));
         }
@@ -151,18 +151,25 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
             continue;
         }
         if (timing == EventTiming::asItGoes) {
-            alone(item);
+            alone(item, false);
             continue;
         }
-        if (batch.empty()) batchBegan = std::chrono::steady_clock::now();
+        // A batch's first item is told as it begins, so the run shows what it works on while that
+        // item is checked, and it is carried out even if a stop is asked meanwhile; the others are
+        // told with the batch. Every event still comes before the look that follows it.
+        const bool told = batch.empty();
+        if (told) {
+            batchBegan = std::chrono::steady_clock::now();
+            emit(ExecutionEvent{ExecutionEvent::ItemStarted{item}});
+        }
         const auto startedAt = services_.clock();
         auto prepared = prepareItem(item, options);
         if (std::holds_alternative<OwnTurn>(prepared)) {
             carryOutBatch();
-            if (cancelRequested_) {
+            if (cancelRequested_ && !told) {
                 cancelled(item);
             } else {
-                alone(item);
+                alone(item, told);
             }
             continue;
         }
@@ -172,8 +179,8 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
         } else {
             state = std::get<ItemOutcome>(std::move(prepared));
         }
-        batch.push_back(
-            Batched{&item, startedAt, std::move(state), unlinked_.counted(), std::chrono::steady_clock::now()});
+        batch.push_back(Batched{
+            &item, startedAt, std::move(state), unlinked_.counted(), std::chrono::steady_clock::now(), {}, true, told});
         if (batch.size() >= largestBatch || std::chrono::steady_clock::now() - batchBegan >= batchReadyTime) {
             carryOutBatch();
         }
