@@ -61,7 +61,7 @@ TEST(ExecutionEngineBatch, ItemsEndAsTheyEndOneAtATime) {
         fixture.tree.file("home/changed/new", 4);
         ExecutionEngine engine(fixture.services());
         const auto report = engine.execute(
-            testing::planOf(items), fixture.options(),
+            testing::digestedPlanOf(items), fixture.options(),
             [&](ExecutionEvent event) { events.push_back(event.value.index()); }, timing);
         EXPECT_FALSE(present(fixture.home + "/linked/b/shared"));
         return outcomeTexts(report, fixture.home);
@@ -105,7 +105,7 @@ TEST(ExecutionEngineBatch, ALookClearsTheItemsItFindsNoProgramInside) {
     };
     ExecutionEngine engine(fixture.services());
     const auto report = engine.execute(
-        testing::planOf(items), options, [](ExecutionEvent) {}, Timing::afterEachBatch);
+        testing::digestedPlanOf(items), options, [](ExecutionEvent) {}, Timing::afterEachBatch);
     ASSERT_EQ(report.results.size(), 4u);
     EXPECT_TRUE(report.results[0].outcome.is<ItemOutcome::Removed>());
     EXPECT_TRUE(report.results[1].outcome.is<ItemOutcome::Removed>());
@@ -136,7 +136,7 @@ TEST(ExecutionEngineBatch, AnItemWalkedLongBeforeItsMoveIsWalkedAgain) {
     };
     ExecutionEngine engine(fixture.services());
     const auto report = engine.execute(
-        testing::planOf(items), options, [](ExecutionEvent) {}, Timing::afterEachBatch);
+        testing::digestedPlanOf(items), options, [](ExecutionEvent) {}, Timing::afterEachBatch);
     ASSERT_EQ(report.results.size(), 2u);
     EXPECT_TRUE(report.results[0].outcome.is<ItemOutcome::Skipped>());
     EXPECT_TRUE(present(fixture.home + "/kept/saved"));
@@ -162,7 +162,7 @@ TEST(ExecutionEngineBatch, EachItemIsJournalledBeforeTheNextOneMoves) {
     };
     ExecutionEngine engine(fixture.services());
     const auto report = engine.execute(
-        testing::planOf(items), options, [](ExecutionEvent) {}, Timing::afterEachBatch);
+        testing::digestedPlanOf(items), options, [](ExecutionEvent) {}, Timing::afterEachBatch);
     ASSERT_EQ(report.results.size(), 2u);
     EXPECT_FALSE(present(fixture.home + "/b"));
     ASSERT_TRUE(journalBeforeB.has_value());

@@ -51,7 +51,7 @@ public:
 };
 
 // A plan of the items, in their order, with its digest.
-inline DeletionPlan planOf(std::vector<PlanItem> items) {
+inline DeletionPlan digestedPlanOf(std::vector<PlanItem> items) {
     DeletionPlan plan;
     plan.id = Uuid::random();
     plan.items = std::move(items);

@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::EngineFixture;
-using testing::planOf;
+using testing::digestedPlanOf;
 using testing::present;
 
 class AnsweringQuitRequester final : public AppQuitRequesting {
@@ -206,7 +206,7 @@ TEST(ExecutionEngineRun, CancelBetweenItemsLeavesTheRestUntouchedWithoutEventsOr
     }
     ExecutionEngine engine(fixture.services());
     std::vector<std::string> events;
-    const auto report = engine.execute(planOf(items), fixture.options(), [&](ExecutionEvent event) {
+    const auto report = engine.execute(digestedPlanOf(items), fixture.options(), [&](ExecutionEvent event) {
         events.push_back(std::visit([](const auto& value) { return std::string(typeid(value).name()); }, event.value));
         if (std::holds_alternative<ExecutionEvent::ItemFinished>(event.value)) engine.cancel();
     });
@@ -233,7 +233,7 @@ TEST(ExecutionEngineRun, AJournalThatCannotBeWrittenStopsNothingAndIsReported) {
     fixture.folder("a");
     const auto item = fixture.reviewedItem("a");
     ExecutionEngine engine(fixture.services());
-    const auto stream = engine.run(planOf({item}), fixture.options());
+    const auto stream = engine.run(digestedPlanOf({item}), fixture.options());
     std::vector<ExecutionEvent> events;
     while (auto event = stream->next()) events.push_back(std::move(*event));
     ASSERT_EQ(events.size(), 4u);
@@ -247,7 +247,7 @@ TEST(ExecutionEngineRun, AJournalThatCannotBeWrittenStopsNothingAndIsReported) {
 TEST(ExecutionEngineRun, AnEmptyPlanWritesStartedAndFinished) {
     EngineFixture fixture;
     ExecutionEngine engine(fixture.services());
-    const auto plan = planOf({});
+    const auto plan = digestedPlanOf({});
     const auto report = engine.execute(plan, fixture.options(), [](ExecutionEvent) {});
     EXPECT_TRUE(report.results.empty());
     EXPECT_FALSE(report.wasCancelled);
@@ -273,7 +273,7 @@ TEST(ExecutionEngineRun, AnEntryInsideNamedInOtherBytesKeepsTheResultRecorded) {
         if (step == RemovalStepTestHook::Step::moveBack) std::ofstream(changed) << "new";
     });
     ExecutionEngine engine(fixture.services());
-    const auto report = engine.execute(planOf({item}), fixture.options(), [](ExecutionEvent) {});
+    const auto report = engine.execute(digestedPlanOf({item}), fixture.options(), [](ExecutionEvent) {});
     EXPECT_TRUE(present(changed + " 2")) << "the changed entry is kept under its exact name";
     ASSERT_EQ(report.results.size(), 1u);
     const auto* partial = std::get_if<ItemOutcome::PartiallyRemoved>(&report.results[0].outcome.value);
@@ -309,7 +309,7 @@ TEST(ExecutionEngineRun, ARemovalThatStoppedHalfWayIsFinishedAsTheRunStartsAndRe
         fs::rename(file, fixture.home + "/.quillmoor-removal-0123456789abcdef/0");
     }
     ExecutionEngine engine(fixture.services());
-    const auto report = engine.execute(planOf({}), fixture.options(), [](ExecutionEvent) {});
+    const auto report = engine.execute(digestedPlanOf({}), fixture.options(), [](ExecutionEvent) {});
     RemovalRecord::useFolder("");
     const std::vector<RecoveredEntry> expected{{file.string(), true, ""}};
     EXPECT_EQ(report.recovered, expected);
@@ -381,7 +381,7 @@ TEST(ExecutionEngineRun, AProgramRunningFromInsideSinceThePreviousItemIsSeen) {
         std::optional<ProgramOnCue> program;
         if (!startsLate) program.emplace(fixture.home + "/second/bin/sleep");
         int finished = 0;
-        const auto report = engine.execute(planOf(items), fixture.options(), [&](ExecutionEvent event) {
+        const auto report = engine.execute(digestedPlanOf(items), fixture.options(), [&](ExecutionEvent event) {
             if (!std::holds_alternative<ExecutionEvent::ItemFinished>(event.value) || finished++ > 0) return;
             if (!program) program.emplace(fixture.home + "/second/bin/sleep");
             program->run();
