@@ -13,6 +13,7 @@
 #include "core/plugins/PluginFolders.h"
 #include "core/privileged/CleanupBrakePrivilegedExecutor.h"
 #include "core/privileged/PrivilegedInspector.h"
+#include "core/system/FreedMemory.h"
 
 namespace qm {
 
@@ -159,6 +160,10 @@ void AppModel::applyScanEvents(std::int64_t generation, std::vector<ScanEvent> e
     settings.lastScan = *finished;
     setSettings(std::move(settings));
     saveSettings([summary = *finished](AppSettings& saved) { saved.lastScan = summary; });
+    // The scan's thread gave its freed pages back before this batch came in; what the batch and
+    // the events before it held is freed only as this returns, so it goes back once they are.
+    QMetaObject::invokeMethod(
+        this, [] { giveBackFreedMemory(); }, Qt::QueuedConnection);
 }
 
 void AppModel::pauseScan() {

@@ -97,6 +97,8 @@ public:
             const std::shared_lock reading(mutex_);
             if (const Body* found = bodies_.find(probe); found && retainIfHeld(found->references)) return found;
         }
+        // A text built by appending holds spare room, and a body lasts as long as its findings.
+        english.shrink_to_fit();
         auto fresh = std::make_unique<Body>();
         fresh->hash = probe.hash;
         const std::unique_lock writing(mutex_);

@@ -248,6 +248,8 @@ private:
         std::optional<CleanupUnit> unit;
         std::vector<ProcessOwner> owners;
     };
+    // The plug-in locations the run's placements are asked under.
+    PluginLocations pluginLocationsOf(const ExecutionOptions& options) const;
     // The removal gate, with a recognised bundle's own checks between its placement and its
     // protection and a rule unit's own checks after it; fills `placement` on the way.
     std::optional<LocalizedMessage> placementRefusal(const PlanItem& item, const std::string& path,
@@ -314,6 +316,9 @@ private:
     std::atomic<bool> cancelRequested_ = false;
     std::shared_ptr<CancelFlag> cancelFlag_ = std::make_shared<CancelFlag>();
     std::vector<std::string> planTargets_;
+    // The plug-in zones read as the batch being gathered began, for the placement of its items;
+    // none outside the gathering, where each placement reads its own.
+    std::unique_ptr<const PlanPluginRules::Zones> batchZones_;
     // The links of multiply-linked files this run's permanent removals unlinked.
     RemovedLinks unlinked_;
     std::atomic<bool> journalFailed_ = false;

@@ -22,9 +22,11 @@ void ExecutionEngine::carryOut(std::vector<Batched>& batch, const ExecutionOptio
         batch, [](const Batched& ready) { return std::holds_alternative<ClearedPath>(ready.state); });
     ExecutableIndex look;
     Steady::time_point lookedAt;
+    // A look's age is counted from before the listing starts: the programs it read first were
+    // read then.
     if (anyCleared) {
-        look = services_.processes->executables();
         lookedAt = Steady::now();
+        look = services_.processes->executables();
     }
     std::vector<std::string> actedOn;
     for (auto& ready : batch) {
@@ -46,8 +48,8 @@ void ExecutionEngine::carryOut(std::vector<Batched>& batch, const ExecutionOptio
             outcome = removePathItem(item, path, options);
         } else {
             if (Steady::now() - lookedAt >= lookLifetime) {
-                look = services_.processes->executables();
                 lookedAt = Steady::now();
+                look = services_.processes->executables();
             }
             outcome = removeCleared(item, *cleared, options, &look);
         }

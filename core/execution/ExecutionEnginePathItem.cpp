@@ -99,7 +99,7 @@ ExecutionEngine::Preparation ExecutionEngine::preparePathItem(const PlanItem& it
     }
 
     const auto& home = services_.user.homeDirectory;
-    const auto locations = options.pluginLocations.value_or(PluginLocations{home, "/"});
+    const auto locations = pluginLocationsOf(options);
     if (!isAllowed(path, removalRoots(placement.target.has_value(), options, locations, home))) {
         return Outcome::skipped(placement.target ? L::exec::reasonPluginFolderNotAllowed()
                                                  : L::exec::reasonOutsideAllowedRoots());
@@ -111,15 +111,21 @@ ExecutionEngine::Preparation ExecutionEngine::preparePathItem(const PlanItem& it
     return removeAfterLastLooks(item, path, recorded, placement, options);
 }
 
+PluginLocations ExecutionEngine::pluginLocationsOf(const ExecutionOptions& options) const {
+    return options.pluginLocations.value_or(PluginLocations{services_.user.homeDirectory, "/"});
+}
+
 std::optional<LocalizedMessage> ExecutionEngine::placementRefusal(const PlanItem& item, const std::string& path,
                                                                   const ExecutionOptions& options,
                                                                   PathPlacement& placement) {
     const auto& home = services_.user.homeDirectory;
     const ReviewedContent& reviewed = *item.reviewed;
-    const auto locations = options.pluginLocations.value_or(PluginLocations{home, "/"});
-    const auto zones = services_.pluginRules->zones(locations);
+    // A batch's items are placed by the zones read as it began; an item alone reads its own.
+    std::unique_ptr<const PlanPluginRules::Zones> ownZones;
+    if (!batchZones_) ownZones = services_.pluginRules->zones(pluginLocationsOf(options));
+    const PlanPluginRules::Zones& zones = batchZones_ ? *batchZones_ : *ownZones;
     const PlanRemovalPlaces places(
-        *zones, [&](std::string_view asked) { return services_.cleanupRules->zoneRestriction(asked, home); },
+        zones, [&](std::string_view asked) { return services_.cleanupRules->zoneRestriction(asked, home); },
         *services_.cleanupRules, home);
     const bool posesAsBundle = item.providerID == ProviderIDs::pluginCleaner ||
                                reviewed.role == ContentRole::pluginBundle || item.pluginBundle;

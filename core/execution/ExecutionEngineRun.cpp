@@ -127,6 +127,8 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
     std::vector<Batched> batch;
     auto batchBegan = std::chrono::steady_clock::now();
     const auto carryOutBatch = [&] {
+        // Items checked afresh in the batch, and those alone after it, read the zones anew.
+        batchZones_.reset();
         if (batch.empty()) return;
         // Each item's journal line is written as it ends, so that a run killed within a batch
         // still names what moved; the events wait for the batch, as its look must follow them.
@@ -161,6 +163,8 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
         if (told) {
             batchBegan = std::chrono::steady_clock::now();
             emit(ExecutionEvent{ExecutionEvent::ItemStarted{item}});
+            // The plug-in folders' places are read once for the batch's placements, like its look.
+            batchZones_ = services_.pluginRules->zones(pluginLocationsOf(options));
         }
         const auto startedAt = services_.clock();
         auto prepared = prepareItem(item, options);

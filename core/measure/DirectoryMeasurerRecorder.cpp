@@ -17,22 +17,22 @@ DirectoryMeasurer::Recorder::Recorder(std::int64_t maxMatchesRecorded, bool reco
 }
 
 void DirectoryMeasurer::Recorder::record(const Folder& folder, std::size_t index) {
-    if (folder.node != folderStarted_) {
-        folderStarted_ = folder.node;
-        paths_.startFolder(folder.path);
-    }
     const std::string_view name = folder.names[index];
     const FileIdentity& identity = *folder.names.identity(index);
-    const std::string& path = paths_.of(name);
-    const std::string_view relative = std::string_view(path).substr(folder.relativeStart);
     // The digest is a sum: the folder's part, digested where it was read, joins it once every
     // entry it holds is recorded.
     digest.count += 1;
     if (index + 1 == folder.digested.end) folder.digested.addWordsTo(digest);
     if (manifest) manifest->addChild(folder.node, name, identity);
     if (judging_ == nullptr) return;
+    // The full path only for the verdicts: a plain walk records counts alone.
+    if (folder.node != folderStarted_) {
+        folderStarted_ = folder.node;
+        paths_.startFolder(folder.path);
+    }
+    const std::string& path = paths_.of(name);
     judgeEntry(path, name, identity, folder.context);
-    if (inspectsPluginBundle_) bundlePaths.emplace_back(relative);
+    if (inspectsPluginBundle_) bundlePaths.emplace_back(std::string_view(path).substr(folder.relativeStart));
 }
 
 void DirectoryMeasurer::Recorder::recordEntry(const FileIdentity& identity, const std::string& relativePath) {

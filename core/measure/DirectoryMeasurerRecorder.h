@@ -45,6 +45,8 @@ struct DirectoryMeasurer::Recorder {
 
     // Whether the walk inspects a plug-in bundle, whose entries and links are recorded.
     bool inspectsPluginBundle() const { return inspectsPluginBundle_; }
+    // Whether recording an entry only counts it: no manifest is kept and nothing is judged.
+    bool countsOnly() const { return judging_ == nullptr && !manifest; }
     // The bundle's links (read by the walk) that keep it whole become protected matches.
     void closePluginBundle(const EntryJudging::LinkTargets& links, const std::string& bundlePath);
 

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -69,7 +70,7 @@ struct Frame {
     DirectoryContext subtreeContext;  // under the judging of the folder measured inside the walk
 };
 
-std::vector<std::string> comparableExclusions(const std::vector<std::string>& excluding);
+std::vector<std::string> walkedExclusions(const std::vector<std::string>& excluding, std::string_view root);
 
 class Walk {
 public:
@@ -85,7 +86,10 @@ public:
           excluding_(std::move(excluding)),
           startedAt_(startedAt),
           recorder_(measurer.maxMatchesRecorded, recordManifest, judging),
-          pipeline_(recorder_, job, options.lowIO, measurer.recordBesideAfter),
+          // An entry only counted costs less than handing it to another thread.
+          pipeline_(recorder_, job, options.lowIO,
+                    recorder_.countsOnly() ? std::numeric_limits<std::size_t>::max() : measurer.recordBesideAfter),
+          rootPath_(rootPath),
           relativeStart_(childPath(rootPath, "").size()),
           rules_{root_, excluding_, options.maxDepth, job, relativeStart_, recorder_.inspectsPluginBundle()},
           readers_(rules_, options.lowIO, namesLimit),
@@ -143,6 +147,7 @@ private:
     std::vector<std::string> deniedPaths_;
     std::optional<std::vector<std::string>> rootNames_;  // kept when the options ask for them
     EntryStatus root_;                                   // entries on another mount are neither counted nor entered
+    const std::string rootPath_;                         // that of run()
     const std::size_t relativeStart_;                    // see Folder::relativeStart
     const FolderRead::Rules rules_;
     std::vector<Frame> stack_;
@@ -379,7 +384,7 @@ DirectoryContext Walk::subtreeContext(const Frame& parent, std::size_t index, co
     // kept out, every depth entered, and no plug-in bundle (whose links the walk does not read).
     if (!request) return {};
     if (!request->judging || request->options.maxDepth || request->judging->rootRole() == ContentRole::pluginBundle ||
-        comparableExclusions(request->excluding) != excluding_) {
+        walkedExclusions(request->excluding, rootPath_) != excluding_) {
         measurer_.subtrees->pass(childPath_);
         return {};
     }
@@ -431,15 +436,19 @@ MeasurementResult Walk::finish(const std::string& rootPath) {
     return result;
 }
 
-// Excluded paths in the form entry paths are built in; those that cannot be normalised are dropped.
-std::vector<std::string> comparableExclusions(const std::vector<std::string>& excluding) {
-    std::vector<std::string> comparable;
-    comparable.reserve(excluding.size());
+// The excluded paths that can hold an entry of the tree at `root`, in the form entry paths are
+// built in: those inside it or holding it. Every other one (another home folder's, the cloud
+// folders beside it) holds none of its paths, so the walk never compares them entry by entry;
+// those that cannot be normalised are dropped.
+std::vector<std::string> walkedExclusions(const std::vector<std::string>& excluding, std::string_view root) {
+    std::vector<std::string> walked;
     for (const std::string& path : excluding) {
-        if (auto normalized = PathPolicy::normalized(path))
-            comparable.push_back(foldingDataVolume(std::move(*normalized)));
+        if (auto normalized = PathPolicy::normalized(path)) {
+            std::string comparable = foldingDataVolume(std::move(*normalized));
+            if (liesInside(comparable, root) || liesInside(root, comparable)) walked.push_back(std::move(comparable));
+        }
     }
-    return comparable;
+    return walked;
 }
 
 // The normal form of `path`, which is opened (a trailing "/" would follow a link at the root).
@@ -458,7 +467,7 @@ MeasurementResult DirectoryMeasurer::walk(const std::string& path, const Measure
     // excluded paths and protection rules are compared in.
     const std::string openable = openableRoot(path);
     const std::string rootPath = foldingDataVolume(openable);
-    Walk walk(*this, options, job, judging, comparableExclusions(excluding), recordManifest, startedAt, rootPath);
+    Walk walk(*this, options, job, judging, walkedExclusions(excluding, rootPath), recordManifest, startedAt, rootPath);
     return walk.run(path, openable, rootPath);
 }
 
@@ -473,7 +482,7 @@ std::optional<MeasurementResult> DirectoryMeasurer::walkWithin(std::int64_t entr
     const std::string rootPath = foldingDataVolume(openable);
     // Every name listed in a folder the walk enters is an entry it takes, unless a budget stops
     // it first: once the names exceed `entries`, the walk would stop at its entry budget.
-    Walk walk(*this, within, job, judging, comparableExclusions(excluding), recordManifest, startedAt, rootPath,
+    Walk walk(*this, within, job, judging, walkedExclusions(excluding, rootPath), recordManifest, startedAt, rootPath,
               static_cast<std::size_t>(std::max<std::int64_t>(entries, 0)));
     try {
         MeasurementResult result = walk.run(path, openable, rootPath);

@@ -16,6 +16,8 @@ constexpr std::size_t nodesPerBlock = 8192;
 constexpr std::size_t nameBlockSize = 1 << 16;
 constexpr std::size_t largestName = nameBlockSize - 1;
 constexpr std::size_t nameBlockCount = 1 << 16;  // a name's reference holds its block in 16 bits
+// The first name blocks grow from 4 KiB to the full size, as the nodes' blocks do.
+constexpr std::size_t firstNameBlockSize = 1 << 12;
 // A manifest of this many entries or more may order its folders on several threads, once the
 // first levels below the root (at most this many) hold folders enough to share out.
 constexpr std::size_t sharedOrderingFrom = 16384;
@@ -57,9 +59,10 @@ struct Manifest::Storage {
 
     // Items in blocks that are filled in turn and never moved, so growing copies nothing and an
     // item's address stays valid while more are added, in a copy too (its blocks are reserved whole).
-    // The first blocks grow from 256 items to the full 8,192: a removal re-walks each item for a
+    // The first blocks grow from 16 items to the full 8,192: a removal re-walks each item for a
     // manifest of its own, and a full block of identities (768 KiB) for a hundred entries made
-    // each item map, fault in and hand back memory.
+    // each item map, fault in and hand back memory; every empty manifest (a moved one too) holds
+    // a first block.
     template <typename T>
     class Blocks {
     public:
@@ -111,9 +114,10 @@ struct Manifest::Storage {
         }
 
     private:
-        // Blocks of 256, 256, 512, 1,024, 2,048 and 4,096 items hold the first 8,192; full blocks follow.
-        static constexpr std::size_t firstBlockSize = 256;
-        static constexpr std::size_t growingBlocks = 6;
+        // Blocks of 16, 16, 32, ... 4,096 items hold the first 8,192; full blocks follow.
+        static constexpr std::size_t firstBlockSize = 16;
+        static constexpr std::size_t growingBlocks = 10;
+        static_assert((firstBlockSize << (growingBlocks - 1)) == nodesPerBlock);
 
         struct Place {
             std::size_t block;
@@ -158,11 +162,15 @@ struct Manifest::Storage {
 
     void keepName(std::string_view name, Node& entry) {
         if (name.size() > largestName) throw std::length_error("manifest name too long");
-        if (names.empty() || names.back().size() + name.size() >= nameBlockSize) {
+        // A block never grows past what it was given, so that it never moves.
+        if (names.empty() || names.back().size() + name.size() >= nameBlockSize ||
+            names.back().size() + name.size() > names.back().capacity()) {
             if (names.size() == nameBlockCount) throw std::length_error("manifest names too long together");
-            names.emplace_back().reserve(nameBlockSize);
-            // The first block fills page by page: a small manifest touches only what it uses.
-            if (names.size() > 1) prefaultPages(names.back().data(), nameBlockSize);
+            const std::size_t growing = firstNameBlockSize << std::min<std::size_t>(names.size(), 4);
+            const std::size_t capacity = std::min(nameBlockSize, std::max(growing, name.size() + 1));
+            names.emplace_back().reserve(capacity);
+            // The growing blocks fill page by page: a small manifest touches only what it uses.
+            if (capacity == nameBlockSize && names.size() > 1) prefaultPages(names.back().data(), nameBlockSize);
         }
         std::string& block = names.back();
         entry.name = static_cast<std::uint32_t>((names.size() - 1) << 16 | block.size());

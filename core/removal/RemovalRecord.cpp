@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -49,10 +52,40 @@ constexpr std::size_t largestRecord = 1024 * 1024;
 std::mutex folderMutex;
 std::string recordsFolder;
 
-std::string identityText(const FileIdentity& identity) {
-    return fmt::format("{} {} {} {} {:a} {} {}", identity.device, identity.inode, static_cast<int>(identity.fileType),
-                       identity.size, identity.modificationTime, identity.linkCount,
-                       identity.birthTime ? fmt::format("{:a}", *identity.birthTime) : std::string("-"));
+void appendNumber(std::string& text, auto value) {
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// As printf's %a writes it ("0x1.8p+3"), which strtod reads back exactly.
+void appendHexFloat(std::string& text, double value) {
+    if (std::signbit(value)) text += '-';
+    value = std::fabs(value);
+    if (std::isfinite(value)) text += "0x";
+    char digits[32];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value, std::chars_format::hex).ptr);
+}
+
+// Written for every entry a note names, so made without printf: its %a was a tenth of a
+// removal's time on tmpfs.
+void appendIdentityText(std::string& text, const FileIdentity& identity) {
+    appendNumber(text, identity.device);
+    text += ' ';
+    appendNumber(text, identity.inode);
+    text += ' ';
+    appendNumber(text, static_cast<int>(identity.fileType));
+    text += ' ';
+    appendNumber(text, identity.size);
+    text += ' ';
+    appendHexFloat(text, identity.modificationTime);
+    text += ' ';
+    appendNumber(text, identity.linkCount);
+    text += ' ';
+    if (identity.birthTime) {
+        appendHexFloat(text, *identity.birthTime);
+    } else {
+        text += '-';
+    }
 }
 
 std::optional<FileIdentity> identityOf(const std::string& text) {
@@ -308,30 +341,39 @@ int RemovalRecord::noteStagingFolder(std::uint64_t inode) {
 
 namespace {
 
-std::string notePayload(const RemovalRecord::Entry& entry) {
-    std::string payload = entry.staged;
+void appendNotePayload(std::string& payload, const RemovalRecord::Entry& entry) {
+    payload += entry.staged;
     payload += '\0';
     payload += entry.relativePath;
     payload += '\0';
-    payload += identityText(entry.reviewed);
+    appendIdentityText(payload, entry.reviewed);
     payload += '\0';
-    return payload;
 }
 
 }  // namespace
 
-std::size_t RemovalRecord::noteSize(const Entry& entry) { return notePayload(entry).size(); }
+bool RemovalRecord::Note::add(const Entry& entry, std::size_t room) {
+    const std::size_t before = payload_.size();
+    appendNotePayload(payload_, entry);
+    if (before == 0 || payload_.size() <= room) return true;
+    payload_.resize(before);
+    return false;
+}
 
 std::size_t RemovalRecord::noteRoom() const {
     constexpr std::size_t page = 4096;
     return slot_ + lengthDigits < page ? page - slot_ - lengthDigits : 0;
 }
 
+int RemovalRecord::note(const Note& note) {
+    const std::string text = fmt::format("{:016x}", note.payload_.size()) + note.payload_;
+    return writeAll(fd_.get(), text, static_cast<off_t>(slot_)) ? 0 : errno;
+}
+
 int RemovalRecord::note(const std::vector<Entry>& entries) {
-    std::string payload;
-    for (const Entry& entry : entries) payload += notePayload(entry);
-    const std::string note = fmt::format("{:016x}", payload.size()) + payload;
-    return writeAll(fd_.get(), note, static_cast<off_t>(slot_)) ? 0 : errno;
+    Note all;
+    for (const Entry& entry : entries) all.add(entry, std::numeric_limits<std::size_t>::max());
+    return note(all);
 }
 
 void RemovalRecord::discard() {

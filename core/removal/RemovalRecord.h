@@ -85,15 +85,25 @@ public:
     // Notes the inode of the staging folder once it is made, in place, without a sync: a record
     // that lost it is known on its own device only. Returns 0 or the errno.
     int noteStagingFolder(std::uint64_t inode);
+    // The text of a note, built one entry at a time, each encoded once.
+    class Note {
+    public:
+        // Adds `entry` when the note then takes at most `room` bytes; the first entry is always
+        // added. Returns whether it was.
+        bool add(const Entry& entry, std::size_t room);
+
+    private:
+        friend class RemovalRecord;
+        std::string payload_;
+    };
     // Writes the note of the entries about to be moved in, in place of the one before: recovery
     // then knows these alone. Returns 0 or the errno.
+    int note(const Note& note);
     int note(const std::vector<Entry>& entries);
     int note(const Entry& entry) { return note(std::vector<Entry>{entry}); }
     // The bytes a note of several entries may take: what is left of the record's first page past
     // its place, so that a note is one write within one page. A note of one entry may be longer.
     std::size_t noteRoom() const;
-    // The bytes the note of `entry` takes in a note.
-    static std::size_t noteSize(const Entry& entry);
     // Deletes the record, keeping it as the spare when there is none: the staging folder is gone.
     void discard();
 

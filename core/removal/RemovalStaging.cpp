@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <charconv>
 #include <variant>
 
 #include <fmt/format.h>
@@ -29,6 +30,12 @@ std::string freshName() {
         random = static_cast<std::uint64_t>(::getpid());
     }
     return fmt::format("{}{:016x}", stagingFolderPrefix, random);
+}
+
+// The name of the move numbered `move` in the staging folder.
+std::string stagedName(std::uint64_t move) {
+    char digits[16];
+    return {digits, std::to_chars(digits, digits + sizeof digits, move, 16).ptr};
 }
 
 }  // namespace
@@ -112,20 +119,20 @@ std::optional<std::string> RemovalStaging::notedName(const std::string& relative
 }
 
 int RemovalStaging::noteAhead(const std::string& relativePath, const FileIdentity& reviewed, const Upcoming& upcoming) {
-    std::vector<RemovalRecord::Entry> entries{{fmt::format("{:x}", moves_++), relativePath, reviewed}};
+    std::vector<RemovalRecord::Entry> entries{{stagedName(moves_++), relativePath, reviewed}};
     const std::size_t room = record_->noteRoom();
-    std::size_t size = RemovalRecord::noteSize(entries.front());
+    RemovalRecord::Note note;
+    note.add(entries.front(), room);
     if (upcoming) {
         upcoming([&](const std::string& later, const FileIdentity& laterReviewed) {
-            RemovalRecord::Entry entry{fmt::format("{:x}", moves_), later, laterReviewed};
-            size += RemovalRecord::noteSize(entry);
-            if (size > room) return false;
+            RemovalRecord::Entry entry{stagedName(moves_), later, laterReviewed};
+            if (!note.add(entry, room)) return false;
             ++moves_;
             entries.push_back(std::move(entry));
             return true;
         });
     }
-    if (const int error = record_->note(entries); error != 0) {
+    if (const int error = record_->note(note); error != 0) {
         noted_.clear();
         return error;
     }
@@ -139,7 +146,7 @@ int RemovalStaging::moveIn(int folderFd, const std::string& name, const std::str
                            const FileIdentity& reviewed, EntryStatus& arrived, const Upcoming& upcoming) {
     for (;;) {
         if (!record_) {
-            arrived_ = fmt::format("{:x}", moves_++);
+            arrived_ = stagedName(moves_++);
         } else if (auto noted = notedName(relativePath, reviewed)) {
             arrived_ = std::move(*noted);
         } else if (const int error = noteAhead(relativePath, reviewed, upcoming); error != 0) {

@@ -143,10 +143,11 @@ void applyPluginAssessment(PathBuild& build) {
 
 // Whether the item the source listed is still the one in its place once the walk is done: the
 // walk took whatever was there, and a candidate must not pair its listed identity with the
-// contents of an item that replaced it meanwhile.
-bool isStillListed(const PathBuild& build) {
+// contents of an item that replaced it meanwhile. `foundAfter` is the item as read since that
+// walk ended, when it was; otherwise it is read now.
+bool isStillListed(const PathBuild& build, const std::optional<FileIdentity>& foundAfter) {
     const auto& description = build.description;
-    const auto now = ScanContext::identityFound(build.path, description.folder.get());
+    const auto now = foundAfter ? foundAfter : ScanContext::identityFound(build.path, description.folder.get());
     return now && now->matches(*description.identity);
 }
 
@@ -165,9 +166,10 @@ bool applyMeasurement(PathBuild& build) {
         options = options.value_or(build.context.defaultMeasureOptions());
         options->keepRootNames = true;
     }
+    std::optional<FileIdentity> foundAfter;
     std::optional<MeasurementResult> measurement = build.context.measureFound(
-        build.path, role, exemptions, options, build.unit.has_value(), true, description.folder);
-    if (description.identity && (!measurement || !isStillListed(build))) return false;
+        build.path, role, exemptions, options, build.unit.has_value(), true, description.folder, &foundAfter);
+    if (description.identity && (!measurement || !isStillListed(build, foundAfter))) return false;
     if (description.restrictionsFromNames) {
         const std::vector<std::string>* names =
             measurement && measurement->rootNames ? &*measurement->rootNames : nullptr;

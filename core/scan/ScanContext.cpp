@@ -127,13 +127,14 @@ std::optional<MeasurementResult> ScanContext::measureFound(std::string_view path
                                                            const std::set<ProtectionCategory>& exempted,
                                                            const std::optional<MeasureOptions>& options,
                                                            bool recordManifest, bool applyProtection,
-                                                           std::shared_ptr<const FileDescriptor> itemFolder) const {
+                                                           std::shared_ptr<const FileDescriptor> itemFolder,
+                                                           std::optional<FileIdentity>* foundAfter) const {
     const std::string expanded = expand(path);
     // Looked for where the walk looked: in the item's folder, when given, which may have moved.
     const auto isThere = [&expanded, &itemFolder] { return identityFound(expanded, itemFolder.get()).has_value(); };
     try {
         MeasurementResult result =
-            walked(expanded, role, exempted, options, recordManifest, applyProtection, itemFolder);
+            walked(expanded, role, exempted, options, recordManifest, applyProtection, itemFolder, foundAfter);
         // A root the walk could not look at at all is no result when nothing is there any more.
         if (result.size.basis == SizeBasis::unavailable && !isThere()) return std::nullopt;
         return result;
@@ -147,7 +148,8 @@ std::optional<MeasurementResult> ScanContext::measureFound(std::string_view path
 MeasurementResult ScanContext::walked(const std::string& expanded, ContentRole role,
                                       const std::set<ProtectionCategory>& exempted,
                                       const std::optional<MeasureOptions>& options, bool recordManifest,
-                                      bool applyProtection, std::shared_ptr<const FileDescriptor> itemFolder) const {
+                                      bool applyProtection, std::shared_ptr<const FileDescriptor> itemFolder,
+                                      std::optional<FileIdentity>* foundAfter) const {
     // A walk too small to reach its own checkpoint must still hold while paused and end when cancelled.
     control->checkpoint();
     const bool plain =
@@ -157,8 +159,8 @@ MeasurementResult ScanContext::walked(const std::string& expanded, ContentRole r
         if (auto earlier = sharedMeasurements->find(expanded)) return std::move(*earlier);
     }
     if (sharedSubtrees && applyProtection && !recordManifest) {
-        if (auto earlier =
-                sharedSubtree(expanded, role, exempted, options.value_or(defaultMeasureOptions()), itemFolder.get()))
+        if (auto earlier = sharedSubtree(expanded, role, exempted, options.value_or(defaultMeasureOptions()),
+                                         itemFolder.get(), foundAfter))
             return std::move(*earlier);
     }
     const AsyncSemaphore::Permit permit(*ioBudget);
@@ -184,12 +186,20 @@ MeasurementResult ScanContext::walked(const std::string& expanded, ContentRole r
 std::optional<MeasurementResult> ScanContext::sharedSubtree(const std::string& expanded, ContentRole role,
                                                             const std::set<ProtectionCategory>& exempted,
                                                             const MeasureOptions& options,
-                                                            const FileDescriptor* itemFolder) const {
+                                                            const FileDescriptor* itemFolder,
+                                                            std::optional<FileIdentity>* foundAfter) const {
     const auto normalized = PathPolicy::normalized(expanded);
     if (!normalized) return std::nullopt;
-    return sharedSubtrees->take(
-        foldingDataVolume(*normalized), role, exempted, options, [&] { return identityFound(expanded, itemFolder); },
+    std::optional<FileIdentity> found;
+    auto result = sharedSubtrees->take(
+        foldingDataVolume(*normalized), role, exempted, options,
+        [&] {
+            found = identityFound(expanded, itemFolder);
+            return found;
+        },
         [this] { return !waitsForWalksAbove || control->isCancelled(); });
+    if (result && foundAfter) *foundAfter = std::move(found);
+    return result;
 }
 
 std::optional<ScanContext::Listing> ScanContext::list(std::string_view path) const {

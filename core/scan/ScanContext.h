@@ -145,12 +145,15 @@ public:
     // measure() of a path its caller has just lstat-ed itself, without looking again first: none
     // when the walk finds nothing there (the permit is taken then, and given back). With
     // `itemFolder`, the folder the item is in as its caller opened it, the walk takes the item
-    // from it by name instead of resolving the path again.
+    // from it by name instead of resolving the path again. With `foundAfter`, a measurement that
+    // another walk made is given with the item's identity as read to check it (after that walk,
+    // as a caller would read it again); `foundAfter` is left as it is for a walk of its own.
     std::optional<MeasurementResult> measureFound(std::string_view path, ContentRole role,
                                                   const std::set<ProtectionCategory>& exempted,
                                                   const std::optional<MeasureOptions>& options, bool recordManifest,
                                                   bool applyProtection,
-                                                  std::shared_ptr<const FileDescriptor> itemFolder = {}) const;
+                                                  std::shared_ptr<const FileDescriptor> itemFolder = {},
+                                                  std::optional<FileIdentity>* foundAfter = nullptr) const;
     // The direct children of a folder (every type) with the folder's inspection; none when the
     // path cannot be lstat-ed. Throws as measure().
     std::optional<Listing> list(std::string_view path) const;
@@ -171,16 +174,19 @@ public:
 
 private:
     // The measurement of a folder that another walk of the scan made on its way exactly as this
-    // one would be made, while the item at the path is still the folder that walk listed.
+    // one would be made, while the item at the path is still the folder that walk listed (as read
+    // into `foundAfter`, when given).
     std::optional<MeasurementResult> sharedSubtree(const std::string& expanded, ContentRole role,
                                                    const std::set<ProtectionCategory>& exempted,
-                                                   const MeasureOptions& options,
-                                                   const FileDescriptor* itemFolder) const;
-    // The measurement of an expanded path, shared or walked, under a permit.
+                                                   const MeasureOptions& options, const FileDescriptor* itemFolder,
+                                                   std::optional<FileIdentity>* foundAfter) const;
+    // The measurement of an expanded path, shared or walked, under a permit; `foundAfter` as
+    // measureFound() says.
     MeasurementResult walked(const std::string& expanded, ContentRole role,
                              const std::set<ProtectionCategory>& exempted, const std::optional<MeasureOptions>& options,
                              bool recordManifest, bool applyProtection,
-                             std::shared_ptr<const FileDescriptor> itemFolder = {}) const;
+                             std::shared_ptr<const FileDescriptor> itemFolder = {},
+                             std::optional<FileIdentity>* foundAfter = nullptr) const;
     std::optional<Listing> listing(std::string_view path, std::optional<std::int64_t> maxDepth, double stallTimeout,
                                    bool regularFilesOnly) const;
 };

@@ -27,6 +27,8 @@ public:
     std::vector<RunningProcess> runningProcesses() const override { return current()->snapshot.processes; }
     ProcessSnapshot snapshot() const override { return current()->snapshot; }
     std::vector<RunningProcess> processesExecutableWithin(std::string_view folder) const override;
+    // The reading's own index, its places those of snapshot()'s list of the same reading.
+    ExecutableIndex executables() const override { return current()->executables; }
     FileUse fileUse(std::string_view folder, const std::vector<RunningProcess>& processes) const override {
         return source_->fileUse(folder, processes);
     }

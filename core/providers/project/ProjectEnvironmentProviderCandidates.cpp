@@ -9,13 +9,13 @@
 #include "core/base/NameText.h"
 #include "core/catalog/L.h"
 #include "core/fs/DirectoryStream.h"
-#include "core/fs/FileIdentityReading.h"
 #include "core/fs/FileSystemError.h"
 #include "core/fs/ListDirectory.h"
 #include "core/fs/PathPolicy.h"
 #include "core/providers/project/ProjectEnvironmentProvider.h"
 #include "core/rules/RuleIDs.h"
 #include "core/scan/CandidateFactory.h"
+#include "core/scan/ScanContext.h"
 
 namespace qm {
 
@@ -165,11 +165,12 @@ void ProjectEnvironmentProvider::scanProject(const std::string& projectPath, con
     // while the files that made it a project are still there as they are now. A listing below
     // the root carries only types, so they are looked at once, when the first candidate is found.
     std::optional<ExecutionPrecondition::EntriesUnchanged> projectFiles;
-    const auto readProjectFiles = [&listing] {
+    // They are read in the project's folder as the walk opened it, when it did, as the candidates are.
+    const auto readProjectFiles = [&listing, &folder] {
         ExecutionPrecondition::EntriesUnchanged files;
         for (const auto& entry : listing) {
             if (projectMarkers().contains(lastPathComponent(entry.path))) {
-                files.entries.push_back({entry.path, lstatIdentityIfPresent(entry.path)});
+                files.entries.push_back({entry.path, ScanContext::identityFound(entry.path, folder.get())});
             }
         }
         return files;

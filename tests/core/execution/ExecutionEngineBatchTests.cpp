@@ -115,6 +115,29 @@ TEST(ExecutionEngineBatch, ALookClearsTheItemsItFindsNoProgramInside) {
     EXPECT_TRUE(present(fixture.home + "/d"));
 }
 
+// A look's age counts from before its listing began: after a listing slower than a look's lifetime,
+// the programs it read first are too old to clear a move, so the next move takes a look anew.
+TEST(ExecutionEngineBatch, ALooksAgeCountsFromBeforeItsListing) {
+    EngineFixture fixture;
+    std::vector<PlanItem> items;
+    for (const auto* name : {"a", "b"}) {
+        fixture.folder(name);
+        items.push_back(fixture.reviewedItem(name));
+    }
+    std::vector<bool> aPresentAtLook;
+    fixture.processes->beforeLook = [&](int, std::vector<RunningProcess>&) {
+        aPresentAtLook.push_back(present(fixture.home + "/a"));
+        std::this_thread::sleep_for(ExecutionEngine::lookLifetime * 2);
+    };
+    ExecutionEngine engine(fixture.services());
+    const auto report = engine.execute(
+        testing::digestedPlanOf(items), fixture.options(), [](ExecutionEvent) {}, Timing::afterEachBatch);
+    ASSERT_EQ(report.results.size(), 2u);
+    EXPECT_TRUE(report.results[0].outcome.is<ItemOutcome::Removed>());
+    EXPECT_TRUE(report.results[1].outcome.is<ItemOutcome::Removed>());
+    EXPECT_EQ(aPresentAtLook, (std::vector<bool>{true, true, false}));
+}
+
 // A walk clears an item for a while only: one that waits behind the long walk of another before
 // it moves is walked again, so that what appeared in it meanwhile does not go with it unreviewed.
 TEST(ExecutionEngineBatch, AnItemWalkedLongBeforeItsMoveIsWalkedAgain) {

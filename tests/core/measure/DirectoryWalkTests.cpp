@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "core/catalog/L.h"
@@ -324,6 +325,44 @@ TEST(DirectoryWalk, ExcludedPathsAndTheRootAreComparedInNormalForm) {
         const auto result = measured(written, MeasureOptions::standard(), excluding);
         EXPECT_EQ(manifestKeys(result), (std::set<std::string>{"", "Third", "Third/file", "kept"}));
         EXPECT_EQ(result.inspection.gaps, excludedGaps(root, {"Music", "Other"})) << "excluded in walk order";
+    }
+}
+
+// Only an excluded path inside the root or holding it can keep an entry out: one beside it, even
+// one whose text begins with the root's, changes nothing, while one holding it keeps out everything
+// below the root.
+TEST(DirectoryWalk, AnExcludedPathMattersOnlyInsideTheRootOrAboveIt) {
+    FixtureTree tree;
+    const std::string root = tree.folder("home/Projects");
+    tree.file("home/Projects/app/index.js", 10);
+    tree.file("home/Projects/kept", 10);
+    tree.file("home/Projects-old/file", 10);
+    tree.file("home/Other/file", 10);
+    const auto walked = [&](const std::vector<std::string>& excluding) {
+        const auto result = measured(root, MeasureOptions::standard(), excluding);
+        return std::make_tuple(manifestKeys(result), result.inspection.gaps, result.inspection.digest);
+    };
+    const auto whole = walked({});
+    const std::string home = tree.path("home").string();
+    const struct {
+        const char* name;
+        std::vector<std::string> excluding;
+        std::set<std::string> entries;
+        std::vector<InspectionGap> gaps;
+    } cases[] = {
+        {"beside it", {home + "/Other", home + "/Projects-old"}, std::get<0>(whole), {}},
+        {"a file beside it", {home + "/Projects-old/file"}, std::get<0>(whole), {}},
+        {"inside it", {root + "/app", home + "/Other"}, {"", "kept"}, excludedGaps(root, {"app"})},
+        {"holding it", {home}, {""}, excludedGaps(root, {"app", "kept"})},
+        {"the root itself", {root}, {""}, excludedGaps(root, {"app", "kept"})},
+    };
+    for (const auto& row : cases) {
+        const auto [entries, gaps, digest] = walked(row.excluding);
+        EXPECT_EQ(entries, row.entries) << row.name;
+        EXPECT_EQ(gaps, row.gaps) << row.name;
+        if (row.gaps.empty()) {
+            EXPECT_EQ(digest, std::get<2>(whole)) << row.name;
+        }
     }
 }
 

@@ -424,7 +424,7 @@ TEST(Manifest, IdentitiesStayInPlaceInACopyThatGrows) {
 TEST(Manifest, IdentitiesStayInPlaceAcrossTheEdgesOfGrowingBlocks) {
     Manifest manifest;
     std::vector<std::pair<std::uint64_t, const FileIdentity*>> held;
-    std::uint64_t edge = 256;
+    std::uint64_t edge = 16;
     for (std::uint64_t number = 1; number < 20000; ++number) {
         manifest.addChild(Manifest::rootIndex, std::to_string(number), identityNumber(number));
         if (number + 1 == edge || number == edge) {
@@ -432,12 +432,30 @@ TEST(Manifest, IdentitiesStayInPlaceAcrossTheEdgesOfGrowingBlocks) {
         }
         if (number == edge) edge = edge < 8192 ? edge * 2 : edge + 8192;
     }
-    ASSERT_EQ(held.size(), 14u);
+    ASSERT_EQ(held.size(), 22u);
     for (const auto& [number, identity] : held) {
         SCOPED_TRACE(number);
         EXPECT_EQ(identity, &manifest.find(std::to_string(number))->second);
         EXPECT_EQ(*identity, identityNumber(number));
     }
+}
+
+// Names are kept in blocks that grow at first: long names that do not fit what is left of a block,
+// one as long as a name may be, and short ones between them read back whole, each at its path.
+TEST(Manifest, NamesLongerThanTheFirstBlocksReadBackWhole) {
+    Manifest manifest;
+    Reference reference;
+    std::vector<std::string> names;
+    for (const std::size_t length : {3000u, 3000u, 1u, 5000u, 9000u, 2u, 20000u, 65535u, 40000u, 3u, 65535u}) {
+        names.push_back(std::string(length - 1, static_cast<char>('a' + names.size())) + "z");
+    }
+    for (std::uint64_t number = 0; number < names.size(); ++number) {
+        manifest.addChild(Manifest::rootIndex, names[number], identityNumber(number + 1));
+        reference.emplace(names[number], identityNumber(number + 1));
+    }
+    std::vector<std::string> probes = names;
+    probes.push_back(names.front() + "-");
+    expectReadsLike(manifest, reference, probes);
 }
 
 // Several threads reading a manifest whose order, index and ranks are not made yet each see the

@@ -621,7 +621,7 @@ TEST_F(StoppedRemoval, PlantedRecordsAreRefused) {
 // one read back as none would let recovery take another item made under the same inode for it.
 TEST_F(StoppedRemoval, ANotedIdentityReadsBackAsNoted) {
     build();
-    const std::vector<OptionalSeconds> birthTimes{std::nullopt, 1.5, -1.5, -0.0, 1e300};
+    const std::vector<OptionalSeconds> birthTimes{std::nullopt, 1.5, -1.5, -0.0, 1e300, 1767000000.123456789, 4.9e-324};
     for (std::size_t index = 0; index < birthTimes.size(); ++index) {
         SCOPED_TRACE(index);
         // What a note keeps of an identity.

@@ -55,6 +55,9 @@ TEST(RecentProcessInspector, FindsTheProcessesInsideAFolderAsAPassOverTheTableDo
           "/home/u/cache/bin/tool", "/", "/home/u/../u/cache", "relative", "", "/nowhere", "/home/u/cache/a/b"}) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(pids(recent.processesExecutableWithin(folder)), pids(everyProcess.processesExecutableWithin(folder)));
+        std::vector<RunningProcess> indexed;
+        for (const std::size_t place : recent.executables().within(folder)) indexed.push_back(table()[place]);
+        EXPECT_EQ(pids(indexed), pids(everyProcess.processesExecutableWithin(folder)));
     }
     EXPECT_EQ(pids(recent.processesExecutableWithin("/home/u/cache")), (std::vector<std::int32_t>{9, 5, 2}));
 }
@@ -67,6 +70,7 @@ TEST(RecentProcessInspector, ReadsTheTableAgainOnlyOnceTheReadingIsOlderThanItsL
     now += milliseconds(999);
     recent.snapshot();
     recent.processesExecutableWithin("/home/u");
+    recent.executables();
     EXPECT_EQ(source->reads, 1);
     now += milliseconds(1);
     recent.runningProcesses();
