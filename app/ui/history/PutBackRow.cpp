@@ -12,6 +12,7 @@
 #include "app/ui/kit/FittedText.h"
 #include "app/ui/kit/MiddleElidedLabel.h"
 #include "app/ui/kit/ScreenText.h"
+#include "app/ui/kit/SideBySide.h"
 #include "app/ui/kit/SymbolLabel.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
@@ -78,6 +79,9 @@ bool offersShowFolder(const PutBackState& state) {
     return state.is<S::OriginalOccupied>() || state.is<S::FolderMissing>() || state.is<S::NotPermitted>();
 }
 
+// How narrow the name, explanation and origin may get beside the size, status and action.
+constexpr int textsLeastWidth = 200;
+
 // A column of fixed size holding `contents` at one edge, as high as the Put Back button. Fixed
 // both ways, it keeps a change of what it holds (a status, an action) from laying out the card's
 // every row again.
@@ -120,7 +124,10 @@ PutBackRow::PutBackRow(AppModel& model, Workspace& workspace, const TrashedItem&
     connect(putBack_, &QPushButton::clicked, this, [this] { model_.putBack({item_}); });
     connect(showFolder_, &QPushButton::clicked, this, &PutBackRow::showFolder);
 
-    auto* texts = new QVBoxLayout;
+    auto* textBlock = new QWidget;
+    textBlock->setMinimumWidth(textsLeastWidth);
+    auto* texts = new QVBoxLayout(textBlock);
+    texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
     texts->addWidget(name_);
     texts->addWidget(explanation_);
@@ -129,15 +136,24 @@ PutBackRow::PutBackRow(AppModel& model, Workspace& workspace, const TrashedItem&
     for (ThemedButton* action : {putBack_, showFolder_})
         action->setAccessibleDescription(QString::fromStdString(item.name));
 
+    auto* facts = new QWidget;
+    auto* factColumns = new QHBoxLayout(facts);
+    factColumns->setContentsMargins(0, 0, 0, 0);
+    factColumns->setSpacing(10);
+    factColumns->addWidget(column(90, {size_}, Qt::AlignRight));
+    factColumns->addWidget(column(230, {status_}, Qt::AlignLeft));
+    factColumns->addWidget(column(110, {putBack_, showFolder_}, Qt::AlignRight));
+    // On a narrow window the size, the status and the action go under the texts. Beside them,
+    // they keep the gap of the row's spacing and its spacer of 12.
+    auto* line = new SideBySide(10 + 12);
+    line->addWidget(textBlock, 1);
+    line->addWidget(facts, 0, Qt::AlignLeft);
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(10);
     row->addWidget(column(16, {kind_}, Qt::AlignHCenter));
-    row->addLayout(texts, 1);
-    row->addSpacing(12);
-    row->addWidget(column(90, {size_}, Qt::AlignRight));
-    row->addWidget(column(230, {status_}, Qt::AlignLeft));
-    row->addWidget(column(110, {putBack_, showFolder_}, Qt::AlignRight));
+    row->addWidget(line, 1);
     setMinimumHeight(44);
 
     showState();

@@ -24,7 +24,8 @@ class Workspace;
 // One item a cleanup moved to the Trash: what it is, its name, why it cannot go back (when it
 // cannot), the folder it came from, its size, its status and at most one action: Put Back when
 // it is ready, Show Folder when what stands in its way is in that folder. Shows the item, its
-// state and the model's put-back fields as they are now, and follows them in place.
+// state and the model's put-back fields as they are now, and follows them in place. On a narrow
+// window its size, status and action go under its texts.
 class PutBackRow final : public QWidget {
     Q_OBJECT
 

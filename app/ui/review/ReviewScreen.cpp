@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -36,18 +37,18 @@ ReviewScreen::ReviewScreen(AppModel& model, QWidget* parent)
       brakeBanner_(new CleanupBrakeBanner(model)),
       pausedNotice_(new PausedNotice(model)),
       emptyResults_(new EmptyResults(model)),
+      tablePane_(new QWidget),
       results_(new QStackedWidget),
       inspector_(makeInspector()),
       body_(new QSplitter(Qt::Horizontal)) {
     auto* tableCard = new Card(false);
     tableCard->content().setContentsMargins(1, 1, 1, 1);
     tableCard->content().addWidget(table_);
-    auto* tablePane = new QWidget;
-    auto* tablePadding = new QVBoxLayout(tablePane);
+    auto* tablePadding = new QVBoxLayout(tablePane_);
     tablePadding->setContentsMargins(16, 0, 16, 16);
     tablePadding->addWidget(tableCard);
     results_->addWidget(emptyResults_);
-    results_->addWidget(tablePane);
+    results_->addWidget(tablePane_);
 
     inspector_->setMinimumWidth(inspectorLeastWidth);
     inspector_->setMaximumWidth(inspectorMaximumWidth);
@@ -80,7 +81,10 @@ ReviewScreen::ReviewScreen(AppModel& model, QWidget* parent)
     }
     connect(&model_.localizer(), &Localizer::choiceChanged, this, &ReviewScreen::refreshDeleteRecommended);
     connect(&model_, &AppModel::resultsChanged, this, &ReviewScreen::showResults);
-    connect(&model_, &AppModel::showInspectorChanged, this, [this] { inspector_->setVisible(model_.showInspector()); });
+    connect(&model_, &AppModel::showInspectorChanged, this, [this] {
+        inspector_->setVisible(model_.showInspector());
+        fitTable();
+    });
     inspector_->setVisible(model_.showInspector());
     orderTabs();
     showFilter();
@@ -111,8 +115,26 @@ QWidget* ReviewScreen::makeTopRow() {
 
 QSize ReviewScreen::minimumSizeHint() const {
     QSize least = QWidget::minimumSizeHint();
-    if (!inspector_->isHidden()) least.rwidth() += inspectorMinimumWidth - inspectorLeastWidth;
+    const bool tableGivesWay = tablePane_->minimumWidth() > 0;
+    if (!inspector_->isHidden() && !tableGivesWay) least.rwidth() += inspectorMinimumWidth - inspectorLeastWidth;
     return least;
+}
+
+void ReviewScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitTable();
+}
+
+void ReviewScreen::fitTable() {
+    // Where even the least window leaves too little beside the inspector (a small screen), the
+    // table takes the rest and scrolls sideways rather than push the inspector out of the window.
+    const int columns = tablePane_->layout()->minimumSize().width();
+    const int room = width() - (inspector_->isHidden() ? 0 : inspectorLeastWidth + body_->handleWidth());
+    const int least = room < columns ? std::max(1, room) : 0;
+    if (tablePane_->minimumWidth() == least) return;
+    tablePane_->setMinimumWidth(least);
+    // Out of sight behind the empty view, the pane tells no one of its new minimum itself.
+    results_->layout()->invalidate();
 }
 
 QWidget* ReviewScreen::makeInspector() { return new InspectorPane(model_, pathActions_); }

@@ -45,10 +45,15 @@ public:
     QWidget& inspector() { return *inspector_; }
     bool showsEmptyResults() const;
 
-    // With the inspector at its minimum: the sidebar gives way before the inspector does.
+    // With the inspector at its minimum: the sidebar gives way before the inspector does, unless
+    // the window has too little room for the table's columns beside the inspector's least width.
     QSize minimumSizeHint() const override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitTable();
     QWidget* makeInspector();
     QWidget* makeTopRow();
     void orderTabs();
@@ -69,6 +74,7 @@ private:
     CleanupBrakeBanner* brakeBanner_;
     PausedNotice* pausedNotice_;
     EmptyResults* emptyResults_;
+    QWidget* tablePane_;
     QStackedWidget* results_;
     QWidget* inspector_;
     QSplitter* body_;

@@ -20,6 +20,7 @@
 #include "app/ui/history/PutBackScreen.h"
 #include "app/ui/history/ReportsScreen.h"
 #include "app/ui/kit/ReturnKey.h"
+#include "app/ui/kit/ShownPageStack.h"
 #include "app/ui/kit/Theme.h"
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/kit/WindowBody.h"
@@ -78,7 +79,7 @@ MainWindow::MainWindow(AppModel& model, PluginCleanerModel* plugins, QWidget* pa
       workspace_(std::make_unique<DesktopWorkspace>()),
       activation_(new DesktopAppActivation(this)),
       sidebar_(new SidebarView(model)),
-      screens_(new QStackedWidget),
+      screens_(new ShownPageStack),
       selectionBar_(new SelectionBar(model)),
       scanButton_(new ThemedButton(ButtonStyle::secondary, {})),
       inspectorButton_(new ThemedButton(ButtonStyle::secondary, {})),

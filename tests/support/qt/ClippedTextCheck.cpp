@@ -15,12 +15,14 @@ std::string describe(QWidget& widget, const QString& text) {
     return std::string(widget.metaObject()->className()) + " \"" + text.toStdString() + "\"";
 }
 
-// The size the text needs at the widget's width: a wrapping label grows downwards only.
+// The size the text needs at the widget's width: a wrapping label grows downwards only, and a
+// widget that shows its text whole below its preferred size (a class tab) says so in its least.
 QSize neededSize(QWidget& widget) {
     if (auto* label = qobject_cast<QLabel*>(&widget); label && label->wordWrap()) {
         return {0, label->heightForWidth(label->width())};
     }
-    return widget.sizeHint();
+    const QSize least = widget.minimumSizeHint();
+    return least.isValid() ? widget.sizeHint().boundedTo(least) : widget.sizeHint();
 }
 
 // The part of the widget its ancestors leave visible, up to the window; a scrolling viewport

@@ -3,12 +3,18 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
+#include "app/ui/history/PutBackRow.h"
 #include "app/ui/history/PutBackScreen.h"
 #include "app/ui/kit/ThemedButton.h"
+#include "app/ui/kit/WindowFit.h"
+#include "app/ui/review/CandidateTable.h"
 #include "app/ui/settings/SpotlightRebuildSheet.h"
 #include "app/ui/settings/SpotlightScreen.h"
 #include "app/ui/settings/SpotlightVolumeCard.h"
@@ -18,7 +24,9 @@
 #include "core/settings/SettingsStore.h"
 #include "support/IsoTime.h"
 #include "support/qt/AppModelTestAccess.h"
+#include "support/qt/ClippedTextCheck.h"
 #include "support/qt/Screenshot.h"
+#include "tests/app/model/ReviewTestCandidates.h"
 #include "tests/app/ui/support/ScreenFakes.h"
 #include "tests/app/ui/support/ShellFixture.h"
 
@@ -105,6 +113,62 @@ TEST(HistoryScreenshotTest, PutBackInItsStates) {
         testing::saveScreenshots(window, language, "put-back-end", [&screen] {
             screen.verticalScrollBar()->setValue(screen.verticalScrollBar()->maximum());
         });
+        testAccess(model).setPuttingBack({});
+    }
+}
+
+// On an 800 by 600 screen the window takes the least size the screen leaves it, however wide
+// its screens would like to be, and every text of the review in each of its states and of the
+// Put Back page with its rows shows whole, nothing squeezed nor pushed out sideways.
+TEST(HistoryScreenshotTest, OnAnEightHundredPixelScreenTheWindowFitsAndCutsNothing) {
+    using State = AppModel::ScanState;
+    for (const std::string language : {"en", "ko"}) {
+        SCOPED_TRACE(language);
+        testing::PinnedDates dates;
+        ShellFixture shell({.language = language});
+        shell.showAndLaunch();
+        AppModel& model = shell.model();
+        QMainWindow& window = shell.app->window();
+        // The least size the window takes on such a screen, with its title bar above it.
+        const QSize titleBar(0, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
+        window.setMinimumSize(
+            WindowFit::on({0, 0, 800, 600}, titleBar, MainWindow::defaultSize, MainWindow::minimumContentSize).minimum);
+        const auto check = [&](const std::string& name) {
+            SCOPED_TRACE(name);
+            window.resize(window.minimumSize());
+            testing::settle();
+            EXPECT_LE(window.width(), 800);
+            // Nothing is squeezed under its least width to get there.
+            EXPECT_LE(window.centralWidget()->minimumSizeHint().width(), window.width());
+            EXPECT_LE(window.height() + titleBar.height(), 600);
+            EXPECT_EQ(testing::clippedTexts(window), std::vector<std::string>{});
+            // Only the candidates' table may scroll sideways, its columns at their least widths.
+            for (const auto* scrolling : window.findChildren<QAbstractScrollArea*>()) {
+                if (!scrolling->isVisibleTo(&window) || qobject_cast<const CandidateTable*>(scrolling)) continue;
+                SCOPED_TRACE(scrolling->metaObject()->className());
+                EXPECT_FALSE(scrolling->horizontalScrollBar()->isVisibleTo(&window));
+                if (const auto* page = qobject_cast<const QScrollArea*>(scrolling); page && page->widget()) {
+                    EXPECT_LE(page->widget()->width(), page->viewport()->width());
+                }
+            }
+            testing::saveScreenshot(window, language, name + "-800x600");
+        };
+        check("narrow-not-scanned");
+        testAccess(model).setScanState(State::scanning);
+        check("narrow-scanning");
+        testAccess(model).setScanState(State::finished);
+        check("narrow-empty-results");
+        testing::addToResults(model, {{.name = "Recommended cache", .bytes = 1'250'000'000, .recommended = true},
+                                      {.name = "Old Project.logicx", .bytes = 5'000'000}});
+        check("narrow-results");
+
+        model.setSidebar(SidebarItem::putBack);
+        // The page reads the Trash again as it shows; the rows come once it has.
+        testing::settle();
+        fillPutBack(model);
+        check("narrow-put-back");
+        const auto& page = static_cast<const QScrollArea&>(static_cast<MainWindow&>(window).currentScreen());
+        EXPECT_FALSE(page.widget()->findChildren<PutBackRow*>().empty());
         testAccess(model).setPuttingBack({});
     }
 }
