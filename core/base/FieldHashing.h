@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <tuple>
 #include <type_traits>
@@ -17,5 +18,14 @@ std::size_t hashFields(const T& value) {
                qmJsonFields(std::type_identity<T>{}));
     return seed;
 }
+
+// The std::hash of such a record, a template of that one type as WrappedValueHash is.
+template <class Record>
+struct RecordFieldsHash {
+    template <std::same_as<Record> R>
+    std::size_t operator()(const R& record) const {
+        return hashFields(record);
+    }
+};
 
 }  // namespace qm

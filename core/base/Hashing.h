@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -103,5 +104,16 @@ std::size_t hashValues(const Ts&... values) {
     (hashCombine(seed, hashValue(values)), ...);
     return seed;
 }
+
+// The std::hash of a type that wraps one `value` (a variant of cases, mostly). Its call is a
+// template of that one type, so a batch that includes the type but never hashes it instantiates
+// nothing of the variant's visit or its cases' fields.
+template <class Wrapper>
+struct WrappedValueHash {
+    template <std::same_as<Wrapper> W>
+    std::size_t operator()(const W& wrapper) const {
+        return hashValue(wrapper.value);
+    }
+};
 
 }  // namespace qm

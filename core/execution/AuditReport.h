@@ -44,6 +44,4 @@ QM_JSON_RECORD(AuditReport, id, createdAt, appVersion, scanSummary, plan, execut
 }  // namespace qm
 
 template <>
-struct std::hash<qm::AuditReport> {
-    std::size_t operator()(const qm::AuditReport& report) const { return qm::hashFields(report); }
-};
+struct std::hash<qm::AuditReport> : qm::RecordFieldsHash<qm::AuditReport> {};

@@ -53,6 +53,4 @@ QM_JSON_RECORD(ExecutionReport, planID, planDigest, startedAt, finishedAt, resul
 }  // namespace qm
 
 template <>
-struct std::hash<qm::ExecutionReport> {
-    std::size_t operator()(const qm::ExecutionReport& report) const { return qm::hashFields(report); }
-};
+struct std::hash<qm::ExecutionReport> : qm::RecordFieldsHash<qm::ExecutionReport> {};

@@ -30,6 +30,4 @@ QM_JSON_RECORD(ItemResult, id, name, location, method, outcome, startedAt, finis
 }  // namespace qm
 
 template <>
-struct std::hash<qm::ItemResult> {
-    std::size_t operator()(const qm::ItemResult& result) const { return qm::hashFields(result); }
-};
+struct std::hash<qm::ItemResult> : qm::RecordFieldsHash<qm::ItemResult> {};

@@ -36,6 +36,4 @@ QM_JSON_RECORD(TrashedItem, reportID, reportCreatedAt, candidateID, name, origin
 }  // namespace qm
 
 template <>
-struct std::hash<qm::TrashedItem> {
-    std::size_t operator()(const qm::TrashedItem& item) const { return qm::hashFields(item); }
-};
+struct std::hash<qm::TrashedItem> : qm::RecordFieldsHash<qm::TrashedItem> {};

@@ -38,8 +38,4 @@ QM_JSON_WRAPPER(BinaryArchitectures, value)
 }  // namespace qm
 
 template <>
-struct std::hash<qm::BinaryArchitectures> {
-    std::size_t operator()(const qm::BinaryArchitectures& architectures) const {
-        return qm::hashValue(architectures.value);
-    }
-};
+struct std::hash<qm::BinaryArchitectures> : qm::WrappedValueHash<qm::BinaryArchitectures> {};

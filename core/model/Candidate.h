@@ -165,7 +165,8 @@ json::AccessorField<Candidate, M> rareCandidateField(std::string_view key) {
 
 }  // namespace detail
 
-[[maybe_unused]] inline auto qmJsonFields(std::type_identity<Candidate>) {
+template <std::same_as<Candidate> QmJsonType>
+auto qmJsonFields(std::type_identity<QmJsonType>) {
     using C = Candidate;
     using R = CandidateRareFields;
     return std::make_tuple(

@@ -71,6 +71,4 @@ QM_JSON_WRAPPER(CandidateKind, value)
 }  // namespace qm
 
 template <>
-struct std::hash<qm::CandidateKind> {
-    std::size_t operator()(const qm::CandidateKind& kind) const { return qm::hashValue(kind.value); }
-};
+struct std::hash<qm::CandidateKind> : qm::WrappedValueHash<qm::CandidateKind> {};

@@ -79,6 +79,4 @@ QM_JSON_WRAPPER(DeletionMethod, value)
 }  // namespace qm
 
 template <>
-struct std::hash<qm::DeletionMethod> {
-    std::size_t operator()(const qm::DeletionMethod& method) const { return qm::hashValue(method.value); }
-};
+struct std::hash<qm::DeletionMethod> : qm::WrappedValueHash<qm::DeletionMethod> {};

@@ -49,6 +49,4 @@ QM_JSON_WRAPPER(EvidenceSource, value)
 }  // namespace qm
 
 template <>
-struct std::hash<qm::EvidenceSource> {
-    std::size_t operator()(const qm::EvidenceSource& source) const { return qm::hashValue(source.value); }
-};
+struct std::hash<qm::EvidenceSource> : qm::WrappedValueHash<qm::EvidenceSource> {};

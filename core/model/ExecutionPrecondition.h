@@ -62,8 +62,4 @@ QM_JSON_WRAPPER(ExecutionPrecondition, value)
 }  // namespace qm
 
 template <>
-struct std::hash<qm::ExecutionPrecondition> {
-    std::size_t operator()(const qm::ExecutionPrecondition& precondition) const {
-        return qm::hashValue(precondition.value);
-    }
-};
+struct std::hash<qm::ExecutionPrecondition> : qm::WrappedValueHash<qm::ExecutionPrecondition> {};

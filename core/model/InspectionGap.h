@@ -93,6 +93,4 @@ QM_JSON_WRAPPER(InspectionGap, value)
 }  // namespace qm
 
 template <>
-struct std::hash<qm::InspectionGap> {
-    std::size_t operator()(const qm::InspectionGap& gap) const { return qm::hashValue(gap.value); }
-};
+struct std::hash<qm::InspectionGap> : qm::WrappedValueHash<qm::InspectionGap> {};

@@ -632,8 +632,11 @@ Uuid qmJsonDecode(std::type_identity<Uuid>, const json::Value& json, json::Decod
     ::qm::json::RawValue<Type> { Type::value, ::qm::json::keyName(#value) }
 #define QM_JSON_ENUMERATOR(Type, value) Type::value
 
+// The hooks are templates of the one type they serve: a batch that includes the header but
+// never reads or writes the type instantiates nothing of its fields, tuple or variants.
 #define QM_JSON_RECORD(Type, ...)                                                   \
-    [[maybe_unused]] inline auto qmJsonFields(std::type_identity<Type>) {           \
+    template <std::same_as<Type> QmJsonType>                                        \
+    auto qmJsonFields(std::type_identity<QmJsonType>) {                             \
         return std::make_tuple(QM_JSON_FOR_EACH(QM_JSON_FIELD, Type, __VA_ARGS__)); \
     }
 
@@ -643,7 +646,8 @@ Uuid qmJsonDecode(std::type_identity<Uuid>, const json::Value& json, json::Decod
 
 #define QM_JSON_CASE_UNLABELLED(Type, name, ...)                                                                \
     [[maybe_unused]] constexpr std::string_view qmJsonCaseName(std::type_identity<Type>) { return name; }       \
-    [[maybe_unused]] inline auto qmJsonFields(std::type_identity<Type>) {                                       \
+    template <std::same_as<Type> QmJsonType>                                                                    \
+    auto qmJsonFields(std::type_identity<QmJsonType>) {                                                         \
         return ::qm::json::positionalFields<Type>(QM_JSON_FOR_EACH(QM_JSON_MEMBER_POINTER, Type, __VA_ARGS__)); \
     }
 
@@ -657,16 +661,21 @@ Uuid qmJsonDecode(std::type_identity<Uuid>, const json::Value& json, json::Decod
         return std::array{QM_JSON_FOR_EACH(QM_JSON_ENUMERATOR, Type, __VA_ARGS__)}; \
     }
 
-#define QM_JSON_WRAPPER(Type, member)                                                                               \
-    [[maybe_unused]] inline ::qm::json::Value qmJsonEncode(const Type& value, const ::qm::json::Encoder& encoder) { \
-        return ::qm::json::encode(value.member, encoder);                                                           \
-    }                                                                                                               \
-    [[maybe_unused]] inline const auto& qmJsonWrapped(const Type& value) { return value.member; }                   \
-    [[maybe_unused]] inline Type qmJsonDecode(std::type_identity<Type>, const ::qm::json::Value& json,              \
-                                              ::qm::json::Decoder& decoder) {                                       \
-        Type value{};                                                                                               \
-        value.member = ::qm::json::decode<decltype(value.member)>(json, decoder);                                   \
-        return value;                                                                                               \
+#define QM_JSON_WRAPPER(Type, member)                                                             \
+    template <std::same_as<Type> QmJsonType>                                                      \
+    ::qm::json::Value qmJsonEncode(const QmJsonType& value, const ::qm::json::Encoder& encoder) { \
+        return ::qm::json::encode(value.member, encoder);                                         \
+    }                                                                                             \
+    template <std::same_as<Type> QmJsonType>                                                      \
+    const auto& qmJsonWrapped(const QmJsonType& value) {                                          \
+        return value.member;                                                                      \
+    }                                                                                             \
+    template <std::same_as<Type> QmJsonType>                                                      \
+    QmJsonType qmJsonDecode(std::type_identity<QmJsonType>, const ::qm::json::Value& json,        \
+                            ::qm::json::Decoder& decoder) {                                       \
+        QmJsonType value{};                                                                       \
+        value.member = ::qm::json::decode<decltype(value.member)>(json, decoder);                 \
+        return value;                                                                             \
     }
 
 // moc reads these headers only for their Qt classes, and the 256 rescans of each field list cost

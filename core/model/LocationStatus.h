@@ -67,6 +67,4 @@ QM_JSON_WRAPPER(LocationStatus, value)
 }  // namespace qm
 
 template <>
-struct std::hash<qm::LocationStatus> {
-    std::size_t operator()(const qm::LocationStatus& status) const { return qm::hashValue(status.value); }
-};
+struct std::hash<qm::LocationStatus> : qm::WrappedValueHash<qm::LocationStatus> {};

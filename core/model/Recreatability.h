@@ -49,8 +49,4 @@ QM_JSON_WRAPPER(Recreatability, value)
 }  // namespace qm
 
 template <>
-struct std::hash<qm::Recreatability> {
-    std::size_t operator()(const qm::Recreatability& recreatability) const {
-        return qm::hashValue(recreatability.value);
-    }
-};
+struct std::hash<qm::Recreatability> : qm::WrappedValueHash<qm::Recreatability> {};

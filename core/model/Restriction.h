@@ -122,6 +122,4 @@ QM_JSON_WRAPPER(Restriction, value)
 }  // namespace qm
 
 template <>
-struct std::hash<qm::Restriction> {
-    std::size_t operator()(const qm::Restriction& restriction) const { return qm::hashValue(restriction.value); }
-};
+struct std::hash<qm::Restriction> : qm::WrappedValueHash<qm::Restriction> {};

@@ -115,7 +115,8 @@ json::AccessorField<SizeMeasurement, M> rareCountField(std::string_view key) {
 
 }  // namespace detail
 
-[[maybe_unused]] inline auto qmJsonFields(std::type_identity<SizeMeasurement>) {
+template <std::same_as<SizeMeasurement> QmJsonType>
+auto qmJsonFields(std::type_identity<QmJsonType>) {
     using Size = SizeMeasurement;
     using Counts = SizeMeasurement::RareCounts;
     return std::make_tuple(

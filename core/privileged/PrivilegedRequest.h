@@ -75,6 +75,4 @@ QM_JSON_WRAPPER(PrivilegedRequest, value)
 }  // namespace qm
 
 template <>
-struct std::hash<qm::PrivilegedRequest> {
-    std::size_t operator()(const qm::PrivilegedRequest& request) const { return qm::hashValue(request.value); }
-};
+struct std::hash<qm::PrivilegedRequest> : qm::WrappedValueHash<qm::PrivilegedRequest> {};

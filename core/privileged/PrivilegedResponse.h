@@ -93,7 +93,8 @@ QM_JSON_CASE_UNLABELLED(PrivilegedResponse::SpotlightStatus, "spotlightStatus", 
 [[maybe_unused]] constexpr std::string_view qmJsonCaseName(std::type_identity<PrivilegedResponse::SpotlightIndexSize>) {
     return "spotlightIndexSize";
 }
-[[maybe_unused]] inline auto qmJsonFields(std::type_identity<PrivilegedResponse::SpotlightIndexSize>) {
+template <std::same_as<PrivilegedResponse::SpotlightIndexSize> QmJsonType>
+auto qmJsonFields(std::type_identity<QmJsonType>) {
     using Case = PrivilegedResponse::SpotlightIndexSize;
     return std::make_tuple(json::Field<Case, std::optional<ByteCount>>{"_0", &Case::size},
                            json::Field<Case, std::string>{"note", &Case::note});
@@ -107,6 +108,4 @@ QM_JSON_WRAPPER(PrivilegedResponse, value)
 }  // namespace qm
 
 template <>
-struct std::hash<qm::PrivilegedResponse> {
-    std::size_t operator()(const qm::PrivilegedResponse& response) const { return qm::hashValue(response.value); }
-};
+struct std::hash<qm::PrivilegedResponse> : qm::WrappedValueHash<qm::PrivilegedResponse> {};

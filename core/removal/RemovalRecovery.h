@@ -56,6 +56,4 @@ std::vector<std::string> takeLeft();
 }  // namespace qm
 
 template <>
-struct std::hash<qm::RecoveredEntry> {
-    std::size_t operator()(const qm::RecoveredEntry& entry) const { return qm::hashFields(entry); }
-};
+struct std::hash<qm::RecoveredEntry> : qm::RecordFieldsHash<qm::RecoveredEntry> {};

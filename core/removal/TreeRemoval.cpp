@@ -38,18 +38,17 @@ void TreeRemoval::run(int parentFd, const std::string& name, const FileIdentity&
     while (!stack_.empty()) {
         Level& level = stack_.back();
         if (level.next < level.names.size()) {
-            const std::string& entry = level.names[level.next++];
+            const std::string& entry = level.names[level.next];
+            const FileIdentity* const reviewed = level.reviewed[level.next++];
             const std::size_t parentLength = relative_.size();
             if (!relative_.empty()) relative_ += '/';
             relative_ += entry;
-            const auto reviewed =
-                manifest_ != nullptr ? manifest_->find(relative_) : SafeRemover::Manifest::const_iterator{};
             Outcome outcome = Outcome::kept;
-            if (manifest_ == nullptr || reviewed == manifest_->end()) {
+            if (reviewed == nullptr) {
                 stats_.keptUnreviewed += 1;
                 stats_.keptNew += 1;
             } else {
-                outcome = visit(level.folder.get(), entry, reviewed->second);  // may move `level`
+                outcome = visit(level.folder.get(), entry, *reviewed);  // may move `level`
             }
             if (outcome == Outcome::entered) continue;
             relative_.resize(parentLength);
@@ -111,8 +110,9 @@ TreeRemoval::Outcome TreeRemoval::enter(int folderFd, const std::string& name, c
     if (const int error = DirectoryStream::readNamesOf(folder.get(), names); error != 0) {
         throw FileSystemError::fromErrno(error, displayPath());
     }
-    countUnlisted(names);
-    stack_.push_back(Level{std::move(folder), std::move(names), 0, false, opened.identity, parentLength});
+    std::vector<const FileIdentity*> reviewed = reviewOf(names);
+    stack_.push_back(
+        Level{std::move(folder), std::move(names), std::move(reviewed), 0, false, opened.identity, parentLength});
     return Outcome::entered;
 }
 
@@ -183,13 +183,12 @@ void TreeRemoval::upcoming(const RemovalStaging::Take& take) const {
         const Level& level = stack_[depth];
         const std::string folder = relative_.substr(0, length);
         for (std::size_t index = level.next; index < level.names.size(); ++index) {
+            const FileIdentity* const identity = level.reviewed[index];
+            if (identity == nullptr) continue;
+            if (identity->fileType == FileType::directory) return;
             const std::string path = folder.empty() ? level.names[index] : folder + "/" + level.names[index];
-            const auto reviewed = manifest_->find(path);
-            if (reviewed == manifest_->end()) continue;
-            const FileIdentity& identity = reviewed->second;
-            if (identity.fileType == FileType::directory) return;
             const auto emptied = emptied_.empty() ? emptied_.end() : emptied_.find(path);
-            if (!take(path, emptied != emptied_.end() ? emptied->second.identity : identity)) return;
+            if (!take(path, emptied != emptied_.end() ? emptied->second.identity : *identity)) return;
         }
         if (!take(folder, level.identity)) return;
         length = level.parentRelativeLength;
@@ -209,16 +208,36 @@ void TreeRemoval::keepBack(int folderFd, const std::string& name) {
 TreeRemoval::Outcome TreeRemoval::countVanished(const FileIdentity& expected) {
     stats_.alreadyGone += 1;
     if (expected.fileType == FileType::directory && manifest_ != nullptr) {
-        if (relative_.empty()) {
-            stats_.alreadyGone += static_cast<std::int64_t>(manifest_->size() - manifest_->count(""));
-        } else {
-            // Keys below "a" are those from "a/" up to, not including, "a0" ('0' follows '/').
-            const auto first = manifest_->lower_bound(relative_ + "/");
-            const auto last = manifest_->lower_bound(relative_ + "0");
-            stats_.alreadyGone += std::distance(first, last);
-        }
+        stats_.alreadyGone += static_cast<std::int64_t>(reviewedBelow(relative_));
     }
     return Outcome::gone;
+}
+
+std::size_t TreeRemoval::reviewedBelow(const std::string& path) const {
+    if (path.empty()) return manifest_->size() - manifest_->count("");
+    // Keys below "a" are those from "a/" up to, not including, "a0" ('0' follows '/').
+    return static_cast<std::size_t>(
+        std::distance(manifest_->lower_bound(path + "/"), manifest_->lower_bound(path + "0")));
+}
+
+std::vector<const FileIdentity*> TreeRemoval::reviewOf(const std::vector<std::string>& listed) {
+    std::vector<const FileIdentity*> reviewed(listed.size(), nullptr);
+    if (manifest_ == nullptr) return reviewed;
+    // What the listed entries hold of the reviewed ones below the folder: when that is all of them,
+    // no reviewed entry is missing from the listing, and none needs looking for.
+    std::size_t met = 0;
+    std::string path = relative_.empty() ? std::string() : relative_ + "/";
+    const std::size_t folderLength = path.size();
+    for (std::size_t index = 0; index < listed.size(); ++index) {
+        path.resize(folderLength);
+        path += listed[index];
+        const auto found = manifest_->find(path);
+        if (found == manifest_->end()) continue;
+        reviewed[index] = &found->second;
+        met += 1 + (found->second.fileType == FileType::directory ? reviewedBelow(path) : 0);
+    }
+    if (met != reviewedBelow(relative_)) countUnlisted(listed);
+    return reviewed;
 }
 
 // Reviewed entries of a folder that its listing no longer holds are gone too, with what the

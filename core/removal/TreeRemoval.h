@@ -44,6 +44,7 @@ private:
     struct Level {
         FileDescriptor folder;
         std::vector<std::string> names;
+        std::vector<const FileIdentity*> reviewed;  // of each name, in the manifest; null for none
         std::size_t next = 0;
         bool keptAny = false;
         FileIdentity identity;             // as opened; compared again when it arrives in staging
@@ -66,7 +67,12 @@ private:
     // Moves what arrived in staging back, noting where when not under its own name.
     void keepBack(int folderFd, const std::string& name);
     Outcome countVanished(const FileIdentity& expected);
+    // The review of each name the folder at hand lists, counting as gone the reviewed entries of
+    // the folder its listing no longer holds.
+    std::vector<const FileIdentity*> reviewOf(const std::vector<std::string>& listed);
     void countUnlisted(const std::vector<std::string>& listed);
+    // How many reviewed entries lie below the one at `path`.
+    std::size_t reviewedBelow(const std::string& path) const;
     // The display path of the entry at hand (relative_), and of a name beside it.
     std::string displayPath() const;
     std::string displayPathBeside(const std::string& name) const;

@@ -206,6 +206,19 @@ TEST_F(SafeRemoval, AVanishedFolderCountsItselfAndItsListedDescendants) {
     EXPECT_FALSE(present(item));
 }
 
+// The folder lists as many names as were reviewed in it, one of them new: the reviewed one it no
+// longer lists is still counted as gone.
+TEST_F(SafeRemoval, AFileRenamedInsideCountsAsGoneAndItsNewNameAsKept) {
+    fs::rename(tree.path("item/a/sub/two"), tree.path("item/a/sub/renamed"));
+    const auto stats = remove();
+    EXPECT_EQ(stats, (RemovalStats{.filesRemoved = 2,
+                                   .bytesRemoved = allocated("a/one") + allocated("three"),
+                                   .keptUnreviewed = 1,
+                                   .keptNew = 1,
+                                   .alreadyGone = 1}));
+    EXPECT_TRUE(present(tree.path("item/a/sub/renamed")));
+}
+
 TEST_F(SafeRemoval, AnItemThatVanishedBeforeRemovalIsNotFound) {
     fs::remove_all(item);
     EXPECT_EQ(thrown<FileSystemError>([&] { remove(); }), FileSystemError::notFound(item));
