@@ -45,10 +45,14 @@ void prepare(const std::string& work, int sets, int folders, bool toTrash, int s
         toTrash ? DeletionMethod{DeletionMethod::MoveToTrash{}} : DeletionMethod{DeletionMethod::PermanentDelete{}};
     for (int set = 0; set < sets; ++set) {
         const std::string name = std::to_string(set);
-        bench::ReviewedFolders::make(engineSets(work) + "/" + name, folders, subfolders);
-        bench::ReviewedFolders::make(peerSets(work) + "/" + name, folders, subfolders);
+        // Named apart from other sets' folders: the engine's sets all go to one Trash, where the
+        // same names again would cost it a search for a free name the peer's own folder never makes.
+        const std::string stem = "cache" + name + "-";
+        bench::ReviewedFolders::make(engineSets(work) + "/" + name, folders, subfolders, stem);
+        bench::ReviewedFolders::make(peerSets(work) + "/" + name, folders, subfolders, stem);
         fs::create_directories(peerTrash(work) + "/" + name);
-        const auto plan = bench::ReviewedFolders::plan(engineSets(work) + "/" + name, folders, protection, method);
+        const auto plan =
+            bench::ReviewedFolders::plan(engineSets(work) + "/" + name, folders, protection, method, stem);
         std::ofstream file(plans(work) + "/" + name + ".json");
         if (!(file << json::Encoder::shared().text(plan) << std::flush))
             throw std::runtime_error("cannot write the plan");

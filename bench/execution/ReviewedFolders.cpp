@@ -24,10 +24,10 @@ constexpr int filesPerSubfolder = 10;
 
 }  // namespace
 
-void make(const std::string& parent, int count, int subfolders) {
+void make(const std::string& parent, int count, int subfolders, const std::string& stem) {
     const std::string data(200, 'x');
     for (int folder = 0; folder < count; ++folder) {
-        const auto root = parent + "/cache" + std::to_string(folder);
+        const auto root = parent + "/" + stem + std::to_string(folder);
         std::filesystem::create_directories(root);
         for (int sub = 0; sub < subfolders; ++sub) {
             const auto dir = root + "/d" + std::to_string(sub);
@@ -41,11 +41,12 @@ void make(const std::string& parent, int count, int subfolders) {
     }
 }
 
-DeletionPlan plan(const std::string& parent, int count, const ProtectionEngine& protection, DeletionMethod method) {
+DeletionPlan plan(const std::string& parent, int count, const ProtectionEngine& protection, DeletionMethod method,
+                  const std::string& stem) {
     DeletionPlan plan;
     plan.id = Uuid::random();
     for (int folder = 0; folder < count; ++folder) {
-        const auto path = parent + "/cache" + std::to_string(folder);
+        const auto path = parent + "/" + stem + std::to_string(folder);
         const auto result = DirectoryMeasurer{}.measure(
             path, MeasureOptions::standard(), nullptr,
             std::make_shared<DescendantPolicy>(protection.descendantPolicy(path, ContentRole::generic, {})), {}, false);

@@ -11,11 +11,12 @@
 // options a run of the app gives them (the music profile for the home, the system's processes).
 namespace qm::bench::ReviewedFolders {
 
-// `count` folders `parent`/cache<n>, each of `subfolders` subfolders of 10 files of 200 bytes.
-void make(const std::string& parent, int count, int subfolders = 9);
+// `count` folders `parent`/<stem><n>, each of `subfolders` subfolders of 10 files of 200 bytes.
+void make(const std::string& parent, int count, int subfolders = 9, const std::string& stem = "cache");
 
 // The plan of those folders with their identities and inspected contents, by `method`.
-DeletionPlan plan(const std::string& parent, int count, const ProtectionEngine& protection, DeletionMethod method);
+DeletionPlan plan(const std::string& parent, int count, const ProtectionEngine& protection, DeletionMethod method,
+                  const std::string& stem = "cache");
 
 ProtectionEngine protection(const std::string& home);
 // Keeps the removal records of this process in `work`, as the app keeps them in its data folder:

@@ -8,8 +8,8 @@ namespace qm {
 // TEST ONLY. Puts a test's change into the exact windows where another process could act during a
 // permanent removal, instead of hoping a racing thread lands there. While a hook lives, every
 // removal on the thread that made it calls it just before each step that acts on an entry by name
-// in a folder others reach, and before each removal in the staging folder (where a test may stop
-// a removal). Production code never creates one.
+// in a folder others reach, after that entry was examined, and before each removal in the staging
+// folder (where a test may stop a removal). Production code never creates one.
 class RemovalStepTestHook {
 public:
     enum class Step {

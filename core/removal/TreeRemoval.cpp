@@ -17,7 +17,7 @@ namespace qm {
 namespace {
 
 // Errors of a move or removal by name that mean the entry was swapped for something else (a
-// folder for a file, or a mount) since the review: it is kept, and the removal goes on.
+// folder for a file, or a mount) since it was examined: it is kept, and the removal goes on.
 bool isBenignSwap(int error) { return error == ENOTDIR || error == EISDIR || error == EBUSY || error == EXDEV; }
 
 }  // namespace
@@ -74,13 +74,19 @@ TreeRemoval::Outcome TreeRemoval::visit(int folderFd, const std::string& name, c
         const std::size_t slash = relative_.rfind('/');
         return enter(folderFd, name, expected, slash == std::string::npos ? 0 : slash);
     }
-    // Anything else is examined once, where it arrives in staging: a look in place first would
-    // tell nothing that look does not, since the move takes whatever bears the name then. A
-    // mount, or an entry on another one, is refused by the move itself.
     const auto emptied = emptied_.empty() ? emptied_.end() : emptied_.find(relative_);
     const bool wasEmptied = emptied != emptied_.end();
-    return removeChecked(folderFd, name, wasEmptied ? emptied->second.identity : expected,
-                         wasEmptied ? emptied->second.allocated : 0);
+    const FileIdentity& now = wasEmptied ? emptied->second.identity : expected;
+    EntryStatus current;
+    if (const int error = EntryStatus::read(folderFd, name.c_str(), current); error != 0) {
+        if (error == ENOENT) return countVanished(expected);
+        throw FileSystemError::fromErrno(error, displayPath());
+    }
+    if (!current.isOnMountOf(top_) || !current.identity.isUnchangedForRemoval(now, removedHere_.of(now))) {
+        stats_.keptUnreviewed += 1;
+        return Outcome::kept;
+    }
+    return removeChecked(folderFd, name, now, wasEmptied ? emptied->second.allocated : 0);
 }
 
 TreeRemoval::Outcome TreeRemoval::enter(int folderFd, const std::string& name, const FileIdentity& expected,

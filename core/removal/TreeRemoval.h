@@ -17,10 +17,9 @@ namespace qm {
 // One permanent removal of a reviewed item, depth first over an explicit stack of open folders
 // (no recursion: a tree thousands of levels deep needs no deeper call stack). Each level holds
 // its folder's descriptor and listed names; the relative path of the entry at hand is one buffer
-// that grows and shrinks with the stack, so memory grows linearly with depth. A folder is
-// examined as it is opened and listed; every entry is moved into the staging folder by name,
-// examined there and only then removed, and what no longer matches the review is moved back
-// and kept.
+// that grows and shrinks with the stack, so memory grows linearly with depth. Every entry is
+// examined in place; what matches the review is moved into the staging folder, examined again
+// there and only then removed, and what no longer matches is moved back and kept.
 class TreeRemoval {
 public:
     // `manifest` may be null; `top` is the item as examined, `itemPath` names it in errors and
