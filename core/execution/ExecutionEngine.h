@@ -91,7 +91,7 @@ public:
     // for this long: each item moves within it, so that none moves more than 2 ms after the look
     // that cleared it, the steps of the move itself included.
     static constexpr std::chrono::microseconds lookLifetime{1500};
-    // At most this many items make a batch.
+    // At most this many items make a batch, fewer when their removals are expected to take long.
     static constexpr std::size_t largestBatch = 32;
     // A batch is carried out once its items took this long to make ready, so that progress shows.
     static constexpr std::chrono::milliseconds batchReadyTime{20};
@@ -322,9 +322,14 @@ private:
     std::unique_ptr<const PlanPluginRules::Zones> batchZones_;
     // The links of multiply-linked files this run's permanent removals unlinked.
     RemovedLinks unlinked_;
-    // The staging folders the permanent removals of the batch being carried out share; none
-    // outside it, where each removal has its own.
-    RemovalSession* batchRemovals_ = nullptr;
+    // The staging folders the permanent removals of the run share; none outside a run, where
+    // each removal has its own. Those in a folder are closed before it is walked, and all before
+    // an item takes its own turn (the helper and the tools would meet them).
+    RemovalSession* runRemovals_ = nullptr;
+    // The time a cleared item's removal took for each entry of its manifest, as the last ones
+    // went: a batch stops gathering once its removals are expected to take half a walk's
+    // lifetime, so that each of them still moves on its own walk.
+    std::chrono::nanoseconds removalPerEntry_{0};
     std::atomic<bool> journalFailed_ = false;
     std::jthread runner_;
 };

@@ -46,6 +46,8 @@ bool matchesReview(const MeasurementResult& result, const ReviewedContent& revie
 ExecutionEngine::Verification ExecutionEngine::verifyContents(const std::string& path, const ReviewedContent& reviewed,
                                                               const ExecutionOptions& options) const {
     const auto refused = [](LocalizedMessage reason) { return Verification{Verification::Refused{std::move(reason)}}; };
+    // The walk must not meet a staging folder this run's removals keep inside the item.
+    if (runRemovals_ != nullptr) runRemovals_->closeWithin(path);
     try {
         auto policy = std::make_shared<DescendantPolicy>(
             services_.protection.descendantPolicy(path, reviewed.role, reviewed.exemptions));

@@ -10,6 +10,18 @@ namespace qm {
 
 namespace {
 
+// Lends a session to the removals made while it lives.
+class LentSession {
+public:
+    LentSession(RemovalSession*& lent, RemovalSession& session) : lent_(lent) { lent_ = &session; }
+    ~LentSession() { lent_ = nullptr; }
+    LentSession(const LentSession&) = delete;
+    LentSession& operator=(const LentSession&) = delete;
+
+private:
+    RemovalSession*& lent_;
+};
+
 // The brake's reason for the item's source under the policy, when a brake is set.
 std::optional<LocalizedMessage> brakeReason(const RemovalPolicy& policy, const ProviderID& source) {
     if (!policy.cleanupBrake) return std::nullopt;
@@ -117,7 +129,12 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
         report.results.push_back(resultOf(item, ItemOutcome{ItemOutcome::Cancelled{}}, seen, services_.clock()));
         report.wasCancelled = true;
     };
+    // The run's permanent removals in one folder share one staging folder and its record, so that
+    // one sync serves them all.
+    RemovalSession removals;
+    const LentSession lent(runRemovals_, removals);
     const auto alone = [&](const PlanItem& item, bool told) {
+        removals.close();
         if (!told) emit(ExecutionEvent{ExecutionEvent::ItemStarted{item}});
         const auto startedAt = services_.clock();
         auto result = resultOf(item, executeItem(item, options), startedAt, services_.clock());
@@ -126,6 +143,7 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
     };
     std::vector<Batched> batch;
     auto batchBegan = std::chrono::steady_clock::now();
+    std::chrono::nanoseconds removalsAhead{0};  // expected of the batch's cleared items
     const auto carryOutBatch = [&] {
         // Items checked afresh in the batch, and those alone after it, read the zones anew.
         batchZones_.reset();
@@ -162,6 +180,7 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
         const bool told = batch.empty();
         if (told) {
             batchBegan = std::chrono::steady_clock::now();
+            removalsAhead = {};
             emit(ExecutionEvent{ExecutionEvent::ItemStarted{item}});
             // The plug-in folders' places are read once for the batch's placements, like its look.
             batchZones_ = services_.pluginRules->zones(pluginLocationsOf(options));
@@ -179,13 +198,15 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
         }
         std::variant<ItemOutcome, ClearedPath> state;
         if (auto* cleared = std::get_if<ClearedPath>(&prepared)) {
+            removalsAhead += removalPerEntry_ * static_cast<std::int64_t>(cleared->manifest.size());
             state = std::move(*cleared);
         } else {
             state = std::get<ItemOutcome>(std::move(prepared));
         }
         batch.push_back(Batched{
             &item, startedAt, std::move(state), unlinked_.counted(), std::chrono::steady_clock::now(), {}, true, told});
-        if (batch.size() >= largestBatch || std::chrono::steady_clock::now() - batchBegan >= batchReadyTime) {
+        if (batch.size() >= largestBatch || std::chrono::steady_clock::now() - batchBegan >= batchReadyTime ||
+            removalsAhead >= walkLifetime / 2) {
             carryOutBatch();
         }
     }

@@ -37,6 +37,8 @@ public:
     void finishItem(const RemovalStaging& staging, bool stopped);
     // Closes the folders kept in `path` or below it: a walk or removal of `path` must not meet them.
     void closeWithin(const std::string& path);
+    // Closes every folder kept.
+    void close() { kept_.clear(); }
 
 private:
     struct Kept {

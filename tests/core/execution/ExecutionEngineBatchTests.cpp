@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/catalog/L.h"
+#include "core/fs/StagingFolderName.h"
 #include "core/model/Json.h"
+#include "core/removal/RemovalStepTestHook.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
 
 namespace qm {
@@ -78,8 +81,8 @@ TEST(ExecutionEngineBatch, ItemsEndAsTheyEndOneAtATime) {
     EXPECT_NE(expected[5].find("The contents changed"), std::string::npos) << expected[5];
 }
 
-// The batch's removals in one folder share a staging folder there: an item holding that folder,
-// carried out later in the batch, is walked as if each removal had had its own, never meeting it.
+// The run's removals in one folder share a staging folder there: an item holding that folder,
+// carried out later, is walked as if each removal had had its own, never meeting it.
 TEST(ExecutionEngineBatch, AnItemHoldingTheFolderOfOneRemovedBeforeItNeverMeetsItsStagingFolder) {
     const auto run = [](Timing timing) {
         EngineFixture fixture;
@@ -97,6 +100,37 @@ TEST(ExecutionEngineBatch, AnItemHoldingTheFolderOfOneRemovedBeforeItNeverMeetsI
     ASSERT_EQ(alone.size(), 3u);
     EXPECT_NE(alone[1].find("removed"), std::string::npos) << alone[1];
     EXPECT_EQ(run(Timing::afterEachBatch), alone);
+}
+
+// Items removed one after another in one folder share a staging folder there; it is closed before
+// an item takes its own turn, whose checks (the helper, the tools) must meet no other removal's.
+TEST(ExecutionEngineBatch, AStagingFolderSharedByItemsIsClosedBeforeAnItemTakesItsOwnTurn) {
+    EngineFixture fixture;
+    for (const auto* name : {"a", "b", "c"}) fixture.folder(name);
+    auto ownTurn = fixture.reviewedItem("c");
+    ownTurn.preconditions = {{ExecutionPrecondition::EntriesUnchanged{{{fixture.home + "/absent", {}}}}}};
+    const std::vector<PlanItem> items{fixture.reviewedItem("a"), fixture.reviewedItem("b"), ownTurn};
+    // The staging folders in the home as each item itself moves into one.
+    std::vector<std::set<std::string>> stagingFolders;
+    const RemovalStepTestHook hook([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
+        if (step != RemovalStepTestHook::Step::moveIn || !relativePath.empty()) return;
+        stagingFolders.emplace_back();
+        for (const auto& entry : std::filesystem::directory_iterator(fixture.home)) {
+            const std::string name = entry.path().filename();
+            if (isStagingFolderName(name)) stagingFolders.back().insert(name);
+        }
+    });
+    ExecutionEngine engine(fixture.services());
+    const auto report = engine.execute(
+        testing::digestedPlanOf(items), fixture.options(), [](ExecutionEvent) {}, Timing::afterEachBatch);
+    for (const auto& result : report.results) {
+        EXPECT_TRUE(result.outcome.is<ItemOutcome::Removed>()) << json::Encoder::shared().text(result.outcome);
+    }
+    ASSERT_EQ(stagingFolders.size(), 3u);
+    EXPECT_EQ(stagingFolders[0].size(), 1u);
+    EXPECT_EQ(stagingFolders[1], stagingFolders[0]) << "shared";
+    EXPECT_EQ(stagingFolders[2].size(), 1u);
+    EXPECT_NE(stagingFolders[2], stagingFolders[0]) << "closed before the item's own turn";
 }
 
 // One look clears the batch's items it finds no program inside; an item it finds one inside is
