@@ -148,6 +148,12 @@ private:
     std::uint64_t moves_ = 0;
 };
 
+// Whether entry `name` of `folderFd` is, by a look at it where it is, still as walked.
+bool isAsWalked(int folderFd, const std::string& name, const Seen& walked) {
+    struct stat now {};
+    return ::fstatat(folderFd, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && seenOf(now) == walked;
+}
+
 // Removes what the open folder at `relative` holds as walked; true when all of it went.
 bool removeInside(int folderFd, const std::string& relative, const Walked& walked, Staging& staging) {
     const std::vector<Listed> entries = listingOf(folderFd);
@@ -167,6 +173,10 @@ bool removeInside(int folderFd, const std::string& relative, const Walked& walke
                 all = false;
                 continue;
             }
+        } else if (!isAsWalked(folderFd, entry.name, seen->second)) {
+            // A file that changed since its walk is not touched at all, not even moved.
+            all = false;
+            continue;
         }
         all = staging.take(folderFd, entry.name, seen->second) && all;
     }
