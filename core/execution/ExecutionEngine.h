@@ -33,6 +33,7 @@
 #include "core/model/ReviewedContent.h"
 #include "core/model/UserIdentity.h"
 #include "core/protection/ProtectionEngine.h"
+#include "core/removal/RemovalSession.h"
 #include "core/removal/RemovalStats.h"
 #include "core/removal/RemovedLinks.h"
 #include "core/rules/CleanupRuleChecking.h"
@@ -321,6 +322,9 @@ private:
     std::unique_ptr<const PlanPluginRules::Zones> batchZones_;
     // The links of multiply-linked files this run's permanent removals unlinked.
     RemovedLinks unlinked_;
+    // The staging folders the permanent removals of the batch being carried out share; none
+    // outside it, where each removal has its own.
+    RemovalSession* batchRemovals_ = nullptr;
     std::atomic<bool> journalFailed_ = false;
     std::jthread runner_;
 };

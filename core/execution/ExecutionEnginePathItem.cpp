@@ -276,7 +276,7 @@ ItemOutcome ExecutionEngine::removeOnDisk(const PlanItem& item, const std::strin
             return ItemOutcome::skipped(L::exec::reasonMethodNotForPath(item.method.title()));
         }
         return outcomeOfRemoval(
-            SafeRemover::removePermanently(path, recorded, manifest, options.trustedRoot, &unlinked_));
+            SafeRemover::removePermanently(path, recorded, manifest, options.trustedRoot, &unlinked_, batchRemovals_));
     } catch (const PartialRemovalError& error) {
         const auto& stats = error.stats();
         return ItemOutcome{ItemOutcome::PartiallyRemoved{

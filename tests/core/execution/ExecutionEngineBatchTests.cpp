@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -75,6 +76,27 @@ TEST(ExecutionEngineBatch, ItemsEndAsTheyEndOneAtATime) {
     EXPECT_NE(expected[2].find("No longer there"), std::string::npos) << expected[2];
     EXPECT_NE(expected[4].find("removed"), std::string::npos) << expected[4];
     EXPECT_NE(expected[5].find("The contents changed"), std::string::npos) << expected[5];
+}
+
+// The batch's removals in one folder share a staging folder there: an item holding that folder,
+// carried out later in the batch, is walked as if each removal had had its own, never meeting it.
+TEST(ExecutionEngineBatch, AnItemHoldingTheFolderOfOneRemovedBeforeItNeverMeetsItsStagingFolder) {
+    const auto run = [](Timing timing) {
+        EngineFixture fixture;
+        fixture.folder("outer/inner");
+        fixture.folder("outer/beside");
+        const std::vector<PlanItem> items{fixture.reviewedItem("outer/inner"), fixture.reviewedItem("outer/beside"),
+                                          fixture.reviewedItem("outer")};
+        ExecutionEngine engine(fixture.services());
+        const auto report = engine.execute(
+            testing::digestedPlanOf(items), fixture.options(), [](ExecutionEvent) {}, timing);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fixture.home + "/outer"), {}), 0);
+        return outcomeTexts(report, fixture.home);
+    };
+    const auto alone = run(Timing::asItGoes);
+    ASSERT_EQ(alone.size(), 3u);
+    EXPECT_NE(alone[1].find("removed"), std::string::npos) << alone[1];
+    EXPECT_EQ(run(Timing::afterEachBatch), alone);
 }
 
 // One look clears the batch's items it finds no program inside; an item it finds one inside is
