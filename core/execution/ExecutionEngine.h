@@ -151,9 +151,10 @@ public:
 
     // Walks the item's contents again and judges them against the review, with the links this
     // run's removals unlinked counted back: a file shared with an item removed before is
-    // unchanged. Never throws.
+    // unchanged. Without `keepsManifest` the verified manifest is empty, unless this run unlinked
+    // links (their digest is taken again from it). Never throws.
     Verification verifyContents(const std::string& path, const ReviewedContent& reviewed,
-                                const ExecutionOptions& options) const;
+                                const ExecutionOptions& options, bool keepsManifest = true) const;
     // The checks and the removal of a path item; every refusal is `skipped`.
     ItemOutcome removePathItem(const PlanItem& item, const std::string& path, const ExecutionOptions& options);
     // Why running programs forbid the removal now; none lets it go. With `allowQuit`, running
@@ -317,19 +318,27 @@ private:
     std::atomic<bool> cancelRequested_ = false;
     std::shared_ptr<CancelFlag> cancelFlag_ = std::make_shared<CancelFlag>();
     std::vector<std::string> planTargets_;
-    // The plug-in zones read as the batch being gathered began, for the placement of its items;
-    // none outside the gathering, where each placement reads its own.
-    std::unique_ptr<const PlanPluginRules::Zones> batchZones_;
+    // The plug-in zones and the cleanup rules' zones read as the batch being gathered began, for
+    // the placement of its items; none outside the gathering, where each placement reads its own.
+    struct BatchZones {
+        std::unique_ptr<const PlanPluginRules::Zones> plugins;
+        std::function<std::optional<LocalizedMessage>(std::string_view path)> rules;
+    };
+    std::optional<BatchZones> batchZones_;
     // The links of multiply-linked files this run's permanent removals unlinked.
     RemovedLinks unlinked_;
     // The staging folders the permanent removals of the run share; none outside a run, where
     // each removal has its own. Those in a folder are closed before it is walked, and all before
     // an item takes its own turn (the helper and the tools would meet them).
     RemovalSession* runRemovals_ = nullptr;
-    // The time a cleared item's removal took for each entry of its manifest, as the last ones
-    // went: a batch stops gathering once its removals are expected to take half a walk's
-    // lifetime, so that each of them still moves on its own walk.
+    // The time a cleared item's permanent removal took for each entry of its manifest, as the
+    // last ones went: a batch stops gathering once its removals are expected to take half a
+    // walk's lifetime, so that each of them still moves on its own walk.
     std::chrono::nanoseconds removalPerEntry_{0};
+    // Whether the item goes entry by entry (a permanent removal), not moved whole to the Trash.
+    static bool removesEntryByEntry(const PlanItem& item) {
+        return !std::holds_alternative<DeletionMethod::MoveToTrash>(item.method.value);
+    }
     std::atomic<bool> journalFailed_ = false;
     std::jthread runner_;
 };

@@ -53,8 +53,10 @@ void ExecutionEngine::carryOut(std::vector<Batched>& batch, const ExecutionOptio
             }
             const auto began = Steady::now();
             outcome = removeCleared(item, *cleared, options, &look);
-            const auto entries = static_cast<std::int64_t>(std::max<std::size_t>(1, cleared->manifest.size()));
-            removalPerEntry_ = (removalPerEntry_ + (Steady::now() - began) / entries) / 2;
+            const auto entries = static_cast<std::int64_t>(cleared->manifest.size());
+            if (removesEntryByEntry(item) && entries > 0) {
+                removalPerEntry_ = (removalPerEntry_ + (Steady::now() - began) / entries) / 2;
+            }
         }
         ready.state = std::move(outcome);
         ready.finishedAt = services_.clock();

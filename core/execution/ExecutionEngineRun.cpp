@@ -182,8 +182,10 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
             batchBegan = std::chrono::steady_clock::now();
             removalsAhead = {};
             emit(ExecutionEvent{ExecutionEvent::ItemStarted{item}});
-            // The plug-in folders' places are read once for the batch's placements, like its look.
-            batchZones_ = services_.pluginRules->zones(pluginLocationsOf(options));
+            // The plug-in folders' and rule folders' places are read once for the batch's
+            // placements, like its look.
+            batchZones_ = BatchZones{services_.pluginRules->zones(pluginLocationsOf(options)),
+                                     services_.cleanupRules->zoneRestrictions(services_.user.homeDirectory)};
         }
         const auto startedAt = services_.clock();
         auto prepared = prepareItem(item, options);
@@ -198,7 +200,9 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
         }
         std::variant<ItemOutcome, ClearedPath> state;
         if (auto* cleared = std::get_if<ClearedPath>(&prepared)) {
-            removalsAhead += removalPerEntry_ * static_cast<std::int64_t>(cleared->manifest.size());
+            if (removesEntryByEntry(item)) {
+                removalsAhead += removalPerEntry_ * static_cast<std::int64_t>(cleared->manifest.size());
+            }
             state = std::move(*cleared);
         } else {
             state = std::get<ItemOutcome>(std::move(prepared));
