@@ -183,9 +183,19 @@ FileDescriptor openParent(const std::string& path) {
 }  // namespace
 
 int removeAll(const std::vector<std::string>& folders, const std::string& records) {
+    if (folders.empty()) return 0;
     const auto look = lookAtExecutables();
     const FileDescriptor record(::open((records + "/floor-record").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!record.isOpen()) throw std::runtime_error("cannot open the record");
+    // One staging folder in the folders' parent serves them all: its record is on disk before it
+    // is made.
+    const std::string parentPath = folders.front().substr(0, folders.front().rfind('/'));
+    if (::pwrite(record.get(), parentPath.data(), parentPath.size(), 0) < 0 || ::fdatasync(record.get()) != 0) {
+        throw std::runtime_error("cannot write the record");
+    }
+    const FileDescriptor shared = openParent(parentPath);
+    if (!shared.isOpen()) throw std::runtime_error("cannot open the parent");
+    Staging staging(shared.get(), ".floor-staging", record.get());
     int removed = 0;
     for (const std::string& path : folders) {
         const std::size_t slash = path.rfind('/');
@@ -203,11 +213,6 @@ int removeAll(const std::vector<std::string>& folders, const std::string& record
             if (!item.isOpen() || ::fstat(item.get(), &opened) != 0 || !(seenOf(opened) == seenOf(top))) continue;
             walk(item.get(), "", walked);
         }
-        // The record is on disk before the staging folder is made.
-        if (::pwrite(record.get(), path.data(), path.size(), 0) < 0 || ::fdatasync(record.get()) != 0) {
-            throw std::runtime_error("cannot write the record");
-        }
-        Staging staging(parent.get(), ".floor-staging", record.get());
         FileDescriptor item(::openat(parent.get(), name.c_str(), folderFlags));
         struct stat opened {};
         if (!item.isOpen() || ::fstat(item.get(), &opened) != 0 || !(seenOf(opened) == seenOf(top)) ||

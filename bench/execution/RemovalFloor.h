@@ -4,10 +4,10 @@
 #include <vector>
 
 // The floor of removing reviewed folders permanently with every check kept: a plain program that
-// takes one look at the running programs' executables for all the folders and then, for each
-// folder, reads its status, walks its contents (each folder opened and read through its
-// descriptor, the status of every other entry), writes and syncs a record, makes a staging folder
-// beside it and removes it depth first: each folder opened and checked against the walk, each
+// takes one look at the running programs' executables for all the folders, writes and syncs one
+// record and makes one staging folder beside them, and then, for each folder, reads its status,
+// walks its contents (each folder opened and read through its descriptor, the status of every
+// other entry) and removes it depth first: each folder opened and checked against the walk, each
 // entry moved into staging by name, read there, checked and unlinked, each emptied folder moved
 // in, checked and removed, with one note written for each folder's moves. Nothing of the engine's
 // (protection, plan, manifests) is used: what no design that keeps the checks can go below.

@@ -33,6 +33,7 @@
 #include "core/model/ReviewedContent.h"
 #include "core/model/UserIdentity.h"
 #include "core/protection/ProtectionEngine.h"
+#include "core/removal/RemovalSession.h"
 #include "core/removal/RemovalStats.h"
 #include "core/removal/RemovedLinks.h"
 #include "core/rules/CleanupRuleChecking.h"
@@ -150,9 +151,10 @@ public:
 
     // Walks the item's contents again and judges them against the review, with the links this
     // run's removals unlinked counted back: a file shared with an item removed before is
-    // unchanged. Never throws.
+    // unchanged. Without `keepsManifest` the verified manifest is empty, unless this run unlinked
+    // links (their digest is taken again from it). Never throws.
     Verification verifyContents(const std::string& path, const ReviewedContent& reviewed,
-                                const ExecutionOptions& options) const;
+                                const ExecutionOptions& options, bool keepsManifest = true) const;
     // The checks and the removal of a path item; every refusal is `skipped`.
     ItemOutcome removePathItem(const PlanItem& item, const std::string& path, const ExecutionOptions& options);
     // Why running programs forbid the removal now; none lets it go. With `allowQuit`, running
@@ -316,11 +318,18 @@ private:
     std::atomic<bool> cancelRequested_ = false;
     std::shared_ptr<CancelFlag> cancelFlag_ = std::make_shared<CancelFlag>();
     std::vector<std::string> planTargets_;
-    // The plug-in zones read as the batch being gathered began, for the placement of its items;
-    // none outside the gathering, where each placement reads its own.
-    std::unique_ptr<const PlanPluginRules::Zones> batchZones_;
+    // The plug-in zones and the cleanup rules' zones read as the batch being gathered began, for
+    // the placement of its items; none outside the gathering, where each placement reads its own.
+    struct BatchZones {
+        std::unique_ptr<const PlanPluginRules::Zones> plugins;
+        std::function<std::optional<LocalizedMessage>(std::string_view path)> rules;
+    };
+    std::optional<BatchZones> batchZones_;
     // The links of multiply-linked files this run's permanent removals unlinked.
     RemovedLinks unlinked_;
+    // The staging folders the permanent removals of the batch being carried out share; none
+    // outside it, where each removal has its own.
+    RemovalSession* batchRemovals_ = nullptr;
     std::atomic<bool> journalFailed_ = false;
     std::jthread runner_;
 };

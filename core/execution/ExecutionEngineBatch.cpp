@@ -13,6 +13,18 @@ bool overlap(const std::string& path, const std::string& other) {
     return liesInside(path, other) || liesInside(other, path);
 }
 
+// Lends a session to the removals made while it lives.
+class LentSession {
+public:
+    LentSession(RemovalSession*& lent, RemovalSession& session) : lent_(lent) { lent_ = &session; }
+    ~LentSession() { lent_ = nullptr; }
+    LentSession(const LentSession&) = delete;
+    LentSession& operator=(const LentSession&) = delete;
+
+private:
+    RemovalSession*& lent_;
+};
+
 }  // namespace
 
 void ExecutionEngine::carryOut(std::vector<Batched>& batch, const ExecutionOptions& options,
@@ -29,6 +41,10 @@ void ExecutionEngine::carryOut(std::vector<Batched>& batch, const ExecutionOptio
         look = services_.processes->executables();
     }
     std::vector<std::string> actedOn;
+    // The batch's permanent removals in one folder share one staging folder and its record, so
+    // that one sync serves them all; it goes once the batch is carried out.
+    RemovalSession removals;
+    const LentSession lent(batchRemovals_, removals);
     for (auto& ready : batch) {
         const auto* cleared = std::get_if<ClearedPath>(&ready.state);
         if (cleared == nullptr) {
@@ -42,6 +58,8 @@ void ExecutionEngine::carryOut(std::vector<Batched>& batch, const ExecutionOptio
         }
         const PlanItem& item = *ready.item;
         const std::string path = cleared->path;
+        // A walk of the item must not meet a staging folder made inside it.
+        removals.closeWithin(path);
         ItemOutcome outcome;
         if (unlinked_.counted() != ready.linksCounted || Steady::now() - ready.walkedAt >= walkLifetime ||
             std::ranges::any_of(actedOn, [&](const std::string& other) { return overlap(path, other); })) {

@@ -44,15 +44,17 @@ bool matchesReview(const MeasurementResult& result, const ReviewedContent& revie
 }  // namespace
 
 ExecutionEngine::Verification ExecutionEngine::verifyContents(const std::string& path, const ReviewedContent& reviewed,
-                                                              const ExecutionOptions& options) const {
+                                                              const ExecutionOptions& options,
+                                                              bool keepsManifest) const {
     const auto refused = [](LocalizedMessage reason) { return Verification{Verification::Refused{std::move(reason)}}; };
+    const bool recordsManifest = keepsManifest || !unlinked_.empty();
     try {
         auto policy = std::make_shared<DescendantPolicy>(
             services_.protection.descendantPolicy(path, reviewed.role, reviewed.exemptions));
         const DirectoryMeasurer measurer;
-        auto result =
-            measurer.measure(path, options.verification, nullptr, std::move(policy),
-                             locationsNotEntered(path, options.excludedPaths, services_.user.homeDirectory), true);
+        auto result = measurer.measure(path, options.verification, nullptr, std::move(policy),
+                                       locationsNotEntered(path, options.excludedPaths, services_.user.homeDirectory),
+                                       recordsManifest);
         const auto& inspection = result.inspection;
         if (!inspection.gaps.empty()) {
             std::vector<LocalizedMessage> gaps;
@@ -70,6 +72,7 @@ ExecutionEngine::Verification ExecutionEngine::verifyContents(const std::string&
         if (!matchesReview(result, reviewed, unlinked_)) {
             return refused(L::exec::reasonContentsChanged(reviewed.entryCount, inspection.entryCount));
         }
+        if (!recordsManifest) return Verification{Verification::Verified{{}, inspection}};
         if (!result.manifest) return refused(L::exec::reasonManifestMissing());
         return Verification{Verification::Verified{std::move(*result.manifest), inspection}};
     } catch (const CancellationError&) {

@@ -123,9 +123,12 @@ std::optional<LocalizedMessage> ExecutionEngine::placementRefusal(const PlanItem
     // A batch's items are placed by the zones read as it began; an item alone reads its own.
     std::unique_ptr<const PlanPluginRules::Zones> ownZones;
     if (!batchZones_) ownZones = services_.pluginRules->zones(pluginLocationsOf(options));
-    const PlanPluginRules::Zones& zones = batchZones_ ? *batchZones_ : *ownZones;
+    const PlanPluginRules::Zones& zones = batchZones_ ? *batchZones_->plugins : *ownZones;
     const PlanRemovalPlaces places(
-        zones, [&](std::string_view asked) { return services_.cleanupRules->zoneRestriction(asked, home); },
+        zones,
+        [&](std::string_view asked) {
+            return batchZones_ ? batchZones_->rules(asked) : services_.cleanupRules->zoneRestriction(asked, home);
+        },
         *services_.cleanupRules, home);
     const bool posesAsBundle = item.providerID == ProviderIDs::pluginCleaner ||
                                reviewed.role == ContentRole::pluginBundle || item.pluginBundle;
@@ -217,7 +220,10 @@ ExecutionEngine::Preparation ExecutionEngine::removeAfterLastLooks(const PlanIte
             services_.pluginRechecks->processBlockers(*target, executable, services_.processes->snapshot());
         if (!blockers.empty()) return Outcome::skipped(wrapped(blockers.front()));
     }
-    auto verification = verifyContents(path, *item.reviewed, options);
+    // A move to the Trash keeps the item whole: no entry is looked up in the manifest then, but
+    // by a rule's or a bundle's checks.
+    const bool keepsManifest = !isMethod(item, DeletionMethod::MoveToTrash{}) || unit || target;
+    auto verification = verifyContents(path, *item.reviewed, options, keepsManifest);
     if (const auto* refused = std::get_if<Verification::Refused>(&verification.value))
         return Outcome::skipped(refused->reason);
     auto& verified = std::get<Verification::Verified>(verification.value);
@@ -276,7 +282,7 @@ ItemOutcome ExecutionEngine::removeOnDisk(const PlanItem& item, const std::strin
             return ItemOutcome::skipped(L::exec::reasonMethodNotForPath(item.method.title()));
         }
         return outcomeOfRemoval(
-            SafeRemover::removePermanently(path, recorded, manifest, options.trustedRoot, &unlinked_));
+            SafeRemover::removePermanently(path, recorded, manifest, options.trustedRoot, &unlinked_, batchRemovals_));
     } catch (const PartialRemovalError& error) {
         const auto& stats = error.stats();
         return ItemOutcome{ItemOutcome::PartiallyRemoved{

@@ -163,8 +163,10 @@ ExecutionReport ExecutionEngine::execute(const DeletionPlan& plan, const Executi
         if (told) {
             batchBegan = std::chrono::steady_clock::now();
             emit(ExecutionEvent{ExecutionEvent::ItemStarted{item}});
-            // The plug-in folders' places are read once for the batch's placements, like its look.
-            batchZones_ = services_.pluginRules->zones(pluginLocationsOf(options));
+            // The plug-in folders' and rule folders' places are read once for the batch's
+            // placements, like its look.
+            batchZones_ = BatchZones{services_.pluginRules->zones(pluginLocationsOf(options)),
+                                     services_.cleanupRules->zoneRestrictions(services_.user.homeDirectory)};
         }
         const auto startedAt = services_.clock();
         auto prepared = prepareItem(item, options);

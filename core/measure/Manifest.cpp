@@ -219,10 +219,16 @@ struct Manifest::Storage {
     }
 };
 
-Manifest::Manifest() : storage_(std::make_unique<Storage>()) {
-    storage_->append(missing, {}, Node::State::absent, {});
-    storage_->indexedCount = 1;  // the root is found without the index
-    storage_->countedCount = 1;
+Manifest::Manifest() = default;
+
+Manifest::Storage& Manifest::filled() {
+    if (!storage_) {
+        storage_ = std::make_unique<Storage>();
+        storage_->append(missing, {}, Node::State::absent, {});
+        storage_->indexedCount = 1;  // the root is found without the index
+        storage_->countedCount = 1;
+    }
+    return *storage_;
 }
 
 Manifest::Manifest(std::initializer_list<std::pair<std::string, FileIdentity>> entries) : Manifest() {
@@ -232,7 +238,7 @@ Manifest::Manifest(std::initializer_list<std::pair<std::string, FileIdentity>> e
 Manifest::Manifest(const Manifest& other) : Manifest() {
     other.order();  // counted and ordered, so the copy takes the count and order of every entry
     const std::lock_guard lock(other.ordering_);  // another read may be making the index or the ranks
-    storage_ = std::make_unique<Storage>(*other.storage_);
+    if (other.storage_) storage_ = std::make_unique<Storage>(*other.storage_);
     count_ = other.count_;
     order_ = other.order_;
     rank_ = other.rank_;
@@ -265,7 +271,7 @@ std::size_t Manifest::size() const {
 }
 
 std::uint32_t Manifest::childOf(std::uint32_t folder, std::string_view name) const {
-    if (storage_->slots.empty()) return missing;
+    if (!storage_ || storage_->slots.empty()) return missing;
     const std::uint64_t held = storage_->slots[storage_->slotOf(folder, name, Storage::tagOf(folder, name))];
     return held == Storage::freeSlot ? missing : Storage::indexIn(held);
 }
@@ -282,12 +288,12 @@ std::uint32_t Manifest::indexOf(std::string_view path) const {
             path.remove_prefix(slash + 1);
         }
     }
-    return storage_->nodes[node].state == Node::State::present ? node : missing;
+    return storage_ && storage_->nodes[node].state == Node::State::present ? node : missing;
 }
 
 // Adds a node and indexes it at once; every node before it is indexed and counted.
 std::uint32_t Manifest::addNode(std::uint32_t folder, std::string_view name) {
-    Storage& storage = *storage_;
+    Storage& storage = filled();
     storage.reserveIndex(storage.size() + 1);
     const std::uint32_t tag = Storage::tagOf(folder, name);
     const std::size_t slot = storage.slotOf(folder, name, tag);
@@ -303,7 +309,7 @@ std::uint32_t Manifest::addNode(std::uint32_t folder, std::string_view name) {
 // rest of its work waited for memory every time. The order, the count and the index are made
 // from all of them in one pass each, when a read needs them.
 std::uint32_t Manifest::addChild(std::uint32_t folder, std::string_view name, const FileIdentity& identity) {
-    const std::uint32_t index = storage_->append(folder, name, Node::State::present, identity);
+    const std::uint32_t index = filled().append(folder, name, Node::State::present, identity);
     changed(madeAll);
     return index;
 }
@@ -371,6 +377,7 @@ void Manifest::indexPending() const {
 
 bool Manifest::emplace(std::string_view path, const FileIdentity& identity) {
     make(madeIndex);
+    filled();
     std::uint32_t node = rootIndex;
     if (!path.empty()) {
         while (true) {

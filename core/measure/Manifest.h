@@ -86,7 +86,7 @@ public:
     Manifest();
     Manifest(std::initializer_list<std::pair<std::string, FileIdentity>> entries);
     Manifest(const Manifest& other);
-    Manifest(Manifest&& other);  // leaves `other` empty
+    Manifest(Manifest&& other);  // leaves `other` empty, as a new one is: without storage
     Manifest& operator=(Manifest other) noexcept;
     ~Manifest();
     void swap(Manifest& other) noexcept;
@@ -136,6 +136,9 @@ private:
         madeAll = 15,
     };
 
+    // The storage, made with the root's node on the first change: an empty manifest, and one
+    // moved from (a walk's is moved several times on its way to the caller), allocates nothing.
+    Storage& filled();
     // The index of the node of `name` inside `folder`, or missing.
     std::uint32_t childOf(std::uint32_t folder, std::string_view name) const;
     // The index of the present entry at `path`, or missing.

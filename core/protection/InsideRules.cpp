@@ -6,7 +6,7 @@
 namespace qm {
 
 std::uint64_t InsideRules::nextSerial() {
-    static std::atomic<std::uint64_t> next{1};
+    static std::atomic<std::uint64_t> next{emptySerial + 1};
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -51,14 +51,17 @@ public:
     const ProtectionRule* firstMatch(const FolderMatches& matches, std::string_view path) const;
 
     // Tells rule lists apart, so what was found for a folder under one is not taken for another's:
-    // each list gets a new one when a rule is added, and a copy keeps it with the rules.
+    // each list gets a new one when a rule is added, and a copy keeps it with the rules. Every
+    // list made without rules shares one, as all find the same (nothing) for every folder: a walk
+    // after another, under a policy of its own, keeps what was found for the folders above it.
     std::uint64_t serial() const { return serial_; }
 
 private:
+    static constexpr std::uint64_t emptySerial = 1;
     static std::uint64_t nextSerial();
 
     std::vector<Rule> rules_;
-    std::uint64_t serial_ = nextSerial();
+    std::uint64_t serial_ = emptySerial;
     PathTargets targets_;  // the rules' targets, in the same order
 };
 

@@ -15,6 +15,7 @@
 #include <limits>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -31,12 +32,16 @@ namespace {
 
 // The file: this tag, the place's four texts, the parent's device, inode and file system id as one
 // text and the staging folder's inode as 16 hex digits (0 until the folder is made), then the note
-// of the entry at hand: its length as 16 hex digits (0 before the first) and its three texts. Texts
-// end with a NUL, which no path or name holds. A record of the second form has the parent's device
-// and inode alone; one of the first form no parent identity.
-constexpr std::string_view tag = "quillmoor removal record 3";
+// of the entries at hand: its length as 16 hex digits (0 before the first), the name of the item
+// in the parent they are of and three texts of each. Texts end with a NUL, which no path or name
+// holds. A record of the third form names no item in its note: its entries are of the place's
+// item; one of the second form has the parent's device and inode alone; one of the first form no
+// parent identity.
+constexpr std::string_view tag = "quillmoor removal record 4";
+constexpr std::string_view thirdTag = "quillmoor removal record 3";
 constexpr std::string_view secondTag = "quillmoor removal record 2";
 constexpr std::string_view firstTag = "quillmoor removal record 1";
+constexpr int currentForm = 4;
 constexpr std::size_t lengthDigits = 16;
 // Room allocated for every record when it is made, enough for the longest place and note, so
 // that a full volume refuses no note; and the spare record kept allocated ahead in the records
@@ -138,10 +143,19 @@ bool isNormalPath(const std::string& path) { return SafePath::normalize(path) ==
 
 // The texts of the header of a record read as `bytes`, its tag first; `after` is where the note
 // starts. Empty for no record of ours.
+// The form of a record by its tag, 0 for none.
+int formOf(std::string_view text) {
+    if (text == tag) return currentForm;
+    if (text == thirdTag) return 3;
+    if (text == secondTag) return 2;
+    return text == firstTag ? 1 : 0;
+}
+
 std::vector<std::string> headerOf(const std::string& bytes, std::size_t& after) {
     std::vector<std::string> texts = textsOf(bytes, 0, 5, after);
-    if (texts.size() != 5 || (texts[0] != tag && texts[0] != secondTag && texts[0] != firstTag)) return {};
-    const std::size_t identities = texts[0] == tag ? 2 : texts[0] == secondTag ? 1 : 0;
+    const int form = texts.empty() ? 0 : formOf(texts[0]);
+    if (texts.size() != 5 || form == 0) return {};
+    const std::size_t identities = form >= 3 ? 2 : form == 2 ? 1 : 0;
     for (std::string& identity : textsOf(bytes, after, identities, after)) texts.push_back(std::move(identity));
     return texts.size() == 5 + identities ? texts : std::vector<std::string>{};
 }
@@ -290,7 +304,7 @@ std::optional<RemovalRecord> RemovalRecord::create(const Place& place) {
         if (error != 0) throw FileSystemError::fromErrno(error, records);
     }
     ::fsync(folderFd.get());
-    return RemovalRecord(std::move(folderFd), std::move(*fd), place.stagingName, slot);
+    return RemovalRecord(std::move(folderFd), std::move(*fd), place.stagingName, slot, currentForm, place.itemName);
 }
 
 bool RemovalRecord::sharesVolumeWith(int folderFd) {
@@ -317,8 +331,9 @@ std::optional<RemovalRecord> RemovalRecord::claim(int recordsFd, const std::stri
     if (!folderFd.isOpen()) return std::nullopt;
     const std::string bytes = contentsOf(fd.get());
     std::size_t slot = 0;
-    headerOf(bytes, slot);
-    return RemovalRecord(std::move(folderFd), std::move(fd), name, slot);
+    const std::vector<std::string> header = headerOf(bytes, slot);
+    return header.empty() ? RemovalRecord(std::move(folderFd), std::move(fd), name, slot, 0, {})
+                          : RemovalRecord(std::move(folderFd), std::move(fd), name, slot, formOf(header[0]), header[3]);
 }
 
 bool RemovalRecord::isUnusable(int recordsFd, const std::string& name) {
@@ -330,7 +345,7 @@ std::optional<RemovalRecord::Place> RemovalRecord::placeIn(int recordsFd, const 
     FileDescriptor fd(::openat(recordsFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat file {};
     if (!fd.isOpen() || ::fstat(fd.get(), &file) != 0 || !isOwnerOnlyFile(file)) return std::nullopt;
-    return RemovalRecord(FileDescriptor(), std::move(fd), name, 0).place();
+    return RemovalRecord(FileDescriptor(), std::move(fd), name, 0, 0, {}).place();
 }
 
 int RemovalRecord::noteStagingFolder(std::uint64_t inode) {
@@ -352,10 +367,12 @@ void appendNotePayload(std::string& payload, const RemovalRecord::Entry& entry) 
 
 }  // namespace
 
+RemovalRecord::Note::Note(const std::string& itemName) : payload_(itemName) { payload_ += '\0'; }
+
 bool RemovalRecord::Note::add(const Entry& entry, std::size_t room) {
     const std::size_t before = payload_.size();
     appendNotePayload(payload_, entry);
-    if (before == 0 || payload_.size() <= room) return true;
+    if (std::exchange(empty_, false) || payload_.size() <= room) return true;
     payload_.resize(before);
     return false;
 }
@@ -371,7 +388,7 @@ int RemovalRecord::note(const Note& note) {
 }
 
 int RemovalRecord::note(const std::vector<Entry>& entries) {
-    Note all;
+    Note all(itemName_);
     for (const Entry& entry : entries) all.add(entry, std::numeric_limits<std::size_t>::max());
     return note(all);
 }
@@ -416,22 +433,41 @@ bool RemovalRecord::hasNote() const {
            std::string_view(digits, lengthDigits) != std::string(lengthDigits, '0');
 }
 
-std::optional<std::vector<RemovalRecord::Entry>> RemovalRecord::entries() const {
+std::optional<RemovalRecord::Noted> RemovalRecord::noted() const {
     const std::string bytes = contentsOf(fd_.get());
-    if (bytes.size() < slot_ + lengthDigits) return std::nullopt;
+    if (form_ == 0 || bytes.size() < slot_ + lengthDigits) return std::nullopt;
     const std::size_t length = std::strtoull(bytes.substr(slot_, lengthDigits).c_str(), nullptr, 16);
     const std::size_t end = slot_ + lengthDigits + length;
     if (length == 0 || bytes.size() < end) return std::nullopt;
     const std::string note = bytes.substr(0, end);
-    std::vector<Entry> entries;
-    for (std::size_t at = slot_ + lengthDigits; at < end;) {
+    std::size_t at = slot_ + lengthDigits;
+    Noted noted{itemName_, {}};
+    if (form_ >= currentForm) {
+        std::vector<std::string> item = textsOf(note, at, 1, at);
+        if (item.size() != 1 || !isPlainName(item.front())) return std::nullopt;
+        noted.item = std::move(item.front());
+    }
+    while (at < end) {
         const std::vector<std::string> texts = textsOf(note, at, 3, at);
         if (texts.size() != 3 || !isPlainName(texts[0]) || !isRelativePath(texts[1])) return std::nullopt;
         const std::optional<FileIdentity> reviewed = identityOf(texts[2]);
         if (!reviewed) return std::nullopt;
-        entries.push_back(Entry{texts[0], texts[1], *reviewed});
+        noted.entries.push_back(Entry{texts[0], texts[1], *reviewed});
     }
-    return entries;
+    if (noted.entries.empty()) return std::nullopt;
+    return noted;
+}
+
+std::optional<std::vector<RemovalRecord::Entry>> RemovalRecord::entries() const {
+    std::optional<Noted> read = noted();
+    if (!read) return std::nullopt;
+    return std::move(read->entries);
+}
+
+std::optional<std::string> RemovalRecord::notedItem() const {
+    std::optional<Noted> read = noted();
+    if (!read) return std::nullopt;
+    return std::move(read->item);
 }
 
 }  // namespace qm

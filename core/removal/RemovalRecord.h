@@ -12,8 +12,9 @@ namespace qm {
 
 // The note a permanent removal keeps of its staging folder, one file in the records folder, so
 // that a removal killed half-way can be finished or undone later (RemovalRecovery). It is made
-// before the staging folder, names the entry each move into it is about to bring, with where the
-// entry came from and how it was reviewed, and goes once the staging folder is gone.
+// before the staging folder, names the entry each move into it is about to bring, with the item
+// and the place in it the entry came from and how it was reviewed, and goes once the staging
+// folder is gone. Removals of several items in one parent may share the folder and its record.
 //
 // The file is locked (flock) while its removal runs: the lock dies with the process, so a record
 // that can be locked by another is one whose removal stopped. A record is on disk, synced with its
@@ -85,9 +86,11 @@ public:
     // Notes the inode of the staging folder once it is made, in place, without a sync: a record
     // that lost it is known on its own device only. Returns 0 or the errno.
     int noteStagingFolder(std::uint64_t inode);
-    // The text of a note, built one entry at a time, each encoded once.
+    // The text of a note of entries of the item `itemName` of the parent, built one entry at a
+    // time, each encoded once.
     class Note {
     public:
+        explicit Note(const std::string& itemName);
         // Adds `entry` when the note then takes at most `room` bytes; the first entry is always
         // added. Returns whether it was.
         bool add(const Entry& entry, std::size_t room);
@@ -95,10 +98,12 @@ public:
     private:
         friend class RemovalRecord;
         std::string payload_;
+        bool empty_ = true;
     };
     // Writes the note of the entries about to be moved in, in place of the one before: recovery
     // then knows these alone. Returns 0 or the errno.
     int note(const Note& note);
+    // A note of entries of the place's item.
     int note(const std::vector<Entry>& entries);
     int note(const Entry& entry) { return note(std::vector<Entry>{entry}); }
     // The bytes a note of several entries may take: what is left of the record's first page past
@@ -114,17 +119,35 @@ public:
     // The entries the note names; none when there is no note or it is not one a removal of this
     // process wrote (any of its entries unreadable).
     std::optional<std::vector<Entry>> entries() const;
+    // The item of the parent that the note's entries are of; none when there is no readable note.
+    // A record of the forms before names no item in its notes: its entries are the place's item's.
+    std::optional<std::string> notedItem() const;
     // Whether an entry was ever noted, readable or not.
     bool hasNote() const;
 
 private:
-    RemovalRecord(FileDescriptor folderFd, FileDescriptor fd, std::string name, std::size_t slot)
-        : folderFd_(std::move(folderFd)), fd_(std::move(fd)), name_(std::move(name)), slot_(slot) {}
+    struct Noted {
+        std::string item;
+        std::vector<Entry> entries;
+    };
+
+    RemovalRecord(FileDescriptor folderFd, FileDescriptor fd, std::string name, std::size_t slot, int form,
+                  std::string itemName)
+        : folderFd_(std::move(folderFd)),
+          fd_(std::move(fd)),
+          name_(std::move(name)),
+          slot_(slot),
+          form_(form),
+          itemName_(std::move(itemName)) {}
+
+    std::optional<Noted> noted() const;
 
     FileDescriptor folderFd_;  // the records folder
     FileDescriptor fd_;
     std::string name_;
-    std::size_t slot_;  // where the entry's note starts: past the place
+    std::size_t slot_;      // where the entry's note starts: past the place
+    int form_;              // 1 to 4, as the tag says; 0 when not read
+    std::string itemName_;  // the place's item
 };
 
 }  // namespace qm

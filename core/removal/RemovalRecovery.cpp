@@ -63,12 +63,12 @@ bool removeIfReviewed(int stagingFd, const std::string& name, const FileIdentity
     return ::unlinkat(stagingFd, name.c_str(), flags) == 0;
 }
 
-// Moves entry `name` of the staging folder back to `relative` inside the item, or as far down as
-// the folders on the way still exist, never replacing anything. Returns where it went, or empty
-// when it could not be moved.
-std::string putBack(const RemovalRecord::Place& place, int parentFd, int stagingFd, const std::string& name,
-                    const std::string& relative) {
-    std::vector<std::string> components{place.itemName};
+// Moves entry `name` of the staging folder back to `relative` inside the item `itemName` of the
+// parent, or as far down as the folders on the way still exist, never replacing anything. Returns
+// where it went, or empty when it could not be moved.
+std::string putBack(const RemovalRecord::Place& place, const std::string& itemName, int parentFd, int stagingFd,
+                    const std::string& name, const std::string& relative) {
+    std::vector<std::string> components{itemName};
     if (!relative.empty()) {
         for (std::string& piece : SafePath::unchecked("/" + relative).components())
             components.push_back(std::move(piece));
@@ -170,7 +170,10 @@ void recoverRecord(int recordsFd, const std::string& recordsPath, const std::str
         tellLeft(stagingPath);
         return;
     }
-    const std::string itemPath = joined(place->parentPath, place->itemName);
+    // The entries noted are of the item the note names; what no note names is put back beside
+    // that item, under its name, as the entry of a note lost to a power cut may be.
+    const std::string itemName = noted ? record->notedItem().value_or(place->itemName) : place->itemName;
+    const std::string itemPath = joined(place->parentPath, itemName);
     for (const std::string& name : names) {
         const RemovalRecord::Entry* entry = nullptr;
         if (noted) {
@@ -183,7 +186,7 @@ void recoverRecord(int recordsFd, const std::string& recordsPath, const std::str
             report({origin, true, {}});
             continue;
         }
-        const std::string placedAt = putBack(*place, parent.get(), staging.get(), name, relative);
+        const std::string placedAt = putBack(*place, itemName, parent.get(), staging.get(), name, relative);
         if (!placedAt.empty()) report({origin, false, placedAt});
     }
     struct stat named {};

@@ -42,7 +42,7 @@ std::string stagedName(std::uint64_t move) {
 
 RemovalStaging::RemovalStaging(int parentFd, const std::string& parentPath, const std::string& trustedRoot,
                                const std::string& itemName, const std::function<bool()>& makeRoom)
-    : parentFd_(parentFd) {
+    : parentFd_(parentFd), itemName_(itemName) {
     struct stat parent {};
     if (::fstat(parentFd_, &parent) != 0) throw FileSystemError::fromErrno(errno, parentPath);
     const std::uint64_t fileSystemId = fileSystemIdOf(parentFd_);
@@ -108,6 +108,12 @@ RemovalStaging::~RemovalStaging() {
     }
 }
 
+void RemovalStaging::beginItem(const std::string& itemName) {
+    itemName_ = itemName;
+    noted_.clear();
+    nextNoted_ = 0;
+}
+
 std::optional<std::string> RemovalStaging::notedName(const std::string& relativePath, const FileIdentity& reviewed) {
     for (std::size_t index = nextNoted_; index < noted_.size(); ++index) {
         if (noted_[index].relativePath != relativePath) continue;
@@ -121,7 +127,7 @@ std::optional<std::string> RemovalStaging::notedName(const std::string& relative
 int RemovalStaging::noteAhead(const std::string& relativePath, const FileIdentity& reviewed, const Upcoming& upcoming) {
     std::vector<RemovalRecord::Entry> entries{{stagedName(moves_++), relativePath, reviewed}};
     const std::size_t room = record_->noteRoom();
-    RemovalRecord::Note note;
+    RemovalRecord::Note note(itemName_);
     note.add(entries.front(), room);
     if (upcoming) {
         upcoming([&](const std::string& later, const FileIdentity& laterReviewed) {
@@ -173,7 +179,9 @@ int RemovalStaging::listArrived(std::vector<std::string>& names) const {
 
 std::string RemovalStaging::moveBack(int folderFd, const std::string& name) {
     std::string placed;
-    return moveUnderFreeName(fd_.get(), arrived_, folderFd, name, placed) == 0 ? placed : std::string();
+    if (moveUnderFreeName(fd_.get(), arrived_, folderFd, name, placed) == 0) return placed;
+    holdsLeftEntry_ = true;
+    return {};
 }
 
 std::string RemovalStaging::pathOf(const std::string& parentPath) const {

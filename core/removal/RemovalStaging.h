@@ -21,7 +21,9 @@ namespace qm {
 // Where a records folder is set, the folder is recorded before it is made and each entry before
 // it is moved in (RemovalRecord), so that a removal killed half-way is finished or undone later.
 // One note names the entry moved in and those the next moves bring, as many as its room takes,
-// each under the name it will arrive as: the moves it names need no note of their own.
+// each under the name it will arrive as: the moves it names need no note of their own. Items
+// removed one after another in the same parent may share one folder (RemovalSession): each
+// note names the item its entries are of, and the record is made and synced once for them all.
 class RemovalStaging {
 public:
     // Makes the folder in the open folder `parentFd`, which must outlive the value, for removing
@@ -36,6 +38,12 @@ public:
     ~RemovalStaging();
     RemovalStaging(const RemovalStaging&) = delete;
     RemovalStaging& operator=(const RemovalStaging&) = delete;
+
+    // The entries moved in from now on are of the item `itemName` of the parent (at first the
+    // one the folder was made for).
+    void beginItem(const std::string& itemName);
+    // Whether an entry that could not be moved back was left in the folder.
+    bool holdsLeftEntry() const { return holdsLeftEntry_; }
 
     // Takes the entries that later moves may bring, in the order of the moves, each by its path
     // in the item and its identity as reviewed, for as long as `take` returns true.
@@ -74,6 +82,8 @@ private:
 
     int parentFd_;
     std::string name_;
+    std::string itemName_;
+    bool holdsLeftEntry_ = false;
     std::optional<RemovalRecord> record_;
     FileDescriptor fd_;
     std::string arrived_;

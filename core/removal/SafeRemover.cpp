@@ -65,7 +65,7 @@ void makeStaging(std::optional<RemovalStaging>& staging, ReviewedTruncation& tru
 
 RemovalStats removePermanently(const std::string& path, const FileIdentity& expected,
                                const std::optional<Manifest>& manifest, const std::string& trustedRoot,
-                               RemovedLinks* unlinked) {
+                               RemovedLinks* unlinked, RemovalSession* session) {
     const SafePath item = itemPath(path);
     const std::string name = item.lastComponent();
     const std::string parentPath = item.parent()->path;
@@ -102,11 +102,19 @@ RemovalStats removePermanently(const std::string& path, const FileIdentity& expe
     const FileIdentity& reviewed = reviewedTop != nullptr ? *reviewedTop : current;
     const Manifest* const reviewedTree = manifest ? &*manifest : nullptr;
     ReviewedTruncation truncation(parent.get(), name, top, reviewed, reviewedTree);
-    std::optional<RemovalStaging> staging;
-    makeStaging(staging, truncation, parent.get(), parentPath, trustedRoot, name, item.path, listedEntries(manifest));
-    TreeRemoval removal(reviewedTree, top, *staging, item.path, parentPath, truncation.emptied(), unlinked);
+    // Without a session the item's staging folder is its own, and goes with this call.
+    RemovalSession own;
+    RemovalSession& removals = session != nullptr ? *session : own;
+    removals.closeWithin(item.path);
+    RemovalStaging& staging =
+        removals.stagingFor(parent.get(), parentPath, trustedRoot, name, [&](int keptParent, auto& made) {
+            makeStaging(made, truncation, keptParent, parentPath, trustedRoot, name, item.path,
+                        listedEntries(manifest));
+        });
+    TreeRemoval removal(reviewedTree, top, staging, item.path, parentPath, truncation.emptied(), unlinked);
     try {
         removal.run(parent.get(), name, reviewed);
+        removals.finishItem(staging, false);
         RemovalStats stats = removal.stats();
         // What was made inside while the removal ran is counted as what is left, not as it was met.
         if (stats.keptUnreviewed > 0 && manifest && current.fileType == FileType::directory) {
@@ -114,6 +122,7 @@ RemovalStats removePermanently(const std::string& path, const FileIdentity& expe
         }
         return stats;
     } catch (...) {
+        removals.finishItem(staging, true);
         FileSystemError error = FileSystemError::posix(item.path, EIO);
         try {
             throw;

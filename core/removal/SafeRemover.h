@@ -7,6 +7,7 @@
 
 #include "core/measure/Manifest.h"
 #include "core/model/FileIdentity.h"
+#include "core/removal/RemovalSession.h"
 #include "core/removal/RemovalStats.h"
 #include "core/removal/RemovedLinks.h"
 #include "core/removal/TrashOwner.h"
@@ -53,7 +54,9 @@ using Manifest = qm::Manifest;
 // `volumeFullFilesInUse` with their count.
 //
 // The staging folder is recorded before it is made (RemovalRecord); a removal in the same parent
-// that stopped half-way is recovered first (RemovalRecovery).
+// that stopped half-way is recovered first (RemovalRecovery). With a `session`, items removed one
+// after another in the same parent share the staging folder the first one made, and its record:
+// the session removes it when it closes (the call's own folder goes with the call otherwise).
 //
 // Throws FileSystemError when nothing was removed: `invalidPath` for a path that cannot be
 // normalised or "/", `isSymlink` for a link between the trusted root and the item, the error of
@@ -64,7 +67,7 @@ using Manifest = qm::Manifest;
 // something was removed.
 RemovalStats removePermanently(const std::string& path, const FileIdentity& expected,
                                const std::optional<Manifest>& manifest, const std::string& trustedRoot,
-                               RemovedLinks* unlinked = nullptr);
+                               RemovedLinks* unlinked = nullptr, RemovalSession* session = nullptr);
 
 // Moves the item at `path` into the Trash of its volume ("~/.Trash" on the owner's home volume,
 // "<volume>/.Trashes/<uid>" elsewhere; made owner-only when missing) under its own name, or a

@@ -18,6 +18,8 @@ class CandidateProvider {
 public:
     // Delivers one event to the scan's stream; blocks only while the event is tallied, never fails.
     using Emit = std::function<void(ScanEvent)>;
+    // Work a source begins at the scan's start, before its turn (preparation()).
+    using Preparation = std::function<void(const ScanContext&)>;
 
     virtual ~CandidateProvider() = default;
 
@@ -37,6 +39,14 @@ public:
     // judges them under (no exemptions, no manifest, the scan's limits, the root's names kept):
     // another source's walk that reads such a folder anyway measures it for the source on the way.
     virtual std::map<std::string, ContentRole, std::less<>> measuredFolderNames() const { return {}; }
+
+    // Work the coordinator runs on a thread of its own from the scan's start, beside the sources
+    // scanning before this one: it sends no event and only makes what this source's scan takes
+    // later through the context (its plain measurements), so a long walk need not wait for its
+    // turn while the events keep the sources' order. It gets the context the scan gets, under a
+    // child of its control that is cancelled once every source has ended; what it throws is
+    // dropped (the scan meets the same). None by default.
+    virtual Preparation preparation() const { return {}; }
 };
 
 }  // namespace qm

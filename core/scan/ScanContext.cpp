@@ -154,10 +154,22 @@ MeasurementResult ScanContext::walked(const std::string& expanded, ContentRole r
     control->checkpoint();
     const bool plain =
         role == ContentRole::generic && exempted.empty() && !options && !recordManifest && !applyProtection;
-    const bool shared = sharedMeasurements && plain;
-    if (shared) {
-        if (auto earlier = sharedMeasurements->find(expanded)) return std::move(*earlier);
+    if (sharedMeasurements && plain) {
+        // While another source (or one's preparation) walks the path, its result is waited for.
+        return std::move(*sharedMeasurements->findOrMake(expanded, [&] {
+            return std::optional(walkedAlone(expanded, role, exempted, options, recordManifest, applyProtection,
+                                             std::move(itemFolder), foundAfter, plain));
+        }));
     }
+    return walkedAlone(expanded, role, exempted, options, recordManifest, applyProtection, std::move(itemFolder),
+                       foundAfter, plain);
+}
+
+MeasurementResult ScanContext::walkedAlone(const std::string& expanded, ContentRole role,
+                                           const std::set<ProtectionCategory>& exempted,
+                                           const std::optional<MeasureOptions>& options, bool recordManifest,
+                                           bool applyProtection, std::shared_ptr<const FileDescriptor> itemFolder,
+                                           std::optional<FileIdentity>* foundAfter, bool plain) const {
     if (sharedSubtrees && applyProtection && !recordManifest) {
         if (auto earlier = sharedSubtree(expanded, role, exempted, options.value_or(defaultMeasureOptions()),
                                          itemFolder.get(), foundAfter))
@@ -176,11 +188,8 @@ MeasurementResult ScanContext::walked(const std::string& expanded, ContentRole r
         if (const auto normalized = PathPolicy::normalized(expanded))
             walking.emplace(*sharedSubtrees, foldingDataVolume(*normalized));
     }
-    MeasurementResult result = anchored.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(),
-                                                std::move(judging), descentExclusions(expanded), recordManifest);
-    walking.reset();
-    if (shared) sharedMeasurements->keep(expanded, result);
-    return result;
+    return anchored.measure(expanded, options.value_or(defaultMeasureOptions()), control.get(), std::move(judging),
+                            descentExclusions(expanded), recordManifest);
 }
 
 std::optional<MeasurementResult> ScanContext::sharedSubtree(const std::string& expanded, ContentRole role,

@@ -137,7 +137,7 @@ public:
     // (CancellationError when the scan is cancelled); the permit is given back in every case.
     // A plain measurement (generic role, no exemptions, protection or manifest, the default
     // options) is shared through `sharedMeasurements`: the path's earlier result, when there is
-    // one, is given without a walk or permit.
+    // one, is given without a walk or permit, and one being made is waited for.
     std::optional<MeasurementResult> measure(std::string_view path, ContentRole role,
                                              const std::set<ProtectionCategory>& exempted,
                                              const std::optional<MeasureOptions>& options, bool recordManifest,
@@ -187,6 +187,12 @@ private:
                              bool recordManifest, bool applyProtection,
                              std::shared_ptr<const FileDescriptor> itemFolder = {},
                              std::optional<FileIdentity>* foundAfter = nullptr) const;
+    // walked() without the plain measurements shared: `plain` says the measurement is one.
+    MeasurementResult walkedAlone(const std::string& expanded, ContentRole role,
+                                  const std::set<ProtectionCategory>& exempted,
+                                  const std::optional<MeasureOptions>& options, bool recordManifest,
+                                  bool applyProtection, std::shared_ptr<const FileDescriptor> itemFolder,
+                                  std::optional<FileIdentity>* foundAfter, bool plain) const;
     std::optional<Listing> listing(std::string_view path, std::optional<std::int64_t> maxDepth, double stallTimeout,
                                    bool regularFilesOnly) const;
 };

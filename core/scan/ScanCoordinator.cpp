@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 
@@ -24,6 +25,51 @@ struct ScanCoordinator::Scan {
     std::shared_ptr<ScanCollector> collector;
     Timestamp startedAt;
     std::shared_ptr<Completion> completion;
+};
+
+namespace {
+
+// The context a source scans with: the hidden-folder review's sources get the review's control.
+ScanContext contextOf(const ScanContext& context, const ProviderID& id) {
+    return ScanScope::advancedReviewProviders().contains(id) ? context.forAdvancedReview() : context;
+}
+
+}  // namespace
+
+// The preparations of a scan's sources (CandidateProvider::preparation), each on a thread of its
+// own under a child of the source's control; cancelled and joined when this goes.
+class ScanCoordinator::Preparations {
+public:
+    explicit Preparations(const Scan& scan) {
+        for (const auto& provider : scan.providers) {
+            auto work = provider->preparation();
+            if (!work) continue;
+            ScanContext context = contextOf(scan.context, provider->descriptor().id);
+            context.control = context.control->makeChild();
+            controls_.push_back(context.control);
+            try {
+                threads_.emplace_back([work = std::move(work), context = std::move(context)] {
+                    try {
+                        work(context);
+                    } catch (...) {
+                        // The source's own scan meets the same error, or cancellation, and reports it.
+                    }
+                });
+            } catch (const std::system_error&) {
+                // A thread refused only costs the head start: the source does the work at its turn.
+            }
+        }
+    }
+    Preparations(const Preparations&) = delete;
+    Preparations& operator=(const Preparations&) = delete;
+    // Members go after the body: the threads are joined once their controls are cancelled.
+    ~Preparations() {
+        for (const auto& control : controls_) control->cancel();
+    }
+
+private:
+    std::vector<std::shared_ptr<ScanControl>> controls_;
+    std::vector<std::jthread> threads_;
 };
 
 ScanCoordinator::ScanCoordinator(std::vector<std::shared_ptr<const CandidateProvider>> providers,
@@ -72,6 +118,8 @@ void ScanCoordinator::run(std::unique_ptr<Scan> owned) {
         const Scan& scan = *owned;
         std::atomic<std::size_t> nextProvider{0};
         {
+            // What sources begin before their turn is stopped once every source has ended.
+            const Preparations preparations(scan);
             // At most `limit` sources scan at once, taken in provider order; joined before going on.
             const auto workerCount = std::min<std::size_t>(static_cast<std::size_t>(scan.limit), scan.providers.size());
             std::vector<std::jthread> workers;
@@ -106,8 +154,7 @@ void ScanCoordinator::run(std::unique_ptr<Scan> owned) {
 
 void ScanCoordinator::runProvider(const Scan& scan, const CandidateProvider& provider) {
     const ProviderID id = provider.descriptor().id;
-    const bool isAdvancedReview = ScanScope::advancedReviewProviders().contains(id);
-    const ScanContext context = isAdvancedReview ? scan.context.forAdvancedReview() : scan.context;
+    const ScanContext context = contextOf(scan.context, id);
     if (context.control->isCancelled()) return;
     ScanEventStream& stream = *scan.stream;
     ScanCollector& collector = *scan.collector;

@@ -57,6 +57,7 @@ private:
         bool done = false;
     };
     struct Scan;
+    class Preparations;
 
     // Stores the summary; ends the running state only when `control` is still the current one.
     void finish(const ScanSummary& summary, const std::shared_ptr<ScanControl>& control);

@@ -55,6 +55,23 @@ void LargeLocationProvider::scan(const ScanContext& context, const Emit& emit) c
     }
 }
 
+CandidateProvider::Preparation LargeLocationProvider::preparation() const {
+    return [](const ScanContext& context) {
+        for (const std::string& root : roots(context)) {
+            // The folders of "/" are only named; a root absent, not granted or unreadable is
+            // reported by the scan itself.
+            if (root == "/" || !lstatIdentityIfPresent(context.expand(root)) || !context.isGranted(root)) continue;
+            for (const MeasuredEntry& entry : listDirectory(context.expand(root))) {
+                if (isMeasured(entry, context)) measure(context, entry.path);
+            }
+        }
+    };
+}
+
+bool LargeLocationProvider::isMeasured(const MeasuredEntry& entry, const ScanContext& context) {
+    return entry.identity.fileType == FileType::directory && !context.isExcludedFromScan(entry.path);
+}
+
 void LargeLocationProvider::scanRoot(const std::string& root, const ScanContext& context, const Emit& emit,
                                      std::vector<Measured>& measured) {
     if (!lstatIdentityIfPresent(context.expand(root))) return;
@@ -84,7 +101,7 @@ void LargeLocationProvider::scanRoot(const std::string& root, const ScanContext&
             }
             continue;
         }
-        if (context.isExcludedFromScan(entry.path)) continue;
+        if (!isMeasured(entry, context)) continue;
         const Timestamp started = context.now();
         auto result = measure(context, entry.path);
         if (!result) continue;  // gone since the listing

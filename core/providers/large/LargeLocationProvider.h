@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/catalog/LocalizedMessage.h"
+#include "core/fs/MeasuredEntry.h"
 #include "core/measure/MeasurementResult.h"
 #include "core/model/Candidate.h"
 #include "core/model/ProtectionDecision.h"
@@ -46,6 +47,10 @@ public:
     // measurement; then the rows, largest first. Throws CancellationError from the checkpoint
     // before each folder or from a walk, and any error of a measurement; then no row is sent.
     void scan(const ScanContext& context, const Emit& emit) const override;
+    // Measures, in the scan's order, the folders the scan will measure, shared with it through the
+    // context's plain measurements: the walks of a large home begin with the scan, not at this
+    // source's turn.
+    Preparation preparation() const override;
 
     // The roots in order: the home, "/Users/Shared", the system roots with a deep scan or the
     // system library included, "/" with root coverage.
@@ -65,6 +70,8 @@ private:
     // each measurement.
     static void scanRoot(const std::string& root, const ScanContext& context, const Emit& emit,
                          std::vector<Measured>& measured);
+    // Whether the listed entry of a root other than "/" is a folder the source measures.
+    static bool isMeasured(const MeasuredEntry& entry, const ScanContext& context);
 
     std::int64_t topCount_;
 };

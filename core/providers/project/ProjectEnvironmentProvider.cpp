@@ -20,6 +20,8 @@
 #include "core/fs/ListDirectory.h"
 #include "core/fs/PathPolicy.h"
 #include "core/measure/DirectoryMeasurer.h"
+#include "core/measure/WalkThreadCount.h"
+#include "core/scan/PiecesInOrder.h"
 #include "core/scan/ProviderRegistry.h"
 #include "core/scan/ScanContext.h"
 #include "core/scan/SourceListing.h"
@@ -42,16 +44,22 @@ bool isEntered(const MeasuredEntry& entry, std::int64_t rootDevice) {
     return !DirectoryMeasurer::isPackagePath(entry.path);
 }
 
+// The folders of the listing the walk goes down into, in the listing's order.
+std::vector<const MeasuredEntry*> enteredFolders(const std::vector<MeasuredEntry>& listing, std::int64_t rootDevice) {
+    std::vector<const MeasuredEntry*> entered;
+    for (const MeasuredEntry& entry : listing) {
+        if (isEntered(entry, rootDevice)) entered.push_back(&entry);
+    }
+    return entered;
+}
+
 // The folders of the listing the walk goes down into, in the order the file system lists them in
 // `folder`: the order a measuring walk of a folder above takes them in, so that the measurements
 // it makes on its way come in the order they are asked for. In the listing's order when the names
 // cannot be read again; a folder listed since goes last.
 std::vector<const MeasuredEntry*> enteredInListedOrder(const std::vector<MeasuredEntry>& listing,
                                                        const FileDescriptor& folder, std::int64_t rootDevice) {
-    std::vector<const MeasuredEntry*> entered;
-    for (const MeasuredEntry& entry : listing) {
-        if (isEntered(entry, rootDevice)) entered.push_back(&entry);
-    }
+    std::vector<const MeasuredEntry*> entered = enteredFolders(listing, rootDevice);
     std::vector<std::string> names;
     if (entered.size() < 2 || ::lseek(folder.get(), 0, SEEK_SET) != 0 ||
         DirectoryStream::readNamesOf(folder.get(), names) != 0) {
@@ -131,15 +139,18 @@ void ProjectEnvironmentProvider::visit(const std::string& path, const std::vecto
         scanProject(path, listing, context, emit, folder->isOpen() ? folder : nullptr);
     }
     if (!folder->isOpen()) return;
-    if (context.waitsForWalksAbove) {
-        for (const MeasuredEntry* entry : enteredInListedOrder(listing, *folder, rootDevice)) {
-            walk(*folder, entry->path, depth + 1, rootDevice, context, emit);
-        }
-        return;
-    }
-    for (const MeasuredEntry& entry : listing) {
-        if (isEntered(entry, rootDevice)) walk(*folder, entry.path, depth + 1, rootDevice, context, emit);
-    }
+    const std::vector<const MeasuredEntry*> entered = context.waitsForWalksAbove
+                                                          ? enteredInListedOrder(listing, *folder, rootDevice)
+                                                          : enteredFolders(listing, rootDevice);
+    // A root's folders, the projects mostly, are walked on as many threads as a walk of the volume
+    // reads with, their events sent in this order; the folders below, one after the other.
+    const std::size_t threads = depth == 0 ? WalkThreadCount::choose(std::nullopt, rootDevice, std::nullopt) : 1;
+    PiecesInOrder::run(
+        entered.size(), threads,
+        [&](std::size_t index, const Emit& send) {
+            walk(*folder, entered[index]->path, depth + 1, rootDevice, context, send);
+        },
+        emit, [&context] { context.control->checkpoint(); });
 }
 
 }  // namespace qm

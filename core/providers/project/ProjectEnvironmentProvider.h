@@ -91,7 +91,8 @@ private:
     // Scans the listed folder when it is a project, then walks its sub-folders on the same volume
     // as the root, relative to `folder` (none when it could not be opened: then they are not walked),
     // in the order the file system lists them when the context waits for walks above, otherwise in
-    // the listing's. Below a root, a listed entry other than a folder carries no more than its type.
+    // the listing's; a root's on several threads, their events sent in that order as one thread
+    // would send them. Below a root, a listed entry other than a folder carries no more than its type.
     void visit(const std::string& path, const std::vector<MeasuredEntry>& listing,
                const std::shared_ptr<const FileDescriptor>& folder, int depth, std::int64_t rootDevice,
                const ScanContext& context, const Emit& emit) const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "core/catalog/L.h"
 #include "core/model/Json.h"
 #include "tests/core/execution/ExecutionEngineFixture.h"
+#include "tests/core/execution/PlanRulesFakes.h"
 
 namespace qm {
 namespace {
@@ -75,6 +77,89 @@ TEST(ExecutionEngineBatch, ItemsEndAsTheyEndOneAtATime) {
     EXPECT_NE(expected[2].find("No longer there"), std::string::npos) << expected[2];
     EXPECT_NE(expected[4].find("removed"), std::string::npos) << expected[4];
     EXPECT_NE(expected[5].find("The contents changed"), std::string::npos) << expected[5];
+}
+
+// The fake rule location's zones, with the times they were read: all at once for many paths, or
+// for one path.
+class CountedRuleZones final : public PlanCleanupRules {
+public:
+    explicit CountedRuleZones(std::string location) : rules_(std::move(location)) {}
+
+    mutable int readings = 0;
+
+    std::optional<LocalizedMessage> zoneRestriction(std::string_view path, std::string_view home) const override {
+        ++readings;
+        return rules_.zoneRestriction(path, home);
+    }
+    std::function<std::optional<LocalizedMessage>(std::string_view path)> zoneRestrictions(
+        std::string_view home) const override {
+        ++readings;
+        return [this, home = std::string(home)](std::string_view path) { return rules_.zoneRestriction(path, home); };
+    }
+    std::optional<CleanupUnit> unit(std::string_view path, std::string_view home) const override {
+        return rules_.unit(path, home);
+    }
+    std::optional<LocalizedMessage> validate(const std::optional<CleanupRuleEvidence>& evidence,
+                                             const CleanupUnit& cleanupUnit,
+                                             const std::optional<FileIdentity>& identity) const override {
+        return rules_.validate(evidence, cleanupUnit, identity);
+    }
+
+private:
+    testing::FakePlanCleanupRules rules_;
+};
+
+// A batch reads the rule folders' zones once, as it begins, and places each of its items by them
+// as an item alone is placed by its own reading: one inside a rule location, none of its units,
+// stays; the others go.
+TEST(ExecutionEngineBatch, ABatchPlacesItsItemsByTheRuleZonesReadAsItBegins) {
+    const auto run = [](Timing timing, int& readings) {
+        EngineFixture fixture;
+        fixture.folder("plain");
+        fixture.folder(".hs/a1/deep");
+        fixture.folder("other");
+        const std::vector<PlanItem> items{fixture.reviewedItem("plain"), fixture.reviewedItem(".hs/a1/deep"),
+                                          fixture.reviewedItem("other")};
+        auto zones = std::make_shared<CountedRuleZones>(fixture.home + "/.hs");
+        auto services = fixture.services();
+        services.cleanupRules = zones;
+        ExecutionEngine engine(std::move(services));
+        const auto report = engine.execute(
+            testing::digestedPlanOf(items), fixture.options(), [](ExecutionEvent) {}, timing);
+        readings = zones->readings;
+        return outcomeTexts(report, fixture.home);
+    };
+    int alone = 0;
+    int batched = 0;
+    const auto expected = run(Timing::asItGoes, alone);
+    EXPECT_EQ(run(Timing::afterEachBatch, batched), expected);
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_NE(expected[0].find("\"removed\""), std::string::npos) << expected[0];
+    EXPECT_NE(expected[1].find("Only the caches that rule HS1 recognises"), std::string::npos) << expected[1];
+    EXPECT_NE(expected[2].find("\"removed\""), std::string::npos) << expected[2];
+    EXPECT_GE(alone, 3);
+    EXPECT_EQ(batched, 1);
+}
+
+// The batch's removals in one folder share a staging folder there: an item holding that folder,
+// carried out later in the batch, is walked as if each removal had had its own, never meeting it.
+TEST(ExecutionEngineBatch, AnItemHoldingTheFolderOfOneRemovedBeforeItNeverMeetsItsStagingFolder) {
+    const auto run = [](Timing timing) {
+        EngineFixture fixture;
+        fixture.folder("outer/inner");
+        fixture.folder("outer/beside");
+        const std::vector<PlanItem> items{fixture.reviewedItem("outer/inner"), fixture.reviewedItem("outer/beside"),
+                                          fixture.reviewedItem("outer")};
+        ExecutionEngine engine(fixture.services());
+        const auto report = engine.execute(
+            testing::digestedPlanOf(items), fixture.options(), [](ExecutionEvent) {}, timing);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fixture.home + "/outer"), {}), 0);
+        return outcomeTexts(report, fixture.home);
+    };
+    const auto alone = run(Timing::asItGoes);
+    ASSERT_EQ(alone.size(), 3u);
+    EXPECT_NE(alone[1].find("removed"), std::string::npos) << alone[1];
+    EXPECT_EQ(run(Timing::afterEachBatch), alone);
 }
 
 // One look clears the batch's items it finds no program inside; an item it finds one inside is

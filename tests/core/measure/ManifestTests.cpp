@@ -117,6 +117,32 @@ TEST(Manifest, IdentitiesChangeInPlaceAndCopiesCompareByContent) {
     EXPECT_EQ(Manifest{}, Manifest{});
 }
 
+// An empty manifest, a copy of one and one moved from hold no storage until filled: each reads as
+// empty and fills as a new one does, by path and by a walk's children.
+TEST(Manifest, EmptyAndMovedFromManifestsReadAndFillAsNewOnes) {
+    const Manifest full{{"", identityNumber(1)}, {"x", identityNumber(2)}};
+    Manifest movedFrom{{"a", identityNumber(5)}};
+    const Manifest taken = std::move(movedFrom);
+    ASSERT_EQ(taken.size(), 1u);
+    Manifest empty;
+    const Manifest emptyCopy = empty;
+    // NOLINTNEXTLINE(bugprone-use-after-move): a manifest moved from is empty and usable
+    for (Manifest* manifest : {&empty, &movedFrom}) {
+        expectReadsLike(*manifest, {}, trickyPaths);
+        EXPECT_THROW((void)manifest->at(""), std::out_of_range);
+        EXPECT_EQ(*manifest, emptyCopy);
+        EXPECT_TRUE(manifest->emplace("", identityNumber(1)));
+        const std::uint32_t folder = manifest->addChild(Manifest::rootIndex, "x", identityNumber(2));
+        manifest->addChild(folder, "y", identityNumber(3));
+        expectReadsLike(*manifest, {{"", identityNumber(1)}, {"x", identityNumber(2)}, {"x/y", identityNumber(3)}},
+                        trickyPaths);
+        EXPECT_NE(*manifest, full);
+    }
+    Manifest byChild;
+    byChild.addChild(Manifest::rootIndex, "x", identityNumber(2));
+    expectReadsLike(byChild, {{"x", identityNumber(2)}}, trickyPaths);
+}
+
 // What a walk fills, beside the ordered map it must read as: both hold the root, and entries are
 // added below the folders listed.
 struct WalkFilling {

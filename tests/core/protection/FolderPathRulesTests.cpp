@@ -77,7 +77,9 @@ TEST(FolderPathRules, AnswerForEachPathAsLookingItUpAlone) {
         globRules({"*/.env", "*/.env.*", "*/.claude/*", "/Users/a/Library/Group Containers/*openai*", "*K*", "*é*"});
     const InsideRules otherInside = insideRules({{"/", false}, {"/Users", true}});
     const GlobRules otherGlobs = globRules({"*/.claude", "*a/b*"});
+    // Lists without rules, each of its own, find the same for every folder and share what was found.
     const InsideRules none;
+    const InsideRules alsoNone;
     const auto idOf = [](const ProtectionRule* rule) { return rule ? rule->id : std::string("none"); };
     FolderPathRules folders;
     for (unsigned seed : {3u, 5u, 8u, 13u}) {
@@ -88,7 +90,8 @@ TEST(FolderPathRules, AnswerForEachPathAsLookingItUpAlone) {
             ++asked;
             // Now and then another policy's rules, then these again.
             const bool other = asked % 7 == 0;
-            const InsideRules& insideAsked = other ? otherInside : (asked % 11 == 0 ? none : inside);
+            const InsideRules& insideAsked =
+                other ? otherInside : (asked % 11 == 0 ? none : (asked % 13 == 0 ? alsoNone : inside));
             const GlobRules& globsAsked = other ? otherGlobs : globs;
             const FolderPathRules::Folder& folder = folders.of(insideAsked, globsAsked, path, slash);
             // "/" is comparable, but names no entry of a folder: it is judged as other paths are.

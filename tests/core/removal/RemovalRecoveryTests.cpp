@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,6 +27,7 @@
 #include "core/fs/StagingFolderName.h"
 #include "core/removal/RemovalRecord.h"
 #include "core/removal/RemovalRecovery.h"
+#include "core/removal/RemovalSession.h"
 #include "core/removal/RemovalStepTestHook.h"
 #include "core/removal/SafeRemover.h"
 #include "support/FixtureTree.h"
@@ -108,11 +111,12 @@ protected:
         });
     }
 
-    // What the parent folder holds besides the item; anything is a fault.
-    std::vector<std::string> strays() const {
+    // What the parent folder holds besides the items; anything is a fault.
+    std::vector<std::string> strays(const std::vector<std::string>& items = {"item"}) const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(tree.path("parent"))) {
-            if (entry.path().filename() != "item") names.push_back(entry.path().filename());
+            const std::string name = entry.path().filename();
+            if (std::ranges::find(items, name) == items.end()) names.push_back(name);
         }
         for (const auto& entry : fs::directory_iterator(tree.path("records"))) {
             if (isStagingFolderName(entry.path().filename().string())) names.push_back(entry.path());
@@ -122,9 +126,10 @@ protected:
 
     // Every reviewed entry is gone or in its place as reviewed (a folder gone with all below it);
     // "changed" is in its place, whatever was written to it; nothing else is in the item.
-    void expectRemovedAsReviewedOrInPlace() const {
-        for (const auto& [relative, reviewed] : manifest) {
-            const fs::path path = relative.empty() ? item() : item() / relative;
+    void expectRemovedAsReviewedOrInPlace() const { expectRemovedAsReviewedOrInPlace(item(), manifest); }
+    void expectRemovedAsReviewedOrInPlace(const fs::path& removed, const SafeRemover::Manifest& review) const {
+        for (const auto& [relative, reviewed] : review) {
+            const fs::path path = relative.empty() ? removed : removed / relative;
             if (!fs::exists(fs::symlink_status(path))) {
                 EXPECT_NE(relative, "changed");
                 continue;
@@ -133,9 +138,9 @@ protected:
                 EXPECT_TRUE(lstatIdentity(path).isUnchangedForRemoval(reviewed)) << relative;
             }
         }
-        if (!fs::exists(item())) return;
-        for (const auto& entry : fs::recursive_directory_iterator(item())) {
-            EXPECT_TRUE(manifest.contains(fs::relative(entry.path(), item()).string())) << entry.path();
+        if (!fs::exists(removed)) return;
+        for (const auto& entry : fs::recursive_directory_iterator(removed)) {
+            EXPECT_TRUE(review.contains(fs::relative(entry.path(), removed).string())) << entry.path();
         }
     }
 
@@ -215,6 +220,60 @@ TEST_F(StoppedRemoval, KilledBetweenNotesOfSeveralEntriesRecoveryRemovesWhatThey
         }
         EXPECT_EQ(strays(), std::vector<std::string>{});
         expectRemovedAsReviewedOrInPlace();
+    }
+}
+
+// Items removed one after another through one session share the staging folder made for the
+// first and its record. Killed at any step of either, recovery removes what the note in force
+// named, of the item it names, and puts anything else back in its own place.
+TEST_F(StoppedRemoval, ItemsSharingAStagingFolderAreRecoveredAtEachStep) {
+    const fs::path first = tree.path("parent/first");
+    SafeRemover::Manifest firstManifest;
+    const auto buildBoth = [&] {
+        build();
+        for (const char* file : {"first/x", "first/y/z"}) tree.file(std::string("parent/") + file, 7);
+        firstManifest = testing::recordManifest(first);
+    };
+    const auto removeBoth = [&] {
+        const FileIdentity firstIdentity = lstatIdentity(first);
+        const FileIdentity itemIdentity = lstatIdentity(item());
+        RemovalSession session;
+        SafeRemover::removePermanently(first, firstIdentity, firstManifest, tree.path(), nullptr, &session);
+        SafeRemover::removePermanently(item(), itemIdentity, manifest, tree.path(), nullptr, &session);
+    };
+    buildBoth();
+    int steps = 0;
+    std::set<std::string> stagingFolders;
+    {
+        const RemovalStepTestHook hook([&](RemovalStepTestHook::Step, const std::string&) {
+            ++steps;
+            for (const auto& entry : fs::directory_iterator(tree.path("parent"))) {
+                if (isStagingFolderName(entry.path().filename().string())) stagingFolders.insert(entry.path());
+            }
+        });
+        removeBoth();
+    }
+    EXPECT_EQ(stagingFolders.size(), 1u) << "one folder for both";
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(strays(), std::vector<std::string>{});
+    for (int stopAt = 0; stopAt <= steps; ++stopAt) {
+        SCOPED_TRACE("killed before step " + std::to_string(stopAt));
+        buildBoth();
+        inChild([&] {
+            int step = 0;
+            const RemovalStepTestHook hook([&](RemovalStepTestHook::Step kind, const std::string& relativePath) {
+                if (step++ == stopAt) ::raise(SIGKILL);
+                if (kind == RemovalStepTestHook::Step::moveIn && relativePath == "changed") {
+                    std::ofstream(item() / "changed", std::ios::app) << "saved again";
+                }
+            });
+            removeBoth();
+        });
+        RemovalRecovery::recoverAll();
+        RemovalRecovery::takeOutcomes();
+        EXPECT_EQ(strays({"item", "first"}), std::vector<std::string>{});
+        expectRemovedAsReviewedOrInPlace();
+        expectRemovedAsReviewedOrInPlace(first, firstManifest);
     }
 }
 
@@ -339,6 +398,13 @@ struct RecordTexts {
         for (const std::string& text : header) bytes += text + '\0';
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes + rest;
     }
+
+    // The note as a record of the forms before writes it: without the name of its item.
+    void dropNotedItem() {
+        const std::size_t length = std::stoull(rest.substr(0, 16), nullptr, 16);
+        const std::size_t item = rest.find('\0', 16) + 1 - 16;
+        rest = fmt::format("{:016x}", length - item) + rest.substr(16 + item);
+    }
 };
 
 TEST_F(StoppedRemoval, ARecordWhoseVolumeCameBackUnderAnotherDeviceNumberIsRecovered) {
@@ -388,19 +454,27 @@ TEST_F(StoppedRemoval, ARecordWhoseVolumeCameBackUnderAnotherDeviceNumberIsRecov
     }
 }
 
-TEST_F(StoppedRemoval, ARecordOfTheSecondFormIsRecovered) {
-    // Written before records knew the file system and the staging folder: the device and inode alone.
-    build();
-    removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
-    RecordTexts record = RecordTexts::of(tree.path("records"), 7);
-    record.header[0] = "quillmoor removal record 2";
-    record.header[5] = record.header[5].substr(0, record.header[5].rfind(' '));
-    record.header.pop_back();
-    record.write();
-    RemovalRecovery::recoverAll();
-    const std::string changed = item() / "changed";
-    EXPECT_EQ(RemovalRecovery::takeOutcomes(), (std::vector<RecoveredEntry>{{changed, false, changed}}));
-    EXPECT_EQ(strays(), std::vector<std::string>{});
+TEST_F(StoppedRemoval, ARecordOfAFormBeforeIsRecovered) {
+    // The third form was written before notes named their item: what they name is of the place's
+    // item. The second, before records knew the file system and the staging folder: the device
+    // and inode alone, and no item in its notes either.
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "second form" : "third form");
+        build();
+        removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
+        RecordTexts record = RecordTexts::of(tree.path("records"), 7);
+        record.header[0] = second ? "quillmoor removal record 2" : "quillmoor removal record 3";
+        if (second) {
+            record.header[5] = record.header[5].substr(0, record.header[5].rfind(' '));
+            record.header.pop_back();
+        }
+        record.dropNotedItem();
+        record.write();
+        RemovalRecovery::recoverAll();
+        const std::string changed = item() / "changed";
+        EXPECT_EQ(RemovalRecovery::takeOutcomes(), (std::vector<RecoveredEntry>{{changed, false, changed}}));
+        EXPECT_EQ(strays(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(StoppedRemoval, ARecordThatCannotBeActedOnIsToldOnceWithWhereItsRemovalLeftWhatItHeld) {

@@ -243,6 +243,36 @@ TEST_F(ScanContextFilesTest, OnlyPlainMeasurementsAreSharedWithinTheScan) {
     EXPECT_EQ(context.ioBudget->available(), 2);
 }
 
+// A plain measurement asked for while another caller makes it waits for that one's result
+// instead of walking beside it (it takes no permit); the file added meanwhile shows in both.
+TEST_F(ScanContextFilesTest, APlainMeasurementBeingMadeIsWaitedFor) {
+    context.sharedMeasurements = std::make_shared<SharedMeasurements>();
+    context.ioBudget->acquire();
+    context.ioBudget->acquire();
+    const auto plain = [this] {
+        return context.measure("~/folder", ContentRole::generic, {}, std::nullopt, false, false);
+    };
+    std::optional<MeasurementResult> first;
+    std::optional<MeasurementResult> second;
+    std::thread making([&] { first = plain(); });
+    while (context.ioBudget->waiting() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread waiting([&] { second = plain(); });
+    // As a fault, the second would wait for a permit of its own.
+    while (context.sharedMeasurements->waitingCallers() == 0 && context.ioBudget->waiting() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(context.ioBudget->waiting(), 1u);
+    tree.file("home/folder/e", 1);
+    context.ioBudget->release();
+    context.ioBudget->release();
+    making.join();
+    waiting.join();
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(first->size.fileCount, 4);
+    EXPECT_EQ(second->size.fileCount, 4);
+    EXPECT_EQ(context.ioBudget->available(), 2);
+}
+
 TEST_F(ScanContextFilesTest, ExistenceTestsDoNotFollowLinks) {
     tree.symlink("home/link", "folder");
     tree.symlink("home/dangling", "nowhere");

@@ -267,6 +267,79 @@ TEST_F(ScanCoordinatorTest, NeverMoreThanTheLimitScanAtOnce) {
     }
 }
 
+// A source with work to begin before its turn, which runs the given function.
+class PreparingProvider final : public CandidateProvider {
+public:
+    using Body = testing::FunctionProvider::Body;
+    PreparingProvider(ProviderID id, Body body, Preparation preparing)
+        : scanning_(std::move(id), std::move(body)), preparing_(std::move(preparing)) {}
+    ProviderDescriptor descriptor() const override { return scanning_.descriptor(); }
+    void scan(const ScanContext& context, const Emit& send) const override { scanning_.scan(context, send); }
+    Preparation preparation() const override { return preparing_; }
+
+private:
+    testing::FunctionProvider scanning_;
+    Preparation preparing_;
+};
+
+// The last source's preparation begins while the first scans alone (limit 1); what it throws is
+// dropped; every event still comes in the sources' order and turns.
+TEST_F(ScanCoordinatorTest, APreparationBeginsAtTheStartAndTheEventsKeepTheSourcesOrder) {
+    std::atomic<bool> preparing{false};
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto first = provider("trash", [&](const ScanContext&, const Emit& send) {
+        while (!preparing && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        send(coverageEvent("/home/tester/.Trash", "trash"));
+    });
+    const auto last = std::make_shared<PreparingProvider>(
+        "installers",
+        [](const ScanContext&, const Emit& send) {
+            send({ScanEvent::Candidate{candidate("installers", "/home/tester/a.dmg")}});
+        },
+        [&](const ScanContext&) {
+            preparing = true;
+            throw std::runtime_error("unreadable");
+        });
+    const auto events = runScan({first, last}, 1);
+    EXPECT_TRUE(preparing);
+    EXPECT_EQ(labels(events),
+              (std::vector<std::string>{"started trash", "coverage /home/tester/.Trash", "finished trash 0",
+                                        "started installers", "candidate /home/tester/a.dmg", "finished installers 1",
+                                        "scan finished"}));
+}
+
+// A preparation still at work once every source has ended is cancelled, and has ended before the
+// scan's finished event; the scan itself does not count as cancelled.
+TEST_F(ScanCoordinatorTest, APreparationStillRunningIsCancelledBeforeTheScanFinishes) {
+    std::atomic<bool> ended{false};
+    std::atomic<bool> cancelled{false};
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto source = std::make_shared<PreparingProvider>(
+        "trash", [](const ScanContext&, const Emit&) {},
+        [&](const ScanContext& preparing) {
+            try {
+                while (std::chrono::steady_clock::now() < giveUp) {
+                    preparing.control->checkpoint();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            } catch (const CancellationError&) {
+                cancelled = true;
+            }
+            ended = true;
+        });
+    coordinator = std::make_shared<ScanCoordinator>(std::vector<std::shared_ptr<const CandidateProvider>>{source}, 2);
+    auto stream = coordinator->start(context);
+    std::optional<ScanEvent> event;
+    while ((event = stream->next()) && !std::holds_alternative<ScanEvent::Finished>(event->value)) {
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(cancelled);
+    ASSERT_TRUE(event.has_value());
+    EXPECT_FALSE(std::get<ScanEvent::Finished>(event->value).summary.wasCancelled);
+    coordinator->waitUntilFinished();
+}
+
 TEST_F(ScanCoordinatorTest, AdvancedReviewSourcesFollowTheirOwnControl) {
     auto fields = testing::contextFields("/home/tester");
     fields.scope.includeAdvancedReview = true;

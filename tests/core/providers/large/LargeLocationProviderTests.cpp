@@ -193,6 +193,37 @@ TEST(LargeLocationProviderTest, TheLibraryWithCloudStorageIsMeasuredPartly) {
     EXPECT_TRUE(run.candidates.at(0).size.displayText().starts_with("≥ "));
 }
 
+// The preparation measures the folders the scan measures, and only those, in the scan's order:
+// the scan takes what it made (files added after it do not show) and walks nothing of its own.
+TEST(LargeLocationProviderTest, ThePreparationMakesTheMeasurementsTheScanTakes) {
+    LargeRun run;
+    run.tree.file("home/Music/a", 10);
+    run.tree.file("home/Skipped/a", 10);
+    run.tree.file("home/loose", 10);
+    ScanContext context = testing::makeContext(run.home, homeScope({"~/Skipped"}));
+    context.sharedMeasurements = std::make_shared<SharedMeasurements>();
+    LargeLocationProvider(30).preparation()(context);
+    for (const auto& [folder, made] : {std::pair{"/Music", true}, {"/Skipped", false}, {"/loose", false}})
+        EXPECT_EQ(context.sharedMeasurements->find(run.home + folder).has_value(), made) << folder;
+    run.tree.file("home/Music/b", 10);
+    run.scan(context);
+    EXPECT_EQ(run.records(), (Strings{run.home + "/Music scanned"}));
+    EXPECT_EQ(run.at(run.home + "/Music").size.fileCount, 1);
+    EXPECT_EQ(context.ioBudget->available(), 2);
+}
+
+// A root not granted, or absent, is left to the scan, which reports it.
+TEST(LargeLocationProviderTest, ThePreparationLeavesRootsNotGrantedAlone) {
+    LargeRun run;
+    run.tree.file("home/Music/a", 10);
+    auto fields = testing::contextFields(run.home, homeScope());
+    fields.grantedRoots = Strings{run.home + "/Documents"};
+    ScanContext context(std::move(fields));
+    context.sharedMeasurements = std::make_shared<SharedMeasurements>();
+    LargeLocationProvider(30).preparation()(context);
+    EXPECT_FALSE(context.sharedMeasurements->find(run.home + "/Music").has_value());
+}
+
 TEST(LargeLocationProviderTest, GrantedFolders) {
     const std::string outside = " Outside the folder you gave Tide Well access to.";
     for (const bool homeGranted : {true, false}) {

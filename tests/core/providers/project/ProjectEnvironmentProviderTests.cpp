@@ -206,6 +206,21 @@ TEST(ProjectEnvironmentProviderTest, BesideAWalkThatMeasuresForItTheFoldersGoInT
     EXPECT_EQ(run.locations(), listed);
 }
 
+// The projects of a root are walked on several threads: a scan cancelled at the first candidate
+// sends nothing more, although later projects were walked meanwhile.
+TEST(ProjectEnvironmentProviderTest, CancelledAtTheFirstCandidateTheRootSendsNoMore) {
+    ProjectRun run;
+    for (int number = 10; number < 50; ++number) {
+        const std::string project = "home/Code/p-" + std::to_string(number);
+        run.tree.file(project + "/package.json", "{}");
+        run.tree.file(project + "/node_modules/x/index.js", 1);
+    }
+    const ScanContext context = run.context();
+    testing::thrown<CancellationError>(
+        [&] { ProjectEnvironmentProvider().scan(context, run.emitThenCancel(context.control)); });
+    EXPECT_EQ(run.candidates.size(), 1u);
+}
+
 TEST(ProjectEnvironmentProviderTest, ProtectedProjectsAndWhatLiesBelowThemAreLeftAlone) {
     ProjectRun run;
     // The music profile protects the Splice folder and everything in it.
