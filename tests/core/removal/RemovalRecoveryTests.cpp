@@ -277,6 +277,36 @@ TEST_F(StoppedRemoval, ItemsSharingAStagingFolderAreRecoveredAtEachStep) {
     }
 }
 
+// A removal of a session that stops at an error closes the staging folder it shared, with what
+// it holds; the next item beside it recovers that folder and is removed through a folder of its own.
+TEST_F(StoppedRemoval, AnItemStoppedAtAnErrorLeavesTheNextOfItsSessionWhole) {
+    build();
+    const fs::path first = tree.path("parent/first");
+    for (const char* file : {"first/x", "first/y/z"}) tree.file(std::string("parent/") + file, 7);
+    const SafeRemover::Manifest firstManifest = testing::recordManifest(first);
+    RemovalStats stats;
+    {
+        RemovalSession session;
+        {
+            const RemovalStepTestHook hook([&](RemovalStepTestHook::Step step, const std::string& relativePath) {
+                if (step == RemovalStepTestHook::Step::remove && relativePath == "x") {
+                    throw FileSystemError::posix(relativePath, EIO);
+                }
+            });
+            EXPECT_ANY_THROW(SafeRemover::removePermanently(first, lstatIdentity(first), firstManifest, tree.path(),
+                                                            nullptr, &session));
+        }
+        stats = SafeRemover::removePermanently(item(), lstatIdentity(item()), manifest, tree.path(), nullptr, &session);
+    }
+    EXPECT_EQ(stats.keptUnreviewed, 0);
+    EXPECT_FALSE(fs::exists(item()));
+    const std::string x = first / "x";
+    EXPECT_EQ(RemovalRecovery::takeOutcomes(), (std::vector<RecoveredEntry>{{x, true, {}}}));
+    EXPECT_TRUE(fs::exists(first / "y/z"));
+    expectRemovedAsReviewedOrInPlace(first, firstManifest);
+    EXPECT_EQ(strays({"first"}), std::vector<std::string>{});
+}
+
 TEST_F(StoppedRemoval, ARemovalInTheSameFolderRecoversFirstAndSaysWhatItDid) {
     // Killed with "changed", saved again, in the staging folder, right before it is moved back;
     // then with a reviewed file in it, right before it is removed there.
@@ -457,23 +487,35 @@ TEST_F(StoppedRemoval, ARecordWhoseVolumeCameBackUnderAnotherDeviceNumberIsRecov
 TEST_F(StoppedRemoval, ARecordOfAFormBeforeIsRecovered) {
     // The third form was written before notes named their item: what they name is of the place's
     // item. The second, before records knew the file system and the staging folder: the device
-    // and inode alone, and no item in its notes either.
-    for (const bool second : {false, true}) {
-        SCOPED_TRACE(second ? "second form" : "third form");
-        build();
-        removeKilledBefore(RemovalStepTestHook::Step::moveBack, "changed");
-        RecordTexts record = RecordTexts::of(tree.path("records"), 7);
-        record.header[0] = second ? "quillmoor removal record 2" : "quillmoor removal record 3";
-        if (second) {
-            record.header[5] = record.header[5].substr(0, record.header[5].rfind(' '));
-            record.header.pop_back();
+    // and inode alone; the first, with no identity of the parent. Killed with "changed" in the
+    // staging folder, it is put back; with the reviewed "a" there, it goes as the note says.
+    const std::string changed = item() / "changed";
+    const std::string a = item() / "a";
+    const struct {
+        RemovalStepTestHook::Step stop;
+        std::string stopPath;
+        RecoveredEntry recovered;
+    } stops[] = {{RemovalStepTestHook::Step::moveBack, "changed", {changed, false, changed}},
+                 {RemovalStepTestHook::Step::remove, "a", {a, true, {}}}};
+    for (const int form : {3, 2, 1}) {
+        for (const auto& [stop, stopPath, recovered] : stops) {
+            SCOPED_TRACE("form " + std::to_string(form) + ", killed at " + stopPath);
+            build();
+            removeKilledBefore(stop, stopPath);
+            RecordTexts record = RecordTexts::of(tree.path("records"), 7);
+            record.header[0] = "quillmoor removal record " + std::to_string(form);
+            if (form <= 2) {
+                record.header[5] = record.header[5].substr(0, record.header[5].rfind(' '));
+                record.header.pop_back();
+            }
+            if (form == 1) record.header.pop_back();
+            record.dropNotedItem();
+            record.write();
+            RemovalRecovery::recoverAll();
+            EXPECT_EQ(RemovalRecovery::takeOutcomes(), std::vector<RecoveredEntry>{recovered});
+            EXPECT_EQ(strays(), std::vector<std::string>{});
+            expectRemovedAsReviewedOrInPlace();
         }
-        record.dropNotedItem();
-        record.write();
-        RemovalRecovery::recoverAll();
-        const std::string changed = item() / "changed";
-        EXPECT_EQ(RemovalRecovery::takeOutcomes(), (std::vector<RecoveredEntry>{{changed, false, changed}}));
-        EXPECT_EQ(strays(), std::vector<std::string>{});
     }
 }
 
