@@ -8,6 +8,7 @@
 #include "app/model/MainBundle.h"
 #include "core/catalog/L.h"
 #include "core/model/Json.h"
+#include "support/CheckoutPaths.h"
 #include "support/Eventually.h"
 #include "support/FileContents.h"
 #include "support/FixtureTree.h"

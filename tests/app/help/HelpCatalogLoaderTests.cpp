@@ -7,6 +7,7 @@
 
 #include "app/help/HelpCatalogLoader.h"
 #include "app/help/HelpLabelTable.h"
+#include "support/CheckoutPaths.h"
 #include "support/FixtureTree.h"
 
 namespace qm {

@@ -9,6 +9,7 @@
 #include "app/help/HelpTextFolding.h"
 #include "app/model/Localizer.h"
 #include "core/catalog/L.h"
+#include "support/CheckoutPaths.h"
 #include "support/FixtureTree.h"
 
 namespace qm {

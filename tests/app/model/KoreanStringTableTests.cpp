@@ -11,6 +11,7 @@
 
 #include "app/model/Localizer.h"
 #include "core/catalog/L.h"
+#include "support/CheckoutPaths.h"
 
 namespace qm {
 namespace {

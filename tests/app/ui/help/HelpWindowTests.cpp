@@ -18,6 +18,7 @@
 #include "app/ui/kit/ThemedButton.h"
 #include "app/ui/shell/MainWindow.h"
 #include "core/catalog/L.h"
+#include "support/CheckoutPaths.h"
 #include "support/FixtureTree.h"
 #include "support/qt/AppModelTestAccess.h"
 #include "support/qt/KeyboardAccessCheck.h"

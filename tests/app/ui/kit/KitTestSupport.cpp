@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "support/CheckoutPaths.h"
+
 namespace qm::testing {
 
 std::unique_ptr<Localizer> kitLocalizer() {

@@ -14,6 +14,7 @@
 #include "app/ui/review/ScanStatusPill.h"
 #include "app/ui/shell/MainWindow.h"
 #include "core/catalog/L.h"
+#include "support/CheckoutPaths.h"
 #include "support/qt/AppModelTestAccess.h"
 #include "support/qt/GuiStallDetector.h"
 #include "tests/app/model/ModelTestServices.h"

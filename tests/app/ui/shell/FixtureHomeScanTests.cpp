@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include "support/CheckoutPaths.h"
 #include "tests/app/ui/support/ShellFixture.h"
 
 namespace qm {

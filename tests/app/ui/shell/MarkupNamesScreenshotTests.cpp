@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "app/ui/shell/MainWindow.h"
+#include "support/CheckoutPaths.h"
 #include "support/IsoTime.h"
 #include "support/qt/AppModelTestAccess.h"
 #include "support/qt/ShownText.h"

@@ -10,6 +10,7 @@
 #include "app/model/WorkerFlow.h"
 #include "app/plugins/PluginCleanerModel.h"
 #include "core/settings/SettingsStore.h"
+#include "support/CheckoutPaths.h"
 #include "support/qt/Screenshot.h"
 #include "tests/app/ui/support/TableCatchUp.h"
 
