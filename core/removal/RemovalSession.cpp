@@ -25,11 +25,13 @@ RemovalStaging& RemovalSession::stagingFor(int parentFd, const std::string& pare
     struct stat parent {};
     if (::fstat(parentFd, &parent) != 0) throw FileSystemError::fromErrno(errno, parentPath);
     // The folder a path leads to now may be another than the one it led to for an earlier item.
-    for (const auto& kept : kept_) {
-        if (kept->device == parent.st_dev && kept->inode == parent.st_ino && kept->parentPath == parentPath &&
-            kept->trustedRoot == trustedRoot) {
-            kept->staging->beginItem(itemName);
-            return *kept->staging;
+    for (auto kept = kept_.begin(); kept != kept_.end(); ++kept) {
+        if ((*kept)->device == parent.st_dev && (*kept)->inode == parent.st_ino && (*kept)->parentPath == parentPath &&
+            (*kept)->trustedRoot == trustedRoot) {
+            (*kept)->staging->beginItem(itemName);
+            // The folder used last goes last: the first one closed is the one unused longest.
+            std::rotate(kept, kept + 1, kept_.end());
+            return *kept_.back()->staging;
         }
     }
     auto made = std::make_unique<Kept>();
@@ -40,6 +42,9 @@ RemovalStaging& RemovalSession::stagingFor(int parentFd, const std::string& pare
     made->parentPath = parentPath;
     made->trustedRoot = trustedRoot;
     make(made->parent.get(), made->staging);
+    // Each folder kept holds descriptors and a locked record: a run through many folders keeps
+    // only the few it used last.
+    if (kept_.size() >= keptAtMost) kept_.erase(kept_.begin());
     kept_.push_back(std::move(made));
     return *kept_.back()->staging;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,12 +13,13 @@
 
 namespace qm {
 
-// The staging folders that the permanent removals of one run share, one for each parent folder:
-// items removed one after another beside each other go through the folder made for the first, so
-// that its record is made and synced once for them all, not once for each. A folder is kept while
-// it is empty between items; one left holding an entry that could not be put back, or whose
-// removal stopped at an error, is closed. Closing removes each empty folder and discards its
-// record, as the removal of a single item does at its end. Used by one thread at a time.
+// The staging folders that the permanent removals of one run share, one for each of the few parent
+// folders used last: items removed one after another beside each other go through the folder made
+// for the first, so that its record is made and synced once for them all, not once for each. A
+// folder is kept while it is empty between items; one left holding an entry that could not be put
+// back, or whose removal stopped at an error, is closed. Closing removes each empty folder and
+// discards its record, as the removal of a single item does at its end. Used by one thread at a
+// time.
 class RemovalSession {
 public:
     RemovalSession() = default;
@@ -50,7 +52,8 @@ private:
         std::optional<RemovalStaging> staging;  // goes before the parent's descriptor
     };
 
-    std::vector<std::unique_ptr<Kept>> kept_;
+    static constexpr std::size_t keptAtMost = 4;
+    std::vector<std::unique_ptr<Kept>> kept_;  // the one used last at the end
 };
 
 }  // namespace qm

@@ -307,6 +307,29 @@ TEST_F(StoppedRemoval, AnItemStoppedAtAnErrorLeavesTheNextOfItsSessionWhole) {
     EXPECT_EQ(strays({"first"}), std::vector<std::string>{});
 }
 
+// A run removes items in many folders through one session: the staging folders it keeps, each
+// holding descriptors and a locked record, stay few, however many folders the run goes through.
+TEST_F(StoppedRemoval, ASessionKeepsFewStagingFoldersOverManyFolders) {
+    const auto openDescriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    };
+    constexpr int folders = 64;
+    for (int folder = 0; folder < folders; ++folder) tree.file(fmt::format("many/{}/item", folder), 3);
+    const auto before = openDescriptors();
+    RemovalSession session;
+    for (int folder = 0; folder < folders; ++folder) {
+        const fs::path file = tree.path(fmt::format("many/{}/item", folder));
+        SafeRemover::removePermanently(file, lstatIdentity(file), std::nullopt, tree.path(), nullptr, &session);
+        EXPECT_FALSE(fs::exists(file));
+    }
+    EXPECT_LT(openDescriptors() - before, 40);
+    int kept = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(tree.path("many"))) {
+        if (isStagingFolderName(entry.path().filename().string())) ++kept;
+    }
+    EXPECT_LE(kept, 8);
+}
+
 TEST_F(StoppedRemoval, ARemovalInTheSameFolderRecoversFirstAndSaysWhatItDid) {
     // Killed with "changed", saved again, in the staging folder, right before it is moved back;
     // then with a reviewed file in it, right before it is removed there.
