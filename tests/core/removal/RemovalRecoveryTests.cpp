@@ -302,7 +302,8 @@ TEST_F(StoppedRemoval, AnItemStoppedAtAnErrorLeavesTheNextOfItsSessionWhole) {
     EXPECT_FALSE(fs::exists(item()));
     const std::string x = first / "x";
     EXPECT_EQ(RemovalRecovery::takeOutcomes(), (std::vector<RecoveredEntry>{{x, true, {}}}));
-    EXPECT_TRUE(fs::exists(first / "y/z"));
+    // Whether y/z went before the error depends on the folder's listing order (tmpfs lists it
+    // before x): either way it is gone as reviewed or still in place.
     expectRemovedAsReviewedOrInPlace(first, firstManifest);
     EXPECT_EQ(strays({"first"}), std::vector<std::string>{});
 }
