@@ -21,7 +21,7 @@ namespace {
 
 constexpr int verticalPadding = 8;
 constexpr int headerHeight = 24;
-constexpr int spacing = 8;
+constexpr int cellGap = 8;
 constexpr int chevronWidth = 10;
 constexpr int symbolSide = 16;
 constexpr int sizeMinimumWidth = 70;
@@ -82,24 +82,24 @@ PluginFormatRowDelegate::FormatLayout PluginFormatRowDelegate::formatLayout(cons
     const int middle = header.center().y() + 1;
     layout.box = QRect(header.left(), middle - symbolSide / 2, symbolSide, symbolSide);
     const int nameWidth = textWidth(Theme::bodyStrongFont(), format->name);
-    layout.toggle = QRect(layout.box.right() + 1 + spacing, header.top(), chevronWidth + 6 + nameWidth, headerHeight);
+    layout.toggle = QRect(layout.box.right() + 1 + cellGap, header.top(), chevronWidth + 6 + nameWidth, headerHeight);
     // From the trailing edge: the count, then the tags before it, the last tag nearest the count.
     int right = header.right() + 1;
     const int countWidth = textWidth(Theme::numberFont(), format->count);
     layout.count = QRect(right - countWidth, header.top(), countWidth, headerHeight);
-    right = layout.count.left() - spacing;
+    right = layout.count.left() - cellGap;
     std::vector<Part> tags;
     for (auto tag = format->tags.rbegin(); tag != format->tags.rend(); ++tag) {
         const int width = textWidth(tagFont(), tag->text) + 12;
         const int height = QFontMetrics(tagFont()).height() + 2;
         tags.push_back({QRect(right - width, middle - height / 2, width, height), tag->help});
-        right -= width + spacing;
+        right -= width + cellGap;
     }
     // In the tags' own order, so each is painted in its own box and answers with its own tooltip.
     std::reverse(tags.begin(), tags.end());
     layout.tags = std::move(tags);
     if (!format->keepReason.isEmpty()) {
-        const int left = layout.toggle.right() + 1 + spacing;
+        const int left = layout.toggle.right() + 1 + cellGap;
         layout.keepReason = {QRect(left, header.top(), std::max(0, right - left), headerHeight), format->keepReason};
     }
     const int lines = QFontMetrics(Theme::captionFont()).lineSpacing() * 2;
@@ -123,13 +123,13 @@ PluginFormatRowDelegate::BundleLayout PluginFormatRowDelegate::bundleLayout(cons
     // The trailing edge: the size, at least 70 wide so the rows' sizes line up, then the processor.
     const int sizeWidth = std::max(sizeMinimumWidth, textWidth(Theme::numberFont(), bundle->size));
     layout.size = QRect(row.right() + 1 - sizeWidth, top, sizeWidth, firstLine);
-    int right = layout.size.left() - spacing;
+    int right = layout.size.left() - cellGap;
     if (bundle->hasArchitecture) {
         const int width = textWidth(Theme::captionFont(), bundle->architecture);
         layout.architecture = QRect(right - width, top, width, firstLine);
-        right = layout.architecture.left() - spacing;
+        right = layout.architecture.left() - cellGap;
     }
-    const int textLeft = layout.box.rect.right() + 1 + spacing;
+    const int textLeft = layout.box.rect.right() + 1 + cellGap;
     const int textWidthLeft = std::max(0, right - textLeft);
     layout.name = QRect(textLeft, top, textWidthLeft, firstLine);
     layout.path = {QRect(textLeft, top + firstLine + 1, textWidthLeft, caption.height()),
