@@ -34,7 +34,7 @@ std::vector<std::string> locationsNotEntered(const std::string& path,
 bool matchesReview(const MeasurementResult& result, const ReviewedContent& reviewed, const RemovedLinks& unlinked) {
     const ContentInspection& inspection = result.inspection;
     if (inspection.entryCount != reviewed.entryCount) return false;
-    if (inspection.digest == reviewed.digest) return true;
+    if (inspection.digest.str() == reviewed.digest) return true;
     if (unlinked.empty() || !result.manifest) return false;
     ContentDigest digest;
     for (const auto& [relative, identity] : *result.manifest) digest.add(relative, unlinked.beforeRemovals(identity));

@@ -81,7 +81,7 @@ MeasurementResult gatheredMeasurement(DirectoryMeasurer::Tally& tally, std::int6
     result.matchedCount = recorder.protectedCount;
     result.wasTruncated = truncated;
     ContentInspection& inspection = result.inspection;
-    inspection.digest = inspectionGaps.empty() ? recorder.digest.text() : std::string();
+    inspection.digest = inspectionGaps.empty() ? DigestText(recorder.digest) : DigestText();
     inspection.gaps = std::move(inspectionGaps);
     inspection.protectedCount = recorder.protectedCount;
     inspection.protectedExamples = std::move(recorder.protectedExamples);
@@ -91,7 +91,8 @@ MeasurementResult gatheredMeasurement(DirectoryMeasurer::Tally& tally, std::int6
     inspection.inspectedAt = startedAt;
     if (judging) {
         inspection.role = judging->rootRole();
-        inspection.exemptions = judging->exemptions();
+        const std::set<ProtectionCategory>& exemptions = judging->exemptions();
+        inspection.exemptions = std::vector<ProtectionCategory>(exemptions.begin(), exemptions.end());
     }
     return result;
 }

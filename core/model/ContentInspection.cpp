@@ -10,7 +10,7 @@ ContentInspection ContentInspection::singleFile(const FileIdentity& identity, Ti
     ContentInspection inspection;
     if (identity.isDataless()) inspection.gaps.push_back(InspectionGap{InspectionGap::CloudItems{1}});
     inspection.entryCount = 1;
-    inspection.digest = digest.text();
+    inspection.digest = digest;
     inspection.inspectedAt = inspectedAt;
     inspection.role = ContentRole::generic;
     return inspection;

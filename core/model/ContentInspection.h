@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "core/base/SharedVector.h"
 #include "core/base/Timestamp.h"
 #include "core/model/ContentRole.h"
+#include "core/model/DigestText.h"
 #include "core/model/FileIdentity.h"
 #include "core/model/InspectionGap.h"
 #include "core/model/Json.h"
@@ -20,7 +20,7 @@ namespace qm {
 // What an inspection of an item's contents found: why it is incomplete, the protected entries and
 // those to review (counts plus examples), and the digest of every inspected entry. Removal is
 // refused later when the contents no longer have the digest and entry count the user reviewed.
-// The lists, mostly empty, cost one pointer each.
+// The lists, mostly empty, cost one pointer each, and the digest keeps no text of its own.
 struct ContentInspection {
     SharedVector<InspectionGap> gaps{};  // empty when every entry was inspected
     std::int64_t protectedCount = 0;
@@ -28,10 +28,10 @@ struct ContentInspection {
     std::int64_t reviewCount = 0;
     SharedVector<ProtectedMatch> reviewExamples{};
     std::int64_t entryCount = 0;  // entries folded into the digest
-    std::string digest{};         // ContentDigest::text(); left empty by a walk with gaps
+    DigestText digest{};          // ContentDigest::text(); left empty by a walk with gaps
     Timestamp inspectedAt{};
     ContentRole role = ContentRole::generic;
-    std::set<ProtectionCategory> exemptions{};  // categories that do not count for this item
+    SharedVector<ProtectionCategory> exemptions{};  // in order, each once: categories that do not count here
 
     // The inspection of an item that is one file: one entry with the empty relative path, a
     // cloud-items gap when the file is dataless (the digest is set all the same).

@@ -23,8 +23,11 @@ struct ReviewedContent {
     std::set<ProtectionCategory> exemptions{};
 
     static ReviewedContent fromInspection(const ContentInspection& inspection) {
-        return ReviewedContent{inspection.digest, inspection.entryCount, inspection.inspectedAt, inspection.role,
-                               inspection.exemptions};
+        return ReviewedContent{inspection.digest.str(),
+                               inspection.entryCount,
+                               inspection.inspectedAt,
+                               inspection.role,
+                               {inspection.exemptions.begin(), inspection.exemptions.end()}};
     }
 
     bool operator==(const ReviewedContent&) const = default;

@@ -37,7 +37,8 @@ PrivilegedResponse perform(const std::string& path, const FileIdentity& expected
     const ContentInspection& inspection = measured.inspection;
     if (!inspection.isComplete()) return rejected(L::helper::removalNotFullyInspected(inspection.gapSummary()));
     if (inspection.protectedCount > 0) return rejected(L::helper::removalContainsProtected(inspection.protectedCount));
-    if (inspection.digest != reviewed.digest || inspection.entryCount != reviewed.entryCount || !measured.manifest) {
+    if (inspection.digest.str() != reviewed.digest || inspection.entryCount != reviewed.entryCount ||
+        !measured.manifest) {
         return contentsChanged(reviewed.entryCount, inspection.entryCount);
     }
     try {

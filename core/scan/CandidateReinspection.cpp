@@ -109,7 +109,8 @@ void inspectLocally(const std::string& path, const std::optional<CleanupUnit>& u
     const ContentInspection& recorded = *copy.inspection();
     const ContentRole role = walkRole(isTarget, unit, recorded.role);
     const std::set<ProtectionCategory> exemptions =
-        (isTarget || unit) ? std::set<ProtectionCategory>{} : recorded.exemptions;
+        (isTarget || unit) ? std::set<ProtectionCategory>{}
+                           : std::set<ProtectionCategory>(recorded.exemptions.begin(), recorded.exemptions.end());
     // Nothing of the earlier assessment stands once the item cannot be looked at again.
     const auto giveUp = [&copy](Restriction restriction) {
         copy.editRare().restrictions.push_back(std::move(restriction));

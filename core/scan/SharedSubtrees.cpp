@@ -22,11 +22,9 @@ SharedSubtrees::Walking::Walking(SharedSubtrees& shared, std::string root) : sha
 }
 
 SharedSubtrees::Walking::~Walking() {
-    {
-        const std::lock_guard lock(shared_.mutex_);
-        shared_.walking_.erase(root_);
-    }
-    shared_.changed_.notify_all();
+    const std::lock_guard lock(shared_.mutex_);
+    shared_.walking_.erase(root_);
+    for (const auto& [path, waiter] : shared_.waiting_) waiter->notify_one();
 }
 
 SharedSubtrees::SharedSubtrees(std::map<std::string, ContentRole, std::less<>> wanted) : wanted_(std::move(wanted)) {}
@@ -53,17 +51,20 @@ void SharedSubtrees::keep(const std::string& path, Kept kept) {
             }
             keptInOrder_.emplace(keptSoFar_, path);
             kept_.emplace(path, Held{keptSoFar_++, std::move(kept)});
+            wakeWaitersFor(path);
         }
     }
-    changed_.notify_all();
 }
 
 void SharedSubtrees::settle(const std::string& path) {
-    {
-        const std::lock_guard lock(mutex_);
-        settled_.insert(path);
-    }
-    changed_.notify_all();
+    const std::lock_guard lock(mutex_);
+    if (settled_.insert(path).second) wakeWaitersFor(path);
+}
+
+void SharedSubtrees::wakeWaitersFor(const std::string& path) {
+    if (waiting_.empty()) return;
+    const auto [first, last] = waiting_.equal_range(path);
+    for (auto waiter = first; waiter != last; ++waiter) waiter->second->notify_one();
 }
 
 bool SharedSubtrees::isWalkedInto(std::string_view path) const {
@@ -80,10 +81,19 @@ std::optional<MeasurementResult> SharedSubtrees::take(const std::string& path, C
                                                       const std::function<std::optional<FileIdentity>()>& identityNow,
                                                       const std::function<bool()>& stopWaiting) {
     std::unique_lock lock(mutex_);
-    // The wait is woken when a measurement is kept or a walk ends; it looks at `stopWaiting` in between.
-    constexpr auto stopLookedAtEvery = std::chrono::milliseconds(50);
-    while (!settled_.contains(path) && isWalkedInto(path) && !stopWaiting()) {
-        changed_.wait_for(lock, stopLookedAtEvery);
+    const auto waits = [&] { return !settled_.contains(path) && isWalkedInto(path) && !stopWaiting(); };
+    if (waits()) {
+        // Woken when the path is kept or settled, or a walk ends; looks at `stopWaiting` in between.
+        constexpr auto stopLookedAtEvery = std::chrono::milliseconds(50);
+        std::condition_variable woken;
+        struct Registered {
+            std::unordered_multimap<std::string, std::condition_variable*>& waiting;
+            std::unordered_multimap<std::string, std::condition_variable*>::iterator at;
+            ~Registered() { waiting.erase(at); }
+        } registered{waiting_, waiting_.emplace(path, &woken)};
+        do {
+            woken.wait_for(lock, stopLookedAtEvery);
+        } while (waits());
     }
     settled_.insert(path);
     const auto found = kept_.find(path);

@@ -84,8 +84,15 @@ private:
     // Whether a walk is under way above the path. Under the lock.
     bool isWalkedInto(std::string_view path) const;
 
+    // Wakes the callers of take() waiting for the path: its measurement was kept or it was
+    // settled. Under the lock.
+    void wakeWaitersFor(const std::string& path);
+
     mutable std::mutex mutex_;
-    std::condition_variable changed_;  // a measurement kept, or a walk ended
+    // The condition each caller of take() waits on, by the path it waits for: a measurement kept
+    // wakes only the callers waiting for it, not every caller at every folder; a walk ending
+    // wakes them all.
+    std::unordered_multimap<std::string, std::condition_variable*> waiting_;
     struct Held {
         std::uint64_t order;  // when it was kept: the lowest is dropped first
         Kept kept;

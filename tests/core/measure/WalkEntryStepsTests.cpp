@@ -163,7 +163,7 @@ TEST_F(PolicyWalk, ReportsProtectedAndReviewEntriesWithTheRoleAndExemptions) {
     EXPECT_EQ(result.inspection.reviewCount, 1);
     EXPECT_EQ(result.inspection.reviewExamples.at(0).path, root + "/settings.bak");
     EXPECT_EQ(result.inspection.role, ContentRole::generic);
-    EXPECT_EQ(result.inspection.exemptions, std::set<ProtectionCategory>{ProtectionCategory::video});
+    EXPECT_EQ(result.inspection.exemptions, SharedVector<ProtectionCategory>{ProtectionCategory::video});
     EXPECT_FALSE(result.inspection.digest.empty()) << "matches are no gaps";
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -121,6 +122,37 @@ TEST(SharedSubtreesTest, ATakerWaitsForAWalkUnderWayAboveItsFolder) {
     SharedSubtrees shared(nodeModules);
     const SharedSubtrees::Walking elsewhere(shared, "/other");
     EXPECT_FALSE(take(shared, false).has_value()) << "no walk above it";
+}
+
+// Takers waiting below one walk for different folders each get their own folder's measurement
+// once it is kept, whatever is kept for the others first.
+TEST(SharedSubtreesTest, EachWaitingTakerGetsItsOwnFolder) {
+    const FileIdentity identity{.device = 1, .inode = 2, .fileType = FileType::directory};
+    const auto measured = [](std::int64_t files) {
+        MeasurementResult result;
+        result.size.fileCount = files;
+        return result;
+    };
+    SharedSubtrees shared(nodeModules);
+    const SharedSubtrees::Walking walking(shared, "/r");
+    const auto takerOf = [&](const std::string& path) {
+        return std::async(std::launch::async, [&shared, &identity, path] {
+            return shared.take(
+                path, ContentRole::dependencyTree, {}, MeasureOptions::bounded(),
+                [&] { return std::optional(identity); }, [] { return false; });
+        });
+    };
+    auto first = takerOf("/r/a/node_modules");
+    auto second = takerOf("/r/b/node_modules");
+    shared.keep("/r/b/node_modules", {identity, ContentRole::dependencyTree, MeasureOptions::bounded(), measured(2)});
+    const auto secondTaken = second.get();
+    ASSERT_TRUE(secondTaken.has_value());
+    EXPECT_EQ(secondTaken->size.fileCount, 2);
+    EXPECT_EQ(first.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "its folder is not kept yet";
+    shared.keep("/r/a/node_modules", {identity, ContentRole::dependencyTree, MeasureOptions::bounded(), measured(1)});
+    const auto firstTaken = first.get();
+    ASSERT_TRUE(firstTaken.has_value());
+    EXPECT_EQ(firstTaken->size.fileCount, 1);
 }
 
 // The store holds a bounded number of measurements: a home full of node_modules nobody asks for
