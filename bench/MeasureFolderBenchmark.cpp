@@ -45,7 +45,7 @@ void measure(const std::string& folder, const std::string& threads) {
     std::printf("manifest       %zu\n", result.manifest ? result.manifest->size() : 0);
     std::printf("protected      %lld\n", static_cast<long long>(result.matchedCount));
     std::printf("gaps           %zu\n", result.inspection.gaps.size());
-    std::printf("digest         %s\n", result.inspection.digest.c_str());
+    std::printf("digest         %s\n", result.inspection.digest.str().c_str());
     std::printf("seconds        %.3f\n", seconds);
     std::printf("peak memory    %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
 }

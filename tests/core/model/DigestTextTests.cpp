@@ -56,8 +56,19 @@ TEST(DigestTextTest, DigestAndItsTextAreOneValue) {
     EXPECT_EQ(fromDigest.str(), sampleText);
     EXPECT_EQ(std::hash<DigestText>{}(fromDigest), std::hash<DigestText>{}(fromText));
     EXPECT_EQ(std::unordered_set<DigestText>({fromDigest, fromText, DigestText("abc-3")}).size(), 2u);
-    EXPECT_NE(fromDigest, DigestText(ContentDigest{sampleDigest.a, sampleDigest.b, 1, sampleDigest.d, 18}));
-    EXPECT_NE(fromDigest, DigestText(ContentDigest{sampleDigest.a, sampleDigest.b, 0, sampleDigest.d, 17}));
+    // A change in any one word or in the count is another value.
+    const ContentDigest changed[] = {
+        {sampleDigest.a ^ 1, sampleDigest.b, sampleDigest.c, sampleDigest.d, 18},
+        {sampleDigest.a, sampleDigest.b ^ 1, sampleDigest.c, sampleDigest.d, 18},
+        {sampleDigest.a, sampleDigest.b, sampleDigest.c ^ 1, sampleDigest.d, 18},
+        {sampleDigest.a, sampleDigest.b, sampleDigest.c, sampleDigest.d ^ 1, 18},
+        {sampleDigest.a, sampleDigest.b, sampleDigest.c, sampleDigest.d, 17},
+    };
+    for (const ContentDigest& other : changed) {
+        EXPECT_NE(fromDigest, DigestText(other)) << other.text();
+        EXPECT_NE(fromText, DigestText(other.text())) << other.text();
+    }
+    EXPECT_NE(DigestText("abc-3"), DigestText("abc-4"));
 }
 
 TEST(DigestTextTest, EmptyUntilSetAndAfterClear) {
