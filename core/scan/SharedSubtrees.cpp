@@ -87,8 +87,8 @@ std::optional<MeasurementResult> SharedSubtrees::take(const std::string& path, C
         constexpr auto stopLookedAtEvery = std::chrono::milliseconds(50);
         std::condition_variable woken;
         struct Registered {
-            std::unordered_multimap<std::string, std::condition_variable*>& waiting;
-            std::unordered_multimap<std::string, std::condition_variable*>::iterator at;
+            std::multimap<std::string, std::condition_variable*>& waiting;
+            std::multimap<std::string, std::condition_variable*>::iterator at;
             ~Registered() { waiting.erase(at); }
         } registered{waiting_, waiting_.emplace(path, &woken)};
         do {

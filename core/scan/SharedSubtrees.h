@@ -91,8 +91,9 @@ private:
     mutable std::mutex mutex_;
     // The condition each caller of take() waits on, by the path it waits for: a measurement kept
     // wakes only the callers waiting for it, not every caller at every folder; a walk ending
-    // wakes them all.
-    std::unordered_multimap<std::string, std::condition_variable*> waiting_;
+    // wakes them all. Ordered: each caller erases its own entry through the iterator it got, which
+    // a hashed map's rehash, at another caller's insert, would leave dangling.
+    std::multimap<std::string, std::condition_variable*> waiting_;
     struct Held {
         std::uint64_t order;  // when it was kept: the lowest is dropped first
         Kept kept;
