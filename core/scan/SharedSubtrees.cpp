@@ -62,7 +62,6 @@ void SharedSubtrees::settle(const std::string& path) {
 }
 
 void SharedSubtrees::wakeWaitersFor(const std::string& path) {
-    if (waiting_.empty()) return;
     const auto [first, last] = waiting_.equal_range(path);
     for (auto waiter = first; waiter != last; ++waiter) waiter->second->notify_one();
 }
